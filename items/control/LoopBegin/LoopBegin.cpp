@@ -1,0 +1,50 @@
+// "Loop Start": marks where a repeated stretch of the sequence begins; the loop end item jumps back to it.
+#include <cstdint>
+
+#include "kav/ItemKit.h"
+
+namespace {
+
+constexpr int IDS_NAME = 22;
+
+// One byte each, always 0: the files still store a block per occurrence.
+struct LoopBeginBlock {
+  uint8_t Unused;
+};
+static_assert(sizeof(LoopBeginBlock) == 1);
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(LoopBeginBlock); }
+  int32_t GetInitParamSize() override { return sizeof(LoopBeginBlock); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  // No command: the item ends after its first step, as the sequencer left ItemDone set.
+  bool ExecuteTest(void* link, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool EvaluateResult(void* link, void*, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DemoResult(void* link, void*, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayResult(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, LoopBeginBlock, LoopBeginBlock)

@@ -1,0 +1,122 @@
+// "Loop End": asks the sequencer to jump back to the nearest "Loop Start", a configured number of times or forever.
+#include <cstddef>
+#include <cstdint>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/ItemKit.h"
+
+namespace {
+
+constexpr int IDS_NAME = 22;
+constexpr int IDS_JUMP_TARGET = 23;
+constexpr int IDS_CAPTION = 9001;
+constexpr int IDS_LOOP_COUNT = 9002;
+constexpr int IDC_COUNT = 7010;
+constexpr int IDC_FOREVER = 28002;
+constexpr int IDD_LOOP = 9001;
+
+struct LoopFinishParams {
+  bool ForeverFlag;
+  uint8_t reserved[3];
+  uint32_t Count;
+};
+static_assert(sizeof(LoopFinishParams) == 8);
+static_assert(offsetof(LoopFinishParams, Count) == 4);
+
+struct LoopFinishCounter {
+  bool CounterValid;
+  uint8_t reserved[3];
+  uint32_t Counter;
+};
+static_assert(sizeof(LoopFinishCounter) == 8);
+static_assert(offsetof(LoopFinishCounter, Counter) == 4);
+
+// "Forever Flag" reads as false when missing, although a new item loops forever.
+const kav::Field kParamFields[] = {
+    KAV_FIELD(LoopFinishParams, ForeverFlag, "Forever Flag", true),
+    KAV_FIELD(LoopFinishParams, Count, "Count", 2),
+};
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(LoopFinishCounter, CounterValid, "Counter Valid Flag", 0),
+    KAV_FIELD(LoopFinishCounter, Counter, "Counter", 0),
+};
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(LoopFinishCounter); }
+  int32_t GetInitParamSize() override { return sizeof(LoopFinishParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDS_CAPTION);
+    model.Group(0, IDS_LOOP_COUNT);
+    // The count only matters while the loop does not run forever.
+    model.UInt(IDC_COUNT, offsetof(LoopFinishParams, Count)).enabled = [](const kav::dlg::DialogSession& s) {
+      return !s.GetCheck(IDC_FOREVER);
+    };
+    model.Check(IDC_FOREVER, IDC_FOREVER, offsetof(LoopFinishParams, ForeverFlag));
+    model.OkCancel();
+    kav::dlg::RunDialog(model, initset, sizeof(LoopFinishParams));
+  }
+
+  bool ExecuteTest(void* link, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber == 0) {
+      Link->JumpTarget = kav::LoadString(ModuleHandle, IDS_JUMP_TARGET);
+      Link->ItemDone = true;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    auto* params = static_cast<LoopFinishParams*>(initset);
+    auto* counter = static_cast<LoopFinishCounter*>(measset);
+    if (params->ForeverFlag) {
+      Link->StepResult = StepJumpBack;
+      return true;
+    }
+    if (!counter->CounterValid) {
+      counter->Counter = params->Count;
+      counter->CounterValid = true;
+    }
+    --counter->Counter;  // unsigned: a count of 0 wraps and loops practically forever
+    if (counter->Counter != 0) Link->StepResult = StepJumpBack;
+    return true;
+  }
+
+  // Loops run the same way in demo mode.
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+
+  bool DisplayResult(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kParamFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kParamFields, initset);
+  }
+  void LoadMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kMeasFields, measset);
+  }
+  void SaveMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kMeasFields, measset);
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, LoopFinishParams, LoopFinishCounter)

@@ -1,0 +1,215 @@
+// Declarative dialogs: controls bound to fields of a block, drawn by a backend, driven by scripts in tests.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "kav/Export.h"
+#include "kav/Module.h"
+
+namespace kav::dlg {
+
+class DialogSession;
+
+enum class ControlKind {
+  Label,     // static text
+  Group,     // group box (a caption only)
+  Picture,   // a bitmap of the module (bitmapId)
+  Text,      // text edit bound to a char[size] field; max length size - 1
+  Int,       // signed whole-number edit
+  UInt,      // unsigned whole-number edit
+  Double,    // number edit
+  Check,     // check box bound to a bool or integer field (stored 0 or 1)
+  Bit,       // check box bound to `mask` bits of an integer word
+  Radio,     // radio group: one choice per entry of `choices`; field holds the choice's code
+  Combo,     // drop-down list: as Radio
+  List,      // list box: as Radio
+  Derived,   // read-only text computed from the working block
+  HexBytes,  // grid of `count` bytes shown and edited as two hexadecimal digits each
+  Button,    // ends the dialog with `result`, or runs `onClick`
+  Page,      // starts a new page (tab); controls after it belong to that page
+};
+
+// The stored type of a bound field.
+enum class FieldType { None, Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Double, Float, Chars };
+
+struct Choice {
+  int textId = 0;        // string id in the module (0: use text)
+  std::string text;
+  int32_t code = 0;      // value stored in the field for this choice
+};
+
+struct Control {
+  int id = 0;
+  ControlKind kind = ControlKind::Label;
+  int textId = 0;              // caption from the module's string table (0: use text)
+  std::string text;            // literal caption (Windows-1252)
+  int bitmapId = 0;            // Picture
+  // Binding: byte offset and type of the field in the block; offset < 0 is unbound.
+  long offset = -1;
+  FieldType type = FieldType::None;
+  int size = 0;                // Chars: field size in bytes; HexBytes: number of bytes
+  bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
+  double min = 0, max = 0;
+  uint32_t mask = 0;           // Bit
+  std::vector<Choice> choices; // Radio, Combo, List
+  std::string format = "%g";   // Double: how the value is shown
+  int result = 0;              // Button: end code (IDOK validates and copies back)
+  int page = 0;                // set by the model: page the control lies on
+  std::function<std::string(const DialogSession&)> derive;  // Derived
+  std::function<bool(const DialogSession&)> enabled;        // re-evaluated on every change
+  std::function<void(DialogSession&)> onClick;              // Button, Check, Radio: extra behaviour
+  std::function<void(DialogSession&)> onChange;             // any edit: extra behaviour
+  int x = 0, y = 0, w = 0, h = 0;  // optional layout hint in dialog units (0: automatic)
+};
+
+// A dialog described as data. Build it with the helpers; they return the control
+// so that rules can be attached: model.UInt(7010, offsetof(P, Count)).enabled = ...
+class KAV_API DialogModel {
+public:
+  DialogModel(ModuleHandle module, int dialogId, int captionId, std::string caption = {});
+
+  Control& Add(Control control);
+  Control& Label(int id, int textId, std::string text = {});
+  Control& Group(int id, int textId, std::string text = {});
+  Control& Picture(int id, int bitmapId);
+  Control& Text(int id, long offset, int size);
+  Control& Int(int id, long offset, FieldType type = FieldType::Int32);
+  Control& Int(int id, long offset, FieldType type, double min, double max);
+  Control& UInt(int id, long offset, FieldType type = FieldType::UInt32);
+  Control& UInt(int id, long offset, FieldType type, double min, double max);
+  Control& Double(int id, long offset, FieldType type = FieldType::Double);
+  Control& Double(int id, long offset, FieldType type, double min, double max);
+  Control& Check(int id, int textId, long offset, FieldType type = FieldType::Bool);
+  Control& Bit(int id, int textId, long offset, FieldType type, uint32_t mask);
+  Control& Radio(int id, long offset, FieldType type, std::vector<Choice> choices);
+  Control& Combo(int id, long offset, FieldType type, std::vector<Choice> choices);
+  Control& List(int id, long offset, FieldType type, std::vector<Choice> choices);
+  Control& Derived(int id, std::function<std::string(const DialogSession&)> derive);
+  Control& HexBytes(int id, long offset, int count);
+  Control& Button(int id, int textId, int result, std::string text = {});
+  Control& Page(int id, int textId, std::string text = {});
+  // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
+  void OkCancel();
+
+  ModuleHandle Module() const { return module_; }
+  int DialogId() const { return dialogId_; }
+  std::string Caption() const;  // in the current language, Windows-1252
+  // A control's caption (textId in the current language, else text; the standard
+  // OK and Cancel buttons have theirs) and a choice's text, for backends.
+  std::string CaptionOf(const Control& control) const;
+  std::string ChoiceText(const Choice& choice) const;
+  const std::vector<Control>& Controls() const { return controls_; }
+  const Control* Find(int id) const;
+  // Called once when the session starts, after the controls were filled from the block.
+  std::function<void(DialogSession&)> onInit;
+
+private:
+  ModuleHandle module_;
+  int dialogId_;
+  int captionId_;
+  std::string caption_;
+  int page_ = 0;
+  std::vector<Control> controls_;
+};
+
+// A running dialog over a block: the controls' current values, the working copy of
+// the block, enable states, the focus and the end code. Backends (Qt, the script
+// runner) only call these; the block itself changes only when OK passes validation.
+class KAV_API DialogSession {
+public:
+  DialogSession(const DialogModel& model, void* block, size_t blockSize);
+  ~DialogSession();
+
+  const DialogModel& Model() const { return model_; }
+
+  // Control values as the user sees them.
+  std::string GetText(int id) const;       // edits, Derived, and a choice control's selected text
+  void SetText(int id, const std::string& text);
+  bool GetCheck(int id) const;
+  void SetCheck(int id, bool checked);     // also runs the control's onClick
+  int GetSelection(int id) const;          // choice index, -1 for none
+  void Select(int id, int index);          // also runs onClick of a Radio
+  bool IsEnabled(int id) const;
+  // By position in Model().Controls(), for backends drawing controls that share an id
+  // (static texts often do): the text shown and the enable state.
+  std::string GetTextAt(size_t index) const;
+  bool IsEnabledAt(size_t index) const;
+  void SetEnabled(int id, bool enabled);   // for onInit/onClick handlers; rules still apply
+  // Clicks a button: IDOK validates (on failure: message, focus, dialog stays open),
+  // IDCANCEL ends at once, any other result ends with it; onClick runs first.
+  void Click(int id);
+  // Ends the dialog like the buttons do: Ok() validates and copies back.
+  bool Ok();
+  void Cancel();
+  void End(int code);
+
+  bool Ended() const { return ended_; }
+  int Result() const { return result_; }
+  int Focus() const { return focus_; }
+  // The message of the last failed validation (empty when none).
+  const std::string& LastError() const { return lastError_; }
+
+  // The working copy: what the controls would store now (fields whose control text
+  // does not parse keep their last good value). Enable rules and derived fields read it.
+  const uint8_t* Working() const { return working_.data(); }
+  template <class T> T WorkingField(long offset) const {
+    T value{};
+    std::memcpy(&value, working_.data() + offset, sizeof(T));
+    return value;
+  }
+  // Called by backends after any change: takes control values into the working copy
+  // and re-evaluates enable rules and derived texts.
+  void Refresh();
+  // Increments on every Refresh, so a backend knows when to redraw.
+  unsigned Revision() const { return revision_; }
+
+private:
+  struct Value {
+    std::string text;
+    bool checked = false;
+    int selection = -1;
+    bool enabled = true;
+    bool forcedDisabled = false;
+    bool bound = false;      // binding lies inside the block
+    std::string shownText;   // number text as last loaded; unchanged means the field keeps its exact value
+  };
+  bool Exchange(bool validate, int* failedId, std::string* message);
+  void LoadFromBlock();
+  // values_ is keyed by the control's position; ids map to the first control with that id.
+  const Control* ControlOf(int id, Value** value);
+  const Control* ControlOf(int id, const Value** value) const;
+  bool Store(size_t index, bool validate, std::string* message);
+  bool UserMayChange(const Value& value) const;
+  void AfterUserChange(const Control& control, bool click);
+  std::map<int, size_t> index_;
+  int handlerDepth_ = 0;     // > 0 while onInit/onChange/onClick run: their changes are the program's
+  const DialogModel& model_;
+  void* block_;
+  size_t blockSize_;
+  std::vector<uint8_t> working_;
+  std::map<int, Value> values_;
+  bool ended_ = false;
+  int result_ = 0;
+  int focus_ = 0;
+  unsigned revision_ = 0;
+  std::string lastError_;
+};
+
+// Runs `model` over `block` through the installed dialog host; the block changes only
+// when the dialog ends with IDOK. Returns the end code (IDCANCEL without a host).
+KAV_API int RunDialog(const DialogModel& model, void* block, size_t blockSize);
+
+// The class library's standard validation messages.
+KAV_API std::string MsgEnterInteger();                          // "Please enter an integer."
+KAV_API std::string MsgEnterNumber();                           // "Please enter a number."
+KAV_API std::string MsgEnterPositiveInteger();                  // "Please enter a positive integer."
+KAV_API std::string MsgIntegerRange(double min, double max);    // "Please enter an integer between %1 and %2."
+KAV_API std::string MsgNumberRange(double min, double max);     // "Please enter a number between %1 and %2."
+KAV_API std::string MsgMaxChars(int count);                     // "Please enter no more than %1 characters."
+
+}  // namespace kav::dlg

@@ -1,0 +1,77 @@
+// Message boxes and modal dialogs, reachable from any thread; the user-interface backend or a script answers.
+#pragma once
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "kav/Export.h"
+
+namespace kav {
+
+namespace dlg {
+class DialogModel;
+class DialogSession;
+}
+
+// Message box types and results, with the values the original used.
+enum : unsigned {
+  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+  MB_RETRYCANCEL = 0x5, MB_ICONSTOP = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
+  MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// What shows message boxes and runs modal dialogs. The Qt backend marshals every
+// call to the user-interface thread and blocks the caller until it is answered.
+class KAV_API DialogHost {
+public:
+  virtual ~DialogHost();
+  // `text` and `caption` are Windows-1252.
+  virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+  // Runs `session` (built from a model over a block) until it ends; returns its end code.
+  virtual int RunModal(dlg::DialogSession& session) = 0;
+};
+
+KAV_API void SetDialogHost(DialogHost* host);
+KAV_API DialogHost* GetDialogHost();
+
+// Without a host a message box is traced and answers IDCANCEL (or IDNO for yes/no
+// boxes), and a dialog ends with IDCANCEL: nothing is ever taken as confirmed.
+KAV_API int MessageBox(const std::string& text, const std::string& caption = "Kavro", unsigned type = MB_OK);
+
+// A host for tests and headless runs: answers from queued scripts, logs what was shown.
+class KAV_API ScriptedDialogHost : public DialogHost {
+public:
+  struct Shown {
+    std::string kind;     // "message" or "dialog"
+    std::string text;     // message text, or the dialog's caption
+    std::string caption;  // message box caption
+    unsigned type = 0;
+    int result = 0;
+  };
+  using DialogScript = std::function<int(dlg::DialogSession&)>;
+
+  // Answers for the next message boxes, in order; when none is queued the box
+  // answers `defaultAnswer` (IDOK unless changed).
+  void QueueAnswer(int answer);
+  // Scripts for the next modal dialogs, in order; when none is queued the dialog
+  // is cancelled.
+  void QueueDialog(DialogScript script);
+  void SetDefaultAnswer(int answer);
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+  int RunModal(dlg::DialogSession& session) override;
+
+  std::vector<Shown> Log() const;
+  void ClearLog();
+
+private:
+  mutable std::mutex mutex_;
+  std::deque<int> answers_;
+  std::deque<DialogScript> scripts_;
+  std::vector<Shown> log_;
+  int defaultAnswer_ = IDOK;
+};
+
+}  // namespace kav

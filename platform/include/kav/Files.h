@@ -1,0 +1,21 @@
+// Safe file writing: every file the system writes goes through a temporary file and a rename.
+#pragma once
+#include <string>
+#include <string_view>
+#include "kav/Export.h"
+
+namespace kav {
+
+// Writes `data` to a temporary file in the folder of `path`, flushes it to disk and
+// renames it over `path`. On failure the old file is unchanged, the temporary file
+// removed and `error` (when given) says why.
+KAV_API bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read.
+KAV_API bool ReadFile(const std::string& path, std::string& data, size_t maxBytes = 256u * 1024u * 1024u);
+
+// Joins a folder and a name with '/', turning the original's '\' separators into '/'.
+KAV_API std::string JoinPath(const std::string& folder, const std::string& name);
+KAV_API bool FileExists(const std::string& path);
+
+}  // namespace kav
