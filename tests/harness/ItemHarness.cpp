@@ -32,10 +32,15 @@ std::unique_ptr<LoadedItem> LoadedItem::Load(const std::string& path, std::strin
   loaded->handle_ = handle;
   loaded->module_ = descriptor();
   loaded->layout_ = layout ? layout() : nullptr;
+  loaded->close_ = reinterpret_cast<void (*)(TestItems*)>(dlsym(handle, "CloseTestItem"));
   loaded->item_ = init();
   if (!loaded->item_) return fail("InitTestItem returned null");
   loaded->item_->ModuleHandle = loaded->module_;
   return loaded;
+}
+
+LoadedItem::~LoadedItem() {
+  if (item_ && close_) close_(item_);
 }
 
 std::string LoadedItem::Name() const {

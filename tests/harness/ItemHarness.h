@@ -19,6 +19,8 @@ class LoadedItem {
 public:
   // Null and `error` set when the library cannot be loaded or is not an item.
   static std::unique_ptr<LoadedItem> Load(const std::string& path, std::string* error);
+  // Frees the item through the library's CloseTestItem; the library itself stays loaded.
+  ~LoadedItem();
 
   TestItems* Item() const { return item_; }
   ModuleHandle Module() const { return module_; }
@@ -32,6 +34,7 @@ private:
   std::string path_;
   void* handle_ = nullptr;
   TestItems* item_ = nullptr;
+  void (*close_)(TestItems*) = nullptr;
   ModuleHandle module_ = nullptr;
   const ItemLayoutDecl* layout_ = nullptr;
 };

@@ -135,6 +135,7 @@ TEST_F(Conformance, CancelledConfigurationLeavesTheBlockUnchanged) {
 TEST(ConformanceAll, ItemNamesAreUniqueAcrossTheBuild) {
   if (g_folder.empty()) GTEST_SKIP();
   std::map<std::string, std::string> seen;
+  static std::vector<std::unique_ptr<kav::test::LoadedItem>> kept;
   int loaded = 0;
   for (const std::string& path : PluginsIn(g_folder)) {
     std::string error;
@@ -144,7 +145,7 @@ TEST(ConformanceAll, ItemNamesAreUniqueAcrossTheBuild) {
     std::string name = item->Name();
     auto [it, fresh] = seen.emplace(name, path);
     EXPECT_TRUE(fresh) << "\"" << name << "\" in " << path << " and " << it->second;
-    item.release();  // libraries stay loaded, as in the program
+    kept.push_back(std::move(item));  // libraries and items stay, as in the program
   }
   EXPECT_GT(loaded, 0) << "no item library in " << g_folder;
 }
@@ -155,8 +156,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--all") {
     g_folder = argv[2];
+    ::testing::GTEST_FLAG(filter) = "ConformanceAll.*";
   } else if (argc == 2) {
     g_path = argv[1];
+    ::testing::GTEST_FLAG(filter) = "-ConformanceAll.*";
     // Loaded once, before any test, and kept loaded like the program keeps its items.
     g_item = kav::test::LoadedItem::Load(g_path, &g_loadError).release();
   } else {

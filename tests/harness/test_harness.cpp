@@ -16,7 +16,8 @@ using kav::test::SequenceHarness;
 class ScriptItem : public TestItems {
 public:
   using Step = std::function<void(SubModuleLink&)>;
-  ScriptItem(const char* name, Step execute, Step evaluate = {}) : name_(name), execute_(execute), evaluate_(evaluate) {}
+  explicit ScriptItem(const char* name, Step execute = {}, Step evaluate = {})
+      : name_(name), execute_(std::move(execute)), evaluate_(std::move(evaluate)) {}
   void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
   bool ExecuteTest(void* link, void*) override {
     if (execute_) execute_(*static_cast<SubModuleLink*>(link));
@@ -69,7 +70,7 @@ TEST(Harness, ReportsAnUnexpectedCommand) {
 // "Jump To EndOfTest" off it stops the run.
 TEST(Harness, StepResultFourGoesToTheTestEnd) {
   ScriptItem failing("Failing", [](SubModuleLink& l) { l.StepResult = StepToTestEnd; });
-  ScriptItem skipped("Skipped", nullptr), end("Test End", nullptr);
+  ScriptItem skipped("Skipped"), end("Test End");
   for (bool jump : {true, false}) {
     SequenceHarness h;
     h.SetJumpToEndOfTest(jump);
@@ -88,7 +89,7 @@ TEST(Harness, JumpForwardByNameAndRunEndsWhenMissing) {
     l.JumpTarget = "Target";
     l.StepResult = StepJumpForward;
   });
-  ScriptItem skipped("Skipped", nullptr), target("Target", nullptr);
+  ScriptItem skipped("Skipped"), target("Target");
   SequenceHarness h;
   h.Add(&jumper, nullptr, {});
   h.Add(&skipped, nullptr, {});

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, LoopPasses,
                          ::testing::Values(PassCase{false, 1, 1, 0}, PassCase{false, 2, 2, 0},
                                            PassCase{false, 5, 5, 0},
                                            PassCase{false, 0, -1, 0},  // 0 - 1 wraps to 4294967295
-                                           PassCase{true, 2, -1, 0}));
+                                           PassCase{true, 2, -1, 0}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) {
+                           return std::string(info.param.forever ? "Forever" : "Count") +
+                                  std::to_string(info.param.count);
+                         });
 
 TEST(LoopFinish, DemoModeLoopsTheSameWay) {
   ASSERT_TRUE(Items().begin && Items().end);

@@ -147,6 +147,10 @@ public:
   bool Ok();
   void Cancel();
   void End(int code);
+  // For a button's onClick: runs `sub` (e.g. a limits dialog) over this session's working
+  // copy through the dialog host; on IDOK its values become part of the working copy and
+  // this dialog's controls show them. The caller's block still changes only on OK here.
+  int RunSubDialog(const DialogModel& sub);
 
   bool Ended() const { return ended_; }
   int Result() const { return result_; }
@@ -177,6 +181,7 @@ private:
     bool forcedDisabled = false;
     bool bound = false;      // binding lies inside the block
     std::string shownText;   // number text as last loaded; unchanged means the field keeps its exact value
+    double shownValue = 0;   // the exact value behind shownText
   };
   bool Exchange(bool validate, int* failedId, std::string* message);
   void LoadFromBlock();
@@ -184,10 +189,8 @@ private:
   const Control* ControlOf(int id, Value** value);
   const Control* ControlOf(int id, const Value** value) const;
   bool Store(size_t index, bool validate, std::string* message);
-  bool UserMayChange(const Value& value) const;
   void AfterUserChange(const Control& control, bool click);
-  std::map<int, size_t> index_;
-  int handlerDepth_ = 0;     // > 0 while onInit/onChange/onClick run: their changes are the program's
+  void UpdateDerived();
   const DialogModel& model_;
   void* block_;
   size_t blockSize_;
@@ -198,6 +201,8 @@ private:
   int focus_ = 0;
   unsigned revision_ = 0;
   std::string lastError_;
+  std::map<int, size_t> index_;
+  int handlerDepth_ = 0;  // > 0 while onInit/onChange/onClick run: their changes are the program's
 };
 
 // Runs `model` over `block` through the installed dialog host; the block changes only

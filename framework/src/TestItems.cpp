@@ -1,0 +1,62 @@
+// TestItems: the base defaults every item inherits, the interface text and the framework's own identity.
+#include "kav/TestItems.h"
+
+#include <cstring>
+
+#include "kav/ItemKit.h"
+#include "kav/Messages.h"
+
+int32_t TestItems::GetMeasDataSize(void*) { return 0; }
+int32_t TestItems::GetInitParamSize() { return 0; }
+
+void TestItems::GetName(char* buffer, int length) {
+  if (buffer == nullptr || length <= 0) return;
+  std::strncpy(buffer, "Undefined", static_cast<size_t>(length));
+}
+
+void TestItems::ConfigureTest(void*) {}
+void TestItems::LoadDefaults(void*) {}
+void TestItems::CommonSettings(void*, void*) {}
+bool TestItems::ExecuteTest(void*, void*) { return true; }
+bool TestItems::EvaluateResult(void*, void*, void*) { return true; }
+bool TestItems::DemoResult(void*, void*, void*) { return true; }
+bool TestItems::DisplayResult(void*, void*, void*, int) { return true; }
+bool TestItems::DisplayGraphic(void*, void*, void*, int) { return true; }
+const char* TestItems::GetDescription(void*) { return nullptr; }
+void TestItems::LoadParameter(void*, void*) {}
+void TestItems::SaveParameter(void*, void*) {}
+void TestItems::LoadMeasdata(void*, void*, void*) {}
+void TestItems::SaveMeasdata(void*, void*, void*) {}
+TestItems::~TestItems() = default;
+
+void TestItems::GetVerificationString(char* buffer, int length) {
+  if (buffer == nullptr || length <= 0) return;
+  // The text with its terminator, then strncpy: the program compares what it gets.
+  char text[32] = {};
+  std::strcpy(text, kav::kInterfaceText);
+  std::strncpy(buffer, text, static_cast<size_t>(length));
+}
+
+void TestItems::SeparateParts(kav::StringList* parts, std::string* text) {
+  if (parts == nullptr || text == nullptr) return;
+  SubModuleLink::SeparateParts(*parts, *text);
+}
+
+bool TestItems::AttTakenFromTable(bool ownValues) {
+  switch (static_cast<int>(kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE))) {
+    case AttModeTac:
+      return !ownValues;
+    case AttModeShortcut:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace kav {
+
+uint64_t FrameworkInterfaceTag() { return InterfaceTag(); }
+
+ModuleHandle FrameworkModule() { return KavThisModule(); }
+
+}  // namespace kav

@@ -1,0 +1,170 @@
+// Tests of the item kit: field-table defaults, save order, load back into identical bytes, conditional keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kav/ItemKit.h"
+
+namespace {
+
+struct Block {
+  bool Enabled;
+  uint32_t Mask;
+  int32_t Level;
+  double Attenuation;
+  char Name[16];
+  uint8_t Bytes[4];
+  double Limits[3];
+  int32_t Extra;  // stored only while Enabled is set
+  int32_t Count;  // stored in the long form
+  uint16_t Port;
+  float Gain;
+};
+
+bool ExtraStored(const void* block) {
+  bool enabled;
+  std::memcpy(&enabled, static_cast<const char*>(block) + offsetof(Block, Enabled), sizeof(bool));
+  return enabled;
+}
+
+const kav::Field kFields[] = {
+    KAV_FIELD(Block, Enabled, "Enabled", true),
+    KAV_FIELD(Block, Mask, "Selected FctGroups", 0x3FFFF),
+    KAV_FIELD(Block, Level, "Level (dBm)", -70),
+    KAV_FIELD(Block, Attenuation, "Attenuation In", 1.5),
+    KAV_TEXT(Block, Name, "Description", "Enter your description here"),
+    KAV_FIELD(Block, Bytes, "Bytes", 7),
+    KAV_FIELD(Block, Limits, "Limits", -2.25),
+    KAV_FIELD_IF(Block, Extra, "Extra", 42, ExtraStored),
+    KAV_LONG(Block, Count, "Count", -5),
+    KAV_FIELD_READDEF(Block, Port, "Port", 3, 8),
+    KAV_FIELD(Block, Gain, "Gain", 0.5),
+};
+
+Block Zeroed() {
+  Block b;
+  std::memset(&b, 0, sizeof(b));
+  return b;
+}
+
+Block Defaults() {
+  Block b = Zeroed();
+  kav::LoadFieldDefaults(kFields, &b);
+  return b;
+}
+
+// The program's round trip: save, write the pairs, empty the store, read them back in, load.
+kav::StringList Reload(SubModuleLink& from, SubModuleLink& to) {
+  to.ClearParams();
+  for (size_t i = 0; i < from.ParamTags.size(); ++i) to.AddParam(from.ParamTags[i], from.ParamValues[i]);
+  return to.ParamTags;
+}
+
+TEST(ItemKit, DefaultsFillEveryField) {
+  const Block b = Defaults();
+  EXPECT_TRUE(b.Enabled);
+  EXPECT_EQ(b.Mask, 0x3FFFFu);
+  EXPECT_EQ(b.Level, -70);
+  EXPECT_EQ(b.Attenuation, 1.5);
+  EXPECT_EQ(std::string(b.Name, 16), std::string("Enter your desc\0", 16));  // cut, terminated
+  EXPECT_EQ(std::vector<uint8_t>(b.Bytes, b.Bytes + 4), (std::vector<uint8_t>{7, 7, 7, 7}));
+  EXPECT_EQ(std::vector<double>(b.Limits, b.Limits + 3), (std::vector<double>{-2.25, -2.25, -2.25}));
+  EXPECT_EQ(b.Extra, 42);
+  EXPECT_EQ(b.Count, -5);
+  EXPECT_EQ(b.Port, 3);
+  EXPECT_EQ(b.Gain, 0.5f);
+}
+
+TEST(ItemKit, SavesEveryKeyInTableOrder) {
+  SubModuleLink link;
+  const Block b = Defaults();
+  kav::SaveFields(&link, kFields, &b);
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Enabled", "Selected_FctGroups", "Level__dBm_", "Attenuation_In",
+                                             "Description", "Bytes", "Limits", "Extra", "Count", "Port", "Gain"}));
+  EXPECT_EQ(link.ParamValues,
+            (kav::StringList{"1", "262143", "-70", "1.500000", "Enter your desc", "7;7;7;7",
+                             "-2.250000;-2.250000;-2.250000", "42", "-5", "3", "0.500000"}));
+}
+
+TEST(ItemKit, SaveAndLoadGiveIdenticalBytes) {
+  Block b = Defaults();
+  std::memcpy(b.Name, "full sixteen chr", 16);  // no terminator: must not be read past
+  b.Mask = 0xFFFFFFFFu;
+  b.Bytes[2] = 255;
+  b.Limits[1] = 1e-3;
+  b.Count = -2147483647 - 1;
+  SubModuleLink writer, reader;
+  kav::SaveFields(&writer, kFields, &b);
+  EXPECT_EQ(writer.ParamValues[4], "full sixteen chr");
+  Reload(writer, reader);
+  Block back = Zeroed();
+  kav::LoadFields(&reader, kFields, &back);
+  // A full 16-character text comes back cut to 15 and a terminator, as every text read does.
+  b.Name[15] = '\0';
+  EXPECT_EQ(std::memcmp(&back, &b, sizeof(Block)), 0);
+}
+
+TEST(ItemKit, WorksOnUnalignedBlocks) {
+  const Block b = Defaults();
+  alignas(8) unsigned char source[sizeof(Block) + 1];
+  alignas(8) unsigned char target[sizeof(Block) + 1] = {};
+  std::memcpy(source + 1, &b, sizeof(Block));
+  SubModuleLink writer, reader;
+  kav::SaveFields(&writer, kFields, source + 1);
+  Reload(writer, reader);
+  kav::LoadFields(&reader, kFields, target + 1);
+  EXPECT_EQ(std::memcmp(target + 1, &b, sizeof(Block)), 0);
+}
+
+TEST(ItemKit, ConditionSkipsTheKeyBothWays) {
+  Block b = Defaults();
+  b.Enabled = false;
+  SubModuleLink link;
+  kav::SaveFields(&link, kFields, &b);
+  for (const std::string& tag : link.ParamTags) EXPECT_NE(tag, "Extra");
+  EXPECT_EQ(link.ParamTags.size(), std::size(kFields) - 1);
+
+  SubModuleLink reader;
+  reader.ParamDefaults = true;
+  reader.AddParam("Enabled", "0");
+  reader.AddParam("Extra", "99");
+  Block back = Zeroed();
+  back.Extra = 7;
+  kav::LoadFields(&reader, kFields, &back);
+  EXPECT_EQ(back.Extra, 7);  // not read while Enabled is clear
+}
+
+TEST(ItemKit, MissingKeysTakeReadDefaultsOrKeepTheBlock) {
+  SubModuleLink link;
+  Block b = Defaults();
+  b.Enabled = false;  // keep Extra out of the way
+  const Block before = b;
+  link.ParamDefaults = false;
+  kav::LoadFields(&link, kFields, &b);
+  EXPECT_EQ(std::memcmp(&b, &before, sizeof(Block)), 0);
+
+  link.ParamDefaults = true;
+  kav::LoadFields(&link, kFields, &b);
+  EXPECT_FALSE(b.Enabled);
+  EXPECT_EQ(b.Mask, 0u);
+  EXPECT_EQ(b.Level, 0);
+  EXPECT_EQ(b.Port, 8);  // its read default, not its LoadDefaults value
+  EXPECT_EQ(std::string(b.Name, 16), std::string(16, '\0'));
+  EXPECT_EQ(std::vector<double>(b.Limits, b.Limits + 3), (std::vector<double>{0, 0, 0}));
+}
+
+TEST(ItemKit, CopyItemNameCutsLikeStrncpy) {
+  kav::SetLanguage(kav::LangEnglish);
+  char name[16];
+  std::memset(name, '#', sizeof(name));
+  kav::CopyItemName(kav::FrameworkModule(), IDS_PASSED, name, sizeof(name));
+  EXPECT_EQ(std::string(name, 16), std::string("passed") + std::string(10, '\0'));
+  std::memset(name, '#', sizeof(name));
+  kav::CopyItemName(kav::FrameworkModule(), IDS_PASSED, name, 3);
+  EXPECT_EQ(std::string(name, 4), "pas#");
+  kav::CopyItemName(kav::FrameworkModule(), IDS_PASSED, nullptr, 3);  // must not crash
+}
+
+}  // namespace

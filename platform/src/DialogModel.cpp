@@ -1,0 +1,1065 @@
+// The declarative dialog model and its session: data exchange, enable rules, validation and the end of a dialog.
+#include "kav/DialogModel.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <exception>
+#include <locale.h>
+#include <utility>
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/Trace.h"
+
+namespace kav::dlg {
+
+namespace {
+
+size_t TypeSize(FieldType type) {
+  switch (type) {
+    case FieldType::Bool:
+    case FieldType::Int8:
+    case FieldType::UInt8:
+      return 1;
+    case FieldType::Int16:
+    case FieldType::UInt16:
+      return 2;
+    case FieldType::Int32:
+    case FieldType::UInt32:
+    case FieldType::Float:
+      return 4;
+    case FieldType::Double:
+      return 8;
+    case FieldType::None:
+    case FieldType::Chars:
+      break;
+  }
+  return 0;
+}
+
+bool IsIntegerType(FieldType type) {
+  switch (type) {
+    case FieldType::Bool:
+    case FieldType::Int8:
+    case FieldType::UInt8:
+    case FieldType::Int16:
+    case FieldType::UInt16:
+    case FieldType::Int32:
+    case FieldType::UInt32:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsChoiceKind(ControlKind kind) {
+  return kind == ControlKind::Radio || kind == ControlKind::Combo || kind == ControlKind::List;
+}
+
+struct Range {
+  double min;
+  double max;
+};
+
+// What a field of the type can hold.
+Range TypeRange(FieldType type) {
+  switch (type) {
+    case FieldType::Bool: return {0, 1};
+    case FieldType::Int8: return {-128, 127};
+    case FieldType::UInt8: return {0, 255};
+    case FieldType::Int16: return {-32768, 32767};
+    case FieldType::UInt16: return {0, 65535};
+    case FieldType::Int32: return {-2147483648.0, 2147483647.0};
+    case FieldType::UInt32: return {0, 4294967295.0};
+    case FieldType::Float: return {-FLT_MAX, FLT_MAX};
+    case FieldType::Double: return {-DBL_MAX, DBL_MAX};
+    case FieldType::None:
+    case FieldType::Chars:
+      break;
+  }
+  return {0, 0};
+}
+
+template <class T> T Load(const uint8_t* field) {
+  T value;
+  std::memcpy(&value, field, sizeof(T));
+  return value;
+}
+
+template <class T> void Put(uint8_t* field, T value) { std::memcpy(field, &value, sizeof(T)); }
+
+int64_t ReadInt(const uint8_t* field, FieldType type) {
+  switch (type) {
+    case FieldType::Bool:
+    case FieldType::UInt8: return Load<uint8_t>(field);
+    case FieldType::Int8: return Load<int8_t>(field);
+    case FieldType::Int16: return Load<int16_t>(field);
+    case FieldType::UInt16: return Load<uint16_t>(field);
+    case FieldType::Int32: return Load<int32_t>(field);
+    case FieldType::UInt32: return Load<uint32_t>(field);
+    default: return 0;
+  }
+}
+
+// `value` lies in the type's range (checked by the caller).
+void WriteInt(uint8_t* field, FieldType type, int64_t value) {
+  switch (type) {
+    case FieldType::Bool:
+    case FieldType::UInt8: Put(field, static_cast<uint8_t>(value)); break;
+    case FieldType::Int8: Put(field, static_cast<int8_t>(value)); break;
+    case FieldType::Int16: Put(field, static_cast<int16_t>(value)); break;
+    case FieldType::UInt16: Put(field, static_cast<uint16_t>(value)); break;
+    case FieldType::Int32: Put(field, static_cast<int32_t>(value)); break;
+    case FieldType::UInt32: Put(field, static_cast<uint32_t>(value)); break;
+    default: break;
+  }
+}
+
+double ReadReal(const uint8_t* field, FieldType type) {
+  if (type == FieldType::Double) return Load<double>(field);
+  if (type == FieldType::Float) return Load<float>(field);
+  return 0;
+}
+
+void WriteReal(uint8_t* field, FieldType type, double value) {
+  if (type == FieldType::Double) Put(field, value);
+  if (type == FieldType::Float) Put(field, static_cast<float>(value));
+}
+
+// The bits of an integer word, whatever its signedness.
+uint32_t ReadBits(const uint8_t* field, FieldType type) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, field, std::min<size_t>(TypeSize(type), sizeof bits));  // little-endian layout
+  return bits;
+}
+
+void WriteBits(uint8_t* field, FieldType type, uint32_t bits) {
+  std::memcpy(field, &bits, std::min<size_t>(TypeSize(type), sizeof bits));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text without leading and trailing blanks, and only up to an embedded terminator.
+std::string Trim(const std::string& text) {
+  const std::string s(text.c_str());
+  size_t begin = 0;
+  size_t end = s.size();
+  while (begin < end && IsBlank(s[begin])) ++begin;
+  while (end > begin && IsBlank(s[end - 1])) --end;
+  return s.substr(begin, end - begin);
+}
+
+// A whole number filling the text but for blanks, with an optional sign. Values beyond
+// 62 bits saturate, so they still fail every range check.
+bool ParseWhole(const std::string& text, int64_t* value) {
+  const std::string s = Trim(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return false;
+  constexpr uint64_t kLimit = uint64_t{1} << 62;
+  uint64_t magnitude = 0;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+    magnitude = std::min(kLimit, magnitude * 10 + static_cast<uint64_t>(s[i] - '0'));
+  }
+  const int64_t v = static_cast<int64_t>(magnitude);
+  *value = negative ? -v : v;
+  return true;
+}
+
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return locale;
+}
+
+// A decimal number (sign, digits, point, exponent) filling the text but for blanks, read
+// in the "C" locale. Hexadecimal forms, "inf" and "nan" are not numbers to a user.
+bool ParseReal(const std::string& text, double* value) {
+  const std::string s = Trim(text);
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  const locale_t c = CLocale();
+  if (c == static_cast<locale_t>(0)) return false;
+  *value = strtod_l(s.c_str(), nullptr, c);  // an overflow gives an infinity, refused by the range check
+  return true;
+}
+
+// A shown format must take exactly one double: anything else would read a missing argument.
+bool IsNumberFormat(const std::string& format) {
+  int conversions = 0;
+  const size_t n = format.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (format[i] != '%') continue;
+    if (++i < n && format[i] == '%') continue;
+    while (i < n && (format[i] == '-' || format[i] == '+' || format[i] == ' ' || format[i] == '#' || format[i] == '0')) ++i;
+    size_t width = 0;
+    while (i < n && IsDigit(format[i])) ++i, ++width;
+    size_t precision = 0;
+    if (i < n && format[i] == '.') {
+      ++i;
+      while (i < n && IsDigit(format[i])) ++i, ++precision;
+    }
+    if (width > 2 || precision > 2) return false;
+    if (i < n && format[i] == 'l') ++i;
+    if (i >= n || std::strchr("fFeEgGaA", format[i]) == nullptr || format[i] == '\0') return false;
+    ++conversions;
+  }
+  return conversions == 1;
+}
+
+const char* ShownFormat(const Control& control) {
+  return IsNumberFormat(control.format) ? control.format.c_str() : "%g";
+}
+
+std::string HexText(const uint8_t* bytes, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += Format("%02X", bytes[i]);
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Exactly `count` bytes of one or two hexadecimal digits, separated by blanks.
+bool ParseHex(const std::string& text, int count, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  const std::string s(text.c_str());
+  size_t i = 0;
+  while (true) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    if (i == s.size()) break;
+    int value = 0;
+    size_t digits = 0;
+    while (i < s.size() && !IsBlank(s[i])) {
+      const int digit = HexDigit(s[i++]);
+      if (digit < 0 || ++digits > 2) return false;
+      value = value * 16 + digit;
+    }
+    bytes->push_back(static_cast<uint8_t>(value));
+  }
+  return static_cast<int>(bytes->size()) == count;
+}
+
+std::string MsgHexBytes(int count) {
+  return "Please enter " + std::to_string(count) + " bytes of two hexadecimal digits each.";
+}
+
+// Range bounds as the class library showed them: whole numbers in full, others with
+// the precision of a double.
+std::string Bound(double value) { return Format("%.15g", value); }
+
+std::string Fill(std::string text, const std::string& first, const std::string& second) {
+  const size_t one = text.find("%1");
+  if (one != std::string::npos) text.replace(one, 2, first);
+  const size_t two = text.find("%2");
+  if (two != std::string::npos) text.replace(two, 2, second);
+  return text;
+}
+
+// Item code runs inside the dialog; an exception from it must not unwind through a
+// backend's event loop.
+template <class F> bool Guarded(const DialogModel& model, int controlId, const char* what, F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& e) {
+    Trace("dialog %d, control %d: %s failed: %s\n", model.DialogId(), controlId, what, e.what());
+  } catch (...) {
+    Trace("dialog %d, control %d: %s failed\n", model.DialogId(), controlId, what);
+  }
+  return false;
+}
+
+// Whether the control's binding can be used over a block of `blockSize` bytes; a
+// binding outside the block or of the wrong type is a mistake in the model.
+bool BindingFits(const DialogModel& model, const Control& control, size_t blockSize) {
+  size_t fieldSize = 0;
+  bool typeFits = false;
+  switch (control.kind) {
+    case ControlKind::Text:
+      typeFits = control.size > 0 && (control.type == FieldType::Chars || control.type == FieldType::None);
+      fieldSize = control.size > 0 ? static_cast<size_t>(control.size) : 0;
+      break;
+    case ControlKind::HexBytes:
+      typeFits = control.size > 0;
+      fieldSize = control.size > 0 ? static_cast<size_t>(control.size) : 0;
+      break;
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Check:
+    case ControlKind::Bit:
+    case ControlKind::Radio:
+    case ControlKind::Combo:
+    case ControlKind::List:
+      typeFits = IsIntegerType(control.type);
+      fieldSize = TypeSize(control.type);
+      break;
+    case ControlKind::Double:
+      typeFits = control.type == FieldType::Double || control.type == FieldType::Float;
+      fieldSize = TypeSize(control.type);
+      break;
+    default:
+      return false;
+  }
+  if (control.offset < 0) return false;
+  if (!typeFits) {
+    Trace("dialog %d, control %d: binding of an unsuitable field type, ignored\n", model.DialogId(), control.id);
+    return false;
+  }
+  const size_t offset = static_cast<size_t>(control.offset);
+  if (offset > blockSize || fieldSize > blockSize - offset) {
+    Trace("dialog %d, control %d: field at offset %ld (%zu bytes) lies outside the block of %zu bytes, ignored\n",
+          model.DialogId(), control.id, control.offset, fieldSize, blockSize);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The model
+
+DialogModel::DialogModel(ModuleHandle module, int dialogId, int captionId, std::string caption)
+    : module_(module), dialogId_(dialogId), captionId_(captionId), caption_(std::move(caption)) {}
+
+Control& DialogModel::Add(Control control) {
+  // Static texts commonly share one id; anything the user works with must be reachable by its own.
+  auto isStatic = [](ControlKind kind) {
+    return kind == ControlKind::Label || kind == ControlKind::Group || kind == ControlKind::Picture;
+  };
+  if (!isStatic(control.kind)) {
+    for (const Control& other : controls_) {
+      if (other.id == control.id && !isStatic(other.kind)) {
+        Trace("dialog %d: control id %d used twice; the second is reached only by position\n", dialogId_, control.id);
+        break;
+      }
+    }
+  }
+  if (control.kind == ControlKind::Page) ++page_;
+  control.page = page_;
+  controls_.push_back(std::move(control));
+  return controls_.back();
+}
+
+Control& DialogModel::Label(int id, int textId, std::string text) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Label;
+  c.textId = textId;
+  c.text = std::move(text);
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Group(int id, int textId, std::string text) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Group;
+  c.textId = textId;
+  c.text = std::move(text);
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Picture(int id, int bitmapId) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Picture;
+  c.bitmapId = bitmapId;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Text(int id, long offset, int size) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Text;
+  c.offset = offset;
+  c.type = FieldType::Chars;
+  c.size = size;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Int(int id, long offset, FieldType type) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Int;
+  c.offset = offset;
+  c.type = type;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Int(int id, long offset, FieldType type, double min, double max) {
+  Control& c = Int(id, offset, type);
+  c.ranged = true;
+  c.min = min;
+  c.max = max;
+  return c;
+}
+
+Control& DialogModel::UInt(int id, long offset, FieldType type) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::UInt;
+  c.offset = offset;
+  c.type = type;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::UInt(int id, long offset, FieldType type, double min, double max) {
+  Control& c = UInt(id, offset, type);
+  c.ranged = true;
+  c.min = min;
+  c.max = max;
+  return c;
+}
+
+Control& DialogModel::Double(int id, long offset, FieldType type) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Double;
+  c.offset = offset;
+  c.type = type;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Double(int id, long offset, FieldType type, double min, double max) {
+  Control& c = Double(id, offset, type);
+  c.ranged = true;
+  c.min = min;
+  c.max = max;
+  return c;
+}
+
+Control& DialogModel::Check(int id, int textId, long offset, FieldType type) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Check;
+  c.textId = textId;
+  c.offset = offset;
+  c.type = type;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Bit(int id, int textId, long offset, FieldType type, uint32_t mask) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Bit;
+  c.textId = textId;
+  c.offset = offset;
+  c.type = type;
+  c.mask = mask;
+  return Add(std::move(c));
+}
+
+namespace {
+Control ChoiceControl(int id, ControlKind kind, long offset, FieldType type, std::vector<Choice> choices) {
+  Control c;
+  c.id = id;
+  c.kind = kind;
+  c.offset = offset;
+  c.type = type;
+  c.choices = std::move(choices);
+  return c;
+}
+}  // namespace
+
+Control& DialogModel::Radio(int id, long offset, FieldType type, std::vector<Choice> choices) {
+  return Add(ChoiceControl(id, ControlKind::Radio, offset, type, std::move(choices)));
+}
+
+Control& DialogModel::Combo(int id, long offset, FieldType type, std::vector<Choice> choices) {
+  return Add(ChoiceControl(id, ControlKind::Combo, offset, type, std::move(choices)));
+}
+
+Control& DialogModel::List(int id, long offset, FieldType type, std::vector<Choice> choices) {
+  return Add(ChoiceControl(id, ControlKind::List, offset, type, std::move(choices)));
+}
+
+Control& DialogModel::Derived(int id, std::function<std::string(const DialogSession&)> derive) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Derived;
+  c.derive = std::move(derive);
+  return Add(std::move(c));
+}
+
+Control& DialogModel::HexBytes(int id, long offset, int count) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::HexBytes;
+  c.offset = offset;
+  c.type = FieldType::UInt8;
+  c.size = count;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Button(int id, int textId, int result, std::string text) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Button;
+  c.textId = textId;
+  c.result = result;
+  c.text = std::move(text);
+  return Add(std::move(c));
+}
+
+Control& DialogModel::Page(int id, int textId, std::string text) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Page;
+  c.textId = textId;
+  c.text = std::move(text);
+  return Add(std::move(c));
+}
+
+void DialogModel::OkCancel() {
+  // No caption: CaptionOf gives the standard ones in the current language.
+  Button(IDOK, 0, IDOK);
+  Button(IDCANCEL, 0, IDCANCEL);
+}
+
+std::string DialogModel::Caption() const {
+  if (captionId_ != 0) {
+    std::string text = LoadString(module_, captionId_);
+    if (!text.empty()) return text;
+  }
+  return caption_;
+}
+
+std::string DialogModel::CaptionOf(const Control& control) const {
+  if (control.textId != 0) {
+    std::string text = LoadString(module_, control.textId);
+    if (!text.empty()) return text;
+  }
+  if (!control.text.empty() || control.kind != ControlKind::Button) return control.text;
+  if (control.result == IDOK) return "OK";
+  if (control.result == IDCANCEL) return GetLanguage() == LangGerman ? "Abbrechen" : "Cancel";
+  return control.text;
+}
+
+std::string DialogModel::ChoiceText(const Choice& choice) const {
+  if (choice.textId != 0) {
+    std::string text = LoadString(module_, choice.textId);
+    if (!text.empty()) return text;
+  }
+  return choice.text;
+}
+
+const Control* DialogModel::Find(int id) const {
+  for (const Control& control : controls_) {
+    if (control.id == id) return &control;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session
+
+DialogSession::DialogSession(const DialogModel& model, void* block, size_t blockSize)
+    : model_(model), block_(block), blockSize_(block != nullptr ? blockSize : 0), working_(blockSize_) {
+  if (blockSize_ > 0) std::memcpy(working_.data(), block_, blockSize_);
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    index_.emplace(controls[i].id, i);  // the first control with an id answers to it
+    Value value;
+    value.bound = BindingFits(model_, controls[i], blockSize_);
+    values_.emplace(static_cast<int>(i), std::move(value));
+  }
+  LoadFromBlock();
+  if (model_.onInit) {
+    ++handlerDepth_;
+    Guarded(model_, 0, "onInit", [&] { model_.onInit(*this); });
+    --handlerDepth_;
+  }
+  Refresh();
+}
+
+DialogSession::~DialogSession() = default;
+
+const Control* DialogSession::ControlOf(int id, Value** value) {
+  auto it = index_.find(id);
+  if (it == index_.end()) return nullptr;
+  *value = &values_.at(static_cast<int>(it->second));
+  return &model_.Controls()[it->second];
+}
+
+const Control* DialogSession::ControlOf(int id, const Value** value) const {
+  auto it = index_.find(id);
+  if (it == index_.end()) return nullptr;
+  *value = &values_.at(static_cast<int>(it->second));
+  return &model_.Controls()[it->second];
+}
+
+// Fills the controls from the working copy (the caller's block when the session starts).
+void DialogSession::LoadFromBlock() {
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    Value& v = values_.at(static_cast<int>(i));
+    switch (c.kind) {
+      case ControlKind::Label:
+      case ControlKind::Group:
+      case ControlKind::Button:
+      case ControlKind::Page:
+        v.text = model_.CaptionOf(c);
+        continue;
+      case ControlKind::Check:
+      case ControlKind::Bit:
+        v.text = model_.CaptionOf(c);
+        break;
+      default:
+        break;
+    }
+    if (!v.bound) continue;
+    const uint8_t* field = working_.data() + c.offset;
+    switch (c.kind) {
+      case ControlKind::Text:
+        v.text.assign(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field),
+                                                                    static_cast<size_t>(c.size)));
+        break;
+      case ControlKind::Int:
+      case ControlKind::UInt:
+        v.text = Format("%lld", static_cast<long long>(ReadInt(field, c.type)));
+        break;
+      case ControlKind::Double:
+        v.shownValue = ReadReal(field, c.type);
+        v.text = Format(ShownFormat(c), v.shownValue);
+        v.shownText = v.text;
+        break;
+      case ControlKind::Check:
+        v.checked = ReadInt(field, c.type) != 0;
+        break;
+      case ControlKind::Bit:
+        v.checked = (ReadBits(field, c.type) & c.mask) == c.mask;
+        break;
+      case ControlKind::Radio:
+      case ControlKind::Combo:
+      case ControlKind::List: {
+        const int64_t code = ReadInt(field, c.type);
+        v.selection = -1;
+        for (size_t k = 0; k < c.choices.size(); ++k) {
+          if (c.choices[k].code == code) {
+            v.selection = static_cast<int>(k);
+            break;
+          }
+        }
+        break;
+      }
+      case ControlKind::HexBytes:
+        v.text = HexText(field, c.size);
+        break;
+      default:
+        break;
+    }
+  }
+  UpdateDerived();
+}
+
+// Takes one control's value into the working copy. Returns false when the value does
+// not parse or (validating) does not pass the checks; `message` then says why.
+bool DialogSession::Store(size_t index, bool validate, std::string* message) {
+  const Control& c = model_.Controls()[index];
+  Value& v = values_.at(static_cast<int>(index));
+  uint8_t* field = working_.data() + c.offset;
+  switch (c.kind) {
+    case ControlKind::Text: {
+      const size_t capacity = static_cast<size_t>(c.size) - 1;
+      const size_t length = std::strlen(v.text.c_str());
+      if (validate && length > capacity) {
+        *message = MsgMaxChars(static_cast<int>(capacity));
+        return false;
+      }
+      const size_t count = std::min(length, capacity);
+      std::memcpy(field, v.text.data(), count);
+      std::memset(field + count, 0, static_cast<size_t>(c.size) - count);
+      return true;
+    }
+    case ControlKind::Int:
+    case ControlKind::UInt: {
+      if (c.kind == ControlKind::UInt && Trim(v.text).starts_with('-')) {
+        *message = MsgEnterPositiveInteger();
+        return false;
+      }
+      int64_t value = 0;
+      if (!ParseWhole(v.text, &value)) {
+        *message = MsgEnterInteger();
+        return false;
+      }
+      const double number = static_cast<double>(value);
+      if (validate && c.ranged && (number < c.min || number > c.max)) {
+        *message = MsgIntegerRange(c.min, c.max);
+        return false;
+      }
+      const Range range = TypeRange(c.type);
+      if (number < range.min || number > range.max) {
+        *message = MsgIntegerRange(range.min, range.max);
+        return false;
+      }
+      WriteInt(field, c.type, value);
+      return true;
+    }
+    case ControlKind::Double: {
+      double value = 0;
+      if (!ParseReal(v.text, &value)) {
+        *message = MsgEnterNumber();
+        return false;
+      }
+      if (validate && c.ranged && (value < c.min || value > c.max)) {
+        *message = MsgNumberRange(c.min, c.max);
+        return false;
+      }
+      const Range range = TypeRange(c.type);
+      if (value < range.min || value > range.max) {
+        *message = MsgNumberRange(range.min, range.max);
+        return false;
+      }
+      // An untouched text keeps the exact value: the shown format may round it.
+      WriteReal(field, c.type, v.text == v.shownText ? v.shownValue : value);
+      return true;
+    }
+    case ControlKind::Check:
+      WriteInt(field, c.type, v.checked ? 1 : 0);
+      return true;
+    case ControlKind::Bit: {
+      const uint32_t bits = ReadBits(field, c.type);
+      WriteBits(field, c.type, v.checked ? (bits | c.mask) : (bits & ~c.mask));
+      return true;
+    }
+    case ControlKind::Radio:
+    case ControlKind::Combo:
+    case ControlKind::List:
+      // No selection: the field keeps its code (it matched no choice when loaded).
+      if (v.selection >= 0 && static_cast<size_t>(v.selection) < c.choices.size()) {
+        const int64_t code = c.choices[static_cast<size_t>(v.selection)].code;
+        const Range range = TypeRange(c.type);
+        if (static_cast<double>(code) < range.min || static_cast<double>(code) > range.max) {
+          Trace("dialog %d, control %d: choice code %lld does not fit the field, not stored\n", model_.DialogId(),
+                c.id, static_cast<long long>(code));
+          return true;
+        }
+        WriteInt(field, c.type, code);
+      }
+      return true;
+    case ControlKind::HexBytes: {
+      std::vector<uint8_t> bytes;
+      if (!ParseHex(v.text, c.size, &bytes)) {
+        *message = MsgHexBytes(c.size);
+        return false;
+      }
+      std::memcpy(field, bytes.data(), bytes.size());
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+bool DialogSession::Exchange(bool validate, int* failedId, std::string* message) {
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    // Disabled controls take part too, as in the class library's data exchange.
+    if (!values_.at(static_cast<int>(i)).bound) continue;
+    std::string why;
+    if (!Store(i, validate, &why) && validate) {
+      if (failedId != nullptr) *failedId = controls[i].id;
+      if (message != nullptr) *message = why;
+      return false;
+    }
+  }
+  return true;
+}
+
+void DialogSession::UpdateDerived() {
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    if (c.kind != ControlKind::Derived || !c.derive) continue;
+    Value& v = values_.at(static_cast<int>(i));
+    std::string text;
+    if (Guarded(model_, c.id, "derive", [&] { text = c.derive(*this); })) v.text = std::move(text);
+  }
+}
+
+void DialogSession::Refresh() {
+  Exchange(false, nullptr, nullptr);
+  UpdateDerived();
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    Value& v = values_.at(static_cast<int>(i));
+    bool enabled = true;
+    if (c.enabled) Guarded(model_, c.id, "enable rule", [&] { enabled = c.enabled(*this); });
+    v.enabled = enabled && !v.forcedDisabled;
+  }
+  ++revision_;
+}
+
+// After a user's change: the control's handlers, then the exchange. Changes made by the
+// handlers themselves run no handlers again (as setting a control from code sends no click).
+void DialogSession::AfterUserChange(const Control& control, bool click) {
+  if (handlerDepth_ == 0) {
+    ++handlerDepth_;
+    if (control.onChange) Guarded(model_, control.id, "onChange", [&] { control.onChange(*this); });
+    if (click && control.onClick && !ended_) Guarded(model_, control.id, "onClick", [&] { control.onClick(*this); });
+    --handlerDepth_;
+  }
+  if (!ended_) Refresh();
+}
+
+std::string DialogSession::GetText(int id) const {
+  auto it = index_.find(id);
+  return it != index_.end() ? GetTextAt(it->second) : std::string();
+}
+
+std::string DialogSession::GetTextAt(size_t index) const {
+  if (index >= model_.Controls().size()) return {};
+  const Control& c = model_.Controls()[index];
+  const Value& v = values_.at(static_cast<int>(index));
+  if (IsChoiceKind(c.kind)) {
+    if (v.selection < 0 || static_cast<size_t>(v.selection) >= c.choices.size()) return {};
+    return model_.ChoiceText(c.choices[static_cast<size_t>(v.selection)]);
+  }
+  return v.text;
+}
+
+void DialogSession::SetText(int id, const std::string& text) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr) {
+    Trace("dialog %d: SetText on unknown control %d\n", model_.DialogId(), id);
+    return;
+  }
+  // A user cannot type into a disabled control; the dialog's own code may fill it.
+  if (handlerDepth_ == 0 && !v->enabled) return;
+  switch (c->kind) {
+    case ControlKind::Text:
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Double:
+    case ControlKind::HexBytes:
+      v->text = text;
+      AfterUserChange(*c, false);
+      return;
+    case ControlKind::Radio:
+    case ControlKind::Combo:
+    case ControlKind::List:
+      for (size_t k = 0; k < c->choices.size(); ++k) {
+        if (model_.ChoiceText(c->choices[k]) == text) {
+          Select(id, static_cast<int>(k));
+          return;
+        }
+      }
+      return;
+    case ControlKind::Label:
+    case ControlKind::Group:
+    case ControlKind::Button:
+    case ControlKind::Page:
+    case ControlKind::Check:
+    case ControlKind::Bit:
+      // A new caption, e.g. a warning line the dialog changes.
+      v->text = text;
+      ++revision_;
+      return;
+    default:
+      return;  // derived texts come from their rule; pictures have no text
+  }
+}
+
+bool DialogSession::GetCheck(int id) const {
+  const Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  return c != nullptr && v->checked;
+}
+
+void DialogSession::SetCheck(int id, bool checked) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr || (c->kind != ControlKind::Check && c->kind != ControlKind::Bit)) {
+    Trace("dialog %d: SetCheck on control %d, which is no check box\n", model_.DialogId(), id);
+    return;
+  }
+  if (handlerDepth_ == 0 && !v->enabled) return;
+  v->checked = checked;
+  AfterUserChange(*c, true);
+}
+
+int DialogSession::GetSelection(int id) const {
+  const Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  return c != nullptr && IsChoiceKind(c->kind) ? v->selection : -1;
+}
+
+void DialogSession::Select(int id, int index) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr || !IsChoiceKind(c->kind) || index < -1 || index >= static_cast<int>(c->choices.size())) {
+    Trace("dialog %d: Select(%d) on control %d refused\n", model_.DialogId(), index, id);
+    return;
+  }
+  if (handlerDepth_ == 0 && !v->enabled) return;
+  v->selection = index;
+  AfterUserChange(*c, c->kind == ControlKind::Radio);
+}
+
+bool DialogSession::IsEnabled(int id) const {
+  auto it = index_.find(id);
+  return it != index_.end() && IsEnabledAt(it->second);
+}
+
+bool DialogSession::IsEnabledAt(size_t index) const {
+  return index < model_.Controls().size() && values_.at(static_cast<int>(index)).enabled;
+}
+
+void DialogSession::SetEnabled(int id, bool enabled) {
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr) return;
+  v->forcedDisabled = !enabled;
+  bool ruled = true;
+  if (c->enabled) Guarded(model_, c->id, "enable rule", [&] { ruled = c->enabled(*this); });
+  v->enabled = enabled && ruled;
+  ++revision_;
+}
+
+void DialogSession::Click(int id) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr) {
+    // The standard buttons work even when the model draws its own.
+    if (id == IDOK) {
+      Ok();
+    } else if (id == IDCANCEL) {
+      Cancel();
+    } else {
+      Trace("dialog %d: click on unknown control %d\n", model_.DialogId(), id);
+    }
+    return;
+  }
+  if (handlerDepth_ == 0 && !v->enabled) return;
+  switch (c->kind) {
+    case ControlKind::Button:
+      break;
+    case ControlKind::Check:
+    case ControlKind::Bit:
+      SetCheck(id, !v->checked);
+      return;
+    default:
+      return;
+  }
+  if (c->onClick) {
+    ++handlerDepth_;
+    Guarded(model_, c->id, "onClick", [&] { c->onClick(*this); });
+    --handlerDepth_;
+  }
+  if (ended_) return;
+  if (c->result == IDOK) {
+    Ok();
+  } else if (c->result == IDCANCEL) {
+    Cancel();
+  } else if (c->result != 0) {
+    End(c->result);
+  } else {
+    Refresh();
+  }
+}
+
+bool DialogSession::Ok() {
+  if (ended_) return result_ == IDOK;
+  int failedId = 0;
+  std::string message;
+  if (!Exchange(true, &failedId, &message)) {
+    focus_ = failedId;
+    lastError_ = message;
+    kav::MessageBox(message, "Kavro", MB_OK | MB_ICONEXCLAMATION);
+    Refresh();
+    return false;
+  }
+  lastError_.clear();
+  if (blockSize_ > 0) std::memcpy(block_, working_.data(), blockSize_);
+  End(IDOK);
+  return true;
+}
+
+void DialogSession::Cancel() { End(IDCANCEL); }
+
+void DialogSession::End(int code) {
+  if (ended_) return;
+  ended_ = true;
+  result_ = code;
+  ++revision_;
+}
+
+int DialogSession::RunSubDialog(const DialogModel& sub) {
+  Refresh();
+  const int result = RunDialog(sub, working_.data(), working_.size());
+  if (result == IDOK) {
+    LoadFromBlock();
+    Refresh();
+  }
+  return result;
+}
+
+int RunDialog(const DialogModel& model, void* block, size_t blockSize) {
+  DialogHost* host = GetDialogHost();
+  if (host == nullptr) {
+    Trace("dialog %d \"%s\" without a dialog host: cancelled\n", model.DialogId(), model.Caption().c_str());
+    return IDCANCEL;
+  }
+  DialogSession session(model, block, blockSize);
+  host->RunModal(session);
+  // A host that returns with the dialog still open confirmed nothing.
+  if (!session.Ended()) session.Cancel();
+  return session.Result();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The class library's validation messages
+
+std::string MsgEnterInteger() { return "Please enter an integer."; }
+
+std::string MsgEnterNumber() { return "Please enter a number."; }
+
+std::string MsgEnterPositiveInteger() { return "Please enter a positive integer."; }
+
+std::string MsgIntegerRange(double min, double max) {
+  return Fill("Please enter an integer between %1 and %2.", Bound(min), Bound(max));
+}
+
+std::string MsgNumberRange(double min, double max) {
+  return Fill("Please enter a number between %1 and %2.", Bound(min), Bound(max));
+}
+
+std::string MsgMaxChars(int count) {
+  return Fill("Please enter no more than %1 characters.", std::to_string(count), std::string());
+}
+
+}  // namespace kav::dlg

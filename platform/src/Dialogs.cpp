@@ -1,0 +1,110 @@
+// Message boxes and modal dialogs through the installed host, and the scripted host of headless runs.
+#include "kav/Dialogs.h"
+
+#include <atomic>
+#include <utility>
+
+#include "kav/DialogModel.h"
+#include "kav/Trace.h"
+
+namespace kav {
+
+namespace {
+
+std::atomic<DialogHost*> g_dialogHost{nullptr};
+
+// The answer that confirms nothing, for a box nobody can see.
+int RefusingAnswer(unsigned type) {
+  switch (type & 0xFu) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      // This box has no Cancel button; Abort is its answer that stops.
+      return IDABORT;
+    default:
+      return IDCANCEL;
+  }
+}
+
+}  // namespace
+
+DialogHost::~DialogHost() = default;
+
+void SetDialogHost(DialogHost* host) { g_dialogHost.store(host); }
+
+DialogHost* GetDialogHost() { return g_dialogHost.load(); }
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  if (DialogHost* host = GetDialogHost()) return host->MessageBox(text, caption, type);
+  const int answer = RefusingAnswer(type);
+  Trace("MessageBox without a host [%s]: %s -> %d\n", caption.c_str(), text.c_str(), answer);
+  return answer;
+}
+
+void ScriptedDialogHost::QueueAnswer(int answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answers_.push_back(answer);
+}
+
+void ScriptedDialogHost::QueueDialog(DialogScript script) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scripts_.push_back(std::move(script));
+}
+
+void ScriptedDialogHost::SetDefaultAnswer(int answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  defaultAnswer_ = answer;
+}
+
+int ScriptedDialogHost::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int answer = defaultAnswer_;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  log_.push_back({"message", text, caption, type, answer});
+  return answer;
+}
+
+int ScriptedDialogHost::RunModal(dlg::DialogSession& session) {
+  DialogScript script;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!scripts_.empty()) {
+      script = std::move(scripts_.front());
+      scripts_.pop_front();
+    }
+  }
+  // The script runs without the lock: its validation messages come back to this host.
+  if (script) {
+    const int answer = script(session);
+    // A script that did not end the dialog by its buttons answers with an end code:
+    // OK still has to pass validation, and a dialog left open is closed as cancelled.
+    if (!session.Ended()) {
+      if (answer == IDOK) {
+        session.Ok();
+      } else if (answer != 0 && answer != IDCANCEL) {
+        session.End(answer);
+      }
+    }
+  }
+  if (!session.Ended()) session.Cancel();
+  const int result = session.Result();
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.push_back({"dialog", session.Model().Caption(), std::string(), 0, result});
+  return result;
+}
+
+std::vector<ScriptedDialogHost::Shown> ScriptedDialogHost::Log() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return log_;
+}
+
+void ScriptedDialogHost::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+}
+
+}  // namespace kav

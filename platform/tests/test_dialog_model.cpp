@@ -1,0 +1,606 @@
+// Tests of the declarative dialog model: loading, data exchange, enable rules, validation and ending.
+#include "kav/DialogModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/Trace.h"
+
+namespace {
+
+using kav::dlg::Choice;
+using kav::dlg::ControlKind;
+using kav::dlg::DialogModel;
+using kav::dlg::DialogSession;
+using kav::dlg::FieldType;
+
+struct TestBlock {
+  char name[8];
+  int32_t count;
+  uint32_t total;
+  double level;
+  uint8_t active;
+  uint8_t pad[3];
+  uint32_t flags;
+  int32_t mode;
+  int32_t band;
+  uint8_t key[4];
+  uint8_t tail[4];
+};
+static_assert(sizeof(TestBlock) == 48);
+static_assert(offsetof(TestBlock, level) == 16 && offsetof(TestBlock, flags) == 28 && offsetof(TestBlock, key) == 40);
+
+enum : int { kName = 1000, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kTwice, kKey, kCountLabel };
+
+const kav::StringEntry kStrings[] = {
+    {100, "Count", "Anzahl"}, {101, "Active", ""}, {102, "Fast mode", "Schnell"},
+    {103, "Off", "Aus"},      {200, "Test Dialog", "Testdialog"},
+};
+const kav::ModuleDescriptor kModule{"TestLib", {1, 0, 0, 0}, kStrings, std::size(kStrings), nullptr, 0, 0};
+
+std::vector<std::string> g_traced;
+void CaptureTrace(const char* text) { g_traced.emplace_back(text); }
+bool Traced(const std::string& part) {
+  for (const std::string& line : g_traced) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TestBlock MakeBlock() {
+  TestBlock b;
+  std::memset(&b, 0xEE, sizeof b);  // padding and the bytes after the name's terminator are not zero
+  std::memcpy(b.name, "PHONE", 6);
+  b.count = 10;
+  b.total = 4000000000u;
+  b.level = -12.5;
+  b.active = 0;
+  b.flags = 0x81;
+  b.mode = 5;
+  b.band = 1800;
+  const uint8_t key[4] = {0x01, 0xAB, 0xFF, 0x00};
+  std::memcpy(b.key, key, 4);
+  return b;
+}
+
+class DialogModelTest : public ::testing::Test {
+protected:
+  DialogModelTest() : model_(&kModule, 9000, 200) {
+    model_.Label(kCountLabel, 100);
+    model_.Text(kName, offsetof(TestBlock, name), sizeof(TestBlock::name));
+    // The count only counts while the device is not active.
+    model_.Int(kCount, offsetof(TestBlock, count), FieldType::Int32, 1, 120).enabled = [](const DialogSession& s) {
+      return s.WorkingField<uint8_t>(offsetof(TestBlock, active)) == 0;
+    };
+    model_.UInt(kTotal, offsetof(TestBlock, total));
+    model_.Double(kLevel, offsetof(TestBlock, level), FieldType::Double, -40, 50);
+    model_.Check(kActive, 101, offsetof(TestBlock, active));
+    model_.Bit(kFast, 102, offsetof(TestBlock, flags), FieldType::UInt32, 0x4);
+    model_.Radio(kMode, offsetof(TestBlock, mode), FieldType::Int32, {{103, "", 0}, {0, "Slow", 5}, {0, "Fast", 9}});
+    model_.Combo(kBand, offsetof(TestBlock, band), FieldType::Int32,
+                 {{0, "GSM 900", 900}, {0, "GSM1800", 1800}, {0, "GSM1900", 1900}});
+    model_.Derived(kTwice, [](const DialogSession& s) {
+      return kav::Format("%d", s.WorkingField<int32_t>(offsetof(TestBlock, count)) * 2);
+    });
+    model_.HexBytes(kKey, offsetof(TestBlock, key), 4);
+    model_.OkCancel();
+  }
+  void SetUp() override {
+    g_traced.clear();
+    kav::SetTraceSink(&CaptureTrace);
+    kav::SetDialogHost(&host_);
+    original_ = MakeBlock();
+    block_ = original_;
+  }
+  void TearDown() override {
+    kav::SetDialogHost(nullptr);
+    kav::SetTraceSink(nullptr);
+    kav::SetLanguage(kav::LangEnglish);
+  }
+  bool BlockUnchanged() const { return std::memcmp(&block_, &original_, sizeof block_) == 0; }
+
+  kav::ScriptedDialogHost host_;
+  DialogModel model_;
+  TestBlock original_;
+  TestBlock block_;
+};
+
+TEST_F(DialogModelTest, LoadsEveryControlFromTheBlock) {
+  DialogSession s(model_, &block_, sizeof block_);
+  EXPECT_EQ(s.GetText(kName), "PHONE");
+  EXPECT_EQ(s.GetText(kCount), "10");
+  EXPECT_EQ(s.GetText(kTotal), "4000000000");
+  EXPECT_EQ(s.GetText(kLevel), "-12.5");
+  EXPECT_FALSE(s.GetCheck(kActive));
+  EXPECT_FALSE(s.GetCheck(kFast));
+  EXPECT_EQ(s.GetSelection(kMode), 1);
+  EXPECT_EQ(s.GetText(kMode), "Slow");
+  EXPECT_EQ(s.GetSelection(kBand), 1);
+  EXPECT_EQ(s.GetText(kBand), "GSM1800");
+  EXPECT_EQ(s.GetText(kTwice), "20");
+  EXPECT_EQ(s.GetText(kKey), "01 AB FF 00");
+  EXPECT_EQ(s.GetText(kCountLabel), "Count");
+  EXPECT_EQ(s.GetText(kActive), "Active");
+  EXPECT_EQ(s.GetText(kav::IDOK), "OK");
+  EXPECT_EQ(s.GetText(kav::IDCANCEL), "Cancel");
+  EXPECT_EQ(model_.Caption(), "Test Dialog");
+  EXPECT_TRUE(s.IsEnabled(kCount));
+  EXPECT_FALSE(s.IsEnabled(4711));
+  EXPECT_FALSE(s.Ended());
+  EXPECT_GT(s.Revision(), 0u);
+  // Taking the untouched controls back gives the very same bytes, but for the text
+  // field, which is cleared after its terminator.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Working()), 8), std::string("PHONE\0\0\0", 8));
+  EXPECT_EQ(std::memcmp(s.Working() + 8, reinterpret_cast<const uint8_t*>(&original_) + 8, sizeof original_ - 8), 0);
+  EXPECT_TRUE(BlockUnchanged());
+}
+
+TEST_F(DialogModelTest, OkRefusesBadInputWithTheStandardMessage) {
+  struct Case {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {kCount, "abc", "Please enter an integer."},
+      {kCount, "", "Please enter an integer."},
+      {kCount, "12x", "Please enter an integer."},
+      {kCount, "1.5", "Please enter an integer."},
+      {kCount, "- 5", "Please enter an integer."},
+      {kCount, "500", "Please enter an integer between 1 and 120."},
+      {kCount, "0", "Please enter an integer between 1 and 120."},
+      {kCount, "-99999999999999999999999", "Please enter an integer between 1 and 120."},
+      {kTotal, "-5", "Please enter a positive integer."},
+      {kTotal, "4294967296", "Please enter an integer between 0 and 4294967295."},
+      {kTotal, "x", "Please enter an integer."},
+      {kLevel, "1,5", "Please enter a number."},
+      {kLevel, "abc", "Please enter a number."},
+      {kLevel, "nan", "Please enter a number."},
+      {kLevel, "inf", "Please enter a number."},
+      {kLevel, "0x10", "Please enter a number."},
+      {kLevel, "1e", "Please enter a number."},
+      {kLevel, "", "Please enter a number."},
+      {kLevel, "60", "Please enter a number between -40 and 50."},
+      {kLevel, "-40.5", "Please enter a number between -40 and 50."},
+      {kLevel, "1e999", "Please enter a number between -40 and 50."},
+      {kName, "ABCDEFGH", "Please enter no more than 7 characters."},
+      {kKey, "01 02 03", "Please enter 4 bytes of two hexadecimal digits each."},
+      {kKey, "GG 00 00 00", "Please enter 4 bytes of two hexadecimal digits each."},
+      {kKey, "100 00 00 00", "Please enter 4 bytes of two hexadecimal digits each."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
+    host_.ClearLog();
+    DialogSession s(model_, &block_, sizeof block_);
+    s.SetText(c.id, c.text);
+    s.Click(kav::IDOK);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_EQ(s.Focus(), c.id);
+    EXPECT_EQ(s.LastError(), c.message);
+    const auto log = host_.Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, "message");
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(log[0].type, unsigned(kav::MB_OK | kav::MB_ICONEXCLAMATION));
+    EXPECT_TRUE(BlockUnchanged());
+  }
+}
+
+TEST_F(DialogModelTest, TheFirstFailingControlInOrderGetsTheFocus) {
+  DialogSession s(model_, &block_, sizeof block_);
+  s.SetText(kLevel, "high");
+  s.SetText(kCount, "abc");
+  EXPECT_FALSE(s.Ok());
+  EXPECT_EQ(s.Focus(), kCount);
+  s.SetText(kCount, "12");
+  EXPECT_FALSE(s.Ok());
+  EXPECT_EQ(s.Focus(), kLevel);
+  EXPECT_EQ(s.LastError(), "Please enter a number.");
+  EXPECT_TRUE(BlockUnchanged());
+}
+
+TEST_F(DialogModelTest, OkAfterFixingTheInputCopiesEverythingBack) {
+  DialogSession s(model_, &block_, sizeof block_);
+  s.SetText(kCount, "abc");
+  s.Click(kav::IDOK);
+  ASSERT_FALSE(s.Ended());
+
+  s.SetText(kCount, " 42 ");
+  s.SetText(kName, "XY");
+  s.SetText(kTotal, "+123");
+  s.SetText(kLevel, "7.25");
+  s.SetCheck(kFast, true);
+  s.Select(kMode, 2);
+  s.Select(kBand, 0);
+  s.SetText(kKey, "de ad be EF");
+  s.SetCheck(kActive, true);  // disables the count, whose value still goes to the block
+  EXPECT_FALSE(s.IsEnabled(kCount));
+  EXPECT_TRUE(BlockUnchanged());
+
+  s.Click(kav::IDOK);
+  ASSERT_TRUE(s.Ended());
+  EXPECT_EQ(s.Result(), kav::IDOK);
+  EXPECT_EQ(s.LastError(), "");
+  const char name[8] = {'X', 'Y', 0, 0, 0, 0, 0, 0};  // the rest of the field cleared
+  EXPECT_EQ(std::memcmp(block_.name, name, 8), 0);
+  EXPECT_EQ(block_.count, 42);
+  EXPECT_EQ(block_.total, 123u);
+  EXPECT_EQ(block_.level, 7.25);
+  EXPECT_EQ(block_.active, 1);
+  EXPECT_EQ(block_.flags, 0x85u);
+  EXPECT_EQ(block_.mode, 9);
+  EXPECT_EQ(block_.band, 900);
+  const uint8_t key[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+  EXPECT_EQ(std::memcmp(block_.key, key, 4), 0);
+  EXPECT_EQ(std::memcmp(block_.pad, original_.pad, 3), 0);  // bytes no control owns stay
+
+  // Clearing a bit leaves the other bits of the word.
+  DialogSession again(model_, &block_, sizeof block_);
+  EXPECT_TRUE(again.GetCheck(kFast));
+  again.SetCheck(kFast, false);
+  EXPECT_TRUE(again.Ok());
+  EXPECT_EQ(block_.flags, 0x81u);
+  block_.flags = 0;
+  EXPECT_TRUE(again.Ok());  // already ended with OK: nothing copied again
+  EXPECT_EQ(block_.flags, 0u);
+}
+
+TEST_F(DialogModelTest, CancelLeavesTheBlockUntouched) {
+  for (bool byButton : {true, false}) {
+    DialogSession s(model_, &block_, sizeof block_);
+    s.SetText(kName, "CHANGED");
+    s.SetText(kCount, "99");
+    s.SetCheck(kActive, true);
+    s.Select(kMode, 0);
+    s.SetText(kKey, "00 00 00 00");
+    if (byButton) {
+      s.Click(kav::IDCANCEL);
+    } else {
+      s.Cancel();
+    }
+    EXPECT_TRUE(s.Ended());
+    EXPECT_EQ(s.Result(), kav::IDCANCEL);
+    EXPECT_TRUE(BlockUnchanged());
+    // Input after the end is ignored.
+    s.SetText(kCount, "5");
+    EXPECT_FALSE(s.Ok());
+    EXPECT_EQ(s.Result(), kav::IDCANCEL);
+    EXPECT_TRUE(BlockUnchanged());
+  }
+}
+
+TEST_F(DialogModelTest, EnableRuleFollowsTheCheckBoxAtOnce) {
+  DialogSession s(model_, &block_, sizeof block_);
+  EXPECT_TRUE(s.IsEnabled(kCount));
+  const unsigned revision = s.Revision();
+  s.SetCheck(kActive, true);
+  EXPECT_FALSE(s.IsEnabled(kCount));
+  EXPECT_GT(s.Revision(), revision);
+  s.SetText(kCount, "77");  // a user cannot type into a disabled edit
+  EXPECT_EQ(s.GetText(kCount), "10");
+  s.Click(kActive);  // a click toggles the box
+  EXPECT_FALSE(s.GetCheck(kActive));
+  EXPECT_TRUE(s.IsEnabled(kCount));
+  s.SetText(kCount, "77");
+  EXPECT_EQ(s.GetText(kCount), "77");
+}
+
+TEST_F(DialogModelTest, DerivedTextFollowsTheLastGoodValue) {
+  DialogSession s(model_, &block_, sizeof block_);
+  s.SetText(kCount, "30");
+  EXPECT_EQ(s.GetText(kTwice), "60");
+  EXPECT_EQ(s.WorkingField<int32_t>(offsetof(TestBlock, count)), 30);
+  s.SetText(kCount, "3z");
+  EXPECT_EQ(s.GetText(kTwice), "60");
+  s.SetText(kCount, "500");  // outside the range but a whole number: the working copy has it
+  EXPECT_EQ(s.GetText(kTwice), "1000");
+  s.SetText(kTwice, "1");  // read-only
+  EXPECT_EQ(s.GetText(kTwice), "1000");
+  EXPECT_TRUE(BlockUnchanged());
+}
+
+TEST_F(DialogModelTest, TextIsCutInTheWorkingCopyAndAFullFieldIsShownWhole) {
+  std::memcpy(block_.name, "ABCDEFGH", 8);  // no terminator in the field
+  original_ = block_;
+  DialogSession s(model_, &block_, sizeof block_);
+  EXPECT_EQ(s.GetText(kName), "ABCDEFGH");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Working()), 8), std::string("ABCDEFG\0", 8));
+  EXPECT_FALSE(s.Ok());
+  EXPECT_EQ(s.LastError(), "Please enter no more than 7 characters.");
+  EXPECT_TRUE(BlockUnchanged());
+  s.SetText(kName, "ABCDEFG");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(std::string(block_.name, 8), std::string("ABCDEFG\0", 8));
+}
+
+TEST_F(DialogModelTest, ChoiceWithoutAMatchingCodeKeepsTheField) {
+  block_.band = 2100;
+  block_.mode = 9;
+  original_ = block_;
+  DialogSession s(model_, &block_, sizeof block_);
+  EXPECT_EQ(s.GetSelection(kBand), -1);
+  EXPECT_EQ(s.GetText(kBand), "");
+  EXPECT_EQ(s.GetSelection(kMode), 2);
+  s.Select(kBand, 3);  // no such entry
+  EXPECT_EQ(s.GetSelection(kBand), -1);
+  s.SetText(kMode, "Off");  // selects by the shown text
+  EXPECT_EQ(s.GetSelection(kMode), 0);
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block_.band, 2100);
+  EXPECT_EQ(block_.mode, 0);
+}
+
+TEST_F(DialogModelTest, CaptionsFollowTheLanguage) {
+  kav::SetLanguage(kav::LangGerman);
+  DialogSession s(model_, &block_, sizeof block_);
+  EXPECT_EQ(model_.Caption(), "Testdialog");
+  EXPECT_EQ(s.GetText(kCountLabel), "Anzahl");
+  EXPECT_EQ(s.GetText(kActive), "Active");  // no German text: the English one
+  EXPECT_EQ(s.GetText(kFast), "Schnell");
+  EXPECT_EQ(s.GetText(kav::IDCANCEL), "Abbrechen");
+  s.Select(kMode, 0);
+  EXPECT_EQ(s.GetText(kMode), "Aus");
+}
+
+TEST(DialogModel, PagesNumberTheControlsThatFollow) {
+  DialogModel model(nullptr, 1, 0, "Paged");
+  model.Label(1, 0, "Before");
+  model.Page(2, 0, "General");
+  model.Label(3, 0, "On general");
+  model.Page(4, 0, "Limits");
+  model.Label(5, 0, "On limits");
+  std::vector<int> pages;
+  for (const auto& control : model.Controls()) pages.push_back(control.page);
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 1, 2, 2}));
+  EXPECT_EQ(model.Find(4)->kind, ControlKind::Page);
+  EXPECT_EQ(model.Find(99), nullptr);
+  EXPECT_EQ(model.Caption(), "Paged");
+}
+
+TEST(DialogModel, ControlsSharingAnIdAreReachedByPosition) {
+  DialogModel model(nullptr, 1, 0);
+  model.Label(-1, 0, "First");
+  model.Label(-1, 0, "Second");
+  DialogSession s(model, nullptr, 0);
+  EXPECT_EQ(s.GetTextAt(0), "First");
+  EXPECT_EQ(s.GetTextAt(1), "Second");
+  EXPECT_TRUE(s.IsEnabledAt(1));
+  EXPECT_EQ(s.GetTextAt(2), "");
+  EXPECT_FALSE(s.IsEnabledAt(2));
+}
+
+struct Narrow {
+  int8_t i8;
+  uint8_t u8;
+  int16_t i16;
+  uint16_t u16;
+  uint8_t pad[2];
+  float f;
+  uint8_t flag;
+  uint8_t tail[3];
+};
+static_assert(sizeof(Narrow) == 16 && offsetof(Narrow, f) == 8);
+
+TEST(DialogModel, ValuesMustFitTheFieldType) {
+  DialogModel model(nullptr, 1, 0);
+  model.Int(1, offsetof(Narrow, i8), FieldType::Int8);
+  model.UInt(2, offsetof(Narrow, u8), FieldType::UInt8);
+  model.Int(3, offsetof(Narrow, i16), FieldType::Int16);
+  model.UInt(4, offsetof(Narrow, u16), FieldType::UInt16);
+  model.Double(5, offsetof(Narrow, f), FieldType::Float);
+  model.Int(6, offsetof(Narrow, flag), FieldType::Bool);
+  struct Case {
+    int id;
+    const char* text;
+    const char* message;  // empty: accepted
+    std::function<bool(const Narrow&)> stored;
+  } cases[] = {
+      {2, "300", "Please enter an integer between 0 and 255.", nullptr},
+      {2, "255", "", [](const Narrow& n) { return n.u8 == 255; }},
+      {1, "-129", "Please enter an integer between -128 and 127.", nullptr},
+      {1, "-128", "", [](const Narrow& n) { return n.i8 == -128; }},
+      {3, "40000", "Please enter an integer between -32768 and 32767.", nullptr},
+      {3, "-32768", "", [](const Narrow& n) { return n.i16 == -32768; }},
+      {4, "65535", "", [](const Narrow& n) { return n.u16 == 65535; }},
+      {4, "65536", "Please enter an integer between 0 and 65535.", nullptr},
+      {4, "-1", "Please enter a positive integer.", nullptr},
+      {5, "1e39", "Please enter a number between -3.40282346638529e+38 and 3.40282346638529e+38.", nullptr},
+      {5, "0.5", "", [](const Narrow& n) { return n.f == 0.5f; }},
+      {6, "2", "Please enter an integer between 0 and 1.", nullptr},
+      {6, "1", "", [](const Narrow& n) { return n.flag == 1; }},
+  };
+  kav::SetDialogHost(nullptr);  // the messages go to the trace
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
+    Narrow block{};
+    DialogSession s(model, &block, sizeof block);
+    s.SetText(c.id, c.text);
+    const bool ok = s.Ok();
+    EXPECT_EQ(ok, c.stored != nullptr);
+    EXPECT_EQ(s.LastError(), c.message);
+    if (ok) {
+      EXPECT_TRUE(c.stored(block));
+    } else {
+      const Narrow zero{};
+      EXPECT_EQ(std::memcmp(&block, &zero, sizeof block), 0);
+    }
+  }
+}
+
+TEST(DialogModel, NumbersKeepTheirExactValueUnlessEdited) {
+  struct Levels {
+    double a;
+    double b;
+    float c;
+    uint8_t tail[4];
+  };
+  DialogModel model(nullptr, 1, 0);
+  model.Double(1, offsetof(Levels, a));
+  model.Double(2, offsetof(Levels, b)).format = "%.3f";
+  model.Double(3, offsetof(Levels, c), FieldType::Float).format = "%s";  // unusable: shown with "%g"
+  Levels block{0.1234567891234, -12.5, 3.14159274f, {}};
+  const Levels original = block;
+  DialogSession s(model, &block, sizeof block);
+  EXPECT_EQ(s.GetText(1), "0.123457");
+  EXPECT_EQ(s.GetText(2), "-12.500");
+  EXPECT_EQ(s.GetText(3), "3.14159");
+  s.SetText(1, "0.5");
+  EXPECT_EQ(s.WorkingField<double>(offsetof(Levels, a)), 0.5);
+  s.SetText(1, "0.123457");  // back to the text shown: the exact value again
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(std::memcmp(&block, &original, sizeof block), 0);
+}
+
+TEST(DialogModel, BindingsOutsideTheBlockAreIgnored) {
+  g_traced.clear();
+  kav::SetTraceSink(&CaptureTrace);
+  struct Small {
+    int32_t a;
+    char t[4];
+  };
+  DialogModel model(nullptr, 77, 0);
+  model.Int(1, offsetof(Small, a));
+  model.Int(2, 6, FieldType::Int32);                // crosses the end
+  model.Text(3, 4, 8);                              // crosses the end
+  model.Double(4, 1000, FieldType::Double, 0, 1);   // far beyond
+  model.HexBytes(5, 2, 7);                          // crosses the end
+  model.Int(6, 4, FieldType::Chars);                // no whole-number field
+  model.Check(7, 0, 7);                             // the last byte: fine
+  Small block{5, {'a', 'b', 'c', 0}};
+  DialogSession s(model, &block, sizeof block);
+  for (int id : {2, 3, 4, 5}) EXPECT_TRUE(Traced("control " + std::to_string(id) + ": field at offset")) << id;
+  EXPECT_TRUE(Traced("control 6: binding of an unsuitable field type"));
+  EXPECT_EQ(s.GetText(2), "");
+  s.SetText(2, "123456");
+  s.SetText(3, "way too long");
+  s.SetText(4, "0.5");
+  s.SetCheck(7, true);
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.a, 5);
+  EXPECT_EQ(std::memcmp(block.t, "abc\x01", 4), 0);
+
+  // No block at all: every binding is ignored.
+  DialogSession none(model, nullptr, 64);
+  EXPECT_EQ(none.GetText(1), "");
+  EXPECT_TRUE(none.Ok());
+  kav::SetTraceSink(nullptr);
+}
+
+TEST(DialogModel, HandlersRunOnUserInputAndTheirOwnChangesRunNoHandlers) {
+  struct Block {
+    int32_t value;
+    uint8_t check;
+    uint8_t shown;
+    uint8_t tail[2];
+  };
+  std::vector<std::string> calls;
+  DialogModel model(nullptr, 1, 0);
+  model.onInit = [&](DialogSession& s) {
+    calls.push_back("init " + s.GetText(11));
+    s.SetEnabled(13, false);  // a display-only box
+  };
+  model.Int(11, offsetof(Block, value)).onChange = [&](DialogSession& s) {
+    calls.push_back("change " + s.GetText(11));
+    s.SetCheck(13, s.GetText(11) == "7");  // the dialog fills its disabled box
+  };
+  model.Check(12, 0, offsetof(Block, check)).onClick = [&](DialogSession& s) {
+    calls.push_back(std::string("click ") + (s.GetCheck(12) ? "on" : "off"));
+  };
+  model.Check(13, 0, offsetof(Block, shown)).onClick = [&](DialogSession&) { calls.push_back("display clicked"); };
+  model.Button(14, 0, 0, "Apply").onClick = [&](DialogSession& s) { s.SetText(11, "9"); };
+  model.Button(15, 0, 42, "Skip");
+  model.Button(16, 0, 43, "Save").onClick = [](DialogSession& s) { s.Ok(); };
+  model.OkCancel();
+
+  Block block{1, 0, 0, {}};
+  {
+    DialogSession s(model, &block, sizeof block);
+    EXPECT_FALSE(s.IsEnabled(13));
+    s.SetCheck(13, true);  // the user cannot
+    EXPECT_FALSE(s.GetCheck(13));
+    s.SetText(11, "7");
+    EXPECT_TRUE(s.GetCheck(13));
+    s.SetCheck(12, true);
+    s.Click(14);
+    EXPECT_EQ(s.GetText(11), "9");
+    EXPECT_FALSE(s.Ended());
+    s.SetEnabled(13, true);
+    EXPECT_TRUE(s.IsEnabled(13));
+    s.Click(15);
+    EXPECT_TRUE(s.Ended());
+    EXPECT_EQ(s.Result(), 42);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"init 1", "change 7", "click on"}));
+  EXPECT_EQ(block.value, 1);  // ending with another code copies nothing back
+
+  DialogSession save(model, &block, sizeof block);
+  save.SetText(11, "8");
+  save.Click(16);
+  EXPECT_EQ(save.Result(), kav::IDOK);
+  EXPECT_EQ(block.value, 8);
+}
+
+TEST_F(DialogModelTest, ASubDialogEditsTheWorkingCopy) {
+  DialogModel limits(&kModule, 9001, 0, "Limits");
+  limits.UInt(10, offsetof(TestBlock, total), FieldType::UInt32, 0, 1000);
+  limits.OkCancel();
+  DialogModel main(&kModule, 9000, 200);
+  main.UInt(kTotal, offsetof(TestBlock, total));
+  main.Button(3000, 0, 0, "Limits...").onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
+  main.OkCancel();
+
+  host_.QueueDialog([](DialogSession& sub) {
+    EXPECT_EQ(sub.GetText(10), "4000000000");
+    sub.SetText(10, "777");
+    sub.Click(kav::IDOK);
+    return 0;
+  });
+  host_.QueueDialog([](DialogSession& sub) {
+    sub.SetText(10, "5");
+    sub.Click(kav::IDCANCEL);
+    return 0;
+  });
+  DialogSession s(main, &block_, sizeof block_);
+  s.Click(3000);
+  EXPECT_EQ(s.GetText(kTotal), "777");
+  EXPECT_TRUE(BlockUnchanged());
+  s.Click(3000);  // cancelled: nothing taken
+  EXPECT_EQ(s.GetText(kTotal), "777");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block_.total, 777u);
+}
+
+TEST_F(DialogModelTest, RunDialogThroughTheHost) {
+  host_.QueueDialog([](DialogSession& s) {
+    s.SetText(kCount, "50");
+    s.Click(kav::IDOK);
+    return 0;
+  });
+  EXPECT_EQ(kav::dlg::RunDialog(model_, &block_, sizeof block_), kav::IDOK);
+  EXPECT_EQ(block_.count, 50);
+  block_ = original_;
+  EXPECT_EQ(kav::dlg::RunDialog(model_, &block_, sizeof block_), kav::IDCANCEL);  // nothing queued
+  EXPECT_TRUE(BlockUnchanged());
+}
+
+TEST(DialogModel, ValidationMessages) {
+  EXPECT_EQ(kav::dlg::MsgEnterInteger(), "Please enter an integer.");
+  EXPECT_EQ(kav::dlg::MsgEnterNumber(), "Please enter a number.");
+  EXPECT_EQ(kav::dlg::MsgEnterPositiveInteger(), "Please enter a positive integer.");
+  EXPECT_EQ(kav::dlg::MsgIntegerRange(1, 64), "Please enter an integer between 1 and 64.");
+  EXPECT_EQ(kav::dlg::MsgIntegerRange(-2147483648.0, 2147483647.0),
+            "Please enter an integer between -2147483648 and 2147483647.");
+  EXPECT_EQ(kav::dlg::MsgNumberRange(-40, 50.5), "Please enter a number between -40 and 50.5.");
+  EXPECT_EQ(kav::dlg::MsgMaxChars(39), "Please enter no more than 39 characters.");
+}
+
+}  // namespace
