@@ -404,55 +404,48 @@ Control& DialogModel::Text(int id, long offset, int size) {
   return Add(std::move(c));
 }
 
-Control& DialogModel::Int(int id, long offset, FieldType type) {
+namespace {
+
+Control BoundControl(int id, ControlKind kind, long offset, FieldType type) {
   Control c;
   c.id = id;
-  c.kind = ControlKind::Int;
+  c.kind = kind;
   c.offset = offset;
   c.type = type;
-  return Add(std::move(c));
+  return c;
+}
+
+Control& WithRange(Control& c, double min, double max) {
+  c.ranged = true;
+  c.min = min;
+  c.max = max;
+  return c;
+}
+
+}  // namespace
+
+Control& DialogModel::Int(int id, long offset, FieldType type) {
+  return Add(BoundControl(id, ControlKind::Int, offset, type));
 }
 
 Control& DialogModel::Int(int id, long offset, FieldType type, double min, double max) {
-  Control& c = Int(id, offset, type);
-  c.ranged = true;
-  c.min = min;
-  c.max = max;
-  return c;
+  return WithRange(Int(id, offset, type), min, max);
 }
 
 Control& DialogModel::UInt(int id, long offset, FieldType type) {
-  Control c;
-  c.id = id;
-  c.kind = ControlKind::UInt;
-  c.offset = offset;
-  c.type = type;
-  return Add(std::move(c));
+  return Add(BoundControl(id, ControlKind::UInt, offset, type));
 }
 
 Control& DialogModel::UInt(int id, long offset, FieldType type, double min, double max) {
-  Control& c = UInt(id, offset, type);
-  c.ranged = true;
-  c.min = min;
-  c.max = max;
-  return c;
+  return WithRange(UInt(id, offset, type), min, max);
 }
 
 Control& DialogModel::Double(int id, long offset, FieldType type) {
-  Control c;
-  c.id = id;
-  c.kind = ControlKind::Double;
-  c.offset = offset;
-  c.type = type;
-  return Add(std::move(c));
+  return Add(BoundControl(id, ControlKind::Double, offset, type));
 }
 
 Control& DialogModel::Double(int id, long offset, FieldType type, double min, double max) {
-  Control& c = Double(id, offset, type);
-  c.ranged = true;
-  c.min = min;
-  c.max = max;
-  return c;
+  return WithRange(Double(id, offset, type), min, max);
 }
 
 Control& DialogModel::Check(int id, int textId, long offset, FieldType type) {
