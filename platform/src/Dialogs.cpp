@@ -31,6 +31,10 @@ int RefusingAnswer(unsigned type) {
 
 DialogHost::~DialogHost() = default;
 
+std::string DialogHost::SaveFileName(const std::string&, const std::string&, const std::string&) {
+  return std::string();
+}
+
 void SetDialogHost(DialogHost* host) { g_dialogHost.store(host); }
 
 DialogHost* GetDialogHost() { return g_dialogHost.load(); }
@@ -40,6 +44,22 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned typ
   const int answer = RefusingAnswer(type);
   Trace("MessageBox without a host [%s]: %s -> %d\n", caption.c_str(), text.c_str(), answer);
   return answer;
+}
+
+std::string SaveFileDialog(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) {
+  DialogHost* host = GetDialogHost();
+  if (host == nullptr) {
+    Trace("Save dialog without a host [%s]: cancelled\n", filter.c_str());
+    return std::string();
+  }
+  std::string path = host->SaveFileName(filter, defaultExt, proposedName);
+  if (path.empty() || defaultExt.empty()) return path;
+  // As the Windows dialog did: a name typed without an extension gets the default one.
+  const size_t slash = path.find_last_of("/\\");
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (nameStart < path.size() && path.find('.', nameStart) == std::string::npos) path += "." + defaultExt;
+  return path;
 }
 
 void ScriptedDialogHost::QueueAnswer(int answer) {
@@ -95,6 +115,23 @@ int ScriptedDialogHost::RunModal(dlg::DialogSession& session) {
   std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back({"dialog", session.Model().Caption(), std::string(), 0, result});
   return result;
+}
+
+void ScriptedDialogHost::QueueSaveFileName(std::string path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  savePaths_.push_back(std::move(path));
+}
+
+std::string ScriptedDialogHost::SaveFileName(const std::string& filter, const std::string&,
+                                             const std::string& proposedName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string path;
+  if (!savePaths_.empty()) {
+    path = std::move(savePaths_.front());
+    savePaths_.pop_front();
+  }
+  log_.push_back({"save", filter, proposedName, 0, path.empty() ? IDCANCEL : IDOK});
+  return path;
 }
 
 std::vector<ScriptedDialogHost::Shown> ScriptedDialogHost::Log() const {

@@ -53,6 +53,7 @@ struct Control {
   long offset = -1;
   FieldType type = FieldType::None;
   int size = 0;                // Chars: field size in bytes; HexBytes: number of bytes
+  bool password = false;       // Text: the backend shows the text masked and never logs it
   bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
   double min = 0, max = 0;
   uint32_t mask = 0;           // Bit

@@ -31,6 +31,13 @@ public:
   virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
   // Runs `session` (built from a model over a block) until it ends; returns its end code.
   virtual int RunModal(dlg::DialogSession& session) = 0;
+  // The Save As file dialog. `filter` is the system's filter text (for example
+  // "Export Text Files (*.txt)||"), `defaultExt` the extension without its dot,
+  // `proposedName` the name offered first (for example "*.TXT"). The chosen file need
+  // not exist (an export creates it); only its folder must. Returns the full path,
+  // or "" when the operator cancelled. A host without file dialogs cancels.
+  virtual std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                                   const std::string& proposedName);
 };
 
 KAV_API void SetDialogHost(DialogHost* host);
@@ -40,13 +47,19 @@ KAV_API DialogHost* GetDialogHost();
 // boxes), and a dialog ends with IDCANCEL: nothing is ever taken as confirmed.
 KAV_API int MessageBox(const std::string& text, const std::string& caption = "Kavro", unsigned type = MB_OK);
 
+// The Save As file dialog through the host (see DialogHost::SaveFileName). A chosen
+// name without an extension gets `defaultExt`. Without a host it is traced and
+// answers "" (cancelled).
+KAV_API std::string SaveFileDialog(const std::string& filter, const std::string& defaultExt,
+                                   const std::string& proposedName);
+
 // A host for tests and headless runs: answers from queued scripts, logs what was shown.
 class KAV_API ScriptedDialogHost : public DialogHost {
 public:
   struct Shown {
-    std::string kind;     // "message" or "dialog"
-    std::string text;     // message text, or the dialog's caption
-    std::string caption;  // message box caption
+    std::string kind;     // "message", "dialog" or "save"
+    std::string text;     // message text, the dialog's caption, or the save dialog's filter
+    std::string caption;  // message box caption, or the save dialog's proposed name
     unsigned type = 0;
     int result = 0;
   };
@@ -59,9 +72,14 @@ public:
   // is cancelled.
   void QueueDialog(DialogScript script);
   void SetDefaultAnswer(int answer);
+  // Paths the next save dialogs choose, in order ("" cancels); when none is queued
+  // the dialog is cancelled. Logged with result IDOK or IDCANCEL.
+  void QueueSaveFileName(std::string path);
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
   int RunModal(dlg::DialogSession& session) override;
+  std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override;
 
   std::vector<Shown> Log() const;
   void ClearLog();
@@ -70,6 +88,7 @@ private:
   mutable std::mutex mutex_;
   std::deque<int> answers_;
   std::deque<DialogScript> scripts_;
+  std::deque<std::string> savePaths_;
   std::vector<Shown> log_;
   int defaultAnswer_ = IDOK;
 };

@@ -1,0 +1,17 @@
+// The main program's own texts: its string table (app/resources/strings.tsv) in the current language.
+#pragma once
+#include <string>
+
+#include "kav/Module.h"
+
+// The descriptor of the module that contains the calling code; for the program, generated
+// from app/resources/strings.tsv.
+kav::ModuleHandle KavThisModule();
+
+namespace kav::app {
+
+// String `id` of the program's table in the current language (English when the German
+// text is empty); empty when the table has no such string.
+std::string AppString(int id);
+
+}  // namespace kav::app

@@ -1,0 +1,135 @@
+// CKavroApp: the application object that owns the loaded items, the sequence, the settings and the context object.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kav/GpibApi.h"
+#include "kav/SubModuleLink.h"
+#include "kav/TestItems.h"
+
+struct ConfigRecord;  // the settings and run record (ConfigRecord.h)
+class CKavroDoc;      // the report document (ReportDocument.h)
+// ---- Sequencer additions: declarations (Channels.h, Sequencer.h) ----
+namespace kav::app {
+class ChannelSet;
+class Sequencer;
+}  // namespace kav::app
+
+// RunMode values.
+enum RunMode : int {
+  RunModeRunning = 1,
+  RunModeStopRequested = 2,
+  RunModeIdle = 3,
+  RunModePauseRequested = 4,
+  RunModePaused = 5,
+  RunModeInitFailed = 6,
+  RunModeSingleStep = 7,
+};
+
+// A parameter or measurement block: raw bytes whose size is the block's size.
+using Block = std::vector<uint8_t>;
+
+class CKavroApp {
+public:
+  CKavroApp();
+  ~CKavroApp();
+  CKavroApp(const CKavroApp&) = delete;
+  CKavroApp& operator=(const CKavroApp&) = delete;
+
+  // ---- Start-up and shut-down (the parts below the window)
+  // `args` are the command-line words after the program name. Returns false when the
+  // program is to end at once (e.g. "RegServer"/"UnregServer"); `exitCode` then holds
+  // the exit code. The program directory is the current working directory.
+  bool InitInstance(const std::vector<std::string>& args, int* exitCode = nullptr);
+  int ExitInstance();
+  // The folder of the executable, where plug-ins and the GPIB library are loaded from
+  // (by absolute path). Defaults to the folder of /proc/self/exe; tests set it.
+  std::string libraryDir;
+  // "RegServer"/"UnregServer" behind '-' or '/' as the last text of the command line: 1 / 2, else 0.
+  static int FindRegistrationSwitch(const std::string& commandLine);
+  void ReadComponentVersions();
+  // "%i.%i.%i Build %03i" (build below 1000), "%i.%i.%i", or "-.-.-.-".
+  static std::string GetFileVersionText(const std::string& path);
+
+  // ---- Plug-in loading and GPIB binding
+  void LoadTestItems();
+  bool LoadTestItemDll(const std::string& fileName);
+  bool BindGpibLibrary(const std::string& name);
+  void BindGpibAtStartup();
+
+  // ---- Loader additions (begin) ------------------------------------------------------
+  // Opens a library by absolute path the way plug-ins are opened: a regular file that
+  // neither group nor others may write, RTLD_NOW | RTLD_LOCAL. Null otherwise, with the
+  // reason in `why`; `lastWrite` gets the file's last-write time (seconds since 1970).
+  static void* OpenLibrary(const std::string& path, std::string* why = nullptr, int64_t* lastWrite = nullptr);
+  // A symbol that the library itself defines; dlsym alone would also answer with a
+  // symbol of one of its dependencies (every plug-in depends on KavFunc, which has a
+  // module descriptor of its own).
+  static void* OwnSymbol(void* library, const char* name);
+  // The controller choice of the remote-port dialog (1 standard, 2 alternative library):
+  // binds the matching library when the choice differs from `gpibCard`; on failure
+  // message 61448, no GPIB. Returns false only when a binding failed.
+  bool SwitchGpibCard(int card);
+  // InitInstance has read Kavro.ini and Kavro.cfg: only then does ExitInstance write them
+  // back (a start that ends early must not overwrite them with defaults).
+  bool startedUp = false;
+  // ---- Loader additions (end) --------------------------------------------------------
+
+  // ---- Settings (Kavro.ini) and password
+  void LoadSettings();
+  bool SaveSettings();
+  bool CheckPassword();
+
+  // ---- Sequence and configuration files
+  void LoadSequence(const char* path, bool keepShortcut);
+  void SaveSequence(const char* path, const std::vector<int>* selection);
+  void ParseSequenceXml(const std::string& content);
+  void SaveSequenceXml(const char* path, const std::vector<int>* selection);
+  static bool ParseXmlLine(const std::string& line, std::string& tag, std::string& value, bool& oneLine);
+  void ClearSequence();
+  TestItems* FindTestItem(const std::string& ident) const;
+
+  // ---- State, in the order of the original's members
+  std::vector<TestItems*> loadedItems;
+  kav::StringList itemNames;
+  kav::StringList itemVersions;
+  kav::StringList itemPaths;            // the library file of each loaded item
+  std::string componentVersions[6];     // program, XlsReport, DocReport, DatReport, XmlReport, HtmlReport
+  kav::StringList sequenceIdents;
+  std::vector<Block> sequenceParams;
+  SubModuleLink* link = nullptr;
+  std::atomic<bool> passwordEntered{false};
+  ConfigRecord* config = nullptr;
+  std::atomic<int> runMode{RunModeIdle};
+  std::vector<uint8_t> receiveBuffer;   // 65,535 bytes
+  std::string exportTargetPath;
+  void* gpibLibrary = nullptr;
+  kav::GpibFunctions gpib;
+  std::unique_ptr<CKavroDoc> document;  // the report document (the window's document once it exists)
+
+  // ---- Settings and password additions (begin) ------------------------------------------
+  // Command 32783 "&Password Setting": the password check, then the configure-password
+  // dialog until it is accepted or cancelled; an accepted setting is saved at once.
+  // True when a new setting was accepted (a failed save has shown its message).
+  bool OnPasswordSetting();
+  // ---- Settings and password additions (end) --------------------------------------------
+
+  // ---- Sequencer additions (begin) ----------------------------------------------------
+  // The instrument channels (Channels.h: opened at run start, closed by the sequencer thread
+  // at the run's end) and the step engine (Sequencer.h), each created at first use by
+  // kav::app::GetChannels / GetSequencer; tests put fakes in their place before a run. A run
+  // must have ended (Sequencer::Join) before the application object is destroyed.
+  std::shared_ptr<kav::app::ChannelSet> channels;
+  std::shared_ptr<kav::app::Sequencer> sequencer;
+  // ---- Sequencer additions (end) ------------------------------------------------------
+
+private:
+  std::vector<void*> itemLibraries_;
+};
+
+// The one application object of the process (null until created).
+CKavroApp* theApp();
+void SetTheApp(CKavroApp* app);

@@ -1,0 +1,41 @@
+// The configuration password: its text rules and its stored form (a salted yescrypt hash in "Password").
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kav::app {
+
+// At most this many characters of an entry count; more are ignored.
+inline constexpr size_t PasswordMaxLength = 20;
+// A new password needs at least this many characters.
+inline constexpr size_t PasswordMinLength = 4;
+
+// What the stored "Password" value holds.
+enum class PasswordForm {
+  None,     // empty, or the 40-digit form that switching protection off stored: no protection
+  Hash,     // a hash this program can check
+  Unknown,  // anything else (e.g. an older scrambled form): a password is set, but it cannot be checked
+};
+
+// The stored form that means "no protection": the 40 hexadecimal digits that switching
+// protection off has always stored, so that files written before still read as unprotected.
+const char* DefaultPasswordForm();
+
+PasswordForm ClassifyPasswordForm(std::string_view stored);
+// passwordActive as read from the file: a password is set unless the form means none.
+inline bool PasswordFormIsSet(std::string_view stored) { return ClassifyPasswordForm(stored) != PasswordForm::None; }
+
+// The text that counts: cut to PasswordMaxLength characters and upper-cased
+// (Windows-1252), so that the password is not case sensitive.
+std::string NormalizePassword(std::string_view entered);
+// Compares two entries as the password rules do: without regard to case, whole texts.
+bool SamePasswordText(std::string_view a, std::string_view b);
+
+// Hashes an entry (normalised here) with a fresh random salt. False when the system
+// cannot hash (then `form` is empty); the clear text is never stored.
+bool HashPassword(std::string_view entered, std::string& form);
+// True when the entry (normalised here) matches a stored hash; the comparison takes the
+// same time wherever the texts differ. Forms other than Hash never match.
+bool VerifyPassword(std::string_view entered, std::string_view stored);
+
+}  // namespace kav::app

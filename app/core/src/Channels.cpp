@@ -1,0 +1,720 @@
+// The instrument channels of a run: opening the instruments, sending, waiting, reading, storing, the traffic log.
+#include "kav/app/Channels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/GpibApi.h"
+#include "kav/Messages.h"
+#include "kav/Secret.h"
+#include "kav/Tick.h"
+#include "kav/Trace.h"
+#include "kav/app/AppStrings.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/ReportDocument.h"
+#include "kav/app/Sequencer.h"
+
+namespace kav::app {
+
+namespace {
+
+constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
+constexpr size_t kReceiveBufferSize = 65535;
+// Serial-poll intervals of a GPIB wait: short at first, since most answers come quickly,
+// then no more than a few dozen polls a second.
+constexpr uint32_t kFirstPollMs = 1;
+constexpr uint32_t kLongestPollMs = 16;
+// A serial write may take this long at least, so that a time-out setting of 0 s (which
+// makes every answer time out at once) does not also make every write fail.
+constexpr int kShortestWriteMs = 1000;
+constexpr int kStatusMessageAvailable = 0x10;
+constexpr int kSerialReadFailed = 0x8000;
+constexpr const char* kBinaryNotice = "*** binary data on AUXRS232 ***";
+constexpr const char* kBinaryPrefix = "binary transfer: ";
+// "Send LLO when a device goes online", set before the auxiliary devices are opened.
+constexpr int kOptionSendLocalLockout = 23;
+
+void ShowMessage(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
+void ShowMessage(int id) { ShowMessage(AppString(id)); }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string_view FieldText(const char* field, size_t size) { return std::string_view(field, strnlen(field, size)); }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+uint16_t GpibAddress(const GpibDeviceConfig& device) {
+  return static_cast<uint16_t>(device.primaryAddress + 256 * device.secondaryAddress);
+}
+
+// The command list of a channel with its send index and length fields.
+struct CommandList {
+  kav::StringList* list = nullptr;
+  int32_t* index = nullptr;
+  int32_t* length = nullptr;
+};
+
+CommandList CommandsOf(SubModuleLink& link, int channel) {
+  switch (channel) {
+    case ChannelTesterGpib:
+    case ChannelTesterSerial:
+      return {&link.TesterCommands, &link.TesterCommandIndex, &link.TesterCommandLength};
+    case ChannelAux1:
+      return {&link.Aux1Commands, &link.Aux1CommandIndex, &link.Aux1CommandLength};
+    case ChannelAux2:
+      return {&link.Aux2Commands, &link.Aux2CommandIndex, &link.Aux2CommandLength};
+    case ChannelAuxSerial:
+      return {&link.AuxSerialCommands, &link.AuxSerialCommandIndex, &link.AuxSerialCommandLength};
+    default:
+      return {};
+  }
+}
+
+void SendDemoCommand(std::string_view command) {
+  // The list shows what would have been sent, secrets hidden; the window copies the text.
+  std::string shown = MaskSecrets(command);
+  kav::SendToMainWindow(kav::UM_DEMO_COMMAND, reinterpret_cast<kav::WPARAM>(&shown), 0);
+}
+
+}  // namespace
+
+// ===== Clock
+
+EngineClock::~EngineClock() = default;
+
+uint32_t SystemEngineClock::NowMs() { return kav::GetTickCount(); }
+
+bool SystemEngineClock::WaitFor(uint32_t ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
+  const bool interrupted = interrupted_;
+  interrupted_ = false;
+  return interrupted;
+}
+
+void SystemEngineClock::WaitForInterrupt() {
+  // The safety interval only matters to a caller that changed the run mode without waking
+  // the engine; the engine re-checks and waits again.
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_for(lock, std::chrono::seconds(1), [this] { return interrupted_; });
+  interrupted_ = false;
+}
+
+void SystemEngineClock::Interrupt() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    interrupted_ = true;
+  }
+  wake_.notify_all();
+}
+
+// ===== Pieces
+
+ChannelSet::~ChannelSet() = default;
+
+ChannelSet& GetChannels(CKavroApp& app) {
+  if (!app.channels) app.channels = std::make_shared<InstrumentChannels>(app);
+  return *app.channels;
+}
+
+std::string FormatTimeStamp(uint64_t frequency, uint64_t send, std::optional<uint64_t> receive) {
+  if (frequency == 0) return std::string();
+  using Wide = unsigned __int128;  // counter × 100000 needs more than 64 bits for a nanosecond counter
+  const uint64_t c = receive ? *receive : send;
+  const uint64_t x = static_cast<uint64_t>(static_cast<Wide>(c) * 10000u / frequency);  // units of 0.1 ms
+  const unsigned long long tenths = x % 10;
+  const unsigned long long milliseconds = (x / 10) % 1000;
+  const uint64_t s = c / frequency;
+  const unsigned long long hours = s / 3600;
+  const unsigned long long minutes = (s % 3600) / 60;
+  const unsigned long long seconds = (s % 3600) % 60;
+  std::string out = kav::Format("%03llu:%02llu:%02llu.%03llu.%llu", hours, minutes, seconds, milliseconds, tenths);
+  if (!receive) {
+    out.append(12, ' ');
+    return out;
+  }
+  const uint64_t diff = *receive >= send ? *receive - send : 0;
+  const double elapsedMs = static_cast<double>(static_cast<uint64_t>(static_cast<Wide>(diff) * 100000u / frequency)) / 100.0;
+  out += kav::Format(" (%9.2f)", elapsedMs);
+  return out;
+}
+
+bool IsModemResponse(std::string_view data) { return kav::FindModemResponseEnd(data) != std::string_view::npos; }
+
+std::string DecodeHexBytes(std::string_view hex) {
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>((HexDigit(hex[i]) << 4) | HexDigit(hex[i + 1]));
+  return bytes;
+}
+
+std::string_view CommandTerminator(int termination, bool auxiliary) {
+  switch (termination) {
+    case TerminationLf: return "\n";
+    case TerminationCr: return "\r";
+    case TerminationCrLf: return "\r\n";
+    case TerminationModem: return auxiliary ? "\r" : "";
+    default: return "";
+  }
+}
+
+const char* CommandLabel(int channel) {
+  switch (channel) {
+    case ChannelTesterGpib: return ") GPIB  - Dorn:  >> ";
+    case ChannelTesterSerial: return ") RS232 - Dorn:  >> ";
+    case ChannelAux1: return ") GPIB  - AUX1: >> ";
+    case ChannelAux2: return ") GPIB  - AUX2: >> ";
+    case ChannelAuxSerial: return ") RS232 - AUX:  >> ";
+    default: return "";
+  }
+}
+
+const char* AnswerLabel(int channel) {
+  switch (channel) {
+    case ChannelTesterGpib: return ") GPIB  - Dorn:  << ";
+    case ChannelTesterSerial: return ") RS232 - Dorn:  << ";
+    case ChannelAux1: return ") GPIB  - AUX1: << ";
+    case ChannelAux2: return ") GPIB  - AUX2: << ";
+    case ChannelAuxSerial: return ") RS232 - AUX:  << ";
+    default: return "";
+  }
+}
+
+int FindAuxGpibPort(const ConfigRecord& config, std::string_view name) {
+  for (int port = 1; port <= ConfigRecord::AuxGpibCount; ++port) {
+    const GpibDeviceConfig& device = config.auxGpib[port - 1];
+    if (EqualNoCase(FieldText(device.deviceName, sizeof device.deviceName), name)) return port;
+  }
+  return 0;
+}
+
+// ===== InstrumentChannels
+
+InstrumentChannels::InstrumentChannels(CKavroApp& app)
+    : app_(app), counter_(&kav::QueryPerformanceCounter), frequency_(kNanosecondsPerSecond) {}
+
+InstrumentChannels::~InstrumentChannels() {
+  if (log_ != nullptr) std::fclose(log_);
+}
+
+void InstrumentChannels::SetCounter(std::function<uint64_t()> counter, uint64_t frequency) {
+  counter_ = std::move(counter);
+  frequency_ = counter_ ? frequency : 0;
+}
+
+bool InstrumentChannels::StopRequested() const {
+  const int mode = app_.runMode.load();
+  return mode == RunModeStopRequested || mode == RunModeIdle;
+}
+
+bool InstrumentChannels::IsModemPort() const { return app_.config->auxSerial.termination == TerminationModem; }
+
+kav::SerialPort& InstrumentChannels::PortOf(int channel) {
+  return channel == ChannelTesterSerial ? testerPort_ : auxPort_;
+}
+
+int InstrumentChannels::AuxHandle(int channel) const {
+  const ConfigRecord& config = *app_.config;
+  const int port = channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex;
+  if (port < 1 || port > ConfigRecord::AuxGpibCount) return -1;
+  return config.auxGpib[port - 1].deviceHandle;
+}
+
+// ----- Opening and closing
+
+bool InstrumentChannels::OpenSerialPort(SerialPortConfig& record, bool auxiliary) {
+  ConfigRecord& config = *app_.config;
+  record.deviceHandle = 0;
+  std::string path = auxiliary ? config.auxSerialDevice : config.testerSerialDevice;
+  if (path.empty()) path = kav::SerialDevicePath(record.comPort);
+  if (path.empty()) {
+    kav::Trace("Kavro: serial port %u has no device\n", static_cast<unsigned>(record.comPort));
+    return false;
+  }
+  kav::SerialSettings settings;
+  settings.baud = record.baudRate;
+  settings.dataBits = record.dataBits;
+  settings.stopBits = record.stopBits;
+  settings.parity = record.parity;
+  settings.protocol = record.protocol;
+  kav::SerialPort& port = auxiliary ? auxPort_ : testerPort_;
+  const std::string error = port.Open(path, settings);
+  if (!error.empty()) {
+    kav::Trace("Kavro: %s\n", error.c_str());
+    return false;
+  }
+  record.deviceHandle = port.Fd();
+  return true;
+}
+
+void InstrumentChannels::OpenInstruments() {
+  ConfigRecord& config = *app_.config;
+  if (config.demoMode) return;
+  auto fail = [this](int id) {
+    app_.runMode.store(RunModeInitFailed);
+    ShowMessage(id);
+  };
+
+  if (config.debugLog) {
+    if (log_ != nullptr) std::fclose(log_);
+    const std::string path = config.programDir.empty() ? std::string("KavDebug.txt") : config.programDir + "/KavDebug.txt";
+    log_ = std::fopen(path.c_str(), "wb");
+    if (log_ == nullptr) kav::Trace("Kavro: the traffic log %s cannot be written\n", path.c_str());
+  }
+
+  const kav::GpibFunctions& gpib = app_.gpib;
+  const std::string interfaceName(FieldText(config.siclInterface, sizeof config.siclInterface));
+  std::vector<uint16_t> lockout;
+  if (config.gpibActive) lockout.push_back(GpibAddress(config.testerGpib));
+  for (const GpibDeviceConfig& device : config.auxGpib)
+    if (device.enabled) lockout.push_back(GpibAddress(device));
+  const bool anyAddress = !lockout.empty();
+  lockout.push_back(0xFFFF);
+  if (anyAddress && (config.options.load() & OptionGpibLocalLockout)) {
+    if (gpib.SendIFC != nullptr) gpib.SendIFC(config.niBoardIndex, interfaceName.c_str());
+    if (gpib.SetRWLS != nullptr) gpib.SetRWLS(config.niBoardIndex, lockout.data(), interfaceName.c_str());
+  }
+
+  auto openGpib = [&](GpibDeviceConfig& device) {
+    device.deviceHandle = -1;
+    if (gpib.ibdev == nullptr || gpib.ThreadIbsta == nullptr) return false;
+    const int handle = gpib.ibdev(config.niBoardIndex, device.primaryAddress, device.secondaryAddress,
+                                  device.timeoutSec, device.eotMode, device.eosChar, interfaceName.c_str());
+    if (gpib.ThreadIbsta() & GpibErr) return false;
+    device.deviceHandle = handle;
+    return true;
+  };
+
+  if (config.gpibActive) {
+    if (!openGpib(config.testerGpib)) fail(IDS_GPIB_INIT_TESTER);
+  } else if (!OpenSerialPort(config.testerSerial, false)) {
+    fail(IDS_SERIAL_INIT_TESTER);
+  }
+  for (int port = 1; port <= ConfigRecord::AuxGpibCount; ++port) {
+    GpibDeviceConfig& device = config.auxGpib[port - 1];
+    if (!device.enabled) continue;
+    if (gpib.ibconfig != nullptr) gpib.ibconfig(0, kOptionSendLocalLockout, 1);
+    if (!openGpib(device)) {
+      fail(port == 1 ? IDS_GPIB_INIT_AUX1 : port == 2 ? IDS_GPIB_INIT_AUX2 : IDS_GPIB_INIT_AUX3 + port - 3);
+    }
+  }
+  if (config.auxSerial.enabled && !OpenSerialPort(config.auxSerial, true)) fail(IDS_SERIAL_INIT_AUX);
+}
+
+void InstrumentChannels::CloseInstruments() {
+  ConfigRecord& config = *app_.config;
+  auxPort_.Close();
+  config.auxSerial.deviceHandle = 0;
+  testerPort_.Close();
+  config.testerSerial.deviceHandle = 0;
+  const kav::GpibFunctions& gpib = app_.gpib;
+  auto offline = [&](GpibDeviceConfig& device) {
+    if (device.deviceHandle < 0) return;
+    if (gpib.ibonl != nullptr) gpib.ibonl(device.deviceHandle, 0);
+    device.deviceHandle = -1;
+  };
+  for (GpibDeviceConfig& device : config.auxGpib) offline(device);
+  offline(config.testerGpib);
+  if (log_ != nullptr) {
+    std::fclose(log_);
+    log_ = nullptr;
+  }
+}
+
+// ----- Traffic log
+
+void InstrumentChannels::LogLine(const std::string& stamp, const char* label, std::string_view text) {
+  if (log_ == nullptr || !app_.config->debugLog) return;
+  const SubModuleLink& link = *app_.link;
+  std::string line = stamp;
+  line += " - ";
+  line += std::to_string(link.ItemIndex);
+  line += " (";
+  line += std::to_string(link.StepNumber);
+  line += label;
+  line.append(text.data(), text.size());
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), log_);
+  // A log is read after something went wrong: every line reaches the file at once.
+  std::fflush(log_);
+}
+
+std::string InstrumentChannels::ReceiveStamp() {
+  if (!sendStamped_ || frequency_ == 0 || frequency_ != sendFrequency_ || !counter_) return std::string();
+  return FormatTimeStamp(frequency_, sendCounter_, counter_());
+}
+
+// ----- Sending
+
+bool InstrumentChannels::SendCommands(int channel) {
+  SubModuleLink& link = *app_.link;
+  if (app_.receiveBuffer.size() < kReceiveBufferSize) app_.receiveBuffer.assign(kReceiveBufferSize, 0);
+  answer_.clear();
+  answerReady_ = false;
+  serialReadStatus_ = 0;
+  lastIbsta_ = 0;
+  lastIbcntl_ = 0;
+  lastIberr_ = 0;
+  sendFrequency_ = counter_ ? frequency_ : 0;
+  sendStamped_ = sendFrequency_ != 0;
+  sendCounter_ = sendStamped_ ? counter_() : 0;
+  sendStamp_ = sendStamped_ ? FormatTimeStamp(sendFrequency_, sendCounter_, std::nullopt) : std::string();
+
+  CommandList commands = CommandsOf(link, channel);
+  if (commands.list == nullptr) return false;
+  std::string processed;
+  bool sentAny = false;
+  int32_t i = 0;
+  for (; i < static_cast<int32_t>(commands.list->size()); ++i) {
+    *commands.index = i;
+    sentAny = true;
+    if (!SendOne(channel, (*commands.list)[i], processed)) break;
+  }
+  *commands.index = i;
+  if (!sentAny) return false;
+  if (channel == ChannelAuxSerial && IsModemPort()) return !processed.empty() && link.TransferFlags == 0;
+  return processed.find('?') != std::string::npos;
+}
+
+bool InstrumentChannels::SelectAuxPort(int channel, int& port) {
+  ConfigRecord& config = *app_.config;
+  const std::string& name = channel == ChannelAux1 ? app_.link->Aux1DeviceName : app_.link->Aux2DeviceName;
+  port = FindAuxGpibPort(config, name);
+  if (port == 0) {
+    RequestStopFromRun(app_);
+    ShowMessage(kav::AppStringWith(IDS_AUX_DEVICE_UNKNOWN, name));
+    return false;
+  }
+  (channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex) = port;
+  if (!config.auxGpib[port - 1].enabled) {
+    RequestStopFromRun(app_);
+    ShowMessage(kav::AppStringWith(IDS_AUX_DEVICE_DISABLED, name));
+    return false;
+  }
+  return true;
+}
+
+bool InstrumentChannels::WriteSerial(kav::SerialPort& port, std::string_view bytes, int timeoutSec, int channel) {
+  // Only a stop cancels the port (AbortWait); a cancel left from an earlier stop is void now.
+  port.ResetCancel();
+  if (StopRequested()) return false;
+  std::string error;
+  const kav::SerialStatus status = port.Write(bytes, std::max(timeoutSec * 1000, kShortestWriteMs), &error);
+  if (status == kav::SerialStatus::Ok) return true;
+  if (status == kav::SerialStatus::Cancelled) return false;
+  kav::Trace("Kavro: serial write failed: %s\n", status == kav::SerialStatus::Timeout ? "time-out" : error.c_str());
+  RequestStopFromRun(app_);
+  ShowMessage(channel == ChannelTesterSerial ? IDS_SERIAL_WRITE_TESTER : IDS_SERIAL_WRITE_AUX);
+  return false;
+}
+
+bool InstrumentChannels::SendOne(int channel, const std::string& command, std::string& processed) {
+  ConfigRecord& config = *app_.config;
+  SubModuleLink& link = *app_.link;
+  const kav::GpibFunctions& gpib = app_.gpib;
+  const bool demo = config.demoMode != 0;
+  const bool binary = channel == ChannelAuxSerial && (link.TransferFlags & TransferBinary);
+  std::string wire = StripSecretMarkers(command);
+  processed = wire;
+  CommandList commands = CommandsOf(link, channel);
+  *commands.length = static_cast<int32_t>(wire.size());
+
+  LogLine(sendStamp_, CommandLabel(channel), (binary ? std::string(kBinaryPrefix) : std::string()) + MaskSecrets(command));
+
+  auto gpibWrite = [&](int handle, int messageId) {
+    if (gpib.ibwrt != nullptr) gpib.ibwrt(handle, wire.data(), static_cast<int32_t>(wire.size()));
+    if (gpib.ibwrt == nullptr || gpib.ThreadIbsta == nullptr || (gpib.ThreadIbsta() & GpibErr)) {
+      RequestStopFromRun(app_);
+      ShowMessage(messageId);
+      return false;
+    }
+    return true;
+  };
+
+  switch (channel) {
+    case ChannelTesterGpib:
+      if (demo) {
+        SendDemoCommand(command);
+        return true;
+      }
+      return gpibWrite(config.testerGpib.deviceHandle, IDS_GPIB_WRITE_TESTER);
+
+    case ChannelTesterSerial: {
+      if (demo) {
+        SendDemoCommand(command);
+        return true;
+      }
+      wire += CommandTerminator(config.testerSerial.termination, false);
+      processed = wire;
+      testerPort_.Purge();
+      answer_.clear();
+      if (!WriteSerial(testerPort_, wire, config.testerSerial.timeoutSec, channel)) return false;
+      *commands.length = static_cast<int32_t>(wire.size());
+      return true;
+    }
+
+    case ChannelAux1:
+    case ChannelAux2: {
+      int port = 0;
+      if (!SelectAuxPort(channel, port)) return false;
+      if (demo) {
+        SendDemoCommand(command);
+        return true;
+      }
+      return gpibWrite(config.auxGpib[port - 1].deviceHandle,
+                       channel == ChannelAux1 ? IDS_GPIB_WRITE_AUX1 : IDS_GPIB_WRITE_AUX2);
+    }
+
+    case ChannelAuxSerial: {
+      if (demo) {
+        if (binary) SendDemoCommand(kBinaryNotice);
+        SendDemoCommand(command);
+        return true;
+      }
+      if (!binary) wire += CommandTerminator(config.auxSerial.termination, true);
+      processed = wire;
+      *commands.length = 0;
+      auxPort_.Purge();
+      answer_.clear();
+      if (binary) {
+        const std::string bytes = DecodeHexBytes(wire);
+        if (!IsModemPort()) {
+          ShowMessage(IDS_BINARY_NEEDS_MODEM);
+          return true;
+        }
+        if (!WriteSerial(auxPort_, bytes, config.auxSerial.timeoutSec, channel)) return false;
+        *commands.length = static_cast<int32_t>(bytes.size());
+        return true;
+      }
+      if (!WriteSerial(auxPort_, wire, config.auxSerial.timeoutSec, channel)) return false;
+      *commands.length = static_cast<int32_t>(wire.size());
+      return true;
+    }
+
+    default:
+      return false;
+  }
+}
+
+// ----- Waiting and reading
+
+void InstrumentChannels::ArmAnswerWait(int channel) {
+  // The ports keep what arrives between the write and the wait, so there is nothing to arm:
+  // an answer that is already there counts as arrived. A port that is not open cannot answer.
+  if (app_.config->demoMode || StopRequested()) return;
+  if (channel == ChannelTesterSerial && !testerPort_.IsOpen()) {
+    RequestStopFromRun(app_);
+    ShowMessage(IDS_SERIAL_READ_TESTER);
+  } else if (channel == ChannelAuxSerial && !IsModemPort() && !auxPort_.IsOpen()) {
+    RequestStopFromRun(app_);
+    ShowMessage(IDS_SERIAL_READ_AUX);
+  }
+}
+
+bool InstrumentChannels::WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock& clock) {
+  if (answerReady_) return true;
+  const ConfigRecord& config = *app_.config;
+  const kav::GpibFunctions& gpib = app_.gpib;
+
+  auto pollGpib = [&](int handle) {
+    const uint32_t start = clock.NowMs();
+    uint32_t interval = kFirstPollMs;
+    for (;;) {
+      char statusByte = 0;
+      const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
+      if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
+      const uint32_t elapsed = clock.NowMs() - start;
+      if (elapsed >= maxWaitMs) return false;
+      // The instrument signals nothing by itself: ask again after a growing pause, which a
+      // stop request cuts short.
+      if (clock.WaitFor(std::min(interval, maxWaitMs - elapsed))) return false;
+      interval = std::min(interval * 2, kLongestPollMs);
+    }
+  };
+
+  switch (channel) {
+    case ChannelTesterGpib:
+      // Without polling the read itself waits inside the driver, up to the device's time-out.
+      if (!config.gpibUsePolling) return true;
+      return pollGpib(config.testerGpib.deviceHandle);
+    case ChannelAux1:
+    case ChannelAux2: {
+      const int port = channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex;
+      if (port < 1 || port > ConfigRecord::AuxGpibCount) {
+        clock.WaitFor(maxWaitMs);
+        return false;
+      }
+      return pollGpib(AuxHandle(channel));
+    }
+    case ChannelTesterSerial:
+    case ChannelAuxSerial: {
+      kav::SerialPort& port = PortOf(channel);
+      const SerialPortConfig& record = channel == ChannelTesterSerial ? config.testerSerial : config.auxSerial;
+      port.ResetCancel();
+      if (StopRequested()) return false;
+      const auto deadline = kav::SerialPort::Clock::now() + std::chrono::milliseconds(maxWaitMs);
+      kav::SerialReadResult result = port.ReadUntil(
+          kav::SerialEndForTermination(record.termination, channel == ChannelAuxSerial), app_.receiveBuffer.size(), deadline);
+      switch (result.status) {
+        case kav::SerialStatus::Ok:
+          answer_ = std::move(result.data);
+          serialReadStatus_ = 0;
+          answerReady_ = true;
+          return true;
+        case kav::SerialStatus::Timeout:
+        case kav::SerialStatus::Cancelled:
+          // What arrived so far stays in the port; the next wait goes on with it.
+          return false;
+        case kav::SerialStatus::TooLong:
+        case kav::SerialStatus::Error:
+          kav::Trace("Kavro: serial read failed: %s\n", result.error.c_str());
+          answer_.clear();
+          serialReadStatus_ = kSerialReadFailed;
+          answerReady_ = true;
+          return true;
+      }
+      return false;
+    }
+    default:
+      clock.WaitFor(maxWaitMs);
+      return false;
+  }
+}
+
+void InstrumentChannels::ReadAnswer(int channel) {
+  const ConfigRecord& config = *app_.config;
+  if (config.demoMode) return;
+  const kav::GpibFunctions& gpib = app_.gpib;
+  switch (channel) {
+    case ChannelTesterGpib:
+    case ChannelAux1:
+    case ChannelAux2: {
+      const int32_t capacity = static_cast<int32_t>(app_.receiveBuffer.size());
+      const int port = channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex;
+      const bool portKnown = channel == ChannelTesterGpib || (port >= 1 && port <= ConfigRecord::AuxGpibCount);
+      const int handle = channel == ChannelTesterGpib ? config.testerGpib.deviceHandle : AuxHandle(channel);
+      if (portKnown && gpib.ibrd != nullptr) gpib.ibrd(handle, app_.receiveBuffer.data(), capacity);
+      lastIbcntl_ = gpib.ThreadIbcntl != nullptr ? gpib.ThreadIbcntl() : 0;
+      lastIberr_ = gpib.ThreadIberr != nullptr ? gpib.ThreadIberr() : 0;
+      lastIbsta_ = gpib.ThreadIbsta != nullptr && gpib.ibrd != nullptr ? gpib.ThreadIbsta() : GpibErr;
+      lastIbcntl_ = std::clamp(lastIbcntl_, int32_t{0}, capacity);
+      // A full buffer without the end of the message: the rest would be read as the next
+      // answer, so the whole answer counts as not read.
+      if (lastIbcntl_ >= capacity && !(lastIbsta_ & GpibEnd) && !(lastIbsta_ & GpibErr)) {
+        kav::Trace("Kavro: a GPIB answer is longer than %d bytes\n", static_cast<int>(capacity));
+        lastIbsta_ |= GpibErr;
+      }
+      return;
+    }
+    case ChannelTesterSerial:
+    case ChannelAuxSerial:
+      if (channel == ChannelAuxSerial && IsModemPort()) return;  // stored whole, line ends included
+      if (serialReadStatus_ != 0) return;
+      if (!answer_.empty() && answer_.back() == '\n') answer_.pop_back();
+      if (!answer_.empty() && answer_.back() == '\r') answer_.pop_back();
+      return;
+    default:
+      return;
+  }
+}
+
+bool InstrumentChannels::StoreAnswers(int channel) {
+  SubModuleLink& link = *app_.link;
+  const std::string stamp = ReceiveStamp();
+  auto readError = [this](int id) {
+    RequestPauseFromRun(app_);
+    ShowMessage(id);
+    return false;
+  };
+  switch (channel) {
+    case ChannelTesterGpib: {
+      if (lastIbsta_ & GpibErr) return readError(IDS_GPIB_READ_TESTER);
+      std::string text(reinterpret_cast<const char*>(app_.receiveBuffer.data()), static_cast<size_t>(lastIbcntl_));
+      LogLine(stamp, AnswerLabel(channel), text);
+      link.TesterAnswerLength = lastIbcntl_;
+      if (lastIbcntl_ > 1 && (text.back() == '\n' || text.back() == '\f')) {
+        text.pop_back();
+        link.TesterAnswerLength = lastIbcntl_ - 2;
+      }
+      link.TesterAnswers.push_back(std::move(text));
+      ++link.TesterAnswerCount;
+      return true;
+    }
+    case ChannelTesterSerial: {
+      if (serialReadStatus_ & kSerialReadFailed) return readError(IDS_SERIAL_READ_TESTER);
+      LogLine(stamp, AnswerLabel(channel), answer_);
+      // A control character ahead of the answer (a line end left from the previous one) is dropped;
+      // an empty answer stays empty.
+      if (!answer_.empty() && static_cast<signed char>(answer_[0]) < 32) {
+        link.TesterAnswers.push_back(answer_.substr(1));
+        link.TesterAnswerLength = static_cast<int32_t>(answer_.size()) - 1;
+      } else {
+        link.TesterAnswers.push_back(answer_);
+        link.TesterAnswerLength = static_cast<int32_t>(answer_.size());
+      }
+      ++link.TesterAnswerCount;
+      return true;
+    }
+    case ChannelAux1:
+    case ChannelAux2: {
+      if (lastIbsta_ & GpibErr) return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
+      std::string text(reinterpret_cast<const char*>(app_.receiveBuffer.data()), static_cast<size_t>(lastIbcntl_));
+      LogLine(stamp, AnswerLabel(channel), text);
+      kav::StringList& answers = channel == ChannelAux1 ? link.Aux1Answers : link.Aux2Answers;
+      answers.push_back(std::move(text));
+      if (channel == ChannelAux1) {
+        ++link.Aux1AnswerCount;
+        link.Aux1AnswerLength = lastIbcntl_;
+      } else {
+        ++link.Aux2AnswerCount;
+        link.Aux2AnswerLength = lastIbcntl_;
+      }
+      return true;
+    }
+    case ChannelAuxSerial: {
+      if (serialReadStatus_ & kSerialReadFailed) return readError(IDS_SERIAL_READ_AUX);
+      LogLine(stamp, AnswerLabel(channel), answer_);
+      link.AuxSerialAnswers.push_back(answer_);
+      ++link.AuxSerialAnswerCount;
+      link.AuxSerialAnswerLength = static_cast<int32_t>(answer_.size());
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+void InstrumentChannels::ShowTimeoutMessage(int channel) {
+  switch (channel) {
+    case ChannelTesterGpib: ShowMessage(IDS_GPIB_TIMEOUT_TESTER); break;
+    case ChannelTesterSerial: ShowMessage(IDS_SERIAL_TIMEOUT_TESTER); break;
+    case ChannelAux1: ShowMessage(IDS_GPIB_TIMEOUT_AUX1); break;
+    case ChannelAux2: ShowMessage(IDS_GPIB_TIMEOUT_AUX2); break;
+    case ChannelAuxSerial: ShowMessage(IDS_SERIAL_TIMEOUT_AUX); break;
+    default: break;
+  }
+}
+
+void InstrumentChannels::AbortWait() {
+  testerPort_.Cancel();
+  auxPort_.Cancel();
+}
+
+}  // namespace kav::app

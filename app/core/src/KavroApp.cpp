@@ -1,0 +1,182 @@
+// CKavroApp: construction, start-up below the window, the registration switches, version texts and shut-down.
+#include "kav/app/KavroApp.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/Trace.h"
+#include "kav/app/AppStrings.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/ReportDocument.h"
+
+namespace {
+
+constexpr const char* kNoVersion = "-.-.-.-";
+constexpr size_t kReceiveBufferSize = 65535;
+
+std::atomic<CKavroApp*> g_app{nullptr};
+
+// The folder the running executable lies in; plug-ins are loaded from there.
+std::string ExecutableDir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return ".";
+  return exe.parent_path().string();
+}
+
+// The file version as the About dialog shows it (no file date there).
+std::string ComponentVersionText(kav::ModuleHandle module) {
+  if (module == nullptr) return kNoVersion;
+  const uint16_t* v = module->version;
+  if (v[3] < 1000) return kav::Format("%i.%i.%i Build %03i", v[0], v[1], v[2], v[3]);
+  return kav::Format("%i.%i.%i", v[0], v[1], v[2]);
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  const std::string other = b;
+  return a.size() == other.size() &&
+         std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+CKavroApp* theApp() { return g_app.load(std::memory_order_acquire); }
+void SetTheApp(CKavroApp* app) { g_app.store(app, std::memory_order_release); }
+
+CKavroApp::CKavroApp() {
+  passwordEntered = false;
+  runMode = RunModeIdle;
+
+  config = new ConfigRecord();
+  config->testerSerial.deviceHandle = 0;
+  config->auxSerial.deviceHandle = 0;
+  config->testerGpib.deviceHandle = -1;
+  for (GpibDeviceConfig& port : config->auxGpib) port.deviceHandle = -1;
+  config->pictureShown = 0;
+  config->yieldPassed = 0;
+  config->yieldFailed = 0;
+
+  receiveBuffer.assign(kReceiveBufferSize, 0);
+
+  link = new SubModuleLink();
+  link->Canvas.ReportDC = nullptr;
+  link->ExportDat = false;
+  link->ExportWordDoc = false;
+  link->ExportExcelSheet = false;
+  link->ExportHtmlPage = false;
+  link->ExportXmlFile = false;
+  link->RandomSeeded = true;  // Randomize never reseeds
+  link->ViewMode = 0;
+
+  libraryDir = ExecutableDir();
+
+  // The first application object is the one of the process, as with the class library.
+  CKavroApp* none = nullptr;
+  g_app.compare_exchange_strong(none, this);
+}
+
+CKavroApp::~CKavroApp() {
+  CKavroApp* self = this;
+  g_app.compare_exchange_strong(self, nullptr);
+  delete link;
+  link = nullptr;
+  delete config;
+  config = nullptr;
+  // The GPIB binding belongs to this object; item objects and their libraries stay
+  // until the process ends.
+  gpib = kav::GpibFunctions{};
+  if (gpibLibrary != nullptr) dlclose(gpibLibrary);
+  gpibLibrary = nullptr;
+}
+
+int CKavroApp::FindRegistrationSwitch(const std::string& commandLine) {
+  // The rest behind a '-' or '/' must be the switch and nothing else, so a switch
+  // only counts as the last text of the command line.
+  for (size_t pos = commandLine.find_first_of("-/"); pos != std::string::npos;
+       pos = commandLine.find_first_of("-/", pos + 1)) {
+    const std::string rest = commandLine.substr(pos + 1);
+    if (EqualNoCase(rest, "UnregServer")) return 2;
+    if (EqualNoCase(rest, "RegServer")) return 1;
+  }
+  return 0;
+}
+
+bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode) {
+  if (exitCode != nullptr) *exitCode = 0;
+
+  std::string commandLine;
+  for (const std::string& arg : args) {
+    if (!commandLine.empty()) commandLine += ' ';
+    commandLine += arg;
+  }
+  // There is no COM registry here: the switches register nothing, the program just ends.
+  if (const int which = FindRegistrationSwitch(commandLine); which != 0) {
+    kav::Trace("Kavro: \"%s\" given: nothing to register on this system\n", which == 1 ? "RegServer" : "UnregServer");
+    return false;
+  }
+
+  // Every data file is found relative to the working directory, not to the executable.
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (error) {
+    kav::Trace("Kavro: the working directory cannot be determined: %s\n", error.message().c_str());
+    if (exitCode != nullptr) *exitCode = 1;
+    return false;
+  }
+  config->programDir = cwd.string();
+
+  LoadSettings();
+  startedUp = true;
+  kav::SetLanguage(config->language);  // 1 English, 2 German, anything else the system's
+  BindGpibAtStartup();
+  LoadTestItems();
+  ReadComponentVersions();
+  LoadSequence(nullptr, false);
+  // The window (document template, main window, report view, shell command) is created
+  // by the program on top of this.
+  return true;
+}
+
+int CKavroApp::ExitInstance() {
+  if (startedUp) {
+    if (!SaveSettings()) kav::Trace("Kavro: Kavro.ini could not be written at exit\n");
+    SaveSequence(nullptr, nullptr);
+  }
+  ClearSequence();
+  delete link;
+  link = nullptr;
+  return 0;
+}
+
+std::string CKavroApp::GetFileVersionText(const std::string& path) {
+  std::string why;
+  void* library = OpenLibrary(path, &why);
+  if (library == nullptr) return kNoVersion;
+  auto describe = reinterpret_cast<kav::ModuleDescriptorFn>(OwnSymbol(library, KAV_MODULE_DESCRIPTOR_SYMBOL));
+  const std::string text = ComponentVersionText(describe != nullptr ? describe() : nullptr);
+  dlclose(library);
+  return text;
+}
+
+void CKavroApp::ReadComponentVersions() {
+  componentVersions[0] = ComponentVersionText(KavThisModule());
+  static const char* const kExporters[5] = {"XlsReport", "DocReport", "DatReport", "XmlReport", "HtmlReport"};
+  for (int i = 0; i < 5; ++i) {
+    // The exporters are shared libraries beside the executable, under either name form.
+    const std::string shared = kav::JoinPath(libraryDir, std::string("lib") + kExporters[i] + ".so");
+    const std::string plain = kav::JoinPath(libraryDir, std::string(kExporters[i]) + ".so");
+    if (kav::FileExists(shared)) componentVersions[i + 1] = GetFileVersionText(shared);
+    else if (kav::FileExists(plain)) componentVersions[i + 1] = GetFileVersionText(plain);
+    else componentVersions[i + 1] = kNoVersion;
+  }
+}

@@ -1,0 +1,393 @@
+// Tests of the configuration password: stored form, the prompt (CheckPassword) and the password setting command.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Ini.h"
+#include "kav/Module.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/Password.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kav::dlg::DialogSession;
+
+constexpr int kEditPassword = 1074;
+constexpr int kCheckKeep = 1217;
+constexpr int kEditInput = 1037;
+constexpr int kEditRepetition = 1038;
+constexpr int kCheckActivate = 1039;
+
+const char kInvalid[] = "The entered password is invalid!";
+const char kNotEqual[] = "The entered password and it's repetition are not equal!";
+const char kTooShort[] = "The entered password is too short!";
+
+class PasswordTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kav_password_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    kav::SetLanguage(kav::LangEnglish);
+    kav::SetDialogHost(&host_);
+    Restart();
+  }
+  void TearDown() override {
+    kav::SetDialogHost(nullptr);
+    app_.reset();
+    fs::remove_all(dir_);
+  }
+  // A fresh application object over the same folder, as after a restart.
+  void Restart() {
+    app_ = std::make_unique<CKavroApp>();
+    app_->config->programDir = dir_;
+    app_->LoadSettings();
+  }
+  std::string IniText() const {
+    std::ifstream in(dir_ + "/Kavro.ini", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string StoredForm() const {
+    kav::IniFile ini(dir_ + "/Kavro.ini");
+    ini.Load();
+    return ini.GetString("Application Settings", "Password", "<none>");
+  }
+  // The operator types into the prompt and presses OK (or Cancel).
+  void QueueEntry(const std::string& text, bool keepProtected, int button = kav::IDOK) {
+    host_.QueueDialog([=, this](DialogSession& s) {
+      EXPECT_EQ(s.Model().DialogId(), 140);
+      EXPECT_EQ(s.GetText(kEditPassword), "") << "the prompt opens empty";
+      EXPECT_EQ(s.GetCheck(kCheckKeep), (app_->config->options & 0x8) != 0);
+      s.SetText(kEditPassword, text);
+      s.SetCheck(kCheckKeep, keepProtected);
+      s.Click(button);
+      return button;
+    });
+  }
+  void QueueSetting(const std::string& input, const std::string& repetition, bool activate, int button = kav::IDOK) {
+    host_.QueueDialog([=, this](DialogSession& s) {
+      EXPECT_EQ(s.Model().DialogId(), 135);
+      EXPECT_EQ(s.GetText(kEditInput), "");
+      EXPECT_EQ(s.GetText(kEditRepetition), "");
+      EXPECT_EQ(s.GetCheck(kCheckActivate), app_->config->passwordActive != 0);
+      s.SetText(kEditInput, input);
+      s.SetText(kEditRepetition, repetition);
+      s.SetCheck(kCheckActivate, activate);
+      s.Click(button);
+      return button;
+    });
+  }
+  // Sets a password through the command while none is set.
+  void SetPassword(const std::string& text) {
+    QueueSetting(text, text, true);
+    ASSERT_TRUE(app_->OnPasswordSetting());
+    ASSERT_TRUE(app_->config->passwordActive);
+    host_.ClearLog();
+  }
+  std::vector<std::string> Shown(const char* kind) const {
+    std::vector<std::string> out;
+    for (const auto& s : host_.Log()) {
+      if (s.kind == kind) out.push_back(s.text);
+    }
+    return out;
+  }
+
+  std::string dir_;
+  kav::ScriptedDialogHost host_;
+  std::unique_ptr<CKavroApp> app_;
+};
+
+TEST(PasswordForm, TheStoredFormsAreTold) {
+  const std::string def = kav::app::DefaultPasswordForm();
+  ASSERT_EQ(def.size(), 40u);
+  EXPECT_EQ(def.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  std::string hash;
+  ASSERT_TRUE(kav::app::HashPassword("abcd", hash));
+  std::string lower = def;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  struct Case {
+    std::string stored;
+    kav::app::PasswordForm form;
+  } const cases[] = {
+      {"", kav::app::PasswordForm::None},
+      {def, kav::app::PasswordForm::None},
+      {lower, kav::app::PasswordForm::None},
+      {hash, kav::app::PasswordForm::Hash},
+      {"0123456789ABCDEF0123456789ABCDEF01234567", kav::app::PasswordForm::Unknown},  // an older scrambled form
+      {"$y$broken", kav::app::PasswordForm::Unknown},
+      {"abcd", kav::app::PasswordForm::Unknown},  // clear text put in by hand is no hash
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(kav::app::ClassifyPasswordForm(k.stored), k.form) << k.stored;
+    EXPECT_EQ(kav::app::PasswordFormIsSet(k.stored), k.form != kav::app::PasswordForm::None) << k.stored;
+  }
+}
+
+TEST(PasswordForm, HashesAreSaltedYescryptAndFollowTheTextRules) {
+  std::string a, b;
+  ASSERT_TRUE(kav::app::HashPassword("abcd", a));
+  ASSERT_TRUE(kav::app::HashPassword("abcd", b));
+  EXPECT_EQ(a.rfind("$y$", 0), 0u) << a;
+  EXPECT_NE(a, b) << "every hash has its own salt";
+  EXPECT_LT(a.size(), static_cast<size_t>(ConfigRecord::PasswordSize));
+  EXPECT_EQ(a.find("abcd"), std::string::npos);
+  EXPECT_EQ(a.find("ABCD"), std::string::npos);
+
+  const std::string twentyFive = "abcdefghijklmnopqrstuvwxy";
+  std::string longForm;
+  ASSERT_TRUE(kav::app::HashPassword(twentyFive, longForm));
+  struct Case {
+    const std::string* form;
+    std::string entered;
+    bool ok;
+  } const cases[] = {
+      {&a, "abcd", true},   {&a, "ABCD", true},   {&a, "aBcD", true},  {&b, "abcd", true},
+      {&a, "abcde", false}, {&a, "abc", false},   {&a, "", false},     {&a, "abce", false},
+      // Only the first 20 characters count.
+      {&longForm, twentyFive.substr(0, 20), true}, {&longForm, twentyFive, true},
+      {&longForm, "ABCDEFGHIJKLMNOPQRST-more", true}, {&longForm, twentyFive.substr(0, 19), false},
+      // A form that is no hash never matches, whatever is entered.
+      {nullptr, "", false},
+  };
+  for (const Case& k : cases) {
+    const std::string stored = k.form ? *k.form : std::string(kav::app::DefaultPasswordForm());
+    EXPECT_EQ(kav::app::VerifyPassword(k.entered, stored), k.ok) << k.entered;
+  }
+  EXPECT_EQ(kav::app::NormalizePassword("ab\xE4\xFF" "cdefghijklmnopqrstuvwxyz"), "AB\xC4\x9F" "CDEFGHIJKLMNOPQR");
+  EXPECT_TRUE(kav::app::SamePasswordText("Abc\xF6", "aBC\xD6"));
+  EXPECT_FALSE(kav::app::SamePasswordText("abcd", "abcde"));
+}
+
+TEST_F(PasswordTest, WithoutAPasswordEveryCheckPassesWithoutADialog) {
+  EXPECT_FALSE(app_->config->passwordActive);
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_TRUE(host_.Log().empty());
+  // The password command's first dialog is the configuration dialog itself.
+  QueueSetting("", "", false, kav::IDCANCEL);
+  EXPECT_FALSE(app_->OnPasswordSetting());
+  EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Configure Password"});
+}
+
+TEST_F(PasswordTest, SettingStoresASaltedHashAtOnceAndNeverTheClearText) {
+  QueueSetting("abcd", "ABCD", true);  // input and repetition compare without regard to case
+  ASSERT_TRUE(app_->OnPasswordSetting());
+  EXPECT_TRUE(Shown("message").empty());
+  EXPECT_TRUE(app_->config->passwordActive);
+  EXPECT_FALSE(app_->passwordEntered) << "setting the password does not unlock";
+  const std::string form = app_->config->password;
+  EXPECT_EQ(form.rfind("$y$", 0), 0u);
+  // Written to the file at once, as the hash.
+  EXPECT_EQ(StoredForm(), form);
+  const std::string text = IniText();
+  EXPECT_EQ(text.find("abcd"), std::string::npos);
+  EXPECT_EQ(text.find("ABCD"), std::string::npos);
+  // Still protected after a restart.
+  Restart();
+  EXPECT_TRUE(app_->config->passwordActive);
+  EXPECT_STREQ(app_->config->password, form.c_str());
+}
+
+TEST_F(PasswordTest, ThePromptAcceptsThePasswordInAnyCaseAndRefusesEverythingElse) {
+  SetPassword("abcd");
+  struct Case {
+    std::string entered;
+    bool ok;
+  } const cases[] = {
+      {"abcd", true}, {"ABCD", true}, {"AbcD", true}, {"abcde", false}, {"abc", false}, {"", false}, {"abce", false},
+  };
+  for (const Case& k : cases) {
+    host_.ClearLog();
+    app_->passwordEntered = false;
+    QueueEntry(k.entered, true);
+    EXPECT_EQ(app_->CheckPassword(), k.ok) << k.entered;
+    EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Enter Password"});
+    EXPECT_EQ(Shown("message"), k.ok ? std::vector<std::string>{} : std::vector<std::string>{kInvalid}) << k.entered;
+    EXPECT_FALSE(app_->passwordEntered);
+  }
+}
+
+TEST_F(PasswordTest, CancelRefusesWithoutAMessage) {
+  SetPassword("abcd");
+  QueueEntry("abcd", false, kav::IDCANCEL);
+  EXPECT_FALSE(app_->CheckPassword());
+  EXPECT_TRUE(Shown("message").empty());
+  EXPECT_FALSE(app_->passwordEntered);
+  // Without a dialog host nothing is ever taken as confirmed.
+  kav::SetDialogHost(nullptr);
+  EXPECT_FALSE(app_->CheckPassword());
+}
+
+TEST_F(PasswordTest, KeepPasswordProtectedAsksAgainAtEveryCheck) {
+  SetPassword("abcd");
+  QueueEntry("abcd", true);
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_TRUE(app_->config->options & OptionKeepPasswordProtected);
+  EXPECT_FALSE(app_->passwordEntered);
+  QueueEntry("abcd", true);  // the check box now opens checked
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_EQ(Shown("dialog").size(), 2u);
+
+  // Unchecked: unlocked until the program ends, no further prompt.
+  QueueEntry("ABCD", false);
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_FALSE(app_->config->options & OptionKeepPasswordProtected);
+  EXPECT_TRUE(app_->passwordEntered);
+  host_.ClearLog();
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_TRUE(host_.Log().empty());
+
+  // The box is stored even when the password was wrong, and reaches the file at the next save.
+  app_->passwordEntered = false;
+  QueueEntry("wrong", true);
+  EXPECT_FALSE(app_->CheckPassword());
+  EXPECT_TRUE(app_->config->options & OptionKeepPasswordProtected);
+  ASSERT_TRUE(app_->SaveSettings());
+  Restart();
+  EXPECT_TRUE(app_->config->options & OptionKeepPasswordProtected);
+  EXPECT_FALSE(app_->passwordEntered);
+}
+
+TEST_F(PasswordTest, TwentyCharactersCount) {
+  const std::string entered = "abcdefghijklmnopqrstuvwxy";  // 25 characters
+  SetPassword(entered);
+  struct Case {
+    std::string entered;
+    bool ok;
+  } const cases[] = {{entered.substr(0, 20), true}, {entered, true}, {entered.substr(0, 19), false}};
+  for (const Case& k : cases) {
+    QueueEntry(k.entered, true);
+    EXPECT_EQ(app_->CheckPassword(), k.ok) << k.entered;
+  }
+}
+
+TEST_F(PasswordTest, RefusedSettingsShowTheirMessageAndOpenTheDialogAgain) {
+  struct Case {
+    std::string input, repetition;
+    const char* message;
+  } const cases[] = {
+      {"abc", "abc", kTooShort},
+      {"", "", kTooShort},
+      {"abcd", "abce", kNotEqual},
+      {"abcd", "abcde", kNotEqual},
+      {"abc", "abcd", kNotEqual},  // the comparison comes first
+  };
+  for (const Case& k : cases) {
+    host_.ClearLog();
+    QueueSetting(k.input, k.repetition, true);
+    QueueSetting("", "", true, kav::IDCANCEL);  // the dialog opens again; then Cancel
+    EXPECT_FALSE(app_->OnPasswordSetting()) << k.input;
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{k.message}) << k.input;
+    EXPECT_EQ(Shown("dialog").size(), 2u);
+    // Nothing changed: still no protection (in memory and in the file, which was not written).
+    EXPECT_FALSE(app_->config->passwordActive) << k.input;
+    EXPECT_STREQ(app_->config->password, kav::app::DefaultPasswordForm());
+    EXPECT_FALSE(fs::exists(dir_ + "/Kavro.ini"));
+  }
+  // Refused once, then accepted.
+  QueueSetting("abc", "abc", true);
+  QueueSetting("abcd", "abcd", true);
+  EXPECT_TRUE(app_->OnPasswordSetting());
+  EXPECT_TRUE(app_->config->passwordActive);
+}
+
+TEST_F(PasswordTest, ChangingAnExistingPasswordAsksForItFirst) {
+  SetPassword("abcd");
+  QueueEntry("wxyz", true);
+  EXPECT_FALSE(app_->OnPasswordSetting());
+  EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Enter Password"});
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{kInvalid});
+
+  host_.ClearLog();
+  QueueEntry("abcd", true);
+  QueueSetting("wxyz", "WXYZ", true);
+  EXPECT_TRUE(app_->OnPasswordSetting());
+  EXPECT_EQ(Shown("dialog"), (std::vector<std::string>{"Enter Password", "Configure Password"}));
+  QueueEntry("abcd", true);
+  EXPECT_FALSE(app_->CheckPassword());
+  QueueEntry("wxyz", true);
+  EXPECT_TRUE(app_->CheckPassword());
+}
+
+TEST_F(PasswordTest, ClearingActivateRemovesTheProtectionAlsoAfterARestart) {
+  SetPassword("abcd");
+  QueueEntry("abcd", false);
+  QueueSetting("", "", false);  // both edits empty: no length check
+  ASSERT_TRUE(app_->OnPasswordSetting());
+  EXPECT_TRUE(Shown("message").empty());
+  EXPECT_FALSE(app_->config->passwordActive);
+  EXPECT_TRUE(app_->passwordEntered) << "clearing the protection leaves passwordEntered as it was";
+  EXPECT_EQ(StoredForm(), kav::app::DefaultPasswordForm());
+  Restart();
+  EXPECT_FALSE(app_->config->passwordActive);
+  host_.ClearLog();
+  EXPECT_TRUE(app_->CheckPassword());
+  EXPECT_TRUE(host_.Log().empty());
+}
+
+TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksTheCommandsButNotThePasswordCommand) {
+  {
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary)
+        << "[Application Settings]\r\nPassword=0123456789ABCDEF0123456789ABCDEF01234567\r\n";
+  }
+  Restart();
+  EXPECT_TRUE(app_->config->passwordActive);
+  EXPECT_FALSE(app_->CheckPassword());
+  EXPECT_TRUE(Shown("dialog").empty()) << "no entry could ever match: no prompt";
+  ASSERT_EQ(Shown("message").size(), 1u);
+  EXPECT_NE(Shown("message")[0].find("cannot check"), std::string::npos);
+
+  // The way out: the password command opens its dialog directly and stores a new hash.
+  host_.ClearLog();
+  QueueSetting("abcd", "abcd", true);
+  ASSERT_TRUE(app_->OnPasswordSetting());
+  EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Configure Password"});
+  EXPECT_EQ(StoredForm().rfind("$y$", 0), 0u);
+  QueueEntry("abcd", true);
+  EXPECT_TRUE(app_->CheckPassword());
+}
+
+TEST_F(PasswordTest, OldFilesWithTheDefaultFormStayUnprotected) {
+  {
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary)
+        << "[Application Settings]\r\nPassword=" << kav::app::DefaultPasswordForm() << "\r\n";
+  }
+  Restart();
+  EXPECT_FALSE(app_->config->passwordActive);
+  {
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary) << "[Application Settings]\r\nPassword=\r\n";
+  }
+  Restart();
+  EXPECT_FALSE(app_->config->passwordActive);
+  EXPECT_TRUE(app_->CheckPassword());
+}
+
+TEST_F(PasswordTest, ThePasswordEditsAreMasked) {
+  SetPassword("abcd");
+  bool checked = false;
+  host_.QueueDialog([&](DialogSession& s) {
+    const kav::dlg::Control* edit = s.Model().Find(kEditPassword);
+    EXPECT_TRUE(edit != nullptr && edit->password);
+    checked = true;
+    return kav::IDCANCEL;
+  });
+  EXPECT_FALSE(app_->CheckPassword());
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// Tests of the application object's construction, start-up below the window, registration switches and exit.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Ini.h"
+#include "kav/Module.h"
+#include "kav/app/AppStrings.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kAltFailed =
+    "Unable to load an Agilent GPIB driver.\nThe program tries to load a National Instruments driver.\n"
+    "Please check your system !";
+const char* const kStdFailed = "Unable to load a National Instruments GPIB driver.\nPlease check your system !";
+
+// ---- The registration switches
+
+struct SwitchCase {
+  const char* commandLine;
+  int expected;  // 0 none, 1 RegServer, 2 UnregServer
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"-regserver", 1},
+    {"/RegServer", 1},
+    {"/UNREGSERVER", 2},
+    {"-UnregServer", 2},
+    {"report.mrp /RegServer", 1},
+    {"my-report.mrp -RegServer", 1},     // the scan goes on behind a '-' that is no switch
+    {"--regserver", 1},
+    {"/regserver/unregserver", 2},
+    {"/RegServer report.mrp", 0},        // not the last text
+    {"/RegServer ", 0},
+    {"/RegServerX", 0},
+    {"/Reg Server", 0},
+    {"RegServer", 0},                    // no '-' or '/'
+    {"\\RegServer", 0},
+    {"/Unreg", 0},
+    {"", 0},
+};
+
+TEST(StartupSwitch, RuleTable) {
+  for (const SwitchCase& c : kSwitchCases) {
+    EXPECT_EQ(CKavroApp::FindRegistrationSwitch(c.commandLine), c.expected) << '"' << c.commandLine << '"';
+  }
+}
+
+TEST(StartupConstruction, StartsIdleWithClosedPortsAndFreshContext) {
+  CKavroApp app;
+  EXPECT_EQ(app.runMode.load(), RunModeIdle);
+  EXPECT_FALSE(app.passwordEntered.load());
+  ASSERT_NE(app.config, nullptr);
+  EXPECT_EQ(app.config->testerSerial.deviceHandle, 0);
+  EXPECT_EQ(app.config->auxSerial.deviceHandle, 0);
+  EXPECT_EQ(app.config->testerGpib.deviceHandle, -1);
+  for (const GpibDeviceConfig& port : app.config->auxGpib) EXPECT_EQ(port.deviceHandle, -1);
+  EXPECT_EQ(app.config->pictureShown, 0);
+  EXPECT_EQ(app.config->yieldPassed, 0);
+  EXPECT_EQ(app.config->yieldFailed, 0);
+  EXPECT_EQ(app.receiveBuffer.size(), 65535u);
+  ASSERT_NE(app.link, nullptr);
+  EXPECT_EQ(app.link->Canvas.ReportDC, nullptr);
+  EXPECT_FALSE(app.link->ExportDat || app.link->ExportWordDoc || app.link->ExportExcelSheet ||
+               app.link->ExportHtmlPage || app.link->ExportXmlFile);
+  EXPECT_TRUE(app.link->RandomSeeded);
+  EXPECT_EQ(app.link->ViewMode.load(), 0);
+  EXPECT_EQ(app.gpibLibrary, nullptr);
+  // Plug-ins come from the executable's folder.
+  EXPECT_EQ(fs::path(app.libraryDir), fs::read_symlink("/proc/self/exe").parent_path());
+}
+
+TEST(StartupConstruction, FirstObjectIsTheApplication) {
+  ASSERT_EQ(theApp(), nullptr);
+  {
+    CKavroApp first;
+    EXPECT_EQ(theApp(), &first);
+    {
+      CKavroApp second;
+      EXPECT_EQ(theApp(), &first);
+    }
+    EXPECT_EQ(theApp(), &first);
+  }
+  EXPECT_EQ(theApp(), nullptr);
+}
+
+// ---- Start-up in a working directory of its own, with plug-ins from a folder of their own
+
+class StartupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    work_ = MakeDir("/tmp/kav_work_XXXXXX");
+    lib_ = MakeDir("/tmp/kav_lib_XXXXXX");
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    oldCwd_ = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(work_.c_str()), 0);
+    oldHost_ = kav::GetDialogHost();
+    kav::SetDialogHost(&dialogs_);
+    oldLanguage_ = kav::GetLanguage();
+  }
+  void TearDown() override {
+    kav::SetLanguage(oldLanguage_);
+    kav::SetDialogHost(oldHost_);
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+    fs::remove_all(lib_, ignored);
+  }
+
+  static std::string MakeDir(const char* pattern) {
+    std::string name = pattern;
+    if (mkdtemp(name.data()) == nullptr) return std::string();
+    chmod(name.c_str(), 0755);
+    return fs::canonical(name).string();
+  }
+  void Install(const std::string& fake, const std::string& name) {
+    const std::string to = lib_ + "/" + name;
+    std::error_code ignored;
+    fs::remove(to, ignored);  // never rewrite a file that may still be mapped
+    fs::copy_file(std::string(KAV_FAKE_PLUGIN_DIR) + "/" + fake + ".so", to);
+    chmod(to.c_str(), 0755);
+  }
+  void Uninstall(const std::string& name) {
+    std::error_code ignored;
+    fs::remove(lib_ + "/" + name, ignored);
+  }
+  void WriteIni(const std::string& remote, int language) {
+    std::ofstream(work_ + "/Kavro.ini", std::ios::binary)
+        << "[Application Settings]\r\nLanguage=" << language << "\r\n[Remote]\r\n" << remote;
+  }
+  std::string IniValue(const char* section, const char* key) {
+    char value[256] = {};
+    kav::GetPrivateProfileString(section, key, "<missing>", value, sizeof value, (work_ + "/Kavro.ini").c_str());
+    return value;
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& shown : dialogs_.Log()) texts.push_back(shown.text);
+    return texts;
+  }
+
+  std::string work_, lib_, oldCwd_;
+  kav::ScriptedDialogHost dialogs_;
+  kav::DialogHost* oldHost_ = nullptr;
+  int oldLanguage_ = kav::LangEnglish;
+};
+
+TEST_F(StartupTest, RegistrationSwitchEndsWithoutStarting) {
+  Install("FakeItem", "FakeItem.so");
+  Install("FakeGpibFull", "GpibAccess.so");
+  for (const char* which : {"-regserver", "/UNREGSERVER"}) {
+    SCOPED_TRACE(which);
+    CKavroApp app;
+    app.libraryDir = lib_;
+    int exitCode = -5;
+    EXPECT_FALSE(app.InitInstance({which}, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(app.loadedItems.empty());
+    EXPECT_EQ(app.gpibLibrary, nullptr);
+    EXPECT_TRUE(app.config->programDir.empty());
+    // Even an exit after it must not write settings or sequence it never read.
+    app.ExitInstance();
+    EXPECT_FALSE(fs::exists(work_ + "/Kavro.ini"));
+    EXPECT_FALSE(fs::exists(work_ + "/Kavro.cfg"));
+  }
+
+  CKavroApp app;
+  app.libraryDir = lib_;
+  int exitCode = -5;
+  EXPECT_TRUE(app.InitInstance({"/RegServer", "report.mrp"}, &exitCode));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(app.itemNames, (kav::StringList{"Fake Item"}));
+}
+
+TEST_F(StartupTest, ProgramDirectoryIsTheWorkingDirectory) {
+  Install("FakeItem", "FakeItem.so");
+  Install("FakeGpibFull", "GpibAccess.so");
+  // A plug-in in the working directory is not loaded: plug-ins come from the library folder.
+  fs::copy_file(std::string(KAV_FAKE_PLUGIN_DIR) + "/FakeItemB.so", work_ + "/FakeItemB.so");
+  WriteIni("Installed GPIB Card=1\r\n", 1);
+  // Kavro.cfg names the item: it is found only because the items are loaded before it.
+  auto appendInt32 = [](std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  std::string cfg("Q&N Pavix Configuration File", 29);
+  const std::string ident = "Fake Item";
+  appendInt32(cfg, static_cast<uint32_t>(ident.size()));
+  cfg += ident;
+  appendInt32(cfg, 32);
+  std::string block(32, '\0');
+  block[0] = 7;
+  cfg += block;
+  ASSERT_TRUE(kav::WriteFileAtomic(work_ + "/Kavro.cfg", cfg));
+
+  CKavroApp app;
+  app.libraryDir = lib_;
+  ASSERT_TRUE(app.InitInstance({}));
+  EXPECT_EQ(app.config->programDir, work_);
+  EXPECT_EQ(app.itemNames, (kav::StringList{"Fake Item"}));
+  EXPECT_EQ(app.sequenceIdents, (kav::StringList{"Fake Item"}));
+  ASSERT_EQ(app.sequenceParams.size(), 1u);
+  ASSERT_EQ(app.sequenceParams[0].size(), 32u);
+  EXPECT_EQ(app.sequenceParams[0][0], 7);
+  EXPECT_NE(app.gpibLibrary, nullptr);
+  EXPECT_TRUE(Messages().empty());
+
+  fs::remove(work_ + "/Kavro.cfg");
+  EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_EQ(app.link, nullptr);
+  EXPECT_TRUE(app.sequenceIdents.empty());
+  EXPECT_TRUE(fs::exists(work_ + "/Kavro.ini"));
+  std::string written;
+  ASSERT_TRUE(kav::ReadFile(work_ + "/Kavro.cfg", written));
+  EXPECT_EQ(written, cfg);
+}
+
+struct GpibCase {
+  const char* what;
+  int card;                  // "Installed GPIB Card" in Kavro.ini
+  const char* alternative;   // fake installed as GpibAccessAlt.so, or null
+  const char* standard;      // fake installed as GpibAccess.so, or null
+  std::vector<std::string> messages;
+  int cardAfter;
+  const char* activeAfter;   // "IEEE488 Active" written at exit
+  const char* bound;         // the bound library's file, or null
+};
+
+TEST_F(StartupTest, GpibBindingAtStartup) {
+  const GpibCase cases[] = {
+      {"alternative bound", 2, "FakeGpibFull", "FakeGpibFull", {}, 2, "1", "GpibAccessAlt.so"},
+      {"alternative missing", 2, nullptr, "FakeGpibFull", {kAltFailed}, 1, "1", "GpibAccess.so"},
+      {"alternative incomplete", 2, "FakeGpibNoIbln", "FakeGpibFull", {kAltFailed}, 1, "1", "GpibAccess.so"},
+      {"both missing", 2, nullptr, nullptr, {kAltFailed, kStdFailed}, 0, "0", nullptr},
+      {"standard bound", 1, "FakeGpibFull", "FakeGpibFull", {}, 1, "1", "GpibAccess.so"},
+      {"standard incomplete", 1, nullptr, "FakeGpibNoIbln", {kStdFailed}, 0, "0", nullptr},
+      {"card 0 reads as the standard", 0, nullptr, "FakeGpibFull", {}, 1, "1", "GpibAccess.so"},
+  };
+  for (const GpibCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Uninstall("GpibAccess.so");
+    Uninstall("GpibAccessAlt.so");
+    if (c.alternative != nullptr) Install(c.alternative, "GpibAccessAlt.so");
+    if (c.standard != nullptr) Install(c.standard, "GpibAccess.so");
+    fs::remove(work_ + "/Kavro.ini");
+    WriteIni(kav::Format("IEEE488 Active=1\r\nInstalled GPIB Card=%i\r\n", c.card), 1);
+    dialogs_.ClearLog();
+
+    CKavroApp app;
+    app.libraryDir = lib_;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(app.config->gpibCard, c.cardAfter);
+    EXPECT_EQ(app.config->gpibActive, c.activeAfter[0] == '1' ? 1 : 0);
+    if (c.bound != nullptr) {
+      Dl_info info{};
+      ASSERT_NE(dladdr(reinterpret_cast<void*>(app.gpib.ibln), &info), 0);
+      EXPECT_EQ(std::string(info.dli_fname), lib_ + "/" + c.bound);
+    } else {
+      EXPECT_EQ(app.gpib.SendIFC, nullptr);
+      EXPECT_EQ(app.gpib.ibln, nullptr);
+    }
+    app.ExitInstance();
+    EXPECT_EQ(IniValue("Remote", "Installed GPIB Card"), std::to_string(c.cardAfter));
+    EXPECT_EQ(IniValue("Remote", "IEEE488 Active"), c.activeAfter);
+  }
+}
+
+TEST_F(StartupTest, GpibMessagesFollowTheLanguage) {
+  WriteIni("Installed GPIB Card=2\r\n", 2);
+  CKavroApp app;
+  app.libraryDir = lib_;
+  ASSERT_TRUE(app.InitInstance({}));
+  // The language is chosen before the GPIB library is bound.
+  const std::vector<std::string> texts = Messages();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], kav::FindString(KavThisModule(), 61450, kav::LangGerman));
+  EXPECT_EQ(texts[1], kav::FindString(KavThisModule(), 61451, kav::LangGerman));
+  EXPECT_NE(texts[0], kAltFailed);
+}
+
+TEST_F(StartupTest, LanguageSetting) {
+  struct Case {
+    int setting;
+    const char* environment;  // LC_ALL
+    int expected;
+  };
+  const Case cases[] = {
+      {1, "de_DE.UTF-8", kav::LangEnglish}, {2, "C", kav::LangGerman},
+      {0, "de_DE.UTF-8", kav::LangGerman},  {0, "C", kav::LangEnglish},
+      {3, "de_DE.UTF-8", kav::LangGerman},  {-1, "en_US.UTF-8", kav::LangEnglish},
+  };
+  const char* old = getenv("LC_ALL");
+  const std::optional<std::string> oldAll = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  Install("FakeGpibFull", "GpibAccess.so");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kav::Format("Language=%i LC_ALL=%s", c.setting, c.environment));
+    setenv("LC_ALL", c.environment, 1);
+    fs::remove(work_ + "/Kavro.ini");
+    WriteIni("", c.setting);
+    CKavroApp app;
+    app.libraryDir = lib_;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(kav::GetLanguage(), c.expected);
+  }
+  if (oldAll) setenv("LC_ALL", oldAll->c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+TEST_F(StartupTest, ComponentVersions) {
+  Install("FakeItem", "libXlsReport.so");        // build 12
+  Install("FakeBuild1000", "DatReport.so");      // build 1000, the plain name form
+  Install("FakeNoDescriptor", "libXmlReport.so");  // no descriptor of its own
+  CKavroApp app;
+  app.libraryDir = lib_;
+  app.ReadComponentVersions();
+
+  const kav::ModuleHandle program = KavThisModule();
+  ASSERT_NE(program, nullptr);
+  EXPECT_STREQ(program->name, "Kavro");
+  const uint16_t* v = program->version;
+  const std::string programText = v[3] < 1000 ? kav::Format("%i.%i.%i Build %03i", v[0], v[1], v[2], v[3])
+                                              : kav::Format("%i.%i.%i", v[0], v[1], v[2]);
+  EXPECT_EQ(app.componentVersions[0], programText);
+  EXPECT_EQ(app.componentVersions[1], "2.3.4 Build 012");
+  EXPECT_EQ(app.componentVersions[2], "-.-.-.-");  // DocReport missing
+  EXPECT_EQ(app.componentVersions[3], "1.2.3");
+  EXPECT_EQ(app.componentVersions[4], "-.-.-.-");
+  EXPECT_EQ(app.componentVersions[5], "-.-.-.-");  // HtmlReport missing
+
+  std::ofstream(lib_ + "/Text.so") << "no library";
+  chmod((lib_ + "/Text.so").c_str(), 0755);
+  EXPECT_EQ(CKavroApp::GetFileVersionText(lib_ + "/Text.so"), "-.-.-.-");
+  EXPECT_EQ(CKavroApp::GetFileVersionText(lib_ + "/Missing.so"), "-.-.-.-");
+}
+
+}  // namespace

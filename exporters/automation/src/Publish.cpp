@@ -1,0 +1,230 @@
+// The export folder, the file name from the date and time, the atomic write and the desktop's viewer.
+#include "Publish.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "Server.h"
+#include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Ini.h"
+#include "kav/Module.h"
+#include "kav/ReportRows.h"
+#include "kav/Trace.h"
+
+extern char** environ;
+
+namespace kav::automation::detail {
+
+namespace {
+
+constexpr const char* kIniName = "DatReport.INI";
+constexpr const char* kSection = "Office Export";
+constexpr const char* kFolderKey = "Export Folder";
+constexpr const char* kOpenKey = "Open Exported Document";
+// Enough for a burst of exports within one second; beyond that something is wrong.
+constexpr int kMaxSuffix = 9999;
+
+struct OfficeSettings {
+  std::string folder;
+  bool open = true;
+};
+
+// The office programs speak for themselves: their few messages come in both languages here.
+std::string SaveFailedText(DocumentKind kind, const std::string& detail) {
+  const bool german = GetLanguage() == LangGerman;
+  const char* what = kind == DocumentKind::Workbook ? (german ? "Die Arbeitsmappe" : "The workbook")
+                                                    : (german ? "Das Dokument" : "The document");
+  return Format(german ? "%s konnte nicht im Exportordner gespeichert werden:\n%s"
+                       : "%s could not be saved in the export folder:\n%s",
+                what, detail.c_str());
+}
+
+OfficeSettings ReadSettings() {
+  const std::string programDir = ProgramDirectory();
+  IniFile ini(JoinPath(programDir, kIniName));
+  ini.Load();
+  OfficeSettings s;
+  std::string folder = ini.GetString(kSection, kFolderKey, "Exports");
+  const size_t first = folder.find_first_not_of(" \t");
+  const size_t last = folder.find_last_not_of(" \t");
+  folder = first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
+  if (folder.empty()) folder = "Exports";
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  s.folder = folder.front() == '/' ? folder : JoinPath(programDir, folder);
+  s.open = ini.GetInt(kSection, kOpenKey, 1) != 0;
+  return s;
+}
+
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Format("%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec);
+}
+
+mode_t ProcessUmask() {
+  std::string status;
+  if (ReadFile("/proc/self/status", status, 1u << 16)) {
+    const size_t at = status.find("\nUmask:");
+    if (at != std::string::npos) return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
+  }
+  return 022;
+}
+
+bool SyncPath(const std::string& path, int flags, std::string& error) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    error = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+// Moves the finished temporary file to `target` unless a file of that name exists:
+// 1 done, 0 name taken, -1 failed.
+int MoveIfFree(const std::string& temp, const std::string& target, std::string& error) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 1;
+  if (errno == EEXIST) return 0;
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  // A file system without the no-replace rename: a hard link fails on a taken name too.
+  if (::link(temp.c_str(), target.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 1;
+  }
+  if (errno == EEXIST) return 0;
+  error = std::strerror(errno);
+  return -1;
+}
+
+std::string WriteNewFile(const OfficeSettings& s, const char* extension, const FileWriter& write, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(s.folder, ec);
+  if (ec) {
+    error = s.folder + ": " + ec.message();
+    return {};
+  }
+  std::string temp = JoinPath(s.folder, ".Report-XXXXXX");
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = s.folder + ": " + std::strerror(errno);
+    return {};
+  }
+  // mkstemp makes the file private; a report is an ordinary document of the operator.
+  ::fchmod(fd, 0666 & ~ProcessUmask());
+  ::close(fd);
+  std::string result;
+  if (!write(temp, error)) {
+    // error set by the writer
+  } else if (!SyncPath(temp, O_RDONLY, error)) {
+    error = temp + ": " + error;
+  } else {
+    const std::string stem = JoinPath(s.folder, "Report_" + TimeStamp());
+    for (int n = 0; n <= kMaxSuffix && result.empty(); ++n) {
+      const std::string target = n == 0 ? stem + extension : Format("%s-%d%s", stem.c_str(), n, extension);
+      const int moved = MoveIfFree(temp, target, error);
+      if (moved < 0) {
+        error = target + ": " + error;
+        break;
+      }
+      if (moved > 0) result = target;
+    }
+    if (result.empty() && error.empty()) error = stem + extension + ": every name is taken";
+    if (!result.empty()) {
+      std::string dirError;
+      SyncPath(s.folder, O_RDONLY | O_DIRECTORY, dirError);  // the name is durable too; best effort
+    }
+  }
+  if (result.empty()) ::unlink(temp.c_str());
+  return result;
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Shows the file with the desktop's default application. The viewer is the
+// operator's business: a missing opener or no desktop session skips it quietly.
+void OpenOnDesktop(const std::string& path) {
+  if (!HasDisplay()) return;
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).string();
+  if (ec) absolute = path;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), absolute.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    Trace("Office export: xdg-open not started\n");
+    return;
+  }
+  // xdg-open may wait for the viewer; reap it without holding up the user interface.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
+bool WriteBytes(const std::string& path, std::string_view data, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = path + ": " + std::strerror(n < 0 ? errno : EIO);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string PresentDocument(DocumentKind kind, const char* extension, const FileWriter& write) {
+  const OfficeSettings settings = ReadSettings();
+  std::string error;
+  const std::string path = WriteNewFile(settings, extension, write, error);
+  if (path.empty()) {
+    Trace("Office export: %s\n", error.c_str());
+    MessageBox(SaveFailedText(kind, error), "Kavro", MB_OK | MB_ICONERROR);
+    return {};
+  }
+  HostImpl::Get().AddWrittenFile(path);
+  if (settings.open) OpenOnDesktop(path);
+  return path;
+}
+
+}  // namespace kav::automation::detail

@@ -1,0 +1,405 @@
+// The stand-in spreadsheet application ("Excel.Application"): workbooks, sheets, cells and fonts, saved as .xlsx.
+#include <xlsxwriter.h>
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "Publish.h"
+#include "Server.h"
+#include "kav/Codepage.h"
+#include "kav/Format.h"
+#include "kav/Trace.h"
+#include "kav/automation/Excel.h"
+
+namespace kav::automation::detail {
+
+namespace {
+
+namespace id = excel::dispid;
+
+// The sheet's limits, as the spreadsheet program has them.
+constexpr uint32_t kMaxRows = 1048576;
+constexpr uint32_t kMaxColumns = 16384;
+// The longest text a cell holds.
+constexpr size_t kMaxCellText = 32767;
+
+struct CellFont {
+  std::string name = "Calibri";
+  double size = 11.0;
+  bool bold = false;
+  bool italic = false;
+  uint32_t color = 0;  // RGB; 0 is "automatic"
+
+  auto Key() const { return std::tie(name, size, bold, italic, color); }
+  bool operator<(const CellFont& other) const { return Key() < other.Key(); }
+};
+
+struct Cell {
+  Variant value;      // Empty, Bool, a number or a String
+  bool hasFont = false;
+  CellFont font;
+};
+
+struct SheetModel {
+  std::string name;
+  std::map<uint64_t, Cell> cells;  // by row << 16 | column, both from 0: row-major order
+
+  static uint64_t Key(uint32_t row, uint32_t col) { return (static_cast<uint64_t>(row) << 16) | col; }
+};
+
+struct WorkbookModel {
+  std::vector<std::shared_ptr<SheetModel>> sheets;
+  bool presented = false;
+};
+
+struct CellRect {
+  uint32_t row1, col1, row2, col2;  // from 0, inclusive
+};
+
+// "A1", "$B$12", optionally a whole "A1:C3" in the first argument.
+bool ParseCell(const std::string& text, size_t& pos, uint32_t& row, uint32_t& col) {
+  auto skipDollar = [&] {
+    if (pos < text.size() && text[pos] == '$') ++pos;
+  };
+  skipDollar();
+  uint64_t c = 0;
+  size_t letters = 0;
+  while (pos < text.size() && std::isalpha(static_cast<unsigned char>(text[pos])) && letters < 4) {
+    c = c * 26 + static_cast<uint64_t>(std::toupper(static_cast<unsigned char>(text[pos])) - 'A' + 1);
+    ++pos;
+    ++letters;
+  }
+  skipDollar();
+  uint64_t r = 0;
+  size_t digits = 0;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && digits < 8) {
+    r = r * 10 + static_cast<uint64_t>(text[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  if (letters == 0 || digits == 0 || c > kMaxColumns || r == 0 || r > kMaxRows) return false;
+  row = static_cast<uint32_t>(r - 1);
+  col = static_cast<uint32_t>(c - 1);
+  return true;
+}
+
+CellRect ParseRange(const std::string& cell1, const std::string* cell2) {
+  CellRect rect{};
+  size_t pos = 0;
+  bool ok = ParseCell(cell1, pos, rect.row1, rect.col1);
+  rect.row2 = rect.row1;
+  rect.col2 = rect.col1;
+  if (ok && pos < cell1.size() && cell1[pos] == ':') {
+    ++pos;
+    ok = ParseCell(cell1, pos, rect.row2, rect.col2);
+  }
+  ok = ok && pos == cell1.size();
+  if (ok && cell2 != nullptr) {
+    uint32_t r = 0, c = 0;
+    pos = 0;
+    ok = ParseCell(*cell2, pos, r, c) && pos == cell2->size();
+    rect.row2 = r;
+    rect.col2 = c;
+  }
+  if (!ok) throw AutomationError(kDispException, "Method 'Range' of object '_Worksheet' failed");
+  if (rect.row1 > rect.row2) std::swap(rect.row1, rect.row2);
+  if (rect.col1 > rect.col2) std::swap(rect.col1, rect.col2);
+  return rect;
+}
+
+template <typename F>
+void ForEachCell(SheetModel& sheet, const CellRect& rect, F&& f) {
+  for (uint32_t r = rect.row1; r <= rect.row2; ++r) {
+    for (uint32_t c = rect.col1; c <= rect.col2; ++c) f(sheet.cells[SheetModel::Key(r, c)]);
+  }
+}
+
+// ---- the .xlsx file ----
+
+std::string CellTextUtf8(const std::string& text) {
+  return Cp1252ToUtf8(text.size() > kMaxCellText ? std::string_view(text).substr(0, kMaxCellText) : text);
+}
+
+bool WriteXlsx(const WorkbookModel& book, const std::string& path, std::string& error) {
+  lxw_workbook_options options{};
+  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
+  if (wb == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  std::map<CellFont, lxw_format*> formats;
+  auto formatOf = [&](const Cell& cell) -> lxw_format* {
+    if (!cell.hasFont) return nullptr;
+    auto [it, added] = formats.try_emplace(cell.font, nullptr);
+    if (added) {
+      lxw_format* f = workbook_add_format(wb);
+      format_set_font_name(f, cell.font.name.c_str());
+      format_set_font_size(f, cell.font.size);
+      if (cell.font.bold) format_set_bold(f);
+      if (cell.font.italic) format_set_italic(f);
+      if (cell.font.color != 0) format_set_font_color(f, cell.font.color);
+      it->second = f;
+    }
+    return it->second;
+  };
+  lxw_error failure = LXW_NO_ERROR;
+  for (const auto& sheet : book.sheets) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, Cp1252ToUtf8(sheet->name).c_str());
+    if (ws == nullptr) {
+      failure = LXW_ERROR_MEMORY_MALLOC_FAILED;
+      break;
+    }
+    for (const auto& [key, cell] : sheet->cells) {
+      const auto row = static_cast<lxw_row_t>(key >> 16);
+      const auto col = static_cast<lxw_col_t>(key & 0xFFFF);
+      lxw_format* format = formatOf(cell);
+      const Variant& v = cell.value;
+      lxw_error e = LXW_NO_ERROR;
+      switch (v.Type()) {
+        case VarType::String: e = worksheet_write_string(ws, row, col, CellTextUtf8(v.Text()).c_str(), format); break;
+        case VarType::Bool: e = worksheet_write_boolean(ws, row, col, v.Bool() ? 1 : 0, format); break;
+        case VarType::I2:
+        case VarType::I4:
+        case VarType::R4:
+        case VarType::R8:
+          if (std::isfinite(v.ToDouble())) {
+            e = worksheet_write_number(ws, row, col, v.ToDouble(), format);
+          } else {
+            // The file format has no such numbers; keep what the report said, as text.
+            e = worksheet_write_string(ws, row, col, Format("%3.2f", v.ToDouble()).c_str(), format);
+          }
+          break;
+        default:
+          if (format != nullptr) e = worksheet_write_blank(ws, row, col, format);
+          break;
+      }
+      if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) failure = e;
+    }
+  }
+  const lxw_error closed = workbook_close(wb);  // writes the file and frees the workbook
+  if (failure == LXW_NO_ERROR) failure = closed;
+  if (failure != LXW_NO_ERROR) {
+    error = path + ": " + lxw_strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+// ---- the objects ----
+
+class SheetFont final : public ServerObject {
+public:
+  SheetFont(std::shared_ptr<SheetModel> sheet, CellRect rect)
+      : ServerObject("Font", kMembers, std::size(kMembers)), sheet_(std::move(sheet)), rect_(rect) {}
+
+protected:
+  Variant Call(int32_t dispId, InvokeKind, const std::vector<Variant>& args) override {
+    CheckCount(args, 1, 1);
+    switch (dispId) {
+      case id::Bold: {
+        const bool on = ArgBool(args[0]);
+        Apply([on](CellFont& f) { f.bold = on; });
+        break;
+      }
+      case id::Italic: {
+        const bool on = ArgBool(args[0]);
+        Apply([on](CellFont& f) { f.italic = on; });
+        break;
+      }
+      case id::Size: {
+        const double size = ArgReal(args[0]);
+        if (size < 1.0 || size > 409.0) throw AutomationError(kDispException, "Unable to set the Size property of the Font class");
+        Apply([size](CellFont& f) { f.size = size; });
+        break;
+      }
+    }
+    return {};
+  }
+
+private:
+  static constexpr Member kMembers[] = {
+      {id::Bold, kPropertyPut, "Bold"}, {id::Italic, kPropertyPut, "Italic"}, {id::Size, kPropertyPut, "Size"}};
+  template <typename F>
+  void Apply(F&& set) {
+    ForEachCell(*sheet_, rect_, [&](Cell& cell) {
+      cell.hasFont = true;
+      set(cell.font);
+    });
+  }
+  std::shared_ptr<SheetModel> sheet_;
+  CellRect rect_;
+};
+
+class SheetRange final : public ServerObject {
+public:
+  SheetRange(std::shared_ptr<SheetModel> sheet, CellRect rect)
+      : ServerObject("Range", kMembers, std::size(kMembers)), sheet_(std::move(sheet)), rect_(rect) {}
+
+protected:
+  Variant Call(int32_t dispId, InvokeKind, const std::vector<Variant>& args) override {
+    if (dispId == id::Font) {
+      CheckCount(args, 0, 0);
+      return Variant(DispatchPtr(std::make_shared<SheetFont>(sheet_, rect_)));
+    }
+    CheckCount(args, 1, 1);
+    const Variant& v = args[0];
+    if (v.Type() == VarType::Object || v.Type() == VarType::Missing) throw AutomationError(kDispTypeMismatch, "Type mismatch.");
+    // An empty text empties the cell, as typing nothing into it does.
+    const Variant stored = v.Type() == VarType::String && v.Text().empty() ? Variant() : v;
+    ForEachCell(*sheet_, rect_, [&](Cell& cell) { cell.value = stored; });
+    return {};
+  }
+
+private:
+  static constexpr Member kMembers[] = {{id::Value, kPropertyPut, "Value"}, {id::Font, kPropertyGet, "Font"}};
+  std::shared_ptr<SheetModel> sheet_;
+  CellRect rect_;
+};
+
+class Worksheet final : public ServerObject {
+public:
+  explicit Worksheet(std::shared_ptr<SheetModel> sheet)
+      : ServerObject("Worksheet", kMembers, std::size(kMembers)), sheet_(std::move(sheet)) {}
+
+protected:
+  Variant Call(int32_t, InvokeKind, const std::vector<Variant>& args) override {
+    CheckCount(args, 1, 2);
+    const CellRect rect = ParseRange(ArgText(args[0]), Given(args, 1) ? &ArgText(args[1]) : nullptr);
+    return Variant(DispatchPtr(std::make_shared<SheetRange>(sheet_, rect)));
+  }
+
+private:
+  static constexpr Member kMembers[] = {{id::Range, kPropertyGet, "Range"}};
+  std::shared_ptr<SheetModel> sheet_;
+};
+
+class Sheets final : public ServerObject {
+public:
+  explicit Sheets(std::shared_ptr<WorkbookModel> book)
+      : ServerObject("Sheets", kMembers, std::size(kMembers)), book_(std::move(book)) {}
+
+protected:
+  Variant Call(int32_t, InvokeKind, const std::vector<Variant>& args) override {
+    CheckCount(args, 1, 1);
+    if (args[0].Type() == VarType::String) {
+      for (const auto& sheet : book_->sheets) {
+        if (sheet->name == args[0].Text()) return Variant(DispatchPtr(std::make_shared<Worksheet>(sheet)));
+      }
+      throw AutomationError(kDispBadIndex, "Invalid index.");
+    }
+    const int32_t index = ArgInt(args[0]);
+    if (index < 1 || static_cast<size_t>(index) > book_->sheets.size()) throw AutomationError(kDispBadIndex, "Invalid index.");
+    return Variant(DispatchPtr(std::make_shared<Worksheet>(book_->sheets[static_cast<size_t>(index) - 1])));
+  }
+
+private:
+  static constexpr Member kMembers[] = {{id::Item, kPropertyGet | kMethod, "Item"}};
+  std::shared_ptr<WorkbookModel> book_;
+};
+
+class Workbook final : public ServerObject {
+public:
+  explicit Workbook(std::shared_ptr<WorkbookModel> book)
+      : ServerObject("Workbook", kMembers, std::size(kMembers)), book_(std::move(book)) {}
+
+protected:
+  Variant Call(int32_t, InvokeKind, const std::vector<Variant>& args) override {
+    CheckCount(args, 0, 0);
+    return Variant(DispatchPtr(std::make_shared<Sheets>(book_)));
+  }
+
+private:
+  static constexpr Member kMembers[] = {{id::Sheets, kPropertyGet, "Sheets"}};
+  std::shared_ptr<WorkbookModel> book_;
+};
+
+class SheetApplication;
+
+class Workbooks final : public ServerObject {
+public:
+  explicit Workbooks(std::shared_ptr<SheetApplication> app)
+      : ServerObject("Workbooks", kMembers, std::size(kMembers)), app_(std::move(app)) {}
+
+protected:
+  Variant Call(int32_t, InvokeKind, const std::vector<Variant>& args) override;
+
+private:
+  static constexpr Member kMembers[] = {{id::Add, kMethod, "Add"}};
+  std::shared_ptr<SheetApplication> app_;
+};
+
+class SheetApplication final : public ServerObject, public std::enable_shared_from_this<SheetApplication> {
+public:
+  SheetApplication() : ServerObject("Application", kMembers, std::size(kMembers)) {}
+
+  void AddRef() noexcept override { ++clients_; }
+  // The last client letting go hands the new workbooks to the operator: each one
+  // becomes a file in the export folder and is opened on the desktop.
+  void Release() noexcept override {
+    if (clients_ > 0 && --clients_ == 0) PresentNewWorkbooks();
+  }
+
+  std::shared_ptr<WorkbookModel> AddWorkbook() {
+    auto book = std::make_shared<WorkbookModel>();
+    book->sheets.push_back(std::make_shared<SheetModel>(SheetModel{"Sheet1", {}}));
+    books_.push_back(book);
+    return book;
+  }
+
+protected:
+  Variant Call(int32_t dispId, InvokeKind, const std::vector<Variant>& args) override {
+    switch (dispId) {
+      case id::Visible:
+        CheckCount(args, 1, 1);
+        visible_ = ArgBool(args[0]);
+        return {};
+      case id::UserControl:
+        CheckCount(args, 1, 1);
+        userControl_ = ArgBool(args[0]);
+        return {};
+      default:
+        CheckCount(args, 0, 0);
+        return Variant(DispatchPtr(std::make_shared<Workbooks>(shared_from_this())));
+    }
+  }
+
+private:
+  static constexpr Member kMembers[] = {{id::Visible, kPropertyPut, "Visible"},
+                                        {id::Workbooks, kPropertyGet, "Workbooks"},
+                                        {id::UserControl, kPropertyPut, "UserControl"}};
+
+  void PresentNewWorkbooks() noexcept {
+    for (auto& book : books_) {
+      if (book->presented) continue;
+      book->presented = true;
+      try {
+        PresentDocument(DocumentKind::Workbook, ".xlsx",
+                        [&book](const std::string& path, std::string& error) { return WriteXlsx(*book, path, error); });
+      } catch (const std::exception& e) {
+        Trace("Office export: workbook not saved: %s\n", e.what());
+      }
+      // The workbook now lives in its file; the running program keeps no copy.
+      book->sheets.clear();
+    }
+  }
+
+  uint32_t clients_ = 0;
+  bool visible_ = false;
+  bool userControl_ = false;
+  std::vector<std::shared_ptr<WorkbookModel>> books_;
+};
+
+Variant Workbooks::Call(int32_t, InvokeKind, const std::vector<Variant>& args) {
+  CheckCount(args, 0, 1);
+  return Variant(DispatchPtr(std::make_shared<Workbook>(app_->AddWorkbook())));
+}
+
+}  // namespace
+
+DispatchPtr NewSpreadsheetApplication() { return std::make_shared<SheetApplication>(); }
+
+}  // namespace kav::automation::detail

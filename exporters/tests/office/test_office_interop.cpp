@@ -1,0 +1,338 @@
+// Interop of the office exports: LibreOffice reads the .xlsx and .docx files back, and their zipped XML holds what the calls put.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ExportExcel.h"
+#include "ExportWord.h"
+#include "OfficeTestSupport.h"
+#include "ReportScript.h"
+#include "kav/Codepage.h"
+#include "kav/Files.h"
+
+extern char** environ;
+
+namespace kav::test {
+namespace {
+
+using automation::CallRecord;
+using automation::VarType;
+
+// One member of a zip archive; empty when it is missing.
+std::string ZipMember(const std::string& archive, const char* name) {
+  int error = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (z == nullptr) {
+    ADD_FAILURE() << "cannot open " << archive << " as a zip archive";
+    return {};
+  }
+  std::string data;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(z, name, 0, &st) == 0) {
+    zip_file_t* f = zip_fopen(z, name, 0);
+    if (f != nullptr) {
+      data.resize(st.size);
+      if (zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)) data.clear();
+      zip_fclose(f);
+    }
+  }
+  zip_close(z);
+  EXPECT_FALSE(data.empty()) << name << " in " << archive;
+  return data;
+}
+
+// The value of attribute `name` in the start tag that begins at `tag`.
+std::string Attribute(const std::string& xml, size_t tag, const std::string& name) {
+  const size_t end = xml.find('>', tag);
+  const std::string key = " " + name + "=\"";
+  const size_t at = xml.find(key, tag);
+  if (at == std::string::npos || at > end) return {};
+  const size_t from = at + key.size();
+  return xml.substr(from, xml.find('"', from) - from);
+}
+
+// The start tags named `element` between `from` and the end of `section`.
+std::vector<size_t> Tags(const std::string& xml, const std::string& section, const std::string& element) {
+  std::vector<size_t> tags;
+  const size_t begin = xml.find("<" + section);
+  const size_t end = xml.find("</" + section + ">", begin);
+  for (size_t at = xml.find("<" + element, begin); at < end; at = xml.find("<" + element, at + 1)) {
+    const char next = xml[at + element.size() + 1];
+    if (next == ' ' || next == '>' || next == '/') tags.push_back(at);
+  }
+  return tags;
+}
+
+// Runs LibreOffice headless with a profile of its own, converting `file` into `outDir`.
+int Convert(const std::string& file, const std::string& filter, const std::string& outDir, const std::string& profile) {
+  std::vector<std::string> args = {KAV_SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--norestore",
+                                   "--convert-to", filter, "--outdir", outDir, file};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // A locale with a decimal point, whatever the machine's is.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("LANG=", 0) != 0 && entry.rfind("LANGUAGE=", 0) != 0) env.push_back(entry);
+  }
+  env.push_back("LC_ALL=C.UTF-8");
+  env.push_back("LANG=C.UTF-8");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, KAV_SOFFICE, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Comma-separated lines with '"'-quoted fields, as LibreOffice writes them.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field);
+      field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      rows.back().push_back(field);
+      field.clear();
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !rows.back().empty()) {
+    rows.back().push_back(field);
+  } else {
+    rows.pop_back();
+  }
+  return rows;
+}
+
+std::string Utf8(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+
+class OfficeInterop : public OfficeExportTest {
+protected:
+  explicit OfficeInterop(automation::Host& host) : OfficeExportTest(host) {}
+  void SetUp() override {
+    OfficeExportTest::SetUp();
+    profile_ = folder_.File("lo-profile");
+    outDir_ = folder_.File("converted");
+  }
+  bool HaveOffice() const { return std::string(KAV_SOFFICE).size() > 0 && FileExists(KAV_SOFFICE); }
+
+  std::string profile_;
+  std::string outDir_;
+};
+
+class XlsxInterop : public OfficeInterop {
+protected:
+  XlsxInterop() : OfficeInterop(ExportExcel::Automation()) {}
+
+  // The cells the calls put, as a spreadsheet shows them: texts as they are, numbers
+  // in the general format.
+  std::map<std::string, std::string> PutCells() const {
+    std::map<std::string, std::string> cells;
+    std::map<uint32_t, std::string> ranges;
+    for (const CallRecord& r : host_.CallLog()) {
+      if (r.type == "Worksheet" && r.member == "Range") ranges[r.resultObject] = r.args.at(0).Text();
+      if (r.type != "Range" || r.member != "Value") continue;
+      const auto& v = r.args.at(0);
+      char number[64];
+      switch (v.Type()) {
+        case VarType::String: cells[ranges.at(r.object)] = Utf8(v.Text()); break;
+        case VarType::I4: cells[ranges.at(r.object)] = std::to_string(v.Int()); break;
+        default:
+          std::snprintf(number, sizeof number, "%.10g", v.ToDouble());
+          cells[ranges.at(r.object)] = number;
+          break;
+      }
+    }
+    return cells;
+  }
+};
+
+TEST_F(XlsxInterop, StoresTextsAsStringsNumbersAsNumbersAndTheTitleFont) {
+  ExportExcel e;
+  PlayReportScript(e, 0);
+  const std::string file = OnlyWrittenFile();
+  const std::string sheet = ZipMember(file, "xl/worksheets/sheet1.xml");
+  std::map<std::string, size_t> cellTags;
+  for (size_t tag : Tags(sheet, "sheetData", "c")) cellTags[Attribute(sheet, tag, "r")] = tag;
+
+  // Texts are shared strings, numbers have no type and their value in <v>.
+  struct Case {
+    const char* cell;
+    const char* type;
+    const char* value;  // the <v> of a number
+  };
+  const Case cases[] = {{"A1", "s", nullptr},   {"B19", "s", nullptr}, {"C19", "s", nullptr}, {"F19", "s", nullptr},
+                        {"D19", "", "32.51"},   {"B23", "", "-100"},   {"D23", "", "-62"},    {"D21", "", "3"},
+                        {"D35", "", "-106.25"}, {"B31", "s", nullptr}, {"B11", "s", nullptr}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(cellTags.count(c.cell)) << c.cell;
+    const size_t tag = cellTags[c.cell];
+    EXPECT_EQ(Attribute(sheet, tag, "t"), c.type) << c.cell;
+    if (c.value != nullptr) {
+      const size_t v = sheet.find("<v>", tag);
+      EXPECT_EQ(sheet.substr(v + 3, sheet.find("</v>", v) - v - 3), c.value) << c.cell;
+    }
+  }
+  // The unit cells put as empty texts stay empty: no cell in the file.
+  EXPECT_FALSE(cellTags.count("E18"));
+
+  // A1's style points at a bold 20-point font; a plain cell keeps the default font.
+  const std::string styles = ZipMember(file, "xl/styles.xml");
+  const auto xfs = Tags(styles, "cellXfs", "xf");
+  const auto fonts = Tags(styles, "fonts", "font");
+  auto fontOf = [&](const char* cell) {
+    const std::string s = Attribute(sheet, cellTags.at(cell), "s");
+    const size_t xf = xfs.at(s.empty() ? 0 : std::stoul(s));
+    const size_t font = fonts.at(std::stoul(Attribute(styles, xf, "fontId")));
+    return styles.substr(font, styles.find("</font>", font) - font);
+  };
+  const std::string title = fontOf("A1");
+  EXPECT_NE(title.find("<b/>"), std::string::npos) << title;
+  EXPECT_NE(title.find("<sz val=\"20\"/>"), std::string::npos) << title;
+  EXPECT_EQ(title.find("<i/>"), std::string::npos) << title;
+  const std::string heading = fontOf("A16");
+  EXPECT_NE(heading.find("<i/>"), std::string::npos) << heading;
+  EXPECT_NE(heading.find("<sz val=\"8\"/>"), std::string::npos) << heading;
+  const std::string plain = fontOf("A19");
+  EXPECT_EQ(plain.find("<b/>"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("<sz val=\"11\"/>"), std::string::npos) << plain;
+}
+
+TEST_F(XlsxInterop, LibreOfficeReadsTheCellsTheReportPut) {
+  if (!HaveOffice()) GTEST_SKIP() << "soffice is not installed";
+  for (uint32_t flags : {0u, static_cast<uint32_t>(ExportVerdictOnly)}) {
+    host_.Reset();
+    ExportExcel e;
+    PlayReportScript(e, flags);
+    const std::string file = OnlyWrittenFile();
+    ASSERT_EQ(Convert(file, "csv", outDir_, profile_), 0);
+    std::string csv;
+    ASSERT_TRUE(ReadFile(outDir_ + "/" + std::filesystem::path(file).stem().string() + ".csv", csv));
+    const auto rows = ParseCsv(csv);
+    std::map<std::string, std::string> read;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        if (!rows[r][c].empty()) read[std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1)] = rows[r][c];
+      }
+    }
+    std::map<std::string, std::string> put = PutCells();
+    for (auto it = put.begin(); it != put.end();) it = it->second.empty() ? put.erase(it) : std::next(it);
+    EXPECT_EQ(read, put) << "flags " << flags;
+  }
+}
+
+class DocxInterop : public OfficeInterop {
+protected:
+  DocxInterop() : OfficeInterop(ExportWord::Automation()) {}
+
+  // The document's paragraphs as the calls wrote them: the pieces joined and split at
+  // the line feeds, in UTF-8, without the control characters a document cannot hold.
+  std::vector<std::string> WrittenLines() const {
+    std::string text;
+    for (const CallRecord& r : host_.CallLog()) {
+      if (r.type == "Range" && r.member == "Text") text += r.args.at(0).Text();
+    }
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+      if (c == '\n') {
+        lines.emplace_back();
+      } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+        lines.back() += c;
+      }
+    }
+    for (auto& l : lines) l = Utf8(l);
+    return lines;
+  }
+};
+
+TEST_F(DocxInterop, SetsTheFiveTabStopsOnEveryParagraphAndTheFonts) {
+  ExportWord e;
+  PlayReportScript(e, 0);
+  const std::string doc = ZipMember(OnlyWrittenFile(), "word/document.xml");
+  const auto paragraphs = Tags(doc, "w:body", "w:p");
+  ASSERT_EQ(paragraphs.size(), 46u);  // 45 rows and the document's final paragraph
+  for (size_t p : paragraphs) {
+    const std::string para = doc.substr(p, doc.find("</w:p>", p) - p);
+    std::vector<std::string> stops;
+    for (size_t t = para.find("<w:tab "); t != std::string::npos; t = para.find("<w:tab ", t + 1)) {
+      stops.push_back(Attribute(para, t, "w:val") + " " + Attribute(para, t, "w:pos"));
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"left 2830", "left 3962", "left 5094", "left 6226", "left 7358"})) << para;
+  }
+  const std::string title = doc.substr(paragraphs[0], paragraphs[1] - paragraphs[0]);
+  EXPECT_NE(title.find("<w:r><w:rPr><w:b/><w:bCs/><w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/></w:rPr>"
+                       "<w:t xml:space=\"preserve\">Measurement Report</w:t></w:r>"),
+            std::string::npos)
+      << title;
+  EXPECT_NE(doc.find("<w:i/><w:iCs/><w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr><w:t xml:space=\"preserve\">"
+                     "EDGE &amp; WCDMA &lt;Tests&gt;</w:t>"),
+            std::string::npos);
+  EXPECT_NE(doc.find("J\xC3\xB6rg M\xC3\xBCller &amp; Co &lt;QA&gt;"), std::string::npos);
+  EXPECT_EQ(doc.find('\x01'), std::string::npos);
+  EXPECT_EQ(doc.find('\x07'), std::string::npos);
+}
+
+TEST_F(DocxInterop, LibreOfficeReadsTheLinesTheReportWrote) {
+  if (!HaveOffice()) GTEST_SKIP() << "soffice is not installed";
+  for (uint32_t flags : {0u, static_cast<uint32_t>(ExportNoLimits)}) {
+    host_.Reset();
+    ExportWord e;
+    PlayReportScript(e, flags);
+    const std::string file = OnlyWrittenFile();
+    ASSERT_EQ(Convert(file, "txt:Text (encoded):UTF8", outDir_, profile_), 0);
+    std::string text;
+    ASSERT_TRUE(ReadFile(outDir_ + "/" + std::filesystem::path(file).stem().string() + ".txt", text));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte-order mark
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      if (text[i] == '\n') {
+        lines.emplace_back();
+      } else {
+        lines.back() += text[i];
+      }
+    }
+    auto written = WrittenLines();
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    while (!written.empty() && written.back().empty()) written.pop_back();
+    ASSERT_EQ(lines.size(), written.size()) << "flags " << flags;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], written[i]) << "line " << i << ", flags " << flags;
+  }
+}
+
+}  // namespace
+}  // namespace kav::test

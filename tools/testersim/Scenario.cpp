@@ -1,0 +1,319 @@
+// Scenario file parsing and command matching of the simulated instruments.
+#include "Scenario.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace kav::testersim {
+
+namespace {
+
+// A flood beyond this is a mistake in the scenario, not a test of a bounded reader.
+constexpr size_t kMaxFlood = 64u * 1024u * 1024u;
+constexpr int kMaxDelayMs = 3600 * 1000;
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseCount(const std::string& text, unsigned long long limit, unsigned long long& value) {
+  if (text.empty() || text.size() > 12) return false;
+  value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return value <= limit;
+}
+
+// Splits the answer side at unescaped '|'.
+std::vector<std::string> SplitAnswers(const std::string& s) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      parts.back() += s[i];
+      parts.back() += s[++i];
+    } else if (s[i] == '|') {
+      parts.emplace_back();
+    } else {
+      parts.back() += s[i];
+    }
+  }
+  return parts;
+}
+
+// One answer: leading tags <delay N> <never> <drop> <flood N> <reject>, then the text.
+bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
+  std::string s = Trim(raw);
+  bool sawKind = false;
+  while (!s.empty() && s[0] == '<') {
+    size_t close = s.find('>');
+    if (close == std::string::npos) {
+      error = "unterminated tag in \"" + s + "\" (write \\< for a literal '<')";
+      return false;
+    }
+    std::string tag = Trim(s.substr(1, close - 1));
+    std::string word = tag.substr(0, tag.find(' '));
+    std::string arg = word.size() < tag.size() ? Trim(tag.substr(word.size())) : std::string();
+    unsigned long long n = 0;
+    if (word == "delay") {
+      if (!ParseCount(arg, kMaxDelayMs, n)) {
+        error = "<delay N> needs milliseconds up to " + std::to_string(kMaxDelayMs);
+        return false;
+      }
+      reply.delayMs = static_cast<int>(n);
+    } else if (word == "never" || word == "drop" || word == "reject" || word == "flood") {
+      if (sawKind) {
+        error = "only one of <never>, <drop>, <reject>, <flood N> per answer";
+        return false;
+      }
+      sawKind = true;
+      if (word == "never") reply.kind = ReplyKind::Never;
+      if (word == "drop") reply.kind = ReplyKind::Drop;
+      if (word == "reject") reply.kind = ReplyKind::Reject;
+      if (word == "flood") {
+        if (!ParseCount(arg, kMaxFlood, n) || n == 0) {
+          error = "<flood N> needs a byte count from 1 to " + std::to_string(kMaxFlood);
+          return false;
+        }
+        reply.kind = ReplyKind::Flood;
+        reply.floodBytes = static_cast<size_t>(n);
+      }
+      if (word != "flood" && !arg.empty()) {
+        error = "<" + word + "> takes no argument";
+        return false;
+      }
+    } else {
+      error = "unknown tag <" + tag + ">";
+      return false;
+    }
+    s = Trim(s.substr(close + 1));
+  }
+  if (!Unescape(s, reply.text, nullptr, error)) return false;
+  if ((reply.kind == ReplyKind::Never || reply.kind == ReplyKind::Flood) && !reply.text.empty()) {
+    error = "<never> and <flood N> take no answer text";
+    return false;
+  }
+  return true;
+}
+
+bool IsGroupName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+// "key = value" for the few settings of a section; commands never start with these words.
+bool SplitSetting(const std::string& line, std::string& key, std::string& value) {
+  static const char* const kKeys[] = {"identity", "options", "refuse"};
+  for (const char* k : kKeys) {
+    std::string ks(k);
+    if (line.compare(0, ks.size(), ks) != 0) continue;
+    std::string rest = Trim(line.substr(ks.size()));
+    if (rest.empty() || rest[0] != '=' || rest.compare(0, 2, "=>") == 0) continue;
+    key = ks;
+    value = Trim(rest.substr(1));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const Reply& Entry::Next() {
+  const Reply& r = replies[std::min(used, replies.size() - 1)];
+  ++used;
+  return r;
+}
+
+bool Entry::MatchesPattern(const std::string& command) const {
+  // Glob matching with backtracking to the last '*': linear enough for command lines.
+  size_t p = 0, c = 0, starP = std::string::npos, starC = 0;
+  while (c < command.size()) {
+    if (p < pattern.size() && wild[p]) {
+      starP = p++;
+      starC = c;
+    } else if (p < pattern.size() && pattern[p] == command[c]) {
+      ++p;
+      ++c;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      c = ++starC;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && wild[p]) ++p;
+  return p == pattern.size();
+}
+
+bool Unescape(const std::string& in, std::string& out, std::vector<bool>* wild, std::string& error) {
+  out.clear();
+  if (wild) wild->clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    bool isWild = false;
+    if (c == '\\') {
+      if (i + 1 >= in.size()) {
+        error = "a '\\' ends the text (write \\\\ for a backslash)";
+        return false;
+      }
+      char e = in[++i];
+      switch (e) {
+        case 'r': c = '\r'; break;
+        case 'n': c = '\n'; break;
+        case 't': c = '\t'; break;
+        case '\\': case '|': case '<': case '*': case '#': c = e; break;
+        case 'x': {
+          int hi = i + 1 < in.size() ? HexDigit(in[i + 1]) : -1;
+          int lo = i + 2 < in.size() ? HexDigit(in[i + 2]) : -1;
+          if (hi < 0 || lo < 0) {
+            error = "\\x needs two hexadecimal digits";
+            return false;
+          }
+          c = static_cast<char>(hi * 16 + lo);
+          i += 2;
+          break;
+        }
+        default:
+          error = std::string("unknown escape \\") + e;
+          return false;
+      }
+    } else if (c == '*') {
+      isWild = true;
+    }
+    out += c;
+    if (wild) wild->push_back(isWild);
+  }
+  return true;
+}
+
+std::string EscapeForTranscript(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+bool Scenario::Parse(const std::string& text, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  std::string device = kTester;
+  sections_[device];
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+
+    if (line.front() == '[' && line.back() == ']') {
+      device = Trim(line.substr(1, line.size() - 2));
+      if (!IsGroupName(device)) return fail("a device name is letters, digits and '_'");
+      sections_[device];
+      continue;
+    }
+    DeviceSection& section = sections_[device];
+
+    std::string key, value;
+    if (SplitSetting(line, key, value)) {
+      std::string decoded;
+      if (!Unescape(value, decoded, nullptr, error)) return fail(error);
+      if (key == "identity") {
+        section.identity = decoded;
+        section.identitySet = true;
+      } else if (key == "options") {
+        section.options = decoded;
+        section.optionsSet = true;
+      } else {
+        std::istringstream groups(decoded);
+        std::string g;
+        while (std::getline(groups, g, ',')) {
+          g = Trim(g);
+          if (!IsGroupName(g)) return fail("refuse takes function-group names separated by ','");
+          section.refused.insert(g);
+        }
+      }
+      continue;
+    }
+
+    // PATTERN => ANSWER | ANSWER ...   (the arrow needs a blank before it)
+    size_t arrow = std::string::npos;
+    for (size_t pos = line.find(" =>"); pos != std::string::npos; pos = line.find(" =>", pos + 1)) {
+      if (pos + 3 == line.size() || line[pos + 3] == ' ' || line[pos + 3] == '\t') {
+        arrow = pos;
+        break;
+      }
+    }
+    if (arrow == std::string::npos) return fail("expected \"COMMAND => ANSWER\", \"[DEVICE]\" or a setting");
+    std::string left = Trim(line.substr(0, arrow));
+    std::string right = arrow + 3 < line.size() ? line.substr(arrow + 3) : std::string();
+
+    Entry entry;
+    entry.line = lineNo;
+    size_t colon = left.find(": ");
+    if (colon != std::string::npos && IsGroupName(left.substr(0, colon))) {
+      entry.group = left.substr(0, colon);
+      left = Trim(left.substr(colon + 2));
+    }
+    if (left.empty()) return fail("the command is empty");
+    if (!Unescape(left, entry.pattern, &entry.wild, error)) return fail(error);
+    for (bool w : entry.wild) entry.hasWildcard = entry.hasWildcard || w;
+    for (const std::string& part : SplitAnswers(right)) {
+      Reply reply;
+      if (!ParseReply(part, reply, error)) return fail(error);
+      entry.replies.push_back(reply);
+    }
+    section.entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool Scenario::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream s;
+  s << in.rdbuf();
+  if (!Parse(s.str(), error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kav::testersim

@@ -1,0 +1,72 @@
+// The simulator's scenario: per device its identity, options, refused groups and command → answer entries.
+#pragma once
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kav::testersim {
+
+enum class ReplyKind {
+  Text,    // send the text (an empty text is an empty line)
+  Never,   // send nothing, ever
+  Drop,    // send the text when there is one, then close the connection
+  Flood,   // send `floodBytes` filler bytes as the answer
+  Reject,  // refuse the command: error status until "*CLS"; the text is sent when there is one
+};
+
+struct Reply {
+  ReplyKind kind = ReplyKind::Text;
+  int delayMs = 0;
+  size_t floodBytes = 0;
+  std::string text;
+};
+
+struct Entry {
+  std::string group;       // function group the command must be addressed to; empty: any
+  std::string pattern;     // unescaped text
+  std::vector<bool> wild;  // per character of `pattern`: an unescaped '*' wildcard
+  bool hasWildcard = false;
+  std::vector<Reply> replies;  // used in order; the last one repeats
+  size_t used = 0;
+  int line = 0;
+
+  const Reply& Next();
+  bool MatchesExactly(const std::string& command) const { return pattern == command; }
+  bool MatchesPattern(const std::string& command) const;
+};
+
+struct DeviceSection {
+  std::string identity;
+  std::string options;
+  std::set<std::string> refused;  // groups whose address assignment the device refuses
+  std::vector<Entry> entries;
+  bool identitySet = false;
+  bool optionsSet = false;
+};
+
+class Scenario {
+public:
+  // Section name of the tester; entries before any "[NAME]" line belong to it.
+  static constexpr const char* kTester = "tester";
+
+  // Parses a scenario text; false with `error` ("line N: why") on a mistake.
+  bool Parse(const std::string& text, std::string& error);
+  bool Load(const std::string& path, std::string& error);
+
+  // The section of `device`; an empty one when the scenario has none.
+  DeviceSection& Section(const std::string& device) { return sections_[device]; }
+
+private:
+  std::map<std::string, DeviceSection> sections_;
+};
+
+// Decodes the escapes \r \n \t \\ \| \< \* and \xHH; `wild` (when given) marks each
+// unescaped '*' of the result.
+bool Unescape(const std::string& in, std::string& out, std::vector<bool>* wild, std::string& error);
+
+// Writes control bytes and '\' as escapes, so that a transcript line stays one line.
+std::string EscapeForTranscript(const std::string& text);
+
+}  // namespace kav::testersim
