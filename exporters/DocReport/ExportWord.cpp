@@ -36,7 +36,9 @@ struct WordSession {
 };
 
 WordSession& Session() {
-  static WordSession session;
+  // Never destroyed: letting go of the application at the process's exit would hand
+  // documents over while the rest of the library is being torn down.
+  static WordSession& session = *new WordSession;
   return session;
 }
 
@@ -174,25 +176,23 @@ void ExportWord::ExportEnd() {
 
 void ExportWord::CollectResult(uint32_t row, const ResultCells& cells, const char* unit, unsigned char verdict,
                                unsigned char state) {
-  Guarded([&] {
-    if (!AdjustArrays(row)) return;
-    kav::ReportRow& r = (*rows_)[row];
-    if ((ExportFlags & (ExportVerdictOnly | ExportNoLimits)) == 0) {
-      if (cells.low) r[Col::LowLimit] = *cells.low;
-      if (cells.high) r[Col::HighLimit] = *cells.high;
+  if (!AdjustArrays(row)) return;
+  kav::ReportRow& r = (*rows_)[row];
+  if ((ExportFlags & (ExportVerdictOnly | ExportNoLimits)) == 0) {
+    if (cells.low) r[Col::LowLimit] = *cells.low;
+    if (cells.high) r[Col::HighLimit] = *cells.high;
+  }
+  if ((ExportFlags & ExportVerdictOnly) == 0) r[Col::Unit] = kav::CellText(unit);
+  if (state == 1) {
+    if ((ExportFlags & ExportVerdictOnly) == 0) r[Col::Value] = cells.value;
+    if (verdict == 1) {
+      r[Col::Verdict] = PassedWord;
+    } else if (verdict == 0) {
+      r[Col::Verdict] = FailedWord;
     }
-    if ((ExportFlags & ExportVerdictOnly) == 0) r[Col::Unit] = kav::CellText(unit);
-    if (state == 1) {
-      if ((ExportFlags & ExportVerdictOnly) == 0) r[Col::Value] = cells.value;
-      if (verdict == 1) {
-        r[Col::Verdict] = PassedWord;
-      } else if (verdict == 0) {
-        r[Col::Verdict] = FailedWord;
-      }
-    } else {
-      r[Col::Verdict] = state == 0xFF ? NanWord : NotExecutedWord;
-    }
-  });
+  } else {
+    r[Col::Verdict] = state == 0xFF ? NanWord : NotExecutedWord;
+  }
 }
 
 #define KAV_DOC_RESULT(L, H, V)                                                                                  \

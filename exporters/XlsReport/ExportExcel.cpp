@@ -32,7 +32,9 @@ struct ExcelSession {
 };
 
 ExcelSession& Session() {
-  static ExcelSession session;
+  // Never destroyed: letting go of the application at the process's exit would hand
+  // documents over while the rest of the library is being torn down.
+  static ExcelSession& session = *new ExcelSession;
   return session;
 }
 

@@ -193,7 +193,7 @@ TEST_P(DocReportScript, SetsFiveTabStopsOnceAtTheStart) {
       << file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, DocReportScript, ::testing::Values(0u, ExportVerdictOnly, ExportNoLimits));
+INSTANTIATE_TEST_SUITE_P(Flags, DocReportScript, ::testing::Values(0u, ExportVerdictOnly, ExportNoLimits), FlagsName);
 
 // The text of the only row the test wrote besides the title and the two empty rows.
 std::string LineOf(const std::vector<Piece>& pieces, size_t firstPiece) {
@@ -284,7 +284,8 @@ TEST_P(DocReportUnavailable, ShowsOneMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Availability, DocReportUnavailable,
                          ::testing::Values(automation::Availability::NotRegistered,
-                                           automation::Availability::StartFails));
+                                           automation::Availability::StartFails),
+                         AvailabilityName);
 
 TEST_F(DocReport, UsesTheRunningWordProcessor) {
   ExportWord first;

@@ -194,7 +194,7 @@ TEST_P(XlsReportScript, OpensOneWorkbookAndHandsTheApplicationOver) {
   EXPECT_TRUE(FileExists(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, XlsReportScript, ::testing::Values(0u, ExportVerdictOnly, ExportNoLimits));
+INSTANTIATE_TEST_SUITE_P(Flags, XlsReportScript, ::testing::Values(0u, ExportVerdictOnly, ExportNoLimits), FlagsName);
 
 TEST_F(XlsReport, WritesAResultRowInTheOrderBCEDF) {
   ExportExcel e;
@@ -284,7 +284,8 @@ TEST_P(XlsReportUnavailable, ShowsOneMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Availability, XlsReportUnavailable,
                          ::testing::Values(automation::Availability::NotRegistered,
-                                           automation::Availability::StartFails));
+                                           automation::Availability::StartFails),
+                         AvailabilityName);
 
 TEST_F(XlsReport, UsesTheRunningApplicationAndLeavesItsWorkbooksAlone) {
   ExportExcel first;

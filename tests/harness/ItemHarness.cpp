@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kav/DynamicLibrary.h"
 #include "kav/Format.h"
 
 namespace kav::test {
@@ -20,11 +21,13 @@ std::unique_ptr<LoadedItem> LoadedItem::Load(const std::string& path, std::strin
     if (error) *error = path + ": " + why;
     return std::unique_ptr<LoadedItem>();
   };
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return fail(dlerror());
-  auto init = reinterpret_cast<InitFn>(dlsym(handle, "InitTestItem"));
-  auto descriptor = reinterpret_cast<ModuleDescriptorFn>(dlsym(handle, KAV_MODULE_DESCRIPTOR_SYMBOL));
-  auto layout = reinterpret_cast<LayoutFn>(dlsym(handle, "KavItemLayout"));
+  std::string why;
+  void* handle = OpenLibrary(path, &why);
+  if (!handle) return fail(why);
+  // Only the library's own symbols: its dependencies (KavFunc) have a descriptor too.
+  auto init = reinterpret_cast<InitFn>(OwnSymbol(handle, "InitTestItem"));
+  auto descriptor = reinterpret_cast<ModuleDescriptorFn>(OwnSymbol(handle, KAV_MODULE_DESCRIPTOR_SYMBOL));
+  auto layout = reinterpret_cast<LayoutFn>(OwnSymbol(handle, "KavItemLayout"));
   if (!init) return fail("no InitTestItem");
   if (!descriptor) return fail("no module descriptor");
   std::unique_ptr<LoadedItem> loaded(new LoadedItem());
@@ -32,7 +35,7 @@ std::unique_ptr<LoadedItem> LoadedItem::Load(const std::string& path, std::strin
   loaded->handle_ = handle;
   loaded->module_ = descriptor();
   loaded->layout_ = layout ? layout() : nullptr;
-  loaded->close_ = reinterpret_cast<void (*)(TestItems*)>(dlsym(handle, "CloseTestItem"));
+  loaded->close_ = reinterpret_cast<void (*)(TestItems*)>(OwnSymbol(handle, "CloseTestItem"));
   loaded->item_ = init();
   if (!loaded->item_) return fail("InitTestItem returned null");
   loaded->item_->ModuleHandle = loaded->module_;

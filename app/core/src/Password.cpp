@@ -249,11 +249,9 @@ bool CKavroApp::CheckPassword() {
 
 bool CKavroApp::OnPasswordSetting() {
   ConfigRecord& c = *config;
-  // A stored form that cannot be checked can only be replaced: the password command is
-  // the way out of it, so it is not guarded by the check that can never pass.
-  const bool uncheckable =
-      c.passwordActive && kav::app::ClassifyPasswordForm(c.password) == kav::app::PasswordForm::Unknown;
-  if (!uncheckable && !CheckPassword()) return false;
+  // A stored form that cannot be checked still guards the configuration: nobody at the
+  // station may replace it. An administrator removes the "Password" line from Kavro.ini.
+  if (!CheckPassword()) return false;
 
   kav::dlg::DialogModel model(KavThisModule(), kDlgConfigurePassword, kCaptionConfigurePassword);
   model.Label(-1, kTextInput);

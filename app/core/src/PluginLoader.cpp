@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kav/Dialogs.h"
+#include "kav/DynamicLibrary.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
@@ -75,35 +76,10 @@ bool EndsWith(const std::string& text, const char* suffix) {
 }  // namespace
 
 void* CKavroApp::OpenLibrary(const std::string& path, std::string* why, int64_t* lastWrite) {
-  struct stat st {};
-  auto fail = [&](const std::string& reason) -> void* {
-    if (why != nullptr) *why = reason;
-    return nullptr;
-  };
-  if (::stat(path.c_str(), &st) != 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  // Whoever may write the file decides what code the program runs.
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail("writable by group or others");
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* error = dlerror();
-    return fail(error != nullptr ? error : "cannot be loaded");
-  }
-  if (lastWrite != nullptr) *lastWrite = static_cast<int64_t>(st.st_mtime);
-  return handle;
+  return kav::OpenLibrary(path, why, lastWrite);
 }
 
-void* CKavroApp::OwnSymbol(void* library, const char* name) {
-  if (library == nullptr || name == nullptr) return nullptr;
-  void* symbol = dlsym(library, name);
-  if (symbol == nullptr) return nullptr;
-  link_map* own = nullptr;
-  if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return nullptr;
-  Dl_info info{};
-  link_map* where = nullptr;
-  if (dladdr1(symbol, &info, reinterpret_cast<void**>(&where), RTLD_DL_LINKMAP) == 0) return nullptr;
-  return where == own ? symbol : nullptr;
-}
+void* CKavroApp::OwnSymbol(void* library, const char* name) { return kav::OwnSymbol(library, name); }
 
 void CKavroApp::LoadTestItems() {
   loadedItems.clear();

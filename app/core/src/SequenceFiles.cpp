@@ -1,5 +1,6 @@
 // The sequence in memory and its files (Kavro.cfg and *.SEQ): binary and XML forms, their reader and writer.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>

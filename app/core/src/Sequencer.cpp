@@ -68,13 +68,14 @@ bool TogglePause(CKavroApp& app) {
 }
 
 bool RequestSingleStep(CKavroApp& app) {
-  int current = app.runMode.load();
-  for (;;) {
-    if (current != RunModePaused && current != RunModeIdle) return false;
-    if (app.runMode.compare_exchange_weak(current, RunModeSingleStep)) break;
-  }
-  if (current == RunModePaused && app.sequencer) app.sequencer->Wake();
+  if (!CompareAndSwap(app.runMode, RunModePaused, RunModeSingleStep)) return false;
+  if (app.sequencer) app.sequencer->Wake();
   return true;
+}
+
+bool BeginRun(CKavroApp& app, int mode) {
+  if (mode != RunModeRunning && mode != RunModeSingleStep) return false;
+  return CompareAndSwap(app.runMode, RunModeIdle, mode);
 }
 
 void RequestStopFromRun(CKavroApp& app) {

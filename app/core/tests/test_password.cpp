@@ -340,7 +340,7 @@ TEST_F(PasswordTest, ClearingActivateRemovesTheProtectionAlsoAfterARestart) {
   EXPECT_TRUE(host_.Log().empty());
 }
 
-TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksTheCommandsButNotThePasswordCommand) {
+TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksEveryCommandUntilRemovedByHand) {
   {
     std::ofstream(dir_ + "/Kavro.ini", std::ios::binary)
         << "[Application Settings]\r\nPassword=0123456789ABCDEF0123456789ABCDEF01234567\r\n";
@@ -352,14 +352,23 @@ TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksTheCommandsButNotThePasswordCo
   ASSERT_EQ(Shown("message").size(), 1u);
   EXPECT_NE(Shown("message")[0].find("cannot check"), std::string::npos);
 
-  // The way out: the password command opens its dialog directly and stores a new hash.
+  // Nobody at the station may replace it: the password command stays guarded.
+  host_.ClearLog();
+  QueueSetting("abcd", "abcd", true);
+  EXPECT_FALSE(app_->OnPasswordSetting());
+  EXPECT_TRUE(Shown("dialog").empty());
+  EXPECT_EQ(StoredForm(), "0123456789ABCDEF0123456789ABCDEF01234567");
+
+  // Once an administrator removed the line, a new password can be set.
+  {
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary) << "[Application Settings]\r\n";
+  }
+  Restart();
+  EXPECT_FALSE(app_->config->passwordActive);
   host_.ClearLog();
   QueueSetting("abcd", "abcd", true);
   ASSERT_TRUE(app_->OnPasswordSetting());
-  EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Configure Password"});
   EXPECT_EQ(StoredForm().rfind("$y$", 0), 0u);
-  QueueEntry("abcd", true);
-  EXPECT_TRUE(app_->CheckPassword());
 }
 
 TEST_F(PasswordTest, OldFilesWithTheDefaultFormStayUnprotected) {

@@ -15,7 +15,8 @@ HostImpl::HostImpl() {
 }
 
 HostImpl& HostImpl::Get() {
-  static HostImpl host;
+  // Never destroyed: objects of the servers may be let go during the process's exit.
+  static HostImpl& host = *new HostImpl;
   return host;
 }
 

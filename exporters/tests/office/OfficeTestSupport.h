@@ -86,4 +86,12 @@ inline std::string Show(const automation::Variant& v) {
   }
 }
 
+// Names of the parameters in the test names.
+inline std::string FlagsName(const ::testing::TestParamInfo<uint32_t>& info) {
+  return info.param == 0 ? "NoFlags" : info.param == 1 ? "VerdictOnly" : "NoLimits";
+}
+inline std::string AvailabilityName(const ::testing::TestParamInfo<automation::Availability>& info) {
+  return info.param == automation::Availability::NotRegistered ? "NotRegistered" : "StartFails";
+}
+
 }  // namespace kav::test

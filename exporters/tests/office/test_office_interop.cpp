@@ -100,7 +100,7 @@ int Convert(const std::string& file, const std::string& filter, const std::strin
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Comma-separated lines with '"'-quoted fields, as LibreOffice writes them.
+// Comma-separated lines (UTF-8, filter options 44,34,76) with '"'-quoted fields, as LibreOffice writes them.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
   std::vector<std::vector<std::string>> rows(1);
   std::string field;
@@ -239,7 +239,7 @@ TEST_F(XlsxInterop, LibreOfficeReadsTheCellsTheReportPut) {
     ExportExcel e;
     PlayReportScript(e, flags);
     const std::string file = OnlyWrittenFile();
-    ASSERT_EQ(Convert(file, "csv", outDir_, profile_), 0);
+    ASSERT_EQ(Convert(file, "csv:Text - txt - csv (StarCalc):44,34,76", outDir_, profile_), 0);
     std::string csv;
     ASSERT_TRUE(ReadFile(outDir_ + "/" + std::filesystem::path(file).stem().string() + ".csv", csv));
     const auto rows = ParseCsv(csv);
@@ -251,7 +251,8 @@ TEST_F(XlsxInterop, LibreOfficeReadsTheCellsTheReportPut) {
     }
     std::map<std::string, std::string> put = PutCells();
     for (auto it = put.begin(); it != put.end();) it = it->second.empty() ? put.erase(it) : std::next(it);
-    EXPECT_EQ(read, put) << "flags " << flags;
+    for (const auto& [cell, text] : put) EXPECT_EQ(read[cell], text) << cell << ", flags " << flags;
+    for (const auto& [cell, text] : read) EXPECT_TRUE(put.count(cell)) << "unexpected " << cell << " = " << text;
   }
 }
 

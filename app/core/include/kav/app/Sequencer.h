@@ -32,8 +32,11 @@ enum SequencerState : int {
 bool RequestStop(CKavroApp& app);
 // Pause: running → pause requested; paused (or a pause or single step still pending) → running.
 bool TogglePause(CKavroApp& app);
-// Step: paused → single step; idle → single step, after which the caller starts the run.
+// Step while paused: paused → single step (exactly one more step runs, then the run pauses).
 bool RequestSingleStep(CKavroApp& app);
+// Start, or Step while idle: idle → running (RunModeRunning) or single step (RunModeSingleStep);
+// the caller then selects the sequence (Start) and calls the run start. Only these leave idle.
+bool BeginRun(CKavroApp& app, int mode);
 // The sequencer thread's own requests: a stop from any run mode but idle, stop requested
 // and initialisation failed; a pause only from running.
 void RequestStopFromRun(CKavroApp& app);
