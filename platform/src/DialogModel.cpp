@@ -530,6 +530,14 @@ Control& DialogModel::Page(int id, int textId, std::string text) {
   return Add(std::move(c));
 }
 
+Control& DialogModel::Spin(int id, int buddy) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Spin;
+  c.buddy = buddy;
+  return Add(std::move(c));
+}
+
 void DialogModel::OkCancel() {
   // No caption: CaptionOf gives the standard ones in the current language.
   Button(IDOK, 0, IDOK);
@@ -983,6 +991,32 @@ void DialogSession::Click(int id) {
   } else {
     Refresh();
   }
+}
+
+void DialogSession::Spin(int id, int delta) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr || c->kind != ControlKind::Spin) {
+    Trace("dialog %d: Spin on control %d, which is no up-down control\n", model_.DialogId(), id);
+    return;
+  }
+  Value* bv = nullptr;
+  const Control* buddy = ControlOf(c->buddy, &bv);
+  if (buddy == nullptr || (buddy->kind != ControlKind::Int && buddy->kind != ControlKind::UInt) || !bv->bound) {
+    Trace("dialog %d: up-down control %d has no whole-number edit %d\n", model_.DialogId(), id, c->buddy);
+    return;
+  }
+  if (handlerDepth_ == 0 && (!v->enabled || !bv->enabled)) return;
+  // A text that does not parse steps from the value the field last held.
+  int64_t value = 0;
+  if (!ParseWhole(bv->text, &value)) value = ReadInt(working_.data() + buddy->offset, buddy->type);
+  const Range range = TypeRange(buddy->type);
+  const double low = buddy->ranged ? std::max(buddy->min, range.min) : range.min;
+  const double high = buddy->ranged ? std::min(buddy->max, range.max) : range.max;
+  const double next = std::clamp(static_cast<double>(value) + delta, low, high);
+  bv->text = Format("%lld", static_cast<long long>(next));
+  AfterUserChange(*buddy, false);
 }
 
 bool DialogSession::Ok() {

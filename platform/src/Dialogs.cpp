@@ -35,6 +35,10 @@ std::string DialogHost::SaveFileName(const std::string&, const std::string&, con
   return std::string();
 }
 
+std::string DialogHost::OpenFileName(const std::string&, const std::string&, const std::string&) {
+  return std::string();
+}
+
 void SetDialogHost(DialogHost* host) { g_dialogHost.store(host); }
 
 DialogHost* GetDialogHost() { return g_dialogHost.load(); }
@@ -60,6 +64,16 @@ std::string SaveFileDialog(const std::string& filter, const std::string& default
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   if (nameStart < path.size() && path.find('.', nameStart) == std::string::npos) path += "." + defaultExt;
   return path;
+}
+
+std::string OpenFileDialog(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) {
+  DialogHost* host = GetDialogHost();
+  if (host == nullptr) {
+    Trace("Open dialog without a host [%s]: cancelled\n", filter.c_str());
+    return std::string();
+  }
+  return host->OpenFileName(filter, defaultExt, proposedName);
 }
 
 void ScriptedDialogHost::QueueAnswer(int answer) {
@@ -131,6 +145,23 @@ std::string ScriptedDialogHost::SaveFileName(const std::string& filter, const st
     savePaths_.pop_front();
   }
   log_.push_back({"save", filter, proposedName, 0, path.empty() ? IDCANCEL : IDOK});
+  return path;
+}
+
+void ScriptedDialogHost::QueueOpenFileName(std::string path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  openPaths_.push_back(std::move(path));
+}
+
+std::string ScriptedDialogHost::OpenFileName(const std::string& filter, const std::string&,
+                                             const std::string& proposedName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string path;
+  if (!openPaths_.empty()) {
+    path = std::move(openPaths_.front());
+    openPaths_.pop_front();
+  }
+  log_.push_back({"open", filter, proposedName, 0, path.empty() ? IDCANCEL : IDOK});
   return path;
 }
 

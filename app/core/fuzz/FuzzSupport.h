@@ -176,7 +176,11 @@ struct Context {
 };
 
 inline Context& Get() {
-  static Context* context = new Context();
+  static Context* context = [] {
+    auto* created = new Context();
+    std::atexit([] { std::remove(Get().file.c_str()); });
+    return created;
+  }();
   return *context;
 }
 

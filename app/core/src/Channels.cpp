@@ -1,6 +1,8 @@
 // The instrument channels of a run: opening the instruments, sending, waiting, reading, storing, the traffic log.
 #include "kav/app/Channels.h"
 
+#include <termios.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -84,6 +86,21 @@ CommandList CommandsOf(SubModuleLink& link, int channel) {
     default:
       return {};
   }
+}
+
+// An answer is handed on as a text: it ends at its first zero byte, as the items have always
+// read it; the length fields keep the byte counts.
+std::string AnswerText(std::string_view bytes) {
+  return std::string(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
+}
+
+// Drops what arrived before a command: the kernel's input queue and the bytes the port kept
+// behind an earlier answer's end (a read that does not wait). The output is not purged: on
+// a real line that would cut off the previous command while it is still being sent.
+void DropStaleInput(kav::SerialPort& port) {
+  if (!port.IsOpen()) return;
+  tcflush(port.Fd(), TCIFLUSH);
+  port.ReadUntil(kav::SerialEnd::Quiet, kReceiveBufferSize, kav::SerialPort::Clock::now());
 }
 
 void SendDemoCommand(std::string_view command) {
@@ -415,6 +432,7 @@ bool InstrumentChannels::WriteSerial(kav::SerialPort& port, std::string_view byt
   // Only a stop cancels the port (AbortWait); a cancel left from an earlier stop is void now.
   port.ResetCancel();
   if (StopRequested()) return false;
+  DropStaleInput(port);
   std::string error;
   const kav::SerialStatus status = port.Write(bytes, std::max(timeoutSec * 1000, kShortestWriteMs), &error);
   if (status == kav::SerialStatus::Ok) return true;
@@ -463,7 +481,6 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command, std::s
       }
       wire += CommandTerminator(config.testerSerial.termination, false);
       processed = wire;
-      testerPort_.Purge();
       answer_.clear();
       if (!WriteSerial(testerPort_, wire, config.testerSerial.timeoutSec, channel)) return false;
       *commands.length = static_cast<int32_t>(wire.size());
@@ -491,7 +508,6 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command, std::s
       if (!binary) wire += CommandTerminator(config.auxSerial.termination, true);
       processed = wire;
       *commands.length = 0;
-      auxPort_.Purge();
       answer_.clear();
       if (binary) {
         const std::string bytes = DecodeHexBytes(wire);
@@ -653,7 +669,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
         text.pop_back();
         link.TesterAnswerLength = lastIbcntl_ - 2;
       }
-      link.TesterAnswers.push_back(std::move(text));
+      link.TesterAnswers.push_back(AnswerText(text));
       ++link.TesterAnswerCount;
       return true;
     }
@@ -663,10 +679,10 @@ bool InstrumentChannels::StoreAnswers(int channel) {
       // A control character ahead of the answer (a line end left from the previous one) is dropped;
       // an empty answer stays empty.
       if (!answer_.empty() && static_cast<signed char>(answer_[0]) < 32) {
-        link.TesterAnswers.push_back(answer_.substr(1));
+        link.TesterAnswers.push_back(AnswerText(std::string_view(answer_).substr(1)));
         link.TesterAnswerLength = static_cast<int32_t>(answer_.size()) - 1;
       } else {
-        link.TesterAnswers.push_back(answer_);
+        link.TesterAnswers.push_back(AnswerText(answer_));
         link.TesterAnswerLength = static_cast<int32_t>(answer_.size());
       }
       ++link.TesterAnswerCount;
@@ -678,7 +694,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
       std::string text(reinterpret_cast<const char*>(app_.receiveBuffer.data()), static_cast<size_t>(lastIbcntl_));
       LogLine(stamp, AnswerLabel(channel), text);
       kav::StringList& answers = channel == ChannelAux1 ? link.Aux1Answers : link.Aux2Answers;
-      answers.push_back(std::move(text));
+      answers.push_back(AnswerText(text));
       if (channel == ChannelAux1) {
         ++link.Aux1AnswerCount;
         link.Aux1AnswerLength = lastIbcntl_;
@@ -691,7 +707,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     case ChannelAuxSerial: {
       if (serialReadStatus_ & kSerialReadFailed) return readError(IDS_SERIAL_READ_AUX);
       LogLine(stamp, AnswerLabel(channel), answer_);
-      link.AuxSerialAnswers.push_back(answer_);
+      link.AuxSerialAnswers.push_back(AnswerText(answer_));
       ++link.AuxSerialAnswerCount;
       link.AuxSerialAnswerLength = static_cast<int32_t>(answer_.size());
       return true;

@@ -168,6 +168,18 @@ std::string CKavroApp::GetFileVersionText(const std::string& path) {
   return text;
 }
 
+std::vector<std::pair<int, std::string>> CKavroApp::AboutTexts() const {
+  // Control, prefix string, component (index into componentVersions).
+  static const struct {
+    int control;
+    int prefix;
+    int component;
+  } kTexts[] = {{1096, 50, 0}, {1098, 52, 1}, {1099, 51, 2}, {1100, 53, 3}, {1101, 65, 4}, {1102, 66, 5}};
+  std::vector<std::pair<int, std::string>> texts;
+  for (const auto& t : kTexts) texts.emplace_back(t.control, kav::app::AppString(t.prefix) + componentVersions[t.component]);
+  return texts;
+}
+
 void CKavroApp::ReadComponentVersions() {
   componentVersions[0] = ComponentVersionText(KavThisModule());
   static const char* const kExporters[5] = {"XlsReport", "DocReport", "DatReport", "XmlReport", "HtmlReport"};

@@ -110,8 +110,9 @@ Sequencer::~Sequencer() {
 }
 
 bool Sequencer::Start() {
-  if (running_.load()) return false;
+  if (running_.load() && !ending_.load()) return false;
   Join();
+  ending_.store(false);
   if (!app_.document || app_.link == nullptr || app_.config == nullptr) return false;
   const int mode = Mode();
   if (mode != RunModeRunning && mode != RunModeSingleStep && mode != RunModeInitFailed) return false;
@@ -144,8 +145,9 @@ void Sequencer::Join() {
 }
 
 void Sequencer::Wake() {
-  clock_->Interrupt();
+  // The port first: once the clock wakes the thread, it may end the run at once.
   if (Mode() == RunModeStopRequested && channels_) channels_->AbortWait();
+  clock_->Interrupt();
 }
 
 void Sequencer::SetInvalidateHandler(std::function<void()> handler) {
@@ -188,7 +190,9 @@ void Sequencer::Run() {
       case StateTimeout: Timeout(); break;
       default: state_.store(StateDispatch); break;
     }
-    if (Mode() == RunModeIdle) break;
+    // The thread's own end comes first: once it has made the run idle, the next run may
+    // already have left idle again, and that run belongs to a new thread.
+    if (ending_.load() || Mode() == RunModeIdle) break;
   }
 }
 
@@ -206,7 +210,8 @@ void Sequencer::Dispatch() {
       return;
     case RunModeInitFailed:
       channels_->CloseInstruments();
-      CompareAndSwap(app_.runMode, RunModeInitFailed, RunModeIdle);
+      ending_.store(true);
+      if (!CompareAndSwap(app_.runMode, RunModeInitFailed, RunModeIdle)) ending_.store(false);
       return;
     case RunModePaused:
       clock_->WaitForInterrupt();
@@ -472,6 +477,7 @@ void Sequencer::EndOfRun() {
   if ((config.barcodeOptions & BarcodeScanAtStart) || (config.options.load() & OptionSelectionAtStart))
     kav::PostToMainWindow(kav::UM_RESTART_SEQUENCE, 0, 0);
   // Only this thread leaves a stop request, and the run is over whatever came meanwhile.
+  ending_.store(true);
   app_.runMode.store(RunModeIdle);
 }
 

@@ -26,6 +26,7 @@ constexpr const char* kReport = "Measurement Report";
 constexpr const char* kAuxSerial = "Auxilary RS232 Port";
 constexpr const char* kBarcode = "Barcode Reader";
 constexpr const char* kDropdown = "Sequence Dropdown Listbox";
+constexpr const char* kDevicePath = "Device Path";  // serial device overrides (run control)
 
 constexpr int kMsgSettingsNotWritten = 30100;
 
@@ -186,6 +187,10 @@ void CKavroApp::LoadSettings() {
   r.Chars(kAuxSerial, "Name", "", c.auxSerial.deviceName, sizeof c.auxSerial.deviceName);
   c.auxSerial.enabled = r.Flag(kAuxSerial, "Enable", "0");
 
+  // ---- Serial device overrides: "Device Path" stands in for "COM n" when set (run control) ----
+  c.testerSerialDevice = r.Text(kRemote, kDevicePath, "");
+  c.auxSerialDevice = r.Text(kAuxSerial, kDevicePath, "");
+
   // "Auxilary GPIB Port 1" to "Auxilary GPIB Port 10"
   for (int i = 0; i < ConfigRecord::AuxGpibCount; ++i) {
     const std::string section = AuxGpibSection(i + 1);
@@ -276,6 +281,16 @@ bool CKavroApp::SaveSettings() {
     WriteSerialPort(w, kAuxSerial, c.auxSerial);
     w.Text(kAuxSerial, "Name", c.auxSerial.deviceName);
     w.Flag(kAuxSerial, "Enable", c.auxSerial.enabled);
+
+    // ---- Serial device overrides (run control): written only where one is set, so that a
+    // file without them stays as it was.
+    for (const auto& [section, device] : {std::pair{kRemote, &c.testerSerialDevice}, std::pair{kAuxSerial, &c.auxSerialDevice}}) {
+      if (device->empty()) {
+        ini.Remove(section, kDevicePath);
+      } else {
+        w.Text(section, kDevicePath, device->c_str());
+      }
+    }
 
     for (int i = 0; i < ConfigRecord::AuxGpibCount; ++i) {
       const std::string section = AuxGpibSection(i + 1);

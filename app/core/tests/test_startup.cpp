@@ -345,6 +345,11 @@ TEST_F(StartupTest, ComponentVersions) {
   EXPECT_EQ(app.componentVersions[3], "1.2.3");
   EXPECT_EQ(app.componentVersions[4], "-.-.-.-");
   EXPECT_EQ(app.componentVersions[5], "-.-.-.-");  // HtmlReport missing
+  const std::vector<std::pair<int, std::string>> about = {
+      {1096, "Kavro Version " + programText},         {1098, "XlsReport.DLL Version 2.3.4 Build 012"},
+      {1099, "DocReport.DLL Version -.-.-.-"},        {1100, "DatReport.DLL Version 1.2.3"},
+      {1101, "XmlReport.DLL Version -.-.-.-"},        {1102, "HtmlReport.DLL Version -.-.-.-"}};
+  EXPECT_EQ(app.AboutTexts(), about);
 
   std::ofstream(lib_ + "/Text.so") << "no library";
   chmod((lib_ + "/Text.so").c_str(), 0755);

@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -286,3 +287,21 @@ private:
   int FindParam(const std::string& tag, bool forRead);
 };
 
+// Argument of UM_REFRESH_MAIN_WINDOW when an item changes the report view's filter
+// (wParam null: only the refresh). ViewFilter is drawn by the user-interface thread,
+// so an item on the sequencer thread never writes it: it hands the change over and
+// the main window applies it, on its own thread, before it redraws.
+struct ViewFilterRequest {
+  char ViewFilter[44];   // the new filter text, terminated
+  int32_t ViewModeMask;  // the ViewMode bits this request decides
+  int32_t ViewModeBits;  // their new values (bits outside the mask are ignored)
+
+  void ApplyTo(SubModuleLink& link) const {
+    std::memcpy(link.ViewFilter, ViewFilter, sizeof link.ViewFilter);
+    link.ViewFilter[sizeof link.ViewFilter - 1] = '\0';
+    int32_t mode = link.ViewMode.load();
+    while (!link.ViewMode.compare_exchange_weak(mode, (mode & ~ViewModeMask) | (ViewModeBits & ViewModeMask))) {
+    }
+  }
+};
+static_assert(sizeof(ViewFilterRequest) == 52);

@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+#include "kav/Bitmap.h"
 #include "kav/Export.h"
 #include "kav/Module.h"
 
@@ -32,6 +34,7 @@ enum class ControlKind {
   HexBytes,  // grid of `count` bytes shown and edited as two hexadecimal digits each
   Button,    // ends the dialog with `result`, or runs `onClick`
   Page,      // starts a new page (tab); controls after it belong to that page
+  Spin,      // up-down control beside a whole-number edit (`buddy`): its arrows step that value by one
 };
 
 // The stored type of a bound field.
@@ -54,6 +57,7 @@ struct Control {
   FieldType type = FieldType::None;
   int size = 0;                // Chars: field size in bytes; HexBytes: number of bytes
   bool password = false;       // Text: the backend shows the text masked and never logs it
+  bool multiline = false;      // Text: several lines; Return inserts a line break, lines scroll sideways
   bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
   double min = 0, max = 0;
   uint32_t mask = 0;           // Bit
@@ -65,6 +69,12 @@ struct Control {
   std::function<bool(const DialogSession&)> enabled;        // re-evaluated on every change
   std::function<void(DialogSession&)> onClick;              // Button, Check, Radio: extra behaviour
   std::function<void(DialogSession&)> onChange;             // any edit: extra behaviour
+  // Picture, Button: a picture the item computes (the preview of a chosen file, a drawn
+  // icon); when set it replaces bitmapId and is asked again after every change. The
+  // backend scales it to the control.
+  std::function<Bitmap(const DialogSession&)> image;
+  std::function<bool(const DialogSession&)> struckOut;      // drawn in a struck-out font while this says so
+  int buddy = 0;               // Spin: id of the Int/UInt edit it steps
   int x = 0, y = 0, w = 0, h = 0;  // optional layout hint in dialog units (0: automatic)
 };
 
@@ -94,6 +104,8 @@ public:
   Control& HexBytes(int id, long offset, int count);
   Control& Button(int id, int textId, int result, std::string text = {});
   Control& Page(int id, int textId, std::string text = {});
+  // An up-down control that steps the whole-number edit `buddy` within its range.
+  Control& Spin(int id, int buddy);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
 
@@ -108,6 +120,13 @@ public:
   const Control* Find(int id) const;
   // Called once when the session starts, after the controls were filled from the block.
   std::function<void(DialogSession&)> onInit;
+  // A dialog that closes itself: `autoCloseMs` milliseconds after it opened (0: never)
+  // the backend clicks control `autoCloseId`, as a timer of the dialog would.
+  uint32_t autoCloseMs = 0;
+  int autoCloseId = 0;
+  // The colour (0x00BBGGRR) that fills the client area whenever the dialog is painted;
+  // none keeps the ordinary background. Asked again after every change.
+  std::function<std::optional<uint32_t>(const DialogSession&)> background;
 
 private:
   ModuleHandle module_;
@@ -147,6 +166,10 @@ public:
   // Ends the dialog like the buttons do: Ok() validates and copies back.
   bool Ok();
   void Cancel();
+  // A click on an arrow of up-down control `id` (or its arrow key): `delta` +1 up, -1
+  // down. The buddy edit's value moves by delta, held within the edit's range, and the
+  // edit's onChange runs as if the user had typed the new value.
+  void Spin(int id, int delta);
   void End(int code);
   // For a button's onClick: runs `sub` (e.g. a limits dialog) over this session's working
   // copy through the dialog host; on IDOK its values become part of the working copy and
@@ -158,6 +181,11 @@ public:
   int Focus() const { return focus_; }
   // The message of the last failed validation (empty when none).
   const std::string& LastError() const { return lastError_; }
+  // Whether the control is drawn struck out now (its struckOut rule over the working copy).
+  bool IsStruckOut(int id) const {
+    const Control* control = model_.Find(id);
+    return control != nullptr && control->struckOut && control->struckOut(*this);
+  }
 
   // The working copy: what the controls would store now (fields whose control text
   // does not parse keep their last good value). Enable rules and derived fields read it.

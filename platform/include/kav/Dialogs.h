@@ -38,6 +38,11 @@ public:
   // or "" when the operator cancelled. A host without file dialogs cancels.
   virtual std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
                                    const std::string& proposedName);
+  // The Open file dialog, with the same arguments: only an existing file in an existing
+  // folder can be chosen, and the working directory stays. Returns the full path, or ""
+  // when the operator cancelled. A host without file dialogs cancels.
+  virtual std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
+                                   const std::string& proposedName);
 };
 
 KAV_API void SetDialogHost(DialogHost* host);
@@ -53,13 +58,18 @@ KAV_API int MessageBox(const std::string& text, const std::string& caption = "Ka
 KAV_API std::string SaveFileDialog(const std::string& filter, const std::string& defaultExt,
                                    const std::string& proposedName);
 
+// The Open file dialog through the host (see DialogHost::OpenFileName). Without a host
+// it is traced and answers "" (cancelled).
+KAV_API std::string OpenFileDialog(const std::string& filter, const std::string& defaultExt,
+                                   const std::string& proposedName);
+
 // A host for tests and headless runs: answers from queued scripts, logs what was shown.
 class KAV_API ScriptedDialogHost : public DialogHost {
 public:
   struct Shown {
-    std::string kind;     // "message", "dialog" or "save"
-    std::string text;     // message text, the dialog's caption, or the save dialog's filter
-    std::string caption;  // message box caption, or the save dialog's proposed name
+    std::string kind;     // "message", "dialog", "save" or "open"
+    std::string text;     // message text, the dialog's caption, or the file dialog's filter
+    std::string caption;  // message box caption, or the file dialog's proposed name
     unsigned type = 0;
     int result = 0;
   };
@@ -75,10 +85,15 @@ public:
   // Paths the next save dialogs choose, in order ("" cancels); when none is queued
   // the dialog is cancelled. Logged with result IDOK or IDCANCEL.
   void QueueSaveFileName(std::string path);
+  // Paths the next open dialogs choose, in order ("" cancels); when none is queued the
+  // dialog is cancelled. Logged as "open" with result IDOK or IDCANCEL.
+  void QueueOpenFileName(std::string path);
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
   int RunModal(dlg::DialogSession& session) override;
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override;
+  std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
                            const std::string& proposedName) override;
 
   std::vector<Shown> Log() const;
@@ -89,6 +104,7 @@ private:
   std::deque<int> answers_;
   std::deque<DialogScript> scripts_;
   std::deque<std::string> savePaths_;
+  std::deque<std::string> openPaths_;
   std::vector<Shown> log_;
   int defaultAnswer_ = IDOK;
 };

@@ -53,6 +53,9 @@ public:
   void ReadComponentVersions();
   // "%i.%i.%i Build %03i" (build below 1000), "%i.%i.%i", or "-.-.-.-".
   static std::string GetFileVersionText(const std::string& path);
+  // The six texts of the About dialog with their control ids (1096 program, 1098 XlsReport,
+  // 1099 DocReport, 1100 DatReport, 1101 XmlReport, 1102 HtmlReport), after ReadComponentVersions.
+  std::vector<std::pair<int, std::string>> AboutTexts() const;
 
   // ---- Plug-in loading and GPIB binding
   void LoadTestItems();

@@ -59,7 +59,8 @@ public:
   Sequencer& operator=(const Sequencer&) = delete;
 
   // Starts the thread of a new run (run mode 1, 7 or 6; the document must exist). False when
-  // a thread is still running or there is nothing to run. Joins the previous, ended thread.
+  // a run is still going on or there is nothing to run. Joins the previous thread, which has
+  // made its run idle and is returning.
   bool Start();
   // Waits until the thread has ended (returns at once without one).
   void Join();
@@ -118,6 +119,9 @@ private:
   std::shared_ptr<ChannelSet> channels_;  // of the running run
   std::thread thread_;
   std::atomic<bool> running_{false};
+  // Set just before the thread makes the run idle: a start that follows at once only has
+  // to wait for the thread's return, not for a run.
+  std::atomic<bool> ending_{false};
 
   std::mutex invalidateMutex_;
   std::function<void()> invalidate_;

@@ -1,0 +1,62 @@
+// The path-loss table files: locating them, upgrading and parsing their lines, the default tables read at run start.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "kav/PathLossRecords.h"
+
+namespace kav::attenuation {
+
+// Tabs of a complete line of each kind (one less than its columns).
+inline constexpr int kTacLineTabs = 85;       // "PATHLOSS.TXT", "DEFAULT.TXT"
+inline constexpr int kShortcutLineTabs = 84;  // "GSMWCDMAPATHLOSS.TXT"
+inline constexpr int kC2kLineTabs = 27;       // "C2KPATHLOSS.TXT", "C2KDEFAULT.TXT"
+
+// Where a table file is looked for: a file of that name in `programDir` wins; otherwise it
+// lies in the directory the setting names ("TAC Dependent Attentuation Database Directory"),
+// which is taken as it stands when it is absolute and otherwise lies below `base`.
+struct TableLocation {
+  std::string programDir;
+  std::string setting;
+  std::string base;
+};
+
+// The directory a setting names: unchanged when it holds ':' or begins with '\' or '/',
+// else below `base`. Backslashes become '/'.
+std::string ResolveDirectorySetting(const std::string& setting, const std::string& base);
+
+// The path of table `fileName` as the readers open it (see TableLocation). Names differing
+// only in letter case are accepted, since tables are often copied from systems that ignore it.
+std::string LocateTableFile(const std::string& fileName, const TableLocation& where);
+
+// Brings a line of an older layout to `targetTabs` tabs (kTacLineTabs or kShortcutLineTabs):
+// an old header gets "SelectedBands", an entry ending in its handling flag gets the band mask
+// 60, and missing loss columns are inserted as "0.0" in front of the position column. A line
+// with fewer than four tabs is left as it is (it cannot be read).
+void UpgradeEntryLine(std::string& line, int targetTabs);
+
+// What one line of a table is.
+enum class LineKind {
+  Entry,    // the entry was filled
+  Header,   // a header line, skipped
+  Damaged,  // too few columns or a number column that holds no number: skipped, entry untouched
+};
+
+// Parse one line (without its line end, after UpgradeEntryLine for TAC and shortcut lines).
+// ',' is read as '.' in every field, so files written with either decimal separator read the
+// same. An empty number field reads 0. On Damaged the entry is left as it was.
+LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry);
+LineKind ParseShortcutEntryLine(std::string_view line, ShortcutAttenuationEntry& entry);
+LineKind ParseC2kEntryLine(std::string_view line, C2kAttenuationEntry& entry);
+
+// The default tables: every readable entry line of the file replaces `entry` whole, so the
+// last one counts; headers and damaged lines (traced) are skipped. False when the file cannot
+// be read; `entry` is then unchanged.
+bool ReadDefaultAttenuation(TacAttenuationEntry& entry, const TableLocation& where);
+bool ReadDefaultC2kAttenuation(C2kAttenuationEntry& entry, const TableLocation& where);
+
+// The same losses, position, picture, handling flag and band mask as a shortcut entry, whose
+// shortcut stays empty.
+ShortcutAttenuationEntry TacToShortcutEntry(const TacAttenuationEntry& entry);
+
+}  // namespace kav::attenuation

@@ -1,0 +1,432 @@
+// Whole runs against the simulated tester: over the GPIB stand-in and over a pseudo-terminal, the traffic log line by line, and the fault switches.
+#include <stdlib.h>
+
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunControlFakes.h"
+#include "SimProcess.h"
+#include "kav/Dialogs.h"
+#include "kav/Messages.h"
+#include "kav/app/AppStrings.h"
+#include "kav/app/Channels.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/RunControl.h"
+#include "kav/app/Sequencer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kav::app;
+using runsim::kDueMs;
+
+// What the items saw, in order, from the sequencer thread.
+class Recorder {
+public:
+  void Add(std::string s) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(s));
+  }
+  std::vector<std::string> Events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+// An item of fixed steps: each step queues its tester commands; the evaluation records the
+// newest answer as "<name>:<step>:<answer>" (or "<name>:<step>" without one).
+class SimItem : public TestItems {
+public:
+  SimItem(std::string name, std::vector<kav::StringList> steps, Recorder& recorder)
+      : name_(std::move(name)), steps_(std::move(steps)), recorder_(recorder) {}
+  int32_t GetMeasDataSize(void*) override { return 8; }
+  int32_t GetInitParamSize() override { return 8; }
+  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), name_.c_str()); }
+  bool ExecuteTest(void* link, void*) override {
+    SubModuleLink& l = *static_cast<SubModuleLink*>(link);
+    recorder_.Add(name_ + ":" + std::to_string(l.StepNumber) + " >");
+    if (l.StepNumber < static_cast<int>(steps_.size()))
+      for (const std::string& c : steps_[static_cast<size_t>(l.StepNumber)]) l.TesterCommands.push_back(c);
+    return true;
+  }
+  bool EvaluateResult(void* link, void*, void*) override {
+    SubModuleLink& l = *static_cast<SubModuleLink*>(link);
+    std::string seen = name_ + ":" + std::to_string(l.StepNumber);
+    if (l.TesterAnswerCount > 0) seen += ":" + l.TesterAnswers[static_cast<size_t>(l.TesterAnswerCount - 1)];
+    recorder_.Add(seen);
+    l.ItemDone = l.StepNumber + 1 >= static_cast<int>(steps_.size());
+    return true;
+  }
+
+private:
+  std::string name_;
+  std::vector<kav::StringList> steps_;
+  Recorder& recorder_;
+};
+
+// Message boxes answered at once, with a signal for the test thread.
+class SignallingDialogs : public kav::ScriptedDialogHost {
+public:
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    const int result = ScriptedDialogHost::MessageBox(text, caption, type);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      texts_.push_back(text);
+    }
+    changed_.notify_all();
+    return result;
+  }
+  bool WaitForMessages(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kDueMs), [&] { return texts_.size() >= count; });
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> texts_;
+};
+
+// The system clock, telling the test when the engine waits as a paused run.
+class PauseSignalClock : public SystemEngineClock {
+public:
+  void WaitForInterrupt() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++pauses_;
+    }
+    changed_.notify_all();
+    SystemEngineClock::WaitForInterrupt();
+  }
+  bool WaitForPause() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kDueMs), [&] { return pauses_ > 0; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int pauses_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string EscapeRegex(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// A log line: time stamp, " - ", item, " (", step, label, text. `answer` lines carry the
+// milliseconds since the send in parentheses; command lines twelve blanks instead.
+std::string LogPattern(bool answer, int item, int step, const std::string& label, const std::string& text) {
+  const std::string stamp = R"(\d{3}:\d{2}:\d{2}\.\d{3}\.\d)";
+  return stamp + (answer ? R"( \( *\d+\.\d{2}\))" : std::string(12, ' ')) + " - " + std::to_string(item) + " \\(" +
+         std::to_string(step) + EscapeRegex(label) + EscapeRegex(text);
+}
+
+class RunIntegration : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kav_run_integration_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    oldPort_ = kav::GetMainWindowPort();
+    kav::SetMainWindowPort(&port_);
+    oldHost_ = kav::GetDialogHost();
+    kav::SetDialogHost(&dialogs_);
+
+    app_.libraryDir = KAV_BIN_DIR;
+    ConfigRecord& config = *app_.config;
+    config.programDir = dir_.string();
+    config.debugLog = 1;
+    config.jumpToEndOfTest = 0;
+    config.onTheFlyUpdate = 0;
+    kav::CopyText(config.tacDatabaseDir, sizeof config.tacDatabaseDir, "KnownTAC");
+    auto clock = std::make_unique<PauseSignalClock>();
+    clock_ = clock.get();
+    app_.sequencer = std::make_shared<Sequencer>(app_, std::move(clock));
+  }
+  void TearDown() override {
+    if (app_.sequencer) {
+      RequestStop(app_);
+      EXPECT_TRUE(EndsInTime());
+      app_.sequencer.reset();
+    }
+    app_.channels.reset();
+    sim_.Stop();
+    kav::SetMainWindowPort(oldPort_);
+    kav::SetDialogHost(oldHost_);
+    unsetenv("KAV_GPIB_DEVICES");
+    fs::remove_all(dir_);
+  }
+
+  void StartSim(const std::string& scenario, std::vector<std::string> extra = {}) {
+    const fs::path scenarioPath = dir_ / "tester.scn";
+    std::ofstream(scenarioPath, std::ios::binary) << scenario;
+    transcript_ = (dir_ / "transcript.log").string();
+    std::vector<std::string> args{"--scenario", scenarioPath.string(), "--transcript", transcript_, "--stdin-lifetime"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_TRUE(sim_.Start(args, error)) << error;
+  }
+  // The tester on the GPIB stand-in: address 20,96 is the simulator's TCP port.
+  void UseGpib(int timeoutSec = 5, bool polling = true) {
+    const fs::path devices = dir_ / "GpibDevices.ini";
+    std::ofstream(devices, std::ios::binary) << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
+    setenv("KAV_GPIB_DEVICES", devices.c_str(), 1);
+    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
+    ConfigRecord& config = *app_.config;
+    config.gpibActive = 1;
+    config.gpibUsePolling = polling ? 1 : 0;
+    config.testerGpib.primaryAddress = 20;
+    config.testerGpib.secondaryAddress = 96;
+    config.testerGpib.eotMode = 1;
+    config.testerGpib.timeoutSec = static_cast<uint16_t>(timeoutSec);
+    kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
+  }
+  // The tester on the simulator's pseudo-terminal, named by the port's "Device Path" in Kavro.ini.
+  void UseSerial(int timeoutSec = 5) {
+    const std::string pty = sim_.Endpoint("pty");
+    ASSERT_FALSE(pty.empty());
+    std::ofstream(dir_ / "Kavro.ini", std::ios::binary)
+        << "[Remote]\r\nIEEE488 Active=0\r\nDebug=1\r\nSerial Port=1\r\nBaudrate=115200\r\nProtocol=0\r\n"
+        << "Termination Character=10\r\nTimeout=" << timeoutSec << "\r\nDevice Path=" << pty << "\r\n"
+        << "[Application Settings]\r\nJump To EndOfTest=0\r\nOntheFly Update of Reports=0\r\n";
+    app_.LoadSettings();
+    ASSERT_EQ(app_.config->testerSerialDevice, pty);
+    ASSERT_EQ(app_.config->gpibActive, 0);
+  }
+  void Define(const std::vector<std::pair<std::string, std::vector<kav::StringList>>>& items) {
+    app_.sequenceIdents.clear();
+    app_.sequenceParams.clear();
+    for (const auto& [name, steps] : items) {
+      items_.push_back(std::make_unique<SimItem>(name, steps, recorder_));
+      app_.loadedItems.push_back(items_.back().get());
+      app_.itemNames.push_back(name);
+      app_.sequenceIdents.push_back(name);
+      app_.sequenceParams.emplace_back(8, 0);
+    }
+  }
+  // The usual sequence: an initialisation that asks for identity and options, one measurement, the test end.
+  void DefineUsualSequence() {
+    Define({{"Basic Initializing", {{"*IDN?"}, {"*RST", "*OPT?"}}},
+            {"Power", {{"CONF:LEV 5", "MEAS:POW?"}}},
+            {"Test End", {}}});
+  }
+  bool EndsInTime() {
+    auto joined = std::async(std::launch::async, [this] { app_.sequencer->Join(); });
+    if (joined.wait_for(std::chrono::milliseconds(kDueMs)) == std::future_status::ready) return true;
+    RequestStop(app_);
+    joined.wait();
+    return false;
+  }
+  // Starts a run through the Start command and waits for its end.
+  void RunToEnd() {
+    recorder_.Clear();
+    ASSERT_TRUE(control_.OnCommand(ID_START));
+    ASSERT_TRUE(EndsInTime());
+    EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  }
+  void ExpectLog(const std::vector<std::string>& patterns) {
+    const std::vector<std::string> lines = Lines(runsim::ReadText((dir_ / "KavDebug.txt").string()));
+    ASSERT_EQ(lines.size(), patterns.size()) << runsim::ReadText((dir_ / "KavDebug.txt").string());
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << "line " << i << ": " << lines[i] << "\n  not " << patterns[i];
+  }
+  std::vector<std::string> Texts(std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int id : ids) out.push_back(AppString(id));
+    return out;
+  }
+
+  fs::path dir_;
+  std::string transcript_;
+  CKavroApp app_;
+  kav::HeadlessMessagePort port_;
+  SignallingDialogs dialogs_;
+  PauseSignalClock* clock_ = nullptr;
+  runsim::SimProcess sim_;
+  Recorder recorder_;
+  std::vector<std::unique_ptr<SimItem>> items_;
+  runtest::ScriptedUi ui_;
+  RunControl control_{app_, ui_};
+
+private:
+  kav::MessagePort* oldPort_ = nullptr;
+  kav::DialogHost* oldHost_ = nullptr;
+};
+
+const char kIdentity[] = "Simulated Dorn60,1115.0008.60,100001,V4.20";
+const std::vector<std::string> kUsualItemTrace = {
+    "Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Basic Initializing:1 >",
+    "Basic Initializing:1:J5",  "Power:0 >", "Power:0:-12.5", "Test End:0 >", "Test End:0"};
+
+TEST_F(RunIntegration, RunOverGpib) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("MEAS:POW? => -12.5\n"));
+  ASSERT_NO_FATAL_FAILURE(UseGpib());
+  DefineUsualSequence();
+  // Two runs in a row: the second log replaces the first.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_NO_FATAL_FAILURE(RunToEnd());
+    EXPECT_EQ(recorder_.Events(), kUsualItemTrace);
+    EXPECT_TRUE(dialogs_.Texts().empty());
+    const std::string cmd = ") GPIB  - Dorn:  >> ", ans = ") GPIB  - Dorn:  << ";
+    // GPIB answers are logged as received, their line end included.
+    ExpectLog({LogPattern(false, 0, 0, cmd, "*IDN?"), LogPattern(true, 0, 0, ans, kIdentity), "",
+               LogPattern(false, 0, 1, cmd, "*RST"), LogPattern(false, 0, 1, cmd, "*OPT?"), LogPattern(true, 0, 1, ans, "J5"), "",
+               LogPattern(false, 1, 0, cmd, "CONF:LEV 5"), LogPattern(false, 1, 0, cmd, "MEAS:POW?"),
+               LogPattern(true, 1, 0, ans, "-12.5"), ""});
+    EXPECT_EQ(app_.config->testerGpib.deviceHandle, -1);
+  }
+  const std::string transcript = runsim::ReadText(transcript_);
+  EXPECT_NE(transcript.find("tester - >> *IDN?\ntester - << Simulated Dorn60"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("tester - >> CONF:LEV 5\ntester - >> MEAS:POW?\ntester - << -12.5"), std::string::npos);
+}
+
+TEST_F(RunIntegration, RunOverRs232) {
+  ASSERT_NO_FATAL_FAILURE(StartSim("MEAS:POW? => -12.5\n", {"--pty"}));
+  ASSERT_NO_FATAL_FAILURE(UseSerial());
+  DefineUsualSequence();
+  ASSERT_NO_FATAL_FAILURE(RunToEnd());
+  EXPECT_EQ(recorder_.Events(), kUsualItemTrace);
+  EXPECT_TRUE(dialogs_.Texts().empty());
+  const std::string cmd = ") RS232 - Dorn:  >> ", ans = ") RS232 - Dorn:  << ";
+  ExpectLog({LogPattern(false, 0, 0, cmd, "*IDN?"), LogPattern(true, 0, 0, ans, kIdentity), LogPattern(false, 0, 1, cmd, "*RST"),
+             LogPattern(false, 0, 1, cmd, "*OPT?"), LogPattern(true, 0, 1, ans, "J5"), LogPattern(false, 1, 0, cmd, "CONF:LEV 5"),
+             LogPattern(false, 1, 0, cmd, "MEAS:POW?"), LogPattern(true, 1, 0, ans, "-12.5")});
+  EXPECT_EQ(app_.config->testerSerial.deviceHandle, 0);
+}
+
+// ===== Fault switches
+
+struct FaultCase {
+  const char* name;
+  bool serial;
+  const char* scenario;
+  bool polling;
+  bool jumpToEnd;
+  std::vector<int> messages;  // shown, in order
+  bool pauses;                // the run pauses (and is then stopped by the operator)
+  std::vector<std::string> items;
+};
+
+const FaultCase kFaultCases[] = {
+    {"GPIB never answers", false, "MEAS:POW? => <never>\n", true, false, {IDS_GPIB_TIMEOUT_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
+    {"GPIB never answers, jump to the test end", false, "MEAS:POW? => <never>\n", true, true, {}, false,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >", "Test End:0 >", "Test End:0"}},
+    {"GPIB connection dropped", false, "MEAS:POW? => <drop>\n", false, false, {IDS_GPIB_READ_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
+    {"RS232 never answers", true, "MEAS:POW? => <never>\n", true, false, {IDS_SERIAL_TIMEOUT_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
+    {"RS232 never answers, jump to the test end", true, "MEAS:POW? => <never>\n", true, true, {}, false,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >", "Test End:0 >", "Test End:0"}},
+};
+
+class RunIntegrationFaults : public RunIntegration, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RunIntegrationFaults, EndsAsTheSettingsSay) {
+  const FaultCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartSim(c.scenario, c.serial ? std::vector<std::string>{"--pty"} : std::vector<std::string>{}));
+  if (c.serial) {
+    ASSERT_NO_FATAL_FAILURE(UseSerial(1));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(UseGpib(1, c.polling));
+  }
+  app_.config->jumpToEndOfTest = c.jumpToEnd ? 1 : 0;
+  Define({{"Basic Initializing", {{"*IDN?"}}}, {"Power", {{"MEAS:POW?"}}}, {"Test End", {}}});
+
+  ASSERT_TRUE(control_.OnCommand(ID_START));
+  if (c.pauses) {
+    ASSERT_TRUE(dialogs_.WaitForMessages(c.messages.size()));
+    ASSERT_TRUE(clock_->WaitForPause());
+    EXPECT_EQ(app_.runMode.load(), RunModePaused);
+    EXPECT_TRUE(control_.IsEnabled(ID_STOP));
+    EXPECT_FALSE(control_.CanReplaceDocument());
+    ASSERT_TRUE(control_.OnCommand(ID_STOP));
+  }
+  ASSERT_TRUE(EndsInTime());
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  std::vector<std::string> expected;
+  for (int id : c.messages) expected.push_back(AppString(id));
+  EXPECT_EQ(dialogs_.Texts(), expected);
+  EXPECT_EQ(recorder_.Events(), c.items);
+  EXPECT_EQ(app_.config->testerSerial.deviceHandle, 0);
+  EXPECT_EQ(app_.config->testerGpib.deviceHandle, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RunIntegrationFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(RunIntegration, SerialTesterGoneWhileWaiting) {
+  // The simulator ends while the run waits for an answer: a read error pauses the run; going on
+  // repeats the step, whose write fails, which stops the run.
+  ASSERT_NO_FATAL_FAILURE(StartSim("MEAS:POW? => <never>\n", {"--pty"}));
+  ASSERT_NO_FATAL_FAILURE(UseSerial(10));
+  Define({{"Basic Initializing", {{"*IDN?"}}}, {"Power", {{"MEAS:POW?"}}}, {"Test End", {}}});
+  ASSERT_TRUE(control_.OnCommand(ID_START));
+  ASSERT_TRUE(runsim::WaitForFileText(transcript_, ">> MEAS:POW?"));
+  sim_.Stop(SIGKILL);
+  ASSERT_TRUE(dialogs_.WaitForMessages(1));
+  ASSERT_TRUE(clock_->WaitForPause());
+  EXPECT_EQ(app_.runMode.load(), RunModePaused);
+  ASSERT_TRUE(control_.OnCommand(ID_PAUSE));  // go on
+  ASSERT_TRUE(EndsInTime());
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  EXPECT_EQ(dialogs_.Texts(), Texts({IDS_SERIAL_READ_TESTER, IDS_SERIAL_WRITE_TESTER}));
+  EXPECT_EQ(recorder_.Events(), (std::vector<std::string>{"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity,
+                                                          "Power:0 >", "Power:0 >"}));
+}
+
+TEST_F(RunIntegration, GpibTesterMissing) {
+  // Nobody listens at the configured address: the start completes, the run ends at once.
+  ASSERT_NO_FATAL_FAILURE(StartSim(""));
+  ASSERT_NO_FATAL_FAILURE(UseGpib());
+  app_.config->testerGpib.primaryAddress = 21;
+  DefineUsualSequence();
+  ASSERT_NO_FATAL_FAILURE(RunToEnd());
+  EXPECT_EQ(dialogs_.Texts(), Texts({IDS_GPIB_INIT_TESTER}));
+  EXPECT_TRUE(recorder_.Events().empty());
+  EXPECT_EQ(app_.config->testerGpib.deviceHandle, -1);
+}
+
+}  // namespace

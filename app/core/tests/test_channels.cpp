@@ -1,0 +1,974 @@
+// Tests of the instrument channels: GPIB through a fake driver table, serial ports over pseudo-terminals, demo list, traffic log, secrets.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SequencerFakes.h"
+#include "kav/Secret.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kav::app;
+using seqtest::FakeClock;
+
+// ===== A GPIB driver table that records calls and answers from a script
+
+struct FakeGpib {
+  std::vector<std::string> calls;              // everything but serial polls
+  std::map<int, std::deque<std::string>> answers;  // per device handle
+  std::set<int> failWrites;                    // handles whose writes fail
+  std::set<int> failPrimaries;                 // primary addresses whose ibdev fails
+  std::vector<uint16_t> lockoutList;
+  bool readError = false;
+  int readyAfterPolls = 0;
+  int polls = 0;
+  int nextHandle = 100;
+  int sta = 0;
+  int err = 0;
+  int32_t cnt = 0;
+};
+FakeGpib* g_gpib = nullptr;
+
+int FakeSendIFC(int board, const char*) {
+  g_gpib->calls.push_back(kav::Format("SendIFC %d", board));
+  return g_gpib->sta = 0x100;
+}
+int FakeSetRWLS(int board, const uint16_t* list, const char*) {
+  g_gpib->calls.push_back(kav::Format("SetRWLS %d", board));
+  g_gpib->lockoutList.clear();
+  for (; *list != 0xFFFF; ++list) g_gpib->lockoutList.push_back(*list);
+  g_gpib->lockoutList.push_back(0xFFFF);
+  return g_gpib->sta = 0x100;
+}
+int FakeIbdev(int board, int primary, int secondary, int timeout, int, int, const char*) {
+  g_gpib->calls.push_back(kav::Format("ibdev %d %d %d %d", board, primary, secondary, timeout));
+  if (g_gpib->failPrimaries.count(primary)) {
+    g_gpib->sta = GpibErr;
+    return -1;
+  }
+  g_gpib->sta = 0x100;
+  return g_gpib->nextHandle++;
+}
+int FakeThreadIbsta() { return g_gpib->sta; }
+int FakeThreadIberr() { return g_gpib->err; }
+int32_t FakeThreadIbcntl() { return g_gpib->cnt; }
+int FakeIbconfig(int descriptor, int option, int value) {
+  g_gpib->calls.push_back(kav::Format("ibconfig %d %d %d", descriptor, option, value));
+  return g_gpib->sta = 0x100;
+}
+int FakeIbonl(int descriptor, int value) {
+  g_gpib->calls.push_back(kav::Format("ibonl %d %d", descriptor, value));
+  return g_gpib->sta = 0x100;
+}
+int FakeIbrsp(int, char* statusByte) {
+  ++g_gpib->polls;
+  *statusByte = g_gpib->polls > g_gpib->readyAfterPolls ? 0x50 : 0x00;
+  return g_gpib->sta = 0x100;
+}
+int FakeIbrd(int descriptor, void* buffer, int32_t count) {
+  g_gpib->calls.push_back(kav::Format("ibrd %d", descriptor));
+  if (g_gpib->readError) {
+    g_gpib->cnt = 0;
+    return g_gpib->sta = GpibErr;
+  }
+  std::string answer;
+  auto& queue = g_gpib->answers[descriptor];
+  if (!queue.empty()) {
+    answer = queue.front();
+    queue.pop_front();
+  }
+  const size_t n = std::min(answer.size(), static_cast<size_t>(count));
+  std::memcpy(buffer, answer.data(), n);
+  g_gpib->cnt = static_cast<int32_t>(n);
+  return g_gpib->sta = n < answer.size() ? 0x100 : 0x100 | GpibEnd;
+}
+int FakeIbwrt(int descriptor, const void* buffer, int32_t count) {
+  g_gpib->calls.push_back(kav::Format("ibwrt %d ", descriptor) + std::string(static_cast<const char*>(buffer), count));
+  g_gpib->cnt = count;
+  return g_gpib->sta = g_gpib->failWrites.count(descriptor) ? GpibErr : 0x100 | GpibEnd;
+}
+
+kav::GpibFunctions FakeGpibTable() {
+  kav::GpibFunctions f;
+  f.SendIFC = &FakeSendIFC;
+  f.SetRWLS = &FakeSetRWLS;
+  f.ibdev = &FakeIbdev;
+  f.ThreadIbsta = &FakeThreadIbsta;
+  f.ThreadIberr = &FakeThreadIberr;
+  f.ThreadIbcntl = &FakeThreadIbcntl;
+  f.ibconfig = &FakeIbconfig;
+  f.ibonl = &FakeIbonl;
+  f.ibrsp = &FakeIbrsp;
+  f.ibrd = &FakeIbrd;
+  f.ibwrt = &FakeIbwrt;
+  return f;
+}
+
+// ===== Pieces
+
+TEST(ChannelsPieces, FormatTimeStamp) {
+  constexpr uint64_t ns = 1000000000u;
+  const uint64_t t = 3723004500000u;  // 1 h 2 min 3.0045 s
+  EXPECT_EQ(FormatTimeStamp(ns, t, std::nullopt), "001:02:03.004.5            ");
+  EXPECT_EQ(FormatTimeStamp(ns, t, t + 26700000u), "001:02:03.031.2 (    26.70)");
+  EXPECT_EQ(FormatTimeStamp(ns, t, std::nullopt).size(), FormatTimeStamp(ns, t, t + 26700000u).size());
+  EXPECT_EQ(FormatTimeStamp(1000, 3723004, std::nullopt), "001:02:03.004.0            ");
+  EXPECT_EQ(FormatTimeStamp(0, t, t), "");
+  // Hours do not wrap at 24, and a nanosecond counter of 200 days (x 10000 beyond 64 bits) stays right.
+  EXPECT_EQ(FormatTimeStamp(ns, 200ull * 86400 * ns, std::nullopt), "4800:00:00.000.0            ");
+  // An answer 30 hours after its command: the elapsed time x 100000 is beyond 64 bits too.
+  EXPECT_EQ(FormatTimeStamp(ns, 0, 30ull * 3600 * ns), "030:00:00.000.0 (108000000.00)");
+}
+
+TEST(ChannelsPieces, ModemResponsesHexBytesTerminatorsLabels) {
+  EXPECT_TRUE(IsModemResponse("AT\r\r\nOK\r\n"));
+  EXPECT_TRUE(IsModemResponse("xxERROR\r"));
+  EXPECT_TRUE(IsModemResponse("CONNECT 9600\r"));
+  EXPECT_TRUE(IsModemResponse("NO CARRIER\r"));
+  EXPECT_FALSE(IsModemResponse("OK"));
+  EXPECT_FALSE(IsModemResponse("CONNECT 1234\r"));
+  EXPECT_FALSE(IsModemResponse(""));
+
+  EXPECT_EQ(DecodeHexBytes("1b5A0"), std::string("\x1b\x5a"));
+  EXPECT_EQ(DecodeHexBytes("ff00"), std::string("\xff\x00", 2));
+  EXPECT_EQ(DecodeHexBytes("G1zz"), std::string("\x01\x00", 2));
+  EXPECT_EQ(DecodeHexBytes("7"), "");
+
+  struct Case {
+    int termination;
+    const char* tester;
+    const char* aux;
+  };
+  const Case cases[] = {{10, "\n", "\n"}, {13, "\r", "\r"}, {65533, "\r\n", "\r\n"},
+                        {65535, "", "\r"}, {0, "", ""},    {7, "", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommandTerminator(c.termination, false), c.tester) << c.termination;
+    EXPECT_EQ(CommandTerminator(c.termination, true), c.aux) << c.termination;
+  }
+  EXPECT_STREQ(CommandLabel(ChannelAux2), ") GPIB  - AUX2: >> ");
+  EXPECT_STREQ(AnswerLabel(ChannelAuxSerial), ") RS232 - AUX:  << ");
+  EXPECT_STREQ(CommandLabel(3), "");
+}
+
+TEST(ChannelsPieces, AuxPortByNameIgnoresCaseAndEmptyNameNeedsAnEmptyPort) {
+  ConfigRecord config;
+  kav::CopyText(config.auxGpib[0].deviceName, sizeof config.auxGpib[0].deviceName, "GEN");
+  kav::CopyText(config.auxGpib[2].deviceName, sizeof config.auxGpib[2].deviceName, "aux1");
+  kav::CopyText(config.auxGpib[3].deviceName, sizeof config.auxGpib[3].deviceName, "AUX1");
+  for (int i = 4; i < ConfigRecord::AuxGpibCount; ++i)
+    kav::CopyText(config.auxGpib[i].deviceName, sizeof config.auxGpib[i].deviceName, "X");
+  EXPECT_EQ(FindAuxGpibPort(config, "gen"), 1);
+  EXPECT_EQ(FindAuxGpibPort(config, "AUX1"), 3);  // the first match
+  EXPECT_EQ(FindAuxGpibPort(config, ""), 2);      // port 2 has no name
+  EXPECT_EQ(FindAuxGpibPort(config, "GEN "), 0);
+  kav::CopyText(config.auxGpib[1].deviceName, sizeof config.auxGpib[1].deviceName, "SA");
+  EXPECT_EQ(FindAuxGpibPort(config, ""), 0);
+}
+
+TEST(ChannelsPieces, SecretsAreStrippedForTheWireAndMaskedForShowing) {
+  const std::string command = "AUTH " + kav::MarkSecret("k3y") + ";PIN " + kav::MarkSecret("1234");
+  EXPECT_EQ(kav::StripSecretMarkers(command), "AUTH k3y;PIN 1234");
+  EXPECT_EQ(kav::MaskSecrets(command), "AUTH ****;PIN ****");
+  EXPECT_EQ(kav::MaskSecrets("KEY \x1E" "cut-off"), "KEY ****");
+  EXPECT_EQ(kav::MaskSecrets("plain;*OPC?"), "plain;*OPC?");
+}
+
+// ===== The channel layer over the fake GPIB table
+
+class ChannelsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_gpib = &gpib_;
+    app_.gpib = FakeGpibTable();
+    oldPort_ = kav::GetMainWindowPort();
+    kav::SetMainWindowPort(&port_);
+    oldHost_ = kav::GetDialogHost();
+    kav::SetDialogHost(&dialogs_);
+    port_.SetHandler(kav::UM_DEMO_COMMAND, [this](kav::WPARAM w, kav::LPARAM) {
+      demo_.push_back(*reinterpret_cast<const std::string*>(w));
+      return 0;
+    });
+    char pattern[] = "/tmp/kav_channels_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ConfigRecord& c = *app_.config;
+    c.programDir = dir_;
+    c.testerGpib.primaryAddress = 20;
+    c.testerGpib.secondaryAddress = 96;
+    c.testerGpib.timeoutSec = 3;
+    c.testerSerial.timeoutSec = 1;
+    c.auxSerial.timeoutSec = 1;
+    channels_ = std::make_shared<InstrumentChannels>(app_);
+    app_.channels = channels_;
+    app_.runMode = RunModeRunning;
+  }
+  void TearDown() override {
+    channels_->CloseInstruments();
+    app_.channels.reset();
+    kav::SetMainWindowPort(oldPort_);
+    kav::SetDialogHost(oldHost_);
+    g_gpib = nullptr;
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void NameAuxPort(int port, const char* name, bool enabled, int handle) {
+    GpibDeviceConfig& d = app_.config->auxGpib[port - 1];
+    kav::CopyText(d.deviceName, sizeof d.deviceName, name);
+    d.enabled = enabled ? 1 : 0;
+    d.deviceHandle = handle;
+  }
+  // One whole exchange as the engine drives it; false when no answer was awaited or it failed.
+  bool Exchange(int channel, EngineClock& clock, uint32_t maxWaitMs = 1000) {
+    if (!channels_->SendCommands(channel)) return false;
+    channels_->ArmAnswerWait(channel);
+    if (!channels_->WaitAnswer(channel, maxWaitMs, clock)) return false;
+    channels_->ReadAnswer(channel);
+    return channels_->StoreAnswers(channel);
+  }
+  std::vector<std::string> MessageBoxes() const {
+    std::vector<std::string> out;
+    for (const auto& shown : dialogs_.Log())
+      if (shown.kind == "message") out.push_back(shown.text);
+    return out;
+  }
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> out;
+    for (const std::string& c : gpib_.calls)
+      if (c.rfind("ibwrt", 0) == 0) out.push_back(c);
+    return out;
+  }
+  std::string LogFile() const {
+    std::ifstream in(dir_ + "/KavDebug.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  CKavroApp app_;
+  FakeGpib gpib_;
+  kav::HeadlessMessagePort port_;
+  kav::ScriptedDialogHost dialogs_;
+  std::shared_ptr<InstrumentChannels> channels_;
+  std::vector<std::string> demo_;
+  std::string dir_;
+  FakeClock clock_{500};
+
+private:
+  kav::MessagePort* oldPort_ = nullptr;
+  kav::DialogHost* oldHost_ = nullptr;
+};
+
+TEST_F(ChannelsTest, TesterGpibSendsWholeListAndAwaitsOnlyAfterAFinalQuery) {
+  app_.config->testerGpib.deviceHandle = 7;
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"A?", "B"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelTesterGpib));
+  l.TesterCommands = {"A", "B;*OPC?"};
+  EXPECT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"ibwrt 7 A?", "ibwrt 7 B", "ibwrt 7 A", "ibwrt 7 B;*OPC?"}));
+  EXPECT_EQ(l.TesterCommandIndex, 2);
+  EXPECT_EQ(l.TesterCommandLength, 7);
+  l.TesterCommands.clear();
+  EXPECT_FALSE(channels_->SendCommands(ChannelTesterGpib));
+}
+
+TEST_F(ChannelsTest, GpibWriteErrorStopsWithChannelMessageAndSkipsTheRest) {
+  struct Case {
+    int channel;
+    const char* message;
+  };
+  const Case cases[] = {{ChannelTesterGpib, "Error while writing to the device Dorn"},
+                        {ChannelAux1, "Error while writing to the device Auxiliary 1"},
+                        {ChannelAux2, "Error while writing to the device Auxiliary 2"}};
+  app_.config->testerGpib.deviceHandle = 7;
+  NameAuxPort(1, "GEN", true, 8);
+  gpib_.failWrites = {7, 8};
+  for (const Case& c : cases) {
+    gpib_.calls.clear();
+    dialogs_.ClearLog();
+    app_.runMode = RunModeRunning;
+    SubModuleLink& l = *app_.link;
+    l.Aux1DeviceName = l.Aux2DeviceName = "gen";
+    *seqtest::FakeChannels::ListOf(l, c.channel) = {"A", "B?"};
+    EXPECT_FALSE(channels_->SendCommands(c.channel));  // decided by the failing "A"
+    EXPECT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(app_.runMode.load(), RunModeStopRequested);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{c.message});
+    seqtest::FakeChannels::ListOf(l, c.channel)->clear();
+  }
+}
+
+TEST_F(ChannelsTest, TesterGpibAnswerLosesOneFinalLineFeedOrFormFeed) {
+  struct Case {
+    std::string received;
+    std::string stored;
+    int length;
+  };
+  const Case cases[] = {
+      {"1\n", "1", 0},     {"1\r\n", "1\r", 1}, {"X", "X", 1},
+      {"\n", "\n", 1},     {"A\f", "A", 0},     {std::string("ab\0cd\n", 6), "ab", 4},
+  };
+  app_.config->testerGpib.deviceHandle = 7;
+  SubModuleLink& l = *app_.link;
+  for (const Case& c : cases) {
+    gpib_.answers[7].push_back(c.received);
+    l.TesterCommands = {"Q?"};
+    ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+    EXPECT_EQ(l.TesterAnswers.back(), c.stored);
+    EXPECT_EQ(l.TesterAnswerLength, c.length);
+  }
+  EXPECT_EQ(l.TesterAnswerCount, 6);
+  EXPECT_EQ(gpib_.polls, 0);  // without "IEEE488 UsePolling" the read itself waits
+}
+
+TEST_F(ChannelsTest, SerialPollingWaitsWithGrowingPausesAndNeverSpins) {
+  app_.config->testerGpib.deviceHandle = 7;
+  app_.config->gpibUsePolling = 1;
+  SubModuleLink& l = *app_.link;
+  gpib_.readyAfterPolls = 3;
+  gpib_.answers[7].push_back("OK");
+  l.TesterCommands = {"Q?"};
+  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+  EXPECT_EQ(gpib_.polls, 4);
+  EXPECT_EQ(clock_.NowMs(), 500u + 1 + 2 + 4);
+  // An instrument that never has its message: about one poll per 16 ms, not one per pass.
+  gpib_.polls = 0;
+  gpib_.readyAfterPolls = 1000000;
+  l.TesterCommands = {"Q?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock_));
+  EXPECT_LT(gpib_.polls, 70);
+  // A stop wakes the pause between two polls.
+  clock_.Interrupt();
+  gpib_.polls = 0;
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock_));
+  EXPECT_EQ(gpib_.polls, 1);
+}
+
+struct AuxCase {
+  const char* name;
+  int channel;
+  const char* deviceName;
+  bool sent;
+  int port;
+  const char* message;
+};
+
+class ChannelsAuxSelection : public ChannelsTest, public ::testing::WithParamInterface<AuxCase> {};
+
+TEST_P(ChannelsAuxSelection, ByDeviceName) {
+  const AuxCase& c = GetParam();
+  for (bool demo : {false, true}) {
+    SCOPED_TRACE(demo ? "demo" : "instruments");
+    gpib_.calls.clear();
+    dialogs_.ClearLog();
+    demo_.clear();
+    app_.runMode = RunModeRunning;
+    app_.config->demoMode = demo ? 1 : 0;
+    app_.config->aux1DeviceIndex = app_.config->aux2DeviceIndex = 0;
+    NameAuxPort(1, "Gen", true, 11);
+    NameAuxPort(2, "Spec", false, -1);
+    NameAuxPort(3, "", true, 13);
+    if (std::string(c.name) == "EmptyNameWithoutEmptyPortIsUnknown") NameAuxPort(3, "Fader", true, 13);
+    for (int p = 4; p <= 10; ++p) NameAuxPort(p, "Other", true, 10 + p);
+    SubModuleLink& l = *app_.link;
+    (c.channel == ChannelAux1 ? l.Aux1DeviceName : l.Aux2DeviceName) = c.deviceName;
+    *seqtest::FakeChannels::ListOf(l, c.channel) = {"FREQ 1GHZ", "POW?"};
+    const bool awaited = channels_->SendCommands(c.channel);
+    seqtest::FakeChannels::ListOf(l, c.channel)->clear();
+    if (c.sent) {
+      EXPECT_TRUE(awaited);
+      EXPECT_EQ(app_.runMode.load(), RunModeRunning);
+      EXPECT_EQ(c.channel == ChannelAux1 ? app_.config->aux1DeviceIndex : app_.config->aux2DeviceIndex, c.port);
+      if (demo) {
+        EXPECT_EQ(demo_, (std::vector<std::string>{"FREQ 1GHZ", "POW?"}));
+        EXPECT_TRUE(gpib_.calls.empty());
+      } else {
+        const int handle = 10 + c.port;
+        EXPECT_EQ(Writes(), (std::vector<std::string>{kav::Format("ibwrt %d FREQ 1GHZ", handle),
+                                                      kav::Format("ibwrt %d POW?", handle)}));
+      }
+      EXPECT_TRUE(MessageBoxes().empty());
+    } else {
+      EXPECT_EQ(app_.runMode.load(), RunModeStopRequested);
+      EXPECT_TRUE(gpib_.calls.empty());
+      EXPECT_TRUE(demo_.empty());
+      EXPECT_EQ(MessageBoxes(), std::vector<std::string>{c.message});
+    }
+  }
+}
+
+const AuxCase kAuxCases[] = {
+    {"NameIgnoresCase", ChannelAux1, "GEN", true, 1, ""},
+    {"SecondChannelSameRule", ChannelAux2, "gen", true, 1, ""},
+    {"EmptyNameSelectsPortWithoutName", ChannelAux2, "", true, 3, ""},
+    {"LaterPort", ChannelAux1, "other", true, 4, ""},
+    {"UnknownNameStops", ChannelAux1, "Scope", false, 0, "The auxiliary device 'Scope' is unknown !"},
+    {"EmptyNameWithoutEmptyPortIsUnknown", ChannelAux1, "", false, 0, "The auxiliary device '' is unknown !"},
+    {"DisabledPortStops", ChannelAux2, "spec", false, 0, "The auxiliary device 'spec' is defined, but was not enabled !"},
+};
+INSTANTIATE_TEST_SUITE_P(ChannelsTable, ChannelsAuxSelection, ::testing::ValuesIn(kAuxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelsTest, AuxGpibAnswersAreStoredAsReceivedAndAlwaysPolled) {
+  NameAuxPort(2, "SA", true, 21);
+  SubModuleLink& l = *app_.link;
+  l.Aux2DeviceName = "SA";
+  l.Aux2Commands = {"MARK:Y?"};
+  gpib_.readyAfterPolls = 2;
+  gpib_.answers[21].push_back("-3.5\n");
+  ASSERT_TRUE(Exchange(ChannelAux2, clock_));
+  EXPECT_EQ(l.Aux2Answers, kav::StringList{"-3.5\n"});
+  EXPECT_EQ(l.Aux2AnswerLength, 5);
+  EXPECT_EQ(l.Aux2AnswerCount, 1);
+  EXPECT_EQ(gpib_.polls, 3);
+}
+
+TEST_F(ChannelsTest, GpibReadErrorsPauseWithChannelMessage) {
+  struct Case {
+    int channel;
+    const char* message;
+  };
+  const Case cases[] = {{ChannelTesterGpib, "Error while reading from the GPIB device Dorn"},
+                        {ChannelAux1, "Error while reading from the GPIB device Auxiliary 1"},
+                        {ChannelAux2, "Error while reading from the GPIB device Auxiliary 2"}};
+  app_.config->testerGpib.deviceHandle = 7;
+  NameAuxPort(1, "GEN", true, 8);
+  gpib_.readError = true;
+  SubModuleLink& l = *app_.link;
+  for (const Case& c : cases) {
+    dialogs_.ClearLog();
+    app_.runMode = RunModeRunning;
+    l.Aux1DeviceName = l.Aux2DeviceName = "GEN";
+    *seqtest::FakeChannels::ListOf(l, c.channel) = {"Q?"};
+    EXPECT_FALSE(Exchange(c.channel, clock_));
+    seqtest::FakeChannels::ListOf(l, c.channel)->clear();
+    EXPECT_EQ(app_.runMode.load(), RunModePauseRequested);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{c.message});
+  }
+  EXPECT_EQ(l.TesterAnswerCount + l.Aux1AnswerCount + l.Aux2AnswerCount, 0);
+}
+
+TEST_F(ChannelsTest, GpibAnswerLongerThanTheReceiveBufferIsAReadError) {
+  app_.config->testerGpib.deviceHandle = 7;
+  gpib_.answers[7].push_back(std::string(70000, 'A'));
+  gpib_.answers[7].push_back(std::string(65535, 'B'));  // exactly full, with its end: fine
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"TRACE?"};
+  EXPECT_FALSE(Exchange(ChannelTesterGpib, clock_));
+  EXPECT_EQ(app_.runMode.load(), RunModePauseRequested);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while reading from the GPIB device Dorn"});
+  app_.runMode = RunModeRunning;
+  l.TesterCommands = {"TRACE?"};
+  EXPECT_TRUE(Exchange(ChannelTesterGpib, clock_));
+  EXPECT_EQ(l.TesterAnswers.back().size(), 65535u);
+}
+
+TEST_F(ChannelsTest, TimeoutMessagesNameTheChannel) {
+  const std::pair<int, const char*> cases[] = {
+      {ChannelTesterGpib, "Timeout on the GPIB interface of the device Dorn"},
+      {ChannelTesterSerial, "Timeout on the serial interface of the device Dorn"},
+      {ChannelAux1, "Timeout on the GPIB interface of the device Auxiliary 1"},
+      {ChannelAux2, "Timeout on the GPIB interface of the device Auxiliary 2"},
+      {ChannelAuxSerial, "Timeout on the serial interface of the device Auxiliary"},
+  };
+  for (const auto& [channel, text] : cases) {
+    dialogs_.ClearLog();
+    channels_->ShowTimeoutMessage(channel);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{text});
+  }
+  dialogs_.ClearLog();
+  channels_->ShowTimeoutMessage(3);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ChannelsTest, DemoModeListsEveryCommandAndTouchesNoInstrument) {
+  ConfigRecord& c = *app_.config;
+  c.demoMode = 1;
+  c.debugLog = 1;
+  c.gpibActive = 0;
+  c.auxSerial.enabled = 1;
+  c.auxSerial.termination = TerminationCr;
+  c.auxGpib[0].enabled = 1;
+  NameAuxPort(1, "GEN", true, -1);
+  channels_->OpenInstruments();
+  EXPECT_EQ(app_.runMode.load(), RunModeRunning);
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"A", "PIN " + kav::MarkSecret("1234") + ";B?"};
+  EXPECT_TRUE(channels_->SendCommands(ChannelTesterSerial));  // no terminator in demo mode
+  l.TesterCommands.clear();
+  l.Aux1DeviceName = "gen";
+  l.Aux1Commands = {"FREQ 1GHZ"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelAux1));
+  l.Aux1Commands.clear();
+  l.TransferFlags = TransferBinary;
+  l.AuxSerialCommands = {"1b5A"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelAuxSerial));
+  l.TransferFlags = 0;
+  EXPECT_EQ(demo_, (std::vector<std::string>{"A", "PIN ****;B?", "FREQ 1GHZ", "*** binary data on AUXRS232 ***", "1b5A"}));
+  channels_->CloseInstruments();
+  EXPECT_TRUE(gpib_.calls.empty());
+  EXPECT_FALSE(fs::exists(dir_ + "/KavDebug.txt"));
+}
+
+TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
+  ConfigRecord& c = *app_.config;
+  c.debugLog = 1;
+  c.gpibActive = 1;
+  channels_->OpenInstruments();
+  ASSERT_TRUE(channels_->TrafficLogOpen());
+  const int handle = c.testerGpib.deviceHandle;
+  ASSERT_GE(handle, 0);
+  std::deque<uint64_t> counter{3723004500000u, 3723031200000u, 3723100000000u, 3723100000000u};
+  channels_->SetCounter([&counter] {
+    const uint64_t v = counter.front();
+    if (counter.size() > 1) counter.pop_front();
+    return v;
+  }, 1000000000u);
+  SubModuleLink& l = *app_.link;
+  l.ItemIndex = 2;
+  l.StepNumber = 0;
+  gpib_.answers[handle] = {"1\n", "OK"};
+  l.TesterCommands = {"1;*OPC?"};
+  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+  l.StepNumber = 1;
+  l.TesterCommands = {"AUTH " + kav::MarkSecret("s3cret"), "KEY?"};
+  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+  channels_->SetCounter(nullptr, 0);  // no counter: empty stamps
+  l.StepNumber = 2;
+  l.TesterCommands = {"X"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelTesterGpib));
+  channels_->CloseInstruments();
+  EXPECT_FALSE(channels_->TrafficLogOpen());
+  EXPECT_EQ(LogFile(),
+            "001:02:03.004.5             - 2 (0) GPIB  - Dorn:  >> 1;*OPC?\n"
+            "001:02:03.031.2 (    26.70) - 2 (0) GPIB  - Dorn:  << 1\n\n"
+            "001:02:03.100.0             - 2 (1) GPIB  - Dorn:  >> AUTH ****\n"
+            "001:02:03.100.0             - 2 (1) GPIB  - Dorn:  >> KEY?\n"
+            "001:02:03.100.0 (     0.00) - 2 (1) GPIB  - Dorn:  << OK\n"
+            " - 2 (2) GPIB  - Dorn:  >> X\n");
+  EXPECT_EQ(Writes()[1], kav::Format("ibwrt %d AUTH s3cret", handle));
+  // The next run replaces the log.
+  channels_->OpenInstruments();
+  channels_->CloseInstruments();
+  EXPECT_EQ(LogFile(), "");
+}
+
+TEST_F(ChannelsTest, OpenInstrumentsLockoutAndFailuresThatDoNotStopTheRest) {
+  ConfigRecord& c = *app_.config;
+  c.gpibActive = 1;
+  c.options = OptionGpibLocalLockout;
+  c.niBoardIndex = 1;
+  NameAuxPort(1, "GEN", true, -1);
+  c.auxGpib[0].primaryAddress = 5;
+  NameAuxPort(2, "SA", false, -1);
+  NameAuxPort(4, "FADER", true, -1);
+  c.auxGpib[3].primaryAddress = 7;
+  c.auxGpib[3].secondaryAddress = 2;
+  gpib_.failPrimaries = {5};
+  channels_->OpenInstruments();
+  EXPECT_EQ(app_.runMode.load(), RunModeInitFailed);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while initializing the GPIB device Auxiliary 1"});
+  EXPECT_EQ(gpib_.lockoutList, (std::vector<uint16_t>{20 + 256 * 96, 5, 7 + 256 * 2, 0xFFFF}));
+  EXPECT_EQ(gpib_.calls, (std::vector<std::string>{"SendIFC 1", "SetRWLS 1", "ibdev 1 20 96 3", "ibconfig 0 23 1",
+                                                    "ibdev 1 5 0 0", "ibconfig 0 23 1", "ibdev 1 7 2 0"}));
+  EXPECT_EQ(c.testerGpib.deviceHandle, 100);
+  EXPECT_EQ(c.auxGpib[0].deviceHandle, -1);
+  EXPECT_EQ(c.auxGpib[3].deviceHandle, 101);
+  gpib_.calls.clear();
+  channels_->CloseInstruments();
+  EXPECT_EQ(gpib_.calls, (std::vector<std::string>{"ibonl 101 0", "ibonl 100 0"}));
+  EXPECT_EQ(c.testerGpib.deviceHandle, -1);
+  EXPECT_EQ(c.auxGpib[3].deviceHandle, -1);
+  gpib_.calls.clear();
+  channels_->CloseInstruments();  // closed handles are not taken offline again
+  EXPECT_TRUE(gpib_.calls.empty());
+
+  // Ports 3 to 10 have messages 56 to 63.
+  dialogs_.ClearLog();
+  gpib_.failPrimaries = {7};
+  channels_->OpenInstruments();
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while initializing the GPIB device Auxiliary 4"});
+}
+
+TEST_F(ChannelsTest, SerialPortWithoutDeviceFailsWithItsMessage) {
+  ConfigRecord& c = *app_.config;
+  c.gpibActive = 0;
+  c.testerSerial.comPort = 0;
+  c.auxSerial.enabled = 1;
+  c.auxSerial.comPort = 0;
+  channels_->OpenInstruments();
+  EXPECT_EQ(app_.runMode.load(), RunModeInitFailed);
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Error while initializing the serial interface of device Dorn",
+                                                      "Error while initializing the serial interface of device Auxiliary"}));
+  EXPECT_EQ(c.testerSerial.deviceHandle, 0);
+  EXPECT_TRUE(gpib_.calls.empty());  // no GPIB address: no interface clear, no lockout
+}
+
+// ===== Serial channels over a pseudo-terminal
+
+class ChannelsSerialTest : public ChannelsTest {
+protected:
+  void SetUp() override {
+    ChannelsTest::SetUp();
+    testerMaster_ = OpenPty(app_.config->testerSerialDevice);
+    auxMaster_ = OpenPty(app_.config->auxSerialDevice);
+    ConfigRecord& c = *app_.config;
+    c.gpibActive = 0;
+    for (SerialPortConfig* p : {&c.testerSerial, &c.auxSerial}) {
+      p->comPort = 1;
+      p->baudRate = 9600;
+      p->dataBits = 8;
+      p->stopBits = 1;
+      p->termination = TerminationLf;
+    }
+    c.auxSerial.enabled = 1;
+  }
+  void TearDown() override {
+    ChannelsTest::TearDown();
+    if (testerMaster_ >= 0) close(testerMaster_);
+    if (auxMaster_ >= 0) close(auxMaster_);
+  }
+  static int OpenPty(std::string& slavePath) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    slavePath = ptsname(master);
+    return master;
+  }
+  void Open() {
+    channels_->OpenInstruments();
+    ASSERT_EQ(app_.runMode.load(), RunModeRunning) << (MessageBoxes().empty() ? "" : MessageBoxes()[0]);
+    ASSERT_NE(app_.config->testerSerial.deviceHandle, 0);
+    ASSERT_NE(app_.config->auxSerial.deviceHandle, 0);
+  }
+  // Reads `n` bytes the port wrote (waiting for them in poll, at most two seconds).
+  static std::string ReadMaster(int master, size_t n) {
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (out.size() < n) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{master, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[4096];
+      const ssize_t k = read(master, buffer, std::min(sizeof buffer, n - out.size()));
+      if (k <= 0) break;
+      out.append(buffer, static_cast<size_t>(k));
+    }
+    return out;
+  }
+  static void WriteMaster(int master, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t k = write(master, bytes.data(), bytes.size());
+      if (k <= 0) return;
+      bytes.remove_prefix(static_cast<size_t>(k));
+    }
+  }
+
+  int testerMaster_ = -1;
+  int auxMaster_ = -1;
+  kav::app::SystemEngineClock realClock_;
+};
+
+TEST_F(ChannelsSerialTest, CommandTerminatorsOfEachMode) {
+  struct Case {
+    uint16_t termination;
+    const char* tester;
+    const char* aux;
+  };
+  const Case cases[] = {{10, "\n", "\n"}, {13, "\r", "\r"}, {65533, "\r\n", "\r\n"},
+                        {65535, "", "\r"}, {0, "", ""},    {42, "", ""}};
+  SubModuleLink& l = *app_.link;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.termination);
+    app_.config->testerSerial.termination = c.termination;
+    app_.config->auxSerial.termination = c.termination;
+    Open();
+    l.TesterCommands = {"CMD", "Z"};
+    EXPECT_FALSE(channels_->SendCommands(ChannelTesterSerial));
+    const std::string tester = std::string("CMD") + c.tester + "Z" + c.tester;
+    EXPECT_EQ(ReadMaster(testerMaster_, tester.size()), tester);
+    EXPECT_EQ(l.TesterCommandLength, static_cast<int32_t>(1 + std::strlen(c.tester)));
+    l.TesterCommands.clear();
+    l.AuxSerialCommands = {"AT", "Z"};
+    channels_->SendCommands(ChannelAuxSerial);
+    const std::string aux = std::string("AT") + c.aux + "Z" + c.aux;
+    EXPECT_EQ(ReadMaster(auxMaster_, aux.size()), aux);
+    l.AuxSerialCommands.clear();
+    channels_->CloseInstruments();
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ChannelsSerialTest, TesterAnswersEndAtTheEventCharacterAndAreCleanedUp) {
+  struct Case {
+    uint16_t termination;
+    std::string received;
+    std::string stored;
+    int length;
+  };
+  const Case cases[] = {
+      {10, "3.25\r\n", "3.25", 4},
+      {13, "3.25\r", "3.25", 4},
+      {65533, "OK\r\n", "OK", 2},
+      {0, std::string("ABC\0", 4), "ABC", 4},
+      {10, "\x02" "ABC\n", "ABC", 3},     // a control character in front is dropped
+      {10, "\n", "", 0},                  // an empty answer stays empty
+      {10, "\xE4" "x\n", "x", 1},         // as is any byte from 0x80 up
+  };
+  SubModuleLink& l = *app_.link;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    app_.config->testerSerial.termination = c.termination;
+    Open();
+    l.TesterCommands = {"READ?"};
+    ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
+    ReadMaster(testerMaster_, 5 + CommandTerminator(c.termination, false).size());
+    // The answer is there before the wait starts: it counts as arrived.
+    WriteMaster(testerMaster_, c.received);
+    channels_->ArmAnswerWait(ChannelTesterSerial);
+    ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+    channels_->ReadAnswer(ChannelTesterSerial);
+    ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
+    EXPECT_EQ(l.TesterAnswers.back(), c.stored);
+    EXPECT_EQ(l.TesterAnswerLength, c.length);
+    channels_->CloseInstruments();
+  }
+}
+
+TEST_F(ChannelsSerialTest, PartialAnswerWaitsAndTimesOutThenCompletes) {
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"READ?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
+  ReadMaster(testerMaster_, 6);
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterSerial, 50, realClock_));
+  WriteMaster(testerMaster_, "PART");
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterSerial, 50, realClock_));
+  WriteMaster(testerMaster_, "IAL\n");
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+  channels_->ReadAnswer(ChannelTesterSerial);
+  ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
+  EXPECT_EQ(l.TesterAnswers.back(), "PARTIAL");
+}
+
+TEST_F(ChannelsSerialTest, InputBeforeTheCommandIsDropped) {
+  Open();
+  WriteMaster(testerMaster_, "STALE\n");
+  pollfd p{app_.config->testerSerial.deviceHandle, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);  // the stale line has reached the port
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"READ?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
+  EXPECT_EQ(ReadMaster(testerMaster_, 6), "READ?\n");
+  WriteMaster(testerMaster_, "FRESH\n");
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+  channels_->ReadAnswer(ChannelTesterSerial);
+  ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
+  EXPECT_EQ(l.TesterAnswers, kav::StringList{"FRESH"});
+}
+
+TEST_F(ChannelsSerialTest, StopWakesAWaitingRead) {
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"READ?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
+  bool complete = true;
+  std::thread waiter([&] { complete = channels_->WaitAnswer(ChannelTesterSerial, 60000, realClock_); });
+  app_.runMode = RunModeStopRequested;
+  channels_->AbortWait();
+  waiter.join();
+  EXPECT_FALSE(complete);
+}
+
+TEST_F(ChannelsSerialTest, AnswerLongerThanTheReceiveBufferIsAReadError) {
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"DUMP?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
+  ReadMaster(testerMaster_, 6);
+  // More than the pseudo-terminal holds: a writer thread feeds it while the port reads.
+  // The port takes 65,536 bytes before it gives up; the last 100 fit in the queue.
+  std::thread writer([master = testerMaster_] { WriteMaster(master, std::string(65536 + 100, 'A')); });
+  const bool complete = channels_->WaitAnswer(ChannelTesterSerial, 10000, realClock_);
+  writer.join();
+  ASSERT_TRUE(complete);
+  channels_->ReadAnswer(ChannelTesterSerial);
+  EXPECT_FALSE(channels_->StoreAnswers(ChannelTesterSerial));
+  EXPECT_EQ(app_.runMode.load(), RunModePauseRequested);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while reading from the serial interface of device Dorn"});
+}
+
+TEST_F(ChannelsSerialTest, WriteThatCannotCompleteStopsWithSendError) {
+  Open();
+  SubModuleLink& l = *app_.link;
+  // Nobody reads the other end: the pseudo-terminal's queue fills and the write cannot finish.
+  l.AuxSerialCommands = {std::string(1 << 20, 'x'), "NEVER?"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelAuxSerial));
+  EXPECT_EQ(app_.runMode.load(), RunModeStopRequested);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while writing to the serial interface of device Auxiliary"});
+  EXPECT_EQ(l.AuxSerialCommandIndex, 0);  // the rest of the list was not sent
+}
+
+TEST_F(ChannelsSerialTest, ModemLikeAuxPortWaitsForAResultLineAndKeepsTheWholeAnswer) {
+  app_.config->auxSerial.termination = TerminationModem;
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.AuxSerialCommands = {"AT+CGSN"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelAuxSerial));
+  EXPECT_EQ(ReadMaster(auxMaster_, 8), "AT+CGSN\r");
+  WriteMaster(auxMaster_, "AT+CGSN\r\r\n350000000000000\r\n");
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelAuxSerial, 50, realClock_));
+  WriteMaster(auxMaster_, "\r\nOK\r\n");
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelAuxSerial, 2000, realClock_));
+  channels_->ReadAnswer(ChannelAuxSerial);
+  ASSERT_TRUE(channels_->StoreAnswers(ChannelAuxSerial));
+  EXPECT_EQ(l.AuxSerialAnswers.back(), "AT+CGSN\r\r\n350000000000000\r\n\r\nOK\r");
+  EXPECT_EQ(l.AuxSerialAnswerLength, 32);
+
+  // Any transfer flag: the step does not wait.
+  for (int flags : {1, 2, 3}) {  // no answer, binary, both
+    l.TransferFlags = flags;
+    l.AuxSerialCommands = {"0d0a"};
+    EXPECT_FALSE(channels_->SendCommands(ChannelAuxSerial)) << flags;
+    EXPECT_EQ(ReadMaster(auxMaster_, flags & TransferBinary ? 2 : 5), flags & TransferBinary ? "\r\n" : "0d0a\r");
+  }
+  l.TransferFlags = 0;
+}
+
+TEST_F(ChannelsSerialTest, BinaryTransferNeedsTheModemLikePortAndIsLogged) {
+  ConfigRecord& c = *app_.config;
+  c.debugLog = 1;
+  c.auxSerial.termination = TerminationModem;
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.TransferFlags = TransferBinary;
+  l.AuxSerialCommands = {"1b5A0"};
+  EXPECT_FALSE(channels_->SendCommands(ChannelAuxSerial));
+  EXPECT_EQ(ReadMaster(auxMaster_, 2), "\x1b\x5a");
+  EXPECT_EQ(l.AuxSerialCommandLength, 2);
+  channels_->CloseInstruments();
+  const std::string log = LogFile();
+  EXPECT_NE(log.find(") RS232 - AUX:  >> binary transfer: 1b5A0\n"), std::string::npos) << log;
+
+  // On any other termination: message 64, nothing written, the next command goes out.
+  c.auxSerial.termination = TerminationCr;
+  Open();
+  l.AuxSerialCommands = {"1b5A", "41"};
+  channels_->SendCommands(ChannelAuxSerial);
+  l.TransferFlags = 0;
+  l.AuxSerialCommands = {"TEXT"};
+  channels_->SendCommands(ChannelAuxSerial);
+  EXPECT_EQ(ReadMaster(auxMaster_, 5), "TEXT\r");
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{
+                                "Binary data transfer works only with termination set to \"modem like\"",
+                                "Binary data transfer works only with termination set to \"modem like\""}));
+  EXPECT_EQ(app_.runMode.load(), RunModeRunning);
+}
+
+TEST_F(ChannelsSerialTest, SecretsGoOutWholeButAreHiddenInTheLog) {
+  app_.config->debugLog = 1;
+  Open();
+  SubModuleLink& l = *app_.link;
+  l.TesterCommands = {"PIN " + kav::MarkSecret("1234")};
+  channels_->SendCommands(ChannelTesterSerial);
+  EXPECT_EQ(ReadMaster(testerMaster_, 9), "PIN 1234\n");
+  channels_->CloseInstruments();
+  EXPECT_NE(LogFile().find(") RS232 - Dorn:  >> PIN ****\n"), std::string::npos) << LogFile();
+  EXPECT_EQ(LogFile().find("1234"), std::string::npos);
+}
+
+// ===== Whole runs over the channel layer
+
+class ChannelsEngineTest : public seqtest::EngineFixture {
+protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    g_gpib = &gpib_;
+    app_.gpib = FakeGpibTable();
+    app_.channels = std::make_shared<InstrumentChannels>(app_);
+    channels_ = nullptr;
+    port_.SetHandler(kav::UM_DEMO_COMMAND, [this](kav::WPARAM w, kav::LPARAM) {
+      events_.Add("demo " + *reinterpret_cast<const std::string*>(w));
+      return 0;
+    });
+  }
+  void TearDown() override {
+    EngineFixture::TearDown();
+    g_gpib = nullptr;
+  }
+  void NameAux1() {
+    GpibDeviceConfig& d = app_.config->auxGpib[0];
+    kav::CopyText(d.deviceName, sizeof d.deviceName, "GEN");
+    d.enabled = 1;
+  }
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> out;
+    for (const std::string& c : gpib_.calls)
+      if (c.rfind("ibwrt", 0) == 0) out.push_back(c);
+    return out;
+  }
+  static std::string Join2(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " ") + p;
+    return out;
+  }
+  FakeGpib gpib_;
+};
+
+TEST_F(ChannelsEngineTest, DemoRunListsEveryCommandInOrder) {
+  Define({"Init", "A"});
+  app_.config->demoMode = 1;
+  app_.config->gpibActive = 1;
+  Item("Init").execs.push_back(seqtest::Exec({"*RST", "*IDN?"}));
+  seqtest::Exec aux({}, {"FREQ 1GHZ"});
+  aux.aux1Name = "GEN";
+  NameAux1();
+  Item("A").execs.push_back(aux);
+  RunToEnd();
+  std::string trace;
+  for (const std::string& e : events_.Events()) trace += e + "|";
+  EXPECT_EQ(trace, "Init0|demo *RST|demo *IDN?|=demo Init0:0|A0|demo FREQ 1GHZ|=demo A0:0|invalidate|");
+  EXPECT_TRUE(gpib_.calls.empty());
+}
+
+TEST_F(ChannelsEngineTest, AuxTimeoutPausesWithItsMessageAndResumeRepeatsTheStep) {
+  Define({"Init", "A"});
+  app_.config->auxGpib[0].timeoutSec = 2;
+  NameAux1();
+  app_.config->auxGpib[0].deviceHandle = 31;
+  seqtest::Exec aux({}, {"POW?"});
+  aux.aux1Name = "GEN";
+  Item("A").execs = {aux, aux};
+  gpib_.readyAfterPolls = 1000000;  // never ready
+  gpib_.answers[31].push_back("-10.0");
+  ASSERT_TRUE(Start());
+  clock_->AwaitBlockedWaits(1);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Timeout on the GPIB interface of the device Auxiliary 1"});
+  EXPECT_EQ(app_.runMode.load(), RunModePaused);
+  gpib_.readyAfterPolls = 0;
+  ASSERT_TRUE(Seq().RequestPause());
+  Seq().Join();
+  EXPECT_EQ(Join2(ItemTrace()), "Init0 =Init0:0 A0 A0 =A0:0");
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"ibwrt 31 POW?", "ibwrt 31 POW?"}));
+}
+
+}  // namespace

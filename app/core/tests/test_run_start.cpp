@@ -1,0 +1,369 @@
+// Tests of the run start: the link's run fields, default path loss, the report's copy of the sequence, refusals, demo mode and instrument failures.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunControlFakes.h"
+#include "kav/Format.h"
+#include "kav/app/AppStrings.h"
+
+namespace {
+
+using namespace kav::app;
+using runtest::FakeGpib;
+using runtest::RunFixture;
+using seqtest::Exec;
+
+// A GSM/WCDMA default table whose GSM900 M_IN (loss index 12) is 31.5.
+std::string DefaultTable() {
+  std::string line = "Default\t0";
+  for (int i = 0; i < 80; ++i) line += i == 12 ? "\t31,5" : "\t1.0";
+  return "Mobiletype\tTAC\n" + line + "\tPos\tpic.bmp\tno\t60\n";
+}
+
+class RunStartTest : public RunFixture {
+protected:
+  // The link's state as the first item finds it.
+  struct Seen {
+    bool captured = false;
+    int32_t secAddresses[SecAddrCount] = {};
+    std::string testerOptions;
+    const char* testerOptionsPointer = nullptr;
+    int32_t counters[3] = {};
+    int32_t itemIndex = -1, stepNumber = -1, currentSecAddress = -1, savedSecAddress = 0, stepDelay = -1;
+    size_t answers = 99;
+    std::string operatorName, comment, bitmap, serial, subscriber;
+    bool systemSwitched = true, autosave = true, exportWord = true, exportExcel = true;
+  };
+  void CaptureAtFirstStep(const std::string& item) {
+    Item(item).onExecute = [this](SubModuleLink& l) {
+      if (seen_.captured) return;
+      seen_.captured = true;
+      std::copy(std::begin(l.SecAddressTable), std::end(l.SecAddressTable), seen_.secAddresses);
+      seen_.testerOptions = l.TesterOptions;
+      seen_.testerOptionsPointer = l.TesterOptions;
+      seen_.counters[0] = l.PassedCount;
+      seen_.counters[1] = l.FailedCount;
+      seen_.counters[2] = l.NanCount;
+      seen_.itemIndex = l.ItemIndex;
+      seen_.stepNumber = l.StepNumber;
+      seen_.currentSecAddress = l.CurrentSecAddress;
+      seen_.savedSecAddress = l.SavedSecAddress;
+      seen_.stepDelay = l.StepDelay;
+      seen_.answers = l.TesterAnswers.size() + l.Aux1Answers.size() + l.Aux2Answers.size() + l.AuxSerialAnswers.size() +
+                      static_cast<size_t>(l.TesterAnswerCount + l.AuxSerialAnswerCount);
+      seen_.operatorName = l.OperatorName;
+      seen_.comment = l.ReportComment;
+      seen_.bitmap = l.HeaderBitmapPath;
+      seen_.serial = l.MsSerialNumber;
+      seen_.subscriber = l.MsSubscriberId;
+      seen_.systemSwitched = l.SystemSwitched;
+      seen_.autosave = l.AutosaveRequest;
+      seen_.exportWord = l.ExportWordDoc;
+      seen_.exportExcel = l.ExportExcelSheet;
+    };
+  }
+  // Leaves what a previous run could have left in the link.
+  void DirtyTheLink() {
+    SubModuleLink& l = *app_.link;
+    std::fill(std::begin(l.SecAddressTable), std::end(l.SecAddressTable), 5);
+    l.PassedCount = 3;
+    l.FailedCount = 2;
+    l.NanCount = 1;
+    l.ItemIndex = 4;
+    l.StepNumber = 2;
+    l.CurrentSecAddress = 7;
+    l.SavedSecAddress = 3;
+    l.StepDelay = 500;
+    l.TesterAnswers = {"old"};
+    l.TesterAnswerCount = 1;
+    l.AuxSerialAnswers = {"old"};
+    l.AuxSerialAnswerCount = 1;
+    l.MsSerialNumber = "3512345";
+    l.MsSubscriberId = "26201";
+    l.SystemSwitched = true;
+    l.AutosaveRequest = true;
+    l.ExportWordDoc = true;
+    l.ExportExcelSheet = true;
+  }
+  std::vector<std::string> Texts(std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int id : ids) out.push_back(AppString(id));
+    return out;
+  }
+
+  Seen seen_;
+};
+
+TEST_F(RunStartTest, ResetsTheLinkAndCopiesTheSequenceIntoTheReport) {
+  ConfigRecord& config = *app_.config;
+  kav::CopyText(config.operatorName, sizeof config.operatorName, "Ann");
+  kav::CopyText(config.comment, sizeof config.comment, "Line 3");
+  kav::CopyText(config.headerBitmap, sizeof config.headerBitmap, "logo.bmp");
+  Load({"Basic Initializing", "Meas", "Test End"});
+  CaptureAtFirstStep("Basic Initializing");
+  DirtyTheLink();
+  app_.passwordEntered = true;
+  app_.runMode = RunModeRunning;
+
+  ASSERT_TRUE(StartRun(app_, ui_));
+  Seq().Join();
+
+  ASSERT_TRUE(seen_.captured);
+  for (int32_t a : seen_.secAddresses) EXPECT_EQ(a, -1);
+  EXPECT_EQ(seen_.testerOptions, "");
+  EXPECT_EQ(seen_.counters[0] + seen_.counters[1] + seen_.counters[2], 0);
+  EXPECT_EQ(seen_.itemIndex, 0);
+  EXPECT_EQ(seen_.stepNumber, 0);
+  EXPECT_EQ(seen_.currentSecAddress, 0);
+  EXPECT_EQ(seen_.savedSecAddress, -1);
+  EXPECT_EQ(seen_.stepDelay, 0);
+  EXPECT_EQ(seen_.answers, 0u);
+  EXPECT_EQ(seen_.operatorName, "Ann");
+  EXPECT_EQ(seen_.comment, "Line 3");
+  EXPECT_EQ(seen_.bitmap, "logo.bmp");
+  EXPECT_EQ(seen_.serial, "");
+  EXPECT_EQ(seen_.subscriber, "");
+  EXPECT_FALSE(seen_.systemSwitched || seen_.autosave || seen_.exportWord || seen_.exportExcel);
+  EXPECT_FALSE(app_.passwordEntered.load());
+
+  // The report holds its own copy of every block; the measurement blocks began zeroed (each
+  // item counted its one evaluation into byte 0).
+  const CKavroDoc& doc = *app_.document;
+  EXPECT_EQ(doc.idents, app_.sequenceIdents);
+  ASSERT_EQ(doc.paramBlocks.size(), 3u);
+  ASSERT_EQ(doc.measBlocks.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc.paramBlocks[i], app_.sequenceParams[i]);
+    EXPECT_NE(doc.paramBlocks[i].data(), app_.sequenceParams[i].data());
+    Block expected(16, 0);
+    expected[0] = 1;
+    EXPECT_EQ(doc.measBlocks[i], expected);
+  }
+  EXPECT_EQ(ui_.titles, std::vector<std::string>{"Untitled"});
+  EXPECT_EQ(ui_.invalidations, 1);
+  EXPECT_EQ(config.eraseBackground, 1);
+  EXPECT_EQ(Messages(kav::UM_HIDE_NOTICE), 2);  // at the start and at the end of the run
+  EXPECT_EQ(Messages(kav::UM_DEMO_CLEAR), 0);
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(RunStartTest, TesterOptionsNeverPointIntoThePreviousReport) {
+  Load({"Basic Initializing"});
+  // The initialisation item points the option list into its measurement block.
+  int runs = 0;
+  Item("Basic Initializing").onExecute = [&](SubModuleLink& l) {
+    ++runs;
+    if (runs == 2) seen_.testerOptionsPointer = l.TesterOptions;
+    l.TesterOptions = reinterpret_cast<const char*>(app_.document->measBlocks[0].data());
+  };
+  for (int i = 0; i < 2; ++i) {
+    app_.runMode = RunModeRunning;
+    ASSERT_TRUE(StartRun(app_, ui_));
+    Seq().Join();
+  }
+  ASSERT_EQ(runs, 2);
+  ASSERT_NE(seen_.testerOptionsPointer, nullptr);
+  EXPECT_STREQ(seen_.testerOptionsPointer, "");
+  EXPECT_NE(seen_.testerOptionsPointer, reinterpret_cast<const char*>(app_.document->measBlocks[0].data()));
+}
+
+TEST_F(RunStartTest, RefusedStarts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sequence;
+    int message;
+  };
+  const Case cases[] = {
+      {"empty", {}, IDS_SEQUENCE_EMPTY},
+      {"no initialisation first", {"GSM Call", "Basic Initializing"}, IDS_NO_INITIALISATION},
+      {"unknown first item", {"Not Loaded"}, IDS_NO_INITIALISATION},
+      {"the check is case-sensitive", {"initializing"}, IDS_NO_INITIALISATION},
+  };
+  std::ofstream(programDir_ / "DEFAULT.TXT", std::ios::binary) << DefaultTable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.sequence);
+    if (!c.sequence.empty() && c.sequence[0] == "Not Loaded") {
+      app_.itemNames.pop_back();  // an ident without a loaded item
+      app_.loadedItems.pop_back();
+      items_.pop_back();
+    }
+    events_.Clear();
+    dialogs_.ClearLog();
+    app_.link->TacEntry = TacAttenuationEntry{};
+    app_.runMode = RunModeRunning;
+
+    EXPECT_FALSE(StartRun(app_, ui_));
+    EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+    EXPECT_EQ(events_.Events(), (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(MessageBoxes(), Texts({c.message}));
+    EXPECT_FALSE(Seq().Running());
+    EXPECT_EQ(Seq().StepsStarted(), 0u);
+    EXPECT_TRUE(app_.document->idents.empty());
+    // The default path loss was loaded all the same.
+    EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[12], 31.5);
+    EXPECT_DOUBLE_EQ(app_.link->ShortcutEntry.Loss[12], 31.5);
+  }
+  EXPECT_EQ(AppString(IDS_SEQUENCE_EMPTY), "The selected sequence is empty !");
+  EXPECT_EQ(AppString(IDS_NO_INITIALISATION), "The selected sequence does not start with an initialisation !");
+}
+
+TEST_F(RunStartTest, ABlockThatCannotBeMadeRefusesTheStart) {
+  class HugeItem : public TestItems {
+  public:
+    int32_t GetMeasDataSize(void*) override { return 0x7FFFFFFF; }
+    void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Huge"); }
+  };
+  HugeItem huge;
+  Load({"Basic Initializing", "Huge"});
+  app_.loadedItems.back() = &huge;
+  app_.runMode = RunModeRunning;
+  EXPECT_FALSE(StartRun(app_, ui_));
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  EXPECT_EQ(MessageBoxes(), Texts({IDS_ALLOCATION_FAILED}));
+  EXPECT_EQ(events_.Events(), (std::vector<std::string>{"open", "close"}));
+  EXPECT_TRUE(app_.document->idents.empty());
+}
+
+TEST_F(RunStartTest, DefaultPathLossBelowTheSequenceDirectory) {
+  ConfigRecord& config = *app_.config;
+  kav::CopyText(config.sequenceDir, sizeof config.sequenceDir, "seq");
+  std::filesystem::create_directories(programDir_ / "seq" / "KnownTAC");
+  std::ofstream(programDir_ / "seq" / "KnownTAC" / "DEFAULT.TXT", std::ios::binary) << DefaultTable();
+  std::string c2k = "Shortcut\tNMT450_L_IN\nC\t2,5";
+  for (int i = 1; i < 24; ++i) c2k += "\t1";
+  std::ofstream(programDir_ / "seq" / "KnownTAC" / "C2KDEFAULT.TXT", std::ios::binary) << c2k + "\tP\tQ\tno\n";
+  LoadDefaultPathLoss(app_);
+  EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[12], 31.5);
+  EXPECT_DOUBLE_EQ(app_.link->ShortcutEntry.Loss[12], 31.5);
+  EXPECT_STREQ(app_.link->ShortcutEntry.Shortcut, "");
+  EXPECT_EQ(app_.link->ShortcutEntry.SelectedBands, 60);
+  EXPECT_DOUBLE_EQ(app_.link->C2kEntry.Loss[0], 2.5);
+
+  // Tables gone: every value is 0 again at the next start.
+  std::filesystem::remove_all(programDir_ / "seq");
+  LoadDefaultPathLoss(app_);
+  for (double v : app_.link->TacEntry.Loss) EXPECT_EQ(v, 0.0);
+  for (double v : app_.link->ShortcutEntry.Loss) EXPECT_EQ(v, 0.0);
+  for (double v : app_.link->C2kEntry.Loss) EXPECT_EQ(v, 0.0);
+}
+
+// ===== With the real channel layer
+
+class RunStartChannels : public RunStartTest {
+protected:
+  void SetUp() override {
+    RunStartTest::SetUp();
+    app_.channels = std::make_shared<InstrumentChannels>(app_);
+    FakeGpib::Install(app_);
+    ConfigRecord& config = *app_.config;
+    config.gpibActive = 1;
+    config.testerGpib.primaryAddress = 20;
+    config.testerGpib.secondaryAddress = 96;
+    kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
+    port_.SetHandler(kav::UM_DEMO_COMMAND, [this](kav::WPARAM w, kav::LPARAM) -> kav::LRESULT {
+      demoCommands_.push_back(*reinterpret_cast<const std::string*>(w));
+      return 0;
+    });
+  }
+  std::vector<std::string> GpibCalls() {
+    std::vector<std::string> out;
+    for (const FakeGpib::Call& c : FakeGpib::Calls()) out.push_back(kav::Format("%s %d %d %d %s", c.name.c_str(), c.a, c.b, c.c, c.text.c_str()));
+    return out;
+  }
+  std::vector<std::string> demoCommands_;
+};
+
+TEST_F(RunStartChannels, DemoModeOpensNothingAndClearsTheCommandList) {
+  ConfigRecord& config = *app_.config;
+  config.demoMode = 1;
+  config.debugLog = 1;
+  config.auxSerial.enabled = 1;
+  config.auxGpib[0].enabled = 1;
+  config.options = OptionGpibLocalLockout;
+  Load({"Basic Initializing", "Meas"});
+  Item("Basic Initializing").execs = {Exec({"*IDN?"})};
+  Item("Meas").execs = {Exec({"2;MEAS:POW?"})};
+
+  app_.runMode = RunModeRunning;
+  ASSERT_TRUE(StartRun(app_, ui_));
+  Seq().Join();
+  EXPECT_TRUE(GpibCalls().empty());
+  EXPECT_FALSE(std::filesystem::exists(programDir_ / "KavDebug.txt"));
+  EXPECT_EQ(Messages(kav::UM_DEMO_CLEAR), 1);
+  EXPECT_EQ(demoCommands_, (std::vector<std::string>{"*IDN?", "2;MEAS:POW?"}));
+  EXPECT_EQ(ItemTrace(), (std::vector<std::string>{"Basic Initializing0", "=demo Basic Initializing0:0", "Meas0", "=demo Meas0:0"}));
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(RunStartChannels, AnInstrumentThatFailsToOpenEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int> failing;
+    std::vector<int> messages;
+    std::vector<std::string> calls;
+  };
+  ConfigRecord& config = *app_.config;
+  config.auxGpib[0].enabled = 1;
+  config.auxGpib[0].primaryAddress = 5;
+  config.auxGpib[2].enabled = 1;
+  config.auxGpib[2].primaryAddress = 7;
+  config.testerGpib.timeoutSec = 10;
+  config.auxGpib[0].timeoutSec = 3;
+  config.auxGpib[2].timeoutSec = 4;
+  const Case cases[] = {
+      {"tester", {20}, {IDS_GPIB_INIT_TESTER},
+       {"ibdev 0 20 96 10 hpib", "ibconfig 0 23 1 ", "ibdev 0 5 0 3 hpib", "ibconfig 0 23 1 ", "ibdev 0 7 0 4 hpib",
+        "ibonl 1 0 0 ", "ibonl 2 0 0 "}},
+      // The tester and the other auxiliary device are opened all the same, and closed again.
+      {"auxiliary 3", {7}, {IDS_GPIB_INIT_AUX3},
+       {"ibdev 0 20 96 10 hpib", "ibconfig 0 23 1 ", "ibdev 0 5 0 3 hpib", "ibconfig 0 23 1 ", "ibdev 0 7 0 4 hpib",
+        "ibonl 2 0 0 ", "ibonl 1 0 0 "}},
+      {"two", {5, 7}, {IDS_GPIB_INIT_AUX1, IDS_GPIB_INIT_AUX3},
+       {"ibdev 0 20 96 10 hpib", "ibconfig 0 23 1 ", "ibdev 0 5 0 3 hpib", "ibconfig 0 23 1 ", "ibdev 0 7 0 4 hpib",
+        "ibonl 1 0 0 "}},
+  };
+  Load({"Basic Initializing"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGpib::Reset();
+    FakeGpib::failingPrimaries = c.failing;
+    dialogs_.ClearLog();
+    events_.Clear();
+    app_.runMode = RunModeRunning;
+    // The start completes and starts the thread, which closes what opened and goes idle.
+    ASSERT_TRUE(StartRun(app_, ui_));
+    Seq().Join();
+    EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+    std::vector<std::string> texts;
+    for (int id : c.messages) texts.push_back(AppString(id));
+    EXPECT_EQ(MessageBoxes(), texts);
+    EXPECT_EQ(GpibCalls(), c.calls);
+    EXPECT_EQ(Seq().StepsStarted(), 0u);
+    EXPECT_EQ(config.testerGpib.deviceHandle, -1);
+    for (const GpibDeviceConfig& d : config.auxGpib) EXPECT_EQ(d.deviceHandle, -1);
+  }
+}
+
+TEST_F(RunStartChannels, SerialTesterPortThatCannotOpen) {
+  ConfigRecord& config = *app_.config;
+  config.gpibActive = 0;
+  config.testerSerial.comPort = 0;  // no device at all
+  config.options = OptionGpibLocalLockout;  // nothing on the bus: no interface clear, no lockout
+  Load({"Basic Initializing"});
+  app_.runMode = RunModeRunning;
+  ASSERT_TRUE(StartRun(app_, ui_));
+  Seq().Join();
+  EXPECT_EQ(MessageBoxes(), Texts({IDS_SERIAL_INIT_TESTER}));
+  EXPECT_TRUE(GpibCalls().empty());
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  EXPECT_EQ(config.testerSerial.deviceHandle, 0);
+}
+
+}  // namespace

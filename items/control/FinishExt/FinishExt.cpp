@@ -1,0 +1,236 @@
+// "Extended Test End": the test end with an inspection signet and label fields with lines to write on in its report block.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Signet.h"
+#include "TestEndItem.h"
+#include "kav/Dialogs.h"
+#include "kav/ReportSurface.h"
+
+namespace {
+
+using kav::control::FieldText;
+
+struct FinishExtParams {
+  bool AutosaveActive;
+  bool AutoCloseDialog;
+  uint8_t reserved1[2];
+  uint32_t CloseAfterTime;
+  bool NanCountsAsFailed;
+  char BitmapFilename[255];    // the signet's picture file; empty: the built-in signet
+  bool BitmapActivated;        // governs the dialog only
+  bool SignetIfPassedOnly;
+  char DescriptionFieldA[40];  // the upper label
+  char DescriptionField1[40];  // the three lower labels
+  char DescriptionField2[40];
+  char DescriptionField3[40];
+  char SignetField1[40];       // the two lines above the signet
+  char SignetField2[40];
+  bool DescriptionFieldAEnabled;
+  uint8_t reserved2;
+};
+static_assert(sizeof(FinishExtParams) == 508);
+static_assert(sizeof(FinishExtParams) == kav::control::kMaxTestEndParamBytes);
+// The shared nine bytes lie as in "Test End"'s block.
+static_assert(offsetof(FinishExtParams, AutoCloseDialog) == offsetof(kav::control::EndOfTestParams, AutoCloseDialog));
+static_assert(offsetof(FinishExtParams, CloseAfterTime) == offsetof(kav::control::EndOfTestParams, CloseAfterTime));
+static_assert(offsetof(FinishExtParams, NanCountsAsFailed) ==
+              offsetof(kav::control::EndOfTestParams, NanCountsAsFailed));
+static_assert(offsetof(FinishExtParams, BitmapFilename) == kav::control::kSharedParamBytes);
+static_assert(offsetof(FinishExtParams, BitmapActivated) == 264);
+static_assert(offsetof(FinishExtParams, SignetIfPassedOnly) == 265);
+static_assert(offsetof(FinishExtParams, DescriptionFieldA) == 266);
+static_assert(offsetof(FinishExtParams, DescriptionField1) == 306);
+static_assert(offsetof(FinishExtParams, DescriptionField2) == 346);
+static_assert(offsetof(FinishExtParams, DescriptionField3) == 386);
+static_assert(offsetof(FinishExtParams, SignetField1) == 426);
+static_assert(offsetof(FinishExtParams, SignetField2) == 466);
+static_assert(offsetof(FinishExtParams, DescriptionFieldAEnabled) == 506);
+
+// After the shared keys, in stored order: "Description Field A Enabled" comes before the
+// signet texts, unlike the layout.
+const kav::Field kOwnFields[] = {
+    KAV_TEXT(FinishExtParams, BitmapFilename, "Bitmap Filename", nullptr),
+    KAV_FIELD(FinishExtParams, BitmapActivated, "Bitmap Activated", 0),
+    KAV_FIELD(FinishExtParams, SignetIfPassedOnly, "Signet if Passed Only", 0),
+    KAV_TEXT(FinishExtParams, DescriptionFieldA, "Description Field A", "Label:"),
+    KAV_TEXT(FinishExtParams, DescriptionField1, "Description Field 1", "Date:"),
+    KAV_TEXT(FinishExtParams, DescriptionField2, "Description Field 2", "Ref. No.:"),
+    KAV_TEXT(FinishExtParams, DescriptionField3, "Description Field 3", "Signature:"),
+    KAV_FIELD(FinishExtParams, DescriptionFieldAEnabled, "Description Field A Enabled", 0),
+    KAV_TEXT(FinishExtParams, SignetField1, "Signet Field 1", "Quality Check"),
+    KAV_TEXT(FinishExtParams, SignetField2, "Signet Field 2", "Valid until:"),
+};
+
+constexpr int IDB_SIGNET = 29000;
+constexpr int IDI_BROWSE = 156;
+constexpr int IDC_UPPER_ENABLED = 30002;
+constexpr int IDC_SIGNET_ENABLED = 30001;
+constexpr int IDC_ONLY_IF_PASSED = 30000;
+constexpr int IDC_DESCRIPTION_A = 7014;
+constexpr int IDC_DESCRIPTION_1 = 7011;
+constexpr int IDC_DESCRIPTION_2 = 7012;
+constexpr int IDC_DESCRIPTION_3 = 7013;
+constexpr int IDC_SIGNET_1 = 7015;
+constexpr int IDC_SIGNET_2 = 7016;
+constexpr int IDC_PREVIEW = 1073;
+constexpr int IDC_BROWSE = 1075;
+constexpr int IDC_FILENAME = 7010;
+constexpr int IDS_GROUP_UPPER = 30012;
+constexpr int IDS_GROUP_LOWER = 30013;
+constexpr int IDS_GROUP_SIGNET = 30014;
+constexpr int IDS_ONLY_IF_PASSED = 30015;
+constexpr int IDS_GROUP_FILENAME = 30016;
+
+constexpr int kFontSignetTop = 4;
+constexpr int kFontLabels = 2;
+
+long At(size_t offset) { return static_cast<long>(offset); }
+
+class myTestItem : public kav::control::TestEndItem {
+public:
+  myTestItem() : TestEndItem("Extended Test End", sizeof(FinishExtParams)) {}
+
+  void LoadDefaults(void* initset) override {
+    TestEndItem::LoadDefaults(initset);
+    kav::LoadFieldDefaults(kOwnFields, initset);
+  }
+  void LoadParameter(void* link, void* initset) override {
+    TestEndItem::LoadParameter(link, initset);
+    kav::LoadFields(Link, kOwnFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    TestEndItem::SaveParameter(link, initset);
+    kav::SaveFields(Link, kOwnFields, initset);
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    TestEndItem::DisplayResult(link, initset, measset, part);
+    FinishExtParams params;
+    std::memcpy(&params, initset, sizeof params);
+    DrawSignetAndLabels(params, *static_cast<const kav::control::EndOfTestResult*>(measset));
+    return true;
+  }
+
+protected:
+  void AddDialogControls(kav::dlg::DialogModel& model) override {
+    using kav::dlg::DialogSession;
+    model.Group(0, IDS_GROUP_UPPER);
+    model.Text(IDC_DESCRIPTION_A, At(offsetof(FinishExtParams, DescriptionFieldA)), 40);
+    model.Check(IDC_UPPER_ENABLED, IDC_UPPER_ENABLED, At(offsetof(FinishExtParams, DescriptionFieldAEnabled)));
+    model.Group(0, IDS_GROUP_LOWER);
+    model.Text(IDC_DESCRIPTION_1, At(offsetof(FinishExtParams, DescriptionField1)), 40);
+    model.Text(IDC_DESCRIPTION_2, At(offsetof(FinishExtParams, DescriptionField2)), 40);
+    model.Text(IDC_DESCRIPTION_3, At(offsetof(FinishExtParams, DescriptionField3)), 40);
+    model.Group(0, IDS_GROUP_SIGNET);
+    model.Text(IDC_SIGNET_1, At(offsetof(FinishExtParams, SignetField1)), 40);
+    model.Text(IDC_SIGNET_2, At(offsetof(FinishExtParams, SignetField2)), 40);
+    // Shown from the start and after every change of the file name.
+    model.Picture(IDC_PREVIEW, IDB_SIGNET).image = [](const DialogSession& s) {
+      kav::Bitmap file;
+      return finish_ext::SignetPicture(FileNameOf(s), file);
+    };
+    kav::dlg::Control& browse = model.Button(IDC_BROWSE, 0, 0);
+    browse.bitmapId = IDI_BROWSE;
+    browse.image = [](const DialogSession&) { return finish_ext::DrawBrowseIcon(); };
+    // Cancel empties the name, and so chooses the built-in signet.
+    browse.onClick = [](DialogSession& s) {
+      s.SetText(IDC_FILENAME, kav::OpenFileDialog("Bitmap Files (*.bmp)||", "BMP", "*.BMP"));
+    };
+    model.Check(IDC_SIGNET_ENABLED, IDC_SIGNET_ENABLED, At(offsetof(FinishExtParams, BitmapActivated))).onClick =
+        [](DialogSession& s) {
+          if (!s.GetCheck(IDC_SIGNET_ENABLED)) s.SetCheck(IDC_ONLY_IF_PASSED, false);
+        };
+    model.Check(IDC_ONLY_IF_PASSED, IDS_ONLY_IF_PASSED, At(offsetof(FinishExtParams, SignetIfPassedOnly))).enabled =
+        [](const DialogSession& s) { return s.GetCheck(IDC_SIGNET_ENABLED); };
+    model.Group(0, IDS_GROUP_FILENAME);
+    model.Text(IDC_FILENAME, At(offsetof(FinishExtParams, BitmapFilename)), 255);
+  }
+
+private:
+  static std::string FileNameOf(const kav::dlg::DialogSession& s) {
+    const auto* field = reinterpret_cast<const char*>(s.Working()) + offsetof(FinishExtParams, BitmapFilename);
+    return FieldText(field, sizeof(FinishExtParams::BitmapFilename));
+  }
+
+  // The signet box with its picture and two lines above it at the right, the label
+  // fields with lines to write on at the left. Exports only count its lines.
+  void DrawSignetAndLabels(const FinishExtParams& p, const kav::control::EndOfTestResult& result) {
+    ReportCanvas& c = Link->Canvas;
+    c.CurrentLine += 2;
+    const int lh = c.LineHeight;
+    const int right = c.ResultColumnX[4];
+    // An unprepared canvas (no line height) has no room for the box.
+    const int g = lh > 0 ? ((right - c.ResultColumnX[2]) / lh) * lh : 0;
+    const int s = (c.ResultColumnX[2] - c.HeaderNameX) / 4;
+    const int j = s / 10;
+    if (!c.ExportMode && c.ReportDC != nullptr) {
+      kav::ReportSurface& dc = *c.ReportDC;
+      const int line = c.CurrentLine;
+      auto y = [lh](int n) { return n * lh; };
+      const int x0 = c.HeaderNameX;
+
+      if (result.Valid && (!p.SignetIfPassedOnly || kav::control::RunPassed(result, p.NanCountsAsFailed)) && g > 8) {
+        // A file that cannot be loaded gives the built-in signet, without a message.
+        kav::Bitmap file;
+        const kav::Bitmap& picture =
+            finish_ext::SignetPicture(FieldText(p.BitmapFilename, sizeof p.BitmapFilename), file);
+        dc.StretchBitmap(picture, right - g + 4, y(line) + 4, g - 8, g - 8);
+      }
+
+      auto centred = [&](const char* field, size_t size, int font, int top) {
+        const std::string text = FieldText(field, size);
+        const kav::ReportFont* old = dc.SelectFont(c.Fonts[font]);
+        const int width = dc.GetTextExtent(text).cx;
+        dc.TextOut(width < g ? right - g + (g - width) / 2 : right - g, top, text);
+        dc.SelectFont(old);
+      };
+      centred(p.SignetField1, sizeof p.SignetField1, kFontSignetTop, y(line - 2) + 4);
+      centred(p.SignetField2, sizeof p.SignetField2, kFontLabels, y(line - 1) + 4);
+
+      const kav::ReportFont* old = dc.SelectFont(c.Fonts[kFontLabels]);
+      if (p.DescriptionFieldAEnabled)
+        dc.TextOut(x0, y(line), FieldText(p.DescriptionFieldA, sizeof p.DescriptionFieldA));
+      const int labelY = y(line - 2) + g;
+      dc.TextOut(x0, labelY, FieldText(p.DescriptionField1, sizeof p.DescriptionField1));
+      dc.TextOut(x0 + s + j, labelY, FieldText(p.DescriptionField2, sizeof p.DescriptionField2));
+      dc.TextOut(x0 + 2 * s + j, labelY, FieldText(p.DescriptionField3, sizeof p.DescriptionField3));
+      dc.SelectFont(old);
+
+      auto stroke = [&dc](int x1, int y1, int x2, int y2) {
+        dc.MoveTo(x1, y1);
+        dc.LineTo(x2, y2);
+      };
+      const int writeY = y(line) + g;
+      stroke(x0, writeY, x0 + s - j, writeY);
+      stroke(x0 + s + j, writeY, x0 + 2 * s - j, writeY);
+      stroke(x0 + 2 * s + j, writeY, x0 + 4 * s - j, writeY);
+      dc.MoveTo(right - g, y(line));
+      dc.LineTo(right, y(line));
+      dc.LineTo(right, y(line) + g);
+      dc.LineTo(right - g, y(line) + g);
+      dc.LineTo(right - g, y(line));
+
+      if (p.DescriptionFieldAEnabled) {
+        const int top = y(line);
+        const int bottom = y(line + 2);
+        const int leftEnd = static_cast<int>(x0 + 1.1 * s);
+        const int rightEnd = static_cast<int>(x0 + 3.9 * s);
+        dc.MoveTo(leftEnd, top);
+        dc.LineTo(x0 + s, top);
+        dc.LineTo(x0 + s, bottom);
+        dc.LineTo(leftEnd, bottom);
+        dc.MoveTo(rightEnd, top);
+        dc.LineTo(x0 + 4 * s, top);
+        dc.LineTo(x0 + 4 * s, bottom);
+        dc.LineTo(rightEnd, bottom);
+      }
+    }
+    c.CurrentLine += (lh > 0 ? g / lh : 0) + 1;
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, FinishExtParams, kav::control::EndOfTestResult)

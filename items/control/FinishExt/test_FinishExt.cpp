@@ -1,0 +1,542 @@
+// "Extended Test End": its parameters and keys, the signet box and label fields of its report, the signet picture, its dialog.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestSupport.h"
+#include "TestEndItem.h"
+#include "TestEndTestSupport.h"
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using kav::control::EndOfTestResult;
+using kav::test::LoadedItem;
+using kav::test::ReportFixture;
+using kav::test::ReportMode;
+using kav::test::RunOutcomeItem;
+using kav::test::SequenceHarness;
+
+// Offsets of the documented parameter block.
+constexpr size_t kAutosave = 0, kAutoClose = 1, kCloseAfter = 4, kNanAsFailed = 8, kFileName = 9,
+                 kBitmapActivated = 264, kOnlyIfPassed = 265, kFieldA = 266, kField1 = 306, kField2 = 346,
+                 kField3 = 386, kSignet1 = 426, kSignet2 = 466, kFieldAEnabled = 506;
+
+LoadedItem* Item() {
+  static std::unique_ptr<LoadedItem> item = [] {
+    std::string error;
+    std::unique_ptr<LoadedItem> loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
+    if (!loaded) ADD_FAILURE() << error;
+    return loaded;
+  }();
+  return item.get();
+}
+
+std::string Text(const std::vector<uint8_t>& block, size_t offset) {
+  return std::string(reinterpret_cast<const char*>(&block[offset]));
+}
+
+void SetText(std::vector<uint8_t>& block, size_t offset, size_t size, const std::string& text) {
+  std::memset(&block[offset], 0, size);
+  std::memcpy(&block[offset], text.data(), std::min(text.size(), size - 1));
+}
+
+uint32_t U32(const std::vector<uint8_t>& block, size_t offset) {
+  uint32_t v;
+  std::memcpy(&v, &block[offset], 4);
+  return v;
+}
+
+std::vector<uint8_t> MeasBlock(bool valid, int passed, int failed, int nan) {
+  EndOfTestResult r{};
+  r.Valid = valid;
+  r.PassedTests = passed;
+  r.FailedTests = failed;
+  r.NanTests = nan;
+  kav::CopyText(r.SerialNumber, sizeof r.SerialNumber, "SN-42");
+  r.SequenceTime = 12345;
+  std::vector<uint8_t> meas(sizeof r);
+  std::memcpy(meas.data(), &r, sizeof r);
+  return meas;
+}
+
+// A folder of test files, removed at the end.
+class TempFiles {
+public:
+  TempFiles() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("finishext-" + std::to_string(::getpid()) + "-" + std::to_string(kav::GetTickCount()));
+    std::filesystem::create_directories(dir_);
+  }
+  ~TempFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // An uncompressed 24-bit BMP of `width` x `height` grey pixels.
+  std::string Bmp(const std::string& name, int width, int height) const {
+    const int stride = (width * 3 + 3) & ~3;
+    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
+    std::string data = "BM";
+    auto u32 = [&data](uint32_t v) { data.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&data](uint16_t v) { data.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(54 + imageSize);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(static_cast<uint32_t>(width));
+    u32(static_cast<uint32_t>(height));
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(imageSize);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    data.append(imageSize, '\x80');
+    return Write(name, data);
+  }
+  std::string Write(const std::string& name, const std::string& data) const {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+  }
+  std::string Missing() const { return (dir_ / "missing.bmp").string(); }
+
+private:
+  std::filesystem::path dir_;
+};
+
+TEST(FinishExt, FixedNameSizesAndDefaults) {
+  ASSERT_TRUE(Item());
+  TestItems* item = Item()->Item();
+  EXPECT_EQ(Item()->Name(), "Extended Test End");
+  EXPECT_EQ(item->GetInitParamSize(), 508);
+  EXPECT_EQ(item->GetMeasDataSize(nullptr), 276);
+  const std::vector<uint8_t> p = Item()->DefaultParams();
+  EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 9), (std::vector<uint8_t>{1, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0}));
+  EXPECT_EQ(Text(p, kFileName), "");
+  EXPECT_EQ(p[kBitmapActivated], 0);
+  EXPECT_EQ(p[kOnlyIfPassed], 0);
+  EXPECT_EQ(Text(p, kFieldA), "Label:");
+  EXPECT_EQ(Text(p, kField1), "Date:");
+  EXPECT_EQ(Text(p, kField2), "Ref. No.:");
+  EXPECT_EQ(Text(p, kField3), "Signature:");
+  EXPECT_EQ(Text(p, kSignet1), "Quality Check");
+  EXPECT_EQ(Text(p, kSignet2), "Valid until:");
+  EXPECT_EQ(p[kFieldAEnabled], 0);
+  EXPECT_EQ(p[507], 0);
+  EXPECT_EQ(item->GetDescription(const_cast<uint8_t*>(p.data())), nullptr);
+}
+
+// "Description Field A Enabled" comes before the signet texts, unlike the layout.
+TEST(FinishExt, StoresItsKeysInOrder) {
+  ASSERT_TRUE(Item());
+  TestItems* item = Item()->Item();
+  SubModuleLink link;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  SetText(params, kFileName, 255, "/signets/qc.bmp");
+  params[kFieldAEnabled] = 1;
+  link.ClearParams();
+  item->SaveParameter(&link, params.data());
+  EXPECT_EQ(link.ParamTags,
+            (kav::StringList{"Autosave_Active", "Auto_Close_Dialog", "Close_After_Time", "NAN_Counts_As_Failed",
+                             "Bitmap_Filename", "Bitmap_Activated", "Signet_if_Passed_Only", "Description_Field_A",
+                             "Description_Field_1", "Description_Field_2", "Description_Field_3",
+                             "Description_Field_A_Enabled", "Signet_Field_1", "Signet_Field_2"}));
+  EXPECT_EQ(link.ParamValues, (kav::StringList{"1", "0", "3000", "0", "/signets/qc.bmp", "0", "0", "Label:", "Date:",
+                                               "Ref. No.:", "Signature:", "1", "Quality Check", "Valid until:"}));
+
+  // Texts are read with the field's size as limit; missing keys read as 0 or empty.
+  link.ClearParams();
+  link.ParamDefaults = true;
+  link.AddParam("Bitmap_Filename", std::string(300, 'f'));
+  link.AddParam("Signet_Field_2", std::string(60, 's'));
+  std::vector<uint8_t> back(508, 0);
+  item->LoadParameter(&link, back.data());
+  EXPECT_EQ(Text(back, kFileName), std::string(254, 'f'));
+  EXPECT_EQ(Text(back, kSignet2), std::string(39, 's'));
+  EXPECT_EQ(Text(back, kFieldA), "");
+  EXPECT_EQ(U32(back, kCloseAfter), 0u);
+}
+
+// The shared test end runs in this library too.
+TEST(FinishExt, RunsTheTestEndSteps) {
+  ASSERT_TRUE(Item());
+  RunOutcomeItem outcome({kav::GetTickCount(), "SN-9", 7, 0, 1});
+  SequenceHarness h;
+  h.Add(&outcome, nullptr, {});
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  params[kNanAsFailed] = 1;
+  const int end = h.Add(*Item(), params);
+  std::optional<uint32_t> background;
+  h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
+    background = s.Model().background(s);
+    s.Click(1);
+    return s.Result();
+  });
+  ASSERT_TRUE(h.Run());
+  EndOfTestResult r;
+  std::memcpy(&r, h.Meas(end).data(), sizeof r);
+  EXPECT_TRUE(r.Valid);
+  EXPECT_EQ(r.PassedTests, 7);
+  EXPECT_EQ(r.NanTests, 1);
+  EXPECT_STREQ(r.SerialNumber, "SN-9");
+  EXPECT_TRUE(h.Link().AutosaveRequest);
+  EXPECT_TRUE(h.Link().CountNanAsFailed);
+  ASSERT_EQ(h.Port().Log().size(), 2u);
+  EXPECT_EQ(h.Port().Log()[0].message, kav::UM_SHOW_PICTURE);
+  EXPECT_EQ(h.Port().Log()[1].message, kav::UM_COUNT_YIELD);
+  EXPECT_EQ(h.Port().Log()[1].wParam, 1u);
+  EXPECT_EQ(background, kav::Rgb(192, 0, 0));
+}
+
+// ---- The report block
+
+std::vector<std::string> Drawn(const kav::RecordingSurface& surface) {
+  std::vector<std::string> drawn;
+  for (const std::string& call : surface.Calls())
+    if (call.rfind("text ", 0) == 0 || call.rfind("line ", 0) == 0 || call.rfind("bitmap ", 0) == 0 ||
+        call.rfind("rect ", 0) == 0)
+      drawn.push_back(call);
+  return drawn;
+}
+
+// With the harness's layout: signet box side 180 at the right, label unit 112.
+TEST(FinishExt, DrawsTheSignetBoxAndTheLabelFields) {
+  ASSERT_TRUE(Item());
+  for (bool upperLabel : {true, false}) {
+    SCOPED_TRACE(upperLabel ? "with the upper label" : "without the upper label");
+    ReportFixture f(ReportMode::Screen);
+    std::vector<uint8_t> params = Item()->DefaultParams();
+    params[kFieldAEnabled] = upperLabel;
+    std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 0);
+    EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+    std::vector<std::string> expected = {
+        "rect 10 17 640 20 fill C0C0C0",
+        "text 10 20 000000 \"MS Serial Number: SN-42\"",
+        "text 10 40 000000 \"Result:\"",
+        "text 392 40 000000 \"5 Tests passed / 0 Tests failed\"",
+        "text 10 60 000000 \"(Execution Time: 12.3 Seconds)\"",
+        "bitmap 464 124 172 172 (300x300)",
+        "text 491 84 000000 \"Quality Check\"",
+        "text 508 104 000000 \"Valid until:\"",
+    };
+    if (upperLabel) expected.push_back("text 10 120 000000 \"Label:\"");
+    for (const char* call :
+         {"text 10 260 000000 \"Date:\"", "text 133 260 000000 \"Ref. No.:\"", "text 245 260 000000 \"Signature:\"",
+          "line 10 300 111 300", "line 133 300 223 300", "line 245 300 447 300", "line 460 120 640 120",
+          "line 640 120 640 300", "line 640 300 460 300", "line 460 300 460 120"})
+      expected.push_back(call);
+    if (upperLabel) {
+      for (const char* call : {"line 133 120 122 120", "line 122 120 122 160", "line 122 160 133 160",
+                               "line 446 120 458 120", "line 458 120 458 160", "line 458 160 446 160"})
+        expected.push_back(call);
+    }
+    EXPECT_EQ(Drawn(f.surface), expected);
+    EXPECT_EQ(f.link.Canvas.CurrentLine, 16);
+  }
+}
+
+struct SignetCase {
+  const char* name;
+  bool valid;
+  bool onlyIfPassed;
+  int failed, nan;
+  bool nanAsFailed;
+  bool drawn;
+};
+
+class FinishExtSignetRule : public ::testing::TestWithParam<SignetCase> {};
+
+// The box, its texts and the label fields are drawn in any case; the picture only by the rule.
+TEST_P(FinishExtSignetRule, DrawsThePictureOnlyWhenTheRunAllowsIt) {
+  ASSERT_TRUE(Item());
+  const SignetCase c = GetParam();
+  ReportFixture f(ReportMode::Screen);
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  params[kOnlyIfPassed] = c.onlyIfPassed;
+  params[kNanAsFailed] = c.nanAsFailed;
+  std::vector<uint8_t> meas = MeasBlock(c.valid, 3, c.failed, c.nan);
+  Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
+  EXPECT_EQ(f.surface.CallsStartingWith("bitmap ").size(), c.drawn ? 1u : 0u);
+  const auto texts = kav::test::ReportTexts(f.surface.Calls());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Quality Check"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Signature:"), texts.end());
+  EXPECT_EQ(f.surface.CallsStartingWith("line 460 120 640 120").size(), 1u) << "the box";
+  EXPECT_EQ(f.link.Canvas.CurrentLine, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, FinishExtSignetRule,
+    ::testing::Values(SignetCase{"FailedRunAlways", true, false, 1, 0, false, true},
+                      SignetCase{"PassedRunOnlyIfPassed", true, true, 0, 0, false, true},
+                      SignetCase{"FailedRunOnlyIfPassed", true, true, 1, 0, false, false},
+                      SignetCase{"NanNotCountedOnlyIfPassed", true, true, 0, 2, false, true},
+                      SignetCase{"NanCountedOnlyIfPassed", true, true, 0, 2, true, false},
+                      SignetCase{"NotRun", false, false, 0, 0, false, false}),
+    [](const ::testing::TestParamInfo<SignetCase>& info) { return std::string(info.param.name); });
+
+// A file that cannot be loaded gives the built-in signet, without a message.
+TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
+  ASSERT_TRUE(Item());
+  TempFiles files;
+  const struct {
+    std::string path;
+    const char* size;
+  } cases[] = {
+      {files.Bmp("small.bmp", 2, 3), "(2x3)"},
+      {"", "(300x300)"},
+      {files.Missing(), "(300x300)"},
+      {files.Write("damaged.bmp", "BM this is no bitmap"), "(300x300)"},
+  };
+  kav::test::ScopedDialogs dialogs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ReportFixture f(ReportMode::Screen);
+    std::vector<uint8_t> params = Item()->DefaultParams();
+    SetText(params, kFileName, 255, c.path);
+    std::vector<uint8_t> meas = MeasBlock(true, 1, 0, 0);
+    Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
+    EXPECT_EQ(f.surface.CallsStartingWith("bitmap "),
+              (std::vector<std::string>{std::string("bitmap 464 124 172 172 ") + c.size}));
+  }
+  EXPECT_TRUE(dialogs->Log().empty());
+}
+
+struct ExportCase {
+  ReportMode mode;
+  std::vector<std::string> calls;
+  int endLine;
+};
+
+class FinishExtExport : public ::testing::TestWithParam<ExportCase> {};
+
+// Exports carry the serial number, the result and the execution time only; the
+// signet's lines are counted as on screen.
+TEST_P(FinishExtExport, ExportsTheSummaryAndCountsTheSignetLines) {
+  ASSERT_TRUE(Item());
+  const ExportCase& c = GetParam();
+  ReportFixture f(c.mode);
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  params[kFieldAEnabled] = 1;
+  std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 2);
+  EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+  EXPECT_EQ(f.exporter.calls, c.calls);
+  EXPECT_TRUE(f.surface.Calls().empty());
+  EXPECT_EQ(f.link.Canvas.CurrentLine, c.endLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, FinishExtExport,
+    ::testing::Values(ExportCase{ReportMode::TextExport,
+                                 {"name 1 MS Serial Number: SN-42",
+                                  "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
+                                  "name 4 (Execution Time: 12.3 Seconds)"},
+                                 17},
+                      ExportCase{ReportMode::XmlExport,
+                                 {"header 1 MS Serial Number:=SN-42", "header 3 Tests passed=5", "header 4 Tests failed=0",
+                                  "header 5 Tests with NANs=2", "header 7 Execution Time=12.3"},
+                                 21},
+                      ExportCase{ReportMode::ExportWithoutSwitch, {}, 16}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) {
+      return std::string(kav::test::ReportModeName(info.param.mode));
+    });
+
+// A canvas without line height (nothing prepared) draws no box and divides by nothing.
+TEST(FinishExt, UnpreparedCanvasDrawsNoSignetBox) {
+  ASSERT_TRUE(Item());
+  ReportFixture f(ReportMode::Screen);
+  f.link.Canvas.LineHeight = 0;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> meas = MeasBlock(true, 1, 0, 0);
+  EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(f.surface.CallsStartingWith("bitmap ").empty());
+  EXPECT_EQ(f.link.Canvas.CurrentLine, 7);
+}
+
+// ---- The configuration dialog
+
+const kav::dlg::Control* ControlOf(const kav::dlg::DialogSession& s, int id) { return s.Model().Find(id); }
+
+kav::Bitmap PreviewOf(const kav::dlg::DialogSession& s) {
+  const kav::dlg::Control* preview = ControlOf(s, 1073);
+  return preview && preview->image ? preview->image(s) : kav::Bitmap{};
+}
+
+TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
+  ASSERT_TRUE(Item());
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::string caption, seconds;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    caption = s.Model().Caption();
+    seconds = s.GetText(30009);
+    s.SetText(7014, "Inspected by:");
+    s.SetCheck(30002, true);
+    s.SetText(7011, "Datum:");
+    s.SetText(7012, "Ref.:");
+    s.SetText(7013, "Sign:");
+    s.SetText(7015, "QC");
+    s.SetText(7016, "Until 12/2031");
+    s.SetCheck(30001, true);
+    s.SetCheck(30000, true);
+    s.SetText(30009, "5");
+    s.SetCheck(30008, true);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item()->Item()->ConfigureTest(params.data());
+  EXPECT_EQ(caption, "Configure Test End");
+  EXPECT_EQ(seconds, "3");
+  EXPECT_EQ(Text(params, kFieldA), "Inspected by:");
+  EXPECT_EQ(params[kFieldAEnabled], 1);
+  EXPECT_EQ(Text(params, kField1), "Datum:");
+  EXPECT_EQ(Text(params, kField2), "Ref.:");
+  EXPECT_EQ(Text(params, kField3), "Sign:");
+  EXPECT_EQ(Text(params, kSignet1), "QC");
+  EXPECT_EQ(Text(params, kSignet2), "Until 12/2031");
+  EXPECT_EQ(params[kBitmapActivated], 1);
+  EXPECT_EQ(params[kOnlyIfPassed], 1);
+  EXPECT_EQ(U32(params, kCloseAfter), 5000u);
+  EXPECT_EQ(params[kAutoClose], 1);
+  EXPECT_EQ(params[kAutosave], 1);
+}
+
+// "Only if Passed" is enabled only while the signet is enabled, and clearing the
+// signet's "Enabled" clears it.
+TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
+  ASSERT_TRUE(Item());
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  dialogs->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_FALSE(s.IsEnabled(30000));
+    s.SetCheck(30000, true);
+    EXPECT_FALSE(s.GetCheck(30000)) << "a disabled box cannot be ticked";
+    s.SetCheck(30001, true);
+    EXPECT_TRUE(s.IsEnabled(30000));
+    s.SetCheck(30000, true);
+    EXPECT_TRUE(s.GetCheck(30000));
+    s.Click(30001);  // clears "Enabled"
+    EXPECT_FALSE(s.GetCheck(30001));
+    EXPECT_FALSE(s.GetCheck(30000));
+    EXPECT_FALSE(s.IsEnabled(30000));
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item()->Item()->ConfigureTest(params.data());
+  EXPECT_EQ(params[kBitmapActivated], 0);
+  EXPECT_EQ(params[kOnlyIfPassed], 0);
+}
+
+// Browse: OK takes the chosen file, Cancel empties the name (the built-in signet);
+// the preview follows the name from the start.
+TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
+  ASSERT_TRUE(Item());
+  TempFiles files;
+  const std::string small = files.Bmp("small.bmp", 2, 3);
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  SetText(params, kFileName, 255, files.Missing());
+  dialogs->QueueOpenFileName(small);
+  dialogs->QueueOpenFileName("");
+  std::vector<std::string> names;
+  std::vector<std::pair<int, int>> previews;
+  int iconId = 0;
+  std::pair<int, int> iconSize;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    auto preview = [&] {
+      const kav::Bitmap b = PreviewOf(s);
+      previews.emplace_back(b.width, b.height);
+    };
+    preview();  // a missing file: the built-in signet
+    s.Click(1075);
+    names.push_back(s.GetText(7010));
+    preview();
+    s.Click(1075);  // cancelled
+    names.push_back(s.GetText(7010));
+    preview();
+    s.SetText(7010, small);  // typed
+    preview();
+    const kav::dlg::Control* browse = ControlOf(s, 1075);
+    if (browse) {
+      iconId = browse->bitmapId;
+      const kav::Bitmap icon = browse->image ? browse->image(s) : kav::Bitmap{};
+      iconSize = {icon.width, icon.height};
+    }
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item()->Item()->ConfigureTest(params.data());
+  EXPECT_EQ(names, (std::vector<std::string>{small, ""}));
+  EXPECT_EQ(previews, (std::vector<std::pair<int, int>>{{300, 300}, {2, 3}, {300, 300}, {2, 3}}));
+  EXPECT_EQ(iconId, 156);
+  EXPECT_EQ(iconSize, (std::pair<int, int>{16, 16}));
+  EXPECT_EQ(Text(params, kFileName), small);
+  const auto log = dialogs->Log();
+  ASSERT_EQ(log.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(log[i].kind, "open");
+    EXPECT_EQ(log[i].text, "Bitmap Files (*.bmp)||");
+    EXPECT_EQ(log[i].caption, "*.BMP");
+  }
+  EXPECT_EQ(log[0].result, kav::IDOK);
+  EXPECT_EQ(log[1].result, kav::IDCANCEL);
+}
+
+// The built-in signet is a drawn picture, not an empty square.
+TEST(FinishExt, BuiltInSignetIsDrawn) {
+  ASSERT_TRUE(Item());
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  kav::Bitmap signet;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    signet = PreviewOf(s);
+    return kav::IDCANCEL;
+  });
+  Item()->Item()->ConfigureTest(params.data());
+  ASSERT_EQ(signet.width, 300);
+  ASSERT_EQ(signet.height, 300);
+  const uint32_t corner = signet.pixels.front();
+  size_t inked = 0;
+  for (uint32_t p : signet.pixels) inked += p != corner;
+  EXPECT_GT(inked, 5000u) << "rings, month numbers and the year";
+  EXPECT_LT(inked, 45000u);
+  EXPECT_NE(signet.pixels[150 * 300 + 2], corner) << "the outer ring crosses the left edge's middle";
+}
+
+TEST(FinishExt, DialogRefusesTextsLongerThanTheirFields) {
+  ASSERT_TRUE(Item());
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = Item()->DefaultParams();
+  const std::vector<uint8_t> before = params;
+  std::vector<std::pair<int, std::string>> refusals;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    for (const auto& [id, length] : std::vector<std::pair<int, size_t>>{{7014, 40}, {7016, 40}, {7010, 255}}) {
+      const std::string old = s.GetText(id);
+      s.SetText(id, std::string(length, 'x'));
+      EXPECT_FALSE(s.Ok());
+      refusals.emplace_back(s.Focus(), s.LastError());
+      s.SetText(id, old);
+    }
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  Item()->Item()->ConfigureTest(params.data());
+  EXPECT_EQ(refusals, (std::vector<std::pair<int, std::string>>{{7014, kav::dlg::MsgMaxChars(39)},
+                                                                 {7016, kav::dlg::MsgMaxChars(39)},
+                                                                 {7010, kav::dlg::MsgMaxChars(254)}}));
+  EXPECT_EQ(params, before);
+}
+
+}  // namespace

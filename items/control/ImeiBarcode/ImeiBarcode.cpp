@@ -1,0 +1,252 @@
+// "Compare IMEI to Scanner": checks the device's signalled IMEI (or its TAC) against a scanned or entered barcode.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "BlockFlags.h"
+#include "Description.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/Messages.h"
+
+namespace {
+
+constexpr int IDS_NAME = 22;
+constexpr int IDS_TAC_COMPARE = 23;
+constexpr int IDS_BARCODE = 24;
+constexpr int IDD_BARCODE = 1001;
+constexpr int IDS_USER_INPUT = 1001;
+constexpr int IDS_SKIP = 1002;
+constexpr int IDD_CONFIG = 2000;
+constexpr int IDS_CONFIG_CAPTION = 2000;
+constexpr int IDS_COMPARE_TAC = 2002;
+constexpr int IDS_COMPARE_IMEI = 2003;
+constexpr int IDS_CODE_AT_START = 2004;
+constexpr int IDS_CODE_IN_DIALOG = 2005;
+constexpr int IDS_GROUP_DESCRIPTION = 2010;
+constexpr int IDS_GROUP_TITLE = 2011;
+constexpr int IDB_TESTER = 9002;
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_COMPARE_MODE = 2002;
+constexpr int IDC_CODE_SOURCE = 2004;
+constexpr int IDC_BARCODE = 7016;
+constexpr int IDC_DESCRIPTION = 7017;
+constexpr int IDC_TITLE = 7018;
+constexpr int IDC_DESCRIPTION_SHOWN = 18000;
+
+enum : int32_t { CompareTac = 0, CompareImei = 1 };
+enum : int32_t { CodeFromStart = 0, CodeFromDialog = 1 };
+constexpr uint8_t kStateCompared = 1;
+constexpr uint8_t kStateInvalid = 0xFF;
+constexpr size_t kTacLength = 8;
+
+struct ImeiParams {
+  int32_t CompareMode;
+  char Description[40];
+  char InputTitle[80];
+  int32_t CodeSource;
+};
+static_assert(sizeof(ImeiParams) == 128);
+static_assert(offsetof(ImeiParams, Description) == 4);
+static_assert(offsetof(ImeiParams, InputTitle) == 44);
+static_assert(offsetof(ImeiParams, CodeSource) == 124);
+
+struct ImeiMeas {
+  char ScannedPart[20];
+  char DevicePart[20];
+  bool CodePassed;
+  uint8_t CodeState;  // 0 not performed, 1 compared, 0xFF invalid
+  char EnteredCode[255];
+};
+static_assert(sizeof(ImeiMeas) == 297);
+static_assert(offsetof(ImeiMeas, DevicePart) == 20);
+static_assert(offsetof(ImeiMeas, CodePassed) == 40);
+static_assert(offsetof(ImeiMeas, CodeState) == 41);
+static_assert(offsetof(ImeiMeas, EnteredCode) == 42);
+
+// The description's default is string 1, filled in by LoadDefaults; a missing key reads as 0 or empty.
+const kav::Field kParamFields[] = {
+    KAV_FIELD(ImeiParams, CompareMode, "Mode", CompareImei),
+    KAV_TEXT(ImeiParams, Description, "Description", nullptr),
+    KAV_TEXT(ImeiParams, InputTitle, "Title", nullptr),
+    KAV_FIELD(ImeiParams, CodeSource, "Including Dialog", CodeFromStart),
+};
+const kav::Field kMeasFields[] = {
+    KAV_TEXT(ImeiMeas, ScannedPart, "Scanned IMEI", nullptr),
+    KAV_TEXT(ImeiMeas, DevicePart, "Detected Signaled IMEI", nullptr),
+    KAV_FIELD(ImeiMeas, CodePassed, "Scanned Code Passed", 0),
+    KAV_FIELD(ImeiMeas, CodeState, "Scanned Code Executed", 0),
+    KAV_TEXT(ImeiMeas, EnteredCode, "Remark", nullptr),
+};
+
+// The input dialog's own member: the code as typed or scanned into it.
+struct BarcodeInput {
+  char Code[255];
+};
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string Cut(const std::string& text, size_t length) { return text.substr(0, length); }
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(ImeiMeas); }
+  int32_t GetInitParamSize() override { return sizeof(ImeiParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+
+  void LoadDefaults(void* initset) override {
+    kav::LoadFieldDefaults(kParamFields, initset);
+    kav::control::SetField(static_cast<ImeiParams*>(initset)->Description, kav::control::DefaultDescription(ModuleHandle));
+  }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CONFIG_CAPTION);
+    model.Picture(IDB_TESTER, IDB_TESTER);
+    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
+    model.Text(IDC_DESCRIPTION, offsetof(ImeiParams, Description), sizeof(ImeiParams::Description));
+    model.Group(IDC_STATIC, IDS_GROUP_TITLE);
+    model.Text(IDC_TITLE, offsetof(ImeiParams, InputTitle), sizeof(ImeiParams::InputTitle));
+    model.Radio(IDC_COMPARE_MODE, offsetof(ImeiParams, CompareMode), kav::dlg::FieldType::Int32,
+                {{IDS_COMPARE_TAC, {}, CompareTac}, {IDS_COMPARE_IMEI, {}, CompareImei}});
+    model.Radio(IDC_CODE_SOURCE, offsetof(ImeiParams, CodeSource), kav::dlg::FieldType::Int32,
+                {{IDS_CODE_AT_START, {}, CodeFromStart}, {IDS_CODE_IN_DIALOG, {}, CodeFromDialog}});
+    model.OkCancel();
+    kav::dlg::RunDialog(model, initset, sizeof(ImeiParams));
+  }
+
+  bool ExecuteTest(void* link, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber == 0) Link->ItemDone = true;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    const auto* params = static_cast<const ImeiParams*>(initset);
+    auto* meas = static_cast<ImeiMeas*>(measset);
+
+    std::string code;
+    if (params->CodeSource == CodeFromDialog) {
+      AskForCode(*params, *meas);  // the sequencer thread waits here
+      code = kav::control::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
+    } else {
+      // The text lives in the main window's settings; it is copied at once.
+      const kav::LRESULT answer = kav::SendToMainWindow(kav::UM_GET_SCANNED_CODE, 0, 0);
+      if (answer != 0) code = reinterpret_cast<const char*>(answer);
+    }
+    std::string device;
+    for (char c : Link->MsSerialNumber)
+      if (c != '-') device += c;
+
+    bool valid = true;
+    if (params->CompareMode == CompareTac) {
+      code = Cut(code, kTacLength);
+      device = Cut(device, kTacLength);
+    } else if (code.size() < 14) {
+      valid = false;  // neither is cut
+    } else {
+      code = Cut(code, 15);
+      device = Cut(device, code.size());
+    }
+    // Nothing scanned or no identity signalled: there is nothing to compare, and two
+    // empty texts must not count as the right device.
+    if (code.empty() || device.empty()) valid = false;
+
+    kav::control::SetField(meas->ScannedPart, code);
+    kav::control::SetField(meas->DevicePart, device);
+    if (!valid) {
+      meas->CodePassed = false;
+      meas->CodeState = kStateInvalid;
+      ++Link->NanCount;
+      return true;
+    }
+    meas->CodePassed = EqualIgnoringCase(code, device);
+    meas->CodeState = kStateCompared;
+    if (meas->CodePassed) ++Link->PassedCount;
+    else ++Link->FailedCount;
+    return true;
+  }
+  // Demo mode compares the same way and asks for the code when configured to.
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+
+  // Drawn at the first call; the second call ends the item's part of the report.
+  bool DisplayResult(void* link, void*, void* measset, int part) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (part != 0) return true;
+    const auto* meas = static_cast<const ImeiMeas*>(measset);
+    const std::string entered = kav::control::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
+    Link->ShowHeaderEntry(ModuleHandle, IDS_BARCODE, entered.c_str());
+    Link->ShowSingleLine();
+    std::string condition;
+    if (meas->CodeState != 0) {
+      condition = kav::Format("%s / %s", kav::control::FieldText(meas->ScannedPart, sizeof meas->ScannedPart).c_str(),
+                              kav::control::FieldText(meas->DevicePart, sizeof meas->DevicePart).c_str());
+    }
+    Link->ShowTestName(ModuleHandle, IDS_TAC_COMPARE, condition.c_str(), "");
+    Link->ShowResult(false, false, false, "", kav::control::Flag(meas->CodePassed), meas->CodeState);
+    Link->ShowSingleLine();
+    return false;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+
+  void LoadParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kParamFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kParamFields, initset);
+  }
+  void LoadMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kMeasFields, measset);
+  }
+  void SaveMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kMeasFields, measset);
+  }
+
+private:
+  // The input dialog: OK stores the code; "Skip" leaves EnteredCode as it is.
+  void AskForCode(const ImeiParams& params, ImeiMeas& meas) {
+    const std::string title = kav::control::FieldText(params.InputTitle, sizeof params.InputTitle);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_BARCODE, title.empty() ? IDS_USER_INPUT : 0, title);
+    model.Picture(IDB_TESTER, IDB_TESTER);
+    const bool ownDescription =
+        !kav::control::IsDefaultDescription(ModuleHandle, params.Description, sizeof params.Description);
+    model.Label(IDC_DESCRIPTION_SHOWN, 0,
+                ownDescription ? kav::control::FieldText(params.Description, sizeof params.Description) : "");
+    model.Label(IDC_STATIC, IDS_BARCODE);
+    // The edit takes no more than 254 characters: a scanner's further keys are lost, as they always were.
+    model.Text(IDC_BARCODE, offsetof(BarcodeInput, Code), sizeof(BarcodeInput::Code)).onChange =
+        [](kav::dlg::DialogSession& s) {
+          const std::string text = s.GetText(IDC_BARCODE);
+          if (text.size() > sizeof(BarcodeInput::Code) - 1) s.SetText(IDC_BARCODE, text.substr(0, sizeof(BarcodeInput::Code) - 1));
+        };
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_SKIP, kav::IDCANCEL);
+    BarcodeInput input{};
+    if (kav::dlg::RunDialog(model, &input, sizeof input) == kav::IDOK)
+      kav::control::SetField(meas.EnteredCode, kav::control::FieldText(input.Code, sizeof input.Code));
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ImeiParams, ImeiMeas)

@@ -1,0 +1,338 @@
+// "Compare IMEI to Scanner" through the item harness: code sources, cutting rules, verdicts, report lines, keys, dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../common/ItemTestSupport.h"
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Messages.h"
+
+namespace {
+
+using kav::test::LoadedItem;
+using kav::test::SequenceHarness;
+
+constexpr size_t kMode = 0, kDescription = 4, kTitle = 44, kSource = 124, kParamSize = 128;
+constexpr size_t kScanned = 0, kDevice = 20, kPassed = 40, kState = 41, kEntered = 42, kMeasSize = 297;
+
+const LoadedItem& Item() {
+  static std::unique_ptr<LoadedItem> item = [] {
+    std::string error;
+    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded;
+  }();
+  return *item;
+}
+
+void Put(std::vector<uint8_t>& block, size_t offset, size_t size, const std::string& text) {
+  std::memset(&block[offset], 0, size);
+  std::memcpy(&block[offset], text.data(), std::min(size, text.size()));
+}
+
+std::string Text(const std::vector<uint8_t>& block, size_t offset, size_t size) {
+  const char* p = reinterpret_cast<const char*>(&block[offset]);
+  return std::string(p, strnlen(p, size));
+}
+
+std::vector<uint8_t> Params(int32_t mode, int32_t source, const std::string& title = "",
+                            const std::string& description = "") {
+  std::vector<uint8_t> p = Item().DefaultParams();
+  std::memcpy(&p[kMode], &mode, 4);
+  std::memcpy(&p[kSource], &source, 4);
+  Put(p, kTitle, 80, title);
+  if (!description.empty()) Put(p, kDescription, 40, description);
+  return p;
+}
+
+// The call set-up item before it: stores the identity the phone signalled.
+class CallSetup : public TestItems {
+public:
+  explicit CallSetup(std::string serial) : serial_(std::move(serial)) {}
+  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Call Setup", static_cast<size_t>(length)); }
+  bool EvaluateResult(void* link, void*, void*) override {
+    static_cast<SubModuleLink*>(link)->MsSerialNumber = serial_;
+    return true;
+  }
+  bool DemoResult(void* l, void* p, void* m) override { return EvaluateResult(l, p, m); }
+
+private:
+  std::string serial_;
+};
+
+TEST(ImeiBarcode, NameAndDefaults) {
+  EXPECT_EQ(Item().Name(), "Compare IMEI to Scanner");
+  std::vector<uint8_t> p = Item().DefaultParams();
+  ASSERT_EQ(p.size(), kParamSize);
+  EXPECT_EQ(p[kMode], 1);
+  EXPECT_EQ(Text(p, kDescription, 40), "Enter your description here");
+  EXPECT_EQ(Text(p, kTitle, 80), "");
+  EXPECT_EQ(p[kSource], 0);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(kMeasSize));
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+}
+
+constexpr int32_t kTac = 0, kImei = 1;
+constexpr uint8_t kNan = 0xFF;
+
+struct CompareCase {
+  const char* name;
+  int32_t mode;
+  std::string serial;  // MsSerialNumber as the call set-up item stored it
+  std::string code;    // the code scanned at the start of the sequence
+  std::string scannedPart, devicePart;
+  uint8_t state;
+  bool passed;
+};
+
+// The code scanned at the start (UM_GET_SCANNED_CODE) against the signalled identity.
+TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
+  const std::string serial = "12345678-123456-1";
+  const CompareCase cases[] = {
+      {"IMEI of 15 digits", kImei, serial, "123456781234561", "123456781234561", "123456781234561", 1, true},
+      {"IMEI without check digit", kImei, serial, "12345678123456", "12345678123456", "12345678123456", 1, true},
+      {"17 characters: first 15 compared", kImei, serial, "12345678123456199", "123456781234561", "123456781234561", 1,
+       true},
+      {"IMEI differs", kImei, serial, "123456781234562", "123456781234562", "123456781234561", 1, false},
+      {"shorter than 14: invalid, nothing cut", kImei, serial, "1234567812345", "1234567812345", "123456781234561",
+       kNan, false},
+      {"letters without regard to case", kImei, "AB345678-cd3456-1", "ab345678CD34561", "ab345678CD34561",
+       "AB345678cd34561", 1, true},
+      {"TAC: first eight differ", kTac, serial, "87654321123456", "87654321", "12345678", 1, false},
+      {"TAC: rest does not matter", kTac, serial, "12345678999", "12345678", "12345678", 1, true},
+      {"TAC: short code", kTac, serial, "1234", "1234", "12345678", 1, false},
+      // Nothing to compare is no pass: an empty code or an empty identity is invalid.
+      {"TAC: empty code and empty identity", kTac, "", "", "", "", kNan, false},
+      {"TAC: empty code", kTac, serial, "", "", "12345678", kNan, false},
+      {"IMEI: no identity signalled", kImei, "", "123456781234561", "123456781234561", "", kNan, false},
+  };
+  for (const CompareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallSetup setup(c.serial);
+    SequenceHarness h;
+    int asked = 0;
+    h.Port().SetHandler(kav::UM_GET_SCANNED_CODE, [&](kav::WPARAM w, kav::LPARAM l) {
+      EXPECT_EQ(w, 0u);
+      EXPECT_EQ(l, 0);
+      ++asked;
+      return reinterpret_cast<kav::LRESULT>(c.code.c_str());
+    });
+    h.Add(&setup, nullptr, {});
+    const int item = h.Add(Item(), Params(c.mode, 0));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(h.Dialogs().Log().empty());
+    const std::vector<uint8_t>& m = h.Meas(item);
+    EXPECT_EQ(Text(m, kScanned, 20), c.scannedPart);
+    EXPECT_EQ(Text(m, kDevice, 20), c.devicePart);
+    EXPECT_EQ(m[kState], c.state);
+    EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
+    EXPECT_EQ(Text(m, kEntered, 255), "");
+    EXPECT_EQ(h.Link().PassedCount, c.state == 1 && c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.state == 1 && !c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().NanCount, c.state == kNan ? 1 : 0);
+    EXPECT_EQ(h.Steps().back().stepResult, 0);  // a failure does not stop the run by itself
+    EXPECT_EQ(h.Steps().back().channel, kav::test::Channel::None);
+  }
+}
+
+TEST(ImeiBarcode, NoMainWindowMeansNoCode) {
+  CallSetup setup("12345678-123456-1");
+  SequenceHarness h;  // no handler: the message answers 0
+  h.Add(&setup, nullptr, {});
+  const int item = h.Add(Item(), Params(kTac, 0));
+  ASSERT_TRUE(h.Run());
+  EXPECT_EQ(h.Meas(item)[kState], kNan);
+  EXPECT_EQ(h.Link().NanCount, 1);
+}
+
+struct DialogCase {
+  const char* name;
+  int32_t mode;
+  bool demo;
+  std::string title, description;
+  int button;          // IDOK or IDCANCEL (Skip)
+  std::string typed;   // what the operator enters
+  std::string caption, shownDescription;
+  std::string entered;
+  uint8_t state;
+  bool passed;
+};
+
+// The code asked for at this step: the run waits in the input dialog.
+TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
+  const DialogCase cases[] = {
+      {"OK with the right IMEI", kImei, false, "", "", kav::IDOK, "123456781234561", "User Input", "",
+       "123456781234561", 1, true},
+      {"own title and description", kTac, false, "Scan the box label", "Label on the box", kav::IDOK, "12345678X",
+       "Scan the box label", "Label on the box", "12345678X", 1, true},
+      {"Skip in IMEI mode: empty code, invalid", kImei, false, "", "", kav::IDCANCEL, "123456781234561", "User Input",
+       "", "", kNan, false},
+      {"Skip in TAC mode: empty code, invalid", kTac, false, "", "", kav::IDCANCEL, "", "User Input", "", "", kNan,
+       false},
+      {"a wrong code fails", kImei, false, "", "", kav::IDOK, "999999991234561", "User Input", "", "999999991234561", 1,
+       false},
+      {"demo mode asks too", kImei, true, "", "", kav::IDOK, "123456781234561", "User Input", "", "123456781234561", 1,
+       true},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallSetup setup("12345678-123456-1");
+    SequenceHarness h;
+    h.SetDemo(c.demo);
+    int asked = 0;
+    h.Port().SetHandler(kav::UM_GET_SCANNED_CODE, [&](kav::WPARAM, kav::LPARAM) { return ++asked, kav::LRESULT{0}; });
+    std::string caption, shown, skipText;
+    h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
+      caption = s.Model().Caption();
+      shown = s.GetText(18000);
+      skipText = s.GetText(kav::IDCANCEL);
+      EXPECT_EQ(s.GetText(7016), "");
+      s.SetText(7016, c.typed);
+      s.Click(c.button);
+      return s.Result();
+    });
+    h.Add(&setup, nullptr, {});
+    const int item = h.Add(Item(), Params(c.mode, 1, c.title, c.description));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(shown, c.shownDescription);
+    EXPECT_EQ(skipText, "Skip");
+    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+    const std::vector<uint8_t>& m = h.Meas(item);
+    EXPECT_EQ(Text(m, kEntered, 255), c.entered);
+    EXPECT_EQ(m[kState], c.state);
+    EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 1);
+  }
+}
+
+TEST(ImeiBarcode, TheInputTakesAtMost254Characters) {
+  CallSetup setup("12345678-123456-1");
+  SequenceHarness h;
+  h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetText(7016, "12345678" + std::string(300, '0'));
+    EXPECT_EQ(s.GetText(7016).size(), 254u);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  h.Add(&setup, nullptr, {});
+  const int item = h.Add(Item(), Params(kTac, 1));
+  ASSERT_TRUE(h.Run());
+  EXPECT_EQ(Text(h.Meas(item), kEntered, 255), "12345678" + std::string(246, '0'));
+  EXPECT_EQ(h.Meas(item)[kState], 1);
+  EXPECT_EQ(h.Meas(item)[kPassed], 1);
+}
+
+struct ReportCase {
+  const char* name;
+  std::vector<uint8_t> meas;
+  std::vector<std::string> texts;
+};
+
+std::vector<uint8_t> Meas(const std::string& scanned, const std::string& device, bool passed, uint8_t state,
+                          const std::string& entered) {
+  std::vector<uint8_t> m(kMeasSize, 0);
+  Put(m, kScanned, 20, scanned);
+  Put(m, kDevice, 20, device);
+  m[kPassed] = passed;
+  m[kState] = state;
+  Put(m, kEntered, 255, entered);
+  return m;
+}
+
+// Header entry, rule, test name with the two parts, the verdict, rule; drawn at the first of two calls.
+TEST(ImeiBarcode, ReportLines) {
+  const ReportCase cases[] = {
+      {"passed from the dialog", Meas("123456781234561", "123456781234561", true, 1, "123456781234561"),
+       {"Barcode:", "123456781234561", "TAC Compare:", "123456781234561 / 123456781234561", "passed"}},
+      {"failed from the start code", Meas("87654321", "12345678", false, 1, ""),
+       {"Barcode:", "", "TAC Compare:", "87654321 / 12345678", "failed"}},
+      {"invalid", Meas("1234", "123456781234561", false, kNan, ""),
+       {"Barcode:", "", "TAC Compare:", "1234 / 123456781234561", "NAN"}},
+      {"not performed: empty condition", Meas("", "", false, 0, ""),
+       {"Barcode:", "", "TAC Compare:", "", "not performed"}},
+  };
+  std::vector<uint8_t> p = Item().DefaultParams();
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    kav::RecordingSurface surface;
+    kav::ReportFont fonts[8];
+    kav::test::PrepareCanvas(link, &surface, fonts);
+    std::vector<uint8_t> m = c.meas;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 0));
+    const size_t drawn = surface.Calls().size();
+    EXPECT_TRUE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 1));
+    EXPECT_EQ(surface.Calls().size(), drawn) << "the second call draws nothing";
+    EXPECT_EQ(kav::test::ReportTexts(surface.Calls()), c.texts);
+    // Rules across the report under the header entry and under the result line.
+    std::vector<std::string> rules;
+    for (const std::string& line : kav::test::ReportLines(surface.Calls()))
+      if (line.rfind("line 10 ", 0) == 0) rules.push_back(line);
+    EXPECT_EQ(rules, (std::vector<std::string>{"line 10 17 640 17", "line 10 37 640 37"}));
+    EXPECT_EQ(link.Canvas.CurrentLine, 2);  // the header entry and the result line
+  }
+}
+
+TEST(ImeiBarcode, StoresItsKeysInOrder) {
+  TestItems* item = Item().Item();
+  SubModuleLink link;
+  std::vector<uint8_t> p = Params(kTac, 1, "Scan", "Box");
+  link.ClearParams();
+  item->SaveParameter(&link, p.data());
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Mode", "Description", "Title", "Including_Dialog"}));
+  EXPECT_EQ(link.ParamValues, (kav::StringList{"0", "Box", "Scan", "1"}));
+
+  std::vector<uint8_t> m = Meas("12345678", "12345678", true, 1, "12345678ABC");
+  link.ClearParams();
+  item->SaveMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Scanned_IMEI", "Detected_Signaled_IMEI", "Scanned_Code_Passed",
+                                             "Scanned_Code_Executed", "Remark"}));
+  EXPECT_EQ(link.ParamValues, (kav::StringList{"12345678", "12345678", "1", "1", "12345678ABC"}));
+  std::vector<uint8_t> back(kMeasSize, 0);
+  link.ParamDefaults = true;
+  item->LoadMeasdata(&link, p.data(), back.data());
+  EXPECT_EQ(back, m);
+
+  // A report without the keys reads 0 and empty texts.
+  link.ClearParams();
+  link.ParamDefaults = true;
+  std::vector<uint8_t> params = p;
+  item->LoadParameter(&link, params.data());
+  EXPECT_EQ(params, std::vector<uint8_t>(kParamSize, 0));
+}
+
+TEST(ImeiBarcode, ConfigurationDialog) {
+  kav::test::ScopedDialogs host;
+  std::vector<uint8_t> p = Item().DefaultParams();
+  std::string caption, refused;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    caption = s.Model().Caption();
+    EXPECT_EQ(s.GetText(7017), "Enter your description here");
+    EXPECT_EQ(s.GetText(7018), "");
+    EXPECT_EQ(s.GetText(2002), "Compare IMEI");
+    EXPECT_EQ(s.GetText(2004), "Use the barcode reader input, when the sequence was started");
+    s.SetText(7018, std::string(80, 't'));  // one more than the caption holds
+    s.Click(kav::IDOK);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_EQ(s.Focus(), 7018);
+    refused = s.LastError();
+    s.SetText(7018, "Scan the label");
+    s.SetText(7017, "Label check");
+    s.Select(2002, 0);
+    s.Select(2004, 1);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(caption, "Compare Barcode Reader Input with MS Info");
+  EXPECT_EQ(refused, "Please enter no more than 79 characters.");
+  EXPECT_EQ(p, Params(kTac, 1, "Scan the label", "Label check"));
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// "Overwrite Seq. Attenuation Settings": applies per-tester path losses kept in an INI file beside the sequence.
+#include <dirent.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Ini.h"
+#include "kav/ItemKit.h"
+#include "kav/Messages.h"
+#include "kav/Trace.h"
+
+namespace {
+
+constexpr int IDS_SET = 3;
+constexpr int IDS_TOO_FEW_VALUES = 4;
+constexpr int IDS_NAME_NOT_PLAIN = 5;
+constexpr int IDS_SERIAL_NOT_USABLE = 6;
+constexpr int IDS_WRITE_FAILED = 7;
+constexpr int IDS_NAME = 22;
+constexpr int IDD_ATTENUATION = 136;
+constexpr int IDC_PICTURE = 137;
+constexpr int IDB_TESTER = 137;
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_SET = 3;
+constexpr int IDC_ATT_IN = 7009;
+constexpr int IDC_POSITION = 7010;
+constexpr int IDC_SPIN = 12000;
+constexpr int IDC_SERIAL = 12001;
+constexpr int IDC_SEQUENCE = 12002;
+constexpr int IDC_ATT_OUT = 12003;
+constexpr int IDC_FOUND_IN = 12004;
+constexpr int IDC_FOUND_OUT = 12005;
+
+constexpr const char* kDemoSerial = "123456/123";
+constexpr uint32_t kMinPosition = 1;
+constexpr uint32_t kMaxPosition = 10000;
+
+struct LossOverrideParams {
+  char DetectedSerial[40];
+  char EnteredSequenceName[80];
+  char EnteredSerial[11];
+  uint8_t reserved;
+  uint32_t EnteredStep;
+};
+static_assert(sizeof(LossOverrideParams) == 136);
+static_assert(offsetof(LossOverrideParams, EnteredSequenceName) == 40);
+static_assert(offsetof(LossOverrideParams, EnteredSerial) == 120);
+static_assert(offsetof(LossOverrideParams, EnteredStep) == 132);
+
+// Never written or read: the item has no results.
+struct LossOverrideMeas {
+  uint8_t unused;
+};
+static_assert(sizeof(LossOverrideMeas) == 1);
+
+const kav::Field kParamFields[] = {
+    KAV_TEXT(LossOverrideParams, DetectedSerial, "Detected Dorn Serial Number", nullptr),
+    KAV_TEXT(LossOverrideParams, EnteredSequenceName, "Entered Sequence Name", nullptr),
+    KAV_TEXT(LossOverrideParams, EnteredSerial, "Entered Dorn Serial Number", kDemoSerial),
+    KAV_FIELD(LossOverrideParams, EnteredStep, "Entered Step", 2),
+};
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// A value of the file: a decimal number and nothing else but blanks. "NAN", an empty
+// value or a damaged one ("12,5", "abc") is no value, so the item keeps its own
+// attenuation instead of taking 0 dB or a cut-off number.
+bool ParseAttenuation(const std::string& text, double* value) {
+  size_t begin = text.find_first_not_of(" \t");
+  size_t end = text.find_last_not_of(" \t");
+  if (begin == std::string::npos) return false;
+  std::string s = text.substr(begin, end - begin + 1);
+  if (s[0] == '+') s.erase(0, 1);
+  // Only digits, one point, a sign and an exponent: from_chars would also take "inf" and "nan".
+  if (s.empty() || s.find_first_not_of("0123456789.-eE+") != std::string::npos) return false;
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+// The sequence name becomes a file name in the sequence folder: it must not name a
+// folder of its own. Titles of sequences from the sequence folder never do.
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\") == std::string::npos;
+}
+
+// A section name that a section header line can carry.
+bool IsUsableSection(const std::string& section) {
+  return section.find_first_not_of(" \t") != std::string::npos &&
+         std::none_of(section.begin(), section.end(),
+                      [](char c) { return c == ']' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::string SequenceDirectory() {
+  // Without an answer the working directory is meant: the program directory.
+  const auto* dir = reinterpret_cast<const char*>(kav::SendToMainWindow(kav::UM_GET_SEQUENCE_DIR, 0, 0));
+  return dir ? dir : "";
+}
+
+// "<dir>/<name>.INI". The file system of the stations ignored letter case, and the run
+// names the file after the upper-cased sequence title while the dialog takes the name
+// as typed: an existing file whose name differs only in case is the same file.
+std::string AttenuationFile(const std::string& dir, const std::string& name) {
+  const std::string fileName = name + ".INI";
+  const std::string exact = kav::JoinPath(dir, fileName);
+  if (kav::FileExists(exact)) return exact;
+  std::vector<std::string> matches;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (strcasecmp(e->d_name, fileName.c_str()) == 0) matches.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& m : matches) {
+    const std::string path = kav::JoinPath(dir, m);
+    if (kav::FileExists(path)) return path;
+  }
+  return exact;
+}
+
+// Both values of one sequence position, when the file holds both as numbers.
+struct PositionValues {
+  bool hasIn = false, hasOut = false;
+  double in = 0, out = 0;
+  bool Both() const { return hasIn && hasOut; }
+};
+
+PositionValues ReadPosition(const kav::IniFile& ini, const std::string& section, long position) {
+  PositionValues v;
+  std::string text;
+  if (ini.Get(section, kav::Format("%li_AttIn", position), text)) v.hasIn = ParseAttenuation(text, &v.in);
+  if (ini.Get(section, kav::Format("%li_AttOut", position), text)) v.hasOut = ParseAttenuation(text, &v.out);
+  return v;
+}
+
+// What the dialog edits; only serial, name and position reach the parameter block.
+struct AttenuationMembers {
+  char Serial[11];
+  char SequenceName[80];
+  uint8_t reserved;
+  uint32_t Position;
+  double AttIn;
+  double AttOut;
+};
+
+class AttenuationDialog {
+public:
+  AttenuationDialog(kav::ModuleHandle module, const LossOverrideParams& p) : module_(module) {
+    std::memcpy(members_.Serial, p.EnteredSerial, sizeof members_.Serial);
+    members_.Serial[sizeof members_.Serial - 1] = '\0';
+    std::memcpy(members_.SequenceName, p.EnteredSequenceName, sizeof members_.SequenceName);
+    members_.SequenceName[sizeof members_.SequenceName - 1] = '\0';
+    members_.Position = p.EnteredStep;
+    directory_ = SequenceDirectory();
+  }
+
+  bool Run(LossOverrideParams& p) {
+    using kav::dlg::DialogSession;
+    using kav::dlg::FieldType;
+    using M = AttenuationMembers;
+    kav::dlg::DialogModel model(module_, IDD_ATTENUATION, IDD_ATTENUATION);
+    model.Picture(IDC_PICTURE, IDB_TESTER);
+    model.Label(IDC_STATIC, IDC_SERIAL);
+    model.Text(IDC_SERIAL, offsetof(M, Serial), sizeof members_.Serial);
+    model.Label(IDC_STATIC, IDC_SEQUENCE);
+    model.Text(IDC_SEQUENCE, offsetof(M, SequenceName), sizeof members_.SequenceName);
+    model.Label(IDC_STATIC, IDC_POSITION);
+    model.UInt(IDC_POSITION, offsetof(M, Position), FieldType::UInt32, kMinPosition, kMaxPosition).onChange =
+        [this](DialogSession& s) {
+          // Half-typed numbers wait for the next key.
+          const std::string text = s.GetText(IDC_POSITION);
+          if (!text.empty() && text.back() != '.') Lookup(s);
+        };
+    model.Spin(IDC_SPIN, IDC_POSITION);
+    auto never = [](const DialogSession&) { return false; };
+    model.Label(IDC_STATIC, IDC_ATT_IN);
+    model.Double(IDC_ATT_IN, offsetof(M, AttIn)).format = "%.15g";
+    model.Check(IDC_FOUND_IN, 0, -1).enabled = never;
+    model.Label(IDC_STATIC, IDC_ATT_OUT);
+    model.Double(IDC_ATT_OUT, offsetof(M, AttOut)).format = "%.15g";
+    model.Check(IDC_FOUND_OUT, 0, -1).enabled = never;
+    model.Button(IDC_SET, IDS_SET, 0).onClick = [this](DialogSession& s) { Set(s); };
+    model.OkCancel();
+    model.onInit = [this](DialogSession& s) { Lookup(s); };
+    if (kav::dlg::RunDialog(model, &members_, sizeof members_) != kav::IDOK) return false;
+    kav::CopyText(p.EnteredSerial, sizeof p.EnteredSerial, members_.Serial);
+    kav::CopyText(p.EnteredSequenceName, sizeof p.EnteredSequenceName, members_.SequenceName);
+    p.EnteredStep = members_.Position;
+    return true;
+  }
+
+private:
+  // The position as the field shows it, when it is a whole number in range.
+  static bool Position(const kav::dlg::DialogSession& s, long* position) {
+    const std::string text = s.GetText(IDC_POSITION);
+    const char* begin = text.c_str();
+    while (*begin == ' ') ++begin;
+    const char* end = text.c_str() + text.size();
+    while (end > begin && end[-1] == ' ') --end;
+    long value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || begin == end) return false;
+    *position = value;
+    return value >= static_cast<long>(kMinPosition) && value <= static_cast<long>(kMaxPosition);
+  }
+
+  // Shows the stored values of the position. An empty sequence name leaves the fields alone.
+  void Lookup(kav::dlg::DialogSession& s) {
+    const std::string name = s.GetText(IDC_SEQUENCE);
+    long position = 0;
+    if (name.empty() || !Position(s, &position)) return;
+    PositionValues v;
+    if (IsPlainFileName(name)) {
+      kav::IniFile ini(AttenuationFile(directory_, name));
+      ini.Load();
+      v = ReadPosition(ini, s.GetText(IDC_SERIAL), position);
+    }
+    s.SetText(IDC_ATT_IN, kav::Format("%.15g", v.hasIn ? v.in : 0.0));
+    s.SetText(IDC_ATT_OUT, kav::Format("%.15g", v.hasOut ? v.out : 0.0));
+    s.SetCheck(IDC_FOUND_IN, v.Both());
+    s.SetCheck(IDC_FOUND_OUT, v.Both());
+  }
+
+  static void Refuse(kav::dlg::DialogSession&, const std::string& message) {
+    kav::MessageBox(message, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
+  }
+
+  // "Set...": writes both values of the position, or nothing. The indicators wait for the next lookup.
+  void Set(kav::dlg::DialogSession& s) {
+    const std::string serial = s.GetText(IDC_SERIAL);
+    const std::string name = s.GetText(IDC_SEQUENCE);
+    long position = 0;
+    double in = 0, out = 0;
+    if (serial.size() > sizeof members_.Serial - 1) return Refuse(s, kav::dlg::MsgMaxChars(sizeof members_.Serial - 1));
+    if (name.size() > sizeof members_.SequenceName - 1)
+      return Refuse(s, kav::dlg::MsgMaxChars(sizeof members_.SequenceName - 1));
+    if (!Position(s, &position)) return Refuse(s, kav::dlg::MsgIntegerRange(kMinPosition, kMaxPosition));
+    if (!ParseAttenuation(s.GetText(IDC_ATT_IN), &in) || !ParseAttenuation(s.GetText(IDC_ATT_OUT), &out))
+      return Refuse(s, kav::dlg::MsgEnterNumber());
+    if (name.empty()) return;
+    if (!IsPlainFileName(name)) return Refuse(s, kav::LoadString(module_, IDS_NAME_NOT_PLAIN));
+    if (!IsUsableSection(serial)) return Refuse(s, kav::LoadString(module_, IDS_SERIAL_NOT_USABLE));
+    // Each write replaces the file atomically and refuses a file it cannot read; a half
+    // written pair has no output value and so is no value to a run.
+    const std::string path = AttenuationFile(directory_, name);
+    if (!kav::WritePrivateProfileString(serial.c_str(), kav::Format("%li_AttIn", position).c_str(),
+                                        kav::Format("%3.2f", in).c_str(), path.c_str()) ||
+        !kav::WritePrivateProfileString(serial.c_str(), kav::Format("%li_AttOut", position).c_str(),
+                                        kav::Format("%3.2f", out).c_str(), path.c_str())) {
+      kav::Trace("LossOverride: cannot write %s\n", path.c_str());
+      Refuse(s, kav::LoadString(module_, IDS_WRITE_FAILED));
+    }
+  }
+
+  kav::ModuleHandle module_;
+  AttenuationMembers members_{};
+  std::string directory_;
+};
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(LossOverrideMeas); }
+  int32_t GetInitParamSize() override { return sizeof(LossOverrideParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+
+  // The serial found in the last run stays.
+  void LoadDefaults(void* initset) override {
+    auto* p = static_cast<LossOverrideParams*>(initset);
+    kav::CopyText(p->EnteredSequenceName, sizeof p->EnteredSequenceName, "");
+    kav::CopyText(p->EnteredSerial, sizeof p->EnteredSerial, kDemoSerial);
+    p->EnteredStep = 2;
+  }
+
+  void ConfigureTest(void* initset) override {
+    auto* p = static_cast<LossOverrideParams*>(initset);
+    AttenuationDialog dialog(ModuleHandle, *p);
+    dialog.Run(*p);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber == 0) {
+      Link->TesterCommands.push_back("*IDN?");
+      Link->ItemDone = false;
+    } else {
+      if (Link->StepNumber == 1) ApplyFile(*static_cast<const LossOverrideParams*>(initset));
+      Link->ItemDone = true;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    auto* p = static_cast<LossOverrideParams*>(initset);
+    const int32_t count = Link->TesterAnswerCount;
+    std::string answer;
+    if (count > 0 && static_cast<size_t>(count) <= Link->TesterAnswers.size())
+      answer = Link->TesterAnswers[static_cast<size_t>(count) - 1];
+    kav::StringList parts;
+    SeparateParts(&parts, &answer);
+    if (parts.size() < 4) {
+      Link->ItemDone = true;
+      Link->StepResult = StepToTestEnd;
+      kav::MessageBox(kav::LoadString(ModuleHandle, IDS_TOO_FEW_VALUES), "Kavro", kav::MB_OK);
+      return true;
+    }
+    kav::CopyText(p->DetectedSerial, sizeof p->DetectedSerial, parts[2].c_str());
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber == 0) {
+      auto* p = static_cast<LossOverrideParams*>(initset);
+      kav::CopyText(p->DetectedSerial, sizeof p->DetectedSerial, kDemoSerial);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kParamFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kParamFields, initset);
+  }
+  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+
+private:
+  // Step 1: hands every position from this item on that the tester's section holds to the main window.
+  void ApplyFile(const LossOverrideParams& p) {
+    const std::string& title = Link->SequenceName;
+    const std::string name = title.substr(0, title.find(" <"));
+    if (name.empty()) return;
+    if (!IsPlainFileName(name)) {
+      kav::Trace("LossOverride: sequence name \"%s\" names no file of the sequence folder\n", name.c_str());
+      return;
+    }
+    kav::IniFile ini(AttenuationFile(SequenceDirectory(), name));
+    ini.Load();
+    const std::string section = FieldText(p.DetectedSerial, sizeof p.DetectedSerial);
+    for (int32_t i = std::max(Link->ItemIndex, 0); i < Link->ItemCount; ++i) {
+      const PositionValues v = ReadPosition(ini, section, static_cast<long>(i) + 1);
+      if (!v.Both()) continue;
+      ItemAttenuationRequest request{};
+      request.ItemIndex = i;
+      request.AttenuationIn = v.in;
+      request.AttenuationOut = v.out;
+      kav::SendToMainWindow(kav::UM_SET_ITEM_ATTENUATION, reinterpret_cast<kav::WPARAM>(&request), 0);
+    }
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, LossOverrideParams, LossOverrideMeas)

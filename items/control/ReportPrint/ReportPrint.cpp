@@ -1,0 +1,123 @@
+// "Print Report Parts": sets the report view's item filter and prints the report in the middle of a run.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/Messages.h"
+
+namespace {
+
+constexpr int IDS_NAME = 22;
+constexpr int IDD_VIEW_FILTER = 9026;
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDB_TESTER = 9002;
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_FILTER = 1250;
+constexpr int IDC_SHOW_TEST_END = 1251;
+constexpr int IDC_SHOW_BASIC_INIT = 1252;
+constexpr int IDC_OVERWRITE = 22000;
+constexpr int IDC_PRINT = 22001;
+
+struct ReportPrintParams {
+  char FilterText[40];
+  bool AlwaysShowBasicInit;
+  bool AlwaysShowEndItems;
+  bool OverwriteViewFilter;
+  bool StartPrinting;
+};
+static_assert(sizeof(ReportPrintParams) == 44);
+static_assert(offsetof(ReportPrintParams, AlwaysShowBasicInit) == 40);
+static_assert(offsetof(ReportPrintParams, AlwaysShowEndItems) == 41);
+static_assert(offsetof(ReportPrintParams, OverwriteViewFilter) == 42);
+static_assert(offsetof(ReportPrintParams, StartPrinting) == 43);
+
+// Never written or read: the item has no results.
+struct ReportPrintMeas {
+  uint8_t unused;
+};
+static_assert(sizeof(ReportPrintMeas) == 1);
+
+const kav::Field kParamFields[] = {
+    KAV_TEXT(ReportPrintParams, FilterText, "View Filter", nullptr),
+    KAV_FIELD(ReportPrintParams, AlwaysShowBasicInit, "Always Show Basic Initializing", false),
+    KAV_FIELD(ReportPrintParams, AlwaysShowEndItems, "Always Show Test End", false),
+    KAV_FIELD(ReportPrintParams, OverwriteViewFilter, "Overwrite View Filter", false),
+    KAV_FIELD(ReportPrintParams, StartPrinting, "Start Priniting", false),
+};
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(ReportPrintMeas); }
+  int32_t GetInitParamSize() override { return sizeof(ReportPrintParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
+
+  void ConfigureTest(void* initset) override {
+    using P = ReportPrintParams;
+    kav::dlg::DialogModel model(ModuleHandle, IDD_VIEW_FILTER, IDD_VIEW_FILTER);
+    model.Picture(IDC_PICTURE, IDB_TESTER);
+    model.Group(IDC_STATIC, 0);
+    model.Text(IDC_FILTER, offsetof(P, FilterText), sizeof(P::FilterText));
+    model.Check(IDC_SHOW_BASIC_INIT, IDC_SHOW_BASIC_INIT, offsetof(P, AlwaysShowBasicInit));
+    model.Check(IDC_SHOW_TEST_END, IDC_SHOW_TEST_END, offsetof(P, AlwaysShowEndItems));
+    model.Check(IDC_OVERWRITE, IDC_OVERWRITE, offsetof(P, OverwriteViewFilter));
+    model.Check(IDC_PRINT, IDC_PRINT, offsetof(P, StartPrinting));
+    model.OkCancel();
+    kav::dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    const auto* p = static_cast<const ReportPrintParams*>(initset);
+    if (p->OverwriteViewFilter) {
+      // The view draws with ViewFilter on the user-interface thread: the main window
+      // takes the new filter over on that thread and redraws, instead of this thread
+      // writing it under the painter's hands.
+      ViewFilterRequest request{};
+      kav::CopyText(request.ViewFilter, sizeof request.ViewFilter,
+                    std::string(p->FilterText, strnlen(p->FilterText, sizeof p->FilterText)).c_str());
+      request.ViewModeMask = ViewShowInit | ViewShowTestEnd;
+      request.ViewModeBits = (p->AlwaysShowBasicInit ? ViewShowInit : 0) | (p->AlwaysShowEndItems ? ViewShowTestEnd : 0);
+      kav::SendToMainWindow(kav::UM_REFRESH_MAIN_WINDOW, reinterpret_cast<kav::WPARAM>(&request), 0);
+    }
+    // The send returns once the report was printed, with the filter the view has by then.
+    if (p->StartPrinting) kav::SendToMainWindow(kav::UM_PRINT_REPORT, 0, 0);
+    Link->ItemDone = true;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void*, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+
+  bool DisplayResult(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kParamFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kParamFields, initset);
+  }
+  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ReportPrintParams, ReportPrintMeas)

@@ -1,0 +1,69 @@
+// "Boxa Close Lid": holds the run until the operator has closed the lid of the shielding box and pressed OK.
+#include <cstddef>
+#include <cstdint>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/ItemKit.h"
+
+namespace {
+
+constexpr int IDS_NAME = 22;
+constexpr int IDD_CLOSE_LID = 1001;
+constexpr int IDS_CAPTION = 1001;
+constexpr int IDB_OPEN_BOX = 1005;
+
+// Neither block is ever written or read.
+struct ShieldLidParams {
+  uint8_t unused;
+};
+static_assert(sizeof(ShieldLidParams) == 1);
+struct ShieldLidMeas {
+  uint8_t unused;
+};
+static_assert(sizeof(ShieldLidMeas) == 1);
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(ShieldLidMeas); }
+  int32_t GetInitParamSize() override { return sizeof(ShieldLidParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+
+  // The step queues nothing, so the sequencer evaluates it at once.
+  bool ExecuteTest(void* link, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber == 0) Link->ItemDone = true;
+    return true;
+  }
+
+  // The sequencer thread waits here for as long as the prompt is open; OK, Escape and
+  // the close box all let the run go on (no command is outstanding, so no time-out applies).
+  bool EvaluateResult(void* link, void*, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CLOSE_LID, IDS_CAPTION);
+    model.Picture(IDB_OPEN_BOX, IDB_OPEN_BOX);
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    kav::dlg::RunDialog(model, nullptr, 0);
+    return true;
+  }
+  // The operator is asked in demo mode too.
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+
+  bool DisplayResult(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ShieldLidParams, ShieldLidMeas)

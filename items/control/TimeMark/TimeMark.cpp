@@ -1,0 +1,190 @@
+// "Get Time Stamp": reports the time since the run start and since the previous time stamp of the same run.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ControlTicks.h"
+#include "Description.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using kav::control::FieldText;
+
+constexpr int IDS_NAME = 22;
+constexpr int IDS_SINCE_START = 24;
+constexpr int IDS_LAST_BLOCK = 25;
+constexpr int IDD_REMARKS = 9000;
+constexpr int IDS_GROUP_DESCRIPTION = 9001;
+constexpr int IDC_REMARK = 7017;
+constexpr int IDC_SINCE_START = 17000;
+constexpr int IDC_SINCE_LAST = 17001;
+
+constexpr uint32_t kSinceStart = 0x1;
+constexpr uint32_t kSinceLastStamp = 0x2;
+
+struct TimeMarkParams {
+  char Remark[80];
+  uint32_t SelectedItems;  // kSinceStart | kSinceLastStamp
+};
+static_assert(sizeof(TimeMarkParams) == 84);
+static_assert(offsetof(TimeMarkParams, SelectedItems) == 80);
+
+struct TimeMarkResult {
+  uint32_t ElapsedTime;     // ms since the run start
+  uint32_t BlockTime;       // ms since the previous time stamp
+  bool BlockTimeAvailable;
+  uint8_t StampExecuted;
+  uint8_t reserved[2];
+};
+static_assert(sizeof(TimeMarkResult) == 12);
+static_assert(offsetof(TimeMarkResult, BlockTime) == 4);
+static_assert(offsetof(TimeMarkResult, BlockTimeAvailable) == 8);
+static_assert(offsetof(TimeMarkResult, StampExecuted) == 9);
+
+// The remark's default is string 1 in the current language (LoadDefaults puts it in).
+const kav::Field kParamFields[] = {
+    KAV_TEXT(TimeMarkParams, Remark, "Description", nullptr),
+    KAV_FIELD(TimeMarkParams, SelectedItems, "Selected Items", kSinceStart),
+};
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(TimeMarkResult, ElapsedTime, "Elapsed Time", 0),
+    KAV_FIELD(TimeMarkResult, BlockTime, "Block Time", 0),
+    KAV_FIELD(TimeMarkResult, BlockTimeAvailable, "Block Time Available", 0),
+    KAV_FIELD(TimeMarkResult, StampExecuted, "Stamp Exectued", 0),
+};
+
+class myTestItem : public TestItems {
+public:
+  int32_t GetMeasDataSize(void*) override { return sizeof(TimeMarkResult); }
+  int32_t GetInitParamSize() override { return sizeof(TimeMarkParams); }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+
+  const char* GetDescription(void* initset) override {
+    auto* params = static_cast<TimeMarkParams*>(initset);
+    if (kav::control::IsDefaultDescription(ModuleHandle, params->Remark, sizeof params->Remark)) return nullptr;
+    if (strnlen(params->Remark, sizeof params->Remark) < sizeof params->Remark) return params->Remark;
+    // A remark without terminator (a damaged file) is handed on cut to its field.
+    std::memcpy(description_, params->Remark, sizeof params->Remark);
+    description_[sizeof params->Remark] = '\0';
+    return description_;
+  }
+
+  void LoadDefaults(void* initset) override {
+    kav::LoadFieldDefaults(kParamFields, initset);
+    auto* params = static_cast<TimeMarkParams*>(initset);
+    kav::CopyText(params->Remark, sizeof params->Remark, kav::control::DefaultDescription(ModuleHandle).c_str());
+  }
+
+  void ConfigureTest(void* initset) override {
+    TimeMarkParams working;
+    std::memcpy(&working, initset, sizeof working);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_REMARKS, IDD_REMARKS);
+    model.Group(0, IDS_GROUP_DESCRIPTION);
+    model.Text(IDC_REMARK, offsetof(TimeMarkParams, Remark), sizeof working.Remark);
+    model.Bit(IDC_SINCE_START, IDC_SINCE_START, offsetof(TimeMarkParams, SelectedItems), kav::dlg::FieldType::UInt32,
+              kSinceStart);
+    model.Bit(IDC_SINCE_LAST, IDC_SINCE_LAST, offsetof(TimeMarkParams, SelectedItems), kav::dlg::FieldType::UInt32,
+              kSinceLastStamp);
+    model.OkCancel();
+    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
+    // The two boxes alone make the mask; any other bit goes.
+    working.SelectedItems &= kSinceStart | kSinceLastStamp;
+    std::memcpy(initset, &working, sizeof working);
+  }
+
+  bool ExecuteTest(void* link, void*) override {
+    Link = static_cast<SubModuleLink*>(link);
+    Link->ItemDone = true;  // one step without commands, evaluated at once
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    if (Link->StepNumber != 0) return true;
+    auto* result = static_cast<TimeMarkResult*>(measset);
+    const uint32_t start = Link->SequenceStartTick;
+    const uint32_t now = kav::GetTickCount();
+    result->ElapsedTime = kav::control::TickSpan(start, now);
+    if (LastStampRunStart == start) {
+      // An earlier stamp of this run, taken after its start and before now; measured
+      // from the run start, so a wrap of the tick count in between changes nothing.
+      if (kav::control::TickStrictlyBetween(start, LastStampTick, now)) {
+        result->BlockTime = kav::control::TickSpan(LastStampTick, now);
+        result->BlockTimeAvailable = true;
+      }
+    } else {
+      LastStampRunStart = start;  // the first stamp of this run: no block time
+    }
+    LastStampTick = now;
+    result->StampExecuted = 1;
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    const auto* params = static_cast<const TimeMarkParams*>(initset);
+    const auto* result = static_cast<const TimeMarkResult*>(measset);
+    Link->Canvas.CurrentLine += 1;
+    if (!kav::control::IsDefaultDescription(ModuleHandle, params->Remark, sizeof params->Remark))
+      Link->ShowTestSetHeader(FieldText(params->Remark, sizeof params->Remark).c_str(), false);
+    const uint32_t selected = params->SelectedItems;
+    // A stamp asking only for the block time shows the time since the start while it has none.
+    const bool sinceStart = (selected & kSinceStart) ||
+                            ((selected & kSinceLastStamp) && !result->BlockTimeAvailable && result->StampExecuted == 1);
+    const bool sinceLast = (selected & kSinceLastStamp) && (result->BlockTimeAvailable || result->StampExecuted == 0);
+    if (sinceStart) ShowTime(IDS_SINCE_START, result->ElapsedTime, result->StampExecuted);
+    if (sinceLast) ShowTime(IDS_LAST_BLOCK, result->BlockTime, result->StampExecuted);
+    Link->Canvas.CurrentLine += 1;
+    Link->ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Link = static_cast<SubModuleLink*>(link);
+    return true;
+  }
+  void LoadParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kParamFields, initset);
+  }
+  void SaveParameter(void* link, void* initset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kParamFields, initset);
+  }
+  void LoadMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::LoadFields(Link, kMeasFields, measset);
+  }
+  void SaveMeasdata(void* link, void*, void* measset) override {
+    Link = static_cast<SubModuleLink*>(link);
+    kav::SaveFields(Link, kMeasFields, measset);
+  }
+
+  // The last stamp taken by any occurrence: the run it belonged to (by its start tick)
+  // and its tick. One object serves every occurrence, so all of them share these.
+  uint32_t LastStampRunStart = 0;
+  uint32_t LastStampTick = 0;
+
+private:
+  void ShowTime(int nameId, uint32_t milliseconds, uint8_t state) {
+    Link->ShowTestName(ModuleHandle, nameId, nullptr, nullptr);
+    // No limits, no verdict; the state says whether the stamp was taken.
+    Link->ShowResult(false, false, static_cast<int>(milliseconds), "ms", static_cast<unsigned char>(0xFF), state);
+  }
+
+  // GetDescription's copy of a remark without terminator. A plain buffer: the program
+  // frees the object without running its destructor.
+  char description_[sizeof(TimeMarkParams::Remark) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, TimeMarkParams, TimeMarkResult)

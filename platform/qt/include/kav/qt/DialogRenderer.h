@@ -1,0 +1,56 @@
+// The Qt drawing of a declarative dialog: widgets that forward the operator's input to the session.
+#pragma once
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "kav/DialogModel.h"
+
+class QButtonGroup;
+class QPixmap;
+class QTabWidget;
+
+namespace kav {
+
+// Draws the session's model as a modal dialog. The session holds all the logic; the
+// widgets only forward what the operator does and show what the session holds after it.
+// Every widget of a control is named by the control's id (objectName "1001"); the buttons of
+// a radio group by the id and the choice's index ("1008.0", "1008.1", ...).
+class DialogRenderer : public QDialog {
+public:
+  // `resourceDir`: the folder the module's bitmap files are relative to.
+  DialogRenderer(dlg::DialogSession& session, std::string resourceDir, QWidget* parent = nullptr);
+  ~DialogRenderer() override;
+
+  // Shows the dialog modally until the session ends; returns the session's end code.
+  int Run();
+
+  // Enter and Escape (and closing the window) act as the OK and Cancel buttons do.
+  void accept() override;
+  void reject() override;
+
+private:
+  struct Shown {
+    QWidget* widget = nullptr;     // the control's widget (a radio group's box, a page), or null
+    std::vector<QWidget*> parts;   // a radio group's buttons, by choice
+    QButtonGroup* group = nullptr; // a radio group's exclusivity
+    int tab = -1;                  // a page's tab
+    bool paired = false;           // a label shown beside the control it names
+  };
+  void Build();
+  QWidget* MakeWidget(size_t index);
+  QPixmap LoadPicture(int bitmapId) const;
+  void RefreshAll();
+  void RefreshControl(size_t index);
+  template <class F> void Forward(F&& change, bool okAttempt = false);
+  void AfterChange(bool okAttempt);
+  void FocusControl(int id);
+
+  dlg::DialogSession& session_;
+  std::string resourceDir_;
+  std::vector<Shown> shown_;
+  QTabWidget* tabs_ = nullptr;
+  unsigned shownRevision_ = 0;
+};
+
+}  // namespace kav

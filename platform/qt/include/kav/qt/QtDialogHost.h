@@ -1,0 +1,55 @@
+// Message boxes, modal dialogs and the Save As dialog on Qt, reachable from any thread.
+#pragma once
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "kav/Dialogs.h"
+
+class QObject;
+
+namespace kav {
+
+// The system's file filter text ("Desc (*.ext)||", or "Desc|*.a;*.b|Desc2|*.c||") as
+// Qt's name filters; an empty text gives "All Files (*)".
+QStringList QtNameFilters(const std::string& filter);
+
+// Every call runs on the user-interface thread (the application object's): directly when
+// made there, otherwise queued there while the caller blocks until the operator answered.
+// Create and destroy the host on the user-interface thread.
+class QtDialogHost : public DialogHost {
+public:
+  QtDialogHost();
+  ~QtDialogHost() override;
+  QtDialogHost(const QtDialogHost&) = delete;
+  QtDialogHost& operator=(const QtDialogHost&) = delete;
+
+  // The window the dialogs are modal to when no other modal dialog is open.
+  void SetParentWidget(QWidget* parent);
+  // The folder the module's bitmap files are relative to; by default the program's folder.
+  void SetResourceDir(std::string dir);
+  std::string ResourceDir() const;
+
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+  int RunModal(dlg::DialogSession& session) override;
+  // The returned path is in the file system's encoding, so that it opens the file chosen.
+  std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override;
+
+  bool OnUiThread() const;
+
+private:
+  void CallOnUiThread(const std::function<void()>& call);
+  QWidget* DialogParent() const;
+
+  std::unique_ptr<QObject> receiver_;
+  QPointer<QWidget> parent_;
+  mutable std::mutex mutex_;  // guards resourceDir_
+  std::string resourceDir_;
+};
+
+}  // namespace kav

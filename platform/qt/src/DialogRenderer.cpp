@@ -1,0 +1,413 @@
+// The Qt renderer of declarative dialogs: builds widgets from the model and mirrors the session in them.
+#include "kav/qt/DialogRenderer.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "kav/Bitmap.h"
+#include "kav/Dialogs.h"
+#include "kav/Module.h"
+#include "kav/Trace.h"
+#include "kav/qt/QtText.h"
+
+namespace kav {
+
+using dlg::Control;
+using dlg::ControlKind;
+
+namespace {
+
+// Controls a preceding label names: they are shown beside it on one row.
+bool TakesLabel(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Text:
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Double:
+    case ControlKind::Radio:
+    case ControlKind::Combo:
+    case ControlKind::List:
+    case ControlKind::Derived:
+    case ControlKind::HexBytes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsEdit(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Text:
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Double:
+    case ControlKind::HexBytes:
+    case ControlKind::Derived:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Buttons that end the dialog (OK, Cancel, any end code) sit in the row at the bottom;
+// those that only act on the dialog stay where they were declared.
+bool IsClosingButton(const Control& c) {
+  return c.kind == ControlKind::Button && (c.result != 0 || c.id == IDOK || c.id == IDCANCEL);
+}
+
+QFormLayout* NewForm(QVBoxLayout* column) {
+  auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  column->addLayout(form);
+  return form;
+}
+
+}  // namespace
+
+DialogRenderer::DialogRenderer(dlg::DialogSession& session, std::string resourceDir, QWidget* parent)
+    : QDialog(parent), session_(session), resourceDir_(std::move(resourceDir)) {
+  Build();
+  RefreshAll();
+}
+
+DialogRenderer::~DialogRenderer() = default;
+
+int DialogRenderer::Run() {
+  if (session_.Ended()) return session_.Result();
+  RefreshAll();
+  exec();
+  // Closed some other way (its parent went away): nothing was confirmed.
+  if (!session_.Ended()) session_.Cancel();
+  return session_.Result();
+}
+
+void DialogRenderer::accept() {
+  Forward([this] { session_.Click(IDOK); }, true);
+}
+
+void DialogRenderer::reject() {
+  // As Escape on the original: the Cancel control decides (a disabled one keeps the dialog open).
+  Forward([this] { session_.Click(IDCANCEL); });
+}
+
+template <class F> void DialogRenderer::Forward(F&& change, bool okAttempt) {
+  if (session_.Ended()) return;
+  change();
+  AfterChange(okAttempt);
+}
+
+void DialogRenderer::AfterChange(bool okAttempt) {
+  if (session_.Ended()) {
+    QDialog::done(session_.Result());
+    return;
+  }
+  if (session_.Revision() != shownRevision_) RefreshAll();
+  // A refused OK has told the operator why; the field at fault takes the focus.
+  if (okAttempt && !session_.LastError().empty()) FocusControl(session_.Focus());
+}
+
+void DialogRenderer::Build() {
+  const dlg::DialogModel& model = session_.Model();
+  const std::vector<Control>& controls = model.Controls();
+  setWindowTitle(ToQString(model.Caption()));
+  setObjectName(QString::number(model.DialogId()));
+  shown_.assign(controls.size(), Shown{});
+
+  auto* top = new QVBoxLayout(this);
+  auto* first = new QWidget(this);
+  auto* firstColumn = new QVBoxLayout(first);
+  firstColumn->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(first);
+  std::vector<QVBoxLayout*> columns{firstColumn};
+  QVBoxLayout* column = firstColumn;
+  QFormLayout* form = NewForm(column);
+
+  for (const Control& c : controls) {
+    if (c.kind == ControlKind::Page) {
+      tabs_ = new QTabWidget(this);
+      top->addWidget(tabs_);
+      break;
+    }
+  }
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addStretch(1);
+
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    const QString name = QString::number(c.id);
+    switch (c.kind) {
+      case ControlKind::Page: {
+        auto* page = new QWidget;
+        page->setObjectName(name);
+        shown_[i].widget = page;
+        shown_[i].tab = tabs_->addTab(page, QString());
+        column = new QVBoxLayout(page);
+        columns.push_back(column);
+        form = NewForm(column);
+        break;
+      }
+      case ControlKind::Group: {
+        // A group box holds the controls that follow it, up to the next group or page.
+        auto* box = new QGroupBox;
+        box->setObjectName(name);
+        column->addWidget(box);
+        form = new QFormLayout(box);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        shown_[i].widget = box;
+        break;
+      }
+      case ControlKind::Button: {
+        auto* button = new QPushButton;
+        button->setObjectName(name);
+        shown_[i].widget = button;
+        const int id = c.id;
+        const bool ok = c.result == IDOK;
+        connect(button, &QPushButton::clicked, this, [this, id, ok] { Forward([this, id] { session_.Click(id); }, ok); });
+        if (IsClosingButton(c)) {
+          if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
+          buttonRow->addWidget(button);
+        } else {
+          form->addRow(button);
+        }
+        break;
+      }
+      case ControlKind::Label: {
+        auto* label = new QLabel;
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        shown_[i].widget = label;
+        if (i + 1 < controls.size() && TakesLabel(controls[i + 1].kind) && controls[i + 1].page == c.page) {
+          QWidget* field = MakeWidget(i + 1);
+          label->setBuddy(field);
+          shown_[i].paired = true;
+          form->addRow(label, field);
+          ++i;
+        } else {
+          label->setWordWrap(true);
+          form->addRow(label);
+        }
+        break;
+      }
+      default:
+        form->addRow(MakeWidget(i));
+        break;
+    }
+  }
+  for (QVBoxLayout* each : columns) each->addStretch(1);
+  top->addLayout(buttonRow);
+}
+
+QWidget* DialogRenderer::MakeWidget(size_t index) {
+  const dlg::DialogModel& model = session_.Model();
+  const Control& c = model.Controls()[index];
+  const int id = c.id;
+  Shown& shown = shown_[index];
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case ControlKind::Picture: {
+      auto* picture = new QLabel;
+      const QPixmap pixmap = LoadPicture(c.bitmapId);
+      if (!pixmap.isNull()) picture->setPixmap(pixmap);
+      widget = picture;
+      break;
+    }
+    case ControlKind::Text:
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Double:
+    case ControlKind::HexBytes: {
+      // No validators: the session checks on OK and says what is wrong, as the original did.
+      auto* edit = new QLineEdit;
+      if (c.kind == ControlKind::Text) {
+        if (c.size > 0) edit->setMaxLength(c.size - 1);
+        if (c.password) edit->setEchoMode(QLineEdit::Password);
+      }
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { Forward([this, id, &text] { session_.SetText(id, FromQString(text)); }); });
+      widget = edit;
+      break;
+    }
+    case ControlKind::Derived: {
+      auto* edit = new QLineEdit;
+      edit->setReadOnly(true);
+      widget = edit;
+      break;
+    }
+    case ControlKind::Check:
+    case ControlKind::Bit: {
+      auto* check = new QCheckBox;
+      connect(check, &QCheckBox::clicked, this,
+              [this, id](bool checked) { Forward([this, id, checked] { session_.SetCheck(id, checked); }); });
+      widget = check;
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* box = new QWidget;
+      auto* layout = new QVBoxLayout(box);
+      layout->setContentsMargins(0, 0, 0, 0);
+      shown.group = new QButtonGroup(box);
+      for (size_t k = 0; k < c.choices.size(); ++k) {
+        auto* radio = new QRadioButton(ToQString(model.ChoiceText(c.choices[k])));
+        radio->setObjectName(QString::number(id) + QLatin1Char('.') + QString::number(k));
+        shown.group->addButton(radio, static_cast<int>(k));
+        layout->addWidget(radio);
+        shown.parts.push_back(radio);
+        const int choice = static_cast<int>(k);
+        connect(radio, &QRadioButton::clicked, this,
+                [this, id, choice] { Forward([this, id, choice] { session_.Select(id, choice); }); });
+      }
+      widget = box;
+      break;
+    }
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox;
+      for (const dlg::Choice& choice : c.choices) combo->addItem(ToQString(model.ChoiceText(choice)));
+      connect(combo, &QComboBox::activated, this,
+              [this, id](int choice) { Forward([this, id, choice] { session_.Select(id, choice); }); });
+      widget = combo;
+      break;
+    }
+    case ControlKind::List: {
+      auto* list = new QListWidget;
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      for (const dlg::Choice& choice : c.choices) list->addItem(ToQString(model.ChoiceText(choice)));
+      connect(list, &QListWidget::currentRowChanged, this,
+              [this, id](int row) { Forward([this, id, row] { session_.Select(id, row); }); });
+      widget = list;
+      break;
+    }
+    default:
+      widget = new QWidget;
+      break;
+  }
+  widget->setObjectName(QString::number(id));
+  shown.widget = widget;
+  return widget;
+}
+
+QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
+  const ModuleHandle module = session_.Model().Module();
+  if (module == nullptr || module->bitmaps == nullptr) return QPixmap();
+  for (size_t i = 0; i < module->bitmapCount; ++i) {
+    const BitmapEntry& entry = module->bitmaps[i];
+    if (entry.id != bitmapId || entry.file == nullptr || entry.file[0] == '\0') continue;
+    const std::string file = entry.file;
+    const std::string path = file[0] == '/' || resourceDir_.empty() ? file : resourceDir_ + "/" + file;
+    Bitmap bitmap;
+    if (!LoadBmpFile(path, bitmap)) {
+      Trace("dialog %d: bitmap %d: cannot read %s\n", session_.Model().DialogId(), bitmapId, path.c_str());
+      return QPixmap();
+    }
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                       static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
+    return QPixmap::fromImage(image.copy());
+  }
+  Trace("dialog %d: module %s has no bitmap %d\n", session_.Model().DialogId(),
+        module->name != nullptr ? module->name : "?", bitmapId);
+  return QPixmap();
+}
+
+void DialogRenderer::RefreshAll() {
+  for (size_t i = 0; i < shown_.size(); ++i) RefreshControl(i);
+  shownRevision_ = session_.Revision();
+}
+
+void DialogRenderer::RefreshControl(size_t index) {
+  const Control& c = session_.Model().Controls()[index];
+  Shown& shown = shown_[index];
+  if (shown.widget == nullptr) return;
+  // Setting a widget from the session is no input of the operator's: no signal goes back.
+  const QSignalBlocker blockWidget(shown.widget);
+  const bool enabled = session_.IsEnabledAt(index);
+  const QString text = ToQString(session_.GetTextAt(index));
+  switch (c.kind) {
+    case ControlKind::Label: {
+      auto* label = static_cast<QLabel*>(shown.widget);
+      // Beside its control the label's '&' marks the shortcut to it; alone Qt would show it.
+      label->setText(shown.paired ? text : WithoutMnemonic(text));
+      label->setEnabled(enabled);
+      return;
+    }
+    case ControlKind::Group:
+      // Not disabled as a whole: that would disable the controls inside, which have their own rules.
+      static_cast<QGroupBox*>(shown.widget)->setTitle(text);
+      return;
+    case ControlKind::Page:
+      tabs_->setTabText(shown.tab, text);
+      return;
+    case ControlKind::Button:
+      static_cast<QPushButton*>(shown.widget)->setText(text);
+      break;
+    case ControlKind::Check:
+    case ControlKind::Bit: {
+      auto* check = static_cast<QCheckBox*>(shown.widget);
+      check->setText(text);
+      check->setChecked(session_.GetCheck(c.id));
+      break;
+    }
+    case ControlKind::Radio: {
+      const int selection = session_.GetSelection(c.id);
+      // Exclusive buttons cannot all be cleared, and a field may match no choice.
+      shown.group->setExclusive(false);
+      for (size_t k = 0; k < shown.parts.size(); ++k) {
+        const QSignalBlocker blockRadio(shown.parts[k]);
+        static_cast<QRadioButton*>(shown.parts[k])->setChecked(static_cast<int>(k) == selection);
+      }
+      shown.group->setExclusive(true);
+      break;
+    }
+    case ControlKind::Combo:
+      static_cast<QComboBox*>(shown.widget)->setCurrentIndex(session_.GetSelection(c.id));
+      break;
+    case ControlKind::List:
+      static_cast<QListWidget*>(shown.widget)->setCurrentRow(session_.GetSelection(c.id));
+      break;
+    default:
+      if (IsEdit(c.kind)) {
+        auto* edit = static_cast<QLineEdit*>(shown.widget);
+        // Unchanged text is left alone, so the cursor stays where the operator types.
+        if (edit->text() != text) edit->setText(text);
+      }
+      break;
+  }
+  shown.widget->setEnabled(enabled);
+}
+
+void DialogRenderer::FocusControl(int id) {
+  const std::vector<Control>& controls = session_.Model().Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].id != id || shown_[i].widget == nullptr) continue;
+    QWidget* target = shown_[i].widget;
+    if (!shown_[i].parts.empty()) {
+      target = shown_[i].parts.front();
+      for (QWidget* part : shown_[i].parts) {
+        if (static_cast<QRadioButton*>(part)->isChecked()) target = part;
+      }
+    }
+    if (tabs_ != nullptr) {
+      for (int tab = 0; tab < tabs_->count(); ++tab) {
+        if (tabs_->widget(tab)->isAncestorOf(target)) tabs_->setCurrentIndex(tab);
+      }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
+    return;
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,221 @@
+// The Qt dialog host: message boxes, modal dialogs and the Save As dialog, marshalled to the user-interface thread.
+#include "kav/qt/QtDialogHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "kav/DialogModel.h"
+#include "kav/qt/DialogRenderer.h"
+#include "kav/qt/QtText.h"
+
+namespace kav {
+
+namespace {
+
+std::unique_ptr<QObject> MakeReceiver() {
+  auto receiver = std::make_unique<QObject>();
+  if (QCoreApplication* app = QCoreApplication::instance()) receiver->moveToThread(app->thread());
+  return receiver;
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : exe.parent_path().string();
+}
+
+// The answer of a box the operator never saw: it confirms nothing.
+int RefusingAnswer(unsigned type) {
+  switch (type & 0xFu) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    default:
+      return IDCANCEL;
+  }
+}
+
+struct BoxButton {
+  QMessageBox::StandardButton button;
+  int id;
+};
+
+std::vector<BoxButton> ButtonsOf(unsigned type) {
+  switch (type & 0xFu) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+  }
+}
+
+QMessageBox::Icon IconOf(unsigned type) {
+  switch (type & 0xF0u) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type) {
+  QMessageBox box(parent);
+  box.setWindowTitle(ToQString(caption));
+  box.setTextFormat(Qt::PlainText);  // a '<' in a message is text, not markup
+  box.setText(ToQString(text));
+  box.setIcon(IconOf(type));
+  const std::vector<BoxButton> buttons = ButtonsOf(type);
+  for (const BoxButton& b : buttons) box.addButton(b.button);
+  // The default button: the first, or the second or third (0x100, 0x200) as the type asks.
+  const size_t defaultIndex = (type >> 8) & 0xFu;
+  box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0].button);
+  box.exec();
+  const QAbstractButton* clicked = box.clickedButton();
+  for (const BoxButton& b : buttons) {
+    if (clicked != nullptr && box.button(b.button) == clicked) return b.id;
+  }
+  return RefusingAnswer(type);
+}
+
+bool IsPatternList(const std::string& text) {
+  return !text.empty() && text.find_first_of("()") == std::string::npos && text.find_first_of("*?.") != std::string::npos;
+}
+
+std::string PatternsWithBlanks(std::string patterns) {
+  for (char& c : patterns)
+    if (c == ';') c = ' ';
+  return patterns;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string& filter) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    const size_t bar = filter.find('|', start);
+    const std::string piece = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (!piece.empty()) pieces.push_back(piece);
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  QStringList out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string entry = pieces[i];
+    if (i + 1 < pieces.size() && IsPatternList(pieces[i + 1])) {
+      // A description and its patterns: Qt reads the patterns from the parentheses at the end.
+      const std::string patterns = PatternsWithBlanks(pieces[++i]);
+      if (!EndsWith(entry, "(" + patterns + ")")) entry += " (" + patterns + ")";
+    } else if (IsPatternList(entry)) {
+      entry = PatternsWithBlanks(entry);
+    } else if (entry.find('(') == std::string::npos) {
+      entry += " (*)";  // a description without patterns would be read as patterns itself
+    }
+    out << ToQString(entry);
+  }
+  if (out.isEmpty()) out << QStringLiteral("All Files (*)");
+  return out;
+}
+
+QtDialogHost::QtDialogHost() : receiver_(MakeReceiver()), resourceDir_(ProgramFolder()) {}
+
+QtDialogHost::~QtDialogHost() { receiver_.reset(); }
+
+void QtDialogHost::SetParentWidget(QWidget* parent) { parent_ = parent; }
+
+void QtDialogHost::SetResourceDir(std::string dir) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  resourceDir_ = std::move(dir);
+}
+
+std::string QtDialogHost::ResourceDir() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return resourceDir_;
+}
+
+bool QtDialogHost::OnUiThread() const { return QThread::currentThread() == receiver_->thread(); }
+
+void QtDialogHost::CallOnUiThread(const std::function<void()>& call) {
+  if (OnUiThread()) {
+    call();
+    return;
+  }
+  // When the host goes away first, the queued call is dropped and the caller released unanswered.
+  QMetaObject::invokeMethod(receiver_.get(), call, Qt::BlockingQueuedConnection);
+}
+
+QWidget* QtDialogHost::DialogParent() const {
+  // On top of whatever modal dialog is open (a message from a dialog's own check), else the main window.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return parent_.data();
+}
+
+int QtDialogHost::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  int answer = RefusingAnswer(type);
+  CallOnUiThread([&] { answer = ShowMessageBox(DialogParent(), text, caption, type); });
+  return answer;
+}
+
+int QtDialogHost::RunModal(dlg::DialogSession& session) {
+  CallOnUiThread([&] {
+    if (session.Ended()) return;
+    DialogRenderer dialog(session, ResourceDir(), DialogParent());
+    dialog.Run();
+  });
+  // Not shown at all (the host went away): nothing was confirmed.
+  if (!session.Ended()) session.Cancel();
+  return session.Result();
+}
+
+std::string QtDialogHost::SaveFileName(const std::string& filter, const std::string& defaultExt,
+                                       const std::string& proposedName) {
+  std::string chosen;
+  CallOnUiThread([&] {
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtNameFilters(filter));
+    if (!defaultExt.empty()) dialog.setDefaultSuffix(ToQString(defaultExt));
+    // A proposed name with wildcards ("*.TXT") is a filter, not a name to offer.
+    const QString proposed = QFile::decodeName(proposedName.c_str());
+    if (!proposed.isEmpty() && !proposed.contains(QLatin1Char('*')) && !proposed.contains(QLatin1Char('?')))
+      dialog.selectFile(proposed);
+    while (dialog.exec() == QDialog::Accepted) {
+      const QStringList files = dialog.selectedFiles();
+      if (files.isEmpty()) return;
+      const QFileInfo info(files.first());
+      // The file itself may be new; the folder it goes into must be there.
+      if (info.absoluteDir().exists()) {
+        chosen = QFile::encodeName(info.absoluteFilePath()).toStdString();
+        return;
+      }
+      ShowMessageBox(&dialog, FromQString(QStringLiteral("The folder %1 does not exist.").arg(info.absolutePath())),
+                     FromQString(dialog.windowTitle()), MB_OK | MB_ICONEXCLAMATION);
+    }
+  });
+  return chosen;
+}
+
+}  // namespace kav

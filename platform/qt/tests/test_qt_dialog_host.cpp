@@ -1,0 +1,185 @@
+// Tests of the Qt dialog host: message boxes and the Save As dialog, called from worker threads, and file filters.
+#include "kav/qt/QtDialogHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "QtTestSupport.h"
+
+namespace {
+
+using kav::QtDialogHost;
+
+struct BoxCase {
+  const char* name;
+  unsigned type;
+  std::vector<QMessageBox::StandardButton> buttons;  // in the order shown
+  QMessageBox::StandardButton press;
+  int expected;
+  QMessageBox::Icon icon;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class QtMessageBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+// Every box is asked for from a worker thread, as the sequencer does; it must appear on
+// the UI thread, show the type's buttons, and answer with the pressed button's id.
+TEST_P(QtMessageBoxTest, ShowsTheTypesButtonsAndAnswersThePressedOne) {
+  const BoxCase& c = GetParam();
+  QtDialogHost host;
+  QThread* const uiThread = QThread::currentThread();
+  std::vector<QMessageBox::StandardButton> shown;
+  QString text, title;
+  QThread* boxThread = nullptr;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  kavtest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+    boxThread = box->thread();
+    text = box->text();
+    title = box->windowTitle();
+    icon = box->icon();
+    for (QAbstractButton* b : box->buttons()) shown.push_back(box->standardButton(b));
+    box->button(c.press)->click();
+  });
+  int answer = 0;
+  kavtest::RunOnWorker([&] { answer = host.MessageBox("Gr\xFC\xDF <b>e</b>", "Caption \x80", c.type); });
+  EXPECT_EQ(answer, c.expected);
+  EXPECT_EQ(boxThread, uiThread);
+  std::sort(shown.begin(), shown.end());
+  std::vector<QMessageBox::StandardButton> expected = c.buttons;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(text, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F <b>e</b>"));  // Windows-1252, shown as plain text
+  EXPECT_EQ(title, QString::fromUtf8("Caption \xE2\x82\xAC"));
+  EXPECT_EQ(icon, c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, QtMessageBoxTest,
+    ::testing::Values(
+        BoxCase{"Ok", kav::MB_OK, {QMessageBox::Ok}, QMessageBox::Ok, kav::IDOK, QMessageBox::NoIcon},
+        BoxCase{"OkCancelCancel", kav::MB_OKCANCEL | kav::MB_ICONQUESTION, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel,
+                kav::IDCANCEL, QMessageBox::Question},
+        BoxCase{"YesNoYes", kav::MB_YESNO | kav::MB_ICONEXCLAMATION, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes,
+                kav::IDYES, QMessageBox::Warning},
+        BoxCase{"YesNoNo", kav::MB_YESNO, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No, kav::IDNO, QMessageBox::NoIcon},
+        BoxCase{"YesNoCancelCancel", kav::MB_YESNOCANCEL | kav::MB_ICONINFORMATION,
+                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                QMessageBox::Cancel,
+                kav::IDCANCEL,
+                QMessageBox::Information},
+        BoxCase{"RetryCancelRetry", kav::MB_RETRYCANCEL | kav::MB_ICONSTOP, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Retry,
+                kav::IDRETRY, QMessageBox::Critical},
+        BoxCase{"AbortRetryIgnoreIgnore", kav::MB_ABORTRETRYIGNORE,
+                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                QMessageBox::Ignore,
+                kav::IDIGNORE,
+                QMessageBox::NoIcon},
+        BoxCase{"AbortRetryIgnoreAbort", kav::MB_ABORTRETRYIGNORE,
+                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                QMessageBox::Abort,
+                kav::IDABORT,
+                QMessageBox::NoIcon}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST(QtMessageBoxDirectTest, EscapeOnTheUiThreadAnswersCancelAndTheSecondButtonCanBeTheDefault) {
+  QtDialogHost host;
+  QAbstractButton* defaultButton = nullptr;
+  kavtest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+    defaultButton = box->defaultButton();
+    EXPECT_EQ(box->standardButton(defaultButton), QMessageBox::No);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(host.MessageBox("Continue?", "Kavro", kav::MB_YESNOCANCEL | 0x100u), kav::IDCANCEL);
+  EXPECT_NE(defaultButton, nullptr);
+}
+
+struct FilterCase {
+  std::string filter;
+  QStringList expected;
+};
+
+TEST(QtNameFiltersTest, ConvertsTheSystemsFilterText) {
+  const std::vector<FilterCase> cases = {
+      {"Export Text Files (*.txt)||", {"Export Text Files (*.txt)"}},
+      {"Text (*.txt)|*.txt|All Files (*.*)|*.*||", {"Text (*.txt)", "All Files (*.*)"}},
+      {"Reports|*.mrp;*.xml||", {"Reports (*.mrp *.xml)"}},
+      {"Sheets (*.xls)|*.xlsx||", {"Sheets (*.xls) (*.xlsx)"}},
+      {"*.csv", {"*.csv"}},
+      {"Plain text||", {"Plain text (*)"}},
+      {"Dat\xE4ien (*.dat)||", {QString::fromUtf8("Dat\xC3\xA4ien (*.dat)")}},
+      {"", {"All Files (*)"}},
+      {"||", {"All Files (*)"}},
+  };
+  for (const FilterCase& c : cases) EXPECT_EQ(kav::QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+class QtSaveFileTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir_;
+  QtDialogHost host_;
+};
+
+TEST_F(QtSaveFileTest, ChoosesANewFileFromAWorkerAndAddsTheDefaultExtension) {
+  ASSERT_TRUE(dir_.isValid());
+  QStringList filters;
+  QString suffix;
+  const QString target = dir_.filePath("report");
+  kavtest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    filters = dialog->nameFilters();
+    suffix = dialog->defaultSuffix();
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile(target);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  std::string path;
+  kavtest::RunOnWorker([&] { path = host_.SaveFileName("Export Text Files (*.txt)||", "txt", "*.TXT"); });
+  EXPECT_EQ(filters, QStringList{"Export Text Files (*.txt)"});
+  EXPECT_EQ(suffix, QString("txt"));
+  EXPECT_EQ(path, (target + ".txt").toStdString());
+  EXPECT_FALSE(QFileInfo::exists(target + ".txt"));
+}
+
+TEST_F(QtSaveFileTest, CancelAnswersEmpty) {
+  kavtest::WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(host_.SaveFileName("Export XML Files (*.xml)||", "xml", "*.XML"), "");
+}
+
+// A folder that is not there cannot take the file: the operator is told and chooses again.
+TEST_F(QtSaveFileTest, AMissingFolderIsRefusedAndTheDialogStaysOpen) {
+  ASSERT_TRUE(dir_.isValid());
+  QString told;
+  int opened = 0;
+  kavtest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    ++opened;
+    kavtest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+      told = box->text();
+      kavtest::WhenModal<QFileDialog>([&](QFileDialog* again) {
+        ++opened;
+        again->reject();
+      });
+      box->button(QMessageBox::Ok)->click();
+    });
+    dialog->selectFile(dir_.filePath("missing/report.txt"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(host_.SaveFileName("Export Text Files (*.txt)||", "txt", ""), "");
+  EXPECT_EQ(opened, 2);
+  EXPECT_TRUE(told.contains("missing")) << told.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+// Tests of the dialog renderer: every control kind driven through its widget, validation, enable rules, pages.
+#include "kav/qt/DialogRenderer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QtTestSupport.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/qt/QtDialogHost.h"
+
+namespace {
+
+using kav::DialogRenderer;
+using kav::dlg::Choice;
+using kav::dlg::DialogModel;
+using kav::dlg::DialogSession;
+using kav::dlg::FieldType;
+
+struct Block {
+  char name[8];
+  char secret[8];
+  int32_t count;
+  uint32_t total;
+  double level;
+  uint8_t active;
+  uint8_t pad[3];
+  uint32_t flags;
+  int32_t mode;
+  int32_t band;
+  int32_t list;
+  uint8_t key[4];
+  char note[8];
+  double limit;
+};
+static_assert(sizeof(Block) == 72);
+
+enum : int {
+  kName = 1001, kSecret, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kList, kSum, kKey, kNote, kSetCount,
+  kLimit, kReset, kRetry,
+  kNameLabel = 1100, kCountLabel, kGroup, kPicture, kPage2, kPage3,
+};
+
+const kav::StringEntry kStrings[] = {
+    {100, "&Name", "&Name"}, {101, "Count", "Anzahl"}, {102, "Options", "Optionen"}, {200, "Test Dialog", "Testdialog"},
+};
+const kav::BitmapEntry kBitmaps[] = {{5, "res/QtTest/pic.bmp"}};
+const kav::ModuleDescriptor kModule{"QtTest", {1, 0, 0, 0}, kStrings, std::size(kStrings), kBitmaps, 1, 0};
+
+Block MakeBlock() {
+  Block b;
+  std::memset(&b, 0, sizeof b);
+  std::memcpy(b.name, "PHONE", 6);
+  std::memcpy(b.secret, "abc", 4);
+  b.count = 10;
+  b.total = 100;
+  b.level = -12.5;
+  b.flags = 0x81;
+  b.mode = 10;
+  b.band = 1800;
+  b.list = 1;
+  const uint8_t key[4] = {0x01, 0xAB, 0xFF, 0x00};
+  std::memcpy(b.key, key, 4);
+  std::memcpy(b.note, "n", 2);
+  b.limit = 5;
+  return b;
+}
+
+// A 2 x 2 picture in a 24-bit BMP file.
+void WriteBmp(const QString& path) {
+  std::vector<uint8_t> bytes(14 + 40 + 2 * 8, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 2);
+  put16(26, 1);
+  put16(28, 24);
+  for (size_t i = 54; i < bytes.size(); ++i) bytes[i] = 0x80;
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// Counts the handlers the session runs for the choice controls: only the operator's changes run them.
+struct Counters {
+  int choiceChanges = 0;
+};
+
+void BuildModel(DialogModel& m, Counters& counters) {
+  m.Label(kNameLabel, 100);
+  m.Text(kName, offsetof(Block, name), sizeof(Block::name));
+  m.Text(kSecret, offsetof(Block, secret), sizeof(Block::secret)).password = true;
+  m.Label(kCountLabel, 101);
+  m.Int(kCount, offsetof(Block, count), FieldType::Int32, 1, 100);
+  m.UInt(kTotal, offsetof(Block, total));
+  m.Double(kLevel, offsetof(Block, level)).format = "%.2f";
+  m.Group(kGroup, 102);
+  m.Check(kActive, 0, offsetof(Block, active), FieldType::UInt8).text = "Active";
+  kav::dlg::Control& fast = m.Bit(kFast, 0, offsetof(Block, flags), FieldType::UInt32, 0x4);
+  fast.text = "Fast";
+  // The fast bit can only be set while the item is active.
+  fast.enabled = [](const DialogSession& s) { return s.WorkingField<uint8_t>(offsetof(Block, active)) != 0; };
+  m.Radio(kMode, offsetof(Block, mode), FieldType::Int32, {{0, "A", 10}, {0, "B", 20}, {0, "C", 30}})
+      .onChange = [&counters](DialogSession&) { ++counters.choiceChanges; };
+  m.Combo(kBand, offsetof(Block, band), FieldType::Int32, {{0, "900", 900}, {0, "1800", 1800}, {0, "1900", 1900}})
+      .onChange = [&counters](DialogSession&) { ++counters.choiceChanges; };
+  m.List(kList, offsetof(Block, list), FieldType::Int32, {{0, "One", 1}, {0, "Two", 2}, {0, "Three", 3}})
+      .onChange = [&counters](DialogSession&) { ++counters.choiceChanges; };
+  m.Derived(kSum, [](const DialogSession& s) {
+    return kav::Format("%lld", static_cast<long long>(s.WorkingField<int32_t>(offsetof(Block, count))) +
+                                   s.WorkingField<uint32_t>(offsetof(Block, total)));
+  });
+  m.HexBytes(kKey, offsetof(Block, key), 4);
+  m.Picture(kPicture, 5);
+  m.Button(kSetCount, 0, 0, "Set").onClick = [](DialogSession& s) { s.SetText(kCount, "77"); };
+  m.Button(kReset, 0, 0, "Reset choices").onClick = [](DialogSession& s) {
+    s.Select(kMode, 2);
+    s.Select(kBand, 0);
+    s.Select(kList, 2);
+  };
+  m.Page(kPage2, 0, "Second");
+  m.Text(kNote, offsetof(Block, note), sizeof(Block::note));
+  m.Page(kPage3, 0, "Third");
+  m.Double(kLimit, offsetof(Block, limit), FieldType::Double, 0, 10);
+  m.Button(kRetry, 0, kav::IDRETRY, "Retry");
+  m.OkCancel();
+}
+
+template <class T> T* Child(QWidget* dialog, int id) {
+  T* widget = dialog->findChild<T*>(QString::number(id));
+  EXPECT_NE(widget, nullptr) << "no widget for control " << id;
+  return widget;
+}
+
+void Type(QWidget* dialog, int id, const QString& text) {
+  QLineEdit* edit = Child<QLineEdit>(dialog, id);
+  if (edit == nullptr) return;
+  edit->selectAll();
+  if (text.isEmpty()) {
+    QTest::keyClick(edit, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(edit, text);
+  }
+}
+
+void Press(QWidget* dialog, int id) {
+  if (QPushButton* button = Child<QPushButton>(dialog, id)) button->click();
+}
+
+class QtRendererTest : public ::testing::Test {
+protected:
+  QtRendererTest() : model_(&kModule, 9100, 200) {
+    BuildModel(model_, counters_);
+    EXPECT_TRUE(dir_.isValid());
+    WriteBmp(dir_.filePath("res/QtTest/pic.bmp"));
+    host_.SetResourceDir(dir_.path().toStdString());
+    kav::SetDialogHost(&host_);
+  }
+  ~QtRendererTest() override {
+    kav::SetDialogHost(nullptr);
+    kav::SetLanguage(kav::LangEnglish);
+  }
+
+  // Opens the dialog over `block` on this thread; `script` acts on it once shown.
+  int Run(Block& block, std::function<void(DialogRenderer*)> script) {
+    kavtest::WhenModal<DialogRenderer>(std::move(script));
+    DialogSession session(model_, &block, sizeof block);
+    return host_.RunModal(session);
+  }
+
+  QTemporaryDir dir_;
+  kav::QtDialogHost host_;
+  Counters counters_;
+  DialogModel model_;
+};
+
+struct KindCase {
+  const char* name;
+  std::function<void(DialogRenderer*)> act;  // what the operator does before the dialog ends
+  int result;
+  std::function<void(const Block&)> check;
+};
+
+// One row per control kind: the operator works the widget, ends the dialog, and the block shows it.
+TEST_F(QtRendererTest, EveryControlKindTakesTheOperatorsInput) {
+  const Block original = MakeBlock();
+  auto ok = [](DialogRenderer* d) { Press(d, kav::IDOK); };
+  const std::vector<KindCase> cases = {
+      {"text", [&](DialogRenderer* d) { Type(d, kName, "NEW"); ok(d); }, kav::IDOK,
+       [](const Block& b) { EXPECT_STREQ(b.name, "NEW"); }},
+      {"password",
+       [&](DialogRenderer* d) {
+         QLineEdit* edit = Child<QLineEdit>(d, kSecret);
+         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+         EXPECT_EQ(edit->maxLength(), 7);
+         Type(d, kSecret, "pw");
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_STREQ(b.secret, "pw"); }},
+      {"int", [&](DialogRenderer* d) { Type(d, kCount, "42"); ok(d); }, kav::IDOK,
+       [](const Block& b) { EXPECT_EQ(b.count, 42); }},
+      {"uint", [&](DialogRenderer* d) { Type(d, kTotal, "7"); ok(d); }, kav::IDOK,
+       [](const Block& b) { EXPECT_EQ(b.total, 7u); }},
+      {"double",
+       [&](DialogRenderer* d) {
+         EXPECT_EQ(Child<QLineEdit>(d, kLevel)->text(), QString("-12.50"));
+         Type(d, kLevel, "1.5");
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.level, 1.5); }},
+      {"check", [&](DialogRenderer* d) { Child<QCheckBox>(d, kActive)->click(); ok(d); }, kav::IDOK,
+       [](const Block& b) { EXPECT_EQ(b.active, 1); }},
+      {"bit",
+       [&](DialogRenderer* d) {
+         Child<QCheckBox>(d, kActive)->click();
+         Child<QCheckBox>(d, kFast)->click();
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.flags, 0x85u); }},
+      {"radio",
+       [&](DialogRenderer* d) {
+         EXPECT_TRUE(d->findChild<QRadioButton*>("1008.0")->isChecked());
+         d->findChild<QRadioButton*>("1008.1")->click();
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.mode, 20); }},
+      {"combo",
+       [&](DialogRenderer* d) {
+         QComboBox* combo = Child<QComboBox>(d, kBand);
+         EXPECT_EQ(combo->currentText(), QString("1800"));
+         QTest::keyClick(combo, Qt::Key_Down);
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.band, 1900); }},
+      {"list",
+       [&](DialogRenderer* d) {
+         QListWidget* list = Child<QListWidget>(d, kList);
+         EXPECT_EQ(list->currentRow(), 0);
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.list, 3); }},
+      {"derived",
+       [&](DialogRenderer* d) {
+         QLineEdit* sum = Child<QLineEdit>(d, kSum);
+         EXPECT_TRUE(sum->isReadOnly());
+         EXPECT_EQ(sum->text(), QString("110"));
+         Type(d, kCount, "42");
+         EXPECT_EQ(sum->text(), QString("142"));
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.count, 42); }},
+      {"hex bytes",
+       [&](DialogRenderer* d) {
+         EXPECT_EQ(Child<QLineEdit>(d, kKey)->text(), QString("01 AB FF 00"));
+         Type(d, kKey, "0A 0B 0c 0D");
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(std::memcmp(b.key, "\x0A\x0B\x0C\x0D", 4), 0); }},
+      {"button",
+       [&](DialogRenderer* d) {
+         Press(d, kSetCount);
+         EXPECT_EQ(Child<QLineEdit>(d, kCount)->text(), QString("77"));
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.count, 77); }},
+      {"page",
+       [&](DialogRenderer* d) {
+         QTabWidget* tabs = d->findChild<QTabWidget*>();
+         ASSERT_NE(tabs, nullptr);
+         ASSERT_EQ(tabs->count(), 2);
+         EXPECT_EQ(tabs->tabText(0), QString("Second"));
+         EXPECT_TRUE(tabs->widget(0)->isAncestorOf(Child<QLineEdit>(d, kNote)));
+         EXPECT_TRUE(tabs->widget(1)->isAncestorOf(Child<QLineEdit>(d, kLimit)));
+         Type(d, kNote, "P2");
+         ok(d);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_STREQ(b.note, "P2"); }},
+      {"label, group and picture",
+       [&](DialogRenderer* d) {
+         EXPECT_EQ(d->windowTitle(), QString("Test Dialog"));
+         QLabel* label = Child<QLabel>(d, kNameLabel);
+         EXPECT_EQ(label->text(), QString("&Name"));
+         EXPECT_EQ(label->buddy(), Child<QLineEdit>(d, kName));
+         EXPECT_EQ(Child<QLabel>(d, kCountLabel)->buddy(), Child<QLineEdit>(d, kCount));
+         QGroupBox* group = Child<QGroupBox>(d, kGroup);
+         EXPECT_EQ(group->title(), QString("Options"));
+         EXPECT_TRUE(group->isAncestorOf(Child<QCheckBox>(d, kActive)));
+         EXPECT_EQ(Child<QCheckBox>(d, kActive)->text(), QString("Active"));
+         EXPECT_EQ(Child<QLabel>(d, kPicture)->pixmap().size(), QSize(2, 2));
+         ok(d);
+       },
+       kav::IDOK, [&](const Block& b) { EXPECT_EQ(std::memcmp(&b, &original, sizeof b), 0); }},
+      {"button with an end code",
+       [&](DialogRenderer* d) {
+         Type(d, kName, "NEW");
+         QPushButton* retry = Child<QPushButton>(d, kRetry);
+         EXPECT_FALSE(retry->isDefault());
+         EXPECT_TRUE(Child<QPushButton>(d, kav::IDOK)->isDefault());
+         retry->click();
+       },
+       kav::IDRETRY, [&](const Block& b) { EXPECT_EQ(std::memcmp(&b, &original, sizeof b), 0); }},
+      {"enter presses OK",
+       [&](DialogRenderer* d) {
+         Type(d, kCount, "33");
+         QTest::keyClick(Child<QLineEdit>(d, kCount), Qt::Key_Return);
+       },
+       kav::IDOK, [](const Block& b) { EXPECT_EQ(b.count, 33); }},
+      {"cancel",
+       [&](DialogRenderer* d) {
+         Type(d, kName, "NEW");
+         Press(d, kav::IDCANCEL);
+       },
+       kav::IDCANCEL, [&](const Block& b) { EXPECT_EQ(std::memcmp(&b, &original, sizeof b), 0); }},
+      {"escape",
+       [&](DialogRenderer* d) {
+         Type(d, kName, "NEW");
+         QTest::keyClick(d, Qt::Key_Escape);
+       },
+       kav::IDCANCEL, [&](const Block& b) { EXPECT_EQ(std::memcmp(&b, &original, sizeof b), 0); }},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block block = MakeBlock();
+    EXPECT_EQ(Run(block, c.act), c.result);
+    c.check(block);
+  }
+}
+
+TEST_F(QtRendererTest, ARangeErrorKeepsTheDialogOpenAndFocusesTheField) {
+  Block block = MakeBlock();
+  std::vector<std::string> told;
+  bool stillOpen = false;
+  QWidget* focused = nullptr;
+  QString selected;
+  int currentTab = -1;
+  const int result = Run(block, [&](DialogRenderer* d) {
+    auto answer = [&](QMessageBox* box) {
+      told.push_back(box->text().toStdString());
+      EXPECT_EQ(box->windowTitle(), QString("Kavro"));
+      EXPECT_EQ(box->icon(), QMessageBox::Warning);
+      box->button(QMessageBox::Ok)->click();
+    };
+    Type(d, kCount, "999");
+    kavtest::WhenModal<QMessageBox>(answer);
+    Press(d, kav::IDOK);
+    stillOpen = d->isVisible();
+    focused = d->focusWidget();
+    EXPECT_EQ(focused, Child<QLineEdit>(d, kCount));
+    selected = Child<QLineEdit>(d, kCount)->selectedText();
+
+    // A field on a page not shown: its page comes to the front.
+    Type(d, kCount, "50");
+    Type(d, kLimit, "11");
+    d->findChild<QTabWidget*>()->setCurrentIndex(0);
+    kavtest::WhenModal<QMessageBox>(answer);
+    Press(d, kav::IDOK);
+    currentTab = d->findChild<QTabWidget*>()->currentIndex();
+    EXPECT_EQ(d->focusWidget(), Child<QLineEdit>(d, kLimit));
+
+    Type(d, kLimit, "9.5");
+    Press(d, kav::IDOK);
+  });
+  EXPECT_EQ(result, kav::IDOK);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(told, (std::vector<std::string>{"Please enter an integer between 1 and 100.",
+                                            "Please enter a number between 0 and 10."}));
+  EXPECT_EQ(selected, QString("999"));
+  EXPECT_EQ(currentTab, 1);
+  EXPECT_EQ(block.count, 50);
+  EXPECT_EQ(block.limit, 9.5);
+}
+
+TEST_F(QtRendererTest, AnEnableRuleFollowsTheCheckBox) {
+  Block block = MakeBlock();
+  std::vector<bool> enabled;
+  Run(block, [&](DialogRenderer* d) {
+    QCheckBox* fast = Child<QCheckBox>(d, kFast);
+    enabled.push_back(fast->isEnabled());
+    Child<QCheckBox>(d, kActive)->click();
+    enabled.push_back(fast->isEnabled());
+    Child<QCheckBox>(d, kActive)->click();
+    enabled.push_back(fast->isEnabled());
+    Press(d, kav::IDCANCEL);
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+}
+
+// What the dialog's own code selects is shown without being taken for the operator's choice.
+TEST_F(QtRendererTest, ShowingTheSessionsChangesRunsNoHandlers) {
+  Block block = MakeBlock();
+  Run(block, [&](DialogRenderer* d) {
+    Press(d, kReset);
+    EXPECT_TRUE(d->findChild<QRadioButton*>("1008.2")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d, kBand)->currentIndex(), 0);
+    EXPECT_EQ(Child<QListWidget>(d, kList)->currentRow(), 2);
+    Press(d, kav::IDOK);
+  });
+  EXPECT_EQ(counters_.choiceChanges, 0);
+  EXPECT_EQ(block.mode, 30);
+  EXPECT_EQ(block.band, 900);
+  EXPECT_EQ(block.list, 3);
+}
+
+TEST_F(QtRendererTest, CaptionsFollowTheLanguage) {
+  kav::SetLanguage(kav::LangGerman);
+  Block block = MakeBlock();
+  QString title, cancel, count;
+  Run(block, [&](DialogRenderer* d) {
+    title = d->windowTitle();
+    cancel = Child<QPushButton>(d, kav::IDCANCEL)->text();
+    count = Child<QLabel>(d, kCountLabel)->text();
+    Press(d, kav::IDCANCEL);
+  });
+  EXPECT_EQ(title, QString("Testdialog"));
+  EXPECT_EQ(cancel, QString("Abbrechen"));
+  EXPECT_EQ(count, QString("Anzahl"));
+}
+
+// A button opens a second dialog over the working copy; its values come back into the first.
+TEST_F(QtRendererTest, ASubDialogOpensOverTheDialogAndFeedsItsValuesBack) {
+  DialogModel sub(&kModule, 9101, 0, "Limits");
+  sub.Int(2001, offsetof(Block, count), FieldType::Int32, 1, 100);
+  sub.OkCancel();
+  DialogModel outer(&kModule, 9102, 0, "Outer");
+  outer.Int(kCount, offsetof(Block, count));
+  outer.Button(3001, 0, 0, "Limits...").onClick = [&sub](DialogSession& s) { s.RunSubDialog(sub); };
+  outer.OkCancel();
+  Block block = MakeBlock();
+  QString shownAfter;
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    kavtest::WhenModal<DialogRenderer>(
+        [&](DialogRenderer* inner) {
+          EXPECT_EQ(inner->parentWidget(), d);
+          Type(inner, 2001, "55");
+          Press(inner, kav::IDOK);
+        },
+        d);
+    Press(d, 3001);
+    shownAfter = Child<QLineEdit>(d, kCount)->text();
+    Press(d, kav::IDOK);
+  });
+  DialogSession session(outer, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  EXPECT_EQ(shownAfter, QString("55"));
+  EXPECT_EQ(block.count, 55);
+}
+
+// The sequencer thread opens an item's dialog: it is drawn on the UI thread while the worker waits.
+TEST_F(QtRendererTest, RunModalFromAWorkerThread) {
+  Block block = MakeBlock();
+  QThread* dialogThread = nullptr;
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    dialogThread = d->thread();
+    Type(d, kCount, "64");
+    Press(d, kav::IDOK);
+  });
+  int result = 0;
+  kavtest::RunOnWorker([&] { result = kav::dlg::RunDialog(model_, &block, sizeof block); });
+  EXPECT_EQ(result, kav::IDOK);
+  EXPECT_EQ(dialogThread, QThread::currentThread());
+  EXPECT_EQ(block.count, 64);
+}
+
+TEST_F(QtRendererTest, ADialogEndedBeforeItShowsIsNotShown) {
+  DialogModel model(&kModule, 9103, 0, "Gone");
+  model.OkCancel();
+  model.onInit = [](DialogSession& s) { s.End(kav::IDRETRY); };
+  Block block = MakeBlock();
+  DialogSession session(model, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDRETRY);
+}
+
+}  // namespace

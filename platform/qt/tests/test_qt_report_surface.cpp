@@ -1,0 +1,194 @@
+// Tests of the Qt report surface drawing into an image: fills, outlines, lines, text and bitmaps.
+#include "kav/qt/QtReportSurface.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kav::Pen;
+using kav::PenStyle;
+using kav::ReportFont;
+using kav::Rgb;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+class QtSurfaceTest : public ::testing::Test {
+protected:
+  QtSurfaceTest() : image_(240, 120, QImage::Format_RGB32) {
+    image_.fill(Qt::white);
+    painter_ = std::make_unique<QPainter>(&image_);
+    surface_ = std::make_unique<kav::QtReportSurface>(*painter_);
+  }
+  // The picture as drawn so far.
+  const QImage& Drawn() {
+    surface_.reset();
+    painter_.reset();
+    return image_;
+  }
+  QRgb At(int x, int y) { return Drawn().pixel(x, y); }
+
+  QImage image_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<kav::QtReportSurface> surface_;
+};
+
+// Colours arrive as 0x00BBGGRR; the image holds 0xAARRGGBB.
+TEST_F(QtSurfaceTest, FillSolidRectCoversItsAreaInTheRightColour) {
+  surface_->FillSolidRect(10, 10, 20, 20, Rgb(255, 0, 0));
+  surface_->FillSolidRect(50, 10, 5, 5, Rgb(0, 0, 255));
+  const QImage& img = Drawn();
+  EXPECT_EQ(img.pixel(10, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(29, 29), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(30, 30), kWhite);  // width and height count the pixels: the far edges stay out
+  EXPECT_EQ(img.pixel(9, 9), kWhite);
+  EXPECT_EQ(img.pixel(52, 12), qRgb(0, 0, 255));
+}
+
+TEST_F(QtSurfaceTest, RectangleIsOutlinedWithTheSelectedPenAndFilled) {
+  surface_->SelectPen(Pen{PenStyle::Solid, 1, Rgb(0, 0, 0)});
+  surface_->Rectangle(10, 10, 40, 30, Rgb(0, 255, 0));
+  surface_->SelectPen(Pen{PenStyle::Null, 1, Rgb(0, 0, 0)});
+  surface_->Rectangle(60, 10, 90, 30, Rgb(0, 255, 0));
+  const QImage& img = Drawn();
+  EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(39, 20), qRgb(0, 0, 0));  // right edge of the outline is right - 1
+  EXPECT_EQ(img.pixel(25, 29), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(40, 20), kWhite);
+  EXPECT_EQ(img.pixel(25, 20), qRgb(0, 255, 0));
+  // Without a pen: filled, no outline.
+  EXPECT_EQ(img.pixel(60, 10), qRgb(0, 255, 0));
+  EXPECT_EQ(img.pixel(75, 20), qRgb(0, 255, 0));
+}
+
+TEST_F(QtSurfaceTest, LinesFollowThePenStyleAndWidth) {
+  surface_->SelectPen(Pen{PenStyle::Solid, 1, Rgb(255, 0, 0)});
+  surface_->MoveTo(10, 20);
+  surface_->LineTo(200, 20);
+  surface_->SelectPen(Pen{PenStyle::Solid, 5, Rgb(0, 0, 255)});
+  surface_->MoveTo(10, 60);
+  surface_->LineTo(200, 60);
+  surface_->SelectPen(Pen{PenStyle::Dot, 1, Rgb(0, 0, 0)});
+  surface_->MoveTo(10, 100);
+  surface_->LineTo(200, 100);
+  surface_->SelectPen(Pen{PenStyle::Null, 1, Rgb(0, 0, 0)});
+  surface_->LineTo(200, 110);  // moves the position only
+  const QImage& img = Drawn();
+  EXPECT_EQ(img.pixel(100, 20), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(100, 21), kWhite);
+  EXPECT_EQ(img.pixel(100, 58), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(100, 62), qRgb(0, 0, 255));
+  int inked = 0;
+  int gaps = 0;
+  for (int x = 20; x < 190; ++x) (img.pixel(x, 100) == kWhite ? gaps : inked)++;
+  EXPECT_GT(inked, 0);
+  EXPECT_GT(gaps, 0);  // dotted
+  EXPECT_EQ(img.pixel(200, 105), kWhite);
+}
+
+TEST_F(QtSurfaceTest, SelectionsReturnWhatWasSelectedBefore) {
+  ReportFont a{"", 20, 400};
+  ReportFont b{"", 30, 700};
+  EXPECT_EQ(surface_->SelectFont(&a), nullptr);
+  EXPECT_EQ(surface_->SelectFont(&b), &a);
+  EXPECT_EQ(surface_->SetTextColor(Rgb(1, 2, 3)), 0u);
+  EXPECT_EQ(surface_->SetTextColor(0), Rgb(1, 2, 3));
+  EXPECT_EQ(surface_->SetBkColor(Rgb(9, 9, 9)), Rgb(255, 255, 255));
+  EXPECT_EQ(surface_->GetBkColor(), Rgb(9, 9, 9));
+  const Pen previous = surface_->SelectPen(Pen{PenStyle::Dot, 3, Rgb(4, 5, 6)});
+  EXPECT_EQ(previous.style, PenStyle::Solid);
+  EXPECT_EQ(surface_->SelectPen(previous).color, Rgb(4, 5, 6));
+}
+
+TEST_F(QtSurfaceTest, TextExtentGrowsWithTextAndFont) {
+  ReportFont small{"", 16, 400};
+  ReportFont large{"", 32, 400};
+  surface_->SelectFont(&small);
+  const kav::Size one = surface_->GetTextExtent("A");
+  const kav::Size four = surface_->GetTextExtent("AAAA");
+  EXPECT_GT(one.cx, 0);
+  EXPECT_GT(four.cx, 3 * one.cx);
+  EXPECT_EQ(one.cy, four.cy);
+  EXPECT_NEAR(one.cy, 16, 1);  // the height asked for is the cell height
+  EXPECT_EQ(surface_->GetTextExtent("").cx, 0);
+  surface_->SelectFont(&large);
+  const kav::Size big = surface_->GetTextExtent("AAAA");
+  EXPECT_GT(big.cx, four.cx);
+  EXPECT_NEAR(big.cy, 32, 1);
+  // A negative height is the character height: the cell is taller.
+  ReportFont negative{"", -32, 400};
+  surface_->SelectFont(&negative);
+  EXPECT_GT(surface_->GetTextExtent("A").cy, 32);
+}
+
+TEST_F(QtSurfaceTest, TextIsWindows1252) {
+  ReportFont font{"", 20, 400};
+  surface_->SelectFont(&font);
+  const QFontMetrics metrics(kav::MakeQtFont(font, &image_), &image_);
+  EXPECT_EQ(surface_->GetTextExtent("\xE4\x80").cx, metrics.horizontalAdvance(QString::fromUtf8("\xC3\xA4\xE2\x82\xAC")));
+}
+
+TEST_F(QtSurfaceTest, FontsFollowWeightItalicUnderlineAndFace) {
+  const QFont bold = kav::MakeQtFont(ReportFont{"DejaVu Serif", 20, 700, true, true}, &image_);
+  EXPECT_EQ(bold.weight(), QFont::Bold);
+  EXPECT_TRUE(bold.italic());
+  EXPECT_TRUE(bold.underline());
+  EXPECT_EQ(bold.family(), QString("DejaVu Serif"));
+  const QFont plain = kav::MakeQtFont(ReportFont{"", 20, 0}, &image_);
+  EXPECT_EQ(plain.weight(), QFont::Normal);
+  EXPECT_FALSE(plain.italic());
+}
+
+TEST_F(QtSurfaceTest, TextIsDrawnBelowAndRightOfItsPointOnTheBackgroundColour) {
+  ReportFont font{"", 24, 700};
+  surface_->SelectFont(&font);
+  surface_->SetTextColor(Rgb(0, 0, 255));
+  surface_->SetBkColor(Rgb(255, 255, 0));
+  const kav::Size extent = surface_->GetTextExtent("HW");
+  surface_->TextOut(40, 30, "HW");
+  const QImage& img = Drawn();
+  int blue = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb pixel = img.pixel(x, y);
+      const bool inCell = x >= 40 && x < 40 + extent.cx && y >= 30 && y < 30 + extent.cy;
+      if (!inCell) {
+        EXPECT_EQ(pixel, kWhite) << x << "," << y;
+        if (pixel != kWhite) return;
+      } else if (qBlue(pixel) > 200 && qRed(pixel) < 60) {
+        ++blue;
+      }
+    }
+  }
+  EXPECT_GT(blue, 10);
+  EXPECT_EQ(img.pixel(40, 30), qRgb(255, 255, 0));  // opaque: the cell's corner shows the background colour
+}
+
+TEST_F(QtSurfaceTest, BitmapIsStretchedIntoTheTarget) {
+  kav::Bitmap bitmap;
+  bitmap.width = 2;
+  bitmap.height = 2;
+  // Top row first; the alpha byte does not matter.
+  bitmap.pixels = {0xFFFF0000u, 0x0000FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  surface_->StretchBitmap(bitmap, 100, 10, 40, 20);
+  surface_->StretchBitmap(bitmap, 200, 10, -20, 20);  // mirrored left to right
+  kav::Bitmap damaged = bitmap;
+  damaged.pixels.resize(3);
+  surface_->StretchBitmap(damaged, 0, 0, 50, 50);
+  const QImage& img = Drawn();
+  EXPECT_EQ(img.pixel(105, 12), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(135, 12), qRgb(0, 255, 0));
+  EXPECT_EQ(img.pixel(105, 27), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(139, 29), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(140, 12), kWhite);
+  EXPECT_EQ(img.pixel(182, 12), qRgb(0, 255, 0));  // the mirrored copy spans 180..199
+  EXPECT_EQ(img.pixel(197, 12), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(5, 5), kWhite);  // pixels that do not match the size are not drawn
+}
+
+}  // namespace
