@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -227,6 +229,19 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
       break;
     }
     case ControlKind::Text:
+      if (c.multiline) {
+        // Return inserts a line break here; lines scroll sideways rather than wrap.
+        auto* edit = new QPlainTextEdit;
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setTabChangesFocus(true);
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
+          const QString text = edit->toPlainText();
+          Forward([this, id, &text] { session_.SetText(id, FromQString(text)); });
+        });
+        widget = edit;
+        break;
+      }
+      [[fallthrough]];
     case ControlKind::Int:
     case ControlKind::UInt:
     case ControlKind::Double:
@@ -289,6 +304,24 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
       connect(list, &QListWidget::currentRowChanged, this,
               [this, id](int row) { Forward([this, id, row] { session_.Select(id, row); }); });
       widget = list;
+      break;
+    }
+    case ControlKind::Spin: {
+      // The up-down arrows beside a number edit: each click steps the edit's value by one.
+      auto* box = new QWidget;
+      auto* layout = new QVBoxLayout(box);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(0);
+      for (int delta : {+1, -1}) {
+        auto* arrow = new QToolButton;
+        arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setObjectName(QString::number(id) + (delta > 0 ? QStringLiteral(".up") : QStringLiteral(".down")));
+        arrow->setAutoRepeat(true);
+        layout->addWidget(arrow);
+        shown.parts.push_back(arrow);
+        connect(arrow, &QToolButton::clicked, this, [this, id, delta] { Forward([this, id, delta] { session_.Spin(id, delta); }); });
+      }
+      widget = box;
       break;
     }
     default:
@@ -377,11 +410,20 @@ void DialogRenderer::RefreshControl(size_t index) {
     case ControlKind::List:
       static_cast<QListWidget*>(shown.widget)->setCurrentRow(session_.GetSelection(c.id));
       break;
+    case ControlKind::Spin:
+      break;
     default:
-      if (IsEdit(c.kind)) {
+      if (auto* lines = qobject_cast<QPlainTextEdit*>(shown.widget)) {
+        if (lines->toPlainText() != text) lines->setPlainText(text);
+      } else if (IsEdit(c.kind)) {
         auto* edit = static_cast<QLineEdit*>(shown.widget);
         // Unchanged text is left alone, so the cursor stays where the operator types.
         if (edit->text() != text) edit->setText(text);
+      }
+      if (c.struckOut) {
+        QFont font = shown.widget->font();
+        font.setStrikeOut(session_.IsStruckOut(c.id));
+        shown.widget->setFont(font);
       }
       break;
   }
@@ -396,7 +438,8 @@ void DialogRenderer::FocusControl(int id) {
     if (!shown_[i].parts.empty()) {
       target = shown_[i].parts.front();
       for (QWidget* part : shown_[i].parts) {
-        if (static_cast<QRadioButton*>(part)->isChecked()) target = part;
+        auto* radio = qobject_cast<QRadioButton*>(part);
+        if (radio != nullptr && radio->isChecked()) target = part;
       }
     }
     if (tabs_ != nullptr) {

@@ -11,12 +11,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -63,6 +65,7 @@ enum : int {
   kName = 1001, kSecret, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kList, kSum, kKey, kNote, kSetCount,
   kLimit, kReset, kRetry,
   kNameLabel = 1100, kCountLabel, kGroup, kPicture, kPage2, kPage3,
+  kCountSpin = 1200,
 };
 
 const kav::StringEntry kStrings[] = {
@@ -355,6 +358,41 @@ TEST_F(QtRendererTest, EveryControlKindTakesTheOperatorsInput) {
     EXPECT_EQ(Run(block, c.act), c.result);
     c.check(block);
   }
+}
+
+struct SmallBlock {
+  int32_t count;
+  char lines[32];
+};
+
+TEST_F(QtRendererTest, SpinArrowsStepTheirEditAndMultilineTextsKeepLineBreaks) {
+  DialogModel m(&kModule, 9101, 200);
+  m.Int(kCount, offsetof(SmallBlock, count), FieldType::Int32, 1, 100);
+  m.Spin(kCountSpin, kCount);
+  m.Text(kNote, offsetof(SmallBlock, lines), sizeof(SmallBlock::lines)).multiline = true;
+  m.OkCancel();
+  SmallBlock block{};
+  block.count = 99;
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    QToolButton* up = d->findChild<QToolButton*>(QString::number(kCountSpin) + ".up");
+    QToolButton* down = d->findChild<QToolButton*>(QString::number(kCountSpin) + ".down");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    up->click();
+    up->click();  // the range ends at 100
+    EXPECT_EQ(Child<QLineEdit>(d, kCount)->text(), QString("100"));
+    down->click();
+    QPlainTextEdit* lines = Child<QPlainTextEdit>(d, kNote);
+    lines->setFocus();
+    QTest::keyClicks(lines, "a");
+    QTest::keyClick(lines, Qt::Key_Return);  // a line break, not OK
+    QTest::keyClicks(lines, "b");
+    Press(d, kav::IDOK);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  EXPECT_EQ(block.count, 99);
+  EXPECT_STREQ(block.lines, "a\nb");
 }
 
 TEST_F(QtRendererTest, ARangeErrorKeepsTheDialogOpenAndFocusesTheField) {
