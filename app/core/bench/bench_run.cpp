@@ -133,9 +133,11 @@ public:
   void InvalidateMainWindow() override {}
 };
 
-// The whole run through the run start: instruments opened (a TCP connection), 1,000 steps over
-// the GPIB stand-in, instruments closed. Argument: 1 polls for the answer, 0 lets the read wait.
+// The whole run through the run start: instruments opened (a TCP connection), the steps over the
+// GPIB stand-in, instruments closed. Arguments: 1 polls for the answer, 0 lets the read wait; the
+// number of steps (1 shows what a run costs beside its steps).
 void BM_SequencerRun(benchmark::State& state) {
+  const int steps = static_cast<int>(state.range(1));
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
@@ -156,8 +158,10 @@ void BM_SequencerRun(benchmark::State& state) {
   c.testerGpib.eotMode = 1;
   c.testerGpib.timeoutSec = 5;
   c.onTheFlyUpdate = 0;
-  QueryItem init("Basic Initializing", 1), measure("Measure", kSteps - 1);
-  for (QueryItem* item : {&init, &measure}) {
+  QueryItem init("Basic Initializing", 1), measure("Measure", steps - 1);
+  std::vector<QueryItem*> items{&init};
+  if (steps > 1) items.push_back(&measure);
+  for (QueryItem* item : items) {
     char name[80];
     item->GetName(name, sizeof name);
     app.loadedItems.push_back(item);
@@ -173,7 +177,7 @@ void BM_SequencerRun(benchmark::State& state) {
       break;
     }
     app.sequencer->Join();
-    if (GetSequencer(app).StepsStarted() != static_cast<uint64_t>(kSteps)) {
+    if (GetSequencer(app).StepsStarted() != static_cast<uint64_t>(steps)) {
       state.SkipWithError("the run did not complete");
       break;
     }
@@ -181,8 +185,16 @@ void BM_SequencerRun(benchmark::State& state) {
   app.sequencer.reset();
   app.channels.reset();
   state.counters["per_step"] =
-      benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SequencerRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SequencerRun)
+    ->ArgNames({"polling", "steps"})
+    ->Args({0, kSteps})
+    ->Args({1, kSteps})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

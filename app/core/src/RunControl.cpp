@@ -10,6 +10,7 @@
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
+#include "kav/app/ReportDocument.h"
 #include "kav/app/Sequencer.h"
 #include "kav/attenuation/PathLossTables.h"
 
@@ -114,6 +115,41 @@ bool AssignSequence(const ConfigRecord& config, const std::string& key, const st
     return false;
   }
   return true;
+}
+
+// ===== Common settings of the running report
+
+namespace {
+
+void ApplyCommonSettings(CKavroApp& app, int index, CommonSettingsBlock& block) {
+  if (!app.document || index < 0 || index >= app.link->ItemCount) return;
+  CKavroDoc& doc = *app.document;
+  if (static_cast<size_t>(index) >= doc.idents.size() || static_cast<size_t>(index) >= doc.paramBlocks.size()) return;
+  TestItems* item = app.FindTestItem(doc.idents[static_cast<size_t>(index)]);
+  Block& params = doc.paramBlocks[static_cast<size_t>(index)];
+  if (item == nullptr || params.empty()) return;
+  try {
+    item->CommonSettings(params.data(), &block);
+  } catch (...) {
+    kav::Trace("Kavro: item '%s' failed to take the common settings\n", doc.idents[static_cast<size_t>(index)].c_str());
+  }
+}
+
+}  // namespace
+
+void SetItemAttenuation(CKavroApp& app, int index, double attenuationIn, double attenuationOut) {
+  CommonSettingsBlock block{};
+  block.AttenuationIn = attenuationIn;
+  block.AttenuationOut = attenuationOut;
+  block.ValidFlags = 1;
+  ApplyCommonSettings(app, index, block);
+}
+
+void SetItemConnector(CKavroApp& app, int index, int connector) {
+  CommonSettingsBlock block{};
+  block.Connector = connector;
+  block.ValidFlags = 2;
+  ApplyCommonSettings(app, index, block);
 }
 
 // ===== Update handlers

@@ -8,6 +8,7 @@
 
 #include "RunControlFakes.h"
 #include "kav/Format.h"
+#include "kav/Ini.h"
 #include "kav/app/AppStrings.h"
 
 namespace {
@@ -251,6 +252,55 @@ TEST_F(RunStartTest, DefaultPathLossBelowTheSequenceDirectory) {
   for (double v : app_.link->TacEntry.Loss) EXPECT_EQ(v, 0.0);
   for (double v : app_.link->ShortcutEntry.Loss) EXPECT_EQ(v, 0.0);
   for (double v : app_.link->C2kEntry.Loss) EXPECT_EQ(v, 0.0);
+}
+
+// ===== Common settings of the running report
+
+TEST_F(RunStartTest, CommonSettingsReachTheReportsCopyOnly) {
+  class CommonItem : public TestItems {
+  public:
+    void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Override"); }
+    void CommonSettings(void* initset, void* block) override {
+      const CommonSettingsBlock& b = *static_cast<CommonSettingsBlock*>(block);
+      calls.push_back(kav::Format("%p %.1f %.1f %d %d", initset, b.AttenuationIn, b.AttenuationOut, b.Connector, b.ValidFlags));
+    }
+    std::vector<std::string> calls;
+  };
+  CommonItem item;
+  Load({"Basic Initializing", "Override"});
+  app_.loadedItems.back() = &item;
+  app_.runMode = RunModeRunning;
+  ASSERT_TRUE(StartRun(app_, ui_));
+  Seq().Join();
+  CKavroDoc& doc = *app_.document;
+  const std::string block = kav::Format("%p", static_cast<void*>(doc.paramBlocks[1].data()));
+
+  SetItemAttenuation(app_, 1, 1.5, 2.5);
+  SetItemConnector(app_, 1, 1);
+  // Outside the running sequence, or an ident without a loaded item: nothing.
+  SetItemAttenuation(app_, -1, 9, 9);
+  SetItemAttenuation(app_, 2, 9, 9);
+  app_.itemNames[0] = "renamed";
+  SetItemConnector(app_, 0, 1);
+  EXPECT_EQ(item.calls, (std::vector<std::string>{block + " 1.5 2.5 0 1", block + " 0.0 0.0 1 2"}));
+}
+
+// ===== Serial device paths in the settings
+
+TEST_F(RunStartTest, SerialDevicePathsAreSettings) {
+  const std::filesystem::path ini = programDir_ / "Kavro.ini";
+  std::ofstream(ini, std::ios::binary) << "[Remote]\r\nDevice Path=/dev/ttyUSB3\r\n[Auxilary RS232 Port]\r\nDevice Path=/dev/pts/9\r\n";
+  app_.LoadSettings();
+  EXPECT_EQ(app_.config->testerSerialDevice, "/dev/ttyUSB3");
+  EXPECT_EQ(app_.config->auxSerialDevice, "/dev/pts/9");
+  app_.config->auxSerialDevice.clear();
+  ASSERT_TRUE(app_.SaveSettings());
+  char value[64] = {};
+  kav::GetPrivateProfileString("Remote", "Device Path", "-", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "/dev/ttyUSB3");
+  // An empty path is no key at all, so files of stations without one stay as they were.
+  kav::GetPrivateProfileString("Auxilary RS232 Port", "Device Path", "-", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "-");
 }
 
 // ===== With the real channel layer

@@ -153,7 +153,7 @@ TEST(TimeMark, FirstStampOfTheNextRunHasNoBlockTime) {
   start.tick = kav::GetTickCount() - 500;  // the next run
   NextTick next;
   SequenceHarness h2;
-  h2.Add(&next, nullptr, {});
+  h2.Add(&next, nullptr, {});  // the last stamp now lies strictly between any start and now
   h2.Add(&start, nullptr, {});
   const int again = h2.Add(*Item(), Params(3));
   ASSERT_TRUE(h2.Run());

@@ -1,6 +1,11 @@
 // The Qt renderer of declarative dialogs: builds widgets from the model and mirrors the session in them.
 #include "kav/qt/DialogRenderer.h"
 
+#include <QTimer>
+#include <optional>
+
+#include <QApplication>
+#include <QPalette>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,14 +16,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "kav/Bitmap.h"
@@ -92,6 +101,13 @@ DialogRenderer::~DialogRenderer() = default;
 int DialogRenderer::Run() {
   if (session_.Ended()) return session_.Result();
   RefreshAll();
+  const dlg::DialogModel& model = session_.Model();
+  if (model.autoCloseMs > 0) {
+    // The dialog's own timer: it clicks the control as the operator would.
+    const int id = model.autoCloseId;
+    QTimer::singleShot(static_cast<int>(std::min<uint32_t>(model.autoCloseMs, INT32_MAX)), this,
+                       [this, id] { Forward([this, id] { session_.Click(id); }); });
+  }
   exec();
   // Closed some other way (its parent went away): nothing was confirmed.
   if (!session_.Ended()) session_.Cancel();
@@ -223,7 +239,7 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
   switch (c.kind) {
     case ControlKind::Picture: {
       auto* picture = new QLabel;
-      const QPixmap pixmap = LoadPicture(c.bitmapId);
+      const QPixmap pixmap = c.image ? ToPixmap(c.image(session_)) : LoadPicture(c.bitmapId);
       if (!pixmap.isNull()) picture->setPixmap(pixmap);
       widget = picture;
       break;
@@ -333,6 +349,13 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
   return widget;
 }
 
+QPixmap DialogRenderer::ToPixmap(const Bitmap& bitmap) {
+  if (!bitmap.Valid()) return QPixmap();
+  const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                     static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
+  return QPixmap::fromImage(image.copy());
+}
+
 QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
   const ModuleHandle module = session_.Model().Module();
   if (module == nullptr || module->bitmaps == nullptr) return QPixmap();
@@ -357,6 +380,19 @@ QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
 
 void DialogRenderer::RefreshAll() {
   for (size_t i = 0; i < shown_.size(); ++i) RefreshControl(i);
+  const dlg::DialogModel& model = session_.Model();
+  if (model.background) {
+    // The fill colour follows the working copy (e.g. passed green, failed red); none: the usual one.
+    const std::optional<uint32_t> colour = model.background(session_);
+    QPalette palette = QApplication::palette(this);
+    if (colour) {
+      const uint32_t c = *colour;  // 0x00BBGGRR
+      palette.setColor(QPalette::Window, QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                                static_cast<int>((c >> 16) & 0xFF)));
+    }
+    setAutoFillBackground(true);
+    setPalette(palette);
+  }
   shownRevision_ = session_.Revision();
 }
 

@@ -218,4 +218,23 @@ std::string QtDialogHost::SaveFileName(const std::string& filter, const std::str
   return chosen;
 }
 
+std::string QtDialogHost::OpenFileName(const std::string& filter, const std::string& defaultExt,
+                                       const std::string& proposedName) {
+  std::string chosen;
+  CallOnUiThread([&] {
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);  // only a file that is there can be opened
+    dialog.setNameFilters(QtNameFilters(filter));
+    if (!defaultExt.empty()) dialog.setDefaultSuffix(ToQString(defaultExt));
+    const QString proposed = QFile::decodeName(proposedName.c_str());
+    if (!proposed.isEmpty() && !proposed.contains(QLatin1Char('*')) && !proposed.contains(QLatin1Char('?')))
+      dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty()) chosen = QFile::encodeName(QFileInfo(files.first()).absoluteFilePath()).toStdString();
+  });
+  return chosen;
+}
+
 }  // namespace kav

@@ -33,6 +33,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
+#include "kav/ReportSurface.h"
 #include "kav/qt/QtDialogHost.h"
 
 namespace {
@@ -393,6 +394,34 @@ TEST_F(QtRendererTest, SpinArrowsStepTheirEditAndMultilineTextsKeepLineBreaks) {
   EXPECT_EQ(host_.RunModal(session), kav::IDOK);
   EXPECT_EQ(block.count, 99);
   EXPECT_STREQ(block.lines, "a\nb");
+}
+
+// A dialog that closes itself by its timer, fills its background by a rule and shows a
+// picture the item computed.
+TEST_F(QtRendererTest, TimerBackgroundAndComputedPicture) {
+  DialogModel m(&kModule, 9102, 200);
+  m.Picture(kPicture, 0).image = [](const DialogSession&) {
+    kav::Bitmap b;
+    b.width = 3;
+    b.height = 2;
+    b.pixels.assign(6, 0xFF00FF00u);
+    return b;
+  };
+  m.OkCancel();
+  m.autoCloseMs = 30;
+  m.autoCloseId = kav::IDOK;
+  m.background = [](const DialogSession&) { return std::optional<uint32_t>(kav::Rgb(0, 128, 0)); };
+  SmallBlock block{};
+  QSize pictureSize;
+  QColor fill;
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    pictureSize = Child<QLabel>(d, kPicture)->pixmap().size();
+    fill = d->palette().color(QPalette::Window);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);  // nobody pressed anything
+  EXPECT_EQ(pictureSize, QSize(3, 2));
+  EXPECT_EQ(fill, QColor(0, 128, 0));
 }
 
 TEST_F(QtRendererTest, ARangeErrorKeepsTheDialogOpenAndFocusesTheField) {

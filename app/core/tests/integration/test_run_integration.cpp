@@ -357,6 +357,8 @@ const FaultCase kFaultCases[] = {
      {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >", "Test End:0 >", "Test End:0"}},
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class RunIntegrationFaults : public RunIntegration, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(RunIntegrationFaults, EndsAsTheSettingsSay) {

@@ -170,6 +170,15 @@ void ResetRunFields(CKavroApp& app);
 // TacEntry, ShortcutEntry and C2kEntry from the default tables.
 void LoadDefaultPathLoss(CKavroApp& app);
 
+// ---- Common settings of the running report (UM_SET_ITEM_ATTENUATION, UM_SET_ITEM_RF_PORT)
+
+// Hands the path loss (dB) or the connector (0 RF1, 1 RF2) to the item at `index` of the report
+// document through its CommonSettings, with the document's parameter block: the change lasts
+// for the current report only, the stored sequence stays as it is. An index outside the running
+// sequence (below 0, from ItemCount on) or an ident without a loaded item changes nothing.
+void SetItemAttenuation(CKavroApp& app, int index, double attenuationIn, double attenuationOut);
+void SetItemConnector(CKavroApp& app, int index, int connector);
+
 // ---- The sequence directory and Sequence.ini
 
 // The sequence directory: "Sequence Default Directory" (below the program directory when

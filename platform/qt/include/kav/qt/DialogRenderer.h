@@ -40,6 +40,7 @@ private:
   void Build();
   QWidget* MakeWidget(size_t index);
   QPixmap LoadPicture(int bitmapId) const;
+  static QPixmap ToPixmap(const Bitmap& bitmap);
   void RefreshAll();
   void RefreshControl(size_t index);
   template <class F> void Forward(F&& change, bool okAttempt = false);

@@ -39,6 +39,8 @@ public:
   // The returned path is in the file system's encoding, so that it opens the file chosen.
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
                            const std::string& proposedName) override;
+  std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override;
 
   bool OnUiThread() const;
 
