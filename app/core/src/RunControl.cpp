@@ -334,9 +334,16 @@ void RunControl::OnStart() {
   if (!RunIdle() || selecting_) return;
   kav::CopyText(app_.config->scannedCode, sizeof app_.config->scannedCode, "");
   if (!BeginRun(app_, RunModeRunning)) return;
-  selecting_ = true;
-  const Selection selection = SelectSequence();
-  selecting_ = false;
+  Selection selection = Selection::Cancelled;
+  {
+    // The dialogs run their own message loops: while they are open, Start is selecting.
+    struct Selecting {
+      bool& flag;
+      explicit Selecting(bool& f) : flag(f) { flag = true; }
+      ~Selecting() { flag = false; }
+    } guard(selecting_);
+    selection = SelectSequence();
+  }
   // A change of the run mode while the dialogs were open (a stop through another way in)
   // ends the start as a cancel does.
   if (selection == Selection::Cancelled || app_.runMode.load() != RunModeRunning) {

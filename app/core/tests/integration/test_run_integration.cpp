@@ -431,4 +431,49 @@ TEST_F(RunIntegration, GpibTesterMissing) {
   EXPECT_EQ(app_.config->testerGpib.deviceHandle, -1);
 }
 
+// The real "Basic Initializing" and "Test End" plug-ins against the simulated tester: the
+// address table follows the option list, and the test end asks for the autosave and counts
+// one passed device.
+TEST_F(RunIntegration, RealInitialisationAndTestEnd) {
+  std::string scenario = runsim::ReadText(std::string(KAV_SCENARIO_DIR) + "/startup.scn");
+  ASSERT_FALSE(scenario.empty());
+  ASSERT_NO_FATAL_FAILURE(StartSim(scenario));
+  ASSERT_NO_FATAL_FAILURE(UseGpib());
+  ASSERT_TRUE(app_.LoadTestItemDll("StartupInit.so"));
+  ASSERT_TRUE(app_.LoadTestItemDll("EndOfTest.so"));
+  app_.sequenceIdents.clear();
+  app_.sequenceParams.clear();
+  for (const char* name : {"Basic Initializing", "Test End"}) {
+    TestItems* item = app_.FindTestItem(name);
+    ASSERT_NE(item, nullptr) << name;
+    Block params(static_cast<size_t>(item->GetInitParamSize()), 0);
+    item->LoadDefaults(params.data());
+    app_.sequenceIdents.push_back(name);
+    app_.sequenceParams.push_back(std::move(params));
+  }
+  ASSERT_NO_FATAL_FAILURE(RunToEnd());
+
+  // Default parameters select every group but 1xEV-DO; "J5" and "H51" install them all.
+  const SubModuleLink& link = *app_.link;
+  // The table's order differs from the assignment order, so check it entry by entry.
+  const std::vector<std::pair<int, int>> expected = {
+      {SecAddrRFNSig, 1},          {SecAddrGSM400Sig, 2},       {SecAddrGSM400NSig, 3},     {SecAddrGSM900Sig, 6},
+      {SecAddrGSM900NSig, 7},      {SecAddrGSM1900NSig, 11},    {SecAddrCDMA2KIMT2KNSig, 31}, {SecAddrWCDMANSig, 32},
+      {SecAddrWCDMASig, 33},       {SecAddrAudioNSig, 34},      {SecAddrEVDONSig, -1},      {SecAddrEVDOSig, -1}};
+  for (const auto& [group, address] : expected)
+    EXPECT_EQ(link.SecAddressTable[group], address) << kFunctionGroupNames[group];
+  EXPECT_EQ(link.LastSecAddress, 34);
+  EXPECT_STREQ(link.TesterOptions, "H21,J5,J71,H51");
+
+  int finished = 0, passedDevices = 0;
+  for (const kav::HeadlessMessagePort::Record& r : port_.Log()) {
+    if (r.message == kav::UM_RUN_FINISHED) ++finished;
+    if (r.message == kav::UM_COUNT_YIELD && r.wParam == 1) ++passedDevices;
+  }
+  EXPECT_EQ(finished, 1) << "one autosave request";
+  EXPECT_EQ(passedDevices, 1) << "one passed device counted";
+  EXPECT_EQ(link.FailedCount.load(), 0);
+}
+
 }  // namespace
+

@@ -1,0 +1,85 @@
+// ExportDispatch: the report view's export commands: one exporter per command, fed by the items' report parts.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kav/ExportData.h"
+#include "kav/SubModuleLink.h"
+#include "kav/app/KavroApp.h"
+
+namespace kav::ui {
+
+// Menu commands of "Export Data".
+enum ExportCommandId : int {
+  ID_EXPORT_FILE = 32803,   // "To File"
+  ID_EXPORT_EXCEL = 32804,  // "To Excel ..."
+  ID_EXPORT_WORD = 32805,   // "To Winword ..."
+  ID_EXPORT_HTML = 32843,   // "To HTML ..."
+  ID_EXPORT_XML = 32845,    // "To XML..."
+};
+
+enum class ExportFormat { Text, Xml, Excel, Word, Html };
+
+// The format of an export command; false for any other command.
+bool ExportFormatOfCommand(int command, ExportFormat& format);
+int ExportCommandOf(ExportFormat format);
+// ExportVerdictOnly when ViewMode is exactly 0x10, ExportNoLimits when exactly 0x20, else 0.
+uint32_t ExportFlagsOf(int32_t viewMode);
+// The text, XML and HTML exporters write to ExportPath (the autosave's target).
+bool UsesExportPath(ExportFormat format);
+// The link's switch of the format (ExportDat, ExportXmlFile, ...).
+bool& ExportSwitchOf(SubModuleLink& link, ExportFormat format);
+// The exporter class of the format, default-constructed.
+std::unique_ptr<ExportData> CreateExporter(ExportFormat format);
+
+// What an export needs of the report view. Every call comes on the user-interface thread.
+class ExportView {
+public:
+  virtual ~ExportView();
+  // While set the view neither draws, lays out nor prints.
+  virtual void SetExportRunning(bool running) = 0;
+  // Redraw with background erase (the canvas was used by the export).
+  virtual void InvalidateReport() = 0;
+};
+
+// Who asked: the menu (or accelerator), or the autosave at the end of a run, while the
+// sequencer thread waits for it.
+enum class ExportCaller { Menu, Autosave };
+
+enum class ExportOutcome {
+  Exported,          // the exporter received the report and ended
+  NoLines,           // it ended, but no item wrote a line (the operator was told)
+  NoReport,          // the document has no items: nothing exported (the operator was told)
+  RefusedDuringRun,  // a menu export while the sequencer is working (the operator was told)
+  Failed,            // an item or the exporter threw; the export was abandoned (the operator was told)
+};
+
+struct ExportOptions {
+  ExportCaller caller = ExportCaller::Menu;
+  ExportView* view = nullptr;  // optional
+  // Makes the exporter; empty: CreateExporter. Tests put a recording exporter here.
+  std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
+};
+
+// Whether an export may run now. The items write their report from measurement blocks
+// the sequencer thread fills without a lock, so a menu export waits for a run to rest
+// (idle, paused, or ended by a failed instrument start). The autosave runs while the
+// sequencer waits for it and is always allowed.
+bool ExportAllowed(const CKavroApp& app, ExportCaller caller);
+
+// Runs one export of the report document in `format`: the exporter is created and made
+// ActiveExporter with its format switch set, the items write their result parts into it
+// row by row (the first item only its part 0, then the column headings, then every
+// further item's parts; the appendix is never exported), ExportEnd, and the exporter is
+// deleted. The export lays the report out on a measuring surface of its own, so it does
+// not depend on the view having drawn. Afterwards the switches are clear, ActiveExporter
+// is null, the canvas is as before and exportTargetPath is empty, whatever happened.
+ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOptions& options = {});
+
+// An export command of the menu: ExportReport with the command's format. False when
+// `command` is no export command.
+bool OnExportCommand(CKavroApp& app, int command, const ExportOptions& options = {});
+
+}  // namespace kav::ui

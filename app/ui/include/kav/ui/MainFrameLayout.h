@@ -1,0 +1,97 @@
+// The main window's menus, toolbar, accelerators and status panes as data, in both menu variants.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kav::ui {
+
+// Command ids of the main window that have no name in the run-control header
+// (kav/app/RunControl.h names the run, configuration and option commands).
+namespace cmd {
+enum : int {
+  FileSave = 57603,
+  FileSaveAs = 57604,
+  FilePrint = 57607,
+  FilePrintDirect = 57608,  // print without the dialog (UM_PRINT_REPORT)
+  FilePrintPreview = 57609,
+  RecentFile = 57616,
+  AppAbout = 57664,
+  AppExit = 57665,
+  EditCopy = 57634,
+  EditCut = 57635,
+  EditPaste = 57637,
+  EditUndo = 57643,
+  NextPane = 57680,
+  PreviousPane = 57681,
+  ExportFile = 32803,
+  ExportExcel = 32804,
+  ExportWord = 32805,
+  ExportHtml = 32843,
+  ExportXml = 32845,
+  Zoom200 = 32794,
+  Zoom150 = 32795,
+  Zoom133 = 32796,
+  ZoomNormal = 32797,
+  Zoom75 = 32798,
+  Zoom66 = 32799,
+  Zoom50 = 32800,
+  ZoomIn = 32801,
+  ZoomOut = 32802,
+  DemoMode = 32812,
+  SequenceListPlaceholder = 32814,
+  ActionSoftkey = 32855,
+  ResetScroll = 139,  // the report view returns to its first line
+};
+}  // namespace cmd
+
+// Control ids inside the toolbar and the status bar.
+enum : int {
+  kToolbarId = 59392,
+  kStatusBarId = 59393,
+  kSequenceListId = 102,
+  kSoftkeyButtonId = 104,
+  kProgressBarId = 2007,
+  kClockPaneId = 2005,
+  kProgressPaneId = 2006,
+  kCounterPaneId = 2008,
+  kYieldPaneId = 2009,
+};
+
+// One node of a menu bar, flattened: a Submenu opens a level that its End closes.
+struct MenuNode {
+  enum Kind { Command, Separator, Submenu, End };
+  Kind kind = Command;
+  int id = 0;                    // Command: the command id
+  const char* english = "";      // the label, '&' before the mnemonic (UTF-8 in the table)
+  const char* german = "";
+  const char* keyLabel = "";     // the key shown right-aligned beside a command; it need not work
+};
+
+// The menu bar of resource 128, or of 129 (`sequenceMenu`: "Load Sequence" and "Save Sequence" in the File menu).
+const std::vector<MenuNode>& MenuLayout(bool sequenceMenu);
+// The label in Windows-1252: German for language 2, else English.
+std::string MenuLabel(const MenuNode& node, int language);
+
+// The toolbar's 23 items (identical for 128 and 129): command ids, 0 for a separator. The
+// placeholders SequenceListPlaceholder and ActionSoftkey become the sequence list (240 pixels)
+// and the softkey check box (150 pixels).
+const std::vector<int>& ToolbarLayout();
+inline constexpr int kSequenceListWidth = 240;
+inline constexpr int kSequenceListDropHeight = 200;
+inline constexpr int kSoftkeyWidth = 150;
+
+// The accelerator table (identical for 128 and 129). Keys are written as "Ctrl+F5",
+// "Shift+Delete", "F6".
+struct Accelerator {
+  const char* key;
+  int id;
+};
+const std::vector<Accelerator>& AcceleratorTable();
+
+// The status bar's panes from left to right: 0 for the message pane, then the pane ids.
+const std::vector<int>& StatusPanes();
+
+// Every command id of the menus, the toolbar and the accelerator table, once each, sorted.
+std::vector<int> AllCommandIds(bool sequenceMenu);
+
+}  // namespace kav::ui

@@ -1,0 +1,75 @@
+// The main window's status texts (progress, counts, yield, clock) and the softkey's state and action.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+struct ConfigRecord;
+
+namespace kav::ui {
+
+// String ids of the status bar and the softkey entry.
+enum StatusString : int {
+  IDS_READY = 57345,
+  IDS_IDLE = 133,
+  IDS_PROGRESS = 134,        // "Item %i of %i (Step %i)"
+  IDS_COUNTS = 135,          // "%4i passed / %4i failed"
+  IDS_NO_YIELD = 150,        // "Yield --- % ( --- / --- )"
+  IDS_YIELD = 151,           // "Yield %3i%% (%4i/%4i)"
+  IDS_INACTIVE_SOFTKEY = 61470,
+};
+
+// What one status tick shows, from values read once per tick.
+struct StatusInput {
+  int runMode = 3;
+  int itemIndex = 0;
+  int stepNumber = 0;
+  int itemCount = 0;
+  int passed = 0;
+  int failed = 0;
+  int32_t yieldPassed = 0;
+  int32_t yieldFailed = 0;
+  uint8_t yieldIndication = 0;
+};
+
+struct StatusTexts {
+  std::string progress;       // "IDLE" or the item and step
+  int percent = 0;            // the progress bar's position, 0 to 100
+  std::string counts;         // empty while no run shows
+  std::string countsWidth;    // the text whose width the counter pane takes
+  std::string yield;          // empty when hidden
+  bool yieldHidden = false;   // the pane then has width 0
+};
+
+StatusTexts MakeStatusTexts(const StatusInput& in);
+
+// The clock pane is rewritten when a second has passed since `lastClockTick` (the timer's
+// millisecond time; unsigned, so a wrap of the counter still counts as time passing).
+inline bool ClockDue(uint32_t time, uint32_t lastClockTick) { return time - lastClockTick >= 1000u; }
+
+// A locale's time format (Qt's letters: h, H, m, s, AP, ap, t) in the 24-hour form: hours as
+// H, without an AM/PM marker or a time zone.
+std::string TwentyFourHourFormat(std::string format);
+
+// printf of integers with a format from the string table: used only when `format` holds
+// exactly the given number of integer conversions (flags and width allowed, "%%" kept);
+// otherwise `fallback` (the English text) is the format. Never reads an argument it was not given.
+std::string FormatIntegers(const std::string& format, const char* fallback, std::initializer_list<int> values);
+
+// ---- The softkey ("Softkey Option" chooses what it switches).
+
+// The state of the switch: on or off (options 1 to 6), always on for 7 and above, off for 0.
+bool SoftkeyStateOn(const ConfigRecord& config);
+// The action of the current option; true when the sequence list must be filled again (option 6).
+bool DoSoftkeyAction(ConfigRecord& config);
+
+// How the softkey button and the "Action Softkey" menu entry look.
+struct SoftkeyLook {
+  bool visible = false;         // the button; hidden for option 0
+  bool checked = false;         // the button's mark and the entry's check mark
+  std::string caption;          // the button's caption and the entry's text (Windows-1252)
+  bool entryEnabled = false;
+};
+SoftkeyLook SoftkeyAppearance(const ConfigRecord& config);
+
+}  // namespace kav::ui
