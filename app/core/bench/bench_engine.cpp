@@ -88,7 +88,11 @@ struct Rig {
   CKavroApp app;
   std::vector<std::unique_ptr<BenchItem>> items;
 
-  Rig() { app.document = std::make_unique<CKavroDoc>(); }
+  Rig() {
+    app.document = std::make_unique<CKavroDoc>();
+    app.config->testerSerial.timeoutSec = 5;
+    app.config->testerGpib.timeoutSec = 5;
+  }
   ~Rig() {
     if (app.sequencer) {
       RequestStop(app);
@@ -127,7 +131,7 @@ void BM_EngineStep(benchmark::State& state) {
   state.counters["per_step"] =
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EngineStep)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineStep)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // ----- CPU of the worker while it waits 2 s
 

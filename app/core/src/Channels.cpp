@@ -141,7 +141,7 @@ void SystemEngineClock::Interrupt() {
   wake_.notify_all();
 }
 
-// ===== Pieces
+// ===== Formats, codes and look-ups
 
 ChannelSet::~ChannelSet() = default;
 

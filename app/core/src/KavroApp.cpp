@@ -16,6 +16,7 @@
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/app/Sequencer.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ CKavroApp::CKavroApp() {
 CKavroApp::~CKavroApp() {
   CKavroApp* self = this;
   g_app.compare_exchange_strong(self, nullptr);
+  // A run still going uses the link, the record and the channels: end it first.
+  if (sequencer) {
+    kav::app::RequestStop(*this);
+    sequencer->Join();
+    sequencer.reset();
+  }
+  channels.reset();
   delete link;
   link = nullptr;
   delete config;

@@ -120,9 +120,9 @@ kav::GpibFunctions FakeGpibTable() {
   return f;
 }
 
-// ===== Pieces
+// ===== Formats, codes and look-ups
 
-TEST(ChannelsPieces, FormatTimeStamp) {
+TEST(ChannelsFormats, FormatTimeStamp) {
   constexpr uint64_t ns = 1000000000u;
   const uint64_t t = 3723004500000u;  // 1 h 2 min 3.0045 s
   EXPECT_EQ(FormatTimeStamp(ns, t, std::nullopt), "001:02:03.004.5            ");
@@ -136,7 +136,7 @@ TEST(ChannelsPieces, FormatTimeStamp) {
   EXPECT_EQ(FormatTimeStamp(ns, 0, 30ull * 3600 * ns), "030:00:00.000.0 (108000000.00)");
 }
 
-TEST(ChannelsPieces, ModemResponsesHexBytesTerminatorsLabels) {
+TEST(ChannelsFormats, ModemResponsesHexBytesTerminatorsLabels) {
   EXPECT_TRUE(IsModemResponse("AT\r\r\nOK\r\n"));
   EXPECT_TRUE(IsModemResponse("xxERROR\r"));
   EXPECT_TRUE(IsModemResponse("CONNECT 9600\r"));
@@ -166,7 +166,7 @@ TEST(ChannelsPieces, ModemResponsesHexBytesTerminatorsLabels) {
   EXPECT_STREQ(CommandLabel(3), "");
 }
 
-TEST(ChannelsPieces, AuxPortByNameIgnoresCaseAndEmptyNameNeedsAnEmptyPort) {
+TEST(ChannelsFormats, AuxPortByNameIgnoresCaseAndEmptyNameNeedsAnEmptyPort) {
   ConfigRecord config;
   kav::CopyText(config.auxGpib[0].deviceName, sizeof config.auxGpib[0].deviceName, "GEN");
   kav::CopyText(config.auxGpib[2].deviceName, sizeof config.auxGpib[2].deviceName, "aux1");
@@ -181,7 +181,7 @@ TEST(ChannelsPieces, AuxPortByNameIgnoresCaseAndEmptyNameNeedsAnEmptyPort) {
   EXPECT_EQ(FindAuxGpibPort(config, ""), 0);
 }
 
-TEST(ChannelsPieces, SecretsAreStrippedForTheWireAndMaskedForShowing) {
+TEST(ChannelsFormats, SecretsAreStrippedForTheWireAndMaskedForShowing) {
   const std::string command = "AUTH " + kav::MarkSecret("k3y") + ";PIN " + kav::MarkSecret("1234");
   EXPECT_EQ(kav::StripSecretMarkers(command), "AUTH k3y;PIN 1234");
   EXPECT_EQ(kav::MaskSecrets(command), "AUTH ****;PIN ****");

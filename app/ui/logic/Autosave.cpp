@@ -205,6 +205,7 @@ RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& contex
     app.exportTargetPath = result.path;
     ExportOptions options;
     options.caller = ExportCaller::Autosave;
+    options.layout = context.layout;
     options.view = context.view;
     options.createExporter = context.createExporter;
     const ExportOutcome outcome = ExportReport(app, ExportFormatOf(form), options);

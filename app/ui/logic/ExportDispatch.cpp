@@ -2,12 +2,8 @@
 #include "kav/ui/ExportDispatch.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
-#include <string_view>
 
 #include "ExportExcel.h"
 #include "ExportFile.h"
@@ -15,198 +11,63 @@
 #include "ExportWord.h"
 #include "ExportXML.h"
 #include "kav/Dialogs.h"
-#include "kav/Files.h"
-#include "kav/Numbers.h"
 #include "kav/ReportSurface.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace kav::ui {
 
 namespace {
 
 enum : int {
-  IDS_INIT_NAME_PART = 43,           // "Initi"
   IDS_EXPORT_DURING_RUN = 30760,
   IDS_EXPORT_NO_REPORT = 30761,
   IDS_EXPORT_FAILED = 30762,
   IDS_EXPORT_NO_LINES = 30763,
 };
 
-constexpr int kItemNameLength = 80;
-// An item reports its last part by returning true; one that never does would hold the
-// user-interface thread for ever. The layout counts parts in 16 bits, so no real item
-// has more.
-constexpr int kMaxPartsPerItem = 0xFFFF;
+constexpr ExportFormat kFormats[] = {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Excel, ExportFormat::Word,
+                                     ExportFormat::Html};
 
 void Tell(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
 
-// A multiply-divide rounded half away from zero.
-int MulDiv(int a, int b, int c) {
-  const int64_t product = static_cast<int64_t>(a) * b;
-  const int64_t half = c / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-}
-
-// Number of a filter piece as atoi reads it: leading blanks, a sign, digits.
-int FilterNumber(std::string_view text) { return kav::ParseInt(std::string(text).c_str()); }
-bool HasDigit(std::string_view text) { return text.find_first_of("1234567890") != std::string_view::npos; }
-
-bool PieceMatches(std::string_view piece, int n) {
-  if (const size_t dash = piece.find('-'); dash != std::string_view::npos) {
-    const std::string_view a = piece.substr(0, dash), b = piece.substr(dash + 1);
-    const int lo = HasDigit(a) ? FilterNumber(a) : 1;
-    const int hi = HasDigit(b) ? FilterNumber(b) : std::max(lo, n);
-    return lo <= n && n <= hi;
-  }
-  if (const size_t plus = piece.find('+'); plus != std::string_view::npos) {
-    const std::string_view a = piece.substr(0, plus), b = piece.substr(plus + 1);
-    int lo = 0;
-    if (HasDigit(a)) {
-      lo = FilterNumber(a);
-    } else if (HasDigit(b)) {
-      const double value = kav::ParseDouble(std::string(b).c_str());
-      lo = value > -2147483648.0 && value < 2147483648.0 ? static_cast<int>(value) : 0;
-    }
-    const int hi = HasDigit(b) ? FilterNumber(b) : lo;
-    return n == lo && n == hi;
-  }
-  return FilterNumber(piece) == n;
-}
-
-bool InViewFilter(const char* viewFilter, int index) {
-  const std::string filter(viewFilter, strnlen(viewFilter, sizeof(SubModuleLink::ViewFilter)));
-  if (filter.empty()) return true;
-  kav::StringList pieces;
-  SubModuleLink::SeparateParts(pieces, filter);
-  const int n = index + 1;
-  return std::any_of(pieces.begin(), pieces.end(), [n](const std::string& p) { return PieceMatches(p, n); });
-}
-
-bool AlwaysShown(const std::string& name, int32_t viewMode) {
-  return ((viewMode & ViewShowInit) && name == "Basic Initializing") ||
-         ((viewMode & ViewShowTestEnd) && (name == "Test End" || name == "Extended Test End"));
-}
-
-// The canvas as the export finds it, given back whatever happens, so that the view's
-// fonts and layout lists are the view's again after the export.
-class CanvasScope {
+// One export from start to end. Whatever happens, it leaves the link without exporter,
+// switches and export mode, the canvas as the view had it (its fonts and layout lists
+// are the view's again), the autosave's path spent and the view drawing again.
+class ExportSession {
 public:
-  CanvasScope(ReportCanvas& canvas, const ConfigRecord* config) : canvas_(canvas), saved_(canvas) { Prepare(config); }
-  ~CanvasScope() { canvas_ = saved_; }
-  CanvasScope(const CanvasScope&) = delete;
-  CanvasScope& operator=(const CanvasScope&) = delete;
-
-private:
-  // The metrics of a 96-dpi device at zoom 100: the exporters take rows, not positions,
-  // but an item may still measure text on the surface while it writes its parts.
-  void Prepare(const ConfigRecord* config) {
-    ReportCanvas& c = canvas_;
-    c.ReportDC = &surface_;
-    c.PixelsPerInch = 96;
-    c.PixelsPerInchY = 96;
-    c.PageWidth = static_cast<int32_t>(c.PixelsPerInch * 7.5);
-    c.PageHeight = static_cast<int32_t>(c.PixelsPerInchY * 11.0);
-    c.ZoomedPageWidth = c.PageWidth;
-    c.ClientWidth = c.PageWidth;
-    c.ClientHeight = c.PageHeight;
-    c.MarkHeight = -MulDiv(100, c.PageHeight, 10000);
-    c.LineHeight = MulDiv(100, c.PageHeight, 5000);
-    c.LineOffset = c.LineHeight / 4;
-    c.BitmapScale = 48000.0 / (c.PixelsPerInch * 100);
-    c.HeaderNameX = MulDiv(c.ZoomedPageWidth, 7, 100);
-    c.HeaderValueX = MulDiv(c.ZoomedPageWidth, 20, 100);
-    static constexpr int kColumns[5] = {55, 65, 75, 90, 95};
-    for (int i = 0; i < 5; ++i) c.ResultColumnX[i] = MulDiv(c.ZoomedPageWidth, kColumns[i], 100);
-    c.LinesPerPage = -6;
-    static constexpr int kHeights[8] = {1, 2, 1, 2, 1, 2, 1, 4};
-    static constexpr int kWeights[8] = {400, 400, 400, 400, 700, 700, 700, 700};
-    static constexpr bool kItalic[8] = {false, false, true, true, false, false, true, true};
-    for (int i = 0; i < 8; ++i) {
-      fonts_[i].face.clear();
-      fonts_[i].height = -c.MarkHeight * kHeights[i];
-      fonts_[i].weight = kWeights[i];
-      fonts_[i].italic = kItalic[i];
-      c.Fonts[i] = &fonts_[i];
-    }
-    if (config != nullptr) {
-      const auto symbol = [&](const char* stem, int32_t choice) {
-        const int n = choice >= 2 && choice <= 4 ? choice : 1;
-        return kav::JoinPath(config->programDir, std::string(stem) + std::to_string(n) + ".BMP");
-      };
-      c.PassedBitmapPath = symbol("PASSED", config->passedSymbol);
-      c.FailedBitmapPath = symbol("FAILED", config->failedSymbol);
-    }
-  }
-
-  ReportCanvas& canvas_;
-  const ReportCanvas saved_;
-  kav::MeasuringSurface surface_;
-  std::array<kav::ReportFont, 8> fonts_;
-};
-
-// The walk of one export over the report document.
-class ExportWalk {
-public:
-  ExportWalk(CKavroApp& app, const CKavroDoc& doc, size_t count) : app_(app), link_(*app.link), doc_(doc), count_(count) {
-    initiName_ = kav::app::AppString(IDS_INIT_NAME_PART);
-  }
-
-  // Part `part` of item `index`: true when the item has no further part. Adds the lines
-  // the part wrote to `lines`.
-  bool ShowItemResult(size_t index, int part, int& lines) {
-    if (index >= count_) return true;
-    TestItems* item = app_.FindTestItem(doc_.idents[index]);
-    if (item == nullptr) return true;
-    char buffer[kItemNameLength + 1] = {};
-    item->GetName(buffer, kItemNameLength);
-    const std::string name(buffer, strnlen(buffer, kItemNameLength));
-    const int32_t viewMode = link_.ViewMode.load();
-    if (!AlwaysShown(name, viewMode) && !InViewFilter(link_.ViewFilter, static_cast<int>(index))) return true;
-    if (index >= 1 && link_.ExportXmlFile && !initiName_.empty() && name.find(initiName_) != std::string::npos)
-      return true;
-    // The items write through the block pointers they are given.
-    void* params = const_cast<uint8_t*>(doc_.paramBlocks[index].data());
-    void* meas = const_cast<uint8_t*>(doc_.measBlocks[index].data());
-    const int32_t before = link_.Canvas.CurrentLine;
-    const bool done = item->DisplayResult(&link_, params, meas, part);
-    lines += link_.Canvas.CurrentLine - before;
-    return done;
-  }
-
-  // Every part of item `index`, up to the one that reports the end.
-  void ShowAllParts(size_t index, int& lines) {
-    for (int part = 0; part < kMaxPartsPerItem; ++part) {
-      if (ShowItemResult(index, part, lines)) return;
-    }
-    kav::Trace("Kavro: export: item %zu reported no last part; its export was cut after %i parts\n", index,
-               kMaxPartsPerItem);
-  }
-
-private:
-  CKavroApp& app_;
-  SubModuleLink& link_;
-  const CKavroDoc& doc_;
-  const size_t count_;
-  std::string initiName_;
-};
-
-// Leaves the link without exporter and switches and the view running again, however
-// the export ended.
-class ExportScope {
-public:
-  ExportScope(CKavroApp& app, ExportView* view) : app_(app), view_(view) {
+  ExportSession(CKavroApp& app, const ExportOptions& options)
+      : app_(app), view_(options.view), saved_(app.link->Canvas) {
+    if (options.layout == nullptr) own_ = std::make_unique<ReportLayout>(app);
+    layout_ = options.layout != nullptr ? options.layout : own_.get();
+    layout_->exportRunning = true;
     if (view_ != nullptr) view_->SetExportRunning(true);
+    // A 96-dpi page at zoom 100 on a surface without output: the exporters take rows,
+    // but an item may still measure text while it writes its parts.
+    DeviceMetrics device;
+    device.clientWidth = static_cast<int>(device.pixelsPerInchX * 7.5);
+    device.clientHeight = static_cast<int>(device.pixelsPerInchY * 11.0);
+    const int zoom = layout_->zoomPercent;
+    layout_->zoomPercent = kZoomDefault;
+    layout_->DeleteFonts();
+    layout_->ComputeMetrics(&surface_, device);
+    layout_->CreateFonts();
+    layout_->SetSymbolPaths();
+    layout_->zoomPercent = zoom;
   }
-  ~ExportScope() {
+  ~ExportSession() {
     SubModuleLink& link = *app_.link;
-    for (ExportFormat f : {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Excel, ExportFormat::Word,
-                           ExportFormat::Html}) {
-      ExportSwitchOf(link, f) = false;
-    }
+    for (ExportFormat f : kFormats) ExportSwitchOf(link, f) = false;
     link.ActiveExporter = nullptr;
+    if (own_ != nullptr) {
+      own_.reset();
+    } else {
+      layout_->exportRunning = false;
+    }
+    link.Canvas = saved_;
     link.Canvas.ExportMode = false;
     app_.exportTargetPath.clear();
     if (view_ != nullptr) {
@@ -214,13 +75,46 @@ public:
       view_->InvalidateReport();
     }
   }
-  ExportScope(const ExportScope&) = delete;
-  ExportScope& operator=(const ExportScope&) = delete;
+  ExportSession(const ExportSession&) = delete;
+  ExportSession& operator=(const ExportSession&) = delete;
+
+  ReportLayout& Layout() { return *layout_; }
 
 private:
   CKavroApp& app_;
   ExportView* view_;
+  const ReportCanvas saved_;
+  kav::MeasuringSurface surface_;
+  std::unique_ptr<ReportLayout> own_;
+  ReportLayout* layout_ = nullptr;
 };
+
+// The items' part of the export: the report header, the first item's part 0 (its header
+// entries; its further parts belong to the screen only), the column headings, then every
+// part of every further item. Returns the lines the items wrote.
+int WriteReport(ReportLayout& layout) {
+  ReportCanvas& c = layout.Canvas();
+  c.ExportMode = true;
+  c.CurrentLine = 0;
+  layout.DrawReportHeader();
+  c.CurrentLine += 1;
+  int total = 0, lines = 0;
+  layout.ShowItemResult(0, 0, lines);
+  total += lines;
+  layout.DrawRowHeader();
+  const int count = layout.ItemCount();
+  for (int i = 1; i < count; ++i) {
+    int part = 0;
+    bool done = false;
+    // An item that never reports its last part would hold the user-interface thread.
+    for (; !done && part < ReportLayout::kMaxPartsPerEntry; ++part) {
+      done = layout.ShowItemResult(i, part, lines);
+      total += lines;
+    }
+    if (!done) kav::Trace("Kavro: export: item %i reported no last part; cut after %i parts\n", i, part);
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -295,14 +189,12 @@ bool ExportAllowed(const CKavroApp& app, ExportCaller caller) {
 ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOptions& options) {
   SubModuleLink& link = *app.link;
   if (!ExportAllowed(app, options.caller)) {
+    app.exportTargetPath.clear();
     Tell(kav::app::AppString(IDS_EXPORT_DURING_RUN));
     return ExportOutcome::RefusedDuringRun;
   }
-
   const CKavroDoc* doc = app.document.get();
-  const size_t count =
-      doc != nullptr ? std::min({doc->idents.size(), doc->paramBlocks.size(), doc->measBlocks.size()}) : 0;
-  if (count == 0) {
+  if (doc == nullptr || doc->idents.empty() || doc->paramBlocks.empty() || doc->measBlocks.empty()) {
     // A path the autosave handed over belongs to this export only.
     app.exportTargetPath.clear();
     Tell(kav::app::AppString(IDS_EXPORT_NO_REPORT));
@@ -310,36 +202,18 @@ ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOpti
   }
 
   const uint32_t flags = ExportFlagsOf(link.ViewMode.load());
-  ExportScope scope(app, options.view);
-  CanvasScope canvas(link.Canvas, app.config);
-  ReportCanvas& c = link.Canvas;
-  ExportWalk walk(app, *doc, count);
-
+  ExportSession session(app, options);
   int lines = 0;
   std::unique_ptr<ExportData> exporter;
   try {
     // Exactly one switch is set during an export.
-    for (ExportFormat f : {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Excel, ExportFormat::Word,
-                           ExportFormat::Html}) {
-      ExportSwitchOf(link, f) = f == format;
-    }
+    for (ExportFormat f : kFormats) ExportSwitchOf(link, f) = f == format;
     exporter = options.createExporter ? options.createExporter(format) : CreateExporter(format);
     if (!exporter) throw std::runtime_error("no exporter for this format");
     link.ActiveExporter = exporter.get();
     if (UsesExportPath(format)) exporter->ExportPath = app.exportTargetPath;
     exporter->ExportStart(flags);
-
-    c.ExportMode = true;
-    c.CurrentLine = exporter->ShowReportHeader(link.HeaderBitmapPath);
-    c.CurrentLine += 1;
-    // The first item contributes its header entries (part 0) only.
-    walk.ShowItemResult(0, 0, lines);
-    if (!(link.ViewMode.load() & ViewSummaryOnly)) {
-      c.CurrentLine += 1;
-      exporter->ShowRowHeader(static_cast<uint32_t>(c.CurrentLine));
-      c.CurrentLine += 2;
-    }
-    for (size_t i = 1; i < count; ++i) walk.ShowAllParts(i, lines);
+    lines = WriteReport(session.Layout());
     exporter->ExportEnd();
   } catch (const std::exception& e) {
     kav::Trace("Kavro: export abandoned: %s\n", e.what());
@@ -356,7 +230,6 @@ ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOpti
   }
   link.ActiveExporter = nullptr;
   exporter.reset();
-
   if (lines == 0) {
     Tell(kav::app::AppString(IDS_EXPORT_NO_LINES));
     return ExportOutcome::NoLines;

@@ -84,6 +84,20 @@ StringList SequenceFileEntries(const std::string& dir) {
   return entries;
 }
 
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+  const std::string exact = kav::JoinPath(dir, name);
+  if (kav::FileExists(exact) || name.find_first_of("/\\") != std::string::npos) return exact;
+  const std::string wanted = UpperCase1252(name);
+  std::error_code error;
+  std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string candidate = it->path().filename().string();
+    std::error_code kind;
+    if (UpperCase1252(candidate) == wanted && !it->is_directory(kind)) return kav::JoinPath(dir, candidate);
+  }
+  return exact;
+}
+
 std::string ShortcutIniPath(const std::string& dir) { return kav::JoinPath(dir, "Shortcut.ini"); }
 
 std::string PhoneListSectionName(int section) { return kav::Format("PHONELIST%i", section); }

@@ -83,8 +83,8 @@ private:
 // An exporter that logs what reaches it, with the link's state at ExportStart.
 class RecordingExporter : public ExportData {
 public:
-  RecordingExporter(std::vector<std::string>& log, SubModuleLink& link, int headerRows = 2)
-      : log_(log), link_(link), headerRows_(headerRows) {}
+  RecordingExporter(std::vector<std::string>& log, SubModuleLink& link, int headerRows = 2, bool throwAtRowHeader = false)
+      : log_(log), link_(link), headerRows_(headerRows), throwAtRowHeader_(throwAtRowHeader) {}
   ~RecordingExporter() override { log_.push_back("deleted"); }
 
   void ExportStart(uint32_t flags) override {
@@ -108,12 +108,16 @@ public:
     log_.push_back(kav::Format("header %s", bitmap));
     return headerRows_;
   }
-  void ShowRowHeader(uint32_t row) override { log_.push_back(kav::Format("rowheader %u", row)); }
+  void ShowRowHeader(uint32_t row) override {
+    if (throwAtRowHeader_) throw std::runtime_error("exporter failed");
+    log_.push_back(kav::Format("rowheader %u", row));
+  }
 
 private:
   std::vector<std::string>& log_;
   SubModuleLink& link_;
   int headerRows_;
+  bool throwAtRowHeader_;
 };
 
 inline constexpr const char* kInitName = "Basic Initializing";
@@ -164,10 +168,10 @@ protected:
     app.document->measBlocks.push_back(MeasBlock(value, verdict));
   }
   // An exporter factory that hands out recording exporters logging into `log`.
-  std::function<std::unique_ptr<ExportData>(kav::ui::ExportFormat)> Recorder(int headerRows = 2) {
-    return [this, headerRows](kav::ui::ExportFormat) {
+  std::function<std::unique_ptr<ExportData>(kav::ui::ExportFormat)> Recorder(bool throwAtRowHeader = false) {
+    return [this, throwAtRowHeader](kav::ui::ExportFormat) {
       ++created;
-      return std::make_unique<RecordingExporter>(log, *app.link, headerRows);
+      return std::make_unique<RecordingExporter>(log, *app.link, 2, throwAtRowHeader);
     };
   }
   std::vector<std::string> Messages() const {

@@ -8,6 +8,7 @@
 
 #include "ExportTestItems.h"
 #include "kav/ui/ExportDispatch.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ TEST_F(ExportDispatchTest, XmlLeavesOutLaterInitialisationItems) {
   }
 }
 
+// The fonts a view had before an export (the items must see the export's own).
+kav::ReportFont screenFont;
+
 // ---- Refusals and failures
 
 TEST_F(ExportDispatchTest, NoItemsExportsNothingAndSaysSo) {
@@ -225,18 +229,30 @@ TEST_F(ExportDispatchTest, MenuExportWaitsForTheRunToRest) {
   }
 }
 
-TEST_F(ExportDispatchTest, AnItemThatThrowsAbandonsTheExportCleanly) {
-  const ReportCanvas before = app.link->Canvas;
+TEST_F(ExportDispatchTest, AnItemThatThrowsEndsOnlyItsOwnParts) {
   power.throwAtPart = 1;
+  EXPECT_EQ(Export(ExportFormat::Text), ExportOutcome::Exported);
+  EXPECT_THAT(log, ElementsAre(HasSubstr("start"), "header ", "entry 3 Operator=Ann", "entry 4 Tester=Dorn",
+                               "rowheader 6", "name 8 Power Level", "result 8 -10 10 -3.5 dBm 1", "name 9 Test End",
+                               "result 9 -10 10 0.0 dBm 1", "end", "deleted"));
+  ExpectLinkAtRest();
+}
+
+TEST_F(ExportDispatchTest, AnExporterThatThrowsAbandonsTheExportCleanly) {
+  kav::RecordingSurface screen;
+  app.link->Canvas.ReportDC = &screen;
   app.exportTargetPath = "/t/r.TXT";
-  EXPECT_EQ(Export(ExportFormat::Text), ExportOutcome::Failed);
+  ExportOptions options;
+  options.view = &view;
+  options.createExporter = Recorder(true);
+  EXPECT_EQ(kav::ui::ExportReport(app, ExportFormat::Text, options), ExportOutcome::Failed);
   EXPECT_EQ(log.back(), "deleted");
   EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 0);  // a partial report is not written
   ExpectLinkAtRest();
-  EXPECT_EQ(app.link->Canvas.ReportDC, before.ReportDC);
+  EXPECT_EQ(app.link->Canvas.ReportDC, &screen);
   EXPECT_THAT(view.calls, ElementsAre("running", "stopped", "invalidate"));
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_THAT(Messages()[0], HasSubstr("item failed"));
+  EXPECT_THAT(Messages()[0], HasSubstr("exporter failed"));
 }
 
 TEST_F(ExportDispatchTest, AnExportThatGetsNoLineSaysSo) {
@@ -256,7 +272,7 @@ TEST_F(ExportDispatchTest, AnItemWithoutLastPartIsCut) {
 
 TEST_F(ExportDispatchTest, TheViewsCanvasComesBack) {
   kav::RecordingSurface screen;
-  kav::ReportFont font;
+  kav::ReportFont& font = screenFont;
   ReportCanvas& c = app.link->Canvas;
   c.ReportDC = &screen;
   for (auto& f : c.Fonts) f = &font;
@@ -271,13 +287,13 @@ TEST_F(ExportDispatchTest, TheViewsCanvasComesBack) {
       auto& l = *static_cast<SubModuleLink*>(link);
       dc = l.Canvas.ReportDC;
       lineHeight = l.Canvas.LineHeight;
-      fontHeight = l.Canvas.Fonts[7] != nullptr ? l.Canvas.Fonts[7]->height : 0;
+      fonts = l.Canvas.Fonts[7] != nullptr && l.Canvas.Fonts[7] != &screenFont;
       l.Canvas.ReportDC->GetTextExtent("measured");
       return FakeItem::DisplayResult(link, p, m, part);
     }
     const kav::ReportSurface* dc = nullptr;
     int lineHeight = 0;
-    int fontHeight = 0;
+    bool fonts = false;
   } peek("Peek", FakeItem::Kind::Results, 1);
   Register(&peek);
   Add("Peek", 1, 1);
@@ -285,13 +301,31 @@ TEST_F(ExportDispatchTest, TheViewsCanvasComesBack) {
   EXPECT_NE(peek.dc, nullptr);
   EXPECT_NE(peek.dc, &screen);
   EXPECT_EQ(peek.lineHeight, 21);   // 50 lines on an 11-inch page at 96 dpi
-  EXPECT_EQ(peek.fontHeight, 44);   // the title font: 4 × 1 % of the page
+  EXPECT_TRUE(peek.fonts);
   EXPECT_TRUE(screen.Calls().empty());
   EXPECT_EQ(c.ReportDC, &screen);
   EXPECT_EQ(c.Fonts[0], &font);
   EXPECT_EQ(c.LineHeight, 33);
   EXPECT_EQ(c.CurrentLine, 77);
   EXPECT_EQ(c.PartLines, (std::vector<uint16_t>{1, 2, 3}));
+}
+
+TEST_F(ExportDispatchTest, TheViewsLayoutKnowsAnExportRuns) {
+  kav::ui::ReportLayout layout(app);
+  layout.zoomPercent = 150;
+  bool runningSeen = false;
+  ExportOptions options;
+  options.layout = &layout;
+  options.createExporter = [&, recorder = Recorder()](ExportFormat format) {
+    runningSeen = layout.exportRunning && layout.ExportInProgress();
+    return recorder(format);
+  };
+  EXPECT_EQ(kav::ui::ExportReport(app, ExportFormat::Html, options), ExportOutcome::Exported);
+  EXPECT_TRUE(runningSeen);
+  EXPECT_FALSE(layout.exportRunning);
+  EXPECT_EQ(layout.zoomPercent, 150);
+  EXPECT_THAT(log, ::testing::Contains("rowheader 6"));
+  ExpectLinkAtRest();
 }
 
 TEST_F(ExportDispatchTest, OnlyExportCommandsAreHandled) {

@@ -170,7 +170,7 @@ private:
   int lastIberr_ = 0;
 };
 
-// ---- Pieces of the channel layer, open for tests
+// ---- Formats, codes and look-ups of the channel layer (open for tests)
 
 // The log time stamp of a counter value (units of 1/`frequency` s): "%03i:%02i:%02i.%03i.%i"
 // and twelve blanks for a send stamp; with `receive`, the receive counter's fields and

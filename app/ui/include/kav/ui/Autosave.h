@@ -83,7 +83,9 @@ std::string FreeAutosavePath(const std::string& stem, const char* extension, boo
 
 struct RunFinishedContext {
   ReportPrinter* printer = nullptr;  // no printer: nothing is printed
-  ExportView* view = nullptr;        // handed to the export of a text, XML or HTML autosave
+  // Handed to the export of a text, XML or HTML autosave (see ExportOptions).
+  ReportLayout* layout = nullptr;
+  ExportView* view = nullptr;
   std::function<LocalDate()> today;  // empty: TodayLocal
   int maxSuffix = kMaxAutosaveSuffix;
   // Makes the exporter of a text, XML or HTML autosave; empty: CreateExporter.

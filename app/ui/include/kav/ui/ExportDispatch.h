@@ -11,6 +11,8 @@
 
 namespace kav::ui {
 
+class ReportLayout;
+
 // Menu commands of "Export Data".
 enum ExportCommandId : int {
   ID_EXPORT_FILE = 32803,   // "To File"
@@ -53,11 +55,14 @@ enum class ExportOutcome {
   NoLines,           // it ended, but no item wrote a line (the operator was told)
   NoReport,          // the document has no items: nothing exported (the operator was told)
   RefusedDuringRun,  // a menu export while the sequencer is working (the operator was told)
-  Failed,            // an item or the exporter threw; the export was abandoned (the operator was told)
+  Failed,            // the exporter threw; the export was abandoned (the operator was told)
 };
 
 struct ExportOptions {
   ExportCaller caller = ExportCaller::Menu;
+  // The report view's layout, whose exportRunning the export sets while it runs; null:
+  // the export uses one of its own (no window, tests).
+  ReportLayout* layout = nullptr;
   ExportView* view = nullptr;  // optional
   // Makes the exporter; empty: CreateExporter. Tests put a recording exporter here.
   std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
@@ -73,8 +78,8 @@ bool ExportAllowed(const CKavroApp& app, ExportCaller caller);
 // ActiveExporter with its format switch set, the items write their result parts into it
 // row by row (the first item only its part 0, then the column headings, then every
 // further item's parts; the appendix is never exported), ExportEnd, and the exporter is
-// deleted. The export lays the report out on a measuring surface of its own, so it does
-// not depend on the view having drawn. Afterwards the switches are clear, ActiveExporter
+// deleted. The items write on a measuring surface prepared by the export, so it does not
+// depend on the view having drawn. Afterwards the switches are clear, ActiveExporter
 // is null, the canvas is as before and exportTargetPath is empty, whatever happened.
 ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOptions& options = {});
 

@@ -52,6 +52,10 @@ std::string RemoveAll(std::string text, const std::string& what);
 std::string SequenceListName(const std::string& fileName);
 // The list names of the sequence files ("*.seq", any letter case) in `dir`; empty when it cannot be read.
 StringList SequenceFileEntries(const std::string& dir);
+// The path of file `name` in `dir`: the file of exactly that name, else one whose name differs
+// only in letter case (the list shows names upper-cased, and sequence files come from systems
+// that ignore case); `dir`/`name` when there is neither.
+std::string FindFileNoCase(const std::string& dir, const std::string& name);
 // "Shortcut.ini" in `dir`.
 std::string ShortcutIniPath(const std::string& dir);
 // "PHONELIST%i".

@@ -1,0 +1,59 @@
+// The program Kavro: the application object, the dialog host and the main window over the libraries.
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "kav/Dialogs.h"
+#include "kav/app/KavroApp.h"
+#include "kav/qt/QtDialogHost.h"
+#include "kav/ui/KavroView.h"
+#include "kav/ui/MainFrame.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // The window ends the program when its close is accepted, whatever notice windows are open.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  kav::QtDialogHost dialogHost;
+  kav::SetDialogHost(&dialogHost);
+
+  // Qt has taken its own options out of the command line; the rest is the program's.
+  std::vector<std::string> args;
+  const QStringList words = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < words.size(); ++i) args.push_back(QFile::encodeName(words[i]).toStdString());
+
+  int exitCode = 0;
+  {
+    CKavroApp app;
+    SetTheApp(&app);
+    // The program directory is the working directory; "RegServer"/"UnregServer" end here.
+    if (!app.InitInstance(args, &exitCode)) {
+      SetTheApp(nullptr);
+      kav::SetDialogHost(nullptr);
+      return exitCode;
+    }
+    {
+      CMainFrame frame(app);
+      CKavroView view(app);
+      frame.SetReportView(&view);
+      dialogHost.SetParentWidget(&frame);
+      QObject::connect(&frame, &CMainFrame::frameClosed, &application, &QCoreApplication::quit);
+      // A report file named on the command line is opened, as the shell command does.
+      for (const std::string& arg : args) {
+        if (arg.empty() || arg[0] == '-') continue;
+        frame.OpenReport(arg);
+        break;
+      }
+      frame.show();
+      exitCode = QApplication::exec();
+      dialogHost.SetParentWidget(nullptr);
+      frame.SetReportView(nullptr);
+    }
+    app.ExitInstance();
+    SetTheApp(nullptr);
+  }
+  kav::SetDialogHost(nullptr);
+  return exitCode;
+}

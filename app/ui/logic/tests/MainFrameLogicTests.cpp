@@ -1,0 +1,445 @@
+// The main window's logic without a display: menu, toolbar and key tables, status texts, softkey, message rules, clipboard copy.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kav/Codepage.h"
+#include "kav/Format.h"
+#include "kav/Messages.h"
+#include "kav/Module.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/ui/MainFrameLayout.h"
+#include "kav/ui/MainFrameStatus.h"
+#include "kav/ui/MessagesRules.h"
+
+namespace {
+
+using kav::ui::MenuNode;
+
+// ===== Menus, toolbar, keys
+
+std::vector<int> CommandsOf(const std::vector<MenuNode>& menu) {
+  std::vector<int> ids;
+  for (const MenuNode& node : menu)
+    if (node.kind == MenuNode::Command) ids.push_back(node.id);
+  return ids;
+}
+
+TEST(MainFrameLayout, TheTwoMenuVariantsDifferOnlyInTheSequenceEntries) {
+  const std::vector<int> plain = CommandsOf(kav::ui::MenuLayout(false));
+  std::vector<int> withSequence = CommandsOf(kav::ui::MenuLayout(true));
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), 32773), 0);
+  EXPECT_EQ(std::count(withSequence.begin(), withSequence.end(), 32773), 1);
+  EXPECT_EQ(std::count(withSequence.begin(), withSequence.end(), 32774), 1);
+  withSequence.erase(std::remove_if(withSequence.begin(), withSequence.end(), [](int id) { return id == 32773 || id == 32774; }),
+                     withSequence.end());
+  EXPECT_EQ(withSequence, plain);
+  // Every entry once, and the levels close.
+  for (bool variant : {false, true}) {
+    const std::vector<int> ids = CommandsOf(kav::ui::MenuLayout(variant));
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    int depth = 0;
+    for (const MenuNode& node : kav::ui::MenuLayout(variant)) {
+      depth += node.kind == MenuNode::Submenu ? 1 : node.kind == MenuNode::End ? -1 : 0;
+      EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+  }
+}
+
+// The menu labels name other keys than the table: the table decides.
+TEST(MainFrameLayout, KeysOfTheTableAndLabelsOfTheMenu) {
+  const struct {
+    int id;
+    const char* label;  // shown in the menu
+    const char* key;    // that works; "" for none
+  } rows[] = {
+      {32775, "Ctrl+F1", "Ctrl+F5"}, {32776, "Ctrl+F2", "Ctrl+F6"}, {32777, "Ctrl+F3", "Ctrl+F7"},
+      {32778, "Ctrl+F4", "Ctrl+F8"}, {32803, "Ctrl+F9", "Ctrl+F9"}, {32804, "Ctrl+F10", "Ctrl+F10"},
+      {32805, "Ctrl+F11", "Ctrl+F11"}, {32845, "Ctrl+F8", ""},      {32843, "Ctrl+F12", ""},
+      {57601, "Ctrl+O", "Ctrl+O"},   {57603, "Ctrl+S", "Ctrl+S"},   {57607, "Ctrl+P", "Ctrl+P"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    std::string label;
+    for (const MenuNode& node : kav::ui::MenuLayout(false))
+      if (node.kind == MenuNode::Command && node.id == row.id) label = node.keyLabel;
+    EXPECT_EQ(label, row.label);
+    std::vector<std::string> keys;
+    for (const kav::ui::Accelerator& a : kav::ui::AcceleratorTable())
+      if (a.id == row.id) keys.push_back(a.key);
+    EXPECT_EQ(keys, row.key[0] ? std::vector<std::string>{row.key} : std::vector<std::string>{});
+  }
+  std::set<std::string> keys;
+  for (const kav::ui::Accelerator& a : kav::ui::AcceleratorTable()) EXPECT_TRUE(keys.insert(a.key).second) << a.key;
+  EXPECT_EQ(keys.count("Ctrl+F12"), 0u);
+  EXPECT_EQ(keys.count("Ctrl+F1"), 0u);
+}
+
+TEST(MainFrameLayout, ToolbarItemsAndLabels) {
+  const std::vector<int>& tools = kav::ui::ToolbarLayout();
+  ASSERT_EQ(tools.size(), 23u);
+  EXPECT_EQ(tools[18], kav::ui::cmd::SequenceListPlaceholder);
+  EXPECT_EQ(tools[22], kav::ui::cmd::ActionSoftkey);
+  EXPECT_EQ(std::count(tools.begin(), tools.end(), 0), 8);  // 15 images, 8 separators
+  // German labels are Windows-1252 texts.
+  for (const MenuNode& node : kav::ui::MenuLayout(true)) {
+    if (node.kind != MenuNode::Command) continue;
+    const std::string german = kav::ui::MenuLabel(node, kav::LangGerman);
+    EXPECT_EQ(kav::Cp1252ToUtf8(german), node.german) << node.id;
+    EXPECT_EQ(kav::ui::MenuLabel(node, kav::LangEnglish), node.english);
+  }
+}
+
+// ===== Status texts
+
+TEST(MainFrameStatus, PanesForIdleRunsAndYields) {
+  struct Row {
+    const char* name;
+    kav::ui::StatusInput in;
+    std::string progress;
+    int percent;
+    std::string counts;
+    std::string countsWidth;
+    std::string yield;
+    bool yieldHidden;
+  };
+  auto input = [](int mode, int index, int step, int count, int passed, int failed, int yp, int yf, int hide) {
+    kav::ui::StatusInput in;
+    in.runMode = mode;
+    in.itemIndex = index;
+    in.stepNumber = step;
+    in.itemCount = count;
+    in.passed = passed;
+    in.failed = failed;
+    in.yieldPassed = yp;
+    in.yieldFailed = yf;
+    in.yieldIndication = static_cast<uint8_t>(hide);
+    return in;
+  };
+  const std::string ones = "   1 passed /    1 failed";
+  const Row rows[] = {
+      {"idle", input(3, 2, 1, 4, 0, 0, 0, 0, 0), "IDLE", 0, "", ones, "Yield --- % ( --- / --- )", false},
+      {"second of four, step 3", input(1, 1, 3, 4, 7, 2, 2, 1, 0), "Item 2 of 4 (Step 3)", 50,
+       "   7 passed /    2 failed", "   7 passed /    2 failed", "Yield  66% (   2/   3)", false},
+      {"paused at the last", input(5, 3, 0, 4, 0, 0, 1, 0, 0), "Item 4 of 4 (Step 0)", 100, "   0 passed /    0 failed",
+       "   0 passed /    0 failed", "Yield 100% (   1/   1)", false},
+      {"no items", input(1, 0, 0, 0, 0, 0, 0, 0, 0), "IDLE", 0, "", ones, "Yield --- % ( --- / --- )", false},
+      {"index beyond the count", input(1, 9, 0, 4, 0, 0, 0, 0, 1), "Item 10 of 4 (Step 0)", 100,
+       "   0 passed /    0 failed", "   0 passed /    0 failed", "", true},
+      {"large yield counts", input(3, 0, 0, 0, 0, 0, 2000000000, 2000000000, 0), "IDLE", 0, "", ones,
+       "Yield  50% (2000000000/-294967296)", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kav::ui::StatusTexts t = kav::ui::MakeStatusTexts(row.in);
+    EXPECT_EQ(t.progress, row.progress);
+    EXPECT_EQ(t.percent, row.percent);
+    EXPECT_EQ(t.counts, row.counts);
+    EXPECT_EQ(t.countsWidth, row.countsWidth);
+    EXPECT_EQ(t.yield, row.yield);
+    EXPECT_EQ(t.yieldHidden, row.yieldHidden);
+  }
+}
+
+TEST(MainFrameStatus, TableFormatsAreCheckedBeforeUse) {
+  const struct {
+    const char* format;
+    std::vector<int> values;
+    std::string expected;
+  } rows[] = {
+      {"Item %i of %i (Step %i)", {2, 4, 3}, "Item 2 of 4 (Step 3)"},
+      {"Yield %3i%% (%4i/%4i)", {66, 2, 3}, "Yield  66% (   2/   3)"},
+      {"%s of %i", {1, 2}, "fallback 1 2"},     // a text conversion would read a number as an address
+      {"only %i", {1, 2}, "fallback 1 2"},      // too few
+      {"%i %i %i", {1, 2}, "fallback 1 2"},     // too many: the third would be read from nowhere
+      {"%li and %i", {1, 2}, "fallback 1 2"},   // another size
+      {"%-5d|%05i", {7, 8}, "7    |00008"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    std::string out;
+    if (row.values.size() == 2) out = kav::ui::FormatIntegers(row.format, "fallback %i %i", {row.values[0], row.values[1]});
+    else out = kav::ui::FormatIntegers(row.format, "fallback %i %i %i", {row.values[0], row.values[1], row.values[2]});
+    EXPECT_EQ(out, row.expected);
+  }
+}
+
+TEST(MainFrameStatus, ClockDueAfterASecondAcrossTheWrap) {
+  EXPECT_FALSE(kav::ui::ClockDue(0, 0));
+  EXPECT_FALSE(kav::ui::ClockDue(999, 0));
+  EXPECT_TRUE(kav::ui::ClockDue(1000, 0));
+  EXPECT_FALSE(kav::ui::ClockDue(400, 0xFFFFFE00u));  // 912 ms after, across the wrap
+  EXPECT_TRUE(kav::ui::ClockDue(488, 0xFFFFFE00u));   // 1000 ms after
+}
+
+TEST(MainFrameStatus, TimeFormatsInTheTwentyFourHourForm) {
+  const struct {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"h:mm:ss AP", "H:mm:ss"}, {"HH:mm:ss", "HH:mm:ss"}, {"h:mm:ss AP t", "H:mm:ss"},
+      {"AP h:mm", "H:mm"},       {"h:mm:ss a", "H:mm:ss"}, {"h 'h' mm", "H 'h' mm"},
+      {"", "HH:mm:ss"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(kav::ui::TwentyFourHourFormat(row.in), row.out) << row.in;
+}
+
+// ===== Softkey
+
+TEST(MainFrameStatus, SoftkeyStateActionAndLook) {
+  struct Row {
+    int option;
+    int32_t reportSetting;
+    uint8_t jump, onTheFly;
+    int32_t section;
+    bool on;
+    bool refill;
+    int32_t settingAfter;
+    uint8_t jumpAfter, onTheFlyAfter;
+    int32_t sectionAfter;
+  };
+  const Row rows[] = {
+      {0, 0x20, 0, 0, 1, false, false, 0x20, 0, 0, 1},
+      {1, 0x20, 0, 0, 1, true, false, 0x00, 0, 0, 1},
+      {2, 0x00, 0, 0, 1, false, false, 0x40, 0, 0, 1},
+      {3, 0x08, 0, 0, 1, true, false, 0x00, 0, 0, 1},
+      {4, 0x00, 1, 0, 1, true, false, 0x00, 0, 0, 1},
+      {5, 0x00, 0, 0, 1, false, false, 0x00, 0, 1, 1},
+      {6, 0x00, 0, 0, 5, true, true, 0x00, 0, 0, 1},
+      {6, 0x00, 0, 0, 1, false, true, 0x00, 0, 0, 2},
+      {7, 0x00, 0, 0, 1, true, false, 0x00, 0, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kav::Format("option %d, section %d", row.option, row.section));
+    ConfigRecord config;
+    config.softkeyOption = row.option;
+    config.reportSetting = row.reportSetting;
+    config.jumpToEndOfTest = row.jump;
+    config.onTheFlyUpdate = row.onTheFly;
+    config.phoneListSection = row.section;
+    kav::CopyText(config.softkeyPressedText, sizeof config.softkeyPressedText, "Analyze");
+    kav::CopyText(config.softkeyReleasedText, sizeof config.softkeyReleasedText, "Endtest");
+    EXPECT_EQ(kav::ui::SoftkeyStateOn(config), row.on);
+    const kav::ui::SoftkeyLook look = kav::ui::SoftkeyAppearance(config);
+    EXPECT_EQ(look.visible, row.option != 0);
+    EXPECT_EQ(look.entryEnabled, row.option != 0);
+    EXPECT_EQ(look.checked, row.on);
+    EXPECT_EQ(look.caption, row.option == 0 ? "Inactive Softkey" : row.on ? "Analyze" : "Endtest");
+    EXPECT_EQ(kav::ui::DoSoftkeyAction(config), row.refill);
+    EXPECT_EQ(config.reportSetting.load(), row.settingAfter);
+    EXPECT_EQ(config.jumpToEndOfTest.load(), row.jumpAfter);
+    EXPECT_EQ(config.onTheFlyUpdate.load(), row.onTheFlyAfter);
+    EXPECT_EQ(config.phoneListSection, row.sectionAfter);
+  }
+}
+
+// ===== Message rules
+
+class MessagesRulesFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kav_messages_rules_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& name, const std::string& content = "") {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(MessagesRulesFiles, SequenceFilesInAnyCase) {
+  Write("abc.seq");
+  Write("Xyz.SEQ");
+  Write("two.seq.SEQ");
+  Write("notes.txt");
+  Write("seq");
+  std::filesystem::create_directory(dir_ / "folder.seq");
+  kav::ui::StringList entries = kav::ui::SequenceFileEntries(dir_.string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (kav::ui::StringList{"ABC", "TWO", "XYZ"}));
+  EXPECT_TRUE(kav::ui::SequenceFileEntries((dir_ / "missing").string()).empty());
+
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "ABC.SEQ"), (dir_ / "abc.seq").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "xyz.seq"), (dir_ / "Xyz.SEQ").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "none.SEQ"), (dir_ / "none.SEQ").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "FOLDER.SEQ"), (dir_ / "FOLDER.SEQ").string());
+}
+
+TEST_F(MessagesRulesFiles, ShortcutsOfTheActiveSection) {
+  const std::string ini = kav::ui::ShortcutIniPath(dir_.string());
+  EXPECT_TRUE(kav::ui::ShortcutEntries(ini, 1).empty());
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 1, "zeta"), "");
+  Write("Shortcut.ini", "[PHONELIST1]\r\nzeta=ABC\r\nalpha=XYZ\r\nempty=\r\n[PHONELIST2]\r\nother=" +
+                            std::string(300, 'L') + "\r\n");
+  EXPECT_EQ(kav::ui::ShortcutEntries(ini, 1), (kav::ui::StringList{"zeta", "alpha", "empty"}));
+  EXPECT_EQ(kav::ui::ShortcutEntries(ini, 3), kav::ui::StringList{});
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 1, "ZETA"), "ABC");
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 1, "empty"), "");
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 1, "unknown"), "");
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 1, ""), "");
+  EXPECT_EQ(kav::ui::ShortcutSequence(ini, 2, "other"), std::string(259, 'L'));
+}
+
+TEST(MessagesRules, ListTextsAndSearches) {
+  EXPECT_EQ(kav::ui::SequenceListName("abc.seq"), "ABC");
+  EXPECT_EQ(kav::ui::SequenceListName("a.seq.b.SEQ"), "A.B");
+  EXPECT_EQ(kav::ui::SequenceListName(kav::Utf8ToCp1252("prüf.seq")), kav::Utf8ToCp1252("PRÜF"));
+  const kav::ui::StringList entries = {"ABC", "abd", "XYZ"};
+  EXPECT_EQ(kav::ui::FindEntryWithPrefix(entries, "ab"), 0);
+  EXPECT_EQ(kav::ui::FindEntryWithPrefix(entries, "ABD"), 1);
+  EXPECT_EQ(kav::ui::FindEntryWithPrefix(entries, "xyzz"), -1);
+  EXPECT_EQ(kav::ui::FindEntryWithPrefix({}, "a"), -1);
+  EXPECT_EQ(kav::ui::FindEntryExact(entries, "ABD"), -1);
+  EXPECT_EQ(kav::ui::FindEntryExact(entries, "abd"), 1);
+  const kav::ui::StringList sorted = {"alpha", "Beta", "gamma"};
+  EXPECT_EQ(kav::ui::SortedInsertPosition(sorted, "BETA"), 2u);
+  EXPECT_EQ(kav::ui::SortedInsertPosition(sorted, "Aa"), 0u);
+  EXPECT_EQ(kav::ui::SortedInsertPosition(sorted, "zulu"), 3u);
+  EXPECT_EQ(kav::ui::RemoveAll("a.SEQb.SEQ", ".SEQ"), "ab");
+  EXPECT_EQ(kav::ui::RemoveAll("abc", ""), "abc");
+}
+
+TEST(MessagesRules, SequenceChangeByListMode) {
+  const kav::ui::StringList entries = {"ABC", "DEF"};
+  struct Row {
+    const char* name;
+    std::string path, dir;
+    int mode;
+    int selected;
+    kav::LPARAM keep;
+    std::string sequenceName;
+    bool setSelection;
+    int selection;
+  };
+  const Row rows[] = {
+      {"file in the directory", "C:\\Seq\\abc.seq", "C:\\Seq", 0, -1, 0, "ABC <ABC>", true, 0},
+      {"file elsewhere", "D:\\Other\\abc.seq", "C:\\Seq", 0, 1, 0, ":\\OTHER\\ABC <- - ->", true, -1},
+      {"every .SEQ goes", "/s/x.seq.SEQ", "/s", 0, -1, 0, "X <- - ->", true, -1},
+      {"empty directory text", "abc.seq", "", 0, -1, 0, "BC <- - ->", true, -1},
+      {"shortcuts, no keep", "/s/abc.seq", "/s", 1, 1, 0, "ABC <- - ->", true, -1},
+      {"shortcuts, keep", "/s/abc.seq", "/s", 1, 1, 1, "ABC <DEF>", false, -1},
+      {"shortcuts, keep without selection", "/s/abc.seq", "/s", 1, -1, 1, "ABC <- - ->", false, -1},
+      {"shortcuts, lParam 2 is no keep", "/s/abc.seq", "/s", 1, 1, 2, "ABC <- - ->", true, -1},
+      {"other list mode", "/s/abc.seq", "/s", 3, 1, 0, "ABC <>", false, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kav::ui::SequenceChange c = kav::ui::MakeSequenceChange(row.path, row.dir, row.mode, entries, row.selected, row.keep);
+    EXPECT_EQ(c.SequenceName(), row.sequenceName);
+    EXPECT_EQ(c.setSelection, row.setSelection);
+    if (c.setSelection) {
+      EXPECT_EQ(c.selection, row.selection);
+    }
+  }
+}
+
+TEST(MessagesRules, SingleMessageArguments) {
+  EXPECT_EQ(kav::ui::AttenuationModeOf(0), 0);
+  EXPECT_EQ(kav::ui::AttenuationModeOf(OptionAttenuationByTac), 1);
+  EXPECT_EQ(kav::ui::AttenuationModeOf(OptionAttenuationByShortcut), 2);
+  EXPECT_EQ(kav::ui::AttenuationModeOf(OptionAttenuationByTac | OptionAttenuationByShortcut), 1);
+
+  ConfigRecord config;
+  EXPECT_TRUE(kav::ui::CountYield(config, 1));
+  EXPECT_TRUE(kav::ui::CountYield(config, 0));
+  EXPECT_FALSE(kav::ui::CountYield(config, 2));
+  EXPECT_EQ(config.yieldPassed, 1);
+  EXPECT_EQ(config.yieldFailed, 1);
+
+  const struct {
+    long n;
+    const char* file;
+  } pictures[] = {{1, "mobile_power.bmp"}, {2, "mobile_mtc.bmp"}, {3, "mobile_rings.bmp"},
+                  {4, "mobile_mir.bmp"},   {5, "mobile.bmp"},     {9, "mobile.bmp"}};
+  for (const auto& p : pictures) EXPECT_STREQ(kav::ui::NoticePictureFile(p.n), p.file);
+
+  const std::string path = "/pics/phone.bmp";
+  const std::string longPath(400, 'x');
+  const struct {
+    const char* path;
+    kav::LPARAM lParam;
+    bool inView;
+    std::string stored, window;
+    bool invalidate;
+  } requests[] = {
+      {path.c_str(), 0, false, path, path, false},
+      {path.c_str(), 1, true, path, "", true},
+      {nullptr, 1, false, "", "", false},
+      {"", 0, false, "", "", false},
+      {longPath.c_str(), 0, false, longPath.substr(0, 259), longPath.substr(0, 259), false},
+  };
+  for (const auto& r : requests) {
+    const kav::ui::PictureRequest p = kav::ui::MakePictureRequest(r.path, r.lParam);
+    EXPECT_EQ(p.inView, r.inView);
+    EXPECT_EQ(p.path, r.stored);
+    EXPECT_EQ(p.windowPath, r.window);
+    EXPECT_EQ(p.invalidate, r.invalidate);
+  }
+  EXPECT_EQ(kav::ui::BoundedText(nullptr, 5), "");
+  EXPECT_EQ(kav::ui::BoundedText("abcdef", 3), "abc");
+}
+
+// A text once handed out stays as it was while newer texts are handed out.
+TEST(MessagesRules, ReturnedTextsStayValid) {
+  kav::ui::ReturnedText holder;
+  const char* first = holder.Hand("first");
+  EXPECT_EQ(holder.Hand("first"), first) << "the same text, the same copy";
+  std::vector<const char*> later;
+  for (size_t i = 0; i + 1 < kav::ui::ReturnedText::kKept; ++i) later.push_back(holder.Hand("text " + std::to_string(i)));
+  EXPECT_STREQ(first, "first");
+  for (size_t i = 0; i < later.size(); ++i) EXPECT_EQ(std::string(later[i]), "text " + std::to_string(i));
+}
+
+class RecordingClipboard : public kav::ui::ClipboardAccess {
+public:
+  std::string fails;
+  std::vector<std::string> calls;
+  bool Open() override { return Call("open"); }
+  bool Empty() override { return Call("empty"); }
+  bool SetText(const std::string& text) override { return Call("set " + text); }
+  void Close() override { calls.push_back("close"); }
+
+private:
+  bool Call(const std::string& what) {
+    calls.push_back(what);
+    return what.rfind(fails, 0) != 0 || fails.empty();
+  }
+};
+
+TEST(MessagesRules, CopyingAListToTheClipboard) {
+  const kav::ui::StringList lines = {"1;*RST", "2;CONF:BSS:CHAN 62"};
+  const std::string text = "1;*RST\r\n2;CONF:BSS:CHAN 62\r\n";
+  EXPECT_EQ(kav::ui::ClipboardText(lines), text);
+  const struct {
+    const char* fails;
+    int result;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"", 0, {"open", "empty", "set " + text, "close"}},
+      {"open", 136, {"open"}},
+      {"empty", 137, {"open", "empty", "close"}},
+      {"set", 138, {"open", "empty", "set " + text, "close"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fails);
+    RecordingClipboard clipboard;
+    clipboard.fails = row.fails;
+    EXPECT_EQ(kav::ui::CopyLinesToClipboard(lines, clipboard), row.result);
+    EXPECT_EQ(clipboard.calls, row.calls);
+  }
+  RecordingClipboard untouched;
+  EXPECT_EQ(kav::ui::CopyLinesToClipboard({}, untouched), 0);
+  EXPECT_TRUE(untouched.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,1125 @@
+// Offscreen tests of the main window: menus and toolbar, command gating by key, closing, status bar, user messages, notice windows.
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../core/tests/SequencerFakes.h"
+#include "../../../platform/qt/tests/QtTestSupport.h"
+#include "kav/Bitmap.h"
+#include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Messages.h"
+#include "kav/SubModuleLink.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/ReportDocument.h"
+#include "kav/app/RunControl.h"
+#include "kav/app/Sequencer.h"
+#include "kav/qt/QtDialogHost.h"
+#include "kav/qt/QtText.h"
+#include "kav/ui/Autosave.h"
+#include "kav/ui/ExportDispatch.h"
+#include "kav/ui/MainFrame.h"
+#include "kav/ui/MainFrameLayout.h"
+#include "kav/ui/NoticeWindows.h"
+
+namespace {
+
+namespace app = kav::app;
+namespace cmd = kav::ui::cmd;
+using kav::LPARAM;
+using kav::LRESULT;
+using kav::WPARAM;
+
+// A report view that records what the window asks of it.
+class FakeView : public kav::ui::ReportViewSeam, public kav::ui::ReportPrinter, public kav::ui::ExportView {
+public:
+  QWidget widget;
+  std::vector<int> commands;
+  std::vector<int> prints;
+  int redraws = 0;
+  int erasingRedraws = 0;
+
+  QWidget* ViewWidget() override { return &widget; }
+  void RedrawReport(bool erase) override { erase ? ++erasingRedraws : ++redraws; }
+  bool HasCommand(int id) const override {
+    return id == cmd::FilePrintDirect || id == cmd::ResetScroll || id == cmd::ZoomIn;
+  }
+  bool IsCommandEnabled(int) const override { return true; }
+  void OnCommand(int id) override { commands.push_back(id); }
+  kav::ui::ReportPrinter* Printer() override { return this; }
+  kav::ui::ExportView* ExportTarget() override { return this; }
+  void PrintReport(int32_t flags) override { prints.push_back(flags); }
+  void SetExportRunning(bool) override {}
+  void InvalidateReport() override {}
+};
+
+// The phone database: records the calls.
+class FakePhones : public kav::ui::PhoneEntryUi {
+public:
+  std::vector<std::string> calls;
+  void ApplyTacEntry(int tac, bool quiet) override { calls.push_back(kav::Format("tac %d %d", tac, quiet ? 1 : 0)); }
+  void ApplyShortcutEntry(const std::string& s, bool quiet) override {
+    calls.push_back(kav::Format("shortcut %s %d", s.c_str(), quiet ? 1 : 0));
+  }
+  void ApplyC2kShortcutEntry(const std::string& s, bool quiet) override {
+    calls.push_back(kav::Format("c2k %s %d", s.c_str(), quiet ? 1 : 0));
+  }
+  void EditTacEntry(int tac, TacAttenuationEntry entry) override {
+    calls.push_back(kav::Format("edit %d %s %d", tac, entry.Mobiletype, entry.TAC));
+  }
+};
+
+// A clipboard that fails where told.
+class FakeClipboard : public kav::ui::ClipboardAccess {
+public:
+  bool openFails = false, emptyFails = false, setFails = false;
+  std::vector<std::string> calls;
+  bool Open() override {
+    calls.push_back("open");
+    return !openFails;
+  }
+  bool Empty() override {
+    calls.push_back("empty");
+    return !emptyFails;
+  }
+  bool SetText(const std::string& text) override {
+    calls.push_back("set " + text);
+    return !setFails;
+  }
+  void Close() override { calls.push_back("close"); }
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kav_main_frame_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    oldHost_ = kav::GetDialogHost();
+    kav::SetDialogHost(&dialogs_);
+    app_ = std::make_unique<CKavroApp>();
+    app_->config->programDir = dir_.string();
+    app_->config->demoMode = 1;  // a run start opens no instrument
+  }
+  void TearDown() override {
+    frame_.reset();
+    if (app_->sequencer) {
+      app::RequestStop(*app_);
+      app_->sequencer->Wake();
+      app_->sequencer->Join();
+    }
+    app_.reset();
+    kav::SetDialogHost(oldHost_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  CMainFrame& Frame() {
+    if (!frame_) {
+      frame_ = std::make_unique<CMainFrame>(*app_);
+      frame_->show();
+      frame_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    }
+    return *frame_;
+  }
+  ConfigRecord& Config() { return *app_->config; }
+  SubModuleLink& Link() { return *app_->link; }
+
+  LRESULT Send(unsigned message, WPARAM w = 0, LPARAM l = 0) { return Frame().Port().Send(message, w, l); }
+  LRESULT SendText(unsigned message, std::string text, LPARAM l = 0) {
+    return Send(message, reinterpret_cast<WPARAM>(&text), l);
+  }
+  std::vector<std::string> MessageBoxes() const {
+    std::vector<std::string> out;
+    for (const auto& shown : dialogs_.Log())
+      if (shown.kind == "message") out.push_back(shown.text);
+    return out;
+  }
+  void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << content;
+  }
+  kav::StringList ListEntries() {
+    kav::StringList entries;
+    int selected = -2;
+    Send(kav::UM_GET_SEQUENCE_LIST, reinterpret_cast<WPARAM>(&entries), reinterpret_cast<LPARAM>(&selected));
+    return entries;
+  }
+  int ListSelection() { return Frame().SequenceList()->currentIndex(); }
+  void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    QTest::keyClick(&Frame(), static_cast<Qt::Key>(key), modifiers);
+  }
+
+  std::filesystem::path dir_;
+  kav::ScriptedDialogHost dialogs_;
+  kav::DialogHost* oldHost_ = nullptr;
+  std::unique_ptr<CKavroApp> app_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+// ===== Menus, toolbar and accelerators
+
+std::vector<int> MenuIds(QMenu* menu) {
+  std::vector<int> ids;
+  for (QAction* action : menu->actions()) {
+    if (action->menu() != nullptr) {
+      for (int id : MenuIds(action->menu())) ids.push_back(id);
+    } else if (!action->isSeparator()) {
+      ids.push_back(action->objectName().toInt());
+    }
+  }
+  return ids;
+}
+
+TEST_F(MainFrameTest, MenusAndToolbarInBothVariants) {
+  for (const bool sequenceMenu : {false, true}) {
+    SCOPED_TRACE(sequenceMenu ? "variant 129" : "variant 128");
+    frame_.reset();
+    Config().options = sequenceMenu ? OptionSequenceMenu : 0;
+    CMainFrame& frame = Frame();
+    EXPECT_EQ(frame.SequenceMenuVariant(), sequenceMenu);
+
+    const QList<QAction*> bar = frame.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 6);
+    QStringList titles;
+    for (QAction* a : bar) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "Measurements", "Configuration", "Window", "Options", "&Help"}));
+    const std::vector<int> file = MenuIds(bar[0]->menu());
+    const bool hasLoad = std::find(file.begin(), file.end(), int(app::ID_LOAD_SEQUENCE)) != file.end();
+    const bool hasSave = std::find(file.begin(), file.end(), int(app::ID_SAVE_SEQUENCE)) != file.end();
+    EXPECT_EQ(hasLoad, sequenceMenu);
+    EXPECT_EQ(hasSave, sequenceMenu);
+    EXPECT_EQ(file.back(), cmd::AppExit);
+
+    // The toolbar is the same in both: 23 items, the list at 18 and the softkey at 22.
+    const QList<QAction*> tools = frame.ToolBar()->actions();
+    ASSERT_EQ(tools.size(), 23);
+    auto* list = dynamic_cast<QWidgetAction*>(tools[18]);
+    EXPECT_EQ(frame.ToolBar()->widgetForAction(tools[18]), frame.SequenceList()) << (list != nullptr);
+    EXPECT_EQ(frame.ToolBar()->widgetForAction(tools[22]), frame.SoftkeyButton());
+    EXPECT_EQ(frame.SequenceList()->width(), 240);
+    EXPECT_EQ(tools[3], frame.CommandAction(app::ID_START));
+    EXPECT_EQ(tools[16], frame.CommandAction(cmd::DemoMode));
+    int separators = 0;
+    for (QAction* a : tools) separators += a->isSeparator() ? 1 : 0;
+    EXPECT_EQ(separators, 8);
+  }
+}
+
+TEST_F(MainFrameTest, MenuLabelsShowTheOriginalKeysAndButtonsTheirTips) {
+  CMainFrame& frame = Frame();
+  frame.UpdateCommandStates();
+  const struct {
+    int id;
+    const char* text;
+  } rows[] = {
+      {app::ID_START, "&Start\tCtrl+F1"},     {app::ID_STOP, "S&top\tCtrl+F2"},
+      {app::ID_PAUSE, "&Pause\tCtrl+F3"},     {app::ID_SINGLE_STEP, "St&ep\tCtrl+F4"},
+      {cmd::ExportXml, "To XML...\tCtrl+F8"}, {cmd::ExportFile, "To File\tCtrl+F9"},
+      {cmd::ExportHtml, "To HTML ...\tCtrl+F12"}, {57601, "&Open Report...\tCtrl+O"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(frame.CommandAction(row.id)->text().toStdString(), row.text) << row.id;
+  EXPECT_EQ(frame.CommandAction(app::ID_START)->toolTip().toStdString(), "Start");
+  EXPECT_EQ(frame.CommandAction(app::ID_START)->statusTip().toStdString(), "Start a new measurement");
+  EXPECT_EQ(frame.CommandAction(cmd::ZoomOut)->statusTip().toStdString(), "Shrink the output window size");
+  EXPECT_EQ(frame.CommandAction(cmd::DemoMode)->toolTip().toStdString(), "Demo Mode");
+}
+
+// Every run mode against the four run keys and Ctrl+F12: a key whose command is disabled in
+// that mode changes nothing; an enabled one does what its command does.
+TEST_F(MainFrameTest, RunKeysFollowTheRunModeGate) {
+  CMainFrame& frame = Frame();
+  const std::string empty = "The selected sequence is empty !";  // what Start and Step say about no sequence
+  struct Row {
+    int mode;
+    int key;
+    int modeAfter;
+    bool triesToStart;
+  };
+  const Row rows[] = {
+      // Ctrl+F5 Start: only idle.
+      {RunModeIdle, Qt::Key_F5, RunModeIdle, true},
+      {RunModeRunning, Qt::Key_F5, RunModeRunning, false},
+      {RunModePaused, Qt::Key_F5, RunModePaused, false},
+      {RunModeStopRequested, Qt::Key_F5, RunModeStopRequested, false},
+      // Ctrl+F6 Stop: a run, a pause, and a pause or step still pending.
+      {RunModeIdle, Qt::Key_F6, RunModeIdle, false},
+      {RunModeRunning, Qt::Key_F6, RunModeStopRequested, false},
+      {RunModePaused, Qt::Key_F6, RunModeStopRequested, false},
+      {RunModePauseRequested, Qt::Key_F6, RunModeStopRequested, false},
+      {RunModeSingleStep, Qt::Key_F6, RunModeStopRequested, false},
+      {RunModeInitFailed, Qt::Key_F6, RunModeInitFailed, false},
+      // Ctrl+F7 Pause: running pauses, paused continues; nothing else.
+      {RunModeIdle, Qt::Key_F7, RunModeIdle, false},
+      {RunModeRunning, Qt::Key_F7, RunModePauseRequested, false},
+      {RunModePaused, Qt::Key_F7, RunModeRunning, false},
+      {RunModePauseRequested, Qt::Key_F7, RunModePauseRequested, false},
+      {RunModeStopRequested, Qt::Key_F7, RunModeStopRequested, false},
+      // Ctrl+F8 is Step (not the XML export its menu label names): idle starts, paused steps.
+      {RunModeIdle, Qt::Key_F8, RunModeIdle, true},
+      {RunModePaused, Qt::Key_F8, RunModeSingleStep, false},
+      {RunModeRunning, Qt::Key_F8, RunModeRunning, false},
+      // Ctrl+F12 (the HTML label) has no key at all.
+      {RunModeIdle, Qt::Key_F12, RunModeIdle, false},
+      {RunModePaused, Qt::Key_F12, RunModePaused, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kav::Format("mode %d, Ctrl+F%d", row.mode, row.key - Qt::Key_F1 + 1));
+    app_->runMode = row.mode;
+    dialogs_.ClearLog();
+    PressKey(row.key);
+    EXPECT_EQ(app_->runMode.load(), row.modeAfter);
+    const std::vector<std::string> shown = MessageBoxes();
+    EXPECT_EQ(!shown.empty() && shown[0] == empty, row.triesToStart);
+  }
+  app_->runMode = RunModeIdle;
+  frame.UpdateCommandStates();
+}
+
+// The gate is asked when the command comes, not when the action was last updated.
+TEST_F(MainFrameTest, StaleEnabledActionsDoNothing) {
+  CMainFrame& frame = Frame();
+  frame.UpdateCommandStates();
+  ASSERT_TRUE(frame.CommandAction(app::ID_START)->isEnabled());
+  app_->runMode = RunModeRunning;  // no update of the actions since
+  frame.CommandAction(app::ID_START)->trigger();
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_FALSE(frame.ExecuteCommand(app::ID_START));
+  frame.UpdateCommandStates();
+  EXPECT_FALSE(frame.CommandAction(app::ID_START)->isEnabled());
+  EXPECT_TRUE(frame.CommandAction(app::ID_STOP)->isEnabled());
+  app_->runMode = RunModeIdle;
+}
+
+TEST_F(MainFrameTest, DemoModeTogglesTheCommandListAndIsLockedByThePasswordAndRuns) {
+  CMainFrame& frame = Frame();
+  Config().demoMode = 0;
+  ASSERT_TRUE(frame.ExecuteCommand(cmd::DemoMode));
+  EXPECT_EQ(Config().demoMode, 1);
+  ASSERT_NE(frame.CommandListWindow(), nullptr);
+  EXPECT_TRUE(frame.CommandListWindow()->isVisible());
+  std::string line = "1;*IDN?";
+  Send(kav::UM_DEMO_COMMAND, reinterpret_cast<WPARAM>(&line));
+  // Off hides the window and keeps the lines; on shows them again.
+  ASSERT_TRUE(frame.ExecuteCommand(cmd::DemoMode));
+  EXPECT_EQ(Config().demoMode, 0);
+  EXPECT_FALSE(frame.CommandListWindow()->isVisible());
+  ASSERT_TRUE(frame.ExecuteCommand(cmd::DemoMode));
+  EXPECT_TRUE(frame.CommandListWindow()->isVisible());
+  EXPECT_EQ(frame.CommandListWindow()->Lines(), std::vector<std::string>{"1;*IDN?"});
+  EXPECT_TRUE(frame.IsCommandChecked(cmd::DemoMode));
+
+  // A password locks it; so does a run, whose thread reads the switch at every step.
+  Config().passwordActive = 1;
+  EXPECT_FALSE(frame.ExecuteCommand(cmd::DemoMode));
+  Config().passwordActive = 0;
+  app_->runMode = RunModePaused;
+  EXPECT_FALSE(frame.ExecuteCommand(cmd::DemoMode));
+  app_->runMode = RunModeIdle;
+  EXPECT_EQ(Config().demoMode, 1);
+  frame.UpdateCommandStates();
+  EXPECT_TRUE(frame.CommandAction(cmd::DemoMode)->isChecked());
+}
+
+// ===== Closing
+
+TEST_F(MainFrameTest, ClosingIsRefusedWhileARunIsActive) {
+  CMainFrame& frame = Frame();
+  QSignalSpy closed(&frame, &CMainFrame::frameClosed);
+  for (int mode : {RunModeRunning, RunModeStopRequested, RunModePauseRequested, RunModePaused, RunModeInitFailed,
+                   RunModeSingleStep}) {
+    app_->runMode = mode;
+    EXPECT_FALSE(frame.close()) << mode;
+    EXPECT_TRUE(frame.isVisible()) << mode;
+    // "Exit" asks the same.
+    frame.ExecuteCommand(cmd::AppExit);
+    EXPECT_TRUE(frame.isVisible()) << mode;
+  }
+  EXPECT_EQ(closed.count(), 0);
+  EXPECT_TRUE(MessageBoxes().empty());
+  app_->runMode = RunModeIdle;
+  EXPECT_TRUE(frame.close());
+  EXPECT_EQ(closed.count(), 1);
+}
+
+// ===== Status bar
+
+TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {
+  CMainFrame& frame = Frame();
+  frame.StatusTimerProc(0);
+  EXPECT_EQ(frame.PaneText(kav::ui::kProgressPaneId).toStdString(), "IDLE");
+  ASSERT_NE(frame.ProgressBar(), nullptr);
+  EXPECT_EQ(frame.ProgressBar()->value(), 0);
+  EXPECT_EQ(frame.PaneText(kav::ui::kCounterPaneId).toStdString(), "");
+  EXPECT_GT(frame.PaneWidth(kav::ui::kCounterPaneId), 0) << "as wide as the counts filled with 1 and 1";
+  EXPECT_EQ(frame.PaneText(kav::ui::kYieldPaneId).toStdString(), "Yield --- % ( --- / --- )");
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");
+
+  // A run of 4 items in its second item, step 3, 2 devices passed and 1 failed.
+  app_->document->idents = {"a", "b", "c", "d"};
+  Link().ItemIndex = 1;
+  Link().StepNumber = 3;
+  Link().PassedCount = 5;
+  Link().FailedCount = 1;
+  Config().yieldPassed = 2;
+  Config().yieldFailed = 1;
+  app_->runMode = RunModePaused;
+  frame.StatusTimerProc(0);
+  EXPECT_EQ(frame.PaneText(kav::ui::kProgressPaneId).toStdString(), "Item 2 of 4 (Step 3)");
+  EXPECT_EQ(frame.ProgressBar()->value(), 50);
+  EXPECT_EQ(frame.PaneText(kav::ui::kCounterPaneId).toStdString(), "   5 passed /    1 failed");
+  EXPECT_EQ(frame.PaneText(kav::ui::kYieldPaneId).toStdString(), "Yield  66% (   2/   3)");
+
+  Config().yieldIndication = 1;
+  frame.StatusTimerProc(0);
+  EXPECT_EQ(frame.PaneText(kav::ui::kYieldPaneId).toStdString(), "");
+  EXPECT_EQ(frame.PaneWidth(kav::ui::kYieldPaneId), 0);
+  app_->runMode = RunModeIdle;
+
+  // The clock is written once a second of timer time has passed, not before.
+  frame.StatusTimerProc(999);
+  EXPECT_TRUE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
+  frame.StatusTimerProc(1000);
+  EXPECT_FALSE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
+}
+
+// ===== User messages: one row per message and argument, with its effect
+
+// An item that records the common settings it is given.
+class CommonItem : public TestItems {
+public:
+  std::vector<std::string> settings;
+  int32_t GetInitParamSize() override { return 8; }
+  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Common"); }
+  void CommonSettings(void* initset, void* block) override {
+    const auto* b = static_cast<const CommonSettingsBlock*>(block);
+    settings.push_back(kav::Format("%p %d %.1f %.1f %d", initset, b->ValidFlags, b->AttenuationIn, b->AttenuationOut,
+                                   b->Connector));
+  }
+};
+
+TEST_F(MainFrameTest, EveryMessageHasItsEffect) {
+  CMainFrame& frame = Frame();
+  FakeView view;
+  frame.SetReportView(&view);
+  CommonItem item;
+  app_->loadedItems.push_back(&item);
+  app_->itemNames.push_back("Common");
+  app_->document->idents = {"Common"};
+  app_->document->paramBlocks = {Block(8, 0)};
+  app_->document->measBlocks = {Block(8, 0)};
+  Link().ItemCount = 1;
+  const std::string block = kav::Format("%p", static_cast<void*>(app_->document->paramBlocks[0].data()));
+
+  std::string text;
+  ItemAttenuationRequest attenuation{};
+  ViewFilterRequest filter{};
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    unsigned message;
+    std::function<WPARAM()> wParam;
+    LPARAM lParam;
+    std::function<void(LRESULT)> verify;
+  };
+  auto none = [] { return WPARAM(0); };
+  auto textArg = [&text](std::string value) {
+    return [&text, value] {
+      text = value;
+      return reinterpret_cast<WPARAM>(text.c_str());
+    };
+  };
+  auto result = [](LRESULT expected) { return [expected](LRESULT r) { EXPECT_EQ(r, expected); }; };
+  auto returnsText = [](std::function<std::string()> expected) {
+    return [expected](LRESULT r) {
+      ASSERT_NE(r, 0);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r)), expected());
+    };
+  };
+  const std::string programDir = dir_.string();
+  const std::string longPath(300, 'p');
+
+  const Row rows[] = {
+      {"program dir", [] {}, kav::UM_GET_PROGRAM_DIR, none, 0, returnsText([&] { return programDir; })},
+      {"sequence dir without setting", [] {}, kav::UM_GET_SEQUENCE_DIR, none, 0, returnsText([&] { return programDir; })},
+      {"sequence dir set", [&] { kav::CopyText(Config().sequenceDir, sizeof Config().sequenceDir, "/data/seq"); },
+       kav::UM_GET_SEQUENCE_DIR, none, 0, returnsText([] { return std::string("/data/seq"); })},
+      {"scanned code", [&] { kav::CopyText(Config().scannedCode, sizeof Config().scannedCode, "35123456789"); },
+       kav::UM_GET_SCANNED_CODE, none, 0, returnsText([] { return std::string("35123456789"); })},
+      {"autosave path", [] {}, kav::UM_SET_AUTOSAVE_PATH, textArg("D:\\Reports"), 0,
+       [&](LRESULT) { EXPECT_STREQ(Config().autoSavePath, "D:\\Reports"); }},
+      {"autosave path null", [] {}, kav::UM_SET_AUTOSAVE_PATH, none, 0,
+       [&](LRESULT) { EXPECT_STREQ(Config().autoSavePath, "D:\\Reports"); }},
+      {"autosave path too long", [] {}, kav::UM_SET_AUTOSAVE_PATH, textArg(longPath), 0,
+       [&](LRESULT) { EXPECT_EQ(std::string(Config().autoSavePath), longPath.substr(0, 259)); }},
+      {"report settings", [] {}, kav::UM_SET_REPORT_SETTINGS, [] { return WPARAM(0x460); }, 0,
+       [&](LRESULT) { EXPECT_EQ(Config().reportSetting.load(), 0x460); }},
+      {"yield passed", [&] { Config().yieldPassed = Config().yieldFailed = 0; }, kav::UM_COUNT_YIELD,
+       [] { return WPARAM(1); }, 0, [&](LRESULT) { EXPECT_EQ(Config().yieldPassed, 1); }},
+      {"yield failed", [] {}, kav::UM_COUNT_YIELD, [] { return WPARAM(0); }, 0,
+       [&](LRESULT) { EXPECT_EQ(Config().yieldFailed, 1); }},
+      {"yield 2 counts nothing", [] {}, kav::UM_COUNT_YIELD, [] { return WPARAM(2); }, 0,
+       [&](LRESULT) { EXPECT_EQ(Config().yieldPassed + Config().yieldFailed, 2); }},
+      {"attenuation none", [&] { Config().options = 0; }, kav::UM_GET_ATTENUATION_MODE, none, 0, result(0)},
+      {"attenuation by TAC", [&] { Config().options = OptionAttenuationByTac; }, kav::UM_GET_ATTENUATION_MODE, none, 0,
+       result(1)},
+      {"attenuation by shortcut", [&] { Config().options = OptionAttenuationByShortcut; }, kav::UM_GET_ATTENUATION_MODE,
+       none, 0, result(2)},
+      {"attenuation TAC wins", [&] { Config().options = OptionAttenuationByShortcut | OptionAttenuationByTac; },
+       kav::UM_GET_ATTENUATION_MODE, none, 0, result(1)},
+      {"item attenuation", [&] { attenuation = ItemAttenuationRequest{0, 1.5, 2.5}; }, kav::UM_SET_ITEM_ATTENUATION,
+       [&] { return reinterpret_cast<WPARAM>(&attenuation); }, 0,
+       [&](LRESULT) { EXPECT_EQ(item.settings, std::vector<std::string>{block + " 1 1.5 2.5 0"}); }},
+      {"item attenuation beyond the run", [&] { attenuation = ItemAttenuationRequest{1, 9, 9}; },
+       kav::UM_SET_ITEM_ATTENUATION, [&] { return reinterpret_cast<WPARAM>(&attenuation); }, 0,
+       [&](LRESULT) { EXPECT_EQ(item.settings.size(), 1u); }},
+      {"item RF port", [] {}, kav::UM_SET_ITEM_RF_PORT, [] { return WPARAM(1); }, 0,
+       [&](LRESULT) { EXPECT_EQ(item.settings.back(), block + " 2 0.0 0.0 1"); }},
+      {"item RF port below the run", [] {}, kav::UM_SET_ITEM_RF_PORT, [] { return WPARAM(1); }, -1,
+       [&](LRESULT) { EXPECT_EQ(item.settings.size(), 2u); }},
+      {"refresh", [&] { view.erasingRedraws = 0; }, kav::UM_REFRESH_MAIN_WINDOW, none, 0,
+       [&](LRESULT) { EXPECT_EQ(view.erasingRedraws, 1); }},
+      {"refresh with a view filter",
+       [&] {
+         kav::CopyText(filter.ViewFilter, sizeof filter.ViewFilter, "1;3;6-9");
+         filter.ViewModeMask = ViewShowInit | ViewShowTestEnd;
+         filter.ViewModeBits = ViewShowInit;
+         Link().ViewMode = ViewShowTestEnd | ViewCondensed;
+       },
+       kav::UM_REFRESH_MAIN_WINDOW, [&] { return reinterpret_cast<WPARAM>(&filter); }, 0,
+       [&](LRESULT) {
+         EXPECT_STREQ(Link().ViewFilter, "1;3;6-9");
+         EXPECT_EQ(Link().ViewMode.load(), ViewShowInit | ViewCondensed);
+       }},
+      {"redraw report", [&] { view.redraws = 0; }, kav::UM_REDRAW_REPORT, none, 0,
+       [&](LRESULT) { EXPECT_EQ(view.redraws, 1); }},
+      {"print report", [&] { view.commands.clear(); }, kav::UM_PRINT_REPORT, none, 0,
+       [&](LRESULT) { EXPECT_EQ(view.commands, std::vector<int>{cmd::FilePrintDirect}); }},
+      {"run finished prints", [&] { Config().reportSetting = ReportPrint; }, kav::UM_RUN_FINISHED, none, 0,
+       [&](LRESULT) { EXPECT_EQ(view.prints, std::vector<int>{0}); }},
+      {"export write error", [&] { dialogs_.ClearLog(); }, kav::UM_EXPORT_WRITE_ERROR, none, 0,
+       [&](LRESULT) { EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Error while writing the export file !"}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.arrange();
+    row.verify(Send(row.message, row.wParam(), row.lParam));
+  }
+  frame.SetReportView(nullptr);
+  app_->loadedItems.clear();
+}
+
+// Texts handed back are copies: a dialog replacing the setting meanwhile leaves them as they were.
+TEST_F(MainFrameTest, ReturnedTextsAreCopiesThatStay) {
+  Frame();
+  kav::CopyText(Config().scannedCode, sizeof Config().scannedCode, "FIRST");
+  const auto* first = reinterpret_cast<const char*>(Send(kav::UM_GET_SCANNED_CODE));
+  EXPECT_NE(first, Config().scannedCode);
+  kav::CopyText(Config().scannedCode, sizeof Config().scannedCode, "SECOND");
+  const auto* second = reinterpret_cast<const char*>(Send(kav::UM_GET_SCANNED_CODE));
+  EXPECT_STREQ(first, "FIRST");
+  EXPECT_STREQ(second, "SECOND");
+  const auto* dir = reinterpret_cast<const char*>(Send(kav::UM_GET_PROGRAM_DIR));
+  EXPECT_NE(dir, Config().programDir.c_str());
+  Config().programDir = "/elsewhere";
+  EXPECT_EQ(std::string(dir), dir_.string());
+}
+
+// ===== The sequence list
+
+TEST_F(MainFrameTest, SequenceListFromFilesAndShortcuts) {
+  WriteFile("abc.seq", "");
+  WriteFile("Xyz.SEQ", "");
+  WriteFile("abd.Seq", "");
+  WriteFile("notes.txt", "");
+  std::filesystem::create_directory(dir_ / "folder.seq");
+  CMainFrame& frame = Frame();
+  EXPECT_EQ(ListEntries(), (kav::StringList{"ABC", "ABD", "XYZ"}));
+  EXPECT_EQ(ListSelection(), -1);
+
+  // Selecting by the beginning of an entry, in any case.
+  SendText(kav::UM_SELECT_SEQUENCE, "ab");
+  EXPECT_EQ(ListSelection(), 0);
+  SendText(kav::UM_SELECT_SEQUENCE, "xY");
+  EXPECT_EQ(ListSelection(), 2);
+  std::string selectedText = "?";
+  int selected = -2;
+  Send(kav::UM_GET_SEQUENCE_SELECTION, reinterpret_cast<WPARAM>(&selectedText), reinterpret_cast<LPARAM>(&selected));
+  EXPECT_EQ(selectedText, "XYZ");
+  EXPECT_EQ(selected, 2);
+  SendText(kav::UM_SELECT_SEQUENCE, "q");
+  EXPECT_EQ(ListSelection(), -1);
+  Send(kav::UM_GET_SEQUENCE_SELECTION, reinterpret_cast<WPARAM>(&selectedText), reinterpret_cast<LPARAM>(&selected));
+  EXPECT_EQ(selectedText, "");
+  EXPECT_EQ(selected, -1);
+
+  // Shortcut mode lists the keys of the active section of Shortcut.ini.
+  WriteFile("Shortcut.ini", "[PHONELIST1]\r\nzeta=ABC\r\nalpha=XYZ\r\n[PHONELIST2]\r\nother=ABD\r\n");
+  Config().dropdownMode = 1;
+  Config().phoneListSection = 1;
+  Send(kav::UM_FILL_SEQUENCE_LIST);
+  EXPECT_EQ(ListEntries(), (kav::StringList{"alpha", "zeta"}));
+  Config().dropdownMode = 2;
+  Send(kav::UM_FILL_SEQUENCE_LIST);
+  EXPECT_TRUE(ListEntries().empty());
+  (void)frame;
+}
+
+TEST_F(MainFrameTest, SequenceChangedNamesTheSequenceAndResetsTheYield) {
+  WriteFile("abc.seq", "");
+  Frame();
+  const std::string inside = (dir_ / "abc.seq").string();
+  struct Row {
+    const char* name;
+    int dropdownMode;
+    std::string path;
+    LPARAM keep;
+    int selectedBefore;
+    std::string sequenceName;
+    std::string shortcut;
+    int selectedAfter;
+  };
+  const std::string outside = "/other/place/x.seq";
+  const Row rows[] = {
+      {"file list, known file", 0, inside, 0, -1, "ABC <ABC>", "ABC", 0},
+      {"file list, file elsewhere", 0, outside, 0, 0, "OTHER/PLACE/X <- - ->", "- - -", -1},
+      {"shortcut list without keep", 1, inside, 0, 0, "ABC <- - ->", "- - -", -1},
+      {"shortcut list keeps the selection", 1, inside, 1, 0, "ABC <ABC>", "ABC", 0},
+      {"no list", 2, inside, 0, 0, "ABC <>", "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Config().dropdownMode = row.dropdownMode;
+    Frame().SequenceList()->setCurrentIndex(row.selectedBefore);
+    Config().yieldPassed = 4;
+    Config().yieldFailed = 2;
+    Send(kav::UM_SEQUENCE_CHANGED, reinterpret_cast<WPARAM>(row.path.c_str()), row.keep);
+    EXPECT_EQ(Link().SequenceName, row.sequenceName);
+    EXPECT_EQ(Link().CurrentShortcut, row.shortcut);
+    EXPECT_EQ(ListSelection(), row.selectedAfter);
+    EXPECT_EQ(Config().yieldPassed + Config().yieldFailed, 0);
+  }
+
+  Config().yieldPassed = 3;
+  Send(kav::UM_RESET_SEQUENCE_SELECTION);
+  EXPECT_EQ(ListSelection(), -1);
+  EXPECT_EQ(Link().SequenceName, "");
+  EXPECT_EQ(Config().yieldPassed, 0);
+}
+
+// A sequence named in the list is found whatever the case of its file; a shortcut that
+// Shortcut.ini does not know is a missing sequence, not the file ".SEQ".
+TEST_F(MainFrameTest, LoadingSequencesByNameAndByShortcut) {
+  const std::string unreadable = "<?xml version=\"1.0\"?>\n<root>\n<header>no sequence</header>\n";
+  const std::string readError = "Error while reading the sequence file !";
+  WriteFile("abc.seq", unreadable);
+  WriteFile(".SEQ", unreadable);
+  WriteFile("Shortcut.ini", "[PHONELIST1]\r\nphone=abc\r\n");
+  Frame();
+
+  SendText(kav::UM_LOAD_SEQUENCE_FILE, "ABC.SEQ");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{readError}) << "abc.seq was read";
+  EXPECT_EQ(Link().SequenceName, "ABC <ABC>");
+
+  Config().dropdownMode = 1;
+  Config().phoneListSection = 1;
+  Send(kav::UM_FILL_SEQUENCE_LIST);
+  dialogs_.ClearLog();
+  SendText(kav::UM_SELECT_SEQUENCE, "phone");
+  SendText(kav::UM_LOAD_SHORTCUT_SEQUENCE, "phone");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{readError});
+  EXPECT_EQ(Link().SequenceName, "ABC <phone>");
+
+  dialogs_.ClearLog();
+  app_->sequenceIdents = {"Stale"};
+  app_->sequenceParams = {Block(8, 0)};
+  SendText(kav::UM_LOAD_SHORTCUT_SEQUENCE, "unknown");
+  EXPECT_TRUE(MessageBoxes().empty()) << "the file .SEQ must not be read";
+  EXPECT_TRUE(app_->sequenceIdents.empty());
+  EXPECT_TRUE(app_->sequenceParams.empty());
+}
+
+// While the sequencer thread runs, items read the run's name: a change waits for the run's end.
+TEST_F(MainFrameTest, RunIdentityChangesWaitForTheRunsEnd) {
+  seqtest::EventLog events;
+  auto clock = std::make_unique<seqtest::FakeClock>();
+  seqtest::FakeClock* clockPtr = clock.get();
+  app_->sequencer = std::make_shared<app::Sequencer>(*app_, std::move(clock));
+  app_->channels = std::make_shared<seqtest::FakeChannels>(*app_, events);
+  seqtest::ScriptedItem first("Initialize", events);
+  seqtest::ScriptedItem second("Second", events);
+  seqtest::Eval pause;
+  pause.result = StepPause;
+  first.evals.push_back(pause);
+  for (auto* item : {&first, &second}) {
+    app_->loadedItems.push_back(item);
+    app_->itemNames.push_back(item->Name());
+  }
+  app_->sequenceIdents = {"Initialize", "Second"};
+  app_->sequenceParams = {Block(8, 0), Block(8, 0)};
+  Config().demoMode = 0;
+  CMainFrame& frame = Frame();
+  Link().SequenceName = "OLD <x>";
+
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_START));
+  clockPtr->AwaitBlockedWaits(1);  // paused after the first item
+  ASSERT_EQ(app_->runMode.load(), RunModePaused);
+  const std::string path = (dir_ / "new.seq").string();
+  Send(kav::UM_SEQUENCE_CHANGED, reinterpret_cast<WPARAM>(path.c_str()), 0);
+  EXPECT_EQ(Link().SequenceName, "OLD <x>");
+
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_STOP));
+  // The ending run sends its last messages to this thread: wait with the event loop running.
+  kavtest::RunOnWorker([this] { app_->sequencer->Join(); });
+  frame.StatusTimerProc(0);
+  frame.ExecuteCommand(cmd::AppAbout);  // any command applies what waited
+  EXPECT_EQ(Link().SequenceName, "NEW <- - ->");
+}
+
+// ===== Notices, pictures and the demo command list
+
+// A 24-bit bitmap file of one colour.
+void WriteBmp(const std::filesystem::path& path, int width, int height, uint8_t red) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const uint32_t size = 54 + static_cast<uint32_t>(row * height);
+  std::string data(size, '\0');
+  auto put32 = [&data](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  data[26] = 1;
+  data[28] = 24;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) data[54 + static_cast<size_t>(y * row + x * 3 + 2)] = static_cast<char>(red);
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+TEST_F(MainFrameTest, NoticesShowTheirTextAndPicture) {
+  WriteBmp(dir_ / "mobile_mtc.bmp", 10, 20, 200);
+  CMainFrame& frame = Frame();
+  SendText(kav::UM_SHOW_NOTICE, "Switch the phone on", -1);
+  EXPECT_EQ(frame.NoticeWindow(), nullptr);
+  EXPECT_EQ(frame.PictureNoticeWindow(), nullptr);
+
+  SendText(kav::UM_SHOW_NOTICE, "Switch the phone on", 0);
+  ASSERT_NE(frame.NoticeWindow(), nullptr);
+  EXPECT_TRUE(frame.NoticeWindow()->isVisible());
+  EXPECT_EQ(frame.NoticeWindow()->NoticeText(), "Switch the phone on");
+  EXPECT_EQ(frame.PictureNoticeWindow(), nullptr);
+  Send(kav::UM_SHOW_NOTICE, 0, 0);
+  EXPECT_EQ(frame.NoticeWindow()->NoticeText(), "");
+
+  // 2: mobile_mtc.bmp, stretched to the picture's size; 3 without its file and 7: built in.
+  const struct {
+    LPARAM number;
+    std::string file;
+  } pictures[] = {{2, "mobile_mtc.bmp"}, {3, ""}, {7, ""}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.number);
+    SendText(kav::UM_SHOW_NOTICE, "Call the tester", p.number);
+    kav::ui::NonModalMessage2* window = frame.PictureNoticeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->PictureNumber(), p.number);
+    EXPECT_EQ(window->PictureFile(), p.file.empty() ? std::string() : kav::JoinPath(dir_.string(), p.file));
+    EXPECT_EQ(window->Picture().size(), QSize(kav::ui::kDevicePictureWidth, kav::ui::kDevicePictureHeight));
+    if (!p.file.empty()) {
+      EXPECT_EQ(qRed(window->Picture().pixel(5, 5)), 200);
+    }
+  }
+  // The two windows are independent; hiding hides both; OK only hides.
+  EXPECT_TRUE(frame.NoticeWindow()->isVisible());
+  Send(kav::UM_HIDE_NOTICE);
+  EXPECT_FALSE(frame.NoticeWindow()->isVisible());
+  EXPECT_FALSE(frame.PictureNoticeWindow()->isVisible());
+  SendText(kav::UM_SHOW_NOTICE, "again", 0);
+  QTest::mouseClick(frame.NoticeWindow()->findChild<QPushButton*>("1"), Qt::LeftButton);
+  EXPECT_FALSE(frame.NoticeWindow()->isVisible());
+  EXPECT_NE(frame.NoticeWindow(), nullptr);
+}
+
+TEST_F(MainFrameTest, HideNoticeCreatesBothWindowsHidden) {
+  CMainFrame& frame = Frame();
+  Send(kav::UM_HIDE_NOTICE);
+  ASSERT_NE(frame.NoticeWindow(), nullptr);
+  ASSERT_NE(frame.PictureNoticeWindow(), nullptr);
+  EXPECT_FALSE(frame.NoticeWindow()->isVisible());
+  EXPECT_FALSE(frame.PictureNoticeWindow()->isVisible());
+}
+
+TEST_F(MainFrameTest, PicturesInTheWindowOrInTheView) {
+  const std::string picture = (dir_ / "place.bmp").string();
+  WriteBmp(picture, 30, 10, 90);
+  CMainFrame& frame = Frame();
+  FakeView view;
+  frame.SetReportView(&view);
+
+  // A path with lParam 0: the picture window shows it, the view keeps the report.
+  Send(kav::UM_SHOW_PICTURE, reinterpret_cast<WPARAM>(picture.c_str()), 0);
+  ASSERT_NE(frame.PictureWindow(), nullptr);
+  EXPECT_TRUE(frame.PictureWindow()->isVisible());
+  EXPECT_TRUE(frame.PictureWindow()->ShowsFile());
+  EXPECT_EQ(Config().pictureShown, 0);
+  EXPECT_EQ(Config().picturePath, picture);
+  EXPECT_EQ(view.erasingRedraws, 0);
+
+  // lParam 1: the view shows it, the window hides.
+  Send(kav::UM_SHOW_PICTURE, reinterpret_cast<WPARAM>(picture.c_str()), 1);
+  EXPECT_FALSE(frame.PictureWindow()->isVisible());
+  EXPECT_EQ(Config().pictureShown, 1);
+  EXPECT_EQ(Config().picturePath, picture);
+  EXPECT_EQ(view.erasingRedraws, 1);
+
+  // No path: both back to normal, and the view repaints the report.
+  Send(kav::UM_SHOW_PICTURE, 0, 1);
+  EXPECT_FALSE(frame.PictureWindow()->isVisible());
+  EXPECT_EQ(Config().pictureShown, 0);
+  EXPECT_EQ(Config().picturePath, "");
+  EXPECT_EQ(view.erasingRedraws, 2);
+
+  // A missing file shows the built-in picture.
+  const std::string missing = (dir_ / "missing.bmp").string();
+  Send(kav::UM_SHOW_PICTURE, reinterpret_cast<WPARAM>(missing.c_str()), 0);
+  EXPECT_TRUE(frame.PictureWindow()->isVisible());
+  EXPECT_FALSE(frame.PictureWindow()->ShowsFile());
+  frame.SetReportView(nullptr);
+}
+
+TEST_F(MainFrameTest, DemoCommandsAndTheirCopy) {
+  CMainFrame& frame = Frame();
+  std::string first = "1;*RST";
+  std::string second = "2;CONF:BSS:CHAN 62";
+  Send(kav::UM_DEMO_COMMAND, reinterpret_cast<WPARAM>(&first));
+  Send(kav::UM_DEMO_COMMAND, reinterpret_cast<WPARAM>(&second));
+  kav::ui::DemoScriptDialog* list = frame.CommandListWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->Lines(), (std::vector<std::string>{first, second}));
+
+  QGuiApplication::clipboard()->setText("before");
+  QTest::mouseClick(list->CopyButton(), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "1;*RST\r\n2;CONF:BSS:CHAN 62\r\n");
+
+  // Failures: the message, and the clipboard closed again once it was open.
+  struct Row {
+    bool open, empty, set;
+    std::string message;
+    std::vector<std::string> calls;
+  };
+  const std::string text = "1;*RST\r\n2;CONF:BSS:CHAN 62\r\n";
+  const Row rows[] = {
+      {true, false, false, "Cannot open the clipboard !", {"open"}},
+      {false, true, false, "Cannot empty the clipboard !", {"open", "empty", "close"}},
+      {false, false, true, "Unable to set clipboard data !", {"open", "empty", "set " + text, "close"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    FakeClipboard clipboard;
+    clipboard.openFails = row.open;
+    clipboard.emptyFails = row.empty;
+    clipboard.setFails = row.set;
+    list->SetClipboard(&clipboard);
+    dialogs_.ClearLog();
+    list->CopyToClipboard();
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{row.message});
+    EXPECT_EQ(clipboard.calls, row.calls);
+  }
+
+  // Cleared, the list copies nothing at all.
+  Send(kav::UM_DEMO_CLEAR);
+  EXPECT_TRUE(list->Lines().empty());
+  EXPECT_EQ(list->CommandList()->count(), 0);
+  FakeClipboard untouched;
+  list->SetClipboard(&untouched);
+  list->CopyToClipboard();
+  EXPECT_TRUE(untouched.calls.empty());
+  list->SetClipboard(nullptr);
+}
+
+TEST_F(MainFrameTest, TheWindowDeletesItsModelessWindows) {
+  CMainFrame& frame = Frame();
+  SendText(kav::UM_SHOW_NOTICE, "a", 0);
+  SendText(kav::UM_SHOW_NOTICE, "b", 1);
+  Send(kav::UM_DEMO_CLEAR);
+  Send(kav::UM_SHOW_PICTURE, 0, 0);
+  const QPointer<QWidget> windows[] = {frame.NoticeWindow(), frame.PictureNoticeWindow(), frame.CommandListWindow(),
+                                       frame.PictureWindow()};
+  for (const auto& w : windows) {
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->parentWidget(), nullptr) << "created without a parent window";
+  }
+  frame_.reset();
+  for (const auto& w : windows) EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(kav::GetMainWindowPort(), nullptr);
+}
+
+// ===== Path loss, softkey
+
+TEST_F(MainFrameTest, PhoneEntryRequestsGoToTheDatabaseOfTheMode) {
+  CMainFrame& frame = Frame();
+  FakePhones phones;
+  frame.SetPhoneEntryUi(&phones);
+  std::string shortcut = "NOKIA";
+  const WPARAM text = reinterpret_cast<WPARAM>(shortcut.c_str());
+  const struct {
+    int32_t options;
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {0, kav::UM_APPLY_PHONE_ENTRY, 35123456, 0, {}},
+      {OptionAttenuationByTac, kav::UM_APPLY_PHONE_ENTRY, 35123456, 0, {"tac 35123456 0"}},
+      {OptionAttenuationByTac, kav::UM_APPLY_PHONE_ENTRY_QUIET, 35123456, 0, {"tac 35123456 1"}},
+      {OptionAttenuationByTac, kav::UM_APPLY_PHONE_ENTRY, text, 1, {}},
+      {OptionAttenuationByShortcut, kav::UM_APPLY_PHONE_ENTRY, text, 0, {"shortcut NOKIA 0"}},
+      {OptionAttenuationByShortcut, kav::UM_APPLY_PHONE_ENTRY_QUIET, text, 1, {"c2k NOKIA 1"}},
+      // Both bits (only a hand-edited Kavro.ini has them): a TAC is never read as a text.
+      {OptionAttenuationByTac | OptionAttenuationByShortcut, kav::UM_APPLY_PHONE_ENTRY, 35123456, 0, {"tac 35123456 0"}},
+      {OptionAttenuationByTac | OptionAttenuationByShortcut, kav::UM_APPLY_PHONE_ENTRY, text, 1, {"c2k NOKIA 0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(kav::Format("options %d, lParam %ld", row.options, static_cast<long>(row.lParam)));
+    Config().options = row.options;
+    phones.calls.clear();
+    EXPECT_EQ(Send(row.message, row.wParam, row.lParam), 0);
+    EXPECT_EQ(phones.calls, row.calls);
+  }
+
+  TacAttenuationEntry entry{};
+  kav::CopyText(entry.Mobiletype, sizeof entry.Mobiletype, "Phone");
+  entry.TAC = 35123456;
+  phones.calls.clear();
+  Send(kav::UM_EDIT_TAC_ENTRY, 35123456, reinterpret_cast<LPARAM>(&entry));
+  Send(kav::UM_EDIT_TAC_ENTRY, 1, 0);
+  EXPECT_EQ(phones.calls, std::vector<std::string>{"edit 35123456 Phone 35123456"});
+  frame.SetPhoneEntryUi(nullptr);
+}
+
+TEST_F(MainFrameTest, SoftkeyStatesAndActions) {
+  CMainFrame& frame = Frame();
+  kav::CopyText(Config().softkeyPressedText, sizeof Config().softkeyPressedText, "Analyze");
+  kav::CopyText(Config().softkeyReleasedText, sizeof Config().softkeyReleasedText, "Endtest");
+  auto look = [&] {
+    frame.UpdateCommandStates();
+    QAction* entry = frame.CommandAction(cmd::ActionSoftkey);
+    return kav::Format("%s %s %s | %s %s %s", frame.ToolBar()->actions()[22]->isVisible() ? "shown" : "hidden",
+                       frame.SoftkeyButton()->isChecked() ? "on" : "off",
+                       frame.SoftkeyButton()->text().toStdString().c_str(), entry->isEnabled() ? "enabled" : "disabled",
+                       entry->isChecked() ? "checked" : "-", entry->text().toStdString().c_str());
+  };
+  struct Row {
+    int option;
+    std::function<void()> arrange;
+    std::string before;
+    std::function<void()> check;  // after one action
+    std::string after;
+  };
+  const Row rows[] = {
+      {0, [] {}, "hidden off text | disabled - Inactive Softkey", [] {}, "hidden off text | disabled - Inactive Softkey"},
+      {1, [&] { Config().reportSetting = ReportAutosave; }, "shown on Analyze | enabled checked Analyze",
+       [&] { EXPECT_EQ(Config().reportSetting.load(), 0); }, "shown off Endtest | enabled - Endtest"},
+      {3, [&] { Config().reportSetting = 0; }, "shown off Endtest | enabled - Endtest",
+       [&] { EXPECT_EQ(Config().reportSetting.load(), ReportStopOnFail); }, "shown on Analyze | enabled checked Analyze"},
+      {4, [&] { Config().jumpToEndOfTest = 1; }, "shown on Analyze | enabled checked Analyze",
+       [&] { EXPECT_EQ(Config().jumpToEndOfTest.load(), 0); }, "shown off Endtest | enabled - Endtest"},
+      {6, [&] { Config().phoneListSection = 5; }, "shown on Analyze | enabled checked Analyze",
+       [&] { EXPECT_EQ(Config().phoneListSection, 1); }, "shown off Endtest | enabled - Endtest"},
+      {7, [] {}, "shown on Analyze | enabled checked Analyze", [] {}, "shown on Analyze | enabled checked Analyze"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    Config().softkeyOption = row.option;
+    row.arrange();
+    Send(kav::UM_SOFTKEY_REFRESH);
+    EXPECT_EQ(look(), row.before);
+    // The click on the box sends UM_SOFTKEY_ACTION; the box then shows the state, not its own toggle.
+    if (row.option != 0) {
+      QTest::mouseClick(frame.SoftkeyButton(), Qt::LeftButton, {}, QPoint(6, frame.SoftkeyButton()->height() / 2));
+    } else {
+      EXPECT_FALSE(frame.ExecuteCommand(cmd::ActionSoftkey));
+    }
+    row.check();
+    EXPECT_EQ(look(), row.after);
+  }
+}
+
+// ===== Threads
+
+// A user message from another thread is handled while a modal dialog is open on this one.
+TEST_F(MainFrameTest, WorkerMessagesDuringAModalDialog) {
+  CMainFrame& frame = Frame();
+  kav::QtDialogHost host;
+  host.SetParentWidget(&frame);
+  kav::SetDialogHost(&host);
+  std::thread worker;
+  std::atomic<bool> done{false};
+  std::string dir;
+  kavtest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+    worker = std::thread([&, box] {
+      std::string notice = "from the run";
+      kav::SendToMainWindow(kav::UM_COUNT_YIELD, 1, 0);
+      kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<WPARAM>(&notice), 0);
+      dir = reinterpret_cast<const char*>(kav::SendToMainWindow(kav::UM_GET_PROGRAM_DIR, 0, 0));
+      done = true;
+      QMetaObject::invokeMethod(box, [box] { box->accept(); }, Qt::QueuedConnection);
+    });
+  });
+  kav::MessageBox("A modal question", "Kavro", kav::MB_OK);
+  worker.join();
+  kav::SetDialogHost(&dialogs_);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Config().yieldPassed, 1);
+  ASSERT_NE(frame.NoticeWindow(), nullptr);
+  EXPECT_EQ(frame.NoticeWindow()->NoticeText(), "from the run");
+  EXPECT_EQ(dir, dir_.string());
+}
+
+// The restart after a run waits for the run's thread to end without holding this thread; Start
+// stays back meanwhile, and the restart then starts the next run.
+TEST_F(MainFrameTest, RestartWaitsForTheRunsEndOnItsSignal) {
+  seqtest::EventLog events;
+  auto clock = std::make_unique<seqtest::FakeClock>();
+  seqtest::FakeClock* clockPtr = clock.get();
+  app_->sequencer = std::make_shared<app::Sequencer>(*app_, std::move(clock));
+  app_->channels = std::make_shared<seqtest::FakeChannels>(*app_, events);
+  seqtest::ScriptedItem first("Initialize", events);
+  seqtest::ScriptedItem second("Second", events);
+  seqtest::Eval pause;
+  pause.result = StepPause;
+  first.evals.push_back(pause);
+  QEventLoop loop;
+  std::atomic<int> runs{0};
+  first.onExecute = [&](SubModuleLink&) {
+    if (++runs == 2) QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  };
+  for (auto* item : {&first, &second}) {
+    app_->loadedItems.push_back(item);
+    app_->itemNames.push_back(item->Name());
+  }
+  app_->sequenceIdents = {"Initialize", "Second"};
+  app_->sequenceParams = {Block(8, 0), Block(8, 0)};
+  Config().demoMode = 0;
+  CMainFrame& frame = Frame();
+
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_START));
+  clockPtr->AwaitBlockedWaits(1);
+  frame.ScheduleRestart(1, 10);
+  EXPECT_TRUE(frame.RestartPending());
+  EXPECT_FALSE(frame.IsCommandEnabled(app::ID_START));
+  // Another request meanwhile changes nothing: one restart follows.
+  frame.Port().Post(kav::UM_RESTART_SEQUENCE, 0, 0);
+
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_STOP));
+  bool timedOut = false;
+  QTimer::singleShot(30000, &loop, [&] {
+    timedOut = true;
+    loop.quit();
+  });
+  loop.exec();
+  ASSERT_FALSE(timedOut) << "no restart";
+  EXPECT_FALSE(frame.RestartPending());
+  kavtest::RunOnWorker([this] { app_->sequencer->Join(); });
+  EXPECT_EQ(runs.load(), 2);
+  EXPECT_EQ(app_->runMode.load(), RunModeIdle);
+}
+
+// The selection at Start chooses from the list; only the shortcut dialog is scripted.
+class ChoosingUi : public kav::app::CommandUi {
+public:
+  std::deque<std::string> answers;
+  int calls = 0;
+  std::function<void()> onCall;
+  bool AskScannedCode(const std::string&, std::string&) override { return false; }
+  bool AskProceedAsAdministrator() override { return false; }
+  bool AskSequenceForCode(const std::string&, const std::string&, int, std::string&) override { return false; }
+  bool AskShortcut(const std::string&, const kav::StringList&, int, const std::string&, int, std::string& chosen) override {
+    ++calls;
+    if (onCall) onCall();
+    if (answers.empty()) return false;
+    chosen = answers.front();
+    answers.pop_front();
+    return true;
+  }
+};
+
+// With the selection at Start, the end of a run asks for the next sequence again.
+TEST_F(MainFrameTest, ARunEndsWithTheRestartOfTheSelection) {
+  seqtest::EventLog events;
+  app_->sequencer = std::make_shared<app::Sequencer>(*app_, std::make_unique<seqtest::FakeClock>());
+  app_->channels = std::make_shared<seqtest::FakeChannels>(*app_, events);
+  seqtest::ScriptedItem first("Initialize", events);
+  seqtest::ScriptedItem second("Second", events);
+  for (auto* item : {&first, &second}) {
+    app_->loadedItems.push_back(item);
+    app_->itemNames.push_back(item->Name());
+  }
+  Config().demoMode = 0;
+  CMainFrame& frame = Frame();
+  app_->sequenceIdents = {"Initialize", "Second"};
+  app_->sequenceParams = {Block(8, 0), Block(8, 0)};
+  app_->SaveSequence((dir_ / "LINE1.SEQ").string().c_str(), nullptr);
+  app_->sequenceIdents.clear();
+  app_->sequenceParams.clear();
+  Config().options = OptionSelectionAtStart;
+
+  ChoosingUi selection;
+  selection.answers = {"LINE1"};
+  QEventLoop loop;
+  selection.onCall = [&] {
+    if (selection.calls == 2) QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  };
+  frame.SetSelectionUi(&selection);
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_START));
+  bool timedOut = false;
+  QTimer::singleShot(30000, &loop, [&] {
+    timedOut = true;
+    loop.quit();
+  });
+  loop.exec();
+  ASSERT_FALSE(timedOut) << "no restart after the run";
+  EXPECT_EQ(selection.calls, 2);
+  EXPECT_EQ(events.Count("Second0"), 1) << "one run";
+  EXPECT_EQ(app_->runMode.load(), RunModeIdle) << "the cancelled selection leaves the program idle";
+  EXPECT_EQ(Link().SequenceName, "LINE1 <LINE1>");
+  frame.SetSelectionUi(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Tests of the report view widget offscreen: the report painted into images, zoom, scrolling, printing to PDF, printing without a printer, repaint requests from other threads.
+#include "kav/ui/KavroView.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/TestItems.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/ReportDocument.h"
+
+namespace reportview_test {
+
+using kav::ui::ScrollCode;
+
+// An item whose part 0 writes `lines` result lines (a test name and a measured value each),
+// or header entries when it is the report's header item.
+class ResultItem : public TestItems {
+public:
+  ResultItem(std::string name, int lines, bool header = false) : name_(std::move(name)), lines_(lines), header_(header) {}
+  int32_t GetMeasDataSize(void*) override { return 4; }
+  int32_t GetInitParamSize() override { return 4; }
+  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), name_.c_str()); }
+  bool DisplayResult(void* link, void*, void*, int) override {
+    auto& l = *static_cast<SubModuleLink*>(link);
+    for (int i = 0; i < lines_; ++i) {
+      const std::string text = kav::Format("%s line %d", name_.c_str(), i);
+      if (header_) {
+        l.ShowHeaderEntry(kav::Format("H%d", i).c_str(), "value");
+      } else {
+        l.ShowTestName(text.c_str(), "cond", "label");
+        l.ShowResult(1.0, 3.0, 2.0 + (i % 3), "dB", static_cast<unsigned char>(i % 3 == 2 ? 0 : 1),
+                     static_cast<unsigned char>(1));
+      }
+    }
+    return true;
+  }
+  const std::string& Name() const { return name_; }
+
+private:
+  std::string name_;
+  int lines_;
+  bool header_;
+};
+
+class ReportViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kav::SetLanguage(kav::LangEnglish);
+    ASSERT_TRUE(dir.isValid());
+    app.config->programDir = dir.path().toStdString();
+    app.document = std::make_unique<CKavroDoc>();
+  }
+
+  void Add(ResultItem& item) {
+    if (app.FindTestItem(item.Name()) == nullptr) {
+      app.loadedItems.push_back(&item);
+      app.itemNames.push_back(item.Name());
+    }
+    app.document->idents.push_back(item.Name());
+    app.document->paramBlocks.emplace_back(4, 0);
+    app.document->measBlocks.emplace_back(4, 0);
+  }
+  // A header item and `items` items of `lines` result lines each.
+  void MakeReport(int items, int lines) {
+    Add(header);
+    body = std::make_unique<ResultItem>("Body", lines);
+    for (int i = 0; i < items; ++i) Add(*body);
+  }
+  ReportCanvas& Canvas() { return app.link->Canvas; }
+
+  // Pixels not white in the band of rows [top, bottom) and columns [left, right).
+  static int Ink(const QImage& image, int left, int top, int right, int bottom) {
+    int ink = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
+      for (int x = std::max(0, left); x < std::min(right, image.width()); ++x)
+        ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return ink;
+  }
+
+  QTemporaryDir dir;
+  CKavroApp app;
+  ResultItem header{"Basic Initializing", 3, true};
+  std::unique_ptr<ResultItem> body;
+};
+
+TEST_F(ReportViewTest, ReportLinesShowAsInkWhereTheyAre) {
+  MakeReport(4, 2);
+  CKavroView view(app);
+  const QImage image = view.Render(QSize(800, 600), 96);
+  ASSERT_EQ(Canvas().LineHeight, 21);
+  const ReportCanvas& c = Canvas();
+  // Title block, the three header lines, the heading row, eight result lines.
+  EXPECT_GT(Ink(image, c.HeaderNameX, 0, c.ResultColumnX[0], 2 * 21), 0);
+  for (int line = 4; line < 4 + 3 + 1 + 8; ++line)
+    EXPECT_GT(Ink(image, c.HeaderNameX, line * 21, c.ResultColumnX[0], (line + 1) * 21), 0) << line;
+  // The measured values sit in their column on the result lines.
+  EXPECT_GT(Ink(image, c.ResultColumnX[2] + 2, 8 * 21, c.ResultColumnX[3] - 2, 9 * 21), 0);
+  // Below the report and right of it the page is white.
+  EXPECT_EQ(Ink(image, 0, 17 * 21, 800, 600), 0);
+  EXPECT_EQ(Ink(image, c.ResultColumnX[4] + 2, 4 * 21, 800, 600), 0);
+}
+
+TEST_F(ReportViewTest, StartPictureOrWhiteBeforeAnyReport) {
+  CKavroView view(app);
+  const QImage image = view.Render(QSize(300, 200), 96);
+  EXPECT_EQ(Ink(image, 0, 0, 300, 200), 0);
+}
+
+TEST_F(ReportViewTest, ZoomCommandsEnlargeTheReportAndMarkTheirEntry) {
+  MakeReport(2, 2);
+  CKavroView view(app);
+  const QImage normal = view.Render(QSize(1600, 600), 96);
+  const int normalRight = Canvas().ResultColumnX[4];
+  ASSERT_TRUE(view.HasCommand(kav::ui::kCmdZoom200));
+  view.OnCommand(kav::ui::kCmdZoom200);
+  EXPECT_TRUE(view.IsCommandChecked(kav::ui::kCmdZoom200));
+  EXPECT_FALSE(view.IsCommandEnabled(kav::ui::kCmdZoom200));
+  EXPECT_FALSE(view.IsCommandEnabled(kav::ui::kCmdZoomIn));
+  const QImage zoomed = view.Render(QSize(1600, 600), 96);
+  EXPECT_EQ(Canvas().ResultColumnX[4], 2 * normalRight);
+  EXPECT_EQ(Canvas().LineHeight, 42);
+  // The right-hand rule of the result lines moves out to twice its distance, and the
+  // first result line sits twice as far down.
+  EXPECT_GT(Ink(normal, normalRight, 8 * 21, normalRight + 1, 9 * 21), 0);
+  EXPECT_EQ(Ink(normal, 2 * normalRight, 0, 2 * normalRight + 1, 600), 0);
+  EXPECT_GT(Ink(zoomed, 2 * normalRight, 8 * 42, 2 * normalRight + 1, 9 * 42), 0);
+  EXPECT_GT(Ink(zoomed, Canvas().HeaderNameX, 8 * 42, 2 * normalRight, 9 * 42), 0);
+  EXPECT_EQ(Ink(zoomed, 0, (4 + 3 + 1 + 4) * 42 + 2, 1600, 600), 0);
+  view.OnCommand(kav::ui::kCmdZoomOut);
+  EXPECT_EQ(view.Layout().zoomPercent, 181);
+}
+
+TEST_F(ReportViewTest, ScrolledToTheEndShowsTheLastLines) {
+  MakeReport(100, 3);  // about 300 lines
+  CKavroView view(app);
+  view.Render(QSize(800, 400), 96);
+  EXPECT_TRUE(view.Layout().vScrollShown);
+  view.ScrollBy(true, ScrollCode::Bottom);
+  const QImage image = view.Render(QSize(800, 400), 96);
+  const int end = (4 + 3 + 1 + 300) * 21 - view.Layout().vScrollOffset;  // below the last line
+  EXPECT_GT(end, 0);
+  EXPECT_LT(end, 400);
+  EXPECT_GT(Ink(image, 0, end - 21, 800, end), 0);
+  EXPECT_EQ(Ink(image, 0, end + 2, 800, 400), 0);
+}
+
+TEST_F(ReportViewTest, KeysAndWheelScrollOnlyWhileTheBarIsShown) {
+  MakeReport(100, 3);
+  CKavroView view(app);
+  view.resize(500, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.viewport()->repaint();
+  QCoreApplication::processEvents();  // the bars follow the paint
+  view.viewport()->repaint();         // and the window they left
+  EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+  EXPECT_EQ(view.horizontalScrollBar()->isVisible(), view.Layout().hScrollShown);
+  QTest::keyClick(&view, Qt::Key_Down);
+  const int line = view.Layout().vScrollPos;
+  EXPECT_GT(line, 0);
+  QTest::keyClick(&view, Qt::Key_PageDown);
+  EXPECT_GT(view.Layout().vScrollPos, line);
+  EXPECT_EQ(view.verticalScrollBar()->value(), view.Layout().vScrollPos);
+  QTest::keyClick(&view, Qt::Key_PageUp);
+  QTest::keyClick(&view, Qt::Key_Up);
+  EXPECT_EQ(view.Layout().vScrollPos, 0);
+  view.OnCommand(kav::ui::kCmdResetScroll);
+  EXPECT_EQ(view.Layout().vScrollPos, 0);
+  view.hide();
+}
+
+// A repaint asked from the sequencer's thread arrives on the user-interface thread.
+TEST_F(ReportViewTest, RepaintRequestFromAnotherThread) {
+  MakeReport(3, 2);
+  CKavroView view(app);
+  view.resize(400, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QEventLoop loop;
+  struct PaintSpy : QObject {
+    QEventLoop* loop = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        ++paints;
+        loop->quit();
+      }
+      return false;
+    }
+  } spy;
+  spy.loop = &loop;
+  QCoreApplication::processEvents();
+  view.viewport()->installEventFilter(&spy);
+  spy.paints = 0;
+  std::thread sequencer([&view] {
+    for (int i = 0; i < 50; ++i) view.InvalidateFromAnyThread();
+  });
+  sequencer.join();
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // deadline
+  loop.exec();
+  EXPECT_GE(spy.paints, 1);
+  view.viewport()->removeEventFilter(&spy);
+  view.hide();
+}
+
+TEST_F(ReportViewTest, ExportRunningKeepsTheCanvasAndDisablesPrinting) {
+  MakeReport(2, 2);
+  CKavroView view(app);
+  view.SetExportRunning(true);
+  EXPECT_FALSE(view.IsCommandEnabled(kav::ui::kCmdPrint));
+  const QImage image = view.Render(QSize(400, 300), 96);
+  EXPECT_EQ(Ink(image, 0, 0, 400, 300), 0);
+  EXPECT_EQ(Canvas().ReportDC, nullptr);
+  view.SetExportRunning(false);
+  EXPECT_TRUE(view.IsCommandEnabled(kav::ui::kCmdPrint));
+}
+
+// Printing without a printer answers at once; its message waits for nobody.
+TEST_F(ReportViewTest, PrintWithoutPrinterFailsAtOnceWithoutBlocking) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a printer is installed";
+  MakeReport(2, 2);
+  CKavroView view(app);
+  view.PrintReport(0x40);
+  QMessageBox* box = view.PrintMessage();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_NE(box->text().indexOf("No printer"), -1);
+  EXPECT_FALSE(view.Print(false));
+  ASSERT_NE(view.PrintMessage(), nullptr);
+  view.PrintMessage()->close();
+}
+
+TEST_F(ReportViewTest, PdfPrintoutHasNumberedPages) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  MakeReport(40, 3);  // 3 header lines and 120 result lines
+  CKavroView view(app);
+  const QString pdf = dir.filePath("report.pdf");
+  ASSERT_TRUE(view.PrintToPdf(pdf));
+  const int pages = Canvas().PageCount;
+  ASSERT_GE(pages, 3);
+  QProcess process;
+  process.start(pdftotext, {"-layout", pdf, "-"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  const QString text = QString::fromUtf8(process.readAllStandardOutput());
+  const QStringList printed = text.split('\f', Qt::SkipEmptyParts);
+  ASSERT_EQ(printed.size(), pages);
+  for (int p = 1; p <= pages; ++p) {
+    const QString& page = printed[p - 1];
+    EXPECT_TRUE(page.contains(QString("page %1 of %2").arg(p).arg(pages))) << p;
+    EXPECT_TRUE(page.contains("Measurement Report")) << p;
+    EXPECT_TRUE(page.contains("Test Name and Condition")) << p;
+  }
+  // The report header (part 0) opens the first page only.
+  EXPECT_TRUE(printed[0].contains("H0"));
+  EXPECT_EQ(text.count("H0"), 1);
+  // Every result line is printed once.
+  EXPECT_EQ(text.count("Body line 0"), 40);
+  EXPECT_EQ(text.count("Body line 2"), 40);
+}
+
+TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {
+  MakeReport(40, 3);
+  CKavroView view(app);
+  int previewPages = -1;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QTimer::singleShot(0, &view, [&] {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (preview == nullptr) return;
+    if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
+      widget->updatePreview();
+      previewPages = widget->pageCount();
+    }
+    preview->reject();
+  });
+  // Whatever happens, no dialog outlives the test.
+  QObject::connect(&deadline, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  deadline.start(20000);
+  view.OnCommand(kav::ui::kCmdPrintPreview);
+  deadline.stop();
+  EXPECT_GE(previewPages, 3);
+}
+
+}  // namespace reportview_test

@@ -1,0 +1,309 @@
+// Offscreen tests of the settings dialogs on the window: report settings with its preview, the tester search's progress box, P/F symbols.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+#include "kav/qt/QtDialogHost.h"
+#include "kav/ui/PortDialogsQt.h"
+#include "kav/ui/ReportDialogsQt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kav::ui;
+
+// Runs `act` once the modal window named `name` is showing; looked for from the event loop
+// every few milliseconds. After some seconds without it the test fails and the modal
+// window, if any, is closed, so that the test ends.
+void WhenShown(const QString& name, std::function<void(QWidget*)> act, int attemptsLeft = 2000) {
+  QTimer::singleShot(attemptsLeft == 2000 ? 0 : 5, [name, act = std::move(act), attemptsLeft]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->objectName() == name && modal->isVisible()) {
+      act(modal);
+      return;
+    }
+    if (attemptsLeft > 0) {
+      WhenShown(name, std::move(act), attemptsLeft - 1);
+      return;
+    }
+    ADD_FAILURE() << "window " << name.toStdString() << " did not open";
+    if (modal != nullptr) modal->close();
+  });
+}
+
+template <class T> T* Child(QWidget* window, int id) {
+  T* found = window->findChild<T*>(QString::number(id));
+  EXPECT_NE(found, nullptr) << "control " << id;
+  return found;
+}
+
+void Click(QWidget* window, const QString& name) {
+  auto* button = window->findChild<QAbstractButton*>(name);
+  ASSERT_NE(button, nullptr) << name.toStdString();
+  button->click();
+}
+
+// A bus whose listener search blocks until the test releases it.
+struct SlowBus {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool block = false;
+  bool released = false;
+  bool entered = false;  // the listener search is running
+  int ibdevCalls = 0;
+  int status = 0;
+  int32_t count = 0;
+  int32_t read = 0;
+  int testerPad = 9;
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    cv.notify_all();
+  }
+};
+SlowBus* g_bus = nullptr;
+
+int BusIfc(int, const char*) { return g_bus->status = 0; }
+int BusSta() { return g_bus->status; }
+int32_t BusCntl() { return g_bus->count; }
+int32_t BusThreadCntl() { return g_bus->read; }
+int BusAsk(int, int, int* value) {
+  *value = 0;
+  return 0;
+}
+int BusFind(int, const uint16_t*, uint16_t* results, int) {
+  std::unique_lock<std::mutex> lock(g_bus->mutex);
+  g_bus->entered = true;
+  if (g_bus->block) g_bus->cv.wait(lock, [] { return g_bus->released; });
+  results[0] = static_cast<uint16_t>(g_bus->testerPad | (0x60 << 8));
+  g_bus->count = 1;
+  return 0;
+}
+int BusDev(int, int, int, int, int, int, const char*) {
+  std::lock_guard<std::mutex> lock(g_bus->mutex);
+  ++g_bus->ibdevCalls;
+  return 20;
+}
+int BusLn(int, int, int, int16_t* listening) {
+  *listening = 1;
+  return 0;
+}
+int BusOnl(int, int) { return 0; }
+int BusWrt(int, const void*, int32_t) { return 0; }
+int BusRd(int, void* buffer, int32_t) {
+  std::memcpy(buffer, "Dorn60", 6);
+  g_bus->read = 6;
+  return 0;
+}
+
+kav::GpibFunctions BusTable() {
+  kav::GpibFunctions g;
+  g.SendIFC = BusIfc;
+  g.ibsta = BusSta;
+  g.ibcntl = BusCntl;
+  g.ThreadIbcntl = BusThreadCntl;
+  g.ibask = BusAsk;
+  g.FindLstn = BusFind;
+  g.ibdev = BusDev;
+  g.ibln = BusLn;
+  g.ibonl = BusOnl;
+  g.ibwrt = BusWrt;
+  g.ibrd = BusRd;
+  return g;
+}
+
+class SettingsDialogsTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kav_settings_dialogs_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    kav::SetLanguage(kav::LangEnglish);
+    host_ = std::make_unique<kav::QtDialogHost>();
+    kav::SetDialogHost(host_.get());
+    app_ = std::make_unique<CKavroApp>();
+    app_->config->programDir = dir_;
+    app_->libraryDir = dir_;
+    app_->LoadSettings();
+    g_bus = &bus_;
+  }
+  void TearDown() override {
+    g_bus = nullptr;
+    kav::SetDialogHost(nullptr);
+    host_.reset();
+    app_.reset();
+    fs::remove_all(dir_);
+  }
+  ConfigRecord& Config() { return *app_->config; }
+  void WriteBmp(const std::string& name) {
+    std::string b = "BM";
+    auto u32 = [&b](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&b](uint16_t v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>(v >> 8); };
+    u32(62), u32(0), u32(54), u32(40), u32(2), u32(1), u16(1), u16(24), u32(0), u32(8), u32(0), u32(0), u32(0), u32(0);
+    b += std::string("\x10\x20\x30\x40\x50\x60\x00\x00", 8);
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << b;
+  }
+
+  std::string dir_;
+  std::unique_ptr<kav::QtDialogHost> host_;
+  std::unique_ptr<CKavroApp> app_;
+  SlowBus bus_;
+};
+
+TEST_F(SettingsDialogsTest, ReportSettingsShowTheBuiltInPreviewAndStoreTheOperator) {
+  WhenShown("136", [](QWidget* dialog) {
+    auto* preview = Child<QLabel>(dialog, IDC_HEADER_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->pixmap().isNull()) << "the built-in picture";
+    EXPECT_EQ(preview->pixmap().size(), QSize(QtReportDialogUi::kPreviewWidth - 4, QtReportDialogUi::kPreviewHeight - 4));
+    auto* op = Child<QLineEdit>(dialog, IDC_OPERATOR);
+    ASSERT_NE(op, nullptr);
+    op->selectAll();
+    QTest::keyClicks(op, "Lumx");
+    Click(dialog, QString::number(kav::IDOK));
+  });
+  EXPECT_TRUE(RunReportSettingsDialog(*app_, nullptr));
+  EXPECT_STREQ(Config().operatorName, "Lumx");
+}
+
+TEST_F(SettingsDialogsTest, RestrictedReportSettingsGreyTheLockedControls) {
+  Config().passwordActive = 1;
+  app_->passwordEntered = false;
+  WhenShown("136", [](QWidget* dialog) {
+    for (const int id : {int{IDC_AUTOSAVE_PATH}, int{IDC_PICK_AUTOSAVE_FOLDER}, int{IDC_BROWSE_BITMAP}, int{IDC_AUTOSAVE}}) {
+      auto* w = Child<QWidget>(dialog, id);
+      ASSERT_NE(w, nullptr);
+      EXPECT_FALSE(w->isEnabled()) << id;
+    }
+    for (const int id : {int{IDC_OPERATOR}, int{IDC_COMMENT}, int{IDC_OPTIONS}}) {
+      auto* w = Child<QWidget>(dialog, id);
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(w->isEnabled()) << id;
+    }
+    Click(dialog, QString::number(kav::IDCANCEL));
+  });
+  EXPECT_FALSE(RunReportSettingsDialog(*app_, nullptr));
+}
+
+TEST_F(SettingsDialogsTest, HeaderPreviewShowsTheStoredPicture) {
+  WriteBmp("logo.bmp");
+  kav::CopyText(Config().headerBitmap, sizeof Config().headerBitmap, "logo.bmp");
+  WhenShown("136", [](QWidget* dialog) {
+    auto* preview = Child<QLabel>(dialog, IDC_HEADER_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    const QImage image = preview->pixmap().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(QtReportDialogUi::kPreviewWidth - 4, QtReportDialogUi::kPreviewHeight - 4));
+    EXPECT_TRUE(Child<QCheckBox>(dialog, IDC_USER_BITMAP)->isChecked());
+    // Clearing the check box drops the picture: the built-in one shows.
+    Child<QCheckBox>(dialog, IDC_USER_BITMAP)->click();
+    EXPECT_NE(preview->pixmap().toImage(), image);
+    Click(dialog, QString::number(kav::IDOK));
+  });
+  EXPECT_TRUE(RunReportSettingsDialog(*app_, nullptr));
+  EXPECT_STREQ(Config().headerBitmap, "");
+}
+
+TEST_F(SettingsDialogsTest, TesterSearchKeepsTheWindowAliveAndCanBeCancelled) {
+  Config().gpibActive = 1;
+  Config().gpibCard = 1;
+  Config().testerGpib.primaryAddress = 20;
+  app_->gpib = BusTable();
+  bus_.block = true;
+  bool sawProgress = false;
+  bool sawWait = false;
+  std::function<void(QWidget*)> cancelInDriver = [&](QWidget* progress) {
+    {
+      std::lock_guard<std::mutex> lock(bus_.mutex);
+      if (!bus_.entered) {
+        WhenShown(QtSearchPresenter::kProgressName, cancelInDriver);  // not in the driver yet
+        return;
+      }
+    }
+    // This runs from the event loop while the driver call blocks: the window is alive.
+    sawProgress = true;
+    EXPECT_EQ(Child<QLabel>(progress, IDC_SEARCH_STATUS)->text(), "Please wait ...");
+    Click(progress, "cancel");
+  };
+  WhenShown("133", [&](QWidget* dialog) {
+    WhenShown(QtSearchPresenter::kProgressName, cancelInDriver);
+    Click(dialog, QString::number(IDC_SEARCH));
+    // Back in the dialog at once, although the driver has not returned.
+    EXPECT_EQ(Child<QLineEdit>(dialog, IDC_PRIMARY_ADDRESS)->text(), "20");
+    WhenShown(QtSearchPresenter::kProgressName, [&](QWidget*) {
+      // Closing the dialog waits for the driver call without freezing; it ends now.
+      sawWait = true;
+      g_bus->Release();
+    });
+    Click(dialog, QString::number(kav::IDOK));
+  });
+  EXPECT_TRUE(RunRemotePortDialog(*app_, nullptr));
+  EXPECT_TRUE(sawProgress);
+  EXPECT_TRUE(sawWait);
+  EXPECT_EQ(Config().testerGpib.primaryAddress, 20);
+  EXPECT_EQ(bus_.ibdevCalls, 0) << "nothing asked on the bus after the cancel";
+}
+
+TEST_F(SettingsDialogsTest, TesterSearchFillsTheAddress) {
+  Config().gpibActive = 1;
+  Config().gpibCard = 1;
+  app_->gpib = BusTable();
+  bus_.testerPad = 9;
+  WhenShown("133", [&](QWidget* dialog) {
+    Click(dialog, QString::number(IDC_SEARCH));
+    EXPECT_EQ(Child<QLineEdit>(dialog, IDC_PRIMARY_ADDRESS)->text(), "9");
+    Click(dialog, QString::number(kav::IDOK));
+  });
+  EXPECT_TRUE(RunRemotePortDialog(*app_, nullptr));
+  EXPECT_EQ(Config().testerGpib.primaryAddress, 9);
+}
+
+TEST_F(SettingsDialogsTest, SymbolsDialogShowsThePicturesAndStoresTheChoice) {
+  WriteBmp("PASSED1.BMP");
+  WriteBmp("FAILED3.BMP");
+  Config().passedSymbol = 1;
+  Config().failedSymbol = 9;  // not a symbol: opens at the first
+  WhenShown("9003", [](QWidget* dialog) {
+    EXPECT_FALSE(Child<QLabel>(dialog, 1109)->pixmap().isNull());
+    EXPECT_TRUE(Child<QLabel>(dialog, 1074)->pixmap().isNull()) << "PASSED2.BMP is missing";
+    EXPECT_FALSE(Child<QLabel>(dialog, 1078)->pixmap().isNull());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, 1115)->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, 1117)->isChecked());
+    Child<QRadioButton>(dialog, 1116)->click();
+    Child<QRadioButton>(dialog, 1114)->click();
+    Click(dialog, QString::number(kav::IDOK));
+  });
+  EXPECT_TRUE(RunPFIndicatorDialog(*app_, nullptr));
+  EXPECT_EQ(Config().passedSymbol, 2);
+  EXPECT_EQ(Config().failedSymbol, 4);
+}
+
+}  // namespace
