@@ -75,7 +75,7 @@ StringList SequenceFileEntries(const std::string& dir) {
   std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
-    // "*.seq" as the original's file search matched it: any letter case.
+    // "*.seq" in any letter case: sequence files come from systems that ignore it.
     if (name.size() < 4 || UpperCase1252(name.substr(name.size() - 4)) != kSequenceExtension) continue;
     std::error_code kind;
     if (it->is_directory(kind)) continue;

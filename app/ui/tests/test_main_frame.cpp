@@ -237,7 +237,7 @@ TEST_F(MainFrameTest, MenusAndToolbarInBothVariants) {
   }
 }
 
-TEST_F(MainFrameTest, MenuLabelsShowTheOriginalKeysAndButtonsTheirTips) {
+TEST_F(MainFrameTest, MenuLabelsShowTheirKeysAndButtonsTheirTips) {
   CMainFrame& frame = Frame();
   frame.UpdateCommandStates();
   const struct {

@@ -73,6 +73,36 @@ KAV_API void SaveFields(SubModuleLink* link, std::span<const Field> fields, cons
 // ReadParam for every field in order with `readDef` as the default.
 KAV_API void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block);
 
+// The parts most items do alike: block sizes from the block types, LoadDefaults and the
+// parameter store from the field tables, no graphics, and the link kept from each call.
+// An item derives from it and overrides only what it does differently.
+template <class Params, class Meas>
+class TableItem : public TestItems {
+public:
+  TableItem(std::span<const Field> paramFields, std::span<const Field> measFields)
+      : paramFields_(paramFields), measFields_(measFields) {}
+  int32_t GetMeasDataSize(void*) override { return static_cast<int32_t>(sizeof(Meas)); }
+  int32_t GetInitParamSize() override { return static_cast<int32_t>(sizeof(Params)); }
+  void LoadDefaults(void* initset) override { LoadFieldDefaults(paramFields_, initset); }
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Use(link);
+    return true;
+  }
+  void LoadParameter(void* link, void* initset) override { LoadFields(Use(link), paramFields_, initset); }
+  void SaveParameter(void* link, void* initset) override { SaveFields(Use(link), paramFields_, initset); }
+  void LoadMeasdata(void* link, void*, void* measset) override { LoadFields(Use(link), measFields_, measset); }
+  void SaveMeasdata(void* link, void*, void* measset) override { SaveFields(Use(link), measFields_, measset); }
+
+protected:
+  // Every operation keeps the link it was called with, so the item's other routines reach it.
+  SubModuleLink* Use(void* link) {
+    Link = static_cast<SubModuleLink*>(link);
+    return Link;
+  }
+  std::span<const Field> paramFields_;
+  std::span<const Field> measFields_;
+};
+
 // Loads the item's name (string `id` of its module) into the caller's buffer the
 // way every item does: at most `length` characters, no terminator when it fills them.
 KAV_API void CopyItemName(ModuleHandle module, int id, char* buffer, int length);

@@ -69,10 +69,9 @@ std::vector<std::string> CommandLines(const GpibAuxParams& params) {
   return lines;
 }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<GpibAuxParams, GpibAuxMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(GpibAuxMeas); }
-  int32_t GetInitParamSize() override { return sizeof(GpibAuxParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   // "View In Report" keeps what the block holds.
@@ -104,7 +103,7 @@ public:
 
   // One line per step, at most five; the lines are rebuilt from the block every step.
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     auto* params = static_cast<GpibAuxParams*>(initset);
     const std::vector<std::string> lines = CommandLines(*params);
     // The sequencer empties the device name after every step.
@@ -119,13 +118,13 @@ public:
 
   // Answers stay in Aux1Answers unread.
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void* initset, void*, int part) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     auto* params = static_cast<GpibAuxParams*>(initset);
     if (part == 0 && kav::control::Flag(params->ViewInReport) &&
         !kav::control::IsDefaultDescription(ModuleHandle, params->Description, sizeof params->Description)) {
@@ -135,21 +134,7 @@ public:
     }
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
 
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 
 private:
   char descriptionCopy_[41] = {};  // GetDescription's text when the field lacks its terminator

@@ -100,10 +100,9 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string Cut(const std::string& text, size_t length) { return text.substr(0, length); }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<ImeiParams, ImeiMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(ImeiMeas); }
-  int32_t GetInitParamSize() override { return sizeof(ImeiParams); }
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   void LoadDefaults(void* initset) override {
@@ -127,13 +126,13 @@ public:
   }
 
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) Link->ItemDone = true;
     return true;
   }
 
   bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     const auto* params = static_cast<const ImeiParams*>(initset);
     auto* meas = static_cast<ImeiMeas*>(measset);
@@ -184,7 +183,7 @@ public:
 
   // Drawn at the first call; the second call ends the item's part of the report.
   bool DisplayResult(void* link, void*, void* measset, int part) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (part != 0) return true;
     const auto* meas = static_cast<const ImeiMeas*>(measset);
     const std::string entered = kav::control::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
@@ -200,27 +199,7 @@ public:
     Link->ShowSingleLine();
     return false;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
 
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kMeasFields, measset);
-  }
-  void SaveMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kMeasFields, measset);
-  }
 
 private:
   // The input dialog: OK stores the code; "Skip" leaves EnteredCode as it is.

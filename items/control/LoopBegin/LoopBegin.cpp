@@ -13,36 +13,27 @@ struct LoopBeginBlock {
 };
 static_assert(sizeof(LoopBeginBlock) == 1);
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<LoopBeginBlock, LoopBeginBlock> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(LoopBeginBlock); }
-  int32_t GetInitParamSize() override { return sizeof(LoopBeginBlock); }
+  myTestItem() : TableItem({}, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   // No command: the item ends after its first step, as the sequencer left ItemDone set.
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 };
 
 }  // namespace

@@ -42,12 +42,10 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(LoopFinishCounter, Counter, "Counter", 0),
 };
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<LoopFinishParams, LoopFinishCounter> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(LoopFinishCounter); }
-  int32_t GetInitParamSize() override { return sizeof(LoopFinishParams); }
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDS_CAPTION);
@@ -62,7 +60,7 @@ public:
   }
 
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) {
       Link->JumpTarget = kav::LoadString(ModuleHandle, IDS_JUMP_TARGET);
       Link->ItemDone = true;
@@ -71,7 +69,7 @@ public:
   }
 
   bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     auto* params = static_cast<LoopFinishParams*>(initset);
     auto* counter = static_cast<LoopFinishCounter*>(measset);
@@ -92,28 +90,8 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
-  }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kMeasFields, measset);
-  }
-  void SaveMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kMeasFields, measset);
   }
 };
 

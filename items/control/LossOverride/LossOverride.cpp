@@ -271,10 +271,9 @@ private:
   std::string directory_;
 };
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<LossOverrideParams, LossOverrideMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(LossOverrideMeas); }
-  int32_t GetInitParamSize() override { return sizeof(LossOverrideParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   // The serial found in the last run stays.
@@ -292,7 +291,7 @@ public:
   }
 
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) {
       Link->TesterCommands.push_back("*IDN?");
       Link->ItemDone = false;
@@ -304,7 +303,7 @@ public:
   }
 
   bool EvaluateResult(void* link, void* initset, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     auto* p = static_cast<LossOverrideParams*>(initset);
     const int32_t count = Link->TesterAnswerCount;
@@ -324,7 +323,7 @@ public:
   }
 
   bool DemoResult(void* link, void* initset, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) {
       auto* p = static_cast<LossOverrideParams*>(initset);
       kav::CopyText(p->DetectedSerial, sizeof p->DetectedSerial, kDemoSerial);
@@ -333,23 +332,9 @@ public:
   }
 
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 
 private:
   // Step 1: hands every position from this item on that the tester's section holds to the main window.

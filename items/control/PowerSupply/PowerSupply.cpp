@@ -105,12 +105,10 @@ void QueueChannel(SubModuleLink* link, const Channel& c) {
   link->Aux1Commands.push_back(kav::Format("OUTP:%s ON", c.letter));
 }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<AmvoParams, AmvoMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(AmvoMeas); }
-  int32_t GetInitParamSize() override { return sizeof(AmvoParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_AMVO_SETTING, IDS_CAPTION);
@@ -157,7 +155,7 @@ public:
 
   // Three steps: reset and channel A, channel B, nothing. None asks for an answer.
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto* params = static_cast<const AmvoParams*>(initset);
     Link->Aux1DeviceName = kDeviceName;
     switch (Link->StepNumber) {
@@ -188,34 +186,20 @@ public:
   }
 
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void* initset, void*, int part) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (part != 0) return true;
     const auto* params = static_cast<const AmvoParams*>(initset);
     ShowChannel(ChannelA(*params), IDS_CHANNEL_A_ON, IDS_CHANNEL_A_OFF);
     ShowChannel(ChannelB(*params), IDS_CHANNEL_B_ON, IDS_CHANNEL_B_OFF);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
 
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 
 private:
   void ShowChannel(const Channel& c, int onId, int offId) {

@@ -108,10 +108,9 @@ void FromMembers(const ReportSettingsMembers& m, ReportOverrideParams& p) {
   p.ReportMode = w;
 }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<ReportOverrideParams, ReportOverrideMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(ReportOverrideMeas); }
-  int32_t GetInitParamSize() override { return sizeof(ReportOverrideParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   void LoadDefaults(void* initset) override {
@@ -154,7 +153,7 @@ public:
   }
 
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) {
       const auto* p = static_cast<const ReportOverrideParams*>(initset);
       // A path read from a damaged file may fill its field: the main window gets a terminated copy.
@@ -167,29 +166,15 @@ public:
   }
 
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 };
 
 }  // namespace

@@ -50,12 +50,10 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(ReportPrintParams, StartPrinting, "Start Priniting", false),
 };
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<ReportPrintParams, ReportPrintMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(ReportPrintMeas); }
-  int32_t GetInitParamSize() override { return sizeof(ReportPrintParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
 
   void ConfigureTest(void* initset) override {
     using P = ReportPrintParams;
@@ -72,7 +70,7 @@ public:
   }
 
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     const auto* p = static_cast<const ReportPrintParams*>(initset);
     if (p->OverwriteViewFilter) {
@@ -93,29 +91,15 @@ public:
   }
 
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 };
 
 }  // namespace

@@ -55,12 +55,10 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(RfPortSwapMeas, ToggleDone, "Connector Change Executed", 0),
 };
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<RfPortSwapParams, RfPortSwapMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(RfPortSwapMeas); }
-  int32_t GetInitParamSize() override { return sizeof(RfPortSwapParams); }
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
 
   void ConfigureTest(void* initset) override {
     using kav::dlg::Choice;
@@ -74,13 +72,13 @@ public:
   }
 
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) Link->ItemDone = true;
     return true;
   }
 
   bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     const auto* p = static_cast<const RfPortSwapParams*>(initset);
     auto* m = static_cast<RfPortSwapMeas*>(measset);
@@ -112,7 +110,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void*, void* measset, int part) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (part != 0) return true;
     const auto* m = static_cast<const RfPortSwapMeas*>(measset);
     const int id = !m->ToggleDone ? IDS_NOT_TOGGLED : m->NewConnector == 0 ? IDS_TOGGLED_RF1 : IDS_TOGGLED_RF2;
@@ -120,26 +118,6 @@ public:
     Link->Canvas.CurrentLine += 1;
     Link->ShowSingleLine();
     return true;
-  }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kMeasFields, measset);
-  }
-  void SaveMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kMeasFields, measset);
   }
 };
 

@@ -128,10 +128,9 @@ std::string RowText(const HexEditorBlock& editor, int row) {
   return text;
 }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<SerialRawParams, SerialRawMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(SerialRawMeas); }
-  int32_t GetInitParamSize() override { return sizeof(SerialRawParams); }
+  myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   void LoadDefaults(void* initset) override {
@@ -189,7 +188,7 @@ public:
 
   // The sequencer turns the hex text into bytes and writes them without waiting.
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     auto* params = static_cast<SerialRawParams*>(initset);
     std::string text;
@@ -202,13 +201,13 @@ public:
   }
 
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void* initset, void*, int part) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     auto* params = static_cast<SerialRawParams*>(initset);
     if (part == 0 && kav::control::Flag(params->ViewInReport) &&
         !kav::control::IsDefaultDescription(ModuleHandle, params->Description, sizeof params->Description)) {
@@ -218,21 +217,7 @@ public:
     }
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
 
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 
 private:
   char descriptionCopy_[41] = {};  // GetDescription's text when the field lacks its terminator

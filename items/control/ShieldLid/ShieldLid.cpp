@@ -23,15 +23,14 @@ struct ShieldLidMeas {
 };
 static_assert(sizeof(ShieldLidMeas) == 1);
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<ShieldLidParams, ShieldLidMeas> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(ShieldLidMeas); }
-  int32_t GetInitParamSize() override { return sizeof(ShieldLidParams); }
+  myTestItem() : TableItem({}, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   // The step queues nothing, so the sequencer evaluates it at once.
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber == 0) Link->ItemDone = true;
     return true;
   }
@@ -39,7 +38,7 @@ public:
   // The sequencer thread waits here for as long as the prompt is open; OK, Escape and
   // the close box all let the run go on (no command is outstanding, so no time-out applies).
   bool EvaluateResult(void* link, void*, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     kav::dlg::DialogModel model(ModuleHandle, IDD_CLOSE_LID, IDS_CAPTION);
     model.Picture(IDB_OPEN_BOX, IDB_OPEN_BOX);
@@ -51,17 +50,9 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     return true;
   }
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveParameter(void* link, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void LoadMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
-  void SaveMeasdata(void* link, void*, void*) override { Link = static_cast<SubModuleLink*>(link); }
 };
 
 }  // namespace

@@ -273,14 +273,12 @@ void CheckAllGroups(kav::dlg::DialogSession& s, bool checked) {
   for (const GroupBox& box : kGroupBoxes) s.SetCheck(box.id, checked);
 }
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<StartupInitParams, StartupInitResult> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(StartupInitResult); }
-  int32_t GetInitParamSize() override { return sizeof(StartupInitParams); }
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   // The eighth byte is left as it is.
-  void LoadDefaults(void* initset) override { kav::LoadFieldDefaults(kParamFields, initset); }
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_INIT, IDS_NAME);
@@ -310,7 +308,7 @@ public:
   void CommonSettings(void*, void*) override {}
 
   bool ExecuteTest(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto& p = *static_cast<const StartupInitParams*>(initset);
     const int step = Link->StepNumber;
     if (step < 0 || step > kLastStep) return true;
@@ -364,7 +362,7 @@ public:
   }
 
   bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto& p = *static_cast<const StartupInitParams*>(initset);
     auto& m = *static_cast<StartupInitResult*>(measset);
     const std::string answer = NewestAnswer(*Link);
@@ -401,7 +399,7 @@ public:
 
   // Fixed answers stand in for the tester; every selected group gets its addresses.
   bool DemoResult(void* link, void* initset, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto& p = *static_cast<const StartupInitParams*>(initset);
     auto& m = *static_cast<StartupInitResult*>(measset);
     const int step = Link->StepNumber;
@@ -418,7 +416,7 @@ public:
   }
 
   bool DisplayResult(void* link, void*, void* measset, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto& m = *static_cast<const StartupInitResult*>(measset);
     ReportCanvas& c = Link->Canvas;
     const bool exporting = AnyExport(*Link);
@@ -448,30 +446,10 @@ public:
     return true;
   }
 
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
 
   const char* GetDescription(void*) override { return nullptr; }
 
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
   // Loading a report's block leaves TesterOptions alone: it belongs to the running report.
-  void LoadMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kMeasFields, measset);
-  }
-  void SaveMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kMeasFields, measset);
-  }
 
 private:
   static std::string AssignCommand(bool first, int address, int entry) {

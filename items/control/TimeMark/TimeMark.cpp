@@ -59,10 +59,9 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(TimeMarkResult, StampExecuted, "Stamp Exectued", 0),
 };
 
-class myTestItem : public TestItems {
+class myTestItem : public kav::TableItem<TimeMarkParams, TimeMarkResult> {
 public:
-  int32_t GetMeasDataSize(void*) override { return sizeof(TimeMarkResult); }
-  int32_t GetInitParamSize() override { return sizeof(TimeMarkParams); }
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   const char* GetDescription(void* initset) override {
@@ -99,13 +98,13 @@ public:
   }
 
   bool ExecuteTest(void* link, void*) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     Link->ItemDone = true;  // one step without commands, evaluated at once
     return true;
   }
 
   bool EvaluateResult(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     if (Link->StepNumber != 0) return true;
     auto* result = static_cast<TimeMarkResult*>(measset);
     const uint32_t start = Link->SequenceStartTick;
@@ -129,7 +128,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
 
   bool DisplayResult(void* link, void* initset, void* measset, int) override {
-    Link = static_cast<SubModuleLink*>(link);
+    Use(link);
     const auto* params = static_cast<const TimeMarkParams*>(initset);
     const auto* result = static_cast<const TimeMarkResult*>(measset);
     Link->Canvas.CurrentLine += 1;
@@ -147,26 +146,6 @@ public:
     return true;
   }
 
-  bool DisplayGraphic(void* link, void*, void*, int) override {
-    Link = static_cast<SubModuleLink*>(link);
-    return true;
-  }
-  void LoadParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kParamFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kParamFields, initset);
-  }
-  void LoadMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::LoadFields(Link, kMeasFields, measset);
-  }
-  void SaveMeasdata(void* link, void*, void* measset) override {
-    Link = static_cast<SubModuleLink*>(link);
-    kav::SaveFields(Link, kMeasFields, measset);
-  }
 
   // The last stamp taken by any occurrence: the run it belonged to (by its start tick)
   // and its tick. One object serves every occurrence, so all of them share these.
