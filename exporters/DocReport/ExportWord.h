@@ -25,26 +25,7 @@ public:
   void ExportStart(uint32_t flags) override;
   // Writes the collected rows into the document and lets go of the word processor.
   void ExportEnd() override;
-  void ShowResult(uint32_t row, const char* low, const char* high, double value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, bool value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, int value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, double value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, int low, bool high, int value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, double low, bool high, double value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, int high, int value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, double high, double value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, int low, int high, int value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, double low, double high, double value, const char* unit, unsigned char verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, const char* low, const char* high, double value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, bool value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, int value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, bool high, double value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, int low, bool high, int value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, double low, bool high, double value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, int high, int value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, bool low, double high, double value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, int low, int high, int value, const char* unit, bool verdict, unsigned char state) override;
-  void ShowResult(uint32_t row, double low, double high, double value, const char* unit, bool verdict, unsigned char state) override;
+  KAV_EXPORTDATA_SHOW_RESULTS
   void ShowInvalid(uint32_t row) override;
   void ShowHeaderEntry(uint32_t row, const char* name, const char* value) override;
   void ShowTestSetHeader(uint32_t row, const char* text) override;

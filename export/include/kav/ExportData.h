@@ -52,3 +52,20 @@ public:
   uint32_t ExportFlags = 0;
   std::string ExportPath;
 };
+
+// Declares the twenty ShowResult overrides in an exporter class (each exporter defines them).
+#define KAV_EXPORTDATA_SHOW_RESULTS_FOR(VERDICT)                                                                                      \
+  void ShowResult(uint32_t row, const char* low, const char* high, double value, const char* unit, VERDICT verdict, unsigned char state) override; \
+  void ShowResult(uint32_t row, bool low, bool high, bool value, const char* unit, VERDICT verdict, unsigned char state) override;   \
+  void ShowResult(uint32_t row, bool low, bool high, int value, const char* unit, VERDICT verdict, unsigned char state) override;    \
+  void ShowResult(uint32_t row, bool low, bool high, double value, const char* unit, VERDICT verdict, unsigned char state) override; \
+  void ShowResult(uint32_t row, int low, bool high, int value, const char* unit, VERDICT verdict, unsigned char state) override;     \
+  void ShowResult(uint32_t row, double low, bool high, double value, const char* unit, VERDICT verdict, unsigned char state) override; \
+  void ShowResult(uint32_t row, bool low, int high, int value, const char* unit, VERDICT verdict, unsigned char state) override;     \
+  void ShowResult(uint32_t row, bool low, double high, double value, const char* unit, VERDICT verdict, unsigned char state) override; \
+  void ShowResult(uint32_t row, int low, int high, int value, const char* unit, VERDICT verdict, unsigned char state) override;      \
+  void ShowResult(uint32_t row, double low, double high, double value, const char* unit, VERDICT verdict, unsigned char state) override;
+#define KAV_EXPORTDATA_SHOW_RESULTS         \
+  KAV_EXPORTDATA_SHOW_RESULTS_FOR(unsigned char) \
+  KAV_EXPORTDATA_SHOW_RESULTS_FOR(bool)
+
