@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,27 @@ bool ReadableNumber(const std::string& field, bool integer) {
   return !integer && i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1]);
 }
 
+// An integer field whose leading number fits in 32 bits (an empty field reads 0). A longer
+// number would wrap into some other TAC or mask.
+bool ReadableInt32(const std::string& field) {
+  if (!ReadableNumber(field, true)) return false;
+  size_t i = 0;
+  while (i < field.size() && IsBlank(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  int64_t value = 0;
+  for (; i < field.size() && IsDigit(field[i]); ++i) {
+    value = value * 10 + (field[i] - '0');
+    if (value > (negative ? 2147483648LL : 2147483647LL)) return false;
+  }
+  return true;
+}
+
+template <size_t N>
+bool AllFinite(const double (&values)[N]) {
+  return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
+}
+
 bool ReadableNumbers(const std::vector<std::string>& fields, size_t first, size_t count, bool integer) {
   for (size_t i = first; i < first + count; ++i)
     if (!ReadableNumber(fields[i], integer)) return false;
@@ -109,27 +131,13 @@ std::string FindInDirectory(const std::string& dir, const std::string& name) {
   return found.empty() ? exact : found;
 }
 
-std::vector<std::string> SplitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Reads a default table: every readable entry line replaces `entry`.
 template <typename Entry, typename Parse>
 bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& where, int upgradeTabs, Parse parse) {
   const std::string path = LocateTableFile(fileName, where);
   std::string content;
   if (!kav::ReadFile(path, content, kLargestTable)) return false;
-  const std::vector<std::string> lines = SplitLines(content);
+  const std::vector<std::string> lines = SplitTableLines(content);
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string line = lines[n];
     if (line.empty()) continue;
@@ -147,6 +155,22 @@ bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& w
 }
 
 }  // namespace
+
+std::string FindFileNoCase(const std::string& dir, const std::string& name) { return FindInDirectory(dir, name); }
+
+std::vector<std::string> SplitTableLines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
 
 std::string ResolveDirectorySetting(const std::string& setting, const std::string& base) {
   const bool absolute = setting.find(':') != std::string::npos ||
@@ -190,14 +214,15 @@ LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry) {
   if (fields.size() > 1 && fields[1] == "TAC") return LineKind::Header;
   constexpr size_t kLossCount = std::size(TacAttenuationEntry{}.Loss);
   if (fields.size() < kTacLineTabs + 1u) return LineKind::Damaged;
-  if (!ReadableNumber(fields[1], true) || !ReadableNumbers(fields, 2, kLossCount, false) ||
-      !ReadableNumber(fields[2 + kLossCount + 3], true))
+  if (!ReadableInt32(fields[1]) || !ReadableNumbers(fields, 2, kLossCount, false) ||
+      !ReadableInt32(fields[2 + kLossCount + 3]))
     return LineKind::Damaged;
   TacAttenuationEntry work{};
   CopyField(work.Mobiletype, fields[0]);
   work.TAC = kav::ParseLong(fields[1].c_str());
   FillCommon(work, fields, 2, kLossCount);
   work.SelectedBands = kav::ParseLong(fields[2 + kLossCount + 3].c_str());
+  if (!AllFinite(work.Loss)) return LineKind::Damaged;
   entry = work;
   return LineKind::Entry;
 }
@@ -207,12 +232,13 @@ LineKind ParseShortcutEntryLine(std::string_view line, ShortcutAttenuationEntry&
   if (fields[0] == "Shortcut") return LineKind::Header;
   constexpr size_t kLossCount = std::size(ShortcutAttenuationEntry{}.Loss);
   if (fields.size() < kShortcutLineTabs + 1u) return LineKind::Damaged;
-  if (!ReadableNumbers(fields, 1, kLossCount, false) || !ReadableNumber(fields[1 + kLossCount + 3], true))
+  if (!ReadableNumbers(fields, 1, kLossCount, false) || !ReadableInt32(fields[1 + kLossCount + 3]))
     return LineKind::Damaged;
   ShortcutAttenuationEntry work{};
   CopyField(work.Shortcut, fields[0]);
   FillCommon(work, fields, 1, kLossCount);
   work.SelectedBands = kav::ParseLong(fields[1 + kLossCount + 3].c_str());
+  if (!AllFinite(work.Loss)) return LineKind::Damaged;
   entry = work;
   return LineKind::Entry;
 }
@@ -226,6 +252,7 @@ LineKind ParseC2kEntryLine(std::string_view line, C2kAttenuationEntry& entry) {
   C2kAttenuationEntry work{};
   CopyField(work.Shortcut, fields[0]);
   FillCommon(work, fields, 1, kLossCount);
+  if (!AllFinite(work.Loss)) return LineKind::Damaged;
   entry = work;
   return LineKind::Entry;
 }

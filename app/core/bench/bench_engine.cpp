@@ -136,7 +136,9 @@ BENCHMARK(BM_EngineStep)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecon
 // ----- CPU of the worker while it waits 2 s
 
 // A GPIB device that never has a message: every serial poll answers "nothing yet".
+std::atomic<int> g_serialPolls{0};
 int NoMessageIbrsp(int, char* statusByte) {
+  g_serialPolls.fetch_add(1, std::memory_order_relaxed);
   *statusByte = 0;
   return 0x100;
 }
@@ -150,6 +152,7 @@ enum class Wait { SerialAnswer, GpibPolledAnswer, Pause, Delay };
 void BM_WorkerCpuWhileWaiting(benchmark::State& state) {
   const Wait what = static_cast<Wait>(state.range(0));
   double cpuMs = 0;
+  g_serialPolls = 0;
   for (auto _ : state) {
     Rig rig;
     ConfigRecord& c = *rig.app.config;
@@ -224,6 +227,7 @@ void BM_WorkerCpuWhileWaiting(benchmark::State& state) {
     if (master >= 0) close(master);
   }
   state.counters["worker_cpu_ms"] = cpuMs;
+  if (what == Wait::GpibPolledAnswer) state.counters["serial_polls"] = g_serialPolls.load();
 }
 BENCHMARK(BM_WorkerCpuWhileWaiting)
     ->ArgName("wait")

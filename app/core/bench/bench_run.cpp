@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,37 +68,62 @@ Simulator& Sim() {
   return sim;
 }
 
-// The bare client: one connection, each command sent and its answer line read before the next.
+// The bare client: one connection, each command sent (with the line end the GPIB stand-in
+// appends) and its answer line read before the next.
+class BareClient {
+public:
+  explicit BareClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+    const int one = 1;
+    if (fd_ >= 0) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~BareClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  BareClient(const BareClient&) = delete;
+  BareClient& operator=(const BareClient&) = delete;
+  bool Connected() const { return fd_ >= 0; }
+  // `steps` commands, each answered; false when an answer is missing.
+  bool Exchange(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      if (send(fd_, line_.data(), line_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line_.size()) ||
+          !runsim::ReadLine(fd_, buffer_, answer_, runsim::kDueMs))
+        return false;
+    }
+    return true;
+  }
+
+private:
+  int fd_ = -1;
+  const std::string line_ = std::string(kCommand) + "\n";
+  std::string buffer_, answer_;
+};
+
 void BM_BareClient(benchmark::State& state) {
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(sim.process.Port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  BareClient client(sim.process.Port());
+  if (!client.Connected()) {
     state.SkipWithError("cannot connect");
-    if (fd >= 0) close(fd);
     return;
   }
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  const std::string line = std::string(kCommand) + "\n";
-  std::string buffer, answer;
   for (auto _ : state) {
-    for (int i = 0; i < kSteps; ++i) {
-      if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()) ||
-          !runsim::ReadLine(fd, buffer, answer, runsim::kDueMs)) {
-        state.SkipWithError("no answer");
-        break;
-      }
+    if (!client.Exchange(kSteps)) {
+      state.SkipWithError("no answer");
+      break;
     }
   }
-  close(fd);
   state.counters["per_step"] =
       benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -133,9 +160,71 @@ public:
   void InvalidateMainWindow() override {}
 };
 
-// The whole run through the run start: instruments opened (a TCP connection), the steps over the
-// GPIB stand-in, instruments closed. Arguments: 1 polls for the answer, 0 lets the read wait; the
-// number of steps (1 shows what a run costs beside its steps).
+// A program of `steps` query steps over the GPIB stand-in to the simulator; `polling` chooses
+// "IEEE488 UsePolling".
+class SequencerRig {
+public:
+  SequencerRig(const Simulator& sim, bool polling, int steps) : steps_(steps), measure_("Measure", steps - 1) {
+    app_.libraryDir = BuildBinDir();
+    if (!app_.BindGpibLibrary("GpibAccess")) {
+      error_ = "GpibAccess not found beside the benchmark";
+      return;
+    }
+    ConfigRecord& c = *app_.config;
+    c.programDir = sim.dir.string();
+    c.gpibActive = 1;
+    c.gpibUsePolling = polling ? 1 : 0;
+    c.testerGpib.primaryAddress = 20;
+    c.testerGpib.secondaryAddress = 96;
+    c.testerGpib.eotMode = 1;
+    c.testerGpib.timeoutSec = 5;
+    c.onTheFlyUpdate = 0;
+    std::vector<QueryItem*> items{&init_};
+    if (steps > 1) items.push_back(&measure_);
+    for (QueryItem* item : items) {
+      char name[80];
+      item->GetName(name, sizeof name);
+      app_.loadedItems.push_back(item);
+      app_.itemNames.emplace_back(name);
+      app_.sequenceIdents.emplace_back(name);
+      app_.sequenceParams.emplace_back(8, 0);
+    }
+  }
+  ~SequencerRig() {
+    app_.sequencer.reset();
+    app_.channels.reset();
+  }
+  SequencerRig(const SequencerRig&) = delete;
+  SequencerRig& operator=(const SequencerRig&) = delete;
+  const std::string& Error() const { return error_; }
+
+  // One whole run through the run start: instruments opened (a TCP connection), the steps,
+  // instruments closed. False with Error() set when it did not start or complete.
+  bool Run() {
+    app_.runMode = RunModeRunning;
+    if (!StartRun(app_, ui_)) {
+      error_ = "the run did not start";
+      return false;
+    }
+    app_.sequencer->Join();
+    if (GetSequencer(app_).StepsStarted() != static_cast<uint64_t>(steps_)) {
+      error_ = "the run did not complete";
+      return false;
+    }
+    return true;
+  }
+
+private:
+  CKavroApp app_;
+  NoUi ui_;
+  int steps_;
+  QueryItem init_{"Basic Initializing", 1};
+  QueryItem measure_;
+  std::string error_;
+};
+
+// The whole run through the run start. Arguments: 1 polls for the answer, 0 lets the read
+// wait; the number of steps (1 shows what a run costs beside its steps).
 void BM_SequencerRun(benchmark::State& state) {
   const int steps = static_cast<int>(state.range(1));
   Simulator& sim = Sim();
@@ -143,47 +232,17 @@ void BM_SequencerRun(benchmark::State& state) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  CKavroApp app;
-  app.libraryDir = BuildBinDir();
-  if (!app.BindGpibLibrary("GpibAccess")) {
-    state.SkipWithError("GpibAccess not found beside the benchmark");
+  SequencerRig rig(sim, state.range(0) != 0, steps);
+  if (!rig.Error().empty()) {
+    state.SkipWithError(rig.Error().c_str());
     return;
   }
-  ConfigRecord& c = *app.config;
-  c.programDir = sim.dir.string();
-  c.gpibActive = 1;
-  c.gpibUsePolling = state.range(0) != 0 ? 1 : 0;
-  c.testerGpib.primaryAddress = 20;
-  c.testerGpib.secondaryAddress = 96;
-  c.testerGpib.eotMode = 1;
-  c.testerGpib.timeoutSec = 5;
-  c.onTheFlyUpdate = 0;
-  QueryItem init("Basic Initializing", 1), measure("Measure", steps - 1);
-  std::vector<QueryItem*> items{&init};
-  if (steps > 1) items.push_back(&measure);
-  for (QueryItem* item : items) {
-    char name[80];
-    item->GetName(name, sizeof name);
-    app.loadedItems.push_back(item);
-    app.itemNames.emplace_back(name);
-    app.sequenceIdents.emplace_back(name);
-    app.sequenceParams.emplace_back(8, 0);
-  }
-  NoUi ui;
   for (auto _ : state) {
-    app.runMode = RunModeRunning;
-    if (!StartRun(app, ui)) {
-      state.SkipWithError("the run did not start");
-      break;
-    }
-    app.sequencer->Join();
-    if (GetSequencer(app).StepsStarted() != static_cast<uint64_t>(steps)) {
-      state.SkipWithError("the run did not complete");
+    if (!rig.Run()) {
+      state.SkipWithError(rig.Error().c_str());
       break;
     }
   }
-  app.sequencer.reset();
-  app.channels.reset();
   state.counters["per_step"] =
       benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -196,5 +255,71 @@ BENCHMARK(BM_SequencerRun)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// ----- The comparison itself
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The sequencer beside the bare client under the same conditions: rounds that each time a
+// 1,000-step run and 1,000 bare exchanges back to back (which goes first alternates), so that
+// a change of machine load hits both alike; a first round warms up and is not counted. The
+// bare client connects in its round as a run does. Reported: the medians per step and the
+// median of the rounds' ratios (sequencer / bare client).
+void BM_SequencerVsBareClient(benchmark::State& state) {
+  constexpr int kRounds = 15;
+  Simulator& sim = Sim();
+  if (!sim.ok) {
+    state.SkipWithError("testersim did not start");
+    return;
+  }
+  SequencerRig rig(sim, state.range(0) != 0, kSteps);
+  if (!rig.Error().empty()) {
+    state.SkipWithError(rig.Error().c_str());
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto perStepUs = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count() / kSteps;
+  };
+  std::vector<double> bare, sequencer, ratio;
+  for (auto _ : state) {
+    bare.clear();
+    sequencer.clear();
+    ratio.clear();
+    for (int round = 0; round <= kRounds; ++round) {
+      double bareUs = 0, sequencerUs = 0;
+      for (int half = 0; half < 2; ++half) {
+        const bool bareFirst = round % 2 == 0;
+        const Clock::time_point start = Clock::now();
+        if ((half == 0) == bareFirst) {
+          BareClient client(sim.process.Port());
+          if (!client.Connected() || !client.Exchange(kSteps)) {
+            state.SkipWithError("no answer to the bare client");
+            return;
+          }
+          bareUs = perStepUs(start, Clock::now());
+        } else {
+          if (!rig.Run()) {
+            state.SkipWithError(rig.Error().c_str());
+            return;
+          }
+          sequencerUs = perStepUs(start, Clock::now());
+        }
+      }
+      if (round == 0) continue;  // warm-up
+      bare.push_back(bareUs);
+      sequencer.push_back(sequencerUs);
+      ratio.push_back(sequencerUs / bareUs);
+    }
+  }
+  state.counters["bare_us"] = Median(bare);
+  state.counters["sequencer_us"] = Median(sequencer);
+  state.counters["ratio"] = Median(ratio);
+}
+BENCHMARK(BM_SequencerVsBareClient)->ArgName("polling")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -27,10 +27,12 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
-// Serial-poll intervals of a GPIB wait: short at first, since most answers come quickly,
-// then no more than a few dozen polls a second.
-constexpr uint32_t kFirstPollMs = 1;
-constexpr uint32_t kLongestPollMs = 16;
+// Serial-poll intervals of a GPIB wait, after a first poll that does not wait: short at first,
+// since a quick answer comes within a few dozen microseconds and each pause adds up to its
+// length to the step, then doubling after each miss up to no more than a few dozen polls a
+// second. Every pause is a blocking wait.
+constexpr uint32_t kFirstPollUs = 20;
+constexpr uint32_t kLongestPollUs = 16000;
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;
@@ -88,6 +90,13 @@ CommandList CommandsOf(SubModuleLink& link, int channel) {
   }
 }
 
+constexpr char kSecretMarkers[] = {kav::kSecretBegin, kav::kSecretEnd, '\0'};
+
+// The bytes of the last GPIB read.
+std::string_view ReceivedText(const CKavroApp& app, int32_t count) {
+  return std::string_view(reinterpret_cast<const char*>(app.receiveBuffer.data()), static_cast<size_t>(count));
+}
+
 // An answer is handed on as a text: it ends at its first zero byte, as the items have always
 // read it; the length fields keep the byte counts.
 std::string AnswerText(std::string_view bytes) {
@@ -115,11 +124,17 @@ void SendDemoCommand(std::string_view command) {
 
 EngineClock::~EngineClock() = default;
 
+bool EngineClock::WaitForMicroseconds(uint32_t us) { return WaitFor(std::max<uint32_t>(1, (us + 999) / 1000)); }
+
 uint32_t SystemEngineClock::NowMs() { return kav::GetTickCount(); }
 
-bool SystemEngineClock::WaitFor(uint32_t ms) {
+bool SystemEngineClock::WaitFor(uint32_t ms) { return Wait(std::chrono::milliseconds(ms)); }
+
+bool SystemEngineClock::WaitForMicroseconds(uint32_t us) { return Wait(std::chrono::microseconds(us)); }
+
+bool SystemEngineClock::Wait(std::chrono::microseconds duration) {
   std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
+  wake_.wait_for(lock, duration, [this] { return interrupted_; });
   const bool interrupted = interrupted_;
   interrupted_ = false;
   return interrupted;
@@ -357,15 +372,34 @@ void InstrumentChannels::CloseInstruments() {
 
 // ----- Traffic log
 
-void InstrumentChannels::LogLine(const std::string& stamp, const char* label, std::string_view text) {
-  if (log_ == nullptr || !app_.config->debugLog) return;
+bool InstrumentChannels::Logging() const { return log_ != nullptr && app_.config->debugLog; }
+
+void InstrumentChannels::LogCommand(int channel, const std::string& command, bool binary) {
+  if (!Logging()) return;
+  if (!sendStampFormatted_) {
+    // One send stamp for every command of the list.
+    sendStamp_ = sendStamped_ ? FormatTimeStamp(sendFrequency_, sendCounter_, std::nullopt) : std::string();
+    sendStampFormatted_ = true;
+  }
+  LogLine(sendStamp_, CommandLabel(channel), binary ? kBinaryPrefix : "", MaskSecrets(command));
+}
+
+void InstrumentChannels::LogAnswer(int channel, std::string_view text) {
+  if (!Logging()) return;
+  LogLine(ReceiveStamp(), AnswerLabel(channel), "", text);
+}
+
+void InstrumentChannels::LogLine(const std::string& stamp, const char* label, std::string_view prefix,
+                                 std::string_view text) {
   const SubModuleLink& link = *app_.link;
-  std::string line = stamp;
+  std::string& line = logLine_;
+  line = stamp;
   line += " - ";
   line += std::to_string(link.ItemIndex);
   line += " (";
   line += std::to_string(link.StepNumber);
   line += label;
+  line.append(prefix.data(), prefix.size());
   line.append(text.data(), text.size());
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), log_);
@@ -389,25 +423,28 @@ bool InstrumentChannels::SendCommands(int channel) {
   lastIbsta_ = 0;
   lastIbcntl_ = 0;
   lastIberr_ = 0;
-  sendFrequency_ = counter_ ? frequency_ : 0;
+  // The stamps are only read for the log; the counter is read when the list is sent, the
+  // text is formatted with the first line that is written.
+  const bool logging = Logging();
+  sendFrequency_ = logging && counter_ ? frequency_ : 0;
   sendStamped_ = sendFrequency_ != 0;
   sendCounter_ = sendStamped_ ? counter_() : 0;
-  sendStamp_ = sendStamped_ ? FormatTimeStamp(sendFrequency_, sendCounter_, std::nullopt) : std::string();
+  sendStampFormatted_ = false;
 
   CommandList commands = CommandsOf(link, channel);
   if (commands.list == nullptr) return false;
-  std::string processed;
+  wire_.clear();
   bool sentAny = false;
   int32_t i = 0;
   for (; i < static_cast<int32_t>(commands.list->size()); ++i) {
     *commands.index = i;
     sentAny = true;
-    if (!SendOne(channel, (*commands.list)[i], processed)) break;
+    if (!SendOne(channel, (*commands.list)[i])) break;
   }
   *commands.index = i;
   if (!sentAny) return false;
-  if (channel == ChannelAuxSerial && IsModemPort()) return !processed.empty() && link.TransferFlags == 0;
-  return processed.find('?') != std::string::npos;
+  if (channel == ChannelAuxSerial && IsModemPort()) return !wire_.empty() && link.TransferFlags == 0;
+  return wire_.find('?') != std::string::npos;
 }
 
 bool InstrumentChannels::SelectAuxPort(int channel, int& port) {
@@ -443,18 +480,20 @@ bool InstrumentChannels::WriteSerial(kav::SerialPort& port, std::string_view byt
   return false;
 }
 
-bool InstrumentChannels::SendOne(int channel, const std::string& command, std::string& processed) {
+bool InstrumentChannels::SendOne(int channel, const std::string& command) {
   ConfigRecord& config = *app_.config;
   SubModuleLink& link = *app_.link;
   const kav::GpibFunctions& gpib = app_.gpib;
   const bool demo = config.demoMode != 0;
   const bool binary = channel == ChannelAuxSerial && (link.TransferFlags & TransferBinary);
-  std::string wire = StripSecretMarkers(command);
-  processed = wire;
+  // The buffer of the previous command is reused: no allocation per command.
+  std::string& wire = wire_;
+  wire.assign(command);
+  if (wire.find_first_of(kSecretMarkers) != std::string::npos) wire = StripSecretMarkers(command);
   CommandList commands = CommandsOf(link, channel);
   *commands.length = static_cast<int32_t>(wire.size());
 
-  LogLine(sendStamp_, CommandLabel(channel), (binary ? std::string(kBinaryPrefix) : std::string()) + MaskSecrets(command));
+  LogCommand(channel, command, binary);
 
   auto gpibWrite = [&](int handle, int messageId) {
     if (gpib.ibwrt != nullptr) gpib.ibwrt(handle, wire.data(), static_cast<int32_t>(wire.size()));
@@ -480,7 +519,6 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command, std::s
         return true;
       }
       wire += CommandTerminator(config.testerSerial.termination, false);
-      processed = wire;
       answer_.clear();
       if (!WriteSerial(testerPort_, wire, config.testerSerial.timeoutSec, channel)) return false;
       *commands.length = static_cast<int32_t>(wire.size());
@@ -506,7 +544,6 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command, std::s
         return true;
       }
       if (!binary) wire += CommandTerminator(config.auxSerial.termination, true);
-      processed = wire;
       *commands.length = 0;
       answer_.clear();
       if (binary) {
@@ -551,7 +588,7 @@ bool InstrumentChannels::WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock
 
   auto pollGpib = [&](int handle) {
     const uint32_t start = clock.NowMs();
-    uint32_t interval = kFirstPollMs;
+    uint32_t intervalUs = kFirstPollUs;
     for (;;) {
       char statusByte = 0;
       const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
@@ -560,8 +597,9 @@ bool InstrumentChannels::WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock
       if (elapsed >= maxWaitMs) return false;
       // The instrument signals nothing by itself: ask again after a growing pause, which a
       // stop request cuts short.
-      if (clock.WaitFor(std::min(interval, maxWaitMs - elapsed))) return false;
-      interval = std::min(interval * 2, kLongestPollMs);
+      const uint64_t leftUs = static_cast<uint64_t>(maxWaitMs - elapsed) * 1000u;
+      if (clock.WaitForMicroseconds(static_cast<uint32_t>(std::min<uint64_t>(intervalUs, leftUs)))) return false;
+      intervalUs = std::min(intervalUs * 2, kLongestPollUs);
     }
   };
 
@@ -653,7 +691,6 @@ void InstrumentChannels::ReadAnswer(int channel) {
 
 bool InstrumentChannels::StoreAnswers(int channel) {
   SubModuleLink& link = *app_.link;
-  const std::string stamp = ReceiveStamp();
   auto readError = [this](int id) {
     RequestPauseFromRun(app_);
     ShowMessage(id);
@@ -662,11 +699,11 @@ bool InstrumentChannels::StoreAnswers(int channel) {
   switch (channel) {
     case ChannelTesterGpib: {
       if (lastIbsta_ & GpibErr) return readError(IDS_GPIB_READ_TESTER);
-      std::string text(reinterpret_cast<const char*>(app_.receiveBuffer.data()), static_cast<size_t>(lastIbcntl_));
-      LogLine(stamp, AnswerLabel(channel), text);
+      std::string_view text = ReceivedText(app_, lastIbcntl_);
+      LogAnswer(channel, text);
       link.TesterAnswerLength = lastIbcntl_;
       if (lastIbcntl_ > 1 && (text.back() == '\n' || text.back() == '\f')) {
-        text.pop_back();
+        text.remove_suffix(1);
         link.TesterAnswerLength = lastIbcntl_ - 2;
       }
       link.TesterAnswers.push_back(AnswerText(text));
@@ -675,7 +712,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     }
     case ChannelTesterSerial: {
       if (serialReadStatus_ & kSerialReadFailed) return readError(IDS_SERIAL_READ_TESTER);
-      LogLine(stamp, AnswerLabel(channel), answer_);
+      LogAnswer(channel, answer_);
       // A control character ahead of the answer (a line end left from the previous one) is dropped;
       // an empty answer stays empty.
       if (!answer_.empty() && static_cast<signed char>(answer_[0]) < 32) {
@@ -691,8 +728,8 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     case ChannelAux1:
     case ChannelAux2: {
       if (lastIbsta_ & GpibErr) return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
-      std::string text(reinterpret_cast<const char*>(app_.receiveBuffer.data()), static_cast<size_t>(lastIbcntl_));
-      LogLine(stamp, AnswerLabel(channel), text);
+      const std::string_view text = ReceivedText(app_, lastIbcntl_);
+      LogAnswer(channel, text);
       kav::StringList& answers = channel == ChannelAux1 ? link.Aux1Answers : link.Aux2Answers;
       answers.push_back(AnswerText(text));
       if (channel == ChannelAux1) {
@@ -706,7 +743,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     }
     case ChannelAuxSerial: {
       if (serialReadStatus_ & kSerialReadFailed) return readError(IDS_SERIAL_READ_AUX);
-      LogLine(stamp, AnswerLabel(channel), answer_);
+      LogAnswer(channel, answer_);
       link.AuxSerialAnswers.push_back(AnswerText(answer_));
       ++link.AuxSerialAnswerCount;
       link.AuxSerialAnswerLength = static_cast<int32_t>(answer_.size());

@@ -1,6 +1,8 @@
 // The sequencer thread: states of a step, the StepResult rules, jumps, the test-end search, pauses, delays and the end of a run.
 #include "kav/app/Sequencer.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -13,6 +15,7 @@ namespace kav::app {
 
 namespace {
 
+constexpr unsigned long kTimerSlackNs = 1000;
 constexpr const char* kTestEnd = "Test End";
 constexpr const char* kExtendedTestEnd = "Extended Test End";
 
@@ -126,6 +129,9 @@ bool Sequencer::Start() {
   channel_ = 0;
   stepTimeoutMs_ = 0;
   answerAwaited_ = false;
+  cachedIndex_ = -1;
+  cachedIdent_.clear();
+  cachedItem_ = nullptr;
   running_.store(true);
   try {
     thread_ = std::thread([this] {
@@ -151,17 +157,18 @@ void Sequencer::Wake() {
 }
 
 void Sequencer::SetInvalidateHandler(std::function<void()> handler) {
+  auto shared = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
   std::lock_guard<std::mutex> lock(invalidateMutex_);
-  invalidate_ = std::move(handler);
+  invalidate_ = std::move(shared);
 }
 
 void Sequencer::Invalidate() {
-  std::function<void()> handler;
+  std::shared_ptr<const std::function<void()>> handler;
   {
     std::lock_guard<std::mutex> lock(invalidateMutex_);
     handler = invalidate_;
   }
-  if (handler) handler();
+  if (handler) (*handler)();
 }
 
 int Sequencer::Mode() const { return app_.runMode.load(); }
@@ -174,10 +181,21 @@ void Sequencer::Publish() {
 TestItems* Sequencer::ItemAt(int index) {
   const CKavroDoc& doc = *app_.document;
   if (index < 0 || index >= static_cast<int>(doc.idents.size())) return nullptr;
-  return app_.FindTestItem(doc.idents[index]);
+  const std::string& ident = doc.idents[index];
+  // The loaded items do not change during a run; the ident is compared all the same, so a
+  // changed document is looked up afresh.
+  if (index != cachedIndex_ || ident != cachedIdent_) {
+    cachedItem_ = app_.FindTestItem(ident);
+    cachedIndex_ = index;
+    cachedIdent_ = ident;
+  }
+  return cachedItem_;
 }
 
 void Sequencer::Run() {
+  // The pauses between two serial polls of an instrument are a few dozen microseconds at
+  // first; the default timer slack of the thread (50 us) would stretch each one that much.
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   state_.store(StateDispatch);
   for (;;) {
     switch (state_.load(std::memory_order_relaxed)) {

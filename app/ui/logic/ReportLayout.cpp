@@ -270,19 +270,19 @@ void ComputeCanvasMetrics(ReportCanvas& c, const DeviceMetrics& device, int zoom
 }
 
 std::array<ReportFont, 8> MakeReportFonts(int markHeight) {
-  struct Spec {
+  struct FontKind {
     int factor;
     int weight;
     bool italic;
   };
-  static constexpr Spec kSpecs[8] = {{1, 400, false}, {2, 400, false}, {1, 400, true}, {2, 400, true},
+  static constexpr FontKind kKinds[8] = {{1, 400, false}, {2, 400, false}, {1, 400, true}, {2, 400, true},
                                      {1, 700, false}, {2, 700, false}, {1, 700, true}, {4, 700, true}};
   std::array<ReportFont, 8> fonts;
   for (int i = 0; i < 8; ++i) {
     fonts[i].face.clear();  // no face name: a proportional sans-serif font
-    fonts[i].height = kSpecs[i].factor * markHeight;
-    fonts[i].weight = kSpecs[i].weight;
-    fonts[i].italic = kSpecs[i].italic;
+    fonts[i].height = kKinds[i].factor * markHeight;
+    fonts[i].weight = kKinds[i].weight;
+    fonts[i].italic = kKinds[i].italic;
     fonts[i].underline = false;
   }
   return fonts;
@@ -475,7 +475,8 @@ SubModuleLink& ReportLayout::Link() const { return *app_.link; }
 ReportCanvas& ReportLayout::Canvas() const { return app_.link->Canvas; }
 
 int ReportLayout::ItemCount() const {
-  return app_.document ? static_cast<int>(std::min<size_t>(app_.document->idents.size(), 0x7FFF)) : 0;
+  // Entries of the appendix follow the items' entries: twice the count must stay an int.
+  return app_.document ? static_cast<int>(std::min<size_t>(app_.document->idents.size(), 1u << 28)) : 0;
 }
 
 int ReportLayout::PartCount() const { return static_cast<int>(Canvas().PartLines.size()); }

@@ -204,7 +204,7 @@ void CKavroView::OnScrollAction(bool vertical, int action) {
   if (syncing_) return;
   ScrollCode code;
   if (!ScrollCodeOf(action, code)) return;
-  layout_.Scroll(vertical, code);
+  if (layout_.Scroll(vertical, code)) viewport()->update();
   // The bar has moved by its own steps already: put it where the view's rules say.
   QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
   bar->setSliderPosition(vertical ? layout_.vScrollPos : layout_.hScrollPos);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -168,11 +169,21 @@ TEST_F(ReportViewTest, ScrolledToTheEndShowsTheLastLines) {
 }
 
 TEST_F(ReportViewTest, KeysAndWheelScrollOnlyWhileTheBarIsShown) {
-  MakeReport(100, 3);
+  MakeReport(1, 3);
   CKavroView view(app);
-  view.resize(500, 300);
+  view.resize(800, 600);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.viewport()->repaint();
+  QCoreApplication::processEvents();
+  // A report that fits the window: no bar, and the keys and the wheel leave it alone.
+  EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_PageDown);
+  EXPECT_EQ(view.Layout().vScrollPos, 0);
+
+  for (int i = 0; i < 99; ++i) Add(*body);
+  view.resize(500, 300);
   view.viewport()->repaint();
   QCoreApplication::processEvents();  // the bars follow the paint
   view.viewport()->repaint();         // and the window they left
@@ -187,8 +198,24 @@ TEST_F(ReportViewTest, KeysAndWheelScrollOnlyWhileTheBarIsShown) {
   QTest::keyClick(&view, Qt::Key_PageUp);
   QTest::keyClick(&view, Qt::Key_Up);
   EXPECT_EQ(view.Layout().vScrollPos, 0);
+  // The bar's own page step follows the view's rule.
+  const int page = kav::ui::ScrollTo(0, ScrollCode::PageDown, true, 0, view.Layout().Extent(true));
+  view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(view.Layout().vScrollPos, page);
+  EXPECT_EQ(view.verticalScrollBar()->value(), page);
+  // One notch of the wheel towards the user: a line down; more than a notch: a page.
+  auto wheel = [&view](int delta) {
+    QWheelEvent event(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(view.Layout().vScrollPos, page + line);
+  wheel(-240);
+  EXPECT_EQ(view.Layout().vScrollPos, 2 * page + line);
   view.OnCommand(kav::ui::kCmdResetScroll);
   EXPECT_EQ(view.Layout().vScrollPos, 0);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 0);
   view.hide();
 }
 

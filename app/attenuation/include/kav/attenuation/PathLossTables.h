@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kav/PathLossRecords.h"
 
@@ -29,6 +30,13 @@ std::string ResolveDirectorySetting(const std::string& setting, const std::strin
 // only in letter case are accepted, since tables are often copied from systems that ignore it.
 std::string LocateTableFile(const std::string& fileName, const TableLocation& where);
 
+// The file `name` in `dir`, or one whose name differs from it only in letter case; the exact
+// path when neither exists.
+std::string FindFileNoCase(const std::string& dir, const std::string& name);
+
+// The lines of a table file's content, each without its line feed and carriage return.
+std::vector<std::string> SplitTableLines(const std::string& content);
+
 // Brings a line of an older layout to `targetTabs` tabs (kTacLineTabs or kShortcutLineTabs):
 // an old header gets "SelectedBands", an entry ending in its handling flag gets the band mask
 // 60, and missing loss columns are inserted as "0.0" in front of the position column. A line
@@ -44,7 +52,9 @@ enum class LineKind {
 
 // Parse one line (without its line end, after UpgradeEntryLine for TAC and shortcut lines).
 // ',' is read as '.' in every field, so files written with either decimal separator read the
-// same. An empty number field reads 0. On Damaged the entry is left as it was.
+// same. An empty number field reads 0; integers are decimal, leading zeros included. A TAC or
+// band mask beyond 32 bits and a loss that is no finite number make the line Damaged. On
+// Damaged the entry is left as it was.
 LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry);
 LineKind ParseShortcutEntryLine(std::string_view line, ShortcutAttenuationEntry& entry);
 LineKind ParseC2kEntryLine(std::string_view line, C2kAttenuationEntry& entry);

@@ -1,5 +1,6 @@
 // The instrument channels of a run: commands out, answers in, time stamps and the traffic log, the engine's clock.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,9 @@ public:
   // Blocks up to `ms` milliseconds; returns early (true) when Interrupt() was called since the
   // last wait ended. An interrupt is never lost: one that comes while nobody waits ends the next wait.
   virtual bool WaitFor(uint32_t ms) = 0;
+  // The same in microseconds, for polls that are due sooner than a tick. A clock without a
+  // finer timer waits whole milliseconds, at least one.
+  virtual bool WaitForMicroseconds(uint32_t us);
   // Blocks until Interrupt(). The system clock also returns after a long safety interval, so
   // callers re-check what they wait for.
   virtual void WaitForInterrupt() = 0;
@@ -76,10 +80,13 @@ class SystemEngineClock : public EngineClock {
 public:
   uint32_t NowMs() override;
   bool WaitFor(uint32_t ms) override;
+  bool WaitForMicroseconds(uint32_t us) override;
   void WaitForInterrupt() override;
   void Interrupt() override;
 
 private:
+  bool Wait(std::chrono::microseconds duration);
+
   std::mutex mutex_;
   std::condition_variable wake_;
   bool interrupted_ = false;
@@ -141,10 +148,15 @@ public:
   bool TrafficLogOpen() const { return log_ != nullptr; }
 
 private:
-  bool SendOne(int channel, const std::string& command, std::string& processed);
+  bool SendOne(int channel, const std::string& command);
   bool WriteSerial(kav::SerialPort& port, std::string_view bytes, int timeoutSec, int channel);
   bool SelectAuxPort(int channel, int& port);
-  void LogLine(const std::string& stamp, const char* label, std::string_view text);
+  // The traffic log is written only while it is open and "Debug" is on; nothing of a line
+  // (time stamps included) is formatted otherwise.
+  bool Logging() const;
+  void LogCommand(int channel, const std::string& command, bool binary);
+  void LogAnswer(int channel, std::string_view text);
+  void LogLine(const std::string& stamp, const char* label, std::string_view prefix, std::string_view text);
   std::string ReceiveStamp();
   bool StopRequested() const;
   int AuxHandle(int channel) const;
@@ -161,7 +173,12 @@ private:
   bool sendStamped_ = false;
   uint64_t sendCounter_ = 0;
   uint64_t sendFrequency_ = 0;
-  std::string sendStamp_;
+  std::string sendStamp_;          // formatted with the step's first log line
+  bool sendStampFormatted_ = false;
+  // The command being sent, as it goes out (markers removed, terminator appended); after the
+  // list it is the last one processed, which decides whether an answer is awaited.
+  std::string wire_;
+  std::string logLine_;
   std::string answer_;             // the serial answer gathered while waiting
   bool answerReady_ = false;
   int serialReadStatus_ = 0;

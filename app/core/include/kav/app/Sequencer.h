@@ -124,7 +124,8 @@ private:
   std::atomic<bool> ending_{false};
 
   std::mutex invalidateMutex_;
-  std::function<void()> invalidate_;
+  // Shared, so that a refresh takes a reference under the lock rather than a copy.
+  std::shared_ptr<const std::function<void()>> invalidate_;
 
   std::atomic<int> state_{StateDispatch};
   std::atomic<int> itemIndex_{0};
@@ -137,6 +138,11 @@ private:
   bool answerAwaited_ = false;
   uint32_t waitStartTick_ = 0;
   int channel_ = 0;
+  // The item of the last position looked up: a step of the same item (the usual case) finds it
+  // without searching the loaded items by name.
+  int cachedIndex_ = -1;
+  std::string cachedIdent_;
+  TestItems* cachedItem_ = nullptr;
 };
 
 }  // namespace kav::app

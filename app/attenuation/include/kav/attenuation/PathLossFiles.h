@@ -1,0 +1,143 @@
+// The phone databases: the three entry lists, reading a database with its second file, rewriting and extending it, writing the default tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kav/PathLossRecords.h"
+#include "kav/attenuation/PathLossTables.h"
+
+namespace kav::attenuation {
+
+// One phone database in memory: entries by value, in the order of the file's lines. The
+// editors find an entry by a linear scan and take the first match (FindTac, FindShortcut).
+// An index outside 0 to count - 1 reads an empty entry and changes nothing.
+template <typename E>
+class AttenuationList {
+public:
+  using Entry = E;
+  virtual ~AttenuationList() = default;
+
+  int GetCount() const { return static_cast<int>(entries_.size()); }
+  void RemoveAll() { entries_.clear(); }
+  Entry GetAt(int index) const { return Valid(index) ? entries_[static_cast<size_t>(index)] : Entry{}; }
+  void SetAt(int index, const Entry& entry) {
+    if (Valid(index)) entries_[static_cast<size_t>(index)] = entry;
+  }
+  // Appends a copy; returns its index.
+  int Add(const Entry& entry) {
+    entries_.push_back(entry);
+    return GetCount() - 1;
+  }
+  // The entries behind `index` move up by one.
+  void RemoveAt(int index) {
+    if (Valid(index)) entries_.erase(entries_.begin() + index);
+  }
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
+  bool Valid(int index) const { return index >= 0 && index < GetCount(); }
+  std::vector<Entry> entries_;
+};
+
+class TacAttenuationList : public AttenuationList<TacAttenuationEntry> {};
+class ShortcutAttenuationList : public AttenuationList<ShortcutAttenuationEntry> {};
+class C2kAttenuationList : public AttenuationList<C2kAttenuationEntry> {};
+
+// Index of the first entry with `tac`, or -1.
+int FindTac(const TacAttenuationList& list, int32_t tac);
+// Index of the first entry whose shortcut equals `shortcut` exactly (letter case counts),
+// or -1. A key longer than the field compares by the part the field can hold, so a phone
+// stored under a long shortcut is found again.
+int FindShortcut(const ShortcutAttenuationList& list, std::string_view shortcut);
+int FindShortcut(const C2kAttenuationList& list, std::string_view shortcut);
+
+// The decimal separator the writers use: that of the program's language (kav::GetLanguage),
+// ',' for German and '.' for English. The readers take either.
+char DecimalSeparator();
+
+// ---- Lines as the writers build them (without the line end)
+
+std::string TacHeaderLine();       // "PATHLOSS.TXT", "DEFAULT.TXT"
+std::string ShortcutHeaderLine();  // "GSMWCDMAPATHLOSS.TXT"
+std::string C2kHeaderLine();       // "C2KPATHLOSS.TXT", "C2KDEFAULT.TXT"
+// Key fields and losses ("%3.1f") with every '.' turned into `separator`, then position,
+// picture file, "yes"/"no" and (but for cdma2000) the band mask. Texts are taken up to their
+// terminator or the field's size - 1 characters.
+std::string FormatTacEntryLine(const TacAttenuationEntry& entry, char separator);
+std::string FormatShortcutEntryLine(const ShortcutAttenuationEntry& entry, char separator);
+std::string FormatC2kEntryLine(const C2kAttenuationEntry& entry, char separator);
+
+// ---- What an entry must be to be stored
+
+// Why an entry would not read back from its table as it was stored.
+enum class StoreProblem {
+  None,
+  PictureName,    // the picture file name holds '/', '\' or "..": its path would leave the picture folder
+  TextCharacter,  // a text holds a tab, a line break or a comma (read back as '.')
+  HeaderName,     // the name or shortcut is the first column heading ("Mobiletype", "Shortcut")
+  LossValue,      // a loss is not a finite number
+};
+// A picture file name that stays in its folder: no '/', no '\', no "..". Empty is plain.
+bool IsPlainFileName(std::string_view name);
+StoreProblem CheckEntryForStore(const TacAttenuationEntry& entry);
+StoreProblem CheckEntryForStore(const ShortcutAttenuationEntry& entry);
+StoreProblem CheckEntryForStore(const C2kAttenuationEntry& entry);
+// The operator's text for a refused entry (program string table, current language).
+std::string StoreProblemText(const std::string& key, StoreProblem problem);
+
+// The placement picture of an entry: the picture folder (`bitmapSetting` resolved against
+// `programDir`), "Pos_" and the picture file name, found also when the name's letter case
+// differs. Empty when the entry names no picture or a name that is not a plain file name.
+std::string PlacementPicturePath(const std::string& bitmapSetting, const std::string& programDir,
+                                 std::string_view pictureFile);
+
+// ---- Reading a database: the main file, then its second file ("._XT"), whose entries are
+// added only for keys the list does not hold yet (TAC by value, shortcuts without regard to
+// letter case). The list is emptied first. Headers and lines that cannot be read are skipped
+// (traced). False only when neither file could be read. `where.base` resolves a relative
+// setting.
+
+// Which traces a TAC database read writes: those of the editors, or those of the placement dialog.
+enum class ReadTraces { Editor, Placement };
+bool GetAttenuationList(TacAttenuationList& list, const TableLocation& where, ReadTraces traces = ReadTraces::Editor);
+bool ReadShortcutDatabase(ShortcutAttenuationList& list, const TableLocation& where);
+bool ReadC2kDatabase(C2kAttenuationList& list, const TableLocation& where);
+
+// ---- Writing. The file is the one in the program directory when it is there, otherwise the
+// one in the setting's directory resolved against the program directory (`where.base` is not
+// used). Every write goes through a temporary file that replaces the table only when it is
+// complete, so a table is never left half written. Entries that would not read back as they
+// are (CheckEntryForStore) are refused before anything is touched. A failure shows its message
+// and returns false; the table keeps its previous contents.
+
+// Rewrites the database from `list` in list order: the previous table becomes ".BAK", and the
+// second file ("._XT"), whose entries the list was read with, is deleted once the new table is
+// in place.
+bool WriteTacDatabase(const TacAttenuationList& list, const TableLocation& where);
+bool WriteShortcutDatabase(const ShortcutAttenuationList& list, const TableLocation& where);
+bool WriteC2kDatabase(const C2kAttenuationList& list, const TableLocation& where);
+// Adds one line at the end; a missing table is created with that line alone (no header). No
+// backup; the second file stays.
+bool AppendTacEntry(const TacAttenuationEntry& entry, const TableLocation& where);
+bool AppendShortcutEntry(const ShortcutAttenuationEntry& entry, const TableLocation& where);
+bool AppendC2kEntry(const C2kAttenuationEntry& entry, const TableLocation& where);
+// "DEFAULT.TXT" / "C2KDEFAULT.TXT": the header and the entry, replacing the table, no backup.
+bool WriteDefaultAttenuation(const TacAttenuationEntry& entry, const TableLocation& where);
+bool WriteDefaultC2kAttenuation(const C2kAttenuationEntry& entry, const TableLocation& where);
+
+// ---- The save questions of the editors
+
+// True when storing `b` over `a` would change nothing: all losses exactly equal, position and
+// picture file equal without regard to letter case, handling flag and band mask equal. Keys
+// and phone type names are not compared.
+bool EntriesEqual(const TacAttenuationEntry& a, const TacAttenuationEntry& b);
+bool EntriesEqual(const ShortcutAttenuationEntry& a, const ShortcutAttenuationEntry& b);
+bool EntriesEqual(const C2kAttenuationEntry& a, const C2kAttenuationEntry& b);
+// The answer to "Multiple TAC" (or "Change Values"): with `forAllTacs` every entry whose phone
+// type equals that of `changed` (without regard to ASCII letter case) takes its values and keeps
+// its own TAC; otherwise only the entry at `index` is replaced. Returns the entries changed.
+int ApplyTacChange(TacAttenuationList& list, int index, const TacAttenuationEntry& changed, bool forAllTacs);
+
+}  // namespace kav::attenuation
