@@ -9,7 +9,11 @@
 #include "kav/app/KavroApp.h"
 #include "kav/qt/QtDialogHost.h"
 #include "kav/ui/KavroView.h"
+#include "kav/app/RunControl.h"
 #include "kav/ui/MainFrame.h"
+#include "kav/ui/SelectionDialogs.h"
+#include "kav/ui/SelectionDialogsQt.h"
+#include "kav/ui/SmallDialogsQt.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -39,6 +43,17 @@ int main(int argc, char** argv) {
       CKavroView view(app);
       frame.SetReportView(&view);
       dialogHost.SetParentWidget(&frame);
+      // The dialogs of the selection at Start, and the configuration commands whose dialogs
+      // live beside the window.
+      kav::ui::DialogCommandUi selectionUi;
+      frame.SetSelectionUi(&selectionUi);
+      frame.SetCommandHandler(kav::app::ID_SEQUENCE_LISTBOX, [&] { kav::ui::RunListBoxConfigDialog(app, &frame); });
+      frame.SetCommandHandler(kav::app::ID_BARCODE_READER, [&] { kav::ui::RunScannerConfigDialog(app, &frame); });
+      frame.SetCommandHandler(kav::app::ID_SOFTKEY, [&] { kav::ui::RunSoftkeyDialog(app, &frame); });
+      frame.SetCommandHandler(kav::app::ID_INSTALLED_ITEMS, [&] { kav::ui::RunInstalledItemsDialog(app, &frame); });
+      frame.SetCommandHandler(kav::app::ID_VIEW_FILTER, [&] {
+        if (kav::ui::RunViewFilterDialog(app, &frame)) frame.ResetAndRepaint();
+      });
       QObject::connect(&frame, &CMainFrame::frameClosed, &application, &QCoreApplication::quit);
       // A report file named on the command line is opened, as the shell command does.
       for (const std::string& arg : args) {

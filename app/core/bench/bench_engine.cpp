@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -132,6 +134,74 @@ void BM_EngineStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineStep)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// ----- The same with the real channel layer over an in-process GPIB device that answers at once
+
+constexpr char kInstantAnswer[] = "+1.234E+00\n";
+int32_t g_instantCount = 0;
+int InstantIbdev(int, int, int, int, int, int, const char*) { return 1; }
+int InstantStatus() { return 0x100; }
+int InstantIbwrt(int, const void*, int32_t count) {
+  g_instantCount = count;
+  return 0x2100;
+}
+int InstantIbrsp(int, char* statusByte) {
+  *statusByte = 0x50;
+  return 0x100;
+}
+int InstantIbrd(int, void* buffer, int32_t count) {
+  g_instantCount = std::min<int32_t>(count, static_cast<int32_t>(sizeof kInstantAnswer - 1));
+  std::memcpy(buffer, kInstantAnswer, static_cast<size_t>(g_instantCount));
+  return 0x2100;
+}
+int32_t InstantCount() { return g_instantCount; }
+int InstantIbonl(int, int) { return 0x100; }
+
+// Argument: 1 writes the traffic log (a file in a temporary folder), 0 does not.
+void BM_EngineStepWithChannels(benchmark::State& state) {
+  const int steps = 10000;
+  Rig rig;
+  ConfigRecord& c = *rig.app.config;
+  char pattern[] = "/tmp/kav_bench_engine_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  c.programDir = pattern;
+  c.debugLog = state.range(0) != 0 ? 1 : 0;
+  c.gpibActive = 1;
+  c.gpibUsePolling = 1;
+  c.onTheFlyUpdate = 0;
+  kav::GpibFunctions& g = rig.app.gpib;
+  g.ibdev = &InstantIbdev;
+  g.ThreadIbsta = &InstantStatus;
+  g.ThreadIberr = &InstantStatus;
+  g.ThreadIbcntl = &InstantCount;
+  g.ibwrt = &InstantIbwrt;
+  g.ibrsp = &InstantIbrsp;
+  g.ibrd = &InstantIbrd;
+  g.ibonl = &InstantIbonl;
+  rig.app.receiveBuffer.assign(65535, 0);
+  rig.app.channels = std::make_shared<InstrumentChannels>(rig.app);
+  rig.Add("Basic Initializing", 1).query = false;
+  rig.Add("Measure", steps);
+  for (auto _ : state) {
+    rig.app.channels->OpenInstruments();  // the run closes them at its end
+    rig.Run();
+  }
+  rig.app.channels.reset();
+  std::filesystem::remove_all(pattern);
+  state.counters["per_step"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EngineStepWithChannels)
+    ->ArgName("log")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // ----- CPU of the worker while it waits 2 s
 

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +259,12 @@ BENCHMARK(BM_SequencerRun)
 
 // ----- The comparison itself
 
+double ProcessCpuUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -267,8 +274,9 @@ double Median(std::vector<double> values) {
 // The sequencer beside the bare client under the same conditions: rounds that each time a
 // 1,000-step run and 1,000 bare exchanges back to back (which goes first alternates), so that
 // a change of machine load hits both alike; a first round warms up and is not counted. The
-// bare client connects in its round as a run does. Reported: the medians per step and the
-// median of the rounds' ratios (sequencer / bare client).
+// bare client connects in its round as a run does. Reported: the medians per step, the
+// median of the rounds' ratios (sequencer / bare client), and the process's CPU time per
+// step of each (the client's side of the exchange only: the simulator is another process).
 void BM_SequencerVsBareClient(benchmark::State& state) {
   constexpr int kRounds = 15;
   Simulator& sim = Sim();
@@ -285,15 +293,13 @@ void BM_SequencerVsBareClient(benchmark::State& state) {
   auto perStepUs = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count() / kSteps;
   };
-  std::vector<double> bare, sequencer, ratio;
+  std::vector<double> bare, sequencer, ratio, bareCpu, sequencerCpu;
   for (auto _ : state) {
-    bare.clear();
-    sequencer.clear();
-    ratio.clear();
     for (int round = 0; round <= kRounds; ++round) {
-      double bareUs = 0, sequencerUs = 0;
+      double bareUs = 0, sequencerUs = 0, bareCpuUs = 0, sequencerCpuUs = 0;
       for (int half = 0; half < 2; ++half) {
         const bool bareFirst = round % 2 == 0;
+        const double cpuStart = ProcessCpuUs();
         const Clock::time_point start = Clock::now();
         if ((half == 0) == bareFirst) {
           BareClient client(sim.process.Port());
@@ -302,23 +308,29 @@ void BM_SequencerVsBareClient(benchmark::State& state) {
             return;
           }
           bareUs = perStepUs(start, Clock::now());
+          bareCpuUs = (ProcessCpuUs() - cpuStart) / kSteps;
         } else {
           if (!rig.Run()) {
             state.SkipWithError(rig.Error().c_str());
             return;
           }
           sequencerUs = perStepUs(start, Clock::now());
+          sequencerCpuUs = (ProcessCpuUs() - cpuStart) / kSteps;
         }
       }
       if (round == 0) continue;  // warm-up
       bare.push_back(bareUs);
       sequencer.push_back(sequencerUs);
       ratio.push_back(sequencerUs / bareUs);
+      bareCpu.push_back(bareCpuUs);
+      sequencerCpu.push_back(sequencerCpuUs);
     }
   }
   state.counters["bare_us"] = Median(bare);
   state.counters["sequencer_us"] = Median(sequencer);
   state.counters["ratio"] = Median(ratio);
+  state.counters["bare_cpu_us"] = Median(bareCpu);
+  state.counters["sequencer_cpu_us"] = Median(sequencerCpu);
 }
 BENCHMARK(BM_SequencerVsBareClient)->ArgName("polling")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

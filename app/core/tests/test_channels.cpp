@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -338,28 +339,66 @@ TEST_F(ChannelsTest, TesterGpibAnswerLosesOneFinalLineFeedOrFormFeed) {
   EXPECT_EQ(gpib_.polls, 0);  // without "IEEE488 UsePolling" the read itself waits
 }
 
+// The fake clock that also notes the pauses asked for between two serial polls.
+class PauseRecordingClock : public FakeClock {
+public:
+  using FakeClock::FakeClock;
+  bool WaitForMicroseconds(uint32_t us) override {
+    pausesUs.push_back(us);
+    return FakeClock::WaitForMicroseconds(us);
+  }
+  std::vector<uint32_t> pausesUs;
+};
+
 TEST_F(ChannelsTest, SerialPollingWaitsWithGrowingPausesAndNeverSpins) {
   app_.config->testerGpib.deviceHandle = 7;
   app_.config->gpibUsePolling = 1;
   SubModuleLink& l = *app_.link;
+  PauseRecordingClock clock(500);
+  // A quick answer: the first poll comes without a pause, the next after pauses well below a tick.
   gpib_.readyAfterPolls = 3;
   gpib_.answers[7].push_back("OK");
   l.TesterCommands = {"Q?"};
-  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock));
   EXPECT_EQ(gpib_.polls, 4);
-  EXPECT_EQ(clock_.NowMs(), 500u + 1 + 2 + 4);
-  // An instrument that never has its message: about one poll per 16 ms, not one per pass.
+  ASSERT_EQ(clock.pausesUs.size(), 3u);
+  EXPECT_GT(clock.pausesUs[0], 0u);
+  EXPECT_LE(clock.pausesUs[0], 100u);
+  EXPECT_EQ(clock.pausesUs[1], 2 * clock.pausesUs[0]);
+  EXPECT_EQ(clock.pausesUs[2], 2 * clock.pausesUs[1]);
+  gpib_.polls = 0;
+  gpib_.readyAfterPolls = 0;
+  gpib_.answers[7].push_back("OK");
+  l.TesterCommands = {"Q?"};
+  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock));
+  EXPECT_EQ(gpib_.polls, 1);
+  EXPECT_EQ(clock.pausesUs.size(), 3u);  // an answer that is there is read without a pause
+  // An instrument that never has its message: the pause grows to 16 ms, so about one poll
+  // per 16 ms (62 in a second, and the few while it grows), not one per pass.
+  clock.pausesUs.clear();
   gpib_.polls = 0;
   gpib_.readyAfterPolls = 1000000;
   l.TesterCommands = {"Q?"};
   ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
-  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock_));
-  EXPECT_LT(gpib_.polls, 70);
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
+  EXPECT_LT(gpib_.polls, 80);
+  EXPECT_EQ(*std::max_element(clock.pausesUs.begin(), clock.pausesUs.end()), 16000u);
+  EXPECT_TRUE(std::is_sorted(clock.pausesUs.begin(), clock.pausesUs.end() - 1));  // the last one is cut to the time left
   // A stop wakes the pause between two polls.
-  clock_.Interrupt();
+  clock.Interrupt();
   gpib_.polls = 0;
-  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock_));
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
   EXPECT_EQ(gpib_.polls, 1);
+}
+
+TEST(ChannelsClock, SystemClockWaitsBelowATickAndAnInterruptEndsAWait) {
+  SystemEngineClock clock;
+  EXPECT_FALSE(clock.WaitForMicroseconds(20));
+  clock.Interrupt();  // one that comes while nobody waits ends the next wait
+  EXPECT_TRUE(clock.WaitForMicroseconds(60u * 1000 * 1000));
+  clock.Interrupt();
+  EXPECT_TRUE(clock.WaitFor(60u * 1000));
+  EXPECT_FALSE(clock.WaitForMicroseconds(1));
 }
 
 struct AuxCase {
@@ -569,6 +608,28 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   channels_->OpenInstruments();
   channels_->CloseInstruments();
   EXPECT_EQ(LogFile(), "");
+}
+
+TEST_F(ChannelsTest, WithoutTheTrafficLogNoTimeStampIsTaken) {
+  ConfigRecord& c = *app_.config;
+  c.gpibActive = 1;
+  int reads = 0;
+  channels_->SetCounter([&reads] { return static_cast<uint64_t>(++reads) * 1000000u; }, 1000000000u);
+  for (int debug : {0, 1}) {
+    SCOPED_TRACE(debug);
+    c.debugLog = static_cast<uint8_t>(debug);
+    channels_->OpenInstruments();
+    SubModuleLink& l = *app_.link;
+    gpib_.answers[c.testerGpib.deviceHandle] = {"1\n"};
+    l.TesterCommands = {"1;*OPC?"};
+    ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
+    EXPECT_EQ(l.TesterAnswers.back(), "1");
+    channels_->CloseInstruments();
+    // One reading when the list is sent and one when the answer is stored, only for the log.
+    EXPECT_EQ(reads, debug ? 2 : 0);
+  }
+  EXPECT_EQ(LogFile(), "000:00:00.001.0             - 0 (0) GPIB  - Dorn:  >> 1;*OPC?\n"
+                       "000:00:00.002.0 (     1.00) - 0 (0) GPIB  - Dorn:  << 1\n\n");
 }
 
 TEST_F(ChannelsTest, OpenInstrumentsLockoutAndFailuresThatDoNotStopTheRest) {

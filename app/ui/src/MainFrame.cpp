@@ -1,5 +1,6 @@
 // CMainFrame: the main window's menus, toolbar, status bar, command gating, closing rule and user messages.
 #include "kav/ui/MainFrame.h"
+#include "kav/ui/SelectionDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1029,6 +1030,12 @@ LRESULT CMainFrame::OnFillSequenceList() {
 LRESULT CMainFrame::OnLoadSequenceFile(WPARAM wParam) {
   const auto* name = reinterpret_cast<const std::string*>(wParam);
   if (name == nullptr) return 0;
+  // A scanned code may name the file: it must not reach outside the sequence folder.
+  if (!kav::ui::IsPlainSequenceName(*name)) {
+    kav::Trace("Kavro: the sequence name '%s' leaves the sequence folder\n", name->c_str());
+    app_.ClearSequence();
+    return 0;
+  }
   const std::string path = kav::ui::FindFileNoCase(SequenceDir(), *name);
   app_.LoadSequence(path.c_str(), false);
   return 0;
@@ -1051,6 +1058,12 @@ LRESULT CMainFrame::OnLoadShortcutSequence(WPARAM wParam) {
       OnSequenceChanged(reinterpret_cast<WPARAM>(none.c_str()), 1);
       return 0;
     }
+  }
+  if (!kav::ui::IsPlainSequenceName(name)) {
+    // Names taken from Shortcut.ini must not reach outside the sequence folder.
+    kav::Trace("Kavro: the sequence name '%s' leaves the sequence folder\n", name.c_str());
+    app_.ClearSequence();
+    return 0;
   }
   const std::string path = kav::ui::FindFileNoCase(dir, name + ".SEQ");
   app_.LoadSequence(path.c_str(), true);

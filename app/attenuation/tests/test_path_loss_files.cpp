@@ -1,0 +1,620 @@
+// Tests of the phone databases: line layout, decimal separators, the second file and the backup, atomic writes, refused entries, round trips, the save rules.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PathLossFixtures.h"
+#include "kav/Dialogs.h"
+#include "kav/Module.h"
+#include "kav/app/AppStrings.h"
+#include "kav/attenuation/PathLossFiles.h"
+
+namespace {
+
+using namespace kav::attenuation;
+using namespace pltest;
+
+// ===== Line layout
+
+TEST(PathLossFilesFormat, HeaderLinesNameEveryColumnInFileOrder) {
+  const std::vector<std::string> tac = Split(TacHeaderLine(), '\t');
+  ASSERT_EQ(tac.size(), 86u);
+  const std::pair<size_t, const char*> tacColumns[] = {
+      {0, "Mobiletype"},     {1, "TAC"},          {2, "GSM400_L_IN"},   {5, "GSM400_M_OUT"},   {6, "GSM850_L_IN"},
+      {14, "GSM900_M_IN"},   {31, "WCDMA1_L_OUT"}, {60, "WCDMA6_L_IN"},  {63, "WCDMA6_M_OUT"},  {64, "WCDMA7_L_IN"},
+      {81, "WCDMA9_H_OUT"},  {82, "Position"},     {83, "Picturefile"}, {84, "RequiresHandling"}, {85, "SelectedBands"},
+  };
+  for (const auto& [column, name] : tacColumns) EXPECT_EQ(tac[column], name) << column;
+
+  const std::vector<std::string> shortcut = Split(ShortcutHeaderLine(), '\t');
+  ASSERT_EQ(shortcut.size(), 85u);
+  EXPECT_EQ(shortcut[0], "Shortcut");
+  for (size_t i = 1; i < shortcut.size(); ++i) EXPECT_EQ(shortcut[i], tac[i + 1]) << i;
+
+  const std::vector<std::string> c2k = Split(C2kHeaderLine(), '\t');
+  ASSERT_EQ(c2k.size(), 28u);
+  EXPECT_EQ(c2k[0], "Shortcut");
+  EXPECT_EQ(c2k[1], "NMT450_L_IN");
+  EXPECT_EQ(c2k[7], "CELLULAR_L_IN");
+  EXPECT_EQ(c2k[13], "PCS_L_IN");
+  EXPECT_EQ(c2k[24], "IMT2000_H_OUT");
+  EXPECT_EQ(c2k[27], "RequiresHandling");
+}
+
+TEST(PathLossFilesFormat, EntryLinesKeepTheColumnOrderAndReadBack) {
+  TacAttenuationEntry tac = MakeTac("Model X", 35123456);
+  tac.Loss[12] = 31.5;
+  tac.Loss[0] = 0.0;
+  const std::vector<std::string> fields = Split(FormatTacEntryLine(tac, '.'), '\t');
+  ASSERT_EQ(fields.size(), 86u);
+  EXPECT_EQ(fields[0], "Model X");
+  EXPECT_EQ(fields[1], "35123456");
+  EXPECT_EQ(fields[2], "0.0");   // "%3.1f": one decimal, at least three characters
+  EXPECT_EQ(fields[3], "1.5");
+  EXPECT_EQ(fields[14], "31.5");  // GSM900_M_IN, loss index 12
+  EXPECT_EQ(fields[82], "Left 2.5");
+  EXPECT_EQ(fields[83], "phone.bmp");
+  EXPECT_EQ(fields[84], "yes");
+  EXPECT_EQ(fields[85], "8191");
+  TacAttenuationEntry back{};
+  ASSERT_EQ(ParseTacEntryLine(FormatTacEntryLine(tac, '.'), back), LineKind::Entry);
+  EXPECT_TRUE(Same(back, tac));
+
+  const ShortcutAttenuationEntry sc = MakeShortcut("ABC");
+  const std::vector<std::string> scFields = Split(FormatShortcutEntryLine(sc, '.'), '\t');
+  ASSERT_EQ(scFields.size(), 85u);
+  EXPECT_EQ(scFields[0], "ABC");
+  EXPECT_EQ(scFields[1], "-0.5");
+  EXPECT_EQ(scFields[83], "no");
+  EXPECT_EQ(scFields[84], "60");
+
+  const C2kAttenuationEntry c2k = MakeC2k("CDMA1");
+  const std::vector<std::string> c2kFields = Split(FormatC2kEntryLine(c2k, '.'), '\t');
+  ASSERT_EQ(c2kFields.size(), 28u);
+  EXPECT_EQ(c2kFields[0], "CDMA1");
+  EXPECT_EQ(c2kFields[24], "46.5");
+  EXPECT_EQ(c2kFields[25], "Right");
+  EXPECT_EQ(c2kFields[27], "yes");
+}
+
+TEST(PathLossFilesFormat, TheDecimalSeparatorComesFromTheLanguageAndIsReadEitherWay) {
+  struct Case {
+    int language;
+    char separator;
+  } const cases[] = {{kav::LangEnglish, '.'}, {kav::LangGerman, ','}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    kav::SetLanguage(c.language);
+    EXPECT_EQ(DecimalSeparator(), c.separator);
+    TacAttenuationEntry e = MakeTac("Z.1", 7);
+    e.Loss[0] = 3.5;
+    kav::CopyText(e.Position, sizeof e.Position, "P.1");
+    const std::string line = FormatTacEntryLine(e, DecimalSeparator());
+    const std::vector<std::string> fields = Split(line, '\t');
+    // The first part (name and losses) takes the separator, the ending never does.
+    EXPECT_EQ(fields[0], std::string("Z") + c.separator + "1");
+    EXPECT_EQ(fields[2], std::string("3") + c.separator + "5");
+    EXPECT_EQ(fields[82], "P.1");
+    TacAttenuationEntry back{};
+    ASSERT_EQ(ParseTacEntryLine(line, back), LineKind::Entry);
+    EXPECT_TRUE(Same(back, e));
+  }
+  kav::SetLanguage(kav::LangEnglish);
+}
+
+// ===== Lists
+
+TEST(PathLossFilesLists, OperationsByIndexAndFirstMatch) {
+  TacAttenuationList list;
+  EXPECT_EQ(list.Add(MakeTac("A", 1)), 0);
+  EXPECT_EQ(list.Add(MakeTac("B", 2)), 1);
+  EXPECT_EQ(list.Add(MakeTac("C", 1)), 2);
+  EXPECT_EQ(FindTac(list, 1), 0);  // a TAC that occurs twice: the lower index
+  EXPECT_EQ(FindTac(list, 9), -1);
+  list.RemoveAt(0);
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_STREQ(list.GetAt(0).Mobiletype, "B");
+  EXPECT_STREQ(list.GetAt(1).Mobiletype, "C");
+  list.SetAt(1, MakeTac("D", 4));
+  EXPECT_EQ(list.GetAt(1).TAC, 4);
+  // Indexes outside the list change nothing and read an empty entry.
+  list.RemoveAt(5);
+  list.SetAt(-1, MakeTac("E", 5));
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetAt(7).TAC, 0);
+  list.RemoveAll();
+  EXPECT_EQ(list.GetCount(), 0);
+
+  ShortcutAttenuationList shortcuts;
+  shortcuts.Add(MakeShortcut("ABC"));
+  const std::string longKey(45, 'L');
+  shortcuts.Add(MakeShortcut(longKey.c_str()));
+  EXPECT_EQ(FindShortcut(shortcuts, "ABC"), 0);
+  EXPECT_EQ(FindShortcut(shortcuts, "abc"), -1) << "the lookup compares with letter case";
+  EXPECT_EQ(FindShortcut(shortcuts, ""), -1);
+  EXPECT_EQ(FindShortcut(shortcuts, longKey), 1) << "a long key compares by what its field keeps";
+  C2kAttenuationList c2k;
+  c2k.Add(MakeC2k(""));
+  EXPECT_EQ(FindShortcut(c2k, ""), 0);
+}
+
+// ===== Reading a database
+
+class PathLossFilesDatabase : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kav::SetLanguage(kav::LangEnglish);
+    kav::SetDialogHost(&dialogs_);
+    programDir_ = dir_.Path() / "program";
+    fs::create_directories(programDir_ / "KnownTAC");
+    where_ = {programDir_.string(), "KnownTAC", (dir_.Path() / "seq").string()};
+    written_ = {programDir_.string(), "KnownTAC", programDir_.string()};
+  }
+  void TearDown() override {
+    kav::SetDialogHost(nullptr);
+    kav::SetLanguage(kav::LangEnglish);
+  }
+  // The setting's folder as the writers resolve it (against the program directory).
+  fs::path TableDir() const { return programDir_ / "KnownTAC"; }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& s : dialogs_.Log())
+      if (s.kind == "message") out.push_back(s.text);
+    return out;
+  }
+
+  ScratchDir dir_;
+  fs::path programDir_;
+  TableLocation where_;    // the readers' base is the sequence folder
+  TableLocation written_;  // where the writers write: the setting below the program folder
+  kav::ScriptedDialogHost dialogs_;
+};
+
+TEST_F(PathLossFilesDatabase, TheSecondFileAddsOnlyNewKeys) {
+  const fs::path base = dir_.Path() / "seq" / "KnownTAC";
+  WriteText(base / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("Main A", "100") + "\r\n" + TacLine("Main B", "200") + "\r\n");
+  WriteText(base / "PATHLOSS._XT", TacLine("Second dup", "100", 50) + "\n" + TacLine("Second new", "300", 60) + "\n" +
+                                       TacLine("Second again", "300", 70) + "\n");
+  TacAttenuationList list;
+  list.Add(MakeTac("stale", 1));
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 3);
+  EXPECT_STREQ(list.GetAt(0).Mobiletype, "Main A");
+  EXPECT_STREQ(list.GetAt(1).Mobiletype, "Main B");
+  EXPECT_STREQ(list.GetAt(2).Mobiletype, "Second new");
+  EXPECT_DOUBLE_EQ(list.GetAt(2).Loss[0], 60.5);
+
+  // Shortcuts are merged without regard to case, and looked up with it.
+  WriteText(base / "GSMWCDMAPATHLOSS.TXT", ShortcutHeaderLine() + "\n" + ShortcutLine("ABC") + "\n");
+  WriteText(base / "GSMWCDMAPATHLOSS._XT", ShortcutLine("abc", 9) + "\n" + ShortcutLine("New") + "\n");
+  ShortcutAttenuationList shortcuts;
+  ASSERT_TRUE(ReadShortcutDatabase(shortcuts, where_));
+  ASSERT_EQ(shortcuts.GetCount(), 2);
+  EXPECT_STREQ(shortcuts.GetAt(1).Shortcut, "New");
+  EXPECT_EQ(FindShortcut(shortcuts, "abc"), -1);
+
+  WriteText(base / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\n" + C2kLine("XY") + "\n");
+  WriteText(base / "C2KPATHLOSS._XT", C2kLine("xy") + "\n" + C2kLine("Z") + "\n");
+  C2kAttenuationList c2k;
+  ASSERT_TRUE(ReadC2kDatabase(c2k, where_));
+  ASSERT_EQ(c2k.GetCount(), 2);
+  EXPECT_STREQ(c2k.GetAt(1).Shortcut, "Z");
+}
+
+TEST_F(PathLossFilesDatabase, EitherFileIsEnoughNeitherEmptiesTheList) {
+  const fs::path base = dir_.Path() / "seq" / "KnownTAC";
+  TacAttenuationList list;
+  list.Add(MakeTac("stale", 1));
+  EXPECT_FALSE(GetAttenuationList(list, where_));
+  EXPECT_EQ(list.GetCount(), 0);
+
+  WriteText(base / "PATHLOSS._XT", TacLine("Only second", "5"));
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetAt(0).TAC, 5);
+}
+
+TEST_F(PathLossFilesDatabase, DamagedLinesAreSkippedWithATraceNotReadAsZeros) {
+  const std::vector<std::string> damaged = {
+      "Broken\t1\t2.0",                                                // too few fields
+      "BadLoss\t3" + Losses(40) + "\tx.y" + Losses(39) + "\tP\tpic\tno\t60",  // a loss that is no number
+      TacLine("BadTac", "abc"),                                              // a TAC that is no number
+      TacLine("HugeTac", "123456789012345"),                                 // a whole IMEI: beyond 32 bits
+      "Infinite\t4\t1e999" + Losses(79) + "\tP\tpic\tno\t60",              // a loss beyond any double
+      "   ",
+  };
+  std::string content = TacHeaderLine() + "\n" + TacLine("Good", "1") + "\n\n";
+  for (const std::string& line : damaged) content += line + "\n";
+  content += TacLine("Also good", "2") + "\n";
+  WriteText(dir_.Path() / "seq" / "KnownTAC" / "PATHLOSS.TXT", content);
+  TraceCapture trace;
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetAt(0).TAC, 1);
+  EXPECT_EQ(list.GetAt(1).TAC, 2);
+  for (int line : {4, 5, 6, 7, 8, 9}) EXPECT_TRUE(trace.Has(kav::Format("line %d cannot be read; skipped", line))) << line;
+  EXPECT_FALSE(trace.Has("line 3 cannot")) << "an empty line is no damage";
+}
+
+TEST_F(PathLossFilesDatabase, TacKeysWithLeadingZerosReadAsDecimalNumbers) {
+  WriteText(dir_.Path() / "seq" / "KnownTAC" / "PATHLOSS.TXT",
+            TacLine("Zeros", "01234567") + "\n" + TacLine("Octal-looking", "00000010") + "\n");
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetAt(0).TAC, 1234567);
+  EXPECT_EQ(list.GetAt(1).TAC, 10);
+  EXPECT_EQ(FindTac(list, 1234567), 0);
+}
+
+TEST_F(PathLossFilesDatabase, OlderLayoutsAndCutTexts) {
+  const std::string oldLine = "Old\t6" + Losses(62) + "\tPos\tpic\tno";  // up to WCDMA6_M_OUT, no band mask
+  std::string oldHeader = TacHeaderLine();
+  oldHeader.resize(oldHeader.size() - std::string("\tSelectedBands").size());
+  WriteText(dir_.Path() / "seq" / "KnownTAC" / "PATHLOSS.TXT",
+            oldHeader + "\r\n" + oldLine + "\r\n" + TacLine(std::string(45, 'T'), "7", 0, "\t" + std::string(25, 'P') + "\tpic\tyes"));
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 2);
+  const TacAttenuationEntry old = list.GetAt(0);
+  for (int i = 0; i < 62; ++i) EXPECT_DOUBLE_EQ(old.Loss[i], i + 0.5) << i;
+  for (int i = 62; i < 80; ++i) EXPECT_EQ(old.Loss[i], 0.0) << i;
+  EXPECT_EQ(old.SelectedBands, 60);
+  EXPECT_EQ(old.RequiresHandling, 0);
+  const TacAttenuationEntry cut = list.GetAt(1);
+  EXPECT_EQ(std::string(cut.Mobiletype), std::string(39, 'T'));
+  EXPECT_EQ(std::string(cut.Position), std::string(19, 'P'));
+  EXPECT_EQ(cut.RequiresHandling, 1);
+  EXPECT_EQ(cut.SelectedBands, 60);
+}
+
+TEST_F(PathLossFilesDatabase, TheProgramDirectoryWinsForEachFileOnItsOwn) {
+  const fs::path setting = dir_.Path() / "seq" / "KnownTAC";
+  WriteText(setting / "PATHLOSS.TXT", TacLine("Setting main", "1"));
+  WriteText(setting / "PATHLOSS._XT", TacLine("Setting second", "2"));
+  WriteText(programDir_ / "PATHLOSS._XT", TacLine("Program second", "3"));
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, where_));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_STREQ(list.GetAt(0).Mobiletype, "Setting main");
+  EXPECT_STREQ(list.GetAt(1).Mobiletype, "Program second");
+}
+
+TEST_F(PathLossFilesDatabase, ThePlacementReadTracesItsCounts) {
+  WriteText(dir_.Path() / "seq" / "KnownTAC" / "PATHLOSS.TXT", TacHeaderLine() + "\n" + TacLine("A", "1") + "\n" + TacLine("B", "2") + "\n");
+  TraceCapture trace;
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, where_, ReadTraces::Placement));
+  EXPECT_TRUE(trace.Has("GetAttenuationList Begin\n"));
+  EXPECT_TRUE(trace.Has("Database Total Entries 2\n"));
+  EXPECT_TRUE(trace.Has("AttenuationList 2 Read Error\n"));
+  EXPECT_TRUE(trace.Has("Database File Read End ok\n"));
+  EXPECT_FALSE(trace.Has("Start reading"));
+}
+
+// ===== Writing a database
+
+TEST_F(PathLossFilesDatabase, ARewriteKeepsTheBackupDropsTheSecondFileAndWritesInListOrder) {
+  const fs::path dir = TableDir();
+  const std::string previous = TacHeaderLine() + "\r\n" + TacLine("Old", "1") + "\r\n";
+  WriteText(dir / "PATHLOSS.TXT", previous);
+  WriteText(dir / "PATHLOSS.BAK", "older backup");
+  WriteText(dir / "PATHLOSS._XT", TacLine("Second", "2"));
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, written_));
+  ASSERT_EQ(list.GetCount(), 2);
+  list.Add(MakeTac("Third", 3));
+  list.RemoveAt(0);
+
+  ASSERT_TRUE(WriteTacDatabase(list, where_));
+  EXPECT_EQ(ReadText(dir / "PATHLOSS.BAK"), previous);
+  EXPECT_FALSE(fs::exists(dir / "PATHLOSS._XT"));
+  const std::string expected = TacHeaderLine() + "\r\n" + FormatTacEntryLine(list.GetAt(0), '.') + "\r\n" +
+                               FormatTacEntryLine(list.GetAt(1), '.') + "\r\n";
+  EXPECT_EQ(ReadText(dir / "PATHLOSS.TXT"), expected);
+  EXPECT_TRUE(Messages().empty());
+  // Nothing but the three tables is left in the folder (no temporary files).
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(PathLossFilesDatabase, WritersUseTheProgramDirectoryFileOrTheSettingBelowIt) {
+  // The base of the readers (here the sequence folder) is never where the writers write.
+  fs::create_directories(TableDir());
+  ASSERT_TRUE(AppendShortcutEntry(MakeShortcut("S"), where_));
+  EXPECT_TRUE(fs::exists(TableDir() / "GSMWCDMAPATHLOSS.TXT"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "seq"));
+  // A table in the program directory is read, rewritten and appended there.
+  WriteText(programDir_ / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\n");
+  C2kAttenuationList list;
+  list.Add(MakeC2k("A"));
+  ASSERT_TRUE(WriteC2kDatabase(list, where_));
+  ASSERT_TRUE(AppendC2kEntry(MakeC2k("B"), where_));
+  EXPECT_FALSE(fs::exists(TableDir() / "C2KPATHLOSS.TXT"));
+  EXPECT_TRUE(fs::exists(programDir_ / "C2KPATHLOSS.BAK"));
+  C2kAttenuationList back;
+  ASSERT_TRUE(ReadC2kDatabase(back, where_));
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_STREQ(back.GetAt(1).Shortcut, "B");
+}
+
+TEST_F(PathLossFilesDatabase, RoundTripsListToFileToList) {
+  for (int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    kav::SetLanguage(language);
+    fs::remove_all(TableDir());
+    fs::create_directories(TableDir());
+
+    TacAttenuationList tacs;
+    tacs.Add(MakeTac("Model 2.1", 35123456));
+    tacs.Add(MakeTac("", 0, -40));
+    tacs.Add(MakeTac("Zero Lead", 1234567, 1e6));
+    TacAttenuationEntry plain = MakeTac("Plain", -5);
+    plain.RequiresHandling = 0;
+    plain.Position[0] = plain.Picturefile[0] = '\0';
+    tacs.Add(plain);
+    ASSERT_TRUE(WriteTacDatabase(tacs, where_));
+    const std::string written = ReadText(TableDir() / "PATHLOSS.TXT");
+    TacAttenuationList tacsBack;
+    ASSERT_TRUE(GetAttenuationList(tacsBack, written_));
+    ASSERT_EQ(tacsBack.GetCount(), tacs.GetCount());
+    for (int i = 0; i < tacs.GetCount(); ++i) EXPECT_TRUE(Same(tacsBack.GetAt(i), tacs.GetAt(i))) << i;
+    // And again: the file written from what was read is the same file.
+    ASSERT_TRUE(WriteTacDatabase(tacsBack, where_));
+    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), written);
+
+    ShortcutAttenuationList shortcuts;
+    shortcuts.Add(MakeShortcut("A.B"));
+    shortcuts.Add(MakeShortcut("x y"));
+    ASSERT_TRUE(WriteShortcutDatabase(shortcuts, where_));
+    ShortcutAttenuationList shortcutsBack;
+    ASSERT_TRUE(ReadShortcutDatabase(shortcutsBack, written_));
+    ASSERT_EQ(shortcutsBack.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Same(shortcutsBack.GetAt(i), shortcuts.GetAt(i))) << i;
+
+    C2kAttenuationList c2ks;
+    c2ks.Add(MakeC2k("C.1"));
+    ASSERT_TRUE(WriteC2kDatabase(c2ks, where_));
+    ASSERT_TRUE(AppendC2kEntry(MakeC2k("C.2", 3), where_));
+    C2kAttenuationList c2ksBack;
+    ASSERT_TRUE(ReadC2kDatabase(c2ksBack, written_));
+    ASSERT_EQ(c2ksBack.GetCount(), 2);
+    EXPECT_TRUE(Same(c2ksBack.GetAt(0), c2ks.GetAt(0)));
+    EXPECT_TRUE(Same(c2ksBack.GetAt(1), MakeC2k("C.2", 3)));
+
+    // The default tables read back through the run-start readers.
+    ASSERT_TRUE(WriteDefaultAttenuation(tacs.GetAt(0), written_));
+    ASSERT_TRUE(WriteDefaultC2kAttenuation(c2ks.GetAt(0), written_));
+    TacAttenuationEntry tacDefault{};
+    C2kAttenuationEntry c2kDefault{};
+    ASSERT_TRUE(ReadDefaultAttenuation(tacDefault, written_));
+    ASSERT_TRUE(ReadDefaultC2kAttenuation(c2kDefault, written_));
+    EXPECT_TRUE(Same(tacDefault, tacs.GetAt(0)));
+    EXPECT_TRUE(Same(c2kDefault, c2ks.GetAt(0)));
+    EXPECT_FALSE(fs::exists(TableDir() / "DEFAULT.BAK"));
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(PathLossFilesDatabase, AppendsCreateAHeaderlessFileAndNeverJoinLines) {
+  ASSERT_TRUE(AppendTacEntry(MakeTac("First", 1), where_));
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), FormatTacEntryLine(MakeTac("First", 1), '.') + "\r\n");
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, written_));
+  ASSERT_EQ(list.GetCount(), 1);
+
+  // A table edited by hand whose last line has no line end.
+  WriteText(TableDir() / "PATHLOSS.TXT", TacHeaderLine() + "\n" + TacLine("Hand", "5"));
+  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "6"));
+  ASSERT_TRUE(AppendTacEntry(MakeTac("Appended", 7), where_));
+  ASSERT_TRUE(GetAttenuationList(list, written_));
+  ASSERT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(list.GetAt(0).TAC, 5);
+  EXPECT_EQ(list.GetAt(1).TAC, 7);
+  EXPECT_EQ(list.GetAt(2).TAC, 6);
+  EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT")) << "an append leaves the second file";
+  EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS.BAK"));
+}
+
+TEST_F(PathLossFilesDatabase, EntriesThatWouldNotReadBackAreRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* name;
+    void (*spoil)(TacAttenuationEntry&);
+    int reason;  // string id of the reason
+  };
+  const Case cases[] = {
+      {"picture in a parent folder", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "../x.bmp"); }, 30562},
+      {"picture with a backslash", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "sub\\x.bmp"); }, 30562},
+      {"picture with a slash", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "/etc/x"); }, 30562},
+      {"picture named ..", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, ".."); }, 30562},
+      {"tab in the name", [](TacAttenuationEntry& e) { kav::CopyText(e.Mobiletype, 40, "A\tB"); }, 30563},
+      {"line break in the position", [](TacAttenuationEntry& e) { kav::CopyText(e.Position, 20, "A\nB"); }, 30563},
+      {"comma in the position", [](TacAttenuationEntry& e) { kav::CopyText(e.Position, 20, "1,5"); }, 30563},
+      {"the heading as name", [](TacAttenuationEntry& e) { kav::CopyText(e.Mobiletype, 40, "Mobiletype"); }, 30564},
+      {"no number", [](TacAttenuationEntry& e) { e.Loss[40] = std::numeric_limits<double>::quiet_NaN(); }, 30565},
+      {"infinite", [](TacAttenuationEntry& e) { e.Loss[79] = std::numeric_limits<double>::infinity(); }, 30565},
+  };
+  const std::string table = TacHeaderLine() + "\r\n" + TacLine("Kept", "1") + "\r\n";
+  WriteText(TableDir() / "PATHLOSS.TXT", table);
+  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "2"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TacAttenuationEntry bad = MakeTac("Bad", 9);
+    c.spoil(bad);
+    TacAttenuationList list;
+    list.Add(MakeTac("Good", 8));
+    list.Add(bad);
+    dialogs_.ClearLog();
+    EXPECT_FALSE(WriteTacDatabase(list, where_));
+    EXPECT_FALSE(AppendTacEntry(bad, where_));
+    EXPECT_FALSE(WriteDefaultAttenuation(bad, written_));
+    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), table);
+    EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT"));
+    EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS.BAK"));
+    EXPECT_FALSE(fs::exists(TableDir() / "DEFAULT.TXT"));
+    const std::vector<std::string> shown = Messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].rfind("The path-loss entry '", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(kav::app::AppString(c.reason)), std::string::npos) << shown[0];
+  }
+  // The shortcut tables refuse their own heading word, and a comma in a shortcut.
+  for (const char* key : {"Shortcut", "A,B"}) {
+    EXPECT_EQ(CheckEntryForStore(MakeShortcut(key)), key[0] == 'S' ? StoreProblem::HeaderName : StoreProblem::TextCharacter);
+    EXPECT_NE(CheckEntryForStore(MakeC2k(key)), StoreProblem::None);
+  }
+  EXPECT_EQ(CheckEntryForStore(MakeTac("Shortcut", 1)), StoreProblem::None);
+  EXPECT_EQ(CheckEntryForStore(MakeTac("a..b", 1)), StoreProblem::None) << "only the picture name is a path";
+}
+
+TEST_F(PathLossFilesDatabase, AFailedWriteSaysSoAndKeepsTheTableAndItsSecondFile) {
+  const std::string table = TacHeaderLine() + "\r\n" + TacLine("Kept", "1") + "\r\n";
+  WriteText(TableDir() / "PATHLOSS.TXT", table);
+  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "2"));
+  TacAttenuationList list;
+  for (int i = 0; i < 6; ++i) list.Add(MakeTac("New", 10 + i));
+
+  // A full disk: the process may not write files larger than the old table.
+  struct rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore{}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = old;
+  small.rlim_cur = table.size() + 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteTacDatabase(list, where_);
+  const bool appended = AppendTacEntry(MakeTac(std::string(30, 'L').c_str(), 3), where_) &&
+                        AppendTacEntry(MakeTac(std::string(30, 'M').c_str(), 4), where_);
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), table);
+  EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT")) << "its entries live only there until the table is written";
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "The path-loss table " + (TableDir() / "PATHLOSS.TXT").string() +
+                          " could not be written; it keeps its previous contents.");
+
+  // A backup that cannot be made: the table is not touched either.
+  dialogs_.ClearLog();
+  fs::remove(TableDir() / "PATHLOSS.BAK");
+  fs::create_directories(TableDir() / "PATHLOSS.BAK");
+  EXPECT_FALSE(WriteTacDatabase(list, where_));
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), table);
+  EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT"));
+  EXPECT_EQ(Messages().size(), 1u);
+
+  // A folder that does not exist.
+  dialogs_.ClearLog();
+  EXPECT_FALSE(WriteDefaultAttenuation(MakeTac("D", 1), {programDir_.string(), "Missing/Folder", ""}));
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(PathLossFilesDatabase, GermanMessagesAndTheWrittenSeparator) {
+  kav::SetLanguage(kav::LangGerman);
+  ASSERT_TRUE(AppendTacEntry(MakeTac("Z.1", 1), where_));
+  const std::string text = ReadText(TableDir() / "PATHLOSS.TXT");
+  EXPECT_EQ(text.rfind("Z,1\t1\t0,5\t1,5", 0), 0u) << text.substr(0, 20);
+  EXPECT_NE(text.find("\tLeft 2.5\tphone.bmp\tyes\t8191\r\n"), std::string::npos);
+  TacAttenuationEntry bad = MakeTac("B", 2);
+  kav::CopyText(bad.Picturefile, sizeof bad.Picturefile, "..\\x");
+  EXPECT_FALSE(AppendTacEntry(bad, where_));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Der Pfadverlusteintrag 'B'", 0), 0u) << Messages()[0];
+}
+
+// ===== Placement pictures
+
+TEST_F(PathLossFilesDatabase, PlacementPicturesStayInTheirFolder) {
+  WriteText(programDir_ / "KnownTAC" / "POS_PHONE.BMP", "BM");
+  struct Case {
+    const char* setting;
+    const char* name;
+    std::string expected;
+  } const cases[] = {
+      {"KnownTAC", "phone.bmp", (programDir_ / "KnownTAC" / "POS_PHONE.BMP").string()},  // letter case of a copied folder
+      {"KnownTAC", "other.bmp", (programDir_ / "KnownTAC" / "Pos_other.bmp").string()},
+      {"/abs/pics", "p", "/abs/pics/Pos_p"},
+      {"KnownTAC", "", ""},
+      {"KnownTAC", "../../etc/passwd", ""},
+      {"KnownTAC", "..\\secret.bmp", ""},
+      {"KnownTAC", "sub/x.bmp", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlacementPicturePath(c.setting, programDir_.string(), c.name), c.expected) << c.setting << " " << c.name;
+}
+
+// ===== Save rules of the editors
+
+TEST(PathLossFilesSaveRules, EntriesEqualIgnoresKeysAndTheCaseOfTexts) {
+  const TacAttenuationEntry base = MakeTac("Type", 1);
+  struct Case {
+    const char* name;
+    void (*change)(TacAttenuationEntry&);
+    bool equal;
+  } const cases[] = {
+      {"unchanged", [](TacAttenuationEntry&) {}, true},
+      {"other key and name", [](TacAttenuationEntry& e) { e.TAC = 2; kav::CopyText(e.Mobiletype, 40, "Other"); }, true},
+      {"picture case", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "PHONE.BMP"); }, true},
+      {"position case", [](TacAttenuationEntry& e) { kav::CopyText(e.Position, 20, "LEFT 2.5"); }, true},
+      {"a loss", [](TacAttenuationEntry& e) { e.Loss[79] += 0.01; }, false},
+      {"the handling flag", [](TacAttenuationEntry& e) { e.RequiresHandling = 0; }, false},
+      {"the bands", [](TacAttenuationEntry& e) { e.SelectedBands = 60; }, false},
+      {"the picture", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "phone2.bmp"); }, false},
+  };
+  for (const Case& c : cases) {
+    TacAttenuationEntry changed = base;
+    c.change(changed);
+    EXPECT_EQ(EntriesEqual(base, changed), c.equal) << c.name;
+  }
+  ShortcutAttenuationEntry s = MakeShortcut("A");
+  ShortcutAttenuationEntry s2 = MakeShortcut("B");
+  EXPECT_TRUE(EntriesEqual(s, s2));
+  s2.SelectedBands = 1;
+  EXPECT_FALSE(EntriesEqual(s, s2));
+  C2kAttenuationEntry c = MakeC2k("A");
+  C2kAttenuationEntry c2 = MakeC2k("a");
+  EXPECT_TRUE(EntriesEqual(c, c2));
+  c2.Loss[0] = 99;
+  EXPECT_FALSE(EntriesEqual(c, c2));
+}
+
+TEST(PathLossFilesSaveRules, SaveForAllTacsOrOnlyThisOne) {
+  const auto build = [] {
+    TacAttenuationList list;
+    list.Add(MakeTac("Phone", 1));
+    list.Add(MakeTac("Other", 2));
+    list.Add(MakeTac("PHONE", 3));
+    list.Add(MakeTac("phone", 4));
+    return list;
+  };
+  TacAttenuationEntry changed = MakeTac("Phone", 3, 100);
+  kav::CopyText(changed.Position, sizeof changed.Position, "New");
+
+  TacAttenuationList only = build();
+  EXPECT_EQ(ApplyTacChange(only, 2, changed, false), 1);
+  EXPECT_DOUBLE_EQ(only.GetAt(2).Loss[0], 100.5);
+  for (int i : {0, 1, 3}) EXPECT_DOUBLE_EQ(only.GetAt(i).Loss[0], 0.5) << i;
+
+  TacAttenuationList all = build();
+  EXPECT_EQ(ApplyTacChange(all, 2, changed, true), 3);
+  for (int i : {0, 2, 3}) {
+    EXPECT_DOUBLE_EQ(all.GetAt(i).Loss[0], 100.5) << i;
+    EXPECT_STREQ(all.GetAt(i).Position, "New");
+    EXPECT_EQ(all.GetAt(i).TAC, i + 1) << "each keeps its own TAC";
+  }
+  EXPECT_DOUBLE_EQ(all.GetAt(1).Loss[0], 0.5);
+  EXPECT_EQ(ApplyTacChange(all, 9, changed, true), 0);
+}
+
+}  // namespace
