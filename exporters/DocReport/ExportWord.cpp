@@ -43,13 +43,10 @@ WordSession& Session() {
 }
 
 void Stop(WordSession& s, const char* why) noexcept {
-  const bool first = !s.stopped;
-  s.stopped = true;
-  if (!first) return;
   try {
-    kav::Trace("DocReport: %s\n", why);
-    kav::MessageBox(kav::LoadString(KavThisModule(), IDS_EXPORT_STOPPED) + why, "Kavro", kav::MB_OK | kav::MB_ICONERROR);
+    kav::automation::StopExportOnce(s.stopped, "DocReport", kav::LoadString(KavThisModule(), IDS_EXPORT_STOPPED), why);
   } catch (...) {
+    s.stopped = true;
   }
 }
 

@@ -39,13 +39,10 @@ ExcelSession& Session() {
 }
 
 void Stop(ExcelSession& s, const char* why) noexcept {
-  const bool first = !s.stopped;
-  s.stopped = true;
-  if (!first) return;
   try {
-    kav::Trace("XlsReport: %s\n", why);
-    kav::MessageBox(kav::LoadString(KavThisModule(), IDS_EXPORT_STOPPED) + why, "Kavro", kav::MB_OK | kav::MB_ICONERROR);
+    kav::automation::StopExportOnce(s.stopped, "XlsReport", kav::LoadString(KavThisModule(), IDS_EXPORT_STOPPED), why);
   } catch (...) {
+    s.stopped = true;
   }
 }
 

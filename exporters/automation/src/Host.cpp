@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Server.h"
+#include "kav/Dialogs.h"
+#include "kav/Trace.h"
 #include "kav/automation/Registry.h"
 
 namespace kav::automation {
@@ -253,6 +255,17 @@ DispatchPtr DispatchDriver::InvokeForObject(int32_t dispId, InvokeKind kind, std
   Variant v = InvokeHelper(dispId, kind, args);
   if (v.Type() != VarType::Object) throw AutomationError(kDispTypeMismatch, "Type mismatch.");
   return v.Object();
+}
+
+void StopExportOnce(bool& stopped, const char* library, const std::string& text, const char* why) noexcept {
+  const bool first = !stopped;
+  stopped = true;
+  if (!first) return;
+  try {
+    kav::Trace("%s: %s\n", library, why);
+    kav::MessageBox(text + why, "Kavro", kav::MB_OK | kav::MB_ICONERROR);
+  } catch (...) {
+  }
 }
 
 }  // namespace kav::automation

@@ -54,4 +54,9 @@ protected:
 // The host of the library this code is linked into.
 Host& ThisHost();
 
+// Ends an export's traffic after the office program refused a call: traces `why` under
+// the library's name and tells the operator once (`text` is the message before the
+// reason); later calls only keep `stopped` set. Never throws.
+void StopExportOnce(bool& stopped, const char* library, const std::string& text, const char* why) noexcept;
+
 }  // namespace kav::automation
