@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 #include "kav/Messages.h"
@@ -375,7 +376,11 @@ void Sequencer::Evaluate() {
     link.AutosaveRequest = false;
     kav::SendToMainWindow(kav::UM_RUN_FINISHED, 0, 0);
   }
-  ApplyStepResult();
+  {
+    // After the sends above: the handlers of UM_RUN_FINISHED read the report.
+    std::unique_lock<std::mutex> report(app_.reportMutex);
+    ApplyStepResult();
+  }
   if (link.StepDelay != 0) {
     waitStartTick_ = clock_->NowMs();
     state_.store(StateDelay, std::memory_order_relaxed);
@@ -393,6 +398,8 @@ bool Sequencer::EvaluateStep() {
   TestItems* item = ItemAt(index);
   if (item == nullptr) return false;
   try {
+    // The painter reads this item's block meanwhile (see CKavroApp::reportMutex).
+    std::unique_lock<std::mutex> report(app_.reportMutex);
     if (config.demoMode)
       item->DemoResult(&link, BlockAt(doc.paramBlocks, index), BlockAt(doc.measBlocks, index));
     else

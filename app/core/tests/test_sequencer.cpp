@@ -1,4 +1,6 @@
 // Tests of the step engine: StepResult rules, jumps, test-end search, time-outs, pauses, single steps, delays, end of a run, run-mode races.
+#include <atomic>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -415,6 +417,97 @@ TEST_F(SequencerTest, OnTheFlyUpdateRefreshesAfterEachStepUnlessSuppressedOnce) 
   // Init and B refresh, A suppressed its one refresh; the end of the run refreshes once more.
   EXPECT_EQ(events_.Count("invalidate"), 3);
   EXPECT_EQ(app_.link->ViewMode.load() & ViewNoRefresh, 0);
+}
+
+// ===== The report lock (CKavroApp::reportMutex)
+
+// Whether another thread finds the lock taken; a thread that may hold it must not try it itself.
+bool LockedElsewhere(std::mutex& mutex) {
+  bool locked = false;
+  std::thread([&] {
+    std::unique_lock<std::mutex> probe(mutex, std::try_to_lock);
+    locked = !probe.owns_lock();
+  }).join();
+  return locked;
+}
+
+// Records, for each call, whether the report lock was held: "x<step>:<0|1>" in ExecuteTest,
+// "=<step>:<0|1>" in the evaluation. Its first evaluation asks for the autosave.
+class LockProbeItem : public TestItems {
+public:
+  explicit LockProbeItem(CKavroApp& app) : app_(app) {}
+  std::vector<std::string> calls;
+  int32_t GetMeasDataSize(void*) override { return 16; }
+  int32_t GetInitParamSize() override { return 8; }
+  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Probe"); }
+  bool ExecuteTest(void* link, void*) override {
+    Record("x", link);
+    return true;
+  }
+  bool EvaluateResult(void* link, void*, void*) override { return Evaluate(link); }
+  bool DemoResult(void* link, void*, void*) override { return Evaluate(link); }
+
+private:
+  bool Evaluate(void* link) {
+    Record("=", link);
+    SubModuleLink& l = *static_cast<SubModuleLink*>(link);
+    l.AutosaveRequest = l.StepNumber == 0;
+    l.ItemDone = l.StepNumber == 1;
+    return true;
+  }
+  void Record(const char* kind, void* link) {
+    const int step = static_cast<SubModuleLink*>(link)->StepNumber;
+    calls.push_back(kind + std::to_string(step) + ":" + (LockedElsewhere(app_.reportMutex) ? "1" : "0"));
+  }
+  CKavroApp& app_;
+};
+
+class SequencerReportLockTest : public SequencerTest, public ::testing::WithParamInterface<bool> {};
+
+// Held exactly around the evaluation; free while the item executes (it may send to the
+// window then, as the report-print item does) and while UM_RUN_FINISHED is handled (the
+// autosave and the print after a run read the report there).
+TEST_P(SequencerReportLockTest, HeldDuringTheEvaluationOnlyNotInTheSends) {
+  Define({"Init"});
+  app_.config->demoMode = GetParam();
+  LockProbeItem probe(app_);
+  app_.loadedItems.push_back(&probe);
+  app_.itemNames.push_back("Probe");
+  app_.document->idents.push_back("Probe");
+  app_.document->paramBlocks.emplace_back(8, 0);
+  app_.document->measBlocks.emplace_back(16, 0);
+  std::vector<std::string> finished;
+  port_.SetHandler(kav::UM_RUN_FINISHED, [&](kav::WPARAM, kav::LPARAM) {
+    finished.push_back(LockedElsewhere(app_.reportMutex) ? "locked" : "free");
+    return 0;
+  });
+  RunToEnd();
+  EXPECT_EQ(Join(probe.calls), "x0:0 =0:1 x1:0 =1:1");
+  EXPECT_EQ(Join(finished), "free");
+  EXPECT_FALSE(LockedElsewhere(app_.reportMutex));
+}
+
+INSTANTIATE_TEST_SUITE_P(EvaluateAndDemo, SequencerReportLockTest, ::testing::Bool());
+
+// A reader that takes the lock with try_lock (as the painter does) reads the measurement
+// blocks while the engine writes them and zeroes them on a jump back: clean under
+// ThreadSanitizer, and a reader never waits.
+class SequencerReportLockReaderTest : public SequencerTest {};
+
+TEST_F(SequencerReportLockReaderTest, TryLockReaderSeesWholeBlocksDuringJumpsBack) {
+  Define({"Init", "Loop", "X", "End"});
+  for (int i = 0; i < 200; ++i) Item("End").evals.push_back(Result(StepJumpBack, true, "Loop"));
+  ASSERT_TRUE(Start());
+  while (Seq().Running()) {
+    std::unique_lock<std::mutex> report(app_.reportMutex, std::try_to_lock);
+    if (!report.owns_lock()) {
+      std::this_thread::yield();
+      continue;
+    }
+    for (const Block& block : app_.document->measBlocks) EXPECT_LE(block[0], 201);
+  }
+  Seq().Join();
+  EXPECT_EQ(app_.document->measBlocks[3][0], 201);
 }
 
 // ===== Demo mode

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 #include "ExportExcel.h"
@@ -201,6 +202,16 @@ ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOpti
     return ExportOutcome::NoReport;
   }
 
+  // Never waits (CKavroApp::reportMutex): busy only while the sequencer evaluates a step,
+  // which a paused or idle run does not, nor one that waits in UM_RUN_FINISHED (the autosave).
+  // Busy is told like a running sequence, so an autosave is never skipped silently.
+  std::unique_lock<std::mutex> report(app.reportMutex, std::try_to_lock);
+  if (!report.owns_lock()) {
+    app.exportTargetPath.clear();
+    kav::Trace("Kavro: export: the report is being written; try again\n");
+    Tell(kav::app::AppString(IDS_EXPORT_DURING_RUN));
+    return ExportOutcome::RefusedDuringRun;
+  }
   const uint32_t flags = ExportFlagsOf(link.ViewMode.load());
   ExportSession session(app, options);
   int lines = 0;

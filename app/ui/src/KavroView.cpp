@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <mutex>
 
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
@@ -27,6 +28,8 @@ using kav::ui::ScrollCode;
 namespace {
 
 constexpr int kInchesPerMeterTimes10000 = 393701;  // 39.3701 inches a meter
+// How soon a paint that found the report busy tries again.
+constexpr int kBusyRepaintMs = 50;
 
 kav::ui::ViewKey ViewKeyOf(int key) {
   switch (key) {
@@ -61,7 +64,7 @@ QString TableText(int id, const char* fallback) {
 
 }  // namespace
 
-CKavroView::CKavroView(CKavroApp& app, QWidget* parent) : QAbstractScrollArea(parent), layout_(app) {
+CKavroView::CKavroView(CKavroApp& app, QWidget* parent) : QAbstractScrollArea(parent), app_(app), layout_(app) {
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,10 +148,23 @@ kav::ui::DeviceMetrics CKavroView::ScreenMetrics() const {
   return kav::ui::DeviceMetrics{area->logicalDpiX(), area->logicalDpiY(), area->width(), area->height(), false};
 }
 
+void CKavroView::QueueBusyRepaint() {
+  if (busyRepaintQueued_) return;
+  busyRepaintQueued_ = true;
+  QTimer::singleShot(kBusyRepaintMs, this, [this] {
+    busyRepaintQueued_ = false;
+    viewport()->update();
+  });
+}
+
 void CKavroView::paintEvent(QPaintEvent*) {
   QPainter window(viewport());
-  if (layout_.ExportInProgress()) {
-    // The canvas belongs to the export now: show what was there.
+  // Never waits: the sequencer may hold the lock while an item waits for this thread.
+  std::unique_lock<std::mutex> report(app_.reportMutex, std::defer_lock);
+  const bool exporting = layout_.ExportInProgress();
+  if (!exporting && !report.try_lock()) QueueBusyRepaint();
+  if (exporting || !report.owns_lock()) {
+    // The canvas belongs to the export now, or the report is being written: show what was there.
     if (lastFrame_.isNull())
       window.fillRect(viewport()->rect(), Qt::white);
     else
@@ -164,6 +180,7 @@ void CKavroView::paintEvent(QPaintEvent*) {
     kav::QtReportSurface surface(painter);
     layout_.Paint(surface, ScreenMetrics());
   }
+  report.unlock();
   window.drawImage(0, 0, frame);
   lastFrame_ = std::move(frame);
   QueueScrollBarSync();
@@ -177,8 +194,13 @@ QImage CKavroView::Render(const QSize& size, int dpi) {
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    kav::QtReportSurface surface(painter);
-    layout_.Paint(surface, kav::ui::DeviceMetrics{dpi, dpi, size.width(), size.height(), false});
+    std::unique_lock<std::mutex> report(app_.reportMutex, std::try_to_lock);
+    if (report.owns_lock()) {
+      kav::QtReportSurface surface(painter);
+      layout_.Paint(surface, kav::ui::DeviceMetrics{dpi, dpi, size.width(), size.height(), false});
+    } else if (!lastFrame_.isNull()) {
+      painter.drawImage(0, 0, lastFrame_);
+    }
   }
   return image;
 }
@@ -292,6 +314,13 @@ void CKavroView::ShowPrintFailure(int stringId) {
 
 int CKavroView::PrintTo(QPrinter& printer, int fromPage, int toPage) {
   if (layout_.ExportInProgress()) return 0;
+  // Busy while the sequencer evaluates a step; the print after a run and the report-print
+  // item print while the sequencer waits in its send without the lock.
+  std::unique_lock<std::mutex> report(app_.reportMutex, std::try_to_lock);
+  if (!report.owns_lock()) {
+    kav::Trace("Kavro: print: the report is being written; try again\n");
+    return 0;
+  }
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
   const kav::ui::DeviceMetrics device{printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
@@ -312,6 +341,7 @@ int CKavroView::PrintTo(QPrinter& printer, int fromPage, int toPage) {
     ++printed;
   }
   painter.end();
+  report.unlock();
   // The canvas was laid out for the printer: the window lays it out again.
   viewport()->update();
   return printed;

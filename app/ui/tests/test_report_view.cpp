@@ -20,7 +20,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +252,51 @@ TEST_F(ReportViewTest, RepaintRequestFromAnotherThread) {
   loop.exec();
   EXPECT_GE(spy.paints, 1);
   view.viewport()->removeEventFilter(&spy);
+  view.hide();
+}
+
+// While the sequencer holds the report lock (an item evaluating, perhaps waiting for this
+// thread), a paint neither waits nor reads the report: it shows the last picture, and the
+// view paints the report anew by itself once the lock is free.
+class ReportViewLockTest : public ReportViewTest {};
+
+TEST_F(ReportViewLockTest, BusyPaintShowsLastPictureAndRepaintsLater) {
+  MakeReport(1, 1);
+  CKavroView view(app);
+  view.resize(400, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QImage before = view.viewport()->grab().toImage();
+  ASSERT_GT(Ink(before, 0, 0, before.width(), before.height()), 0);
+
+  std::promise<void> held, release;
+  std::thread sequencer([&] {
+    std::lock_guard<std::mutex> lock(app.reportMutex);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  // The report grows meanwhile: a paint that read it would show more lines.
+  for (int i = 0; i < 4; ++i) Add(*body);
+  const QImage busy = view.viewport()->grab().toImage();
+  EXPECT_EQ(busy, before);
+  EXPECT_EQ(view.Render(before.size()).convertToFormat(before.format()), before);
+
+  struct PaintSpy : QObject {
+    QEventLoop loop;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      return false;
+    }
+  } spy;
+  view.viewport()->installEventFilter(&spy);
+  release.set_value();
+  sequencer.join();
+  QTimer::singleShot(5000, &spy.loop, &QEventLoop::quit);  // deadline
+  spy.loop.exec();
+  view.viewport()->removeEventFilter(&spy);
+  const QImage after = view.viewport()->grab().toImage();
+  EXPECT_GT(Ink(after, 0, 0, after.width(), after.height()), Ink(before, 0, 0, before.width(), before.height()));
   view.hide();
 }
 

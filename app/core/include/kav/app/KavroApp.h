@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,19 @@ public:
   std::shared_ptr<kav::app::ChannelSet> channels;
   std::shared_ptr<kav::app::Sequencer> sequencer;
   // ---- Sequencer additions (end) ------------------------------------------------------
+
+  // ---- Report lock additions (begin) --------------------------------------------------
+  // The running report's measurement blocks and the link fields a step's result changes.
+  // Held by the sequencer thread while an item evaluates a step (EvaluateResult/DemoResult)
+  // and while the step's results are applied to the document; never while the sequencer
+  // sends or posts to the user-interface thread. Readers of the running report on the
+  // user-interface thread (paint, print, export) only ever take it with try_lock and treat
+  // a failure as "busy, try again": an item may open a modal dialog or make a blocking send
+  // to that thread while the lock is held, so the thread must never wait for it. Inside
+  // UM_RUN_FINISHED and UM_PRINT_REPORT the sequencer waits in its send without the lock,
+  // so the autosave and the print there always get it.
+  std::mutex reportMutex;
+  // ---- Report lock additions (end) ----------------------------------------------------
 
 private:
   std::vector<void*> itemLibraries_;

@@ -67,11 +67,13 @@ public:
   // Command 57609.
   void PrintPreview();
   // Lays the report out for `printer` and prints pages `fromPage` to `toPage` (0: all);
-  // answers the number of pages printed (0 when the printer cannot be opened or an export runs).
+  // answers the number of pages printed (0 when the printer cannot be opened, an export runs
+  // or the sequencer is evaluating a step: the report is busy, try again).
   int PrintTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
   // The printout as a PDF file; false when it could not be written.
   bool PrintToPdf(const QString& path);
-  // The window's picture at the current zoom and scroll positions, painted into an image.
+  // The window's picture at the current zoom and scroll positions, painted into an image;
+  // while the sequencer evaluates a step, the last picture of the window instead.
   QImage Render(const QSize& size, int dpi = 96);
   // The message box of the last print failure (non-modal), null when none is open.
   QMessageBox* PrintMessage() const;
@@ -93,11 +95,15 @@ private:
   void SyncScrollBars();
   void QueueScrollBarSync();
   void ShowPrintFailure(int stringId);
+  // The report is busy (the sequencer holds CKavroApp::reportMutex): one repaint shortly after.
+  void QueueBusyRepaint();
 
+  CKavroApp& app_;
   kav::ui::ReportLayout layout_;
   QImage lastFrame_;
   std::atomic<bool> invalidatePending_{false};
   bool syncQueued_ = false;
+  bool busyRepaintQueued_ = false;
   bool syncing_ = false;
   QPointer<QMessageBox> printMessage_;
 };
