@@ -3,26 +3,14 @@
 #include <cstring>
 
 #include "kav/Format.h"
+#include "kav/Text.h"
 #include "kav/Numbers.h"
 #include "kav/SubModuleLink.h"
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+using kav::EqualNoCase;
+using kav::LowerAscii;
 
 // One left-to-right pass over non-overlapping occurrences, as the tag rule was
 // always applied; a replacement is never scanned again.

@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<DialogHost*> g_dialogHost{nullptr};
 
-// The answer that confirms nothing, for a box nobody can see.
+
+}  // namespace
+
 int RefusingAnswer(unsigned type) {
   switch (type & 0xFu) {
     case MB_YESNO:
@@ -26,8 +28,6 @@ int RefusingAnswer(unsigned type) {
       return IDCANCEL;
   }
 }
-
-}  // namespace
 
 DialogHost::~DialogHost() = default;
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "kav/Files.h"
+#include "kav/Text.h"
 #include "kav/Numbers.h"
 
 namespace kav {
@@ -22,15 +23,7 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+using kav::EqualNoCase;
 
 // A value written as "text" is returned without its quotes, as the Windows function does.
 std::string Unquote(const std::string& value) {
@@ -175,7 +168,7 @@ std::string IniFile::Text() const {
 
 int IniFile::FindSection(const std::string& section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].isSection && SameName(lines_[i].section, section)) return static_cast<int>(i);
+    if (lines_[i].isSection && EqualNoCase(lines_[i].section, section)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -184,7 +177,7 @@ int IniFile::FindKey(const std::string& section, const std::string& key) const {
   int s = FindSection(section);
   if (s < 0) return -1;
   for (size_t i = static_cast<size_t>(s) + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
-    if (lines_[i].isKey && SameName(lines_[i].key, key)) return static_cast<int>(i);
+    if (lines_[i].isKey && EqualNoCase(lines_[i].key, key)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -265,7 +258,7 @@ std::vector<std::string> IniFile::Sections() const {
   for (const auto& line : lines_) {
     if (!line.isSection) continue;
     bool seen = false;
-    for (const auto& n : names) seen = seen || SameName(n, line.section);
+    for (const auto& n : names) seen = seen || EqualNoCase(n, line.section);
     if (!seen) names.push_back(line.section);
   }
   return names;
@@ -278,7 +271,7 @@ std::vector<std::string> IniFile::Keys(const std::string& section) const {
   for (size_t i = static_cast<size_t>(s) + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
     if (!lines_[i].isKey) continue;
     bool seen = false;
-    for (const auto& n : names) seen = seen || SameName(n, lines_[i].key);
+    for (const auto& n : names) seen = seen || EqualNoCase(n, lines_[i].key);
     if (!seen) names.push_back(lines_[i].key);
   }
   return names;

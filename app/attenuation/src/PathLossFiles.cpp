@@ -1,5 +1,6 @@
 // The phone databases: reading with the second file, atomic rewrites with a backup, appends, the default-table writers, the save rules.
 #include "kav/attenuation/PathLossFiles.h"
+#include "kav/Text.h"
 
 #include <unistd.h>
 
@@ -52,12 +53,7 @@ std::string_view FieldText(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N - 1));
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
+using kav::EqualNoCase;
 
 std::string ReplaceFirst(std::string text, std::string_view what, std::string_view with) {
   const size_t at = text.find(what);
@@ -102,8 +98,8 @@ StoreProblem CheckCommon(const Entry& e, std::string_view key, const char* heade
 template <typename Entry>
 bool SameCommonValues(const Entry& a, const Entry& b) {
   return std::equal(std::begin(a.Loss), std::end(a.Loss), std::begin(b.Loss)) &&
-         EqualNoCaseAscii(FieldText(a.Position), FieldText(b.Position)) &&
-         EqualNoCaseAscii(FieldText(a.Picturefile), FieldText(b.Picturefile)) &&
+         EqualNoCase(FieldText(a.Position), FieldText(b.Position)) &&
+         EqualNoCase(FieldText(a.Picturefile), FieldText(b.Picturefile)) &&
          (a.RequiresHandling != 0) == (b.RequiresHandling != 0);
 }
 
@@ -127,7 +123,7 @@ struct ShortcutKind {
   static LineKind Parse(std::string_view line, Entry& e) { return ParseShortcutEntryLine(line, e); }
   static std::string Header() { return ShortcutHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatShortcutEntryLine(e, separator); }
-  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCaseAscii(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
+  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCase(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
   static std::string Key(const Entry& e) { return std::string(FieldText(e.Shortcut)); }
 };
 
@@ -138,7 +134,7 @@ struct C2kKind {
   static LineKind Parse(std::string_view line, Entry& e) { return ParseC2kEntryLine(line, e); }
   static std::string Header() { return C2kHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatC2kEntryLine(e, separator); }
-  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCaseAscii(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
+  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCase(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
   static std::string Key(const Entry& e) { return std::string(FieldText(e.Shortcut)); }
 };
 
@@ -469,7 +465,7 @@ int ApplyTacChange(TacAttenuationList& list, int index, const TacAttenuationEntr
   int count = 0;
   for (int i = 0; i < list.GetCount(); ++i) {
     TacAttenuationEntry e = list.GetAt(i);
-    if (!EqualNoCaseAscii(FieldText(e.Mobiletype), FieldText(changed.Mobiletype))) continue;
+    if (!EqualNoCase(FieldText(e.Mobiletype), FieldText(changed.Mobiletype))) continue;
     const int32_t tac = e.TAC;
     e = changed;
     e.TAC = tac;

@@ -1,5 +1,6 @@
 // The path-loss table files: locating them, upgrading and parsing their lines, the default tables read at run start.
 #include "kav/attenuation/PathLossTables.h"
+#include "kav/Text.h"
 
 #include <dirent.h>
 
@@ -32,11 +33,7 @@ constexpr const char* kTrueMarks[] = {"1", "YES", "yes", "REQUIRED", "required"}
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using kav::EqualNoCase;
 
 // The fields of a line, split at every tab, with ',' read as '.'.
 std::vector<std::string> SplitFields(std::string_view line) {
@@ -111,25 +108,6 @@ void FillCommon(Entry& entry, const std::vector<std::string>& fields, size_t fir
   entry.RequiresHandling = HandlingFlag(fields[position + 2]) ? 1 : 0;
 }
 
-// The file named `name` in `dir`, or one whose name differs only in letter case.
-std::string FindInDirectory(const std::string& dir, const std::string& name) {
-  const std::string exact = kav::JoinPath(dir, name);
-  if (kav::FileExists(exact)) return exact;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return exact;
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (EqualNoCase(e->d_name, name)) {
-      const std::string candidate = kav::JoinPath(dir, e->d_name);
-      if (kav::FileExists(candidate)) {
-        found = candidate;
-        break;
-      }
-    }
-  }
-  ::closedir(d);
-  return found.empty() ? exact : found;
-}
 
 // Reads a default table: every readable entry line replaces `entry`.
 template <typename Entry, typename Parse>
@@ -156,7 +134,26 @@ bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& w
 
 }  // namespace
 
-std::string FindFileNoCase(const std::string& dir, const std::string& name) { return FindInDirectory(dir, name); }
+// The file named `name` in `dir`, or one whose name differs only in letter case.
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+  const std::string exact = kav::JoinPath(dir, name);
+  if (kav::FileExists(exact)) return exact;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return exact;
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (EqualNoCase(e->d_name, name)) {
+      const std::string candidate = kav::JoinPath(dir, e->d_name);
+      if (kav::FileExists(candidate)) {
+        found = candidate;
+        break;
+      }
+    }
+  }
+  ::closedir(d);
+  return found.empty() ? exact : found;
+}
+
 
 std::vector<std::string> SplitTableLines(const std::string& content) {
   std::vector<std::string> lines;
@@ -180,11 +177,11 @@ std::string ResolveDirectorySetting(const std::string& setting, const std::strin
 }
 
 std::string LocateTableFile(const std::string& fileName, const TableLocation& where) {
-  const std::string inProgramDir = FindInDirectory(where.programDir, fileName);
+  const std::string inProgramDir = FindFileNoCase(where.programDir, fileName);
   const bool there = kav::FileExists(inProgramDir);
   kav::Trace("Check for Application Path containing %s\n", fileName.c_str());
   if (there) return inProgramDir;
-  return FindInDirectory(ResolveDirectorySetting(where.setting, where.base), fileName);
+  return FindFileNoCase(ResolveDirectorySetting(where.setting, where.base), fileName);
 }
 
 void UpgradeEntryLine(std::string& line, int targetTabs) {

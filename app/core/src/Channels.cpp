@@ -1,5 +1,6 @@
 // The instrument channels of a run: opening the instruments, sending, waiting, reading, storing, the traffic log.
 #include "kav/app/Channels.h"
+#include "kav/Text.h"
 
 #include <termios.h>
 
@@ -46,13 +47,7 @@ constexpr int kOptionSendLocalLockout = 23;
 void ShowMessage(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
 void ShowMessage(int id) { ShowMessage(AppString(id)); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
+using kav::EqualNoCase;
 
 std::string_view FieldText(const char* field, size_t size) { return std::string_view(field, strnlen(field, size)); }
 

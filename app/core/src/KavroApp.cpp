@@ -1,5 +1,6 @@
 // CKavroApp: construction, start-up below the window, the registration switches, version texts and shut-down.
 #include "kav/app/KavroApp.h"
+#include "kav/Text.h"
 
 #include <dlfcn.h>
 
@@ -41,13 +42,7 @@ std::string ComponentVersionText(kav::ModuleHandle module) {
   return kav::Format("%i.%i.%i", v[0], v[1], v[2]);
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  const std::string other = b;
-  return a.size() == other.size() &&
-         std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using kav::EqualNoCase;
 
 }  // namespace
 

@@ -258,7 +258,6 @@ void Sequencer::StartStep() {
     return;
   }
   answerAwaited_ = channels_->SendCommands(channel_);
-  waitStartTick_ = clock_->NowMs();
   state_.store(StateArmWait, std::memory_order_relaxed);
 }
 

@@ -51,6 +51,9 @@ KAV_API DialogHost* GetDialogHost();
 // Without a host a message box is traced and answers IDCANCEL (or IDNO for yes/no
 // boxes), and a dialog ends with IDCANCEL: nothing is ever taken as confirmed.
 KAV_API int MessageBox(const std::string& text, const std::string& caption = "Kavro", unsigned type = MB_OK);
+// The answer of a box nobody saw or answered: it confirms nothing (IDNO for yes/no boxes,
+// IDABORT for abort/retry/ignore, else IDCANCEL).
+KAV_API int RefusingAnswer(unsigned type);
 
 // The Save As file dialog through the host (see DialogHost::SaveFileName). A chosen
 // name without an extension gets `defaultExt`. Without a host it is traced and

@@ -36,18 +36,6 @@ std::string ProgramFolder() {
   return error ? std::string() : exe.parent_path().string();
 }
 
-// The answer of a box the operator never saw: it confirms nothing.
-int RefusingAnswer(unsigned type) {
-  switch (type & 0xFu) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-      return IDNO;
-    case MB_ABORTRETRYIGNORE:
-      return IDABORT;
-    default:
-      return IDCANCEL;
-  }
-}
 
 struct BoxButton {
   QMessageBox::StandardButton button;
