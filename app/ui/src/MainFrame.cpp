@@ -123,7 +123,6 @@ bool RunControlTexts(int id) {
          (id >= app::ID_AUX_GPIB_PORT3 && id <= app::ID_AUX_GPIB_PORT10) || id == app::ID_VIEW_FILTER;
 }
 
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 std::string TableText(int id, const char* fallback) {
   std::string text = app::AppString(id);
@@ -862,7 +861,7 @@ void CMainFrame::RegisterMessages() {
     return reinterpret_cast<LRESULT>(sequenceDirText_.Hand(SequenceDir()));
   });
   port.SetHandler(kav::UM_GET_SCANNED_CODE, [this, &config](WPARAM, LPARAM) {
-    return reinterpret_cast<LRESULT>(scannedCodeText_.Hand(FieldText(config.scannedCode, sizeof config.scannedCode)));
+    return reinterpret_cast<LRESULT>(scannedCodeText_.Hand(kav::FieldText(config.scannedCode, sizeof config.scannedCode)));
   });
   port.SetHandler(kav::UM_SET_AUTOSAVE_PATH, [&config](WPARAM w, LPARAM) -> LRESULT {
     if (w == 0) return 0;

@@ -1,5 +1,6 @@
 // Bounded printf-style formatting, always in the "C" locale.
 #pragma once
+#include <cstring>
 #include <cstdarg>
 #include <cstddef>
 #include <string>
@@ -19,5 +20,11 @@ KAV_API int FormatTo(char* buffer, size_t size, const char* fmt, ...) __attribut
 
 // Copies `text` into `buffer` of `size` bytes, cut and always terminated.
 KAV_API void CopyText(char* buffer, size_t size, const char* text);
+
+// A fixed char field of a stored block read as text: up to its first NUL, never beyond the
+// field (a field from a file need not be terminated).
+inline std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+template <size_t N>
+std::string FieldText(const char (&field)[N]) { return FieldText(field, N); }
 
 }  // namespace kav

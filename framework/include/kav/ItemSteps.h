@@ -1,0 +1,82 @@
+// What the measurement and call items do alike on their steps: the newest answer and its parts,
+// waits against a tick kept in the block, verdicts counted in the context, and the item's stop with a message.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "kav/Export.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav {
+
+// ---------------------------------------------------------------- answers
+
+// The newest answer of a channel (element count − 1). A list with no answer yet, or a count
+// that does not match the list, gives an empty text instead of reading outside the list.
+KAV_API std::string NewestAnswer(const SubModuleLink& link);
+KAV_API std::string NewestAuxSerialAnswer(const SubModuleLink& link);
+KAV_API std::string NewestAux1Answer(const SubModuleLink& link);
+// The text with every double-quote character removed (identities the tester quotes).
+KAV_API std::string WithoutQuotes(std::string_view text);
+// Splits the newest tester answer at ',' and ';' into `link.AnswerParts`; returns the number of parts.
+KAV_API size_t SplitNewestAnswer(SubModuleLink& link);
+// Part k of a split answer, or an empty text when there are fewer parts.
+KAV_API const std::string& PartAt(const StringList& parts, size_t k);
+// The number in part k read the way atof reads it (0.0 for no number or a missing part).
+KAV_API double PartNumber(const StringList& parts, size_t k);
+// The integer in part k read the way atoi reads it (0 for no number or a missing part).
+KAV_API int32_t PartInt(const StringList& parts, size_t k);
+// Whether part k is the tester's "NAN" (exactly; a missing part is not).
+KAV_API bool PartIsNan(const StringList& parts, size_t k);
+// `text` cut to a char field of `size` bytes, always terminated, the rest zero-filled (the
+// block is stored byte for byte, so no byte of an older, longer text may stay behind).
+KAV_API void CopyToField(char* field, size_t size, std::string_view text);
+template <size_t N>
+void CopyToField(char (&field)[N], std::string_view text) { CopyToField(field, N, text); }
+
+// ---------------------------------------------------------------- waits
+
+// The current tick count as the double an item keeps in its block ("Call Starting Time" and the like).
+KAV_API double TickStamp();
+// Milliseconds since a stamp kept as a double. The difference is taken on the 32-bit counter,
+// so a wrap of the tick count between stamp and now changes nothing.
+KAV_API uint32_t MsSinceStamp(double stamp);
+// Whether more than `seconds` have passed since the stamp (at the limit the wait goes on).
+KAV_API bool WaitOver(double stamp, double seconds);
+
+// ---------------------------------------------------------------- verdicts
+
+enum class LimitTest {
+  Range,      // lower <= value <= upper
+  Magnitude,  // -upper <= value <= upper (a negative limit passes nothing)
+  Upper,      // value <= upper
+  Lower,      // lower <= value
+};
+KAV_API bool WithinLimits(LimitTest test, double value, double lower, double upper);
+// One verdict counted in the context: PassedCount or FailedCount + 1.
+KAV_API void CountVerdict(SubModuleLink& link, bool passed);
+// The verdict bytes of a measured value: a "Passed" byte and an "Executed" byte that holds
+// 1 for a judged value and 0xFF for an invalid ("NAN") one.
+constexpr uint8_t kExecuted = 1;
+constexpr uint8_t kExecutedInvalid = 0xFF;
+// Judges a value against its limits, stores the two bytes and counts the verdict; an invalid
+// value (`isNan`) counts in NanCount and leaves the Passed byte as it was. Returns the verdict.
+KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
+                        uint8_t& passedByte, uint8_t& executedByte);
+
+// ---------------------------------------------------------------- function groups and stops
+
+// The GSM signalling function group of a "Network" value (0 GSM 400 … 4 GSM 1900), or -1 outside 0–4.
+KAV_API int GsmSignallingGroup(int network);
+// Whether `address` is 0 or the address of one of the five GSM signalling groups.
+KAV_API bool IsGsmSignallingAddress(const SubModuleLink& link, int address, bool zeroAllowed = true);
+// The item's stop on an error: a message box with no caption and an OK button showing string
+// `stringId` of the item's module, then ItemDone and StepResult 4 (go on at the test end).
+KAV_API void StopItemWithMessage(SubModuleLink& link, ModuleHandle module, int stringId);
+// The same with a text the item formatted itself.
+KAV_API void StopItemWithText(SubModuleLink& link, const std::string& text);
+
+}  // namespace kav

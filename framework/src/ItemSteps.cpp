@@ -1,0 +1,130 @@
+// The step routines the measurement and call items share: answers, parts, waits, verdicts, stops.
+#include "kav/ItemSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kav/Dialogs.h"
+#include "kav/Numbers.h"
+#include "kav/Tick.h"
+
+namespace kav {
+
+namespace {
+
+std::string Newest(const StringList& answers, int32_t count) {
+  if (count <= 0 || static_cast<size_t>(count) > answers.size()) return {};
+  return answers[static_cast<size_t>(count) - 1];
+}
+
+const std::string& Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+std::string NewestAnswer(const SubModuleLink& link) { return Newest(link.TesterAnswers, link.TesterAnswerCount); }
+std::string NewestAuxSerialAnswer(const SubModuleLink& link) {
+  return Newest(link.AuxSerialAnswers, link.AuxSerialAnswerCount);
+}
+std::string NewestAux1Answer(const SubModuleLink& link) { return Newest(link.Aux1Answers, link.Aux1AnswerCount); }
+
+std::string WithoutQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '"') out.push_back(c);
+  return out;
+}
+
+size_t SplitNewestAnswer(SubModuleLink& link) {
+  SubModuleLink::SeparateParts(link.AnswerParts, NewestAnswer(link));
+  return link.AnswerParts.size();
+}
+
+const std::string& PartAt(const StringList& parts, size_t k) { return k < parts.size() ? parts[k] : Empty(); }
+double PartNumber(const StringList& parts, size_t k) { return ParseDouble(PartAt(parts, k).c_str()); }
+int32_t PartInt(const StringList& parts, size_t k) { return ParseInt(PartAt(parts, k).c_str()); }
+bool PartIsNan(const StringList& parts, size_t k) { return k < parts.size() && parts[k] == "NAN"; }
+
+void CopyToField(char* field, size_t size, std::string_view text) {
+  if (field == nullptr || size == 0) return;
+  const size_t n = std::min(size - 1, text.size());
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+double TickStamp() { return static_cast<double>(GetTickCount()); }
+
+uint32_t MsSinceStamp(double stamp) {
+  // A stamp from a file may hold anything; only a tick count (0 … 2^32 − 1) is meaningful.
+  uint32_t from = 0;
+  if (std::isfinite(stamp) && stamp >= 0.0 && stamp < 4294967296.0) from = static_cast<uint32_t>(stamp);
+  return GetTickCount() - from;
+}
+
+bool WaitOver(double stamp, double seconds) {
+  return static_cast<double>(MsSinceStamp(stamp)) > seconds * 1000.0;
+}
+
+bool WithinLimits(LimitTest test, double value, double lower, double upper) {
+  switch (test) {
+    case LimitTest::Range:
+      return lower <= value && value <= upper;
+    case LimitTest::Magnitude:
+      return value <= upper && -upper <= value;
+    case LimitTest::Upper:
+      return value <= upper;
+    case LimitTest::Lower:
+      return lower <= value;
+  }
+  return false;
+}
+
+void CountVerdict(SubModuleLink& link, bool passed) {
+  if (passed)
+    ++link.PassedCount;
+  else
+    ++link.FailedCount;
+}
+
+bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
+                uint8_t& passedByte, uint8_t& executedByte) {
+  if (isNan) {
+    executedByte = kExecutedInvalid;
+    ++link.NanCount;
+    return false;
+  }
+  const bool passed = WithinLimits(test, value, lower, upper);
+  passedByte = passed ? 1 : 0;
+  executedByte = kExecuted;
+  CountVerdict(link, passed);
+  return passed;
+}
+
+int GsmSignallingGroup(int network) {
+  static constexpr int kGroups[] = {SecAddrGSM400Sig, SecAddrGSM850Sig, SecAddrGSM900Sig, SecAddrGSM1800Sig,
+                                    SecAddrGSM1900Sig};
+  return network >= 0 && network < 5 ? kGroups[network] : -1;
+}
+
+bool IsGsmSignallingAddress(const SubModuleLink& link, int address, bool zeroAllowed) {
+  if (address == 0) return zeroAllowed;
+  for (int network = 0; network < 5; ++network)
+    if (const int entry = link.SecAddressTable[GsmSignallingGroup(network)]; entry >= 0 && entry == address) return true;
+  return false;
+}
+
+void StopItemWithText(SubModuleLink& link, const std::string& text) {
+  MessageBox(text, "Kavro", MB_OK);
+  link.ItemDone = true;
+  link.StepResult = StepToTestEnd;
+}
+
+void StopItemWithMessage(SubModuleLink& link, ModuleHandle module, int stringId) {
+  StopItemWithText(link, LoadString(module, stringId));
+}
+
+}  // namespace kav

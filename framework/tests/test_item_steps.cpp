@@ -1,0 +1,172 @@
+// Tests of the step routines items share: answers and parts, waits across the tick wrap, verdicts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
+#include "kav/Tick.h"
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t FakeTick() { return g_now; }
+
+class FakeClock : public ::testing::Test {
+protected:
+  void SetUp() override { kav::SetTickSource(&FakeTick); }
+  void TearDown() override { kav::SetTickSource(nullptr); }
+};
+
+TEST(NewestAnswer, TakesTheLastCountedAnswerAndNeverReadsOutsideTheList) {
+  struct Case {
+    kav::StringList answers;
+    int32_t count;
+    const char* newest;
+  };
+  const Case cases[] = {
+      {{}, 0, ""},                 // no answer yet: the original read element -1
+      {{"A", "B"}, 2, "B"},
+      {{"A", "B"}, 1, "A"},        // a count behind the list: the counted one
+      {{"A"}, 3, ""},              // a count beyond the list
+      {{"A"}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SubModuleLink link;
+    link.TesterAnswers = c.answers;
+    link.TesterAnswerCount = c.count;
+    EXPECT_EQ(kav::NewestAnswer(link), c.newest) << c.count;
+  }
+}
+
+TEST(AnswerParts, SplitAtCommaAndSemicolonWithNumbersReadLikeAtof) {
+  SubModuleLink link;
+  link.TesterAnswers = {"old", "-12.5,NAN;7x,,\"q\""};
+  link.TesterAnswerCount = 2;
+  ASSERT_EQ(kav::SplitNewestAnswer(link), 5u);
+  const auto& p = link.AnswerParts;
+  EXPECT_DOUBLE_EQ(kav::PartNumber(p, 0), -12.5);
+  EXPECT_TRUE(kav::PartIsNan(p, 1));
+  EXPECT_DOUBLE_EQ(kav::PartNumber(p, 1), 0.0);  // "NAN" holds no leading number
+  EXPECT_EQ(kav::PartInt(p, 2), 7);
+  EXPECT_EQ(kav::PartAt(p, 3), "");
+  EXPECT_EQ(kav::WithoutQuotes(kav::PartAt(p, 4)), "q");
+  // Beyond the parts: empty, no number, not "NAN".
+  EXPECT_EQ(kav::PartAt(p, 9), "");
+  EXPECT_DOUBLE_EQ(kav::PartNumber(p, 9), 0.0);
+  EXPECT_FALSE(kav::PartIsNan(p, 9));
+}
+
+TEST(CopyToField, CutsTerminatesAndClearsWhatAnOlderTextLeft) {
+  char field[8];
+  std::memset(field, 'x', sizeof field);
+  kav::CopyToField(field, "0123456789");
+  EXPECT_STREQ(field, "0123456");
+  kav::CopyToField(field, "ab");
+  EXPECT_STREQ(field, "ab");
+  for (size_t i = 2; i < sizeof field; ++i) EXPECT_EQ(field[i], '\0') << i;
+  EXPECT_EQ(kav::FieldText(field), "ab");
+  const char unterminated[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(kav::FieldText(unterminated), "abc");
+}
+
+TEST_F(FakeClock, WaitEndsOneMillisecondAfterItsLimitAlsoAcrossTheWrap) {
+  struct Case {
+    uint32_t start;
+    uint32_t now;
+    double seconds;
+    bool over;
+  };
+  const Case cases[] = {
+      {1000, 6000, 5.0, false},              // at the limit the wait goes on
+      {1000, 6001, 5.0, true},               // 1 ms over
+      {0xFFFFF000u, 0xFFFFF000u + 5000u, 5.0, false},  // wraps to 904: still at the limit
+      {0xFFFFF000u, 0xFFFFF000u + 5001u, 5.0, true},
+      {0xFFFFFFFFu, 0u, 0.0, true},          // one tick across the wrap
+  };
+  for (const Case& c : cases) {
+    g_now = c.start;
+    const double stamp = kav::TickStamp();
+    g_now = c.now;
+    EXPECT_EQ(kav::WaitOver(stamp, c.seconds), c.over) << c.start << " -> " << c.now;
+  }
+}
+
+TEST_F(FakeClock, AStampThatIsNoTickCountIsTakenAsZero) {
+  g_now = 100;
+  for (double stamp : {-5.0, 1e20, std::nan(""), std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(kav::MsSinceStamp(stamp), 100u) << stamp;
+}
+
+TEST(Verdicts, LimitTestsAtTheirEdges) {
+  using kav::LimitTest;
+  struct Case {
+    LimitTest test;
+    double value, lower, upper;
+    bool within;
+  };
+  const Case cases[] = {
+      {LimitTest::Range, 1.0, 1.0, 2.0, true},     {LimitTest::Range, 2.0, 1.0, 2.0, true},
+      {LimitTest::Range, 2.0001, 1.0, 2.0, false}, {LimitTest::Range, 0.9999, 1.0, 2.0, false},
+      {LimitTest::Magnitude, -3.0, 0, 3.0, true},  {LimitTest::Magnitude, 3.0, 0, 3.0, true},
+      {LimitTest::Magnitude, -3.1, 0, 3.0, false}, {LimitTest::Magnitude, 0.0, 0, -1.0, false},
+      {LimitTest::Upper, -100.0, 0, 5.0, true},    {LimitTest::Upper, 5.1, 0, 5.0, false},
+      {LimitTest::Lower, 5.0, 5.0, 0, true},       {LimitTest::Lower, 4.9, 5.0, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kav::WithinLimits(c.test, c.value, c.lower, c.upper), c.within)
+        << static_cast<int>(c.test) << " " << c.value;
+}
+
+TEST(Verdicts, JudgedValuesCountOnceAndNanMarksTheResultInvalid) {
+  SubModuleLink link;
+  uint8_t passed = 7, executed = 0;
+  EXPECT_TRUE(kav::JudgeValue(link, false, 1.5, kav::LimitTest::Range, 1.0, 2.0, passed, executed));
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(executed, kav::kExecuted);
+  EXPECT_FALSE(kav::JudgeValue(link, false, 2.5, kav::LimitTest::Range, 1.0, 2.0, passed, executed));
+  EXPECT_EQ(passed, 0);
+  passed = 9;
+  EXPECT_FALSE(kav::JudgeValue(link, true, 1.5, kav::LimitTest::Range, 1.0, 2.0, passed, executed));
+  EXPECT_EQ(passed, 9);  // an invalid result leaves the Passed byte
+  EXPECT_EQ(executed, kav::kExecutedInvalid);
+  EXPECT_EQ(link.PassedCount.load(), 1);
+  EXPECT_EQ(link.FailedCount.load(), 1);
+  EXPECT_EQ(link.NanCount.load(), 1);
+}
+
+TEST(FunctionGroups, GsmSignallingGroupsAndAddresses) {
+  EXPECT_EQ(kav::GsmSignallingGroup(0), SecAddrGSM400Sig);
+  EXPECT_EQ(kav::GsmSignallingGroup(2), SecAddrGSM900Sig);
+  EXPECT_EQ(kav::GsmSignallingGroup(4), SecAddrGSM1900Sig);
+  EXPECT_EQ(kav::GsmSignallingGroup(5), -1);
+  EXPECT_EQ(kav::GsmSignallingGroup(-1), -1);
+
+  SubModuleLink link;
+  for (int& entry : link.SecAddressTable) entry = -1;
+  link.SecAddressTable[SecAddrGSM900Sig] = 5;
+  link.SecAddressTable[SecAddrWCDMASig] = 7;
+  EXPECT_TRUE(kav::IsGsmSignallingAddress(link, 0));
+  EXPECT_FALSE(kav::IsGsmSignallingAddress(link, 0, false));
+  EXPECT_TRUE(kav::IsGsmSignallingAddress(link, 5));
+  EXPECT_FALSE(kav::IsGsmSignallingAddress(link, 7));
+  EXPECT_FALSE(kav::IsGsmSignallingAddress(link, -1));  // an uninstalled group's -1 is no address
+}
+
+TEST(Stops, AnItemStopsWithItsMessageAndGoesOnAtTheTestEnd) {
+  kav::ScriptedDialogHost host;
+  kav::DialogHost* previous = kav::GetDialogHost();
+  kav::SetDialogHost(&host);
+  SubModuleLink link;
+  link.ItemDone = false;
+  kav::StopItemWithText(link, "The number of return values was unexpected low !");
+  kav::SetDialogHost(previous);
+  EXPECT_TRUE(link.ItemDone);
+  EXPECT_EQ(link.StepResult, StepToTestEnd);
+  ASSERT_EQ(host.Log().size(), 1u);
+  EXPECT_EQ(host.Log()[0].text, "The number of return values was unexpected low !");
+}
+
+}  // namespace
