@@ -10,6 +10,7 @@
 #include "kav/Format.h"
 #include "kav/GpibDriver.h"
 #include "kav/Ini.h"
+#include "kav/Text.h"
 #include "kav/Trace.h"
 
 namespace kav::gpib {
@@ -19,21 +20,8 @@ constexpr int kMaxPad = 30;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[i]) != Lower(prefix[i])) return false;
-  }
-  return true;
-}
+using kav::StartsWithNoCase;
+constexpr std::string_view Trim(std::string_view s) { return kav::TrimBlanks(s); }
 
 // Decimal digits only, at most `max`; anything else is not a number here.
 bool ParseSmall(std::string_view s, int max, int& value) {

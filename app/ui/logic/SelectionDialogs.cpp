@@ -11,6 +11,7 @@
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
+#include "kav/Text.h"
 #include "kav/Messages.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
@@ -76,13 +77,7 @@ constexpr const char* kSequenceExtension = ".SEQ";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
+std::string TrimBlanks(const std::string& text) { return std::string(kav::TrimBlanks(text)); }
 
 
 void ShowMessage(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
