@@ -10,7 +10,7 @@
 
 namespace {
 
-using kav::control::FieldText;
+using kav::FieldText;
 
 struct FinishExtParams {
   bool AutosaveActive;

@@ -55,7 +55,7 @@ const kav::Field kParamFields[] = {
 
 // The command lines: cut at every line feed, carriage returns removed, empty lines dropped.
 std::vector<std::string> CommandLines(const GpibAuxParams& params) {
-  const std::string text = kav::control::FieldText(params.CommandText, sizeof params.CommandText);
+  const std::string text = kav::FieldText(params.CommandText, sizeof params.CommandText);
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i <= text.size(); ++i) {
@@ -77,9 +77,9 @@ public:
   // "View In Report" keeps what the block holds.
   void LoadDefaults(void* initset) override {
     auto* params = static_cast<GpibAuxParams*>(initset);
-    kav::control::SetField(params->Description, kav::control::DefaultDescription(ModuleHandle));
-    kav::control::SetField(params->CommandText, kav::LoadString(ModuleHandle, IDS_DEFAULT_COMMAND));
-    kav::control::SetField(params->AuxDeviceName, "AUX1");
+    kav::CopyToField(params->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(params->CommandText, kav::LoadString(ModuleHandle, IDS_DEFAULT_COMMAND));
+    kav::CopyToField(params->AuxDeviceName, "AUX1");
   }
 
   const char* GetDescription(void* initset) override {
@@ -107,7 +107,7 @@ public:
     auto* params = static_cast<GpibAuxParams*>(initset);
     const std::vector<std::string> lines = CommandLines(*params);
     // The sequencer empties the device name after every step.
-    Link->Aux1DeviceName = kav::control::FieldText(params->AuxDeviceName, sizeof params->AuxDeviceName);
+    Link->Aux1DeviceName = kav::FieldText(params->AuxDeviceName, sizeof params->AuxDeviceName);
     const int step = Link->StepNumber;
     if (step < 0) return true;
     const size_t k = static_cast<size_t>(step);
@@ -125,13 +125,10 @@ public:
 
   bool DisplayResult(void* link, void* initset, void*, int part) override {
     Use(link);
-    auto* params = static_cast<GpibAuxParams*>(initset);
-    if (part == 0 && kav::control::Flag(params->ViewInReport) &&
-        !kav::control::IsDefaultDescription(ModuleHandle, params->Description, sizeof params->Description)) {
-      const std::string description = kav::control::FieldText(params->Description, sizeof params->Description);
-      Link->ShowTestSetHeader(description.c_str(), true);
-      Link->ShowSingleLine();
-    }
+    const auto* params = static_cast<const GpibAuxParams*>(initset);
+    if (part == 0)
+      kav::control::ShowDescriptionPart(*Link, ModuleHandle, kav::control::Flag(params->ViewInReport), params->Description,
+                                        sizeof params->Description);
     return true;
   }
 

@@ -107,7 +107,7 @@ public:
 
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(kParamFields, initset);
-    kav::control::SetField(static_cast<ImeiParams*>(initset)->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(static_cast<ImeiParams*>(initset)->Description, kav::control::DefaultDescription(ModuleHandle));
   }
 
   void ConfigureTest(void* initset) override {
@@ -140,7 +140,7 @@ public:
     std::string code;
     if (params->CodeSource == CodeFromDialog) {
       AskForCode(*params, *meas);  // the sequencer thread waits here
-      code = kav::control::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
+      code = kav::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
     } else {
       // The text lives in the main window's settings; it is copied at once.
       const kav::LRESULT answer = kav::SendToMainWindow(kav::UM_GET_SCANNED_CODE, 0, 0);
@@ -164,8 +164,8 @@ public:
     // empty texts must not count as the right device.
     if (code.empty() || device.empty()) valid = false;
 
-    kav::control::SetField(meas->ScannedPart, code);
-    kav::control::SetField(meas->DevicePart, device);
+    kav::CopyToField(meas->ScannedPart, code);
+    kav::CopyToField(meas->DevicePart, device);
     if (!valid) {
       meas->CodePassed = false;
       meas->CodeState = kStateInvalid;
@@ -186,13 +186,13 @@ public:
     Use(link);
     if (part != 0) return true;
     const auto* meas = static_cast<const ImeiMeas*>(measset);
-    const std::string entered = kav::control::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
+    const std::string entered = kav::FieldText(meas->EnteredCode, sizeof meas->EnteredCode);
     Link->ShowHeaderEntry(ModuleHandle, IDS_BARCODE, entered.c_str());
     Link->ShowSingleLine();
     std::string condition;
     if (meas->CodeState != 0) {
-      condition = kav::Format("%s / %s", kav::control::FieldText(meas->ScannedPart, sizeof meas->ScannedPart).c_str(),
-                              kav::control::FieldText(meas->DevicePart, sizeof meas->DevicePart).c_str());
+      condition = kav::Format("%s / %s", kav::FieldText(meas->ScannedPart, sizeof meas->ScannedPart).c_str(),
+                              kav::FieldText(meas->DevicePart, sizeof meas->DevicePart).c_str());
     }
     Link->ShowTestName(ModuleHandle, IDS_TAC_COMPARE, condition.c_str(), "");
     Link->ShowResult(false, false, false, "", kav::control::Flag(meas->CodePassed), meas->CodeState);
@@ -204,13 +204,13 @@ public:
 private:
   // The input dialog: OK stores the code; "Skip" leaves EnteredCode as it is.
   void AskForCode(const ImeiParams& params, ImeiMeas& meas) {
-    const std::string title = kav::control::FieldText(params.InputTitle, sizeof params.InputTitle);
+    const std::string title = kav::FieldText(params.InputTitle, sizeof params.InputTitle);
     kav::dlg::DialogModel model(ModuleHandle, IDD_BARCODE, title.empty() ? IDS_USER_INPUT : 0, title);
     model.Picture(IDB_TESTER, IDB_TESTER);
     const bool ownDescription =
         !kav::control::IsDefaultDescription(ModuleHandle, params.Description, sizeof params.Description);
     model.Label(IDC_DESCRIPTION_SHOWN, 0,
-                ownDescription ? kav::control::FieldText(params.Description, sizeof params.Description) : "");
+                ownDescription ? kav::FieldText(params.Description, sizeof params.Description) : "");
     model.Label(IDC_STATIC, IDS_BARCODE);
     // The edit takes no more than 254 characters: a scanner's further keys are lost, as they always were.
     model.Text(IDC_BARCODE, offsetof(BarcodeInput, Code), sizeof(BarcodeInput::Code)).onChange =
@@ -222,7 +222,7 @@ private:
     model.Button(kav::IDCANCEL, IDS_SKIP, kav::IDCANCEL);
     BarcodeInput input{};
     if (kav::dlg::RunDialog(model, &input, sizeof input) == kav::IDOK)
-      kav::control::SetField(meas.EnteredCode, kav::control::FieldText(input.Code, sizeof input.Code));
+      kav::CopyToField(meas.EnteredCode, kav::FieldText(input.Code, sizeof input.Code));
   }
 };
 

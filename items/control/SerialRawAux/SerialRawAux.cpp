@@ -136,7 +136,7 @@ public:
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(std::span(kParamFields).first(kDefaultedFields), initset);
     auto* params = static_cast<SerialRawParams*>(initset);
-    kav::control::SetField(params->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(params->Description, kav::control::DefaultDescription(ModuleHandle));
   }
 
   const char* GetDescription(void* initset) override {
@@ -149,7 +149,7 @@ public:
     HexEditorBlock editor{};
     const int length = ClampedLength(params->CommandLength);
     for (int i = 0; i < length; ++i) kav::FormatTo(editor.Cells[i], sizeof editor.Cells[i], "%02X", params->Command[i]);
-    kav::control::SetField(editor.Description, kav::control::FieldText(params->Description, sizeof params->Description));
+    kav::CopyToField(editor.Description, kav::FieldText(params->Description, sizeof params->Description));
     editor.ViewInReport = kav::control::Flag(params->ViewInReport);
 
     kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDS_CAPTION);
@@ -182,7 +182,7 @@ public:
       params->Command[i] = CellValue(editor.Cells[i], &value) ? value : 0xFF;
     }
     params->CommandLength = CountedBytes(editor);
-    kav::control::SetField(params->Description, kav::control::FieldText(editor.Description, sizeof editor.Description));
+    kav::CopyToField(params->Description, kav::FieldText(editor.Description, sizeof editor.Description));
     params->ViewInReport = kav::control::Flag(editor.ViewInReport);
   }
 
@@ -208,13 +208,10 @@ public:
 
   bool DisplayResult(void* link, void* initset, void*, int part) override {
     Use(link);
-    auto* params = static_cast<SerialRawParams*>(initset);
-    if (part == 0 && kav::control::Flag(params->ViewInReport) &&
-        !kav::control::IsDefaultDescription(ModuleHandle, params->Description, sizeof params->Description)) {
-      const std::string description = kav::control::FieldText(params->Description, sizeof params->Description);
-      Link->ShowTestSetHeader(description.c_str(), true);
-      Link->ShowSingleLine();
-    }
+    const auto* params = static_cast<const SerialRawParams*>(initset);
+    if (part == 0)
+      kav::control::ShowDescriptionPart(*Link, ModuleHandle, kav::control::Flag(params->ViewInReport), params->Description,
+                                        sizeof params->Description);
     return true;
   }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using kav::control::FieldText;
+using kav::FieldText;
 
 constexpr int IDS_NAME = 22;
 constexpr int IDS_SINCE_START = 24;

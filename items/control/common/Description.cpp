@@ -11,11 +11,6 @@ std::string DefaultDescription(ModuleHandle module) {
   return text;
 }
 
-std::string FieldText(const char* field, size_t size) {
-  if (field == nullptr) return {};
-  return std::string(field, strnlen(field, size));
-}
-
 bool IsDefaultDescription(ModuleHandle module, const char* field, size_t size) {
   return FieldText(field, size) == DefaultDescription(module);
 }
@@ -25,6 +20,12 @@ const char* DescriptionForEditor(ModuleHandle module, const char* field, size_t 
   if (strnlen(field, size) < size) return field;
   scratch = FieldText(field, size);
   return scratch.c_str();
+}
+
+void ShowDescriptionPart(SubModuleLink& link, ModuleHandle module, bool viewInReport, const char* field, size_t size) {
+  if (!viewInReport || IsDefaultDescription(module, field, size)) return;
+  link.ShowTestSetHeader(FieldText(field, size).c_str(), true);
+  link.ShowSingleLine();
 }
 
 }  // namespace kav::control

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
 namespace kav::control {
@@ -15,12 +16,13 @@ constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 // buffer, so at most 39 characters.
 std::string DefaultDescription(ModuleHandle module);
 
-// A text field of a block (the description, a name) as a text; a field that fills its size without a
-// terminator (a damaged file) is taken up to its end, never beyond.
-std::string FieldText(const char* field, size_t size);
-
 // Whether the field holds the default description (then it is not shown anywhere).
 bool IsDefaultDescription(ModuleHandle module, const char* field, size_t size);
+
+// The report part of an item that only shows its description: the description as an optional
+// test-set heading and a rule under it, when the item is to be seen in the report and the
+// description is not the default text.
+void ShowDescriptionPart(SubModuleLink& link, ModuleHandle module, bool viewInReport, const char* field, size_t size);
 
 // GetDescription: null while the field holds the default description; otherwise the
 // field itself, or, when it carries no terminator, `scratch` holding a terminated copy.
@@ -35,14 +37,6 @@ const char* DescriptionForEditor(ModuleHandle module, const char (&field)[N], ch
   std::memcpy(scratch, field, N);
   scratch[N] = '\0';
   return scratch;
-}
-
-// Stores `text` in a text field of a block: cut to the field with its terminator, the rest zero
-// (a block is a file format: no left-overs of an earlier text behind the terminator).
-template <size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  CopyText(field, N, text.c_str());
 }
 
 }  // namespace kav::control
