@@ -27,7 +27,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/qt/QtText.h"
 
@@ -140,6 +145,8 @@ public:
     const QModelIndex index = indexAt(pos);
     return index.isValid() ? index.row() : -1;
   }
+  // The line the insert marker stands before during a drag, -1 none.
+  int Marker() const { return marker_; }
 
 protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -230,12 +237,16 @@ private:
     if (line != marker_) {
       marker_ = line;
       viewport()->update();
+      dialog_->DropMarkerMoved();
     }
   }
   void EndTracking() {
     stopAutoScroll();
     setState(QAbstractItemView::NoState);
-    marker_ = -1;
+    if (marker_ != -1) {
+      marker_ = -1;
+      dialog_->DropMarkerMoved();
+    }
     viewport()->update();
   }
 
@@ -278,6 +289,7 @@ SequenceEditorDialog::SequenceEditorDialog(CKavroApp& app, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("139"));
   setWindowTitle(Text(IDS_CAPTION, "Configure Tests"));
+  if (const char* file = std::getenv(kEditorLayoutVariable); file != nullptr) layoutFile_ = file;
   editor_ = std::make_unique<SequenceEditor>(app, *this);
   rowHeight_ = fontMetrics().height() + 4;
 
@@ -491,6 +503,7 @@ void SequenceEditorDialog::Sync() {
 
   ApplyTopIndex();
   syncing_ = false;
+  if (isVisible() && !closed_) WriteLayout("open");
 }
 
 void SequenceEditorDialog::ApplyTopIndex() {
@@ -524,6 +537,65 @@ void SequenceEditorDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   editor_->SetVisibleLines(sequence_->viewport()->height() / rowHeight_);
   Sync();
+}
+
+void SequenceEditorDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (isVisible() && !closed_) WriteLayout("open");
+}
+
+void SequenceEditorDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (isVisible() && !closed_) WriteLayout("open");
+}
+
+namespace {
+
+// A text for one tab-separated field of the layout file.
+std::string LayoutText(const QString& text) {
+  std::string bytes = text.toUtf8().toStdString();
+  for (char& c : bytes) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return bytes;
+}
+
+std::string LayoutRect(const QPoint& topLeft, const QSize& size) {
+  return kav::Format("%i\t%i\t%i\t%i", topLeft.x(), topLeft.y(), size.width(), size.height());
+}
+
+}  // namespace
+
+// Written whole and renamed into place, so that a reader never sees half a layout.
+void SequenceEditorDialog::WriteLayout(const char* state) const {
+  if (layoutFile_.empty()) return;
+  std::string text = kav::Format("state\t%s\nwindow\t%llu\n", state,
+                                 static_cast<unsigned long long>(effectiveWinId()));
+  for (const QWidget* widget : findChildren<QWidget*>()) {
+    bool numbered = false;
+    const int id = widget->objectName().toInt(&numbered);
+    if (!numbered) continue;
+    text += kav::Format("widget\t%i\t", id) + LayoutRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) +
+            (widget->isEnabled() ? "\t1\n" : "\t0\n");
+  }
+  for (const QListWidget* list : {AvailableList(), SequenceList(), NumberColumn(), DescriptionColumn()}) {
+    const int id = list->objectName().toInt();
+    const QRect shown = list->viewport()->rect();
+    for (int row = 0; row < list->count(); ++row) {
+      const QListWidgetItem* item = list->item(row);
+      const QRect rect = list->visualItemRect(item).intersected(shown);
+      if (rect.isEmpty()) continue;
+      text += kav::Format("line\t%i\t%i\t", id, row) +
+              LayoutRect(list->viewport()->mapToGlobal(rect.topLeft()), rect.size()) +
+              (item->isSelected() ? "\t1\t" : "\t0\t") + LayoutText(item->text()) + "\n";
+    }
+  }
+  text += kav::Format("marker\t%i\n", sequence_->Marker());
+  text += "file\t" + LayoutText(fileName_->text()) + "\n";
+  std::string error;
+  if (!kav::WriteFileAtomic(layoutFile_, text, &error)) {
+    kav::Trace("Kavro: the editor's layout file %s was not written: %s\n", layoutFile_.c_str(), error.c_str());
+  }
 }
 
 bool SequenceEditorDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -583,6 +655,10 @@ void SequenceEditorDialog::DroppedOnSequence(bool fromAvailable, int line) {
   });
 }
 
+void SequenceEditorDialog::DropMarkerMoved() {
+  if (isVisible() && !closed_) WriteLayout("open");
+}
+
 void SequenceEditorDialog::KeyPressed(EditorKey key) { Run([&] { editor_->KeyDown(key); }); }
 
 // ---- Host
@@ -620,6 +696,7 @@ void SequenceEditorDialog::accept() {
   closed_ = true;
   editor_->OnOk();
   QDialog::accept();
+  WriteLayout("accepted");
 }
 
 void SequenceEditorDialog::reject() {
@@ -627,6 +704,7 @@ void SequenceEditorDialog::reject() {
   closed_ = true;
   editor_->OnCancel();
   QDialog::reject();
+  WriteLayout("rejected");
 }
 
 int RunSequenceEditor(CKavroApp& app, QWidget* parent) {

@@ -14,15 +14,13 @@
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/ui/MessagesRules.h"
 
 namespace kav::ui {
 
 namespace {
 
 constexpr int IDS_REMOVE_MULTIPLE = 72;
-constexpr int IDS_CLIPBOARD_OPEN = 136;
-constexpr int IDS_CLIPBOARD_EMPTY = 137;
-constexpr int IDS_CLIPBOARD_SET = 138;
 constexpr int IDS_DELETE_ALL = 61446;
 constexpr int IDS_MEMORY_ERROR = 61447;
 constexpr int IDS_REPLACE_FILE = 31092;
@@ -582,16 +580,12 @@ void SequenceEditor::OnSaveSelection() {
 }
 
 std::string SequenceEditor::ClipboardText() const {
-  std::string text;
+  StringList lines;
   for (int i = 0; i < Count(); ++i) {
-    text += NumberText(i);
-    text += '\t';
-    text += entries_[static_cast<size_t>(i)].ident;
-    text += '\t';
-    text += entries_[static_cast<size_t>(i)].description;
-    text += "\r\n";
+    const Entry& entry = entries_[static_cast<size_t>(i)];
+    lines.push_back(NumberText(i) + '\t' + entry.ident + '\t' + entry.description);
   }
-  return text;
+  return kav::ui::ClipboardText(lines);
 }
 
 void SequenceEditor::OnCopyToClipboard() {

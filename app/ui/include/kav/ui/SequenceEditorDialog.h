@@ -33,6 +33,18 @@ QStringList SequenceNameFilters();
 void ConfigureSequenceFileDialog(QFileDialog& dialog, bool save, const QString& initialDir,
                                  const QString& proposedName);
 
+// When this variable names a file, the window writes into it, after every change, where its
+// buttons and the lines of its lists are on the screen, for tests that drive the real
+// program with the mouse. One tab-separated record per line:
+//   state  open|accepted|rejected
+//   window <native window id>
+//   widget <control id> <x> <y> <width> <height> <enabled 0|1>
+//   line   <list's control id> <row> <x> <y> <width> <height> <selected 0|1> <text>
+//          (the shown part of each shown line)
+//   marker <line of the sequence list the insert marker stands before during a drag, -1 none>
+//   file   <text of the file-name line>
+inline constexpr const char* kEditorLayoutVariable = "KAV_EDITOR_LAYOUT";
+
 // Control ids of the window, as object names of its widgets ("1065" …).
 struct SequenceEditorIds {
   enum : int {
@@ -82,6 +94,8 @@ public:
   void SequenceDragFinished();
   // A drop on line `line` of the sequence list (-1: no line under the pointer).
   void DroppedOnSequence(bool fromAvailable, int line);
+  // The insert marker of the sequence list moved during a drag.
+  void DropMarkerMoved();
   void KeyPressed(EditorKey key);
   void ColumnsScrolled(int top);
 
@@ -107,6 +121,8 @@ public slots:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -114,6 +130,7 @@ private:
   void Run(const std::function<void()>& action);
   void ApplyTopIndex();
   QString RunFileDialog(bool save, const QString& initialDir, const QString& proposedName);
+  void WriteLayout(const char* state) const;
 
   std::unique_ptr<SequenceEditor> editor_;
   ItemsDragList* available_ = nullptr;
@@ -125,6 +142,7 @@ private:
   int rowHeight_ = 16;
   bool syncing_ = false;
   bool closed_ = false;
+  std::string layoutFile_;  // see kEditorLayoutVariable
 };
 
 // Opens the editor modally over `parent` (command "Configure Tests"); IDOK or IDCANCEL.
