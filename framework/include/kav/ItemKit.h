@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -102,6 +103,15 @@ protected:
   std::span<const Field> paramFields_;
   std::span<const Field> measFields_;
 };
+
+// A bool field of a stored block as the items read it: any byte but 0 is true. Loading the field
+// as a bool would be undefined for bytes other than 0 and 1 (binary sequence and report files
+// store blocks byte for byte), so the byte is read as a byte.
+inline bool Flag(const bool& field) {
+  uint8_t byte = 0;
+  std::memcpy(&byte, &field, 1);
+  return byte != 0;
+}
 
 // Loads the item's name (string `id` of its module) into the caller's buffer the
 // way every item does: at most `length` characters, no terminator when it fills them.
