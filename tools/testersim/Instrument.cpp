@@ -70,15 +70,23 @@ Instrument::Instrument(std::string name, DeviceSection& section) : name_(std::mo
                                                     : "Simulated," + name_ + ",000000,V1.00";
   }
   if (!section_.optionsSet) section_.options = name_ == Scenario::kTester ? "J5" : "0";
+  for (const Entry& e : section_.entries)
+    for (const Condition& c : e.conditions) watched_.insert(c.header);
 }
 
-Entry* Instrument::Match(const std::string& group, const std::string& command, bool patterns) {
-  // Entries for the command's own function group first, then those for any group.
+Entry* Instrument::Match(const std::string& group, const std::string& command, bool patterns,
+                         const CommandMemory& memory) {
+  // Entries for the command's own function group first, then those for any group; within
+  // each, the entries whose conditions hold before those without conditions.
   for (int pass = group.empty() ? 1 : 0; pass < 2; ++pass) {
     const std::string& wanted = pass == 0 ? group : std::string();
-    for (Entry& e : section_.entries) {
-      if (e.group != wanted) continue;
-      if (patterns ? (e.hasWildcard && e.MatchesPattern(command)) : e.MatchesExactly(command)) return &e;
+    for (bool conditional : {true, false}) {
+      for (Entry& e : section_.entries) {
+        if (e.group != wanted || e.conditions.empty() == conditional) continue;
+        if (!(patterns ? (e.hasWildcard && e.MatchesPattern(command)) : e.MatchesExactly(command))) continue;
+        if (conditional && !e.ConditionsHold(memory)) continue;
+        return &e;
+      }
     }
   }
   return nullptr;
@@ -176,15 +184,25 @@ Outcome Instrument::Handle(const std::string& line) {
     rest = line.substr(digits + 1);
   }
 
+  std::vector<std::string> commands;
+  for (const std::string& raw : SplitCommands(rest)) {
+    std::string command = Trim(raw);
+    if (!command.empty()) commands.push_back(std::move(command));
+  }
+  // A line answered whole has all its commands behind it; split, each command is
+  // remembered just before it is answered.
+  CommandMemory afterLine = memory_;
+  for (const std::string& command : commands) Remember(afterLine, watched_, command);
+
   std::vector<std::string> answers;
-  if (Entry* whole = Match(context, rest, false)) {
+  if (Entry* whole = Match(context, rest, false, afterLine)) {
+    memory_ = std::move(afterLine);
     Apply(*whole, rest, answers, out);
   } else {
-    for (const std::string& raw : SplitCommands(rest)) {
-      std::string command = Trim(raw);
-      if (command.empty()) continue;
-      Entry* e = Match(context, command, false);
-      if (!e) e = Match(context, command, true);
+    for (const std::string& command : commands) {
+      Remember(memory_, watched_, command);
+      Entry* e = Match(context, command, false, memory_);
+      if (!e) e = Match(context, command, true, memory_);
       std::string answer;
       if (e) {
         Apply(*e, command, answers, out);

@@ -1,6 +1,7 @@
 // One simulated instrument: its function-group addresses, status and the answer to each command line.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
   Outcome Handle(const std::string& line);
 
 private:
-  Entry* Match(const std::string& group, const std::string& command, bool patterns);
+  Entry* Match(const std::string& group, const std::string& command, bool patterns, const CommandMemory& memory);
   // 0: not a built-in command; 1: handled, no answer; 2: handled, `answer` set.
   int BuiltIn(const std::string& command, std::string& answer, Outcome& out);
   void Apply(Entry& entry, const std::string& command, std::vector<std::string>& answers, Outcome& out);
@@ -37,6 +38,8 @@ private:
   DeviceSection& section_;
   std::map<int, std::string> groups_;  // secondary address → function group
   bool errorStatus_ = false;           // set by refused or unknown commands, cleared by "*CLS"
+  std::set<std::string> watched_;      // the command headers the section's conditions ask about
+  CommandMemory memory_;               // their last arguments
 };
 
 // Splits a command line at the ';' that separate commands (not inside quotes).

@@ -132,6 +132,37 @@ bool SplitSetting(const std::string& line, std::string& key, std::string& value)
   return false;
 }
 
+// Takes the conditions "{HEADER ARGUMENT}" off the end of a command, in the order written.
+bool TakeConditions(std::string& command, std::vector<Condition>& conditions, std::string& error) {
+  auto escaped = [](const std::string& s, size_t i) {
+    size_t backslashes = 0;
+    while (i > backslashes && s[i - 1 - backslashes] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
+  };
+  while (!command.empty() && command.back() == '}' && !escaped(command, command.size() - 1)) {
+    size_t open = command.size() - 1;
+    while (open > 0 && !(command[open - 1] == '{' && !escaped(command, open - 1))) --open;
+    if (open == 0) {
+      error = "a '}' without its '{' (write \\} for a literal '}')";
+      return false;
+    }
+    const std::string inside = Trim(command.substr(open, command.size() - 1 - open));
+    command = Trim(command.substr(0, open - 1));
+    const size_t blank = inside.find_first_of(" \t");
+    Condition condition;
+    std::vector<bool> headerWild;
+    if (!Unescape(inside.substr(0, blank), condition.header, &headerWild, error)) return false;
+    if (condition.header.empty()) {
+      error = "a condition is written {HEADER ARGUMENT}";
+      return false;
+    }
+    const std::string argument = blank == std::string::npos ? std::string() : Trim(inside.substr(blank));
+    if (!Unescape(argument, condition.argument, &condition.wild, error)) return false;
+    conditions.insert(conditions.begin(), std::move(condition));
+  }
+  return true;
+}
+
 }  // namespace
 
 const Reply& Entry::Next() {
@@ -140,14 +171,14 @@ const Reply& Entry::Next() {
   return r;
 }
 
-bool Entry::MatchesPattern(const std::string& command) const {
-  // Glob matching with backtracking to the last '*': linear enough for command lines.
+bool GlobMatch(const std::string& pattern, const std::vector<bool>& wild, const std::string& text) {
+  // Backtracking to the last '*': linear enough for command lines.
   size_t p = 0, c = 0, starP = std::string::npos, starC = 0;
-  while (c < command.size()) {
+  while (c < text.size()) {
     if (p < pattern.size() && wild[p]) {
       starP = p++;
       starC = c;
-    } else if (p < pattern.size() && pattern[p] == command[c]) {
+    } else if (p < pattern.size() && pattern[p] == text[c]) {
       ++p;
       ++c;
     } else if (starP != std::string::npos) {
@@ -159,6 +190,24 @@ bool Entry::MatchesPattern(const std::string& command) const {
   }
   while (p < pattern.size() && wild[p]) ++p;
   return p == pattern.size();
+}
+
+void Remember(CommandMemory& memory, const std::set<std::string>& watched, const std::string& command) {
+  const size_t blank = command.find_first_of(" \t");
+  const std::string header = command.substr(0, blank);
+  if (watched.count(header) == 0) return;
+  memory[header] = blank == std::string::npos ? std::string() : Trim(command.substr(blank));
+}
+
+bool Condition::Holds(const CommandMemory& memory) const {
+  const auto it = memory.find(header);
+  return it != memory.end() && GlobMatch(argument, wild, it->second);
+}
+
+bool Entry::ConditionsHold(const CommandMemory& memory) const {
+  for (const Condition& c : conditions)
+    if (!c.Holds(memory)) return false;
+  return true;
 }
 
 bool Unescape(const std::string& in, std::string& out, std::vector<bool>* wild, std::string& error) {
@@ -177,7 +226,7 @@ bool Unescape(const std::string& in, std::string& out, std::vector<bool>* wild, 
         case 'r': c = '\r'; break;
         case 'n': c = '\n'; break;
         case 't': c = '\t'; break;
-        case '\\': case '|': case '<': case '*': case '#': c = e; break;
+        case '\\': case '|': case '<': case '*': case '#': case '{': case '}': c = e; break;
         case 'x': {
           int hi = i + 1 < in.size() ? HexDigit(in[i + 1]) : -1;
           int lo = i + 2 < in.size() ? HexDigit(in[i + 2]) : -1;
@@ -288,6 +337,7 @@ bool Scenario::Parse(const std::string& text, std::string& error) {
       entry.group = left.substr(0, colon);
       left = Trim(left.substr(colon + 2));
     }
+    if (!TakeConditions(left, entry.conditions, error)) return fail(error);
     if (left.empty()) return fail("the command is empty");
     if (!Unescape(left, entry.pattern, &entry.wild, error)) return fail(error);
     for (bool w : entry.wild) entry.hasWildcard = entry.hasWildcard || w;

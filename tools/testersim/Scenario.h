@@ -23,18 +23,40 @@ struct Reply {
   std::string text;
 };
 
+// Glob matching: each position of `pattern` marked in `wild` matches any run of characters.
+bool GlobMatch(const std::string& pattern, const std::vector<bool>& wild, const std::string& text);
+
+// What an instrument remembers of the commands it received: per command header (the command's
+// first word, without the group prefix) the argument it last came with.
+using CommandMemory = std::map<std::string, std::string>;
+// Notes `command` when its header is one of `watched` (the headers conditions ask about, so
+// that what a client sends cannot grow the memory beyond the scenario's own words).
+void Remember(CommandMemory& memory, const std::set<std::string>& watched, const std::string& command);
+
+// A condition of an entry, written "{HEADER ARGUMENT}": a command with `header` was received
+// and the argument it last came with matches `argument`.
+struct Condition {
+  std::string header;
+  std::string argument;    // unescaped; may hold wildcards
+  std::vector<bool> wild;
+
+  bool Holds(const CommandMemory& memory) const;
+};
+
 struct Entry {
   std::string group;       // function group the command must be addressed to; empty: any
   std::string pattern;     // unescaped text
   std::vector<bool> wild;  // per character of `pattern`: an unescaped '*' wildcard
   bool hasWildcard = false;
+  std::vector<Condition> conditions;  // all must hold; an entry with conditions is preferred while they do
   std::vector<Reply> replies;  // used in order; the last one repeats
   size_t used = 0;
   int line = 0;
 
   const Reply& Next();
   bool MatchesExactly(const std::string& command) const { return pattern == command; }
-  bool MatchesPattern(const std::string& command) const;
+  bool MatchesPattern(const std::string& command) const { return GlobMatch(pattern, wild, command); }
+  bool ConditionsHold(const CommandMemory& memory) const;
 };
 
 struct DeviceSection {
@@ -62,7 +84,7 @@ private:
   std::map<std::string, DeviceSection> sections_;
 };
 
-// Decodes the escapes \r \n \t \\ \| \< \* and \xHH; `wild` (when given) marks each
+// Decodes the escapes \r \n \t \\ \| \< \* \{ \} and \xHH; `wild` (when given) marks each
 // unescaped '*' of the result.
 bool Unescape(const std::string& in, std::string& out, std::vector<bool>* wild, std::string& error);
 

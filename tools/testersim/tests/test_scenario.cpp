@@ -1,0 +1,155 @@
+// Scenario entries whose answer depends on earlier commands, tried on an instrument in-process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../Instrument.h"
+#include "../Scenario.h"
+
+namespace {
+
+using kav::testersim::Instrument;
+using kav::testersim::Outcome;
+using kav::testersim::Scenario;
+
+struct Exchange {
+  const char* line;
+  const char* answer;  // null: no answer
+};
+
+// Sends each line in turn and compares the answers.
+void Play(const std::string& text, const std::vector<Exchange>& exchanges) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(scenario.Parse(text, error)) << error;
+  Instrument tester(Scenario::kTester, scenario.Section(Scenario::kTester));
+  for (const Exchange& x : exchanges) {
+    SCOPED_TRACE(x.line);
+    const Outcome out = tester.Handle(x.line);
+    if (x.answer == nullptr) {
+      EXPECT_FALSE(out.hasAnswer) << out.answer;
+    } else {
+      EXPECT_TRUE(out.hasAnswer);
+      EXPECT_EQ(out.answer, x.answer);
+    }
+  }
+}
+
+// The signalling state as a call scenario needs it: the state answer follows the last
+// procedure started, whichever group it was started on.
+TEST(ScenarioConditions, AnswerFollowsTheLastArgumentOfAnotherCommand) {
+  Play(
+      "GSM900MS_Sig: SIGN:STAT? {PROC:SIGN:ACT SON} => SYNC\n"
+      "GSM900MS_Sig: SIGN:STAT? {PROC:SIGN:ACT MTC} => CEST\n"
+      "GSM900MS_Sig: SIGN:STAT? => OFF\n"
+      "WCDMA19UEFDD_Sig: SIGN:STAT? => OFF\n"
+      "WCDMA19UEFDD_Sig: SIGN:STAT? {PROC:SIGN:ACT HAND} => CEST\n",
+      {
+          {"*CLS;SYST:REM:ADDR:SEC 2,\"GSM900MS_Sig\"", nullptr},
+          {"SYST:REM:ADDR:SEC 3,\"WCDMA19UEFDD_Sig\"", nullptr},
+          {"2;SIGN:STAT?", "OFF"},
+          {"2;PROC:SIGN:ACT SON;*OPC?", "1"},
+          {"2;SIGN:STAT?", "SYNC"},
+          {"3;SIGN:STAT?", "OFF"},
+          {"2;PROC:SIGN:ACT MTC;*OPC?", "1"},
+          {"2;SIGN:STAT?", "CEST"},
+          {"2;SIGN:STAT?", "CEST"},
+          {"2;PROC:SIGN:ACT HAND;*OPC?", "1"},
+          {"3;SIGN:STAT?", "CEST"},  // an entry with conditions that hold goes first, wherever it is written
+          {"2;SIGN:STAT?", "OFF"},   // no entry for this procedure on this group: the plain one
+      });
+}
+
+TEST(ScenarioConditions, SeveralConditionsWildcardsAndOrderWithinALine) {
+  Play(
+      "READ? {FREQ 935.4 MHz} {LEV:MODE MAN} => IOV\n"
+      "READ? {FREQ 935.4 MHz} => -31\n"
+      "READ? {FREQ 93*} => -80\n"
+      "READ? => -112\n"
+      "SET 5;GET? {SET 5} => five\n"
+      "PING? {\\*RST} => reset seen\n"
+      "PING? => no reset\n",
+      {
+          {"READ?", "-112"},
+          {"FREQ 935.4 MHz", nullptr},
+          {"READ?", "-31"},  // no level mode seen yet
+          {"LEV:MODE MAN", nullptr},
+          {"READ?", "IOV"},
+          {"LEV:MODE AUT;READ?", "-31"},   // each command is remembered before the next is answered
+          {"READ?;FREQ 936.0 MHz", "-31"}, // ... not before
+          {"READ?", "-80"},
+          {"FREQ 1805.2 MHz;READ?", "-112"},
+          {"FREQ;READ?", "-112"},      // no argument matches only an empty one
+          {"SET 5;GET?", "five"},      // a line answered whole sees all of its commands
+          {"PING?", "no reset"},
+          {"*RST", nullptr},
+          {"PING?", "reset seen"},
+      });
+}
+
+TEST(ScenarioConditions, Parsing) {
+  struct Case {
+    const char* text;
+    const char* error;  // null: parses
+  } cases[] = {
+      {"{PROC:SIGN:ACT SON} => x\n", "line 1: the command is empty"},
+      {"X? { } => 1\n", "line 1: a condition is written {HEADER ARGUMENT}"},
+      {"X? A} => 1\n", "line 1: a '}' without its '{'"},
+      {"X? {A \\q} => 1\n", "line 1: unknown escape \\q"},
+      {"X? \\{A B\\} => 1\n", nullptr},
+      {"GSM900MS_Sig: X? {A: B} {C} => 1\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario scenario;
+    std::string error;
+    const bool parsed = scenario.Parse(c.text, error);
+    EXPECT_EQ(parsed, c.error == nullptr);
+    if (c.error) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+  }
+  // A literal brace is part of the command, not a condition.
+  Play("X? \\{A B\\} => braces\n", {{"X? {A B}", "braces"}});
+}
+
+// The GSM 900 band scan scenario: the level follows the tuned frequency, and the strongest
+// carrier overranges the manual input level once.
+TEST(ScenarioFiles, BandScanGsm900) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(scenario.Load(std::string(TESTERSIM_SCENARIOS) + "/bandscan-gsm900.scn", error)) << error;
+  Instrument tester(Scenario::kTester, scenario.Section(Scenario::kTester));
+  const std::string read = "1;READ:NPOW?;:STAT:OPER:SYMB?";
+  const struct {
+    std::string line;
+    const char* answer;
+  } exchanges[] = {
+      {"*CLS;SYST:REM:ADDR:SEC 1,\"RF_NSig\"", nullptr},
+      {"1;LEV:MODE MAN", nullptr},
+      {"1;RFAN:FREQ 935.2 MHz", nullptr},
+      {read, "0,0,0,0,0,-71.25;NONE,NONE"},
+      {"1;RFAN:FREQ 935.4 MHz", nullptr},
+      {read, "0,0,0,0,0,-112.50;NONE,NONE"},
+      {"1;RFAN:FREQ 947.4 MHz", nullptr},
+      {read, "0,0,0,0,0,-31.75;NONE,IOV"},
+      {"1;LEV:MODE AUT", nullptr},
+      {"1;RFAN:FREQ 947.4 MHz", nullptr},
+      {read, "0,0,0,0,0,-31.75;NONE,NONE"},
+      {"1;LEV:MODE MAN", nullptr},
+      {"1;RFAN:FREQ 947.6 MHz", nullptr},
+      {read, "0,0,0,0,0,-112.50;NONE,NONE"},
+  };
+  for (const auto& x : exchanges) {
+    SCOPED_TRACE(x.line);
+    const Outcome out = tester.Handle(x.line);
+    EXPECT_EQ(out.hasAnswer, x.answer != nullptr);
+    if (x.answer) {
+      EXPECT_EQ(out.answer, x.answer);
+    }
+    EXPECT_TRUE(out.notes.empty() || out.notes[0].rfind("assigned", 0) == 0) << out.notes[0];
+  }
+}
+
+}  // namespace
