@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <locale.h>
@@ -324,6 +326,10 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
       typeFits = control.type == FieldType::Double || control.type == FieldType::Float;
       fieldSize = TypeSize(control.type);
       break;
+    case ControlKind::LevelBar:
+      typeFits = IsIntegerType(control.type) || control.type == FieldType::Double || control.type == FieldType::Float;
+      fieldSize = TypeSize(control.type);
+      break;
     default:
       return false;
   }
@@ -342,6 +348,14 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
 }
 
 }  // namespace
+
+int LevelBarFill(const LevelBarState& bar, int height) {
+  // An empty range would divide by zero: such a bar shows nothing, like one without colour.
+  if (bar.color == kNoBar || bar.upper <= bar.lower || height <= 0) return 0;
+  const int64_t span = int64_t{bar.upper} - bar.lower;
+  const int64_t filled = std::clamp<int64_t>(int64_t{bar.position} - bar.lower, 0, span);
+  return static_cast<int>(int64_t{height} * filled / span);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The model
@@ -538,6 +552,22 @@ Control& DialogModel::Spin(int id, int buddy) {
   return Add(std::move(c));
 }
 
+Control& DialogModel::LevelBar(int id, int32_t lower, int32_t upper) {
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::LevelBar;
+  c.min = lower;
+  c.max = upper;
+  return Add(std::move(c));
+}
+
+Control& DialogModel::LevelBar(int id, long offset, FieldType type, int32_t lower, int32_t upper) {
+  Control& c = LevelBar(id, lower, upper);
+  c.offset = offset;
+  c.type = type;
+  return c;
+}
+
 void DialogModel::OkCancel() {
   // No caption: CaptionOf gives the standard ones in the current language.
   Button(IDOK, 0, IDOK);
@@ -618,67 +648,68 @@ const Control* DialogSession::ControlOf(int id, const Value** value) const {
 
 // Fills the controls from the working copy (the caller's block when the session starts).
 void DialogSession::LoadFromBlock() {
-  const std::vector<Control>& controls = model_.Controls();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const Control& c = controls[i];
-    Value& v = values_.at(static_cast<int>(i));
-    switch (c.kind) {
-      case ControlKind::Label:
-      case ControlKind::Group:
-      case ControlKind::Button:
-      case ControlKind::Page:
-        v.text = model_.CaptionOf(c);
-        continue;
-      case ControlKind::Check:
-      case ControlKind::Bit:
-        v.text = model_.CaptionOf(c);
-        break;
-      default:
-        break;
-    }
-    if (!v.bound) continue;
-    const uint8_t* field = working_.data() + c.offset;
-    switch (c.kind) {
-      case ControlKind::Text:
-        v.text.assign(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field),
-                                                                    static_cast<size_t>(c.size)));
-        break;
-      case ControlKind::Int:
-      case ControlKind::UInt:
-        v.text = Format("%lld", static_cast<long long>(ReadInt(field, c.type)));
-        break;
-      case ControlKind::Double:
-        v.shownValue = ReadReal(field, c.type);
-        v.text = Format(ShownFormat(c), v.shownValue);
-        v.shownText = v.text;
-        break;
-      case ControlKind::Check:
-        v.checked = ReadInt(field, c.type) != 0;
-        break;
-      case ControlKind::Bit:
-        v.checked = (ReadBits(field, c.type) & c.mask) == c.mask;
-        break;
-      case ControlKind::Radio:
-      case ControlKind::Combo:
-      case ControlKind::List: {
-        const int64_t code = ReadInt(field, c.type);
-        v.selection = -1;
-        for (size_t k = 0; k < c.choices.size(); ++k) {
-          if (c.choices[k].code == code) {
-            v.selection = static_cast<int>(k);
-            break;
-          }
-        }
-        break;
-      }
-      case ControlKind::HexBytes:
-        v.text = HexText(field, c.size);
-        break;
-      default:
-        break;
-    }
-  }
+  for (size_t i = 0; i < model_.Controls().size(); ++i) LoadControl(i);
   UpdateDerived();
+}
+
+void DialogSession::LoadControl(size_t i) {
+  const Control& c = model_.Controls()[i];
+  Value& v = values_.at(static_cast<int>(i));
+  switch (c.kind) {
+    case ControlKind::Label:
+    case ControlKind::Group:
+    case ControlKind::Button:
+    case ControlKind::Page:
+      v.text = model_.CaptionOf(c);
+      return;
+    case ControlKind::Check:
+    case ControlKind::Bit:
+      v.text = model_.CaptionOf(c);
+      break;
+    default:
+      break;
+  }
+  if (!v.bound) return;
+  const uint8_t* field = working_.data() + c.offset;
+  switch (c.kind) {
+    case ControlKind::Text:
+      v.text.assign(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field),
+                                                                  static_cast<size_t>(c.size)));
+      break;
+    case ControlKind::Int:
+    case ControlKind::UInt:
+      v.text = Format("%lld", static_cast<long long>(ReadInt(field, c.type)));
+      break;
+    case ControlKind::Double:
+      v.shownValue = ReadReal(field, c.type);
+      v.text = Format(ShownFormat(c), v.shownValue);
+      v.shownText = v.text;
+      break;
+    case ControlKind::Check:
+      v.checked = ReadInt(field, c.type) != 0;
+      break;
+    case ControlKind::Bit:
+      v.checked = (ReadBits(field, c.type) & c.mask) == c.mask;
+      break;
+    case ControlKind::Radio:
+    case ControlKind::Combo:
+    case ControlKind::List: {
+      const int64_t code = ReadInt(field, c.type);
+      v.selection = -1;
+      for (size_t k = 0; k < c.choices.size(); ++k) {
+        if (c.choices[k].code == code) {
+          v.selection = static_cast<int>(k);
+          break;
+        }
+      }
+      break;
+    }
+    case ControlKind::HexBytes:
+      v.text = HexText(field, c.size);
+      break;
+    default:
+      break;
+  }
 }
 
 // Takes one control's value into the working copy. Returns false when the value does
@@ -816,14 +847,43 @@ void DialogSession::Refresh() {
     bool enabled = true;
     if (c.enabled) Guarded(model_, c.id, "enable rule", [&] { enabled = c.enabled(*this); });
     v.enabled = enabled && !v.forcedDisabled;
+    bool visible = true;
+    if (c.visible) Guarded(model_, c.id, "visibility rule", [&] { visible = c.visible(*this); });
+    v.visible = visible;
+    if (c.kind == ControlKind::LevelBar) UpdateBar(i);
   }
   ++revision_;
 }
 
-// After a user's change: the control's handlers, then the exchange. Changes made by the
+void DialogSession::UpdateBar(size_t index) {
+  const Control& c = model_.Controls()[index];
+  Value& v = values_.at(static_cast<int>(index));
+  LevelBarState bar;
+  bar.lower = static_cast<int32_t>(c.min);
+  bar.upper = static_cast<int32_t>(c.max);
+  if (c.level) {
+    Guarded(model_, c.id, "level", [&] { bar.position = c.level(*this); });
+  } else if (v.bound) {
+    const uint8_t* field = working_.data() + c.offset;
+    if (IsIntegerType(c.type)) {
+      bar.position = static_cast<int32_t>(std::clamp<int64_t>(ReadInt(field, c.type), INT32_MIN, INT32_MAX));
+    } else {
+      const double value = ReadReal(field, c.type);
+      bar.position = std::isfinite(value) ? static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0)) : 0;
+    }
+  }
+  // A progress control holds its position within its range.
+  if (bar.lower < bar.upper) bar.position = std::clamp(bar.position, bar.lower, bar.upper);
+  if (c.barColor) Guarded(model_, c.id, "bar colour", [&] { bar.color = c.barColor(*this); });
+  v.bar = bar;
+}
+
+// After a user's change: the exchange, the control's handlers, then the exchange again. Changes made by the
 // handlers themselves run no handlers again (as setting a control from code sends no click).
 void DialogSession::AfterUserChange(const Control& control, bool click) {
   if (handlerDepth_ == 0) {
+    // The handlers read the working copy: it holds the change already.
+    Exchange(false, nullptr, nullptr);
     ++handlerDepth_;
     if (control.onChange) Guarded(model_, control.id, "onChange", [&] { control.onChange(*this); });
     if (click && control.onClick && !ended_) Guarded(model_, control.id, "onClick", [&] { control.onClick(*this); });
@@ -856,8 +916,8 @@ void DialogSession::SetText(int id, const std::string& text) {
     Trace("dialog %d: SetText on unknown control %d\n", model_.DialogId(), id);
     return;
   }
-  // A user cannot type into a disabled control; the dialog's own code may fill it.
-  if (handlerDepth_ == 0 && !v->enabled) return;
+  // A user cannot type into a disabled or hidden control; the dialog's own code may fill it.
+  if (!TakesInput(*v)) return;
   switch (c->kind) {
     case ControlKind::Text:
     case ControlKind::Int:
@@ -906,7 +966,7 @@ void DialogSession::SetCheck(int id, bool checked) {
     Trace("dialog %d: SetCheck on control %d, which is no check box\n", model_.DialogId(), id);
     return;
   }
-  if (handlerDepth_ == 0 && !v->enabled) return;
+  if (!TakesInput(*v)) return;
   v->checked = checked;
   AfterUserChange(*c, true);
 }
@@ -925,7 +985,7 @@ void DialogSession::Select(int id, int index) {
     Trace("dialog %d: Select(%d) on control %d refused\n", model_.DialogId(), index, id);
     return;
   }
-  if (handlerDepth_ == 0 && !v->enabled) return;
+  if (!TakesInput(*v)) return;
   v->selection = index;
   AfterUserChange(*c, c->kind == ControlKind::Radio);
 }
@@ -937,6 +997,49 @@ bool DialogSession::IsEnabled(int id) const {
 
 bool DialogSession::IsEnabledAt(size_t index) const {
   return index < model_.Controls().size() && values_.at(static_cast<int>(index)).enabled;
+}
+
+bool DialogSession::IsVisible(int id) const {
+  auto it = index_.find(id);
+  return it != index_.end() && IsVisibleAt(it->second);
+}
+
+bool DialogSession::IsVisibleAt(size_t index) const {
+  return index < model_.Controls().size() && values_.at(static_cast<int>(index)).visible;
+}
+
+LevelBarState DialogSession::GetLevelBar(int id) const {
+  auto it = index_.find(id);
+  return it != index_.end() ? GetLevelBarAt(it->second) : LevelBarState{};
+}
+
+LevelBarState DialogSession::GetLevelBarAt(size_t index) const {
+  if (index >= model_.Controls().size() || model_.Controls()[index].kind != ControlKind::LevelBar) return {};
+  return values_.at(static_cast<int>(index)).bar;
+}
+
+void DialogSession::WriteWorking(long offset, const void* data, size_t size) {
+  if (offset < 0 || static_cast<size_t>(offset) > working_.size() || size > working_.size() - static_cast<size_t>(offset)) {
+    Trace("dialog %d: write of %zu bytes at offset %ld lies outside the block of %zu bytes, ignored\n",
+          model_.DialogId(), size, offset, working_.size());
+    return;
+  }
+  if (size == 0) return;
+  std::memcpy(working_.data() + offset, data, size);
+  // Only the controls showing these bytes are filled anew: the others keep the user's text,
+  // even one that does not parse yet.
+  const size_t begin = static_cast<size_t>(offset);
+  const size_t end = begin + size;
+  const std::vector<Control>& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    if (!values_.at(static_cast<int>(i)).bound) continue;
+    const size_t at = static_cast<size_t>(c.offset);
+    const size_t width = c.kind == ControlKind::Text || c.kind == ControlKind::HexBytes ? static_cast<size_t>(c.size)
+                                                                                        : TypeSize(c.type);
+    if (at < end && begin < at + width) LoadControl(i);
+  }
+  Refresh();
 }
 
 void DialogSession::SetEnabled(int id, bool enabled) {
@@ -965,7 +1068,7 @@ void DialogSession::Click(int id) {
     }
     return;
   }
-  if (handlerDepth_ == 0 && !v->enabled) return;
+  if (!TakesInput(*v)) return;
   switch (c->kind) {
     case ControlKind::Button:
       break;
@@ -1007,7 +1110,7 @@ void DialogSession::Spin(int id, int delta) {
     Trace("dialog %d: up-down control %d has no whole-number edit %d\n", model_.DialogId(), id, c->buddy);
     return;
   }
-  if (handlerDepth_ == 0 && (!v->enabled || !bv->enabled)) return;
+  if (!TakesInput(*v) || !TakesInput(*bv)) return;
   // A text that does not parse steps from the value the field last held.
   int64_t value = 0;
   if (!ParseWhole(bv->text, &value)) value = ReadInt(working_.data() + buddy->offset, buddy->type);
@@ -1021,6 +1124,20 @@ void DialogSession::Spin(int id, int delta) {
 
 bool DialogSession::Ok() {
   if (ended_) return result_ == IDOK;
+  if (model_.okGuard) {
+    Refresh();  // the guard judges what the controls hold now
+    std::optional<Refusal> refusal;
+    if (!Guarded(model_, IDOK, "OK guard", [&] { refusal = model_.okGuard(*this); })) {
+      refusal = Refusal{};  // a guard that failed confirms nothing
+    }
+    if (refusal) {
+      if (refusal->focus != 0) focus_ = refusal->focus;
+      lastError_ = refusal->message;
+      if (!refusal->message.empty()) kav::MessageBox(refusal->message, "Kavro", MB_OK | MB_ICONEXCLAMATION);
+      Refresh();
+      return false;
+    }
+  }
   int failedId = 0;
   std::string message;
   if (!Exchange(true, &failedId, &message)) {

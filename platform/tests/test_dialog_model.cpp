@@ -6,14 +6,18 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
+#include "kav/ReportSurface.h"
 #include "kav/Trace.h"
 
 namespace {
@@ -601,6 +605,260 @@ TEST(DialogModel, ValidationMessages) {
             "Please enter an integer between -2147483648 and 2147483647.");
   EXPECT_EQ(kav::dlg::MsgNumberRange(-40, 50.5), "Please enter a number between -40 and 50.5.");
   EXPECT_EQ(kav::dlg::MsgMaxChars(39), "Please enter no more than 39 characters.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level bars, visibility rules, writes by handlers, the OK guard and masked edits
+
+struct Slots {
+  int32_t pcl;
+  uint8_t on;
+  uint8_t pad[3];
+  double level;
+  char pin[8];
+  int32_t mode;
+  int32_t channel;
+  int32_t hidden;   // a field no control shows
+  uint8_t tail[4];
+};
+static_assert(sizeof(Slots) == 40);
+
+TEST(DialogModelBars, ALevelBarShowsItsPositionRangeAndColour) {
+  DialogModel model(nullptr, 1, 0);
+  model.Int(1, offsetof(Slots, pcl));
+  model.Check(2, 0, offsetof(Slots, on), FieldType::UInt8);
+  model.Double(3, offsetof(Slots, level));
+  model.LevelBar(10, offsetof(Slots, pcl), FieldType::Int32, 0, 31);
+  model.LevelBar(11, offsetof(Slots, level), FieldType::Double, -20, 20);
+  kav::dlg::Control& computed = model.LevelBar(12);
+  computed.level = [](const DialogSession& s) { return 39 - 2 * s.WorkingField<int32_t>(offsetof(Slots, pcl)); };
+  computed.barColor = [](const DialogSession& s) {
+    return s.WorkingField<uint8_t>(offsetof(Slots, on)) != 0 ? kav::Rgb(0, 96, 0) : kav::dlg::kNoBar;
+  };
+  model.LevelBar(13, 5, 5);  // an empty range
+  model.OkCancel();
+  Slots block{};
+  block.pcl = 5;
+  block.level = -7.9;
+  const Slots original = block;
+  DialogSession s(model, &block, sizeof block);
+
+  struct Case {
+    const char* what;
+    std::function<void(DialogSession&)> act;
+    int id;
+    int32_t lower, upper, position;
+    uint32_t color;
+  } cases[] = {
+      {"bound whole number", nullptr, 10, 0, 31, 5, kav::dlg::kDefaultBarColor},
+      {"bound number, truncated toward zero", nullptr, 11, -20, 20, -7, kav::dlg::kDefaultBarColor},
+      {"computed, no bar while off", nullptr, 12, 0, 100, 29, kav::dlg::kNoBar},
+      {"computed colour follows the box", [](DialogSession& d) { d.SetCheck(2, true); }, 12, 0, 100, 29,
+       kav::Rgb(0, 96, 0)},
+      {"follows the edit at once", [](DialogSession& d) { d.SetText(1, "15"); }, 12, 0, 100, 9, kav::Rgb(0, 96, 0)},
+      {"held within the range", [](DialogSession& d) { d.SetText(1, "-40"); }, 10, 0, 31, 0,
+       kav::dlg::kDefaultBarColor},
+      {"held within the range above", [](DialogSession& d) { d.SetText(3, "99"); }, 11, -20, 20, 20,
+       kav::dlg::kDefaultBarColor},
+      {"an edit that does not parse keeps the last position", [](DialogSession& d) { d.SetText(3, "x"); }, 11, -20,
+       20, 20, kav::dlg::kDefaultBarColor},
+      {"empty range", nullptr, 13, 5, 5, 0, kav::dlg::kDefaultBarColor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.act) c.act(s);
+    const kav::dlg::LevelBarState bar = s.GetLevelBar(c.id);
+    EXPECT_EQ(bar.lower, c.lower);
+    EXPECT_EQ(bar.upper, c.upper);
+    EXPECT_EQ(bar.position, c.position);
+    EXPECT_EQ(bar.color, c.color);
+  }
+  EXPECT_EQ(s.GetLevelBar(1).color, kav::dlg::kDefaultBarColor) << "no bar: defaults";
+  s.Cancel();
+  EXPECT_EQ(std::memcmp(&block, &original, sizeof block), 0) << "a bar stores nothing";
+}
+
+TEST(DialogModelBars, TheFilledHeightIsThePositionsShareOfTheRange) {
+  using kav::dlg::LevelBarState;
+  struct Case {
+    LevelBarState bar;
+    int height;
+    int filled;
+  } cases[] = {
+      {{0, 100, 50, 0}, 64, 32},
+      {{0, 100, 85, 0}, 64, 54},         // truncated toward zero
+      {{0, 100, 100, 0}, 64, 64},
+      {{0, 100, 0, 0}, 64, 0},
+      {{-10, 10, 0, 0}, 20, 10},
+      {{0, 100, 150, 0}, 64, 64},        // beyond the range: full
+      {{0, 100, -5, 0}, 64, 0},
+      {{5, 5, 5, 0}, 64, 0},             // empty range: no bar, no division by zero
+      {{10, 0, 5, 0}, 64, 0},            // reversed range
+      {{0, 100, 50, kav::dlg::kNoBar}, 64, 0},
+      {{INT32_MIN, INT32_MAX, INT32_MAX, 0}, 1000, 1000},
+      {{0, 100, 50, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bar.lower) + ".." + std::to_string(c.bar.upper) + " at " +
+                 std::to_string(c.bar.position));
+    EXPECT_EQ(kav::dlg::LevelBarFill(c.bar, c.height), c.filled);
+  }
+}
+
+TEST(DialogModelRules, AHiddenControlTakesNoInputButItsValueIsStillStored) {
+  DialogModel model(nullptr, 1, 0);
+  model.Check(2, 0, offsetof(Slots, on), FieldType::UInt8);
+  model.Label(20, 0, "PCL:").visible = [](const DialogSession& s) {
+    return s.WorkingField<uint8_t>(offsetof(Slots, on)) != 0;
+  };
+  model.Int(1, offsetof(Slots, pcl)).visible = [](const DialogSession& s) {
+    return s.WorkingField<uint8_t>(offsetof(Slots, on)) != 0;
+  };
+  kav::dlg::Control& set = model.Button(30, 0, 0, "Set 7");
+  set.visible = [](const DialogSession& s) { return s.WorkingField<uint8_t>(offsetof(Slots, on)) != 0; };
+  set.onClick = [](DialogSession& s) { s.SetText(1, "7"); };
+  model.OkCancel();
+  Slots block{};
+  block.pcl = 3;
+  DialogSession s(model, &block, sizeof block);
+  EXPECT_FALSE(s.IsVisible(1));
+  EXPECT_FALSE(s.IsVisible(20));
+  EXPECT_TRUE(s.IsVisible(2));
+  EXPECT_TRUE(s.IsEnabled(1)) << "hidden is not disabled";
+  s.SetText(1, "9");
+  s.Click(30);
+  EXPECT_EQ(s.GetText(1), "3") << "no typing into or clicking a hidden control";
+  s.SetCheck(2, true);
+  EXPECT_TRUE(s.IsVisible(1));
+  EXPECT_TRUE(s.IsVisible(20));
+  s.SetText(1, "9");
+  EXPECT_EQ(s.GetText(1), "9");
+  s.SetCheck(2, false);
+  EXPECT_FALSE(s.IsVisible(1));
+  EXPECT_FALSE(s.IsVisible(4711));
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.pcl, 9) << "the hidden edit's value goes to the block";
+  EXPECT_EQ(block.on, 0);
+}
+
+TEST(DialogModelRules, AHandlerWritesFieldsAndOnlyTheirControlsShowItAnew) {
+  DialogModel model(nullptr, 1, 0);
+  // Choosing a mode proposes a channel and remembers the choice in a field no control shows.
+  model.Combo(5, offsetof(Slots, mode), FieldType::Int32, {{0, "A", 0}, {0, "B", 1}}).onChange = [](DialogSession& s) {
+    const int32_t mode = s.WorkingField<int32_t>(offsetof(Slots, mode));
+    s.SetWorkingField<int32_t>(offsetof(Slots, channel), mode == 1 ? 735 : 32);
+    s.SetWorkingField<int32_t>(offsetof(Slots, hidden), 100 + mode);
+  };
+  model.Int(6, offsetof(Slots, channel), FieldType::Int32, 0, 1023);
+  model.Double(3, offsetof(Slots, level));
+  model.Derived(7, [](const DialogSession& s) { return std::to_string(s.WorkingField<int32_t>(offsetof(Slots, channel))); });
+  model.OkCancel();
+  Slots block{};
+  block.channel = 62;
+  block.level = 0.123456789;
+  DialogSession s(model, &block, sizeof block);
+  s.SetText(3, "1,5");  // not a number yet
+  s.Select(5, 1);
+  EXPECT_EQ(s.GetText(6), "735");
+  EXPECT_EQ(s.GetText(7), "735");
+  EXPECT_EQ(s.GetText(3), "1,5") << "the user's text elsewhere stays";
+  EXPECT_EQ(s.WorkingField<int32_t>(offsetof(Slots, hidden)), 101);
+  s.SetText(6, "740");  // the user may still change the proposal
+  s.SetWorkingField<double>(200, 1.0);  // outside the block: refused
+  s.SetText(3, "0.123457");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.channel, 740);
+  EXPECT_EQ(block.hidden, 101);
+  EXPECT_EQ(block.level, 0.123456789) << "the shown text unchanged: the exact value";
+}
+
+TEST(DialogModelRules, AnOkGuardRefusesWithTheItemsMessageBeforeTheStandardChecks) {
+  kav::ScriptedDialogHost host;
+  kav::SetDialogHost(&host);
+  DialogModel model(nullptr, 1, 0);
+  model.Text(8, offsetof(Slots, pin), sizeof(Slots::pin));
+  model.Int(41, offsetof(Slots, pcl), FieldType::Int32, 0, 31);
+  int guardRuns = 0;
+  model.okGuard = [&guardRuns](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+    ++guardRuns;
+    const std::string pin = s.GetText(8);
+    if (pin.find_first_of("\";\r\n") != std::string::npos) return kav::dlg::Refusal{"No quotes here!", 8};
+    if (pin == "throw") throw std::runtime_error("broken rule");
+    return std::nullopt;
+  };
+  model.OkCancel();
+  Slots block{};
+  block.pcl = 3;
+  const Slots original = block;
+  struct Case {
+    const char* pin;
+    const char* pcl;
+    bool ends;
+    const char* message;
+    int focus;
+  } cases[] = {
+      {"12;3", "3", false, "No quotes here!", 8},
+      {"\"12", "99", false, "No quotes here!", 8},  // the guard speaks first
+      {"1\n2", "3", false, "No quotes here!", 8},
+      {"throw", "3", false, "", 0},                  // a failing rule confirms nothing
+      {"123", "99", false, "Please enter an integer between 0 and 31.", 41},
+      {"123", "7", true, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pin) + " / " + c.pcl);
+    host.ClearLog();
+    block = original;
+    DialogSession s(model, &block, sizeof block);
+    s.SetText(8, c.pin);
+    s.SetText(41, c.pcl);
+    s.Click(kav::IDOK);
+    EXPECT_EQ(s.Ended(), c.ends);
+    EXPECT_EQ(s.LastError(), c.message);
+    if (c.focus != 0) {
+      EXPECT_EQ(s.Focus(), c.focus);
+    }
+    const auto log = host.Log();
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, c.message);
+    }
+    if (c.ends) {
+      EXPECT_STREQ(block.pin, "123");
+      EXPECT_EQ(block.pcl, 7);
+    } else {
+      EXPECT_EQ(std::memcmp(&block, &original, sizeof block), 0);
+    }
+  }
+  EXPECT_EQ(guardRuns, 6);
+  kav::SetDialogHost(nullptr);
+}
+
+// A key half is typed into a masked edit: no trace line or host log may carry it, even when refused.
+TEST(DialogModelRules, AMaskedEditsTextIsNeverTracedOrLogged) {
+  g_traced.clear();
+  kav::SetTraceSink(&CaptureTrace);
+  kav::ScriptedDialogHost host;
+  kav::SetDialogHost(&host);
+  DialogModel model(nullptr, 1, 0, "Keys");
+  model.Text(8, offsetof(Slots, pin), sizeof(Slots::pin)).password = true;
+  model.OkCancel();
+  Slots block{};
+  DialogSession s(model, &block, sizeof block);
+  s.SetText(8, "S3CRETKEY");  // too long
+  EXPECT_FALSE(s.Ok());
+  s.SetText(4711, "S3CRETKEY");
+  s.SetText(8, "S3CRET");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_STREQ(block.pin, "S3CRET");
+  for (const std::string& line : g_traced) EXPECT_EQ(line.find("S3CRET"), std::string::npos) << line;
+  for (const auto& shown : host.Log()) {
+    EXPECT_EQ(shown.text.find("S3CRET"), std::string::npos);
+    EXPECT_EQ(shown.caption.find("S3CRET"), std::string::npos);
+  }
+  kav::SetDialogHost(nullptr);
+  kav::SetTraceSink(nullptr);
 }
 
 }  // namespace

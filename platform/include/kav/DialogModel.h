@@ -35,6 +35,29 @@ enum class ControlKind {
   Button,    // ends the dialog with `result`, or runs `onClick`
   Page,      // starts a new page (tab); controls after it belong to that page
   Spin,      // up-down control beside a whole-number edit (`buddy`): its arrows step that value by one
+  LevelBar,  // vertical bar over a range (min..max): position from `level` or the bound field, colour from `barColor`
+};
+
+// Level bar colours are 0x00BBGGRR; kNoBar draws no bar, only the middle line.
+constexpr uint32_t kNoBar = 0xFFFFFFFFu;
+constexpr uint32_t kDefaultBarColor = 0x00800000u;  // dark blue
+
+// What a level bar shows now: its range, its position (held within a non-empty range) and colour.
+struct LevelBarState {
+  int32_t lower = 0;
+  int32_t upper = 100;
+  int32_t position = 0;
+  uint32_t color = kDefaultBarColor;
+};
+
+// Height in pixels of the filled part of a bar `height` pixels high: the position's share of
+// the range, truncated toward zero. An empty range or kNoBar gives no bar (0).
+KAV_API int LevelBarFill(const LevelBarState& bar, int height);
+
+// Why OK was refused by a dialog's own rule: the message shown and the control that takes the focus.
+struct Refusal {
+  std::string message;
+  int focus = 0;  // 0: the focus stays where it is
 };
 
 // The stored type of a bound field.
@@ -59,7 +82,7 @@ struct Control {
   bool password = false;       // Text: the backend shows the text masked and never logs it
   bool multiline = false;      // Text: several lines; Return inserts a line break, lines scroll sideways
   bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
-  double min = 0, max = 0;
+  double min = 0, max = 0;     // LevelBar: the bar's range (whole numbers)
   uint32_t mask = 0;           // Bit
   std::vector<Choice> choices; // Radio, Combo, List
   std::string format = "%g";   // Double: how the value is shown
@@ -67,15 +90,26 @@ struct Control {
   int page = 0;                // set by the model: page the control lies on
   std::function<std::string(const DialogSession&)> derive;  // Derived
   std::function<bool(const DialogSession&)> enabled;        // re-evaluated on every change
+  // Re-evaluated on every change like `enabled`. A hidden control takes no input from the
+  // user but still takes part in the data exchange.
+  std::function<bool(const DialogSession&)> visible;
   std::function<void(DialogSession&)> onClick;              // Button, Check, Radio: extra behaviour
-  std::function<void(DialogSession&)> onChange;             // any edit: extra behaviour
+  // Any edit: extra behaviour. The working copy already holds the edit; the handler may
+  // change other controls or write fields (SetWorkingField).
+  std::function<void(DialogSession&)> onChange;
   // Picture, Button: a picture the item computes (the preview of a chosen file, a drawn
   // icon); when set it replaces bitmapId and is asked again after every change. The
   // backend scales it to the control.
   std::function<Bitmap(const DialogSession&)> image;
   std::function<bool(const DialogSession&)> struckOut;      // drawn in a struck-out font while this says so
   int buddy = 0;               // Spin: id of the Int/UInt edit it steps
-  int x = 0, y = 0, w = 0, h = 0;  // optional layout hint in dialog units (0: automatic)
+  // LevelBar: the position, computed from the working copy (unset: the bound field, truncated)
+  // and the colour (unset: kDefaultBarColor). Both are asked again after every change.
+  std::function<int32_t(const DialogSession&)> level;
+  std::function<uint32_t(const DialogSession&)> barColor;
+  // Optional layout hint in dialog units (0: automatic). Consecutive controls with the same
+  // non-zero y stand side by side in one row of equal cells, in the order declared.
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 // A dialog described as data. Build it with the helpers; they return the control
@@ -106,6 +140,10 @@ public:
   Control& Page(int id, int textId, std::string text = {});
   // An up-down control that steps the whole-number edit `buddy` within its range.
   Control& Spin(int id, int buddy);
+  // A level bar over [lower, upper]; set `level` (and `barColor`) on the control returned,
+  // or bind it to a number field whose value is the position.
+  Control& LevelBar(int id, int32_t lower = 0, int32_t upper = 100);
+  Control& LevelBar(int id, long offset, FieldType type, int32_t lower, int32_t upper);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
 
@@ -127,6 +165,9 @@ public:
   // The colour (0x00BBGGRR) that fills the client area whenever the dialog is painted;
   // none keeps the ordinary background. Asked again after every change.
   std::function<std::optional<uint32_t>(const DialogSession&)> background;
+  // Run on OK before the controls are validated and copied back, over the working copy as
+  // the controls hold it: a refusal shows its message and keeps the dialog open.
+  std::function<std::optional<Refusal>(const DialogSession&)> okGuard;
 
 private:
   ModuleHandle module_;
@@ -155,10 +196,15 @@ public:
   int GetSelection(int id) const;          // choice index, -1 for none
   void Select(int id, int index);          // also runs onClick of a Radio
   bool IsEnabled(int id) const;
+  bool IsVisible(int id) const;
+  // A level bar's range, position and colour (defaults for any other control).
+  LevelBarState GetLevelBar(int id) const;
   // By position in Model().Controls(), for backends drawing controls that share an id
   // (static texts often do): the text shown and the enable state.
   std::string GetTextAt(size_t index) const;
   bool IsEnabledAt(size_t index) const;
+  bool IsVisibleAt(size_t index) const;
+  LevelBarState GetLevelBarAt(size_t index) const;
   void SetEnabled(int id, bool enabled);   // for onInit/onClick handlers; rules still apply
   // Clicks a button: IDOK validates (on failure: message, focus, dialog stays open),
   // IDCANCEL ends at once, any other result ends with it; onClick runs first.
@@ -195,6 +241,11 @@ public:
     std::memcpy(&value, working_.data() + offset, sizeof(T));
     return value;
   }
+  // For handlers: writes `size` bytes at `offset` of the working copy (a field no control
+  // shows, or one a control shows: that control then shows the new value). Other controls
+  // keep what the user typed. Refused (traced) when the bytes lie outside the block.
+  void WriteWorking(long offset, const void* data, size_t size);
+  template <class T> void SetWorkingField(long offset, T value) { WriteWorking(offset, &value, sizeof(T)); }
   // Called by backends after any change: takes control values into the working copy
   // and re-evaluates enable rules and derived texts.
   void Refresh();
@@ -207,13 +258,19 @@ private:
     bool checked = false;
     int selection = -1;
     bool enabled = true;
+    bool visible = true;
     bool forcedDisabled = false;
     bool bound = false;      // binding lies inside the block
     std::string shownText;   // number text as last loaded; unchanged means the field keeps its exact value
     double shownValue = 0;   // the exact value behind shownText
+    LevelBarState bar;
   };
   bool Exchange(bool validate, int* failedId, std::string* message);
   void LoadFromBlock();
+  void LoadControl(size_t index);
+  // Whether the control takes a change now: the user's only while it is enabled and shown.
+  bool TakesInput(const Value& value) const { return handlerDepth_ > 0 || (value.enabled && value.visible); }
+  void UpdateBar(size_t index);
   // values_ is keyed by the control's position; ids map to the first control with that id.
   const Control* ControlOf(int id, Value** value);
   const Control* ControlOf(int id, const Value** value) const;

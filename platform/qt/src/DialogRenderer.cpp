@@ -1,11 +1,7 @@
 // The Qt renderer of declarative dialogs: builds widgets from the model and mirrors the session in them.
 #include "kav/qt/DialogRenderer.h"
 
-#include <QTimer>
-#include <optional>
-
 #include <QApplication>
-#include <QPalette>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -55,6 +52,7 @@ bool TakesLabel(ControlKind kind) {
     case ControlKind::List:
     case ControlKind::Derived:
     case ControlKind::HexBytes:
+    case ControlKind::LevelBar:
       return true;
     default:
       return false;
@@ -80,6 +78,44 @@ bool IsEdit(ControlKind kind) {
 bool IsClosingButton(const Control& c) {
   return c.kind == ControlKind::Button && (c.result != 0 || c.id == IDOK || c.id == IDCANCEL);
 }
+
+QColor FromColorRef(uint32_t c) {  // 0x00BBGGRR
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// A vertical level bar: the filled part from the bottom in the bar's colour, and a black
+// line across the middle; the rest shows the background.
+class LevelBarWidget : public QWidget {
+public:
+  LevelBarWidget() {
+    setAutoFillBackground(true);
+    setMinimumSize(12, 48);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  }
+  void Show(const dlg::LevelBarState& bar) {
+    const bool changed = bar.lower != bar_.lower || bar.upper != bar_.upper || bar.position != bar_.position ||
+                         bar.color != bar_.color;
+    bar_ = bar;
+    if (changed) update();
+  }
+  const dlg::LevelBarState& State() const { return bar_; }
+  QSize sizeHint() const override { return QSize(16, 64); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = rect();
+    const int h = area.height();
+    const int filled = dlg::LevelBarFill(bar_, h);
+    if (filled > 0) painter.fillRect(QRect(area.left(), area.bottom() - filled + 1, area.width(), filled), FromColorRef(bar_.color));
+    painter.setPen(QPen(Qt::black, 1));
+    const int middle = area.top() + h / 2;
+    painter.drawLine(area.left(), middle, area.right(), middle);
+  }
+
+private:
+  dlg::LevelBarState bar_;
+};
 
 QFormLayout* NewForm(QVBoxLayout* column) {
   auto* form = new QFormLayout;
@@ -164,10 +200,37 @@ void DialogRenderer::Build() {
   }
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
+  // Controls that share a row hint: the row they fill, and a label waiting for its control.
+  QHBoxLayout* row = nullptr;
+  int rowY = 0;
+  QFormLayout* rowForm = nullptr;
+  size_t rowLabel = controls.size();
 
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     const QString name = QString::number(c.id);
+    if (c.y != 0 && c.kind != ControlKind::Page && c.kind != ControlKind::Group && !IsClosingButton(c)) {
+      if (row == nullptr || rowY != c.y || rowForm != form) {
+        auto* holder = new QWidget;
+        row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        form->addRow(holder);
+        rowY = c.y;
+        rowForm = form;
+        rowLabel = controls.size();
+      }
+      QWidget* widget = c.kind == ControlKind::Label ? MakeLabel(i) : c.kind == ControlKind::Button ? MakeButton(i)
+                                                                                                   : MakeWidget(i);
+      if (rowLabel < controls.size() && TakesLabel(c.kind)) {
+        static_cast<QLabel*>(shown_[rowLabel].widget)->setBuddy(widget);
+        shown_[rowLabel].paired = true;
+      }
+      rowLabel = c.kind == ControlKind::Label ? i : controls.size();
+      // Equal cells keep the columns of rows with as many controls aligned; a bar stays narrow.
+      row->addWidget(widget, 1, c.kind == ControlKind::LevelBar ? Qt::AlignHCenter : Qt::Alignment());
+      continue;
+    }
+    row = nullptr;
     switch (c.kind) {
       case ControlKind::Page: {
         auto* page = new QWidget;
@@ -190,12 +253,7 @@ void DialogRenderer::Build() {
         break;
       }
       case ControlKind::Button: {
-        auto* button = new QPushButton;
-        button->setObjectName(name);
-        shown_[i].widget = button;
-        const int id = c.id;
-        const bool ok = c.result == IDOK;
-        connect(button, &QPushButton::clicked, this, [this, id, ok] { Forward([this, id] { session_.Click(id); }, ok); });
+        auto* button = static_cast<QPushButton*>(MakeButton(i));
         if (IsClosingButton(c)) {
           if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
           buttonRow->addWidget(button);
@@ -205,10 +263,7 @@ void DialogRenderer::Build() {
         break;
       }
       case ControlKind::Label: {
-        auto* label = new QLabel;
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        shown_[i].widget = label;
+        auto* label = static_cast<QLabel*>(MakeLabel(i));
         if (i + 1 < controls.size() && TakesLabel(controls[i + 1].kind) && controls[i + 1].page == c.page) {
           QWidget* field = MakeWidget(i + 1);
           label->setBuddy(field);
@@ -228,6 +283,25 @@ void DialogRenderer::Build() {
   }
   for (QVBoxLayout* each : columns) each->addStretch(1);
   top->addLayout(buttonRow);
+}
+
+QWidget* DialogRenderer::MakeLabel(size_t index) {
+  auto* label = new QLabel;
+  label->setObjectName(QString::number(session_.Model().Controls()[index].id));
+  label->setTextFormat(Qt::PlainText);
+  shown_[index].widget = label;
+  return label;
+}
+
+QWidget* DialogRenderer::MakeButton(size_t index) {
+  const Control& c = session_.Model().Controls()[index];
+  auto* button = new QPushButton;
+  button->setObjectName(QString::number(c.id));
+  shown_[index].widget = button;
+  const int id = c.id;
+  const bool ok = c.result == IDOK;
+  connect(button, &QPushButton::clicked, this, [this, id, ok] { Forward([this, id] { session_.Click(id); }, ok); });
+  return button;
 }
 
 QWidget* DialogRenderer::MakeWidget(size_t index) {
@@ -279,6 +353,9 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
       widget = edit;
       break;
     }
+    case ControlKind::LevelBar:
+      widget = new LevelBarWidget;
+      break;
     case ControlKind::Check:
     case ControlKind::Bit: {
       auto* check = new QCheckBox;
@@ -402,6 +479,15 @@ void DialogRenderer::RefreshControl(size_t index) {
   if (shown.widget == nullptr) return;
   // Setting a widget from the session is no input of the operator's: no signal goes back.
   const QSignalBlocker blockWidget(shown.widget);
+  // Only controls with a visibility rule are shown and hidden; a label shown beside its
+  // control is hidden with it.
+  const std::vector<Control>& controls = session_.Model().Controls();
+  const bool pairedRule = shown.paired && index + 1 < controls.size() && controls[index + 1].visible;
+  if (c.kind != ControlKind::Page && (c.visible || pairedRule)) {
+    bool visible = session_.IsVisibleAt(index);
+    if (shown.paired) visible = visible && session_.IsVisibleAt(index + 1);
+    shown.widget->setHidden(!visible);
+  }
   const bool enabled = session_.IsEnabledAt(index);
   const QString text = ToQString(session_.GetTextAt(index));
   switch (c.kind) {
@@ -447,6 +533,9 @@ void DialogRenderer::RefreshControl(size_t index) {
       static_cast<QListWidget*>(shown.widget)->setCurrentRow(session_.GetSelection(c.id));
       break;
     case ControlKind::Spin:
+      break;
+    case ControlKind::LevelBar:
+      static_cast<LevelBarWidget*>(shown.widget)->Show(session_.GetLevelBarAt(index));
       break;
     default:
       if (auto* lines = qobject_cast<QPlainTextEdit*>(shown.widget)) {

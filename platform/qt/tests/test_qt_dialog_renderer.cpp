@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -566,6 +568,119 @@ TEST_F(QtRendererTest, ADialogEndedBeforeItShowsIsNotShown) {
   Block block = MakeBlock();
   DialogSession session(model, &block, sizeof block);
   EXPECT_EQ(host_.RunModal(session), kav::IDRETRY);
+}
+
+struct BarBlock {
+  int32_t pcl;
+  uint8_t on;
+  uint8_t pad[3];
+  char number[8];
+};
+
+// The colour of the bar's pixel `fromBottom` rows above its bottom edge, in the middle of its width.
+QColor BarPixel(QWidget* bar, int fromBottom) {
+  const QImage image = bar->grab().toImage();
+  return image.pixelColor(image.width() / 2, image.height() - 1 - fromBottom);
+}
+
+// One row per new control kind or rule: a level bar drawn by its state, a visibility rule, the OK guard.
+TEST_F(QtRendererTest, LevelBarsVisibilityRulesAndTheOkGuard) {
+  enum : int { kPcl = 3001, kOn, kBar, kHiddenLabel, kNumber };
+  DialogModel m(&kModule, 9104, 0, "Slots");
+  m.Int(kPcl, offsetof(BarBlock, pcl)).y = 10;
+  kav::dlg::Control& on = m.Check(kOn, 0, offsetof(BarBlock, on), FieldType::UInt8);
+  on.text = "On";
+  on.y = 10;
+  kav::dlg::Control& bar = m.LevelBar(kBar, 0, 100);
+  bar.level = [](const DialogSession& s) { return s.WorkingField<int32_t>(offsetof(BarBlock, pcl)); };
+  bar.barColor = [](const DialogSession& s) {
+    return s.WorkingField<uint8_t>(offsetof(BarBlock, on)) != 0 ? kav::Rgb(0, 96, 0) : kav::dlg::kNoBar;
+  };
+  m.Label(kHiddenLabel, 0, "Number:");
+  m.Text(kNumber, offsetof(BarBlock, number), sizeof(BarBlock::number)).visible = [](const DialogSession& s) {
+    return s.WorkingField<uint8_t>(offsetof(BarBlock, on)) != 0;
+  };
+  m.okGuard = [](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+    if (s.GetText(kNumber).find(';') != std::string::npos) return kav::dlg::Refusal{"No ';' in the number!", kNumber};
+    return std::nullopt;
+  };
+  m.OkCancel();
+  BarBlock block{};
+  block.pcl = 50;
+
+  struct Row {
+    const char* what;
+    std::function<void(DialogRenderer*)> check;
+  };
+  std::vector<std::string> told;
+  const std::vector<Row> rows = {
+      {"controls with the same row hint stand side by side",
+       [](DialogRenderer* d) {
+         QWidget* pcl = Child<QLineEdit>(d, kPcl);
+         QWidget* box = Child<QCheckBox>(d, kOn);
+         EXPECT_EQ(pcl->parentWidget(), box->parentWidget());
+         EXPECT_LT(pcl->geometry().right(), box->geometry().left());
+         EXPECT_NE(pcl->parentWidget(), Child<QWidget>(d, kBar)->parentWidget());
+       }},
+      {"a bar without colour shows only its middle line",
+       [](DialogRenderer* d) {
+         QWidget* w = Child<QWidget>(d, kBar);
+         EXPECT_NE(BarPixel(w, 2), QColor(0, 96, 0));
+         EXPECT_EQ(w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2), QColor(Qt::black));
+       }},
+      {"the bar fills its share of the height in its colour",
+       [](DialogRenderer* d) {
+         Child<QCheckBox>(d, kOn)->click();
+         QWidget* w = Child<QWidget>(d, kBar);
+         const int h = w->height();
+         EXPECT_EQ(BarPixel(w, 2), QColor(0, 96, 0));
+         EXPECT_EQ(BarPixel(w, h / 2 - 3), QColor(0, 96, 0));
+         EXPECT_NE(BarPixel(w, h - 2), QColor(0, 96, 0));
+       }},
+      {"the bar follows its edit",
+       [](DialogRenderer* d) {
+         Type(d, kPcl, "100");
+         QWidget* w = Child<QWidget>(d, kBar);
+         EXPECT_EQ(BarPixel(w, w->height() - 2), QColor(0, 96, 0));
+         Type(d, kPcl, "0");
+         EXPECT_NE(BarPixel(w, 1), QColor(0, 96, 0));
+         Type(d, kPcl, "50");
+       }},
+      {"a hidden edit and its label are shown by their rule",
+       [](DialogRenderer* d) {
+         EXPECT_TRUE(Child<QLineEdit>(d, kNumber)->isVisible());
+         EXPECT_TRUE(Child<QLabel>(d, kHiddenLabel)->isVisible());
+         Child<QCheckBox>(d, kOn)->click();
+         EXPECT_FALSE(Child<QLineEdit>(d, kNumber)->isVisible());
+         EXPECT_FALSE(Child<QLabel>(d, kHiddenLabel)->isVisible());
+         Child<QCheckBox>(d, kOn)->click();
+         EXPECT_TRUE(Child<QLineEdit>(d, kNumber)->isVisible());
+       }},
+      {"the OK guard refuses with its message and focuses the field",
+       [&told](DialogRenderer* d) {
+         Type(d, kNumber, "12;3");
+         kavtest::WhenModal<QMessageBox>([&told](QMessageBox* box) {
+           told.push_back(box->text().toStdString());
+           box->button(QMessageBox::Ok)->click();
+         });
+         Press(d, kav::IDOK);
+         EXPECT_TRUE(d->isVisible());
+         EXPECT_EQ(d->focusWidget(), Child<QLineEdit>(d, kNumber));
+         Type(d, kNumber, "123");
+       }},
+  };
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      row.check(d);
+    }
+    Press(d, kav::IDOK);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  EXPECT_EQ(told, (std::vector<std::string>{"No ';' in the number!"}));
+  EXPECT_STREQ(block.number, "123");
+  EXPECT_EQ(block.on, 1);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ private:
   };
   void Build();
   QWidget* MakeWidget(size_t index);
+  QWidget* MakeLabel(size_t index);
+  QWidget* MakeButton(size_t index);
   QPixmap LoadPicture(int bitmapId) const;
   static QPixmap ToPixmap(const Bitmap& bitmap);
   void RefreshAll();
