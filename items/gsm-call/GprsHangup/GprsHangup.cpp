@@ -1,0 +1,212 @@
+// "GPRS Call Release": deactivates the packet-data connection, waits for the attached state and optionally frees the tester.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Tick.h"
+
+#include "../GprsConnect/GprsBlockParts.h"
+#include "GsmCallCommon.h"
+
+namespace {
+
+using kav::gsmcall::SlotFlag;
+
+// String table.
+constexpr int IDS_NAME = 1;
+constexpr int IDS_NOT_IN_CALL = 19;
+constexpr int IDS_WRONG_GROUP = 20;
+constexpr int IDS_TEST_NAME = 22;
+constexpr int IDS_TYPE = 9003;
+constexpr int IDS_RELEASE_FROM_TESTER = 9004;
+
+// Dialog.
+constexpr int IDD_RELEASE = 9002;
+constexpr int IDC_FREE_RESOURCES = 6002;
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDB_ITEM = 9001;
+constexpr int IDC_STATIC = -1;
+
+// A polling wait asks again after this many milliseconds.
+constexpr int kPollMs = 100;
+
+struct HangupParams {
+  bool FreeResources;
+  uint8_t reserved[3];
+  uint32_t MaximumTime;       // s
+  uint32_t ReleaseStartTime;  // run state: tick count when the release was queued
+};
+static_assert(sizeof(HangupParams) == 12);
+static_assert(offsetof(HangupParams, MaximumTime) == 4);
+static_assert(offsetof(HangupParams, ReleaseStartTime) == 8);
+
+struct HangupMeas {
+  bool ReleasePassed;
+  uint8_t ReleaseExecuted;  // the state byte of the report line
+};
+static_assert(sizeof(HangupMeas) == 2);
+static_assert(offsetof(HangupMeas, ReleaseExecuted) == 1);
+
+const kav::Field kParamFields[] = {
+    KAV_FIELD(HangupParams, FreeResources, "Free Dorn Resources", false),
+    KAV_LONG(HangupParams, MaximumTime, "Maximum Time", 5),
+    KAV_LONG(HangupParams, ReleaseStartTime, "Release Start Time", 0),
+};
+
+// "Release Executed" is a bool in the files and the state byte of the report line.
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(HangupMeas, ReleasePassed, "Release Passed", false),
+    {"Release Executed", offsetof(HangupMeas, ReleaseExecuted), kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},
+};
+
+class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+  void CommonSettings(void*, void*) override {}
+
+  // The run state stays as the block holds it.
+  void LoadDefaults(void* initset) override {
+    gprs::LoadDefaultsKeeping(paramFields_, initset, {{offsetof(HangupParams, ReleaseStartTime), sizeof(uint32_t)}});
+  }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);
+    model.Picture(IDC_PICTURE, IDB_ITEM);
+    model.Group(IDC_STATIC, IDS_TYPE);
+    model.Label(IDC_STATIC, IDS_RELEASE_FROM_TESTER);
+    model.Check(IDC_FREE_RESOURCES, IDC_FREE_RESOURCES, offsetof(HangupParams, FreeResources));
+    model.OkCancel();
+    kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
+  }
+
+  // Steps 0 to 4 release the connection; with a function-group switch pending, step 2 goes on at 10,
+  // and 10 to 12 wait for the signalling to be off, go back to the saved group and wait there.
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto* p = static_cast<HangupParams*>(initset);
+    switch (Link->StepNumber) {
+      case 0:
+        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
+          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+          return true;
+        }
+        break;
+      case 1:
+      case 3:
+      case 10:
+      case 11:
+        Queue("%i;SIGN:PDAT:STAT?");
+        break;
+      case 2:
+        p->ReleaseStartTime = kav::GetTickCount();
+        Queue("%i;PROC:SIGN:PDAT:ACT DISC");
+        if (Link->SystemSwitched) Link->StepNumber = 9;
+        break;
+      case 4:
+        if (SlotFlag(p->FreeResources)) Queue("%i;PROC:SIGN:ACT SOFF");
+        return true;  // the last step of the first path
+      case 12:
+        if (SlotFlag(p->FreeResources)) {
+          Queue("%i;PROC:SIGN:ACT SOFF");
+          Link->CurrentSecAddress = 0;
+        }
+        return true;  // the last step of the second path
+      default:
+        return true;  // neither path comes here: the item ends
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    const auto* p = static_cast<const HangupParams*>(initset);
+    auto* m = static_cast<HangupMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    const bool connected = answer == "TEST" || answer == "TED";
+    switch (Link->StepNumber) {
+      case 1:
+        if (!connected) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        break;
+      case 3:
+        if (answer == "ATT") Judge(*m, true);
+        else if (!connected || ReleaseWaitOver(*p)) Judge(*m, false);
+        else PollAgain();
+        break;
+      case 4:
+        // The answer of step 3 still is the newest: step 4 awaits none. Only a switch this run
+        // recorded is undone; without one SavedSecAddress holds nothing to go back to.
+        if (answer == "SOFF") {
+          if (Link->SystemSwitched) ReturnToSavedGroup();
+        } else {
+          PollAgain();  // the item is done: this only delays the next item
+        }
+        break;
+      case 10:
+        // Kept without a limit: the operator's Stop ends it.
+        if (answer == "SOFF") ReturnToSavedGroup();
+        else PollAgain();
+        break;
+      case 11:
+        if (answer == "ATT") Judge(*m, true);
+        else if (ReleaseWaitOver(*p)) Judge(*m, false);
+        else PollAgain();
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void*, void* measset) override {
+    Use(link);
+    if (Link->StepNumber == 3 || Link->StepNumber == 11) Judge(*static_cast<HangupMeas*>(measset), true);
+    return true;
+  }
+
+  bool DisplayResult(void* link, void*, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto* m = static_cast<const HangupMeas*>(measset);
+    Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
+    Link->ShowResult(false, false, false, "", SlotFlag(m->ReleasePassed), m->ReleaseExecuted);
+    Link->ShowSingleLine();
+    return true;
+  }
+
+private:
+  void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
+
+  void PollAgain() {
+    Link->StepDelay = kPollMs;
+    Link->StepResult = StepRepeat;
+  }
+
+  // The limit counts from the release command; the difference is taken on the 32-bit tick
+  // count, so a wrap in between changes nothing.
+  static bool ReleaseWaitOver(const HangupParams& p) {
+    return kav::WaitOver(static_cast<double>(p.ReleaseStartTime), static_cast<double>(p.MaximumTime));
+  }
+
+  void Judge(HangupMeas& m, bool passed) {
+    m.ReleaseExecuted = 1;
+    m.ReleasePassed = passed;
+    kav::CountVerdict(*Link, passed);
+  }
+
+  void ReturnToSavedGroup() {
+    Link->CurrentSecAddress = Link->SavedSecAddress;
+    Link->SystemSwitched = false;
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, HangupParams, HangupMeas)

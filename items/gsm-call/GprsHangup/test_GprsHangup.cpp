@@ -1,0 +1,303 @@
+// "GPRS Call Release" through the item harness: both paths, the wait at its limit and across the tick wrap, report, dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+
+#include "../GprsConnect/GprsTestSupport.h"
+
+namespace {
+
+using kav::test::Channel;
+using kav::test::Exchange;
+using kav::test::SequenceHarness;
+using namespace gprs::test;
+
+constexpr size_t kFree = 0, kMaximumTime = 4, kStartTime = 8;
+
+std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
+  std::vector<uint8_t> p = Item().DefaultParams();
+  p[kFree] = freeResources;
+  std::memcpy(&p[kMaximumTime], &maximumTime, 4);
+  return p;
+}
+
+TEST(GprsHangup, NameSizesAndDefaults) {
+  EXPECT_EQ(Item().Name(), "GPRS Call Release");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 12);
+  std::vector<uint8_t> p(12, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  // Only the two settings: the run state and the reserved bytes stay.
+  EXPECT_EQ(p, (std::vector<uint8_t>{0, 0xAB, 0xAB, 0xAB, 5, 0, 0, 0, 0xAB, 0xAB, 0xAB, 0xAB}));
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 2);
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+}
+
+TEST(GprsHangup, StoresItsKeysInOrder) {
+  SubModuleLink link;
+  std::vector<uint8_t> p = Params(true, 7);
+  const uint32_t started = 4000000000u;
+  std::memcpy(&p[kStartTime], &started, 4);
+  Item().Item()->SaveParameter(&link, p.data());
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Free_Dorn_Resources", "Maximum_Time", "Release_Start_Time"}));
+  EXPECT_EQ(link.ParamValues, (kav::StringList{"1", "7", "4000000000"}));
+  std::vector<uint8_t> m = {1, 1};
+  link.ClearParams();
+  Item().Item()->SaveMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Release_Passed", "Release_Executed"}));
+}
+
+// Step 0 accepts only a GSM signalling group the tester has; 0 (no call set up) is refused too.
+TEST(GprsHangup, FunctionGroupCheck) {
+  const struct {
+    const char* name;
+    int current;
+    bool proceeds;
+  } cases[] = {
+      {"own group", kGsm1800, true},
+      {"no group yet", 0, false},
+      {"foreign group", kWcdma, false},
+      {"group not installed", -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(Groups(c.current));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(false));
+    if (c.proceeds)
+      h.Expect({Tester(kav::Format("%i;SIGN:PDAT:STAT?", c.current), "TEST"),
+                Tester(kav::Format("%i;PROC:SIGN:PDAT:ACT DISC", c.current)),
+                Tester(kav::Format("%i;SIGN:PDAT:STAT?", c.current), "ATT")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto log = h.Dialogs().Log();
+    if (c.proceeds) {
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0, 1, 2, 3, 4}));
+      EXPECT_EQ(h.Link().PassedCount, 1);
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
+      EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0}));
+      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+      EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{0, 0}));
+    }
+  }
+}
+
+TEST(GprsHangup, RefusesAConnectionThatIsNotInTestState) {
+  for (const char* state : {"ATT", "SYNC", "", "test"}) {
+    SCOPED_TRACE(state);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(true));
+    h.Expect({Tester("5;SIGN:PDAT:STAT?", state)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0, 1}));
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "The Dorn must be in call state to perform this testitem !");
+    EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{0, 0}));
+  }
+}
+
+struct WaitCase {
+  const char* name;
+  std::vector<uint32_t> ticks;          // step 2, then one per evaluation that looks at the clock
+  std::vector<std::string> afterRelease;  // the answers of step 3 in turn
+  bool passed;
+};
+
+// The first path: "ATT" passes; "TEST"/"TED" wait in 100 ms steps until more than "Maximum Time"
+// has passed since the release; anything else fails at once.
+TEST(GprsHangup, WaitsForTheAttachedStateUpToTheLimit) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 2000;
+  const WaitCase cases[] = {
+      {"attached at once", {1000}, {"ATT"}, true},
+      {"attached after a repeat", {1000, 1100}, {"TED", "ATT"}, true},
+      {"at the limit the wait goes on", {1000, 3000, 6000}, {"TEST", "TEST", "ATT"}, true},
+      {"1 ms over fails", {1000, 3000, 6000, 6001}, {"TEST", "TEST", "TEST"}, false},
+      {"across the wrap: at the limit", {nearWrap, nearWrap + 4000, nearWrap + 5000}, {"TEST", "TEST", "ATT"}, true},
+      {"across the wrap: 1 ms over", {nearWrap, nearWrap + 5000, nearWrap + 5001}, {"TEST", "TEST"}, false},
+      {"signalling off is a failure at once", {1000}, {"SOFF"}, false},
+      {"an empty answer is a failure at once", {1000}, {""}, false},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(false));
+    std::vector<Exchange> script = {Tester("5;SIGN:PDAT:STAT?", "TED"), Tester("5;PROC:SIGN:PDAT:ACT DISC")};
+    for (const std::string& answer : c.afterRelease) script.push_back(Tester("5;SIGN:PDAT:STAT?", answer));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<int> steps = {0, 1, 2};
+    for (size_t i = 0; i < c.afterRelease.size(); ++i) steps.push_back(3);
+    steps.push_back(4);
+    EXPECT_EQ(StepNumbers(h, item), steps);
+    for (const auto& s : h.Steps())
+      if (s.itemIndex == item && s.stepNumber == 3 && s.stepResult == StepRepeat) {
+        EXPECT_EQ(s.stepDelay, 100);
+      }
+    EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
+    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    uint32_t started = 0;
+    std::memcpy(&started, &h.Params(item)[kStartTime], 4);
+    EXPECT_EQ(started, c.ticks.front());
+    EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
+  }
+}
+
+// Step 4: signalling off only with the switch; the answer it sees is the one of step 3.
+TEST(GprsHangup, FreesTheTesterAndReturnsOnlyAfterARecordedSwitch) {
+  const struct {
+    const char* name;
+    bool freeResources;
+    const char* lastState;
+    int delayAfter;
+  } cases[] = {
+      {"attached, tester kept", false, "ATT", 100},
+      {"attached, tester freed", true, "ATT", 100},
+      {"signalling off without a recorded switch keeps the group", true, "SOFF", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(Groups(kGsm900, false, -1));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(c.freeResources));
+    std::vector<Exchange> script = {Tester("5;SIGN:PDAT:STAT?", "TEST"), Tester("5;PROC:SIGN:PDAT:ACT DISC"),
+                                    Tester("5;SIGN:PDAT:STAT?", c.lastState)};
+    if (c.freeResources) script.push_back(Tester("5;PROC:SIGN:ACT SOFF"));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto& last = h.Steps().back();
+    EXPECT_EQ(last.stepNumber, 4);
+    EXPECT_TRUE(last.itemDone);
+    EXPECT_EQ(last.stepDelay, c.delayAfter);
+    EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
+    EXPECT_FALSE(h.Link().SystemSwitched);
+    EXPECT_EQ(h.Link().SavedSecAddress, -1);
+    EXPECT_EQ(StepNumbers(h, item).size(), 5u);
+  }
+}
+
+// The second path: after a band switch the item waits (without a limit) for "SOFF", goes back to the
+// saved group and waits there for "ATT" against the limit counted from the release.
+TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
+  const struct {
+    const char* name;
+    bool freeResources;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> onTarget;  // step 10
+    std::vector<std::string> onSaved;   // step 11
+    bool passed;
+    int endAddress;
+  } cases[] = {
+      {"off, then attached", false, {1000}, {"TEST", "TEST", "SOFF"}, {"ATT"}, true, kGsm900},
+      {"freed: no group afterwards", true, {1000}, {"SOFF"}, {"ATT"}, true, 0},
+      // The wait for "SOFF" counts against the limit too; any answer but "ATT" keeps waiting.
+      {"attach too late", false, {1000, 5999, 6001}, {"SOFF"}, {"SOFF", "TEST"}, false, kGsm900},
+      {"at the limit", false, {1000, 6000}, {"SOFF"}, {"SYNC", "ATT"}, true, kGsm900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Stage before(Groups(kGsm1800, true, kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(c.freeResources));
+    std::vector<Exchange> script = {Tester("7;SIGN:PDAT:STAT?", "TEST"), Tester("7;PROC:SIGN:PDAT:ACT DISC")};
+    for (const std::string& a : c.onTarget) script.push_back(Tester("7;SIGN:PDAT:STAT?", a));
+    for (const std::string& a : c.onSaved) script.push_back(Tester("5;SIGN:PDAT:STAT?", a));
+    if (c.freeResources) script.push_back(Tester("5;PROC:SIGN:ACT SOFF"));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<int> steps = {0, 1, 2};  // step 2 sets the step number to 9: 10 follows
+    steps.insert(steps.end(), c.onTarget.size(), 10);
+    steps.insert(steps.end(), c.onSaved.size(), 11);
+    steps.push_back(12);
+    EXPECT_EQ(StepNumbers(h, item), steps);
+    EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
+    EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
+    EXPECT_FALSE(h.Link().SystemSwitched);
+  }
+}
+
+TEST(GprsHangup, DemoPassesOnEitherPath) {
+  for (bool switched : {false, true}) {
+    SCOPED_TRACE(switched);
+    Stage before(Groups(kGsm1800, switched, kGsm900));
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(true));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(h.Link().PassedCount, 1);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    // Demo mode does not wait for "SOFF", so it does not go back either.
+    EXPECT_EQ(h.Link().SystemSwitched, switched);
+    EXPECT_EQ(StepNumbers(h, item).back(), switched ? 12 : 4);
+  }
+}
+
+// One verdict line under the item's test name, then a rule across the report.
+TEST(GprsHangup, ReportLine) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> meas;
+    const char* verdictText;
+  } cases[] = {
+      {"passed", {1, 1}, "text 483 0 008000 \"passed\""},
+      {"failed", {0, 1}, "text 483 0 000080 \"failed\""},
+      {"not performed", {1, 0}, "text 452 0 800000 \"not performed\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SequenceHarness h;
+    const int item = h.Add(Item(), Params(false));
+    h.Meas(item) = c.meas;
+    std::vector<std::string> lines;
+    for (const std::string& call : h.DrawReport())
+      if (call.rfind("text ", 0) == 0 || call.rfind("line 10 ", 0) == 0) lines.push_back(call);
+    EXPECT_EQ(lines, (std::vector<std::string>{"text 10 0 000000 \"GPRS Call Release Test:\"", c.verdictText,
+                                               "line 10 17 640 17"}));
+  }
+}
+
+TEST(GprsHangup, DialogEditsOnlyTheFreeResourcesFlag) {
+  ScopedDialogs host;
+  std::vector<uint8_t> p = Params(false, 9);
+  std::string caption;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    caption = s.Model().Caption();
+    EXPECT_FALSE(s.GetCheck(6002));
+    s.SetCheck(6002, true);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(caption, "Call Release Configuration");
+  EXPECT_EQ(p, Params(true, 9));
+
+  const std::vector<uint8_t> kept = p;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetCheck(6002, false);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, kept);
+}
+
+}  // namespace

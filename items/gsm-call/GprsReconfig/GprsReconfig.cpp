@@ -1,0 +1,366 @@
+// "GPRS Call Change": hands a running packet-data connection to another GSM band and sets new slots, channel and coding scheme.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Numbers.h"
+#include "../GprsConnect/GprsBlockParts.h"
+#include "GsmCallCommon.h"
+
+namespace {
+
+using kav::gsmcall::BcchModeSlotList;
+using kav::gsmcall::CodingSchemeWord;
+using kav::gsmcall::SlotFlag;
+
+// String table.
+constexpr int IDS_NAME = 1;
+constexpr int IDS_DEFAULT_DESCRIPTION = 18;
+constexpr int IDS_NOT_IN_CALL = 19;
+constexpr int IDS_HANDOVER = 26;
+constexpr int IDS_WRONG_GROUP = 37;
+constexpr int IDS_DOWNLINK = 73;
+constexpr int IDS_UPLINK = 74;
+constexpr int IDS_CHANNEL = 75;
+constexpr int IDS_CS1 = 76;  // 76 to 88: CS1 … CS4, MCS1 … MCS9
+
+constexpr int kPollMs = 200;
+
+struct ChangeParams {
+  bool EnableDownlink[8];
+  bool EnableUplink[8];
+  double DownlinkLevel[8];  // dB relative to the reference level
+  uint32_t Tch;
+  uint32_t TimeSlot;
+  uint32_t GammaUplink[8];
+  double ReferenceLevel;
+  char Description[40];
+  int32_t Network;
+  uint8_t reserved1[4];
+  double MaximumTime;  // s
+  int32_t CodingScheme;
+  bool HandoverFlag;   // run state: a handover was started in this run
+  uint8_t reserved2[3];
+  double CallStartTime;  // run state: tick count when the handover was started
+  bool BCCHMode;         // run state: the control-channel mode is not "BATC"
+  bool Autoranging;      // run state: the level mode of the group in use was "AUT"
+  uint8_t reserved3[6];
+};
+static_assert(sizeof(ChangeParams) == 208);
+static_assert(offsetof(ChangeParams, EnableUplink) == 8);
+static_assert(offsetof(ChangeParams, DownlinkLevel) == 16);
+static_assert(offsetof(ChangeParams, Tch) == 80);
+static_assert(offsetof(ChangeParams, TimeSlot) == 84);
+static_assert(offsetof(ChangeParams, GammaUplink) == 88);
+static_assert(offsetof(ChangeParams, ReferenceLevel) == 120);
+static_assert(offsetof(ChangeParams, Description) == 128);
+static_assert(offsetof(ChangeParams, Network) == 168);
+static_assert(offsetof(ChangeParams, MaximumTime) == 176);
+static_assert(offsetof(ChangeParams, CodingScheme) == 184);
+static_assert(offsetof(ChangeParams, HandoverFlag) == 188);
+static_assert(offsetof(ChangeParams, CallStartTime) == 192);
+static_assert(offsetof(ChangeParams, BCCHMode) == 200);
+static_assert(offsetof(ChangeParams, Autoranging) == 201);
+
+struct ChangeMeas {
+  bool HandoverPassed;
+  uint8_t HandoverExecuted;  // the state byte of the report line
+  uint8_t reserved[6];
+  double ReportTimer1;  // stored and loaded, never written
+  double ReportTimer2;
+};
+static_assert(sizeof(ChangeMeas) == 24);
+static_assert(offsetof(ChangeMeas, HandoverExecuted) == 1);
+static_assert(offsetof(ChangeMeas, ReportTimer1) == 8);
+static_assert(offsetof(ChangeMeas, ReportTimer2) == 16);
+
+const kav::Field kParamFields[] = {
+    GPRS_SLOT_KEYS(ChangeParams),
+    KAV_LONG(ChangeParams, Tch, "TCH", 62),
+    KAV_LONG(ChangeParams, TimeSlot, "TimeSlot", 3),
+    KAV_FIELD(ChangeParams, ReferenceLevel, "Reference Level", -85.0),
+    KAV_TEXT(ChangeParams, Description, "Description", nullptr),  // the item's own default text, see LoadDefaults
+    KAV_FIELD(ChangeParams, Network, "Network", 2),
+    KAV_FIELD(ChangeParams, CodingScheme, "Coding Scheme", 0),
+    KAV_FIELD(ChangeParams, MaximumTime, "Maximum Time", 10.0),
+    KAV_FIELD(ChangeParams, HandoverFlag, "Handover Flag", false),
+    KAV_FIELD(ChangeParams, CallStartTime, "Call Start Time", 0.0),
+    KAV_FIELD(ChangeParams, BCCHMode, "BCCHMode", false),
+    KAV_FIELD(ChangeParams, Autoranging, "Autoranging", false),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(ChangeMeas, HandoverPassed, "Handover Passed", false),
+    {"Handover Executed", offsetof(ChangeMeas, HandoverExecuted), kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},
+    KAV_FIELD(ChangeMeas, ReportTimer1, "Report Timer 1", 0.0),
+    KAV_FIELD(ChangeMeas, ReportTimer2, "Report Timer 2", 0.0),
+};
+
+// The handover targets of the five bands: the tester's names of the dual-band groups, quotes included.
+constexpr const char* kTargetNames[5] = {"'GSM400MsDualBand'", "'GSM850MsDualBand'", "'GSM900MsDualBand'",
+                                         "'GSM1800MsDualBand'", "'GSM1900MsDualBand'"};
+
+class myTestItem : public kav::TableItem<ChangeParams, ChangeMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  void CommonSettings(void*, void*) override {}
+
+  // The run state "Call Start Time" and "BCCHMode" stays as the block holds it.
+  void LoadDefaults(void* initset) override {
+    gprs::LoadDefaultsKeeping(paramFields_, initset,
+                              {{offsetof(ChangeParams, CallStartTime), sizeof(double)},
+                               {offsetof(ChangeParams, BCCHMode), 1}});
+    kav::CopyToField(static_cast<ChangeParams*>(initset)->Description,
+                     gprs::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
+  }
+
+  const char* GetDescription(void* initset) override {
+    return gprs::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
+                                      static_cast<ChangeParams*>(initset)->Description, description_);
+  }
+
+  void ConfigureTest(void* initset) override;
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto* p = static_cast<ChangeParams*>(initset);
+    switch (Link->StepNumber) {
+      case 0:
+        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
+          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+          return true;
+        }
+        break;
+      case 1:
+        Queue("%i;LEV:MODE?");
+        break;
+      case 2:
+        p->HandoverFlag = false;
+        Queue("%i;SENS:SIGN:PDAT:STAT?");
+        break;
+      case 3:
+        StartHandover(*p);
+        break;
+      case 4:
+        if (SlotFlag(p->HandoverFlag)) Queue("%i;SENS:SIGN:PDAT:STAT?");
+        break;
+      case 5:
+        Queue("%i;CONF:BSS:CCH:MODE?");
+        break;
+      case 6: {
+        const bool bcch = SlotFlag(p->BCCHMode);
+        const std::string downlink = BcchModeSlotList(p->EnableDownlink, bcch);
+        const std::string uplink = BcchModeSlotList(p->EnableUplink, bcch);
+        const double* l = p->DownlinkLevel;
+        const uint32_t* g = p->GammaUplink;
+        Link->TesterCommands.push_back(kav::Format(
+            "%i;PROC:SIGN:PDAT:MSL:SCON %i,%s,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%s,%i,%i,%i,%i,%i,%i,%i,%i",
+            Link->CurrentSecAddress, static_cast<int>(p->TimeSlot), downlink.c_str(), l[0], l[1], l[2], l[3], l[4],
+            l[5], l[6], l[7], uplink.c_str(), static_cast<int>(g[0]), static_cast<int>(g[1]), static_cast<int>(g[2]),
+            static_cast<int>(g[3]), static_cast<int>(g[4]), static_cast<int>(g[5]), static_cast<int>(g[6]),
+            static_cast<int>(g[7])));
+        break;
+      }
+      case 7:
+        Queue("%i;PROC:SIGN:PDAT:MSL:CHAN?");
+        break;
+      case 8:
+        Link->TesterCommands.push_back(
+            kav::Format("%i;PROC:SIGN:PDAT:MSL:CHAN %i;*OPC?", Link->CurrentSecAddress, static_cast<int>(p->Tch)));
+        break;
+      case 9:
+        Queue("%i;PROC:NETW:PDAT:CSCH?");
+        break;
+      case 10:
+        if (const std::string word(CodingSchemeWord(p->CodingScheme)); !word.empty())
+          Link->TesterCommands.push_back(
+              kav::Format("%i;PROC:NETW:PDAT:CSCH %s;*OPC?", Link->CurrentSecAddress, word.c_str()));
+        return true;  // the last step
+      default:
+        return true;  // after a skipped step 10: the item ends
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto* p = static_cast<ChangeParams*>(initset);
+    auto* m = static_cast<ChangeMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    switch (Link->StepNumber) {
+      case 1:
+        p->Autoranging = answer == "AUT";
+        break;
+      case 2:
+        if (answer != "TEST" && answer != "TED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        break;
+      case 4:
+        if (!SlotFlag(p->HandoverFlag)) break;
+        // The difference is taken on the 32-bit tick count: a wrap during the wait changes nothing.
+        if (answer == "TED") {
+          Judge(*m, true);
+        } else if (kav::WaitOver(p->CallStartTime, p->MaximumTime)) {
+          Judge(*m, false);
+        } else {
+          Link->StepResult = StepRepeat;
+          Link->StepDelay = kPollMs;
+        }
+        break;
+      case 5:
+        if (answer != "BATC") p->BCCHMode = true;  // never cleared during the run
+        break;
+      case 7:
+        // The channel in force needs no setting: the sequencer's advance passes over step 8.
+        if (std::trunc(kav::ParseDouble(answer.c_str())) == static_cast<double>(p->Tch)) Link->StepNumber = 8;
+        break;
+      case 9:
+        // The same for the coding scheme; step 11 then ends the item.
+        if (const std::string_view word = CodingSchemeWord(p->CodingScheme); !word.empty() && answer == word)
+          Link->StepNumber = 10;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto* p = static_cast<ChangeParams*>(initset);
+    switch (Link->StepNumber) {
+      case 1:
+        p->Autoranging = false;
+        break;
+      case 2:
+        p->BCCHMode = false;
+        break;
+      case 4:
+        if (SlotFlag(p->HandoverFlag)) Judge(*static_cast<ChangeMeas*>(measset), true);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto* p = static_cast<const ChangeParams*>(initset);
+    const auto* m = static_cast<const ChangeMeas*>(measset);
+    if (part == 0) {
+      const bool bcch = SlotFlag(p->BCCHMode);
+      const double* l = p->DownlinkLevel;
+      const uint32_t* g = p->GammaUplink;
+      Header(kav::Format(kav::LoadString(ModuleHandle, IDS_DOWNLINK).c_str(),
+                         BcchModeSlotList(p->EnableDownlink, bcch).c_str(), l[0], l[1], l[2], l[3], l[4], l[5], l[6],
+                         l[7]));
+      Header(kav::Format(kav::LoadString(ModuleHandle, IDS_UPLINK).c_str(),
+                         BcchModeSlotList(p->EnableUplink, bcch).c_str(), static_cast<int>(g[0]),
+                         static_cast<int>(g[1]), static_cast<int>(g[2]), static_cast<int>(g[3]), static_cast<int>(g[4]),
+                         static_cast<int>(g[5]), static_cast<int>(g[6]), static_cast<int>(g[7])));
+      const int bandNumber = kav::gsmcall::GsmBandNumber(p->Network);
+      const std::string band = bandNumber != 0 ? std::to_string(bandNumber) : std::string();
+      const bool knownScheme = p->CodingScheme >= 0 && p->CodingScheme <= 12;
+      const std::string scheme = knownScheme ? kav::LoadString(ModuleHandle, IDS_CS1 + p->CodingScheme) : std::string();
+      Header(kav::Format(kav::LoadString(ModuleHandle, IDS_CHANNEL).c_str(), static_cast<int>(p->TimeSlot),
+                         band.c_str(), static_cast<int>(p->Tch), scheme.c_str()));
+      Link->ShowSingleLine();
+      return false;
+    }
+    if (part == 1) {
+      if (SlotFlag(p->HandoverFlag)) {
+        Link->ShowTestName(ModuleHandle, IDS_HANDOVER, nullptr, nullptr);
+        Link->ShowResult(false, false, false, "", SlotFlag(m->HandoverPassed), m->HandoverExecuted);
+        Link->ShowSingleLine();
+      }
+      return true;
+    }
+    return false;
+  }
+
+private:
+  void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+
+  // Step 3: the level mode and the coding scheme on the target group, the handover command on
+  // the group in use; afterwards the item (and the items after it) talk to the target group.
+  void StartHandover(ChangeParams& p) {
+    // A band outside the five, or one whose group the tester lacks, has nowhere to go.
+    const int target = kav::gsmcall::GsmSignallingAddress(*Link, p.Network);
+    if (target < 0 || Link->CurrentSecAddress == target) return;
+    p.HandoverFlag = true;
+    // Handing back to the group an earlier switch left undoes that switch.
+    Link->SystemSwitched = Link->SavedSecAddress != target;
+    Link->SavedSecAddress = Link->CurrentSecAddress;
+    Link->CurrentSecAddress = target;
+    Queue(SlotFlag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+    if (const std::string word(CodingSchemeWord(p.CodingScheme)); !word.empty())
+      Link->TesterCommands.push_back(kav::Format("%i;CONF:NETW:PDAT:CSCH %s", target, word.c_str()));
+    Link->CurrentSecAddress = Link->SavedSecAddress;
+    Link->TesterCommands.push_back(
+        kav::Format("%i;CONF:HAND:TARG %s", Link->CurrentSecAddress, kTargetNames[p.Network]));
+    Queue("%i;PROC:SIGN:PDAT:ACT HAND;*OPC?");
+    Link->CurrentSecAddress = target;
+    p.CallStartTime = kav::TickStamp();
+  }
+
+  void Judge(ChangeMeas& m, bool passed) {
+    m.HandoverExecuted = 1;
+    m.HandoverPassed = passed;
+    kav::CountVerdict(*Link, passed);
+  }
+
+  char description_[41] = {};  // a terminated copy for the editor (no heap: CloseTestItem skips the destructor)
+};
+
+// A gamma as the block stores it: the dialog's number truncated toward zero (3.9 is 3).
+uint32_t StoredGamma(double gamma) {
+  const double whole = std::trunc(gamma);
+  if (!(whole > -2147483649.0 && whole < 4294967296.0)) return 0;  // no number, or none a field can hold
+  return static_cast<uint32_t>(static_cast<int64_t>(whole));
+}
+
+void myTestItem::ConfigureTest(void* initset) {
+  auto* p = static_cast<ChangeParams*>(initset);
+  kav::gsmcall::MultiSlotValues v;
+  v.referenceLevel = p->ReferenceLevel;
+  v.trafficChannel = static_cast<int32_t>(p->Tch);
+  v.mainTimeslot = static_cast<int32_t>(p->TimeSlot);
+  kav::gsmcall::FlagsToValues(p->EnableDownlink, v.downlinkEnabled);
+  kav::gsmcall::FlagsToValues(p->EnableUplink, v.uplinkEnabled);
+  for (int n = 0; n < 8; ++n) {
+    v.uplinkGamma[n] = static_cast<double>(p->GammaUplink[n]);
+    v.downlinkLevel[n] = p->DownlinkLevel[n];
+  }
+  kav::CopyText(v.description, sizeof v.description, kav::FieldText(p->Description).c_str());
+  v.networkIndex = p->Network;
+  v.codingSchemeIndex = p->CodingScheme;
+  if (kav::gsmcall::RunMultiSlotDialog(ModuleHandle, kav::gsmcall::SlotDialogKind::GprsCallChange, v) != kav::IDOK)
+    return;  // Cancel: the block stays as it was
+  p->ReferenceLevel = v.referenceLevel;
+  p->Tch = static_cast<uint32_t>(v.trafficChannel);
+  p->TimeSlot = static_cast<uint32_t>(v.mainTimeslot);
+  kav::gsmcall::ValuesToFlags(v.downlinkEnabled, p->EnableDownlink);
+  kav::gsmcall::ValuesToFlags(v.uplinkEnabled, p->EnableUplink);
+  for (int n = 0; n < 8; ++n) {
+    p->GammaUplink[n] = StoredGamma(v.uplinkGamma[n]);
+    p->DownlinkLevel[n] = v.downlinkLevel[n];
+  }
+  kav::CopyToField(p->Description, kav::FieldText(v.description));
+  p->Network = v.networkIndex;
+  p->CodingScheme = v.codingSchemeIndex;
+}
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ChangeParams, ChangeMeas)

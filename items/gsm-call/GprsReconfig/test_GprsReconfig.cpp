@@ -1,0 +1,407 @@
+// "GPRS Call Change" through the item harness: handover and its wait, slot lists, skipped settings, report, dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+
+#include "../GprsConnect/GprsTestSupport.h"
+
+namespace {
+
+using kav::test::Exchange;
+using kav::test::SequenceHarness;
+using namespace gprs::test;
+
+// Offsets of the parameter block.
+constexpr size_t kEnableDownlink = 0, kEnableUplink = 8, kDownlinkLevel = 16, kTch = 80, kTimeSlot = 84, kGamma = 88,
+                 kReferenceLevel = 120, kDescription = 128, kNetwork = 168, kMaximumTime = 176, kCodingScheme = 184,
+                 kHandoverFlag = 188, kCallStartTime = 192, kBcchMode = 200, kAutoranging = 201, kParamSize = 208;
+
+
+std::vector<uint8_t> Params(int32_t network = 2, int32_t codingScheme = 0) {
+  std::vector<uint8_t> p = Item().DefaultParams();
+  Put(p, kNetwork, network);
+  Put(p, kCodingScheme, codingScheme);
+  return p;
+}
+
+const std::string kDefaultSlots = "3,OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,"
+                                  "OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF,3,3,3,3,3,3,3,3";
+
+// Steps 5 to 10 on `address` with the defaults: the tester already uses channel 62 and CS1.
+std::vector<Exchange> Reconfiguration(int address, const std::string& slots = kDefaultSlots) {
+  const std::string a = std::to_string(address) + ";";
+  return {Tester(a + "CONF:BSS:CCH:MODE?", "BOTC"), Tester(a + "PROC:SIGN:PDAT:MSL:SCON " + slots),
+          Tester(a + "PROC:SIGN:PDAT:MSL:CHAN?", "62"), Tester(a + "PROC:NETW:PDAT:CSCH?", "CS1")};
+}
+
+std::vector<Exchange> Join(std::vector<Exchange> a, const std::vector<Exchange>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(GprsReconfig, NameSizesDefaultsAndDescription) {
+  EXPECT_EQ(Item().Name(), "GPRS Call Change");
+  std::vector<uint8_t> p(kParamSize, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 208);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 24);
+  for (int n = 0; n < 8; ++n) {
+    EXPECT_EQ(p[kEnableDownlink + n], n == 3) << n;
+    EXPECT_EQ(p[kEnableUplink + n], n == 3) << n;
+    EXPECT_EQ(Get<double>(p, kDownlinkLevel + 8 * n), 0.0);
+    EXPECT_EQ(Get<uint32_t>(p, kGamma + 4 * n), 3u);
+  }
+  EXPECT_EQ(Get<uint32_t>(p, kTch), 62u);
+  EXPECT_EQ(Get<uint32_t>(p, kTimeSlot), 3u);
+  EXPECT_EQ(Get<double>(p, kReferenceLevel), -85.0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[kDescription])), "Enter your description here");
+  EXPECT_EQ(Get<int32_t>(p, kNetwork), 2);
+  EXPECT_EQ(Get<double>(p, kMaximumTime), 10.0);
+  EXPECT_EQ(Get<int32_t>(p, kCodingScheme), 0);
+  EXPECT_EQ(p[kHandoverFlag], 0);
+  EXPECT_EQ(p[kAutoranging], 0);
+  // The run state "Call Start Time" and "BCCHMode" and the reserved bytes stay as they were.
+  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCallStartTime, p.begin() + kBcchMode + 1),
+            std::vector<uint8_t>(9, 0xAB));
+  EXPECT_EQ(p[172], 0xAB);
+
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+  std::memset(&p[kDescription], 'x', 40);  // from a file, without a terminator
+  const char* shown = Item().Item()->GetDescription(p.data());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::string(shown), std::string(40, 'x'));
+}
+
+TEST(GprsReconfig, StoresItsKeysInOrder) {
+  SubModuleLink link;
+  std::vector<uint8_t> p = Params();
+  Item().Item()->SaveParameter(&link, p.data());
+  kav::StringList expected;
+  for (const char* key : {"Enable_Downlink_Slot_", "Enable_Uplink_Slot_", "Downlink_Level_Slot_", "Gamma_Uplink_Slot_"})
+    for (int n = 0; n < 8; ++n) expected.push_back(key + std::to_string(n));
+  for (const char* key : {"TCH", "TimeSlot", "Reference_Level", "Description", "Network", "Coding_Scheme",
+                          "Maximum_Time", "Handover_Flag", "Call_Start_Time", "BCCHMode", "Autoranging"})
+    expected.push_back(key);
+  EXPECT_EQ(link.ParamTags, expected);
+  std::vector<uint8_t> m(24, 0);
+  link.ClearParams();
+  Item().Item()->SaveMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(link.ParamTags,
+            (kav::StringList{"Handover_Passed", "Handover_Executed", "Report_Timer_1", "Report_Timer_2"}));
+}
+
+// The item needs a GSM signalling group (0, before any call set-up, too is refused) and a
+// packet-data connection in test state; nothing of the configuration is sent otherwise.
+TEST(GprsReconfig, NeedsAPacketDataConnection) {
+  const struct {
+    const char* name;
+    int current;
+    const char* state;  // nullptr: the function group is refused before
+    const char* message;
+  } cases[] = {
+      {"no group yet", 0, nullptr, "This testItem does not support the current instrument state!"},
+      {"foreign group", kWcdma, nullptr, "This testItem does not support the current instrument state!"},
+      {"no test state", kGsm900, "ATT", "The Dorn must be in call state to perform this testitem !"},
+      {"empty state", kGsm900, "", "The Dorn must be in call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(Groups(c.current));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params());
+    if (c.state) h.Expect({Tester("5;LEV:MODE?", "PCL"), Tester("5;SENS:SIGN:PDAT:STAT?", c.state)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+    EXPECT_TRUE(h.Steps().back().itemDone);
+    EXPECT_EQ(StepNumbers(h, item).size(), c.state ? 3u : 1u);
+  }
+}
+
+struct SkipCase {
+  const char* name;
+  int32_t codingScheme;
+  std::string channelAnswer;
+  std::string schemeAnswer;
+  std::vector<Exchange> settings;  // what steps 8 and 10 send
+  std::vector<int> steps;
+};
+
+// Without a handover ("Network" is the band in use) the item sets slots, channel and coding scheme;
+// a channel or coding scheme the tester already uses is not set again.
+TEST(GprsReconfig, SetsOnlyWhatDiffers) {
+  const SkipCase cases[] = {
+      {"both in force", 0, "62", "CS1", {}, {0, 1, 2, 3, 4, 5, 6, 7, 9, 11}},
+      {"channel read as a number", 0, "62.9", "CS1", {}, {0, 1, 2, 3, 4, 5, 6, 7, 9, 11}},
+      {"other channel", 0, "61", "CS1", {Tester("5;PROC:SIGN:PDAT:MSL:CHAN 62;*OPC?", "1")},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}},
+      {"other coding scheme", 8, "62", "CS1", {Tester("5;PROC:NETW:PDAT:CSCH MCS5;*OPC?", "1")},
+       {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}},
+      {"no coding scheme word: nothing to set", 13, "62", "", {}, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}},
+  };
+  for (const SkipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(2, c.codingScheme));
+    std::vector<Exchange> script = {Tester("5;LEV:MODE?", "PCL"), Tester("5;SENS:SIGN:PDAT:STAT?", "TED"),
+                                    Tester("5;CONF:BSS:CCH:MODE?", "BATC"),
+                                    Tester("5;PROC:SIGN:PDAT:MSL:SCON " + kDefaultSlots),
+                                    Tester("5;PROC:SIGN:PDAT:MSL:CHAN?", c.channelAnswer)};
+    if (c.channelAnswer == "61") script.push_back(c.settings.front());
+    script.push_back(Tester("5;PROC:NETW:PDAT:CSCH?", c.schemeAnswer));
+    if (c.codingScheme == 8) script.push_back(c.settings.front());
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item), c.steps);
+    EXPECT_TRUE(h.Dialogs().Log().empty());
+    EXPECT_EQ(h.Params(item)[kHandoverFlag], 0);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
+    EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
+  }
+}
+
+// Slots 0, 1 and 7 carry traffic only when the control-channel mode is not "BATC".
+TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
+  std::vector<uint8_t> p = Params();
+  for (int n = 0; n < 8; ++n) p[kEnableDownlink + n] = p[kEnableUplink + n] = 1;
+  p[kEnableUplink + 7] = 0x80;  // any byte but 0 is set
+  Put(p, kDownlinkLevel + 8, -2.5);
+  Put(p, kGamma + 28, 7u);
+  const struct {
+    const char* mode;
+    std::string slots;
+  } cases[] = {
+      {"BATC",
+       "3,OFF,OFF,ON,ON,ON,ON,ON,OFF,0.0,-2.5,0.0,0.0,0.0,0.0,0.0,0.0,OFF,OFF,ON,ON,ON,ON,ON,OFF,3,3,3,3,3,3,3,7"},
+      {"BOTC", "3,ON,ON,ON,ON,ON,ON,ON,ON,0.0,-2.5,0.0,0.0,0.0,0.0,0.0,0.0,ON,ON,ON,ON,ON,ON,ON,ON,3,3,3,3,3,3,3,7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), p);
+    h.Expect({Tester("5;LEV:MODE?", "PCL"), Tester("5;SENS:SIGN:PDAT:STAT?", "TEST"),
+              Tester("5;CONF:BSS:CCH:MODE?", c.mode), Tester("5;PROC:SIGN:PDAT:MSL:SCON " + c.slots),
+              Tester("5;PROC:SIGN:PDAT:MSL:CHAN?", "62"), Tester("5;PROC:NETW:PDAT:CSCH?", "CS1")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(h.Params(item)[kBcchMode], std::string(c.mode) != "BATC");
+    // The report shows the lists as sent.
+    const auto texts = Texts(h.DrawReport());
+    ASSERT_GE(texts.size(), 2u);
+    const std::string downlink = c.slots.substr(2, c.slots.find(",0.0") - 2);
+    EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): " + downlink + ", 0.0, -2.5, 0.0", 0), 0u) << texts[0];
+  }
+}
+
+struct HandoverCase {
+  const char* name;
+  int current;
+  bool switched;
+  int saved;
+  int32_t network;
+  std::vector<uint32_t> ticks;       // step 3, then one per evaluation of step 4 that is no "TED"
+  std::vector<std::string> states;  // the answers of step 4 in turn
+  bool passed;
+  bool switchedAfter;
+};
+
+// A handover starts on the target group with its level mode and coding scheme, is commanded on the
+// group in use and is judged by "TED" within "Maximum Time" (10 s) counted on the 32-bit tick count.
+TEST(GprsReconfig, HandsOverToAnotherBand) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 3000;
+  const HandoverCase cases[] = {
+      {"to GSM 1800", kGsm900, false, -1, 3, {1000}, {"TED"}, true, true},
+      {"at the limit the wait goes on", kGsm900, false, -1, 3, {1000, 11000}, {"TEST", "TED"}, true, true},
+      {"1 ms over fails", kGsm900, false, -1, 3, {1000, 6000, 11001}, {"TEST", "TEST"}, false, true},
+      {"across the tick wrap: at the limit", kGsm900, false, -1, 3, {nearWrap, nearWrap + 10000}, {"TEST", "TED"}, true,
+       true},
+      {"across the tick wrap: 1 ms over", kGsm900, false, -1, 3, {nearWrap, nearWrap + 10001}, {"SYNC"}, false, true},
+      {"back to the group a switch left", kGsm900, true, kGsm1800, 3, {1000}, {"TED"}, true, false},
+  };
+  for (const HandoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Stage before(Groups(c.current, c.switched, c.saved));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    std::vector<uint8_t> p = Params(c.network, 5);
+    Put(p, kTch, 740u);
+    const int item = h.Add(Item(), p);
+    std::vector<Exchange> script = {Tester("5;LEV:MODE?", "AUT"), Tester("5;SENS:SIGN:PDAT:STAT?", "TEST"),
+                                    Tester("7;LEV:MODE AUT"), Tester("7;CONF:NETW:PDAT:CSCH MCS2"),
+                                    Tester("5;CONF:HAND:TARG 'GSM1800MsDualBand'"),
+                                    Tester("5;PROC:SIGN:PDAT:ACT HAND;*OPC?", "1")};
+    for (const std::string& state : c.states) script.push_back(Tester("7;SENS:SIGN:PDAT:STAT?", state));
+    script = Join(script, {Tester("7;CONF:BSS:CCH:MODE?", "BATC"), Tester("7;PROC:SIGN:PDAT:MSL:SCON " + kDefaultSlots),
+                           Tester("7;PROC:SIGN:PDAT:MSL:CHAN?", "740.0"), Tester("7;PROC:NETW:PDAT:CSCH?", "MCS2")});
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(h.Meas(item)[0], c.passed);
+    EXPECT_EQ(h.Meas(item)[1], 1);
+    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(h.Link().CurrentSecAddress, kGsm1800);
+    EXPECT_EQ(h.Link().SavedSecAddress, kGsm900);
+    EXPECT_EQ(h.Link().SystemSwitched, c.switchedAfter);
+    EXPECT_EQ(Get<double>(h.Params(item), kCallStartTime), static_cast<double>(c.ticks.front()));
+    for (const auto& s : h.Steps()) {
+      if (s.itemIndex == item && s.stepNumber == 4 && s.stepResult == StepRepeat) {
+        EXPECT_EQ(s.stepDelay, 200);
+      }
+    }
+    const auto texts = Texts(h.DrawReport());
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2], "Main Timeslot: 3, GSM 1800,Traffic channel: 740, Coding Scheme: MCS2");
+    EXPECT_EQ(texts[3], "Handover:");
+    EXPECT_EQ(texts[4], c.passed ? "passed" : "failed");
+  }
+}
+
+// A band outside the five, or one whose group the tester lacks, is no handover target.
+TEST(GprsReconfig, NoHandoverWithoutATargetGroup) {
+  const struct {
+    const char* name;
+    int32_t network;
+    int32_t codingScheme;
+    const char* channelLine;
+  } cases[] = {
+      {"already on the band", 2, 1, "Main Timeslot: 3, GSM 900,Traffic channel: 62, Coding Scheme: CS2"},
+      {"band 5", 5, 1, "Main Timeslot: 3, GSM ,Traffic channel: 62, Coding Scheme: CS2"},
+      {"band -1", -1, 1, "Main Timeslot: 3, GSM ,Traffic channel: 62, Coding Scheme: CS2"},
+      {"GSM 1900 not installed, no coding scheme", 4, 13,
+       "Main Timeslot: 3, GSM 1900,Traffic channel: 62, Coding Scheme: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(c.network, c.codingScheme));
+    std::vector<Exchange> script = {Tester("5;LEV:MODE?", "PCL"), Tester("5;SENS:SIGN:PDAT:STAT?", "TEST")};
+    script = Join(script, Reconfiguration(kGsm900));
+    if (c.codingScheme == 1) script.push_back(Tester("5;PROC:NETW:PDAT:CSCH CS2;*OPC?", "1"));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(h.Params(item)[kHandoverFlag], 0);
+    EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
+    EXPECT_EQ(h.Link().SavedSecAddress, -1);
+    EXPECT_FALSE(h.Link().SystemSwitched);
+    EXPECT_EQ(h.Meas(item), std::vector<uint8_t>(24, 0));
+    // Only the three headings: no handover line.
+    const auto texts = Texts(h.DrawReport());
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], c.channelLine);
+  }
+}
+
+TEST(GprsReconfig, DemoJudgesAPendingHandoverAsPassed) {
+  for (int32_t network : {2, 3}) {
+    SCOPED_TRACE(network);
+    Stage before(Groups(kGsm900));
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&before, nullptr, {});
+    std::vector<uint8_t> p = Params(network);
+    for (int n = 0; n < 8; ++n) p[kEnableDownlink + n] = 1;
+    p[kBcchMode] = 1;
+    const int item = h.Add(Item(), p);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const bool handover = network == 3;
+    EXPECT_EQ(h.Meas(item)[0], handover);
+    EXPECT_EQ(h.Meas(item)[1], handover);
+    EXPECT_EQ(h.Link().PassedCount, handover ? 1 : 0);
+    // Demo mode clears "BCCHMode": slots 0, 1 and 7 show as off.
+    const auto texts = Texts(h.DrawReport());
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): OFF,OFF,ON,ON,ON,ON,ON,OFF, 0.0", 0), 0u) << texts[0];
+    EXPECT_EQ(texts.size(), handover ? 5u : 3u);
+  }
+}
+
+TEST(GprsReconfig, ReportHeadingsAreOptionalLines) {
+  SequenceHarness h;
+  std::vector<uint8_t> p = Params(4, 12);
+  Put(p, kGamma + 4, 15u);
+  const int item = h.Add(Item(), p);
+  h.Meas(item).assign(24, 0);
+  const auto calls = h.DrawReport();
+  EXPECT_EQ(
+      Texts(calls),
+      (std::vector<std::string>{
+          "Downlink (Slot 0..7: Enable, dB): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0",
+          "Uplink (Slot 0..7: Enable, Gamma): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 3, 15, 3, 3, 3, 3, 3, 3",
+          "Main Timeslot: 3, GSM 1900,Traffic channel: 62, Coding Scheme: MCS9"}));
+  h.Link().ViewMode = ViewCondensed;
+  EXPECT_TRUE(Texts(h.DrawReport()).empty());
+  kav::SetLanguage(kav::LangGerman);
+  h.Link().ViewMode = 0;
+  const auto german = Texts(h.DrawReport());
+  kav::SetLanguage(kav::LangEnglish);
+  ASSERT_EQ(german.size(), 3u);
+  EXPECT_EQ(german[2], "Haupt-Teitschlitz: 3, GSM 1900, Verkehrskanal: 62,  Codierungsschema: MCS9");
+}
+
+TEST(GprsReconfig, DialogEditsTheBlockOnlyOnOk) {
+  ScopedDialogs host;
+  std::vector<uint8_t> p = Params();
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "GPRS Call Change");
+    EXPECT_EQ(s.GetText(9000), "GSM 900");
+    EXPECT_EQ(s.GetText(9001), "CS1");
+    EXPECT_EQ(s.GetText(9019), "Enter your description here");
+    EXPECT_EQ(s.GetText(10037), "-85");
+    EXPECT_EQ(s.GetText(7013), "62");
+    EXPECT_FALSE(s.IsEnabled(10037));
+    // Unlike the set-up's dialog, slots 0, 1 and 7 can always be ticked.
+    EXPECT_TRUE(s.IsEnabled(10004));
+    EXPECT_TRUE(s.IsEnabled(10019));
+    s.SetCheck(10013, true);
+    s.SetText(9028, "2.5");
+    // The uplink bar of slot 1 shows 39 - 2 x 2.5 = 34 dBm; the main timeslot 3 is drawn light green.
+    EXPECT_EQ(s.GetLevelBar(10029).position, 93);
+    EXPECT_EQ(s.GetLevelBar(10029).color, 0x00006000u);
+    EXPECT_EQ(s.GetLevelBar(10023).color, 0x0020FF20u);
+    EXPECT_EQ(s.GetLevelBar(10020).color, 0x0000C000u);
+    s.SetText(7013, "740");
+    s.Select(9000, 3);
+    s.Select(9001, 8);
+    s.SetText(9019, std::string(45, 'd'));
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p[kEnableUplink + 1], 1);
+  EXPECT_EQ(Get<uint32_t>(p, kGamma + 4), 2u);  // 2.5 truncated
+  EXPECT_EQ(Get<uint32_t>(p, kTch), 740u);
+  EXPECT_EQ(Get<int32_t>(p, kNetwork), 3);
+  EXPECT_EQ(Get<int32_t>(p, kCodingScheme), 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[kDescription])), std::string(39, 'd'));
+
+  // Cancel after changes leaves every byte as it was, a stray flag byte included.
+  p[kEnableDownlink + 5] = 0x7F;
+  const std::vector<uint8_t> kept = p;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetCheck(10004, true);
+    s.SetText(9024, "-7");
+    s.Select(9000, 0);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, kept);
+}
+
+}  // namespace

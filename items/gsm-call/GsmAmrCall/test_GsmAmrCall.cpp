@@ -1,0 +1,594 @@
+// "GSM Call AMR" through the item harness: function group and call checks, the level sweeps with their logged codec modes, demo, report, keys, dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+
+namespace {
+
+using kav::test::Channel;
+using kav::test::Exchange;
+using kav::test::LoadedItem;
+using kav::test::SequenceHarness;
+
+constexpr size_t kFlag = 0, kDescription = 1, kStep = 256, kLower = 264, kUpper = 272, kDlCodec = 280,
+                 kUlCodec = 284, kDownCount = 288, kUpCount = 292, kTrafficMode = 296, kParamSize = 304;
+constexpr size_t kModes = 0, kStates = 400, kDownDone = 500, kUpDone = 501, kMeasSize = 504;
+constexpr int kGsm900 = 3, kGsm1800 = 9;
+
+const LoadedItem& Item() {
+  static std::unique_ptr<LoadedItem> item = [] {
+    std::string error;
+    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded;
+  }();
+  return *item;
+}
+
+template <class T>
+T At(const std::vector<uint8_t>& b, size_t offset) {
+  T v;
+  std::memcpy(&v, &b[offset], sizeof v);
+  return v;
+}
+template <class T>
+void Put(std::vector<uint8_t>& b, size_t offset, T v) {
+  std::memcpy(&b[offset], &v, sizeof v);
+}
+
+struct Sweep {
+  double upper = -95.0, lower = -102.0, step = 1.0;
+  bool requested = true;
+  uint32_t dl = 3, ul = 3;
+};
+
+std::vector<uint8_t> Params(const Sweep& s) {
+  std::vector<uint8_t> p = Item().DefaultParams();
+  p[kFlag] = s.requested ? 1 : 0;
+  Put(p, kUpper, s.upper);
+  Put(p, kLower, s.lower);
+  Put(p, kStep, s.step);
+  Put(p, kDlCodec, s.dl);
+  Put(p, kUlCodec, s.ul);
+  return p;
+}
+
+// Stands for the call set-up item before: the tester's function groups and the one in use.
+class CallUp : public TestItems {
+public:
+  CallUp(std::vector<std::pair<int, int>> table, int current) : table_(std::move(table)), current_(current) {}
+  void GetName(char* buffer, int length) override { std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length)); }
+  bool ExecuteTest(void* link, void*) override {
+    auto* l = static_cast<SubModuleLink*>(link);
+    for (auto [index, address] : table_) l->SecAddressTable[index] = address;
+    l->CurrentSecAddress = current_;
+    return true;
+  }
+  bool EvaluateResult(void*, void*, void*) override { return true; }
+
+private:
+  std::vector<std::pair<int, int>> table_;
+  int current_;
+};
+
+class Marker : public TestItems {
+public:
+  explicit Marker(const char* name) : name_(name) {}
+  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
+  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
+  int runs = 0;
+
+private:
+  const char* name_;
+};
+
+CallUp Gsm900Call() { return CallUp({{SecAddrGSM900Sig, kGsm900}}, kGsm900); }
+
+const kav::test::StepRecord& LastStepOf(const SequenceHarness& h) {
+  const kav::test::StepRecord* last = &h.Steps().front();
+  for (const auto& s : h.Steps())
+    if (s.itemName == "GSM Call AMR") last = &s;
+  return *last;
+}
+
+std::vector<std::string> AllCommands(const SequenceHarness& h) {
+  std::vector<std::string> all;
+  for (const auto& s : h.Steps())
+    if (s.itemName == "GSM Call AMR") all.insert(all.end(), s.commands.begin(), s.commands.end());
+  return all;
+}
+
+// The texts of the report: test name, condition and value of each line.
+std::vector<std::string> Texts(const std::vector<std::string>& calls) {
+  std::vector<std::string> texts;
+  for (const std::string& call : calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const size_t open = call.find('"');
+    texts.push_back(call.substr(open + 1, call.size() - open - 2));
+  }
+  return texts;
+}
+
+TEST(GsmAmrCall, NameSizesAndDefaults) {
+  EXPECT_EQ(Item().Name(), "GSM Call AMR");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 304);
+  std::vector<uint8_t> p = Item().DefaultParams();
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 504);
+  std::vector<uint8_t> expected(kParamSize, 0);
+  expected[kFlag] = 1;
+  const char text[] = "Enter your description here";
+  std::memcpy(&expected[kDescription], text, sizeof text - 1);
+  Put(expected, kStep, 1.0);
+  Put(expected, kLower, -102.0);
+  Put(expected, kUpper, -95.0);
+  Put(expected, kDlCodec, uint32_t{3});
+  Put(expected, kUlCodec, uint32_t{3});
+  Put(expected, kTrafficMode, int32_t{-1});
+  EXPECT_EQ(p, expected);
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+}
+
+TEST(GsmAmrCall, StoresItsKeysInOrder) {
+  TestItems* item = Item().Item();
+  SubModuleLink link;
+  std::vector<uint8_t> p = Item().DefaultParams();
+  Put(p, kDownCount, uint32_t{7});
+  Put(p, kTrafficMode, int32_t{1});
+  link.ClearParams();
+  item->SaveParameter(&link, p.data());
+  EXPECT_EQ(link.ParamTags,
+            (kav::StringList{"Codec_Mode_Requested_by_Mobile", "Description", "Step_Size", "Lower_TCH_Level",
+                             "Upper_TCH_Level", "Downlink_Codec_Mode", "Uplink_Codec_Mode", "Down_Count", "Up_Count",
+                             "Traffic_Mode"}));
+  EXPECT_EQ(link.ParamValues,
+            (kav::StringList{"1", "Enter your description here", "1.000000", "-102.000000", "-95.000000", "3", "3", "7",
+                             "0", "1"}));
+
+  std::vector<uint8_t> m(kMeasSize, 0);
+  Put(m, kModes + 4, int32_t{4});
+  m[kStates + 1] = 0xFF;
+  m[kUpDone] = 1;
+  link.ClearParams();
+  item->SaveMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"MS_Requested_Setting_Values", "MS_Requested_Setting_Values_Executed",
+                                             "Down_Flag", "Up_Flag"}));
+  std::string modes = "0;4", states = "0;255";
+  for (int i = 2; i < 100; ++i) modes += ";0", states += ";0";
+  EXPECT_EQ(link.ParamValues, (kav::StringList{modes, states, "0", "1"}));
+  // Every key missing from a report reads as 0, false or an empty text.
+  link.ClearParams();
+  link.ParamDefaults = true;
+  item->LoadParameter(&link, p.data());
+  EXPECT_EQ(p, std::vector<uint8_t>(kParamSize, 0));
+  item->LoadMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(m, std::vector<uint8_t>(kMeasSize, 0));
+}
+
+struct GroupCase {
+  const char* name;
+  std::vector<std::pair<int, int>> table;
+  int current;
+  const char* firstCommand;  // null: refused before any command
+};
+
+// The item runs only on the function group of a running GSM call.
+TEST(GsmAmrCall, RunsOnlyOnAGsmSignallingGroup) {
+  const GroupCase cases[] = {
+      {"own group GSM900", {{SecAddrGSM900Sig, kGsm900}}, kGsm900, "3;SENS:SIGN:STAT?"},
+      {"own group GSM1800", {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}}, kGsm1800,
+       "9;SENS:SIGN:STAT?"},
+      {"no call set up before (0)", {{SecAddrGSM900Sig, kGsm900}}, 0, nullptr},
+      {"foreign group (WCDMA signalling)", {{SecAddrGSM900Sig, kGsm900}, {SecAddrWCDMASig, 7}}, 7, nullptr},
+      {"GSM900 without signalling", {{SecAddrGSM900NSig, 4}}, 4, nullptr},
+      {"address -1 while no group is installed", {}, -1, nullptr},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call(c.table, c.current);
+    Marker body("Body"), end("Test End");
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    h.Add(Item(), Item().DefaultParams());
+    h.Add(&body, nullptr, {});
+    h.Add(&end, nullptr, {});
+    if (c.firstCommand) {
+      h.Expect({{Channel::Tester, c.firstCommand, "SYNC"}});
+      ASSERT_TRUE(h.Run()) << h.Errors().front();
+      ASSERT_GE(h.Steps().size(), 3u);
+      EXPECT_EQ(h.Steps()[2].commands, std::vector<std::string>{c.firstCommand});
+      continue;
+    }
+    h.Expect({});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    ASSERT_EQ(h.ItemsRun(), (std::vector<std::string>{"GSM Call Setup", "GSM Call AMR", "Test End"}));
+    EXPECT_EQ(h.Steps()[1].channel, Channel::None);
+    EXPECT_EQ(h.Steps()[1].stepResult, StepToTestEnd);
+    EXPECT_EQ(body.runs, 0);
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, "message");
+    EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
+    EXPECT_TRUE(Texts(h.DrawReport()).empty());
+  }
+}
+
+struct CallCase {
+  const char* name;
+  const char* state;
+  const char* traffic;    // null: not asked
+  const char* refusal;    // null: the item goes on to the codec modes
+  const char* rate;       // FRAT or HRAT
+};
+
+TEST(GsmAmrCall, NeedsAnEstablishedAmrCall) {
+  const CallCase cases[] = {
+      {"established, full rate", "CEST", "AMRF", nullptr, "FRAT"},
+      {"connected, half rate", "CED", "AMRH", nullptr, "HRAT"},
+      {"synchronised only", "SYNC", nullptr, "The Dorn must be in call state to perform this testitem !", nullptr},
+      {"state in lower case", "cest", nullptr, "The Dorn must be in call state to perform this testitem !", nullptr},
+      {"no answer text", "", nullptr, "The Dorn must be in call state to perform this testitem !", nullptr},
+      {"a full-rate speech call", "CEST", "FR", "The traffic mode must be AMR to perform this testitem !", nullptr},
+      {"a single-slot answer", "CEST", "SSL", "The traffic mode must be AMR to perform this testitem !", nullptr},
+      {"traffic mode with a tail", "CEST", "AMRF ", "The traffic mode must be AMR to perform this testitem !", nullptr},
+  };
+  for (const CallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call = Gsm900Call();
+    Marker end("Test End");
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    const int amr = h.Add(Item(), Params(Sweep{.upper = -100.0, .lower = -100.0}));
+    h.Add(&end, nullptr, {});
+    std::vector<Exchange> script{{Channel::Tester, "3;SENS:SIGN:STAT?", c.state}};
+    if (c.traffic) script.push_back({Channel::Tester, "3;CONF:NETW:SMOD:TRAF?", c.traffic});
+    if (c.rate) {
+      const std::string rate = c.rate;
+      script.push_back({Channel::Tester, "3;PROC:NETW:AMR:" + rate + ":DLCM CM3", ""});
+      script.push_back({Channel::Tester, "3;PROC:NETW:AMR:" + rate + ":ULCM CM3", ""});
+      script.push_back({Channel::Tester, "3;PROC:BSS:LEV:UTIM -100.0;*OPC?", "1"});
+      script.push_back({Channel::Tester, "3;MSS:AMR:" + rate + ":DLCM?", "CM2"});
+      script.push_back({Channel::Tester, "3;PROC:BSS:LEV:UTIM -100.0;*OPC?", "1"});
+      script.push_back({Channel::Tester, "3;MSS:AMR:" + rate + ":DLCM?", "CM1"});
+    }
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<std::string> sent;
+    for (const Exchange& e : script) sent.push_back(e.command);
+    EXPECT_EQ(AllCommands(h), sent);
+    const auto log = h.Dialogs().Log();
+    if (c.refusal) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, c.refusal);
+      EXPECT_EQ(LastStepOf(h).stepResult, StepToTestEnd);
+      EXPECT_EQ(end.runs, 1);
+      EXPECT_TRUE(Texts(h.DrawReport()).empty());
+    } else {
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(At<int32_t>(h.Params(amr), kTrafficMode), std::string(c.rate) == "FRAT" ? 0 : 1);
+      // Upper equal to lower: one reading per sweep, both at index 0, the second replacing the first.
+      EXPECT_EQ(At<int32_t>(h.Meas(amr), kModes), 1);
+      EXPECT_EQ(h.Link().PassedCount, 2);
+      EXPECT_EQ(Texts(h.DrawReport()), (std::vector<std::string>{"Codec Mode requested by MS:", "@ -100.0 dBm",
+                                                                  "  1 ", "Codec Mode requested by MS:",
+                                                                  "@ -100.0 dBm", "  1 "}));
+    }
+  }
+}
+
+struct SweepCase {
+  const char* name;
+  Sweep sweep;
+  std::vector<const char*> down, up;  // the levels as sent
+};
+
+// Down from the upper level and back up, one codec-mode query per level; each reading lands
+// at its index, the first upward one on the last downward one.
+TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
+  const SweepCase cases[] = {
+      {"defaults", Sweep{},
+       {"-95.0", "-96.0", "-97.0", "-98.0", "-99.0", "-100.0", "-101.0", "-102.0"},
+       {"-102.0", "-101.0", "-100.0", "-99.0", "-98.0", "-97.0", "-96.0", "-95.0"}},
+      {"range not a multiple of the step", Sweep{.upper = -95.0, .lower = -100.5, .step = 2.0},
+       {"-95.0", "-97.0", "-99.0", "-101.0"},
+       {"-100.5", "-98.5", "-96.5", "-94.5"}},
+      {"upper below lower", Sweep{.upper = -100.0, .lower = -90.0, .step = 5.0}, {"-100.0"}, {"-90.0"}},
+  };
+  for (const SweepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call = Gsm900Call();
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    const int amr = h.Add(Item(), Params(c.sweep));
+    std::vector<Exchange> script{{Channel::Tester, "3;SENS:SIGN:STAT?", "CEST"},
+                                 {Channel::Tester, "3;CONF:NETW:SMOD:TRAF?", "AMRF"},
+                                 {Channel::Tester, "3;PROC:NETW:AMR:FRAT:DLCM CM3", ""},
+                                 {Channel::Tester, "3;PROC:NETW:AMR:FRAT:ULCM CM3", ""}};
+    // Reading n answers "CM" followed by n % 4 + 1, except one "NAN" at reading 2.
+    std::vector<int> expectedAt(100, -1);
+    std::vector<uint8_t> stateAt(100, 0);
+    int reading = 0, passed = 0;
+    auto add = [&](const char* level, size_t index) {
+      script.push_back({Channel::Tester, std::string("3;PROC:BSS:LEV:UTIM ") + level + ";*OPC?", "1"});
+      const bool nan = reading == 2;
+      const std::string answer = nan ? "NAN" : kav::Format("CM%i", reading % 4 + 1);
+      script.push_back({Channel::Tester, "3;MSS:AMR:FRAT:DLCM?", answer});
+      expectedAt[index] = nan ? 0 : reading % 4 + 1;
+      stateAt[index] = nan ? 0xFF : 1;
+      passed += nan ? 0 : 1;
+      ++reading;
+    };
+    for (size_t k = 0; k < c.down.size(); ++k) add(c.down[k], k);
+    for (size_t j = 0; j < c.up.size(); ++j) add(c.up[j], c.down.size() - 1 + j);
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<std::string> sent;
+    for (const Exchange& e : script) sent.push_back(e.command);
+    EXPECT_EQ(AllCommands(h), sent);
+    // Every level command waits for its ";*OPC?" and gives the phone 100 ms.
+    for (const auto& s : h.Steps())
+      if (s.itemName == "GSM Call AMR" && (s.stepNumber == 4 || s.stepNumber == 6)) {
+        EXPECT_EQ(s.stepDelay, 100);
+      }
+
+    const auto& p = h.Params(amr);
+    const auto& m = h.Meas(amr);
+    EXPECT_EQ(At<uint32_t>(p, kDownCount), c.down.size() - 1);
+    EXPECT_EQ(At<uint32_t>(p, kUpCount), c.up.size() - 1);
+    EXPECT_EQ(m[kDownDone], 1);
+    EXPECT_EQ(m[kUpDone], 1);
+    for (size_t i = 0; i < 100; ++i) {
+      EXPECT_EQ(At<int32_t>(m, kModes + 4 * i), std::max(expectedAt[i], 0)) << i;
+      EXPECT_EQ(m[kStates + i], stateAt[i]) << i;
+    }
+    // An invalid reading counts nothing.
+    EXPECT_EQ(h.Link().PassedCount, passed);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(h.Link().NanCount, 0);
+
+    std::vector<std::string> report;
+    auto line = [&](const char* level, size_t index) {
+      report.push_back("Codec Mode requested by MS:");
+      report.push_back(std::string("@ ") + level + " dBm");
+      report.push_back(stateAt[index] == 0xFF ? "NAN" : kav::Format("%3i ", expectedAt[index]));
+    };
+    for (size_t k = 0; k < c.down.size(); ++k) line(c.down[k], k);
+    for (size_t j = 0; j < c.up.size(); ++j) line(c.up[j], c.down.size() - 1 + j);
+    const auto calls = h.DrawReport();
+    EXPECT_EQ(Texts(calls), report);
+    // Each line ends with a rule across the report; the invalid reading is drawn as not performed.
+    size_t rules = 0, nanLines = 0;
+    for (const std::string& call : calls) {
+      rules += call.rfind("line 10 ", 0) == 0 ? 1 : 0;
+      if (call.find("\"NAN\"") != std::string::npos) {
+        ++nanLines;
+        EXPECT_NE(call.find(" 800000 "), std::string::npos) << call;  // dark blue
+      }
+    }
+    EXPECT_EQ(rules, c.down.size() + c.up.size());
+    EXPECT_EQ(nanLines, static_cast<size_t>(std::count(report.begin(), report.end(), "NAN")));
+  }
+}
+
+// The answer's third character is the mode; what has none is invalid.
+TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
+  const struct {
+    const char* answer;
+    int32_t mode;
+    uint8_t state;
+  } cases[] = {{"CM4", 4, 1}, {"CM0", 0, 1}, {"CM12", 1, 1}, {"NAN", 0, 0xFF}, {"CMX", 0, 1},
+               {"CM", 0, 0xFF}, {"4", 0, 0xFF}, {"", 0, 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CallUp call = Gsm900Call();
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    const int amr = h.Add(Item(), Params(Sweep{.upper = -100.0, .lower = -100.0}));
+    h.Expect({{Channel::Tester, "3;SENS:SIGN:STAT?", "CEST"},
+              {Channel::Tester, "3;CONF:NETW:SMOD:TRAF?", "AMRF"},
+              {Channel::Tester, "3;PROC:NETW:AMR:FRAT:DLCM CM3", ""},
+              {Channel::Tester, "3;PROC:NETW:AMR:FRAT:ULCM CM3", ""},
+              {Channel::Tester, "3;PROC:BSS:LEV:UTIM -100.0;*OPC?", "1"},
+              {Channel::Tester, "3;MSS:AMR:FRAT:DLCM?", "CM2"},
+              {Channel::Tester, "3;PROC:BSS:LEV:UTIM -100.0;*OPC?", "1"},
+              {Channel::Tester, "3;MSS:AMR:FRAT:DLCM?", c.answer}});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(At<int32_t>(h.Meas(amr), kModes), c.mode);
+    EXPECT_EQ(h.Meas(amr)[kStates], c.state);
+    EXPECT_EQ(h.Link().PassedCount, c.state == 1 ? 2 : 1);
+  }
+}
+
+// Without the query the item only sets the codec modes and the two end levels.
+TEST(GsmAmrCall, WithoutTheQuerySetsTheEndLevelsOnly) {
+  CallUp call = Gsm900Call();
+  SequenceHarness h;
+  h.Add(&call, nullptr, {});
+  const int amr = h.Add(Item(), Params(Sweep{.requested = false, .dl = 1, .ul = 4}));
+  h.Expect({{Channel::Tester, "3;SENS:SIGN:STAT?", "CED"},
+            {Channel::Tester, "3;CONF:NETW:SMOD:TRAF?", "AMRH"},
+            {Channel::Tester, "3;PROC:NETW:AMR:HRAT:DLCM CM1", ""},
+            {Channel::Tester, "3;PROC:NETW:AMR:HRAT:ULCM CM4", ""},
+            {Channel::Tester, "3;PROC:BSS:LEV:UTIM -95.0;*OPC?", "1"},
+            {Channel::Tester, "3;PROC:BSS:LEV:UTIM -102.0;*OPC?", "1"}});
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  EXPECT_EQ(AllCommands(h).size(), 6u);
+  EXPECT_EQ(h.Meas(amr), std::vector<uint8_t>(kMeasSize, 0));
+  EXPECT_EQ(h.Link().PassedCount, 0);
+  EXPECT_TRUE(Texts(h.DrawReport()).empty());
+}
+
+// A block from a file may hold a step that never reaches the other end: each sweep ends at
+// the last reading the arrays hold.
+TEST(GsmAmrCall, ASweepEndsAtTheLastReadingTheArraysHold) {
+  const struct {
+    const char* name;
+    Sweep sweep;
+    const char* firstUp;
+  } cases[] = {
+      {"step 0", Sweep{.step = 0.0}, "-102.0"},
+      {"negative step", Sweep{.step = -0.5}, "-102.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call = Gsm900Call();
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&call, nullptr, {});
+    const int amr = h.Add(Item(), Params(c.sweep));
+    ASSERT_TRUE(h.Run(2000)) << h.Errors().front();
+    const auto& p = h.Params(amr);
+    const auto& m = h.Meas(amr);
+    EXPECT_EQ(At<uint32_t>(p, kDownCount), 99u);
+    EXPECT_EQ(At<uint32_t>(p, kUpCount), 0u);
+    EXPECT_EQ(m[kDownDone], 1);
+    EXPECT_EQ(m[kUpDone], 1);
+    EXPECT_EQ(h.Link().PassedCount, 101);
+    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(m[kStates + i], 1) << i;
+    const auto texts = Texts(h.DrawReport());
+    EXPECT_EQ(texts.size(), 3u * 101u);
+    EXPECT_EQ(texts[3 * 100 + 1], std::string("@ ") + c.firstUp + " dBm");
+  }
+}
+
+// Counts from a hand-edited report never draw beyond the arrays.
+TEST(GsmAmrCall, ReportOfCountsBeyondTheArrays) {
+  std::vector<uint8_t> p = Params(Sweep{});
+  std::vector<uint8_t> m(kMeasSize, 0);
+  m[kDownDone] = 2;  // any byte but 0 is set
+  m[kUpDone] = 1;
+  for (auto [down, up, downLines, upLines] : {std::tuple{4000000000u, 5u, 100u, 0u}, std::tuple{98u, 7u, 99u, 2u}}) {
+    Put(p, kDownCount, down);
+    Put(p, kUpCount, up);
+    SubModuleLink link;
+    kav::RecordingSurface surface;
+    kav::ReportFont fonts[8];
+    kav::test::PrepareCanvas(link, &surface, fonts);
+    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 0));
+    const size_t afterDown = Texts(surface.Calls()).size();
+    EXPECT_TRUE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 1));
+    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 2));
+    EXPECT_EQ(afterDown, 3 * downLines);
+    EXPECT_EQ(Texts(surface.Calls()).size() - afterDown, 3 * upLines);
+  }
+}
+
+TEST(GsmAmrCall, DemoRecordsRandomModesAlsoWithoutTheQuery) {
+  for (bool requested : {true, false}) {
+    SCOPED_TRACE(requested);
+    CallUp call = Gsm900Call();
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&call, nullptr, {});
+    const int amr = h.Add(Item(), Params(Sweep{.requested = requested}));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto& m = h.Meas(amr);
+    EXPECT_EQ(At<int32_t>(h.Params(amr), kTrafficMode), 0);
+    EXPECT_EQ(m[kDownDone], 1);
+    EXPECT_EQ(m[kUpDone], 1);
+    for (size_t i = 0; i < 100; ++i) {
+      const int32_t mode = At<int32_t>(m, kModes + 4 * i);
+      EXPECT_EQ(m[kStates + i], i < 15 ? 1 : 0) << i;
+      EXPECT_TRUE(mode >= 0 && mode <= 4) << i << ": " << mode;
+    }
+    EXPECT_EQ(h.Link().PassedCount, 16);
+    EXPECT_EQ(Texts(h.DrawReport()).size(), 3u * 16u);
+  }
+}
+
+// Installs a scripted dialog host for the life of the object.
+class ScopedDialogs {
+public:
+  ScopedDialogs() : old_(kav::GetDialogHost()) { kav::SetDialogHost(&host_); }
+  ~ScopedDialogs() { kav::SetDialogHost(old_); }
+  kav::ScriptedDialogHost* operator->() { return &host_; }
+
+private:
+  kav::ScriptedDialogHost host_;
+  kav::DialogHost* old_;
+};
+
+// The dialog: what it shows, the refused sweeps, what OK stores and that Cancel keeps every byte.
+TEST(GsmAmrCall, DialogRefusesSweepsTheArraysCannotHold) {
+  ScopedDialogs host;
+  std::vector<uint8_t> p = Item().DefaultParams();
+  std::string caption;
+  std::vector<std::string> messages;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    caption = s.Model().Caption();
+    EXPECT_EQ(s.GetText(7012), "-95");
+    EXPECT_EQ(s.GetText(7011), "-102");
+    EXPECT_EQ(s.GetText(7006), "1");
+    EXPECT_EQ(s.GetText(7007), "3");
+    EXPECT_EQ(s.GetText(7008), "3");
+    EXPECT_TRUE(s.GetCheck(9008));
+    EXPECT_EQ(s.GetText(9019), "Enter your description here");
+    const struct {
+      const char *upper, *lower, *step;
+    } refused[] = {
+        {"-95", "-102", "0"},     // the level never moves
+        {"-95", "-102", "-1"},    // it moves the wrong way
+        {"-52", "-102", "1"},     // 51 levels
+        {"-50.5", "-100", "1"},   // 51 levels, the last one below the lower level
+        {"0", "-200", "0.001"},
+    };
+    for (const auto& r : refused) {
+      host->ClearLog();
+      s.SetText(7012, r.upper);
+      s.SetText(7011, r.lower);
+      s.SetText(7006, r.step);
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended()) << r.upper << " " << r.lower << " " << r.step;
+      const auto log = host->Log();
+      EXPECT_EQ(log.size(), 1u);
+      if (!log.empty()) messages.push_back(log[0].text);
+    }
+    // 50 levels a sweep, 99 readings in all, is the most it takes.
+    s.SetText(7012, "-53");
+    s.SetText(7011, "-102");
+    s.SetText(7006, "1");
+    s.SetText(7007, "1");
+    s.SetText(7008, "4");
+    s.SetCheck(9008, false);
+    s.SetText(9019, std::string(300, 'x'));
+    s.Click(kav::IDOK);
+    EXPECT_FALSE(s.Ended());  // the description is longer than its field
+    s.SetText(9019, std::string(254, 'x'));
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(caption, "GSM AMR Configuration");
+  const std::string step = "Please enter a step size greater than 0 dB.";
+  const std::string levels =
+      "A sweep may set at most 50 levels: please enlarge the step size or narrow the level range.";
+  EXPECT_EQ(messages, (std::vector<std::string>{step, step, levels, levels, levels}));
+  std::vector<uint8_t> expected = Params(Sweep{.upper = -53.0, .lower = -102.0, .requested = false, .dl = 1, .ul = 4});
+  std::memset(&expected[kDescription], 'x', 254);
+  expected[kDescription + 254] = 0;
+  EXPECT_EQ(p, expected);
+
+  // Cancel after changes keeps every byte, also the run state a report's copy carries.
+  Put(p, kDownCount, uint32_t{7});
+  Put(p, kTrafficMode, int32_t{1});
+  const std::vector<uint8_t> kept = p;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetText(7006, "2");
+    s.SetText(9019, "changed");
+    s.SetCheck(9008, true);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, kept);
+}
+
+}  // namespace

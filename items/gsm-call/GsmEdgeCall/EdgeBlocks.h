@@ -1,0 +1,332 @@
+// "GSM Call Edge": the parameter and measurement blocks, the rule that sizes and places the arrays, the item class.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+
+namespace edge {
+
+// ---------------------------------------------------------------- strings
+
+enum : int {
+  IDS_NAME = 1,
+  IDS_AVG_POWER = 2,
+  IDS_TEMPLATE = 3,
+  IDS_TIMING_ERROR = 6,
+  IDS_SPECTRUM_SWITCHING = 7,
+  IDS_SPECTRUM_MODULATION = 8,
+  IDS_BURSTS = 15,
+  IDS_DEFAULT_DESCRIPTION = 18,
+  IDS_NO_CALL = 19,
+  IDS_WRONG_STATE = 20,
+  IDS_PEAK_POWER = 21,
+  IDS_EVM_95 = 22,
+  IDS_MAG_ERROR_95 = 23,
+  IDS_PHASE_ERROR_95 = 24,
+  IDS_EVM_PEAK = 25,
+  IDS_EVM_RMS = 26,
+  IDS_MAG_ERROR_PEAK = 27,
+  IDS_MAG_ERROR_RMS = 28,
+  IDS_PHASE_ERROR_PEAK = 29,
+  IDS_PHASE_ERROR_RMS = 30,
+  IDS_ORIGIN_OFFSET = 31,
+  IDS_FREQUENCY_ERROR = 32,
+  IDS_TOO_FEW_VALUES = 33,
+  IDS_POWER_GRAPH = 46,
+  IDS_POWER_SUB_PCL = 47,
+  IDS_POWER_SUB_GAMMA = 48,
+  IDS_MODULATION_GRAPH = 49,
+  IDS_SWITCHING_GRAPH = 50,
+  IDS_SUB_PCL = 51,
+  IDS_SUB_GAMMA = 52,
+  IDS_SWITCHING_POINT = 75,
+  IDS_AT_CARRIER = 76,
+  IDS_AT_OFFSET = 77,
+  IDS_MODULATION_POINT = 78,
+  IDS_REFERENCE_POWER = 79,
+};
+
+// ---------------------------------------------------------------- blocks
+
+// The parameter block (344 bytes, stored byte for byte). Flags are read through Flag():
+// a block from a file may hold any byte in them.
+struct EdgeParams {
+  bool Evm95Enabled;
+  bool MagError95Enabled;
+  bool PhaseError95Enabled;
+  bool AvgPowerEnabled;
+  bool BurstGraphEnabled;
+  bool EvmPeakEnabled;
+  bool EvmRmsEnabled;
+  bool FreqErrorEnabled;
+  bool RmsMagErrorEnabled;
+  bool PeakMagErrorEnabled;
+  bool ModGraphicsEnabled;  // stored only
+  bool OriginOffsetEnabled;
+  bool PeakPowerEnabled;
+  bool PeakPhaseErrorEnabled;
+  bool RmsPhaseErrorEnabled;
+  bool SpecModGraphEnabled;
+  bool SpecSwGraphEnabled;
+  bool SpecModEnabled;
+  bool SpecSwEnabled;
+  bool TemplateEnabled;
+  bool TimingErrorEnabled;
+  char Description[40];
+  uint8_t reserved61[3];
+  uint32_t MeasSlot;
+  uint8_t reserved68[20];
+  double TimingErrorLimit;  // the one limit of the timing error that is used
+  bool PowerMeasActive;     // run state, computed at every step
+  bool ModMeasActive;       // run state, computed at every step
+  uint8_t reserved98[2];
+  uint32_t SpecModOffsets;
+  uint32_t SpecSwOffsets;
+  uint8_t reserved108[4];
+  double Evm95Limit;
+  double MagError95Limit;
+  double PhaseError95Limit;
+  uint32_t PowerModBursts;
+  uint8_t reserved140[4];
+  double EvmPeakLimit;
+  double EvmRmsLimit;
+  double FreqErrorLimit;
+  double PeakMagErrorLimit;
+  double RmsMagErrorLimit;
+  double OriginOffsetLimit;
+  double PeakPhaseErrorLimit;
+  double RmsPhaseErrorLimit;
+  double PowerLowerLimit;
+  double PowerUpperLimit;
+  uint32_t SpecModBursts;
+  uint32_t SpecSwBursts;
+  double TimingErrorLimit2;  // stored under the same key as TimingErrorLimit; nothing uses it
+  int32_t MeasurementMode;   // 0 average, 1 maximum
+  uint8_t reserved244[4];
+  double AttenuationIn;
+  double AttenuationOut;
+  uint32_t Tch;
+  uint8_t reserved268[4];
+  double TchLevel;
+  uint32_t Pcl;
+  uint32_t TimeSlot;
+  bool GprsOption;  // run state
+  bool PacketData;  // run state
+  uint8_t reserved290[2];
+  int32_t Connector;  // run state: read from the tester
+  bool MultiSlot;     // run state
+  bool VarOffset1Active;
+  bool VarOffset2Active;
+  bool VarOffset3Active;
+  bool VarOffset4Active;
+  uint8_t reserved301[3];
+  double VarOffset1Freq;  // MHz
+  double VarOffset2Freq;
+  double VarOffset3Freq;
+  double VarOffset4Freq;
+  int32_t SlotCount;
+  bool SpectrumMeasActive;  // run state, computed at every step
+  bool VarOffsetSelected;   // run state, computed at every step
+  uint8_t reserved342[2];
+};
+static_assert(sizeof(EdgeParams) == 344);
+static_assert(offsetof(EdgeParams, TimingErrorEnabled) == 20);
+static_assert(offsetof(EdgeParams, Description) == 21);
+static_assert(offsetof(EdgeParams, MeasSlot) == 64);
+static_assert(offsetof(EdgeParams, TimingErrorLimit) == 88);
+static_assert(offsetof(EdgeParams, PowerMeasActive) == 96);
+static_assert(offsetof(EdgeParams, SpecModOffsets) == 100);
+static_assert(offsetof(EdgeParams, SpecSwOffsets) == 104);
+static_assert(offsetof(EdgeParams, Evm95Limit) == 112);
+static_assert(offsetof(EdgeParams, PowerModBursts) == 136);
+static_assert(offsetof(EdgeParams, EvmPeakLimit) == 144);
+static_assert(offsetof(EdgeParams, PowerUpperLimit) == 216);
+static_assert(offsetof(EdgeParams, SpecModBursts) == 224);
+static_assert(offsetof(EdgeParams, TimingErrorLimit2) == 232);
+static_assert(offsetof(EdgeParams, MeasurementMode) == 240);
+static_assert(offsetof(EdgeParams, AttenuationIn) == 248);
+static_assert(offsetof(EdgeParams, Tch) == 264);
+static_assert(offsetof(EdgeParams, TchLevel) == 272);
+static_assert(offsetof(EdgeParams, Pcl) == 280);
+static_assert(offsetof(EdgeParams, GprsOption) == 288);
+static_assert(offsetof(EdgeParams, Connector) == 292);
+static_assert(offsetof(EdgeParams, MultiSlot) == 296);
+static_assert(offsetof(EdgeParams, VarOffset4Active) == 300);
+static_assert(offsetof(EdgeParams, VarOffset1Freq) == 304);
+static_assert(offsetof(EdgeParams, SlotCount) == 336);
+static_assert(offsetof(EdgeParams, SpectrumMeasActive) == 340);
+static_assert(offsetof(EdgeParams, VarOffsetSelected) == 341);
+
+// A measured value with its verdict byte and state byte (0 not performed, 1 measured, 0xFF "NAN").
+struct Result {
+  double Value;
+  bool Passed;
+  uint8_t Executed;
+  uint8_t reserved[6];
+};
+static_assert(sizeof(Result) == 16);
+
+// The fixed part of the measurement block (512 bytes); the arrays follow it (see kArrays).
+struct EdgeMeas {
+  Result AvgPower;
+  double PeakPower;
+  bool PeakPowerPassed;
+  uint8_t PeakPowerExecuted;
+  char Template[40];
+  bool TemplatePassed;
+  uint8_t TemplateExecuted;
+  uint8_t reserved68[4];
+  double TimingError;
+  bool TimingErrorPassed;
+  uint8_t TimingErrorExecuted;
+  uint8_t reserved82[2];
+  uint32_t PowerGraphSlot;  // reference slot: never read, written 0
+  bool PowerGraphExecuted;
+  uint8_t reserved89[7];
+  Result Evm95;
+  Result EvmPeak;
+  Result EvmRms;
+  Result MagError95;
+  Result PeakMagError;
+  Result RmsMagError;
+  Result PhaseError95;
+  Result PeakPhaseError;
+  Result RmsPhaseError;
+  Result OriginOffset;
+  double FreqError;
+  bool FreqErrorPassed;
+  uint8_t FreqErrorExecuted;
+  char SpecSw[40];
+  uint8_t reserved306[6];
+  double SpecRefPower;
+  bool SpecSwPassed;
+  uint8_t SpecSwExecuted;
+  char SpecMod[40];
+  bool SpecModPassed;
+  uint8_t SpecModExecuted;
+  uint32_t SpecModGraphSlot;  // reference slot
+  bool SpecModGraphExecuted;
+  uint8_t reserved369[3];
+  uint32_t SpecSwGraphSlot;  // reference slot
+  bool SpecSwGraphExecuted;
+  uint8_t reserved377[3];
+  uint32_t Gamma;
+  double VarPoints[16];  // 0–7 modulation, 8–15 switching: −f4 −f3 −f2 −f1 +f1 +f2 +f3 +f4
+};
+static_assert(sizeof(EdgeMeas) == 512);
+static_assert(offsetof(EdgeMeas, PeakPower) == 16);
+static_assert(offsetof(EdgeMeas, Template) == 26);
+static_assert(offsetof(EdgeMeas, TemplatePassed) == 66);
+static_assert(offsetof(EdgeMeas, TimingError) == 72);
+static_assert(offsetof(EdgeMeas, PowerGraphSlot) == 84);
+static_assert(offsetof(EdgeMeas, PowerGraphExecuted) == 88);
+static_assert(offsetof(EdgeMeas, Evm95) == 96);
+static_assert(offsetof(EdgeMeas, MagError95) == 144);
+static_assert(offsetof(EdgeMeas, PhaseError95) == 192);
+static_assert(offsetof(EdgeMeas, OriginOffset) == 240);
+static_assert(offsetof(EdgeMeas, FreqError) == 256);
+static_assert(offsetof(EdgeMeas, SpecSw) == 266);
+static_assert(offsetof(EdgeMeas, SpecRefPower) == 312);
+static_assert(offsetof(EdgeMeas, SpecSwPassed) == 320);
+static_assert(offsetof(EdgeMeas, SpecMod) == 322);
+static_assert(offsetof(EdgeMeas, SpecModExecuted) == 363);
+static_assert(offsetof(EdgeMeas, SpecModGraphSlot) == 364);
+static_assert(offsetof(EdgeMeas, SpecModGraphExecuted) == 368);
+static_assert(offsetof(EdgeMeas, SpecSwGraphSlot) == 372);
+static_assert(offsetof(EdgeMeas, SpecSwGraphExecuted) == 376);
+static_assert(offsetof(EdgeMeas, Gamma) == 380);
+static_assert(offsetof(EdgeMeas, VarPoints) == 384);
+
+// The four variable measurement points: switch and frequency (MHz from the carrier).
+inline constexpr bool EdgeParams::*kVarActive[4] = {&EdgeParams::VarOffset1Active, &EdgeParams::VarOffset2Active,
+                                                    &EdgeParams::VarOffset3Active, &EdgeParams::VarOffset4Active};
+inline constexpr double EdgeParams::*kVarFreq[4] = {&EdgeParams::VarOffset1Freq, &EdgeParams::VarOffset2Freq,
+                                                    &EdgeParams::VarOffset3Freq, &EdgeParams::VarOffset4Freq};
+
+// ---------------------------------------------------------------- the arrays behind the fixed part
+
+enum ArrayIndex { kBurstArray = 0, kModArray = 1, kSwArray = 2, kArrayCount = 3 };
+
+// Each array is present when its flag in the parameter block is set; present arrays
+// follow the fixed part one after the other in this order.
+struct ArraySpec {
+  const char* key;    // stored under this key (the whole array as one value list)
+  size_t flagOffset;  // its flag in EdgeParams
+  int elements;       // doubles
+};
+inline constexpr ArraySpec kArrays[kArrayCount] = {
+    {"Power Graph", offsetof(EdgeParams, BurstGraphEnabled), 668},
+    {"Spectrum due to Modulation Graph", offsetof(EdgeParams, SpecModGraphEnabled), 73},
+    {"Spectrum due to Switching Graph", offsetof(EdgeParams, SpecSwGraphEnabled), 73},
+};
+static_assert(kArrays[kBurstArray].elements * sizeof(double) == 5344);
+static_assert(kArrays[kModArray].elements * sizeof(double) == 584);
+
+inline constexpr int kGridPoints = 73;  // spectrum arrays: index i at (i − 36) × 50 kHz
+inline constexpr int kCarrierIndex = 36;
+inline constexpr double kNoMeasurement = -90.0;
+
+// A flag of a stored block: any byte but 0 is set.
+inline bool Flag(const bool& field) {
+  uint8_t byte = 0;
+  std::memcpy(&byte, &field, 1);
+  return byte != 0;
+}
+
+bool ArrayPresent(const EdgeParams& p, ArrayIndex which);
+// Where each array lies in the measurement block (byte offset), or 0 when it is absent.
+struct ArrayLayout {
+  size_t offset[kArrayCount] = {};
+  size_t size = sizeof(EdgeMeas);
+};
+ArrayLayout LocateArrays(const EdgeParams& p);
+
+// The located arrays of one block; null where absent. The block is a byte buffer of the
+// size the layout gives, and doubles at those offsets are 8-byte aligned.
+struct Arrays {
+  double* burst = nullptr;
+  double* mod = nullptr;
+  double* sw = nullptr;
+};
+Arrays ArraysOf(const EdgeParams& p, void* measset);
+
+// The measurement keys of a block in their stored order, with the present arrays at their places.
+std::vector<kav::Field> MeasFields(const EdgeParams& p);
+
+// ---------------------------------------------------------------- the item
+
+class myTestItem : public kav::TableItem<EdgeParams, EdgeMeas> {
+public:
+  myTestItem();
+  void GetName(char* buffer, int length) override;
+  int32_t GetMeasDataSize(void* initset) override;
+  void LoadDefaults(void* initset) override;
+  void CommonSettings(void* initset, void* block) override;
+  const char* GetDescription(void* initset) override;
+  void LoadMeasdata(void* link, void* initset, void* measset) override;
+  void SaveMeasdata(void* link, void* initset, void* measset) override;
+  bool ExecuteTest(void* link, void* initset) override;
+  bool EvaluateResult(void* link, void* initset, void* measset) override;
+  bool DemoResult(void* link, void* initset, void* measset) override;
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override;
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
+  void ConfigureTest(void* initset) override;
+
+private:
+  // Evaluation of the state steps 1 to 16 and of the measurement steps 17 to 30.
+  void EvaluateState(EdgeParams& p, EdgeMeas& m);
+  void EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& arrays);
+  // Whether the newest answer has at least `count` parts (split into AnswerParts); otherwise
+  // the item ends with string 33 and the caller stores nothing.
+  bool EnoughParts(size_t count);
+  void DemoStep(EdgeParams& p, EdgeMeas& m, const Arrays& arrays);
+  void ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const Arrays& arrays, bool modulation);
+  // A terminated copy of a description that fills its field (the object owns no heap memory).
+  char descriptionCopy_[41] = {};
+};
+
+}  // namespace edge

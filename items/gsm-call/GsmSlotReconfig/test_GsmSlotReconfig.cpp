@@ -1,0 +1,426 @@
+// "GSM Call Change MultiSlot" through the item harness: function group and call checks, the slot command, the control-channel rule, report, keys, dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+namespace {
+
+using kav::test::Channel;
+using kav::test::Exchange;
+using kav::test::LoadedItem;
+using kav::test::SequenceHarness;
+
+constexpr size_t kDownEnable = 0, kUpEnable = 32, kLevel = 64, kTch = 128, kTimeSlot = 132, kGamma = 136,
+                 kReference = 168, kBcchMode = 176, kParamSize = 184;
+constexpr int kGsm900 = 3, kGsm1800 = 9;
+
+const LoadedItem& Item() {
+  static std::unique_ptr<LoadedItem> item = [] {
+    std::string error;
+    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded;
+  }();
+  return *item;
+}
+
+template <class T>
+T At(const std::vector<uint8_t>& b, size_t offset) {
+  T v;
+  std::memcpy(&v, &b[offset], sizeof v);
+  return v;
+}
+template <class T>
+void Put(std::vector<uint8_t>& b, size_t offset, T v) {
+  std::memcpy(&b[offset], &v, sizeof v);
+}
+
+struct Slots {
+  std::vector<int32_t> down{0, 0, 0, 1, 1, 0, 0, 0};
+  std::vector<int32_t> up{0, 0, 0, 1, 0, 0, 0, 0};
+  std::vector<double> levels = std::vector<double>(8, 0.0);
+  std::vector<uint32_t> pcl = std::vector<uint32_t>(8, 3);
+  uint32_t tch = 62, timeSlot = 3;
+  double reference = -85.0;
+  uint8_t bcchMode = 0;
+};
+
+std::vector<uint8_t> Params(const Slots& s) {
+  std::vector<uint8_t> p(kParamSize, 0);
+  for (size_t n = 0; n < 8; ++n) {
+    Put(p, kDownEnable + 4 * n, s.down[n]);
+    Put(p, kUpEnable + 4 * n, s.up[n]);
+    Put(p, kLevel + 8 * n, s.levels[n]);
+    Put(p, kGamma + 4 * n, s.pcl[n]);
+  }
+  Put(p, kTch, s.tch);
+  Put(p, kTimeSlot, s.timeSlot);
+  Put(p, kReference, s.reference);
+  p[kBcchMode] = s.bcchMode;
+  return p;
+}
+
+// Stands for the call set-up item before: the tester's function groups and the one in use.
+class CallUp : public TestItems {
+public:
+  CallUp(std::vector<std::pair<int, int>> table, int current) : table_(std::move(table)), current_(current) {}
+  void GetName(char* buffer, int length) override { std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length)); }
+  bool ExecuteTest(void* link, void*) override {
+    auto* l = static_cast<SubModuleLink*>(link);
+    for (auto [index, address] : table_) l->SecAddressTable[index] = address;
+    l->CurrentSecAddress = current_;
+    return true;
+  }
+  bool EvaluateResult(void*, void*, void*) override { return true; }
+
+private:
+  std::vector<std::pair<int, int>> table_;
+  int current_;
+};
+
+class Marker : public TestItems {
+public:
+  explicit Marker(const char* name) : name_(name) {}
+  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
+  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
+  int runs = 0;
+
+private:
+  const char* name_;
+};
+
+const kav::test::StepRecord& LastStepOf(const SequenceHarness& h) {
+  const kav::test::StepRecord* last = &h.Steps().front();
+  for (const auto& s : h.Steps())
+    if (s.itemName == "GSM Call Change MultiSlot") last = &s;
+  return *last;
+}
+
+std::vector<std::string> AllCommands(const SequenceHarness& h) {
+  std::vector<std::string> all;
+  for (const auto& s : h.Steps())
+    if (s.itemName == "GSM Call Change MultiSlot") all.insert(all.end(), s.commands.begin(), s.commands.end());
+  return all;
+}
+
+// The recorded report calls that carry content: texts and rules.
+std::vector<std::string> Lines(const std::vector<std::string>& calls) {
+  std::vector<std::string> lines;
+  for (const std::string& call : calls)
+    if (call.rfind("text ", 0) == 0 || call.rfind("line ", 0) == 0) lines.push_back(call);
+  return lines;
+}
+
+std::vector<std::string> Texts(const std::vector<std::string>& calls) {
+  std::vector<std::string> texts;
+  for (const std::string& call : calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const size_t open = call.find('"');
+    texts.push_back(call.substr(open + 1, call.size() - open - 2));
+  }
+  return texts;
+}
+
+TEST(GsmSlotReconfig, NameSizesAndDefaults) {
+  EXPECT_EQ(Item().Name(), "GSM Call Change MultiSlot");
+  std::vector<uint8_t> p = Item().DefaultParams();
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 184);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 1);
+  EXPECT_EQ(p, Params(Slots{}));
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+}
+
+TEST(GsmSlotReconfig, StoresItsKeysInOrder) {
+  TestItems* item = Item().Item();
+  SubModuleLink link;
+  Slots s;
+  s.levels[2] = -2.5;
+  s.pcl[7] = 19;
+  s.bcchMode = 1;
+  std::vector<uint8_t> p = Params(s);
+  link.ClearParams();
+  item->SaveParameter(&link, p.data());
+  kav::StringList tags, values;
+  for (const char* family : {"Enable_Downlink_Slot_", "Enable_Uplink_Slot_", "Downlink_Level_Slot_", "Gamma_Uplink_Slot_"})
+    for (int n = 0; n < 8; ++n) tags.push_back(family + std::to_string(n));
+  for (const char* tag : {"TCH", "TimeSlot", "Reference_Level", "BCCHMode"}) tags.push_back(tag);
+  for (int32_t v : s.down) values.push_back(std::to_string(v));
+  for (int32_t v : s.up) values.push_back(std::to_string(v));
+  for (const char* v : {"0.000000", "0.000000", "-2.500000", "0.000000", "0.000000", "0.000000", "0.000000", "0.000000"})
+    values.push_back(v);
+  for (const char* v : {"3", "3", "3", "3", "3", "3", "3", "19", "62", "3", "-85.000000", "1"}) values.push_back(v);
+  EXPECT_EQ(link.ParamTags, tags);
+  EXPECT_EQ(link.ParamValues, values);
+  // The measurement block stores nothing.
+  std::vector<uint8_t> m{0x5A};
+  link.ClearParams();
+  item->SaveMeasdata(&link, p.data(), m.data());
+  EXPECT_TRUE(link.ParamTags.empty());
+  // Every key missing from a report reads as 0.
+  link.ClearParams();
+  link.ParamDefaults = true;
+  item->LoadParameter(&link, p.data());
+  EXPECT_EQ(p, std::vector<uint8_t>(kParamSize, 0));
+  item->LoadMeasdata(&link, p.data(), m.data());
+  EXPECT_EQ(m[0], 0x5A);
+}
+
+struct GroupCase {
+  const char* name;
+  std::vector<std::pair<int, int>> table;
+  int current;
+  const char* firstCommand;  // null: refused before any command
+};
+
+TEST(GsmSlotReconfig, RunsOnlyOnAGsmSignallingGroup) {
+  const GroupCase cases[] = {
+      {"own group GSM900", {{SecAddrGSM900Sig, kGsm900}}, kGsm900, "3;SENS:SIGN:STAT?"},
+      {"own group GSM1800", {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}}, kGsm1800,
+       "9;SENS:SIGN:STAT?"},
+      {"no call set up before (0)", {{SecAddrGSM900Sig, kGsm900}}, 0, nullptr},
+      {"foreign group (WCDMA signalling)", {{SecAddrGSM900Sig, kGsm900}, {SecAddrWCDMASig, 7}}, 7, nullptr},
+      {"GSM900 without signalling", {{SecAddrGSM900NSig, 4}}, 4, nullptr},
+      {"address -1 while no group is installed", {}, -1, nullptr},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call(c.table, c.current);
+    Marker body("Body"), end("Test End");
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    h.Add(Item(), Item().DefaultParams());
+    h.Add(&body, nullptr, {});
+    h.Add(&end, nullptr, {});
+    if (c.firstCommand) {
+      h.Expect({{Channel::Tester, c.firstCommand, "SYNC"}});
+      ASSERT_TRUE(h.Run()) << h.Errors().front();
+      EXPECT_EQ(AllCommands(h), std::vector<std::string>{c.firstCommand});
+      continue;
+    }
+    h.Expect({});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    ASSERT_EQ(h.ItemsRun(), (std::vector<std::string>{"GSM Call Setup", "GSM Call Change MultiSlot", "Test End"}));
+    EXPECT_EQ(h.Steps()[1].channel, Channel::None);
+    EXPECT_EQ(h.Steps()[1].stepResult, StepToTestEnd);
+    EXPECT_EQ(body.runs, 0);
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, "message");
+    EXPECT_EQ(log[0].text, "This testItem does not support the current instrument state!");
+  }
+}
+
+struct CallCase {
+  const char* name;
+  Slots slots;
+  const char* state;
+  const char* controlChannel;  // null: not asked
+  const char* signallingMode;  // null: not asked
+  std::vector<std::string> configuration;  // the slot and channel commands; empty: refused before them
+  std::string refusal;  // empty: none
+  uint8_t bcchModeAfter;
+};
+
+Slots AllSlots() {
+  Slots s;
+  s.down = s.up = {1, 1, 1, 1, 1, 1, 1, 1};
+  s.levels = {-10.0, 2.5, 0.0, -1.0, 3.0, 0.0, 0.0, 7.5};
+  s.pcl = {5, 6, 7, 8, 9, 10, 11, 12};
+  s.tch = 100;
+  s.timeSlot = 4;
+  return s;
+}
+
+// The call must stand and carry several slots; the outer slots follow their flags only while
+// the control channel is apart from the traffic channels.
+TEST(GsmSlotReconfig, ChangesTheSlotsOfAnEstablishedMultislotCall) {
+  const std::string defaults =
+      "3;PROC:SIGN:MSL:SCON 3,OFF,OFF,OFF,ON,ON,OFF,OFF,OFF,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,"
+      "OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF,3,3,3,3,3,3,3,3";
+  const std::string notInCall = "The Dorn must be in call state to perform this testitem !";
+  const CallCase cases[] = {
+      {"defaults, control channel apart", Slots{}, "CEST", "BCCH", "MSL", {defaults, "3;PROC:SIGN:CHAN 62;*OPC?"},
+       "", 1},
+      {"connected, control channel with the traffic", Slots{}, "CED", "BATC", "DUAL",
+       {defaults, "3;PROC:SIGN:CHAN 62;*OPC?"}, "", 0},
+      {"all slots, BATC keeps the outer ones off", AllSlots(), "CEST", "BATC", "MSL",
+       {"3;PROC:SIGN:MSL:SCON 4,OFF,OFF,ON,ON,ON,ON,ON,OFF,-10.0,2.5,0.0,-1.0,3.0,0.0,0.0,7.5,"
+        "OFF,OFF,ON,ON,ON,ON,ON,OFF,5,6,7,8,9,10,11,12",
+        "3;PROC:SIGN:CHAN 100;*OPC?"},
+       "", 0},
+      {"all slots, control channel apart", AllSlots(), "CEST", "", "MSL",
+       {"3;PROC:SIGN:MSL:SCON 4,ON,ON,ON,ON,ON,ON,ON,ON,-10.0,2.5,0.0,-1.0,3.0,0.0,0.0,7.5,"
+        "ON,ON,ON,ON,ON,ON,ON,ON,5,6,7,8,9,10,11,12",
+        "3;PROC:SIGN:CHAN 100;*OPC?"},
+       "", 1},
+      {"synchronised only", Slots{}, "SYNC", nullptr, nullptr, {}, notInCall, 0},
+      {"no state at all", Slots{}, "", nullptr, nullptr, {}, notInCall, 0},
+      {"a single-slot call", Slots{}, "CEST", "BCCH", "SSL", {}, "Not a Multi Slot Call!", 1},
+  };
+  for (const CallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallUp call({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
+    Marker end("Test End");
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    const int item = h.Add(Item(), Params(c.slots));
+    h.Add(&end, nullptr, {});
+    std::vector<Exchange> script{{Channel::Tester, "3;SENS:SIGN:STAT?", c.state}};
+    if (c.controlChannel) script.push_back({Channel::Tester, "3;CONF:BSS:CCH:MODE?", c.controlChannel});
+    if (c.signallingMode) script.push_back({Channel::Tester, "3;CONF:SIGN:SMOD?", c.signallingMode});
+    for (const std::string& command : c.configuration) script.push_back({Channel::Tester, command, "1"});
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<std::string> sent;
+    for (const Exchange& e : script) sent.push_back(e.command);
+    EXPECT_EQ(AllCommands(h), sent);
+    EXPECT_EQ(h.Params(item)[kBcchMode], c.bcchModeAfter);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
+    const auto log = h.Dialogs().Log();
+    if (!c.refusal.empty()) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, c.refusal);
+      EXPECT_EQ(LastStepOf(h).stepResult, StepToTestEnd);
+      EXPECT_EQ(end.runs, 1);
+    } else {
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(h.Steps().back().itemName, "Test End");
+      EXPECT_EQ(h.Steps()[h.Steps().size() - 2].stepNumber, 6);
+    }
+  }
+}
+
+// Three optional headings and a rule, whatever happened in the run.
+TEST(GsmSlotReconfig, ReportsTheSlotsAsSent) {
+  const struct {
+    const char* name;
+    Slots slots;
+    int language;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"defaults", Slots{}, kav::LangEnglish,
+       {"Downlink (Slot 0..7: Enable, dB): OFF,OFF,OFF,ON,ON,OFF,OFF,OFF, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0",
+        "Uplink (Slot 0..7: Enable, PCL): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 3, 3, 3, 3, 3, 3, 3, 3",
+        "Main Timeslot: 3, Traffic channel: 62"}},
+      {"all slots with the control channel apart, German", [] {
+         Slots s = AllSlots();
+         s.bcchMode = 1;
+         return s;
+       }(),
+       kav::LangGerman,
+       {"Downlink (Slot 0..7: Enable, dB): ON,ON,ON,ON,ON,ON,ON,ON, -10.0, 2.5, 0.0, -1.0, 3.0, 0.0, 0.0, 7.5",
+        "Uplink (Slot 0..7: Enable, PCL): ON,ON,ON,ON,ON,ON,ON,ON, 5, 6, 7, 8, 9, 10, 11, 12",
+        "Haupt-Teitschlitz: 4, Verkehrskanal: 100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    SequenceHarness h;
+    h.Add(Item(), Params(c.slots));
+    const auto lines = Lines(h.DrawReport());
+    EXPECT_EQ(Texts(lines), c.texts);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].rfind("line ", 0), 0u);
+    h.Link().ViewMode = ViewCondensed;
+    EXPECT_EQ(Lines(h.DrawReport()).size(), 1u);  // the rule only
+    kav::SetLanguage(kav::LangEnglish);
+  }
+}
+
+// Demo: every step runs, nothing is judged, and the outer slots are reported off.
+TEST(GsmSlotReconfig, DemoRunsAllStepsWithTheOuterSlotsOff) {
+  CallUp call({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&call, nullptr, {});
+  Slots s = AllSlots();
+  s.bcchMode = 1;
+  const int item = h.Add(Item(), Params(s));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  std::vector<int> steps;
+  for (const auto& st : h.Steps())
+    if (st.itemName == "GSM Call Change MultiSlot") steps.push_back(st.stepNumber);
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(h.Params(item)[kBcchMode], 0);
+  EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
+  const auto texts = Texts(h.DrawReport());
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].substr(0, 64), "Downlink (Slot 0..7: Enable, dB): OFF,OFF,ON,ON,ON,ON,ON,OFF, -1");
+}
+
+// Installs a scripted dialog host for the life of the object.
+class ScopedDialogs {
+public:
+  ScopedDialogs() : old_(kav::GetDialogHost()) { kav::SetDialogHost(&host_); }
+  ~ScopedDialogs() { kav::SetDialogHost(old_); }
+  kav::ScriptedDialogHost* operator->() { return &host_; }
+
+private:
+  kav::ScriptedDialogHost host_;
+  kav::DialogHost* old_;
+};
+
+// The dialog edits a copy: OK stores the values (the PCLs cut to whole numbers), Cancel keeps every byte.
+TEST(GsmSlotReconfig, DialogCopiesTheBlockInAndOut) {
+  ScopedDialogs host;
+  std::vector<uint8_t> p = Item().DefaultParams();
+  p[kBcchMode] = 1;  // run state of a report's copy: the dialog leaves it alone
+  std::string caption;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    caption = s.Model().Caption();
+    EXPECT_EQ(s.GetText(10037), "-85");
+    EXPECT_FALSE(s.IsEnabled(10037));
+    EXPECT_EQ(s.GetText(7013), "62");
+    EXPECT_EQ(s.GetText(7012), "3");
+    EXPECT_TRUE(s.GetCheck(10007));   // downlink slot 3
+    EXPECT_TRUE(s.GetCheck(10008));   // downlink slot 4
+    EXPECT_FALSE(s.GetCheck(10004));  // downlink slot 0
+    EXPECT_TRUE(s.GetCheck(10015));   // uplink slot 3
+    EXPECT_EQ(s.GetText(9027), "3");
+    // The outer slots can always be ticked here.
+    for (int id : {10004, 10005, 10011, 10012, 10013, 10019}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+    s.SetCheck(10004, true);   // downlink slot 0
+    s.SetCheck(10019, true);   // uplink slot 7
+    s.SetText(9024, "-4.5");   // level of slot 0
+    s.SetText(9045, "2.5");    // PCL of slot 7: stored as 2
+    s.SetText(9041, "15.9");   // PCL of slot 3: stored as 15
+    s.SetText(9028, "7");      // PCL of slot 1, whose uplink is off: not editable
+    s.SetText(7013, "124");
+    s.SetText(7012, "5");      // forces slot 5 on in both directions
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(caption, "GPRS Call Change");
+  Slots expected;
+  expected.down = {1, 0, 0, 1, 1, 1, 0, 0};
+  expected.up = {0, 0, 0, 1, 0, 1, 0, 1};
+  expected.levels[0] = -4.5;
+  expected.pcl[7] = 2;
+  expected.pcl[3] = 15;
+  expected.tch = 124;
+  expected.timeSlot = 5;
+  expected.bcchMode = 1;
+  EXPECT_EQ(p, Params(expected));
+
+  const std::vector<uint8_t> kept = p;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetCheck(10006, true);
+    s.SetText(9026, "7");
+    s.SetText(7013, "1");
+    s.SetText(7012, "2");
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, kept);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The shared cell dialog routines: coupled channels, frequencies, budget and channel warnings, the AMR set dialog.
+#include "WcdmaDialogs.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+
+namespace kav::wcdma {
+
+namespace {
+
+int32_t BandOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<int32_t>(f.band); }
+uint32_t DownlinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.downlink); }
+uint32_t UplinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.uplink); }
+
+bool CellChannelsValid(const dlg::DialogSession& s, const CellFields& f) {
+  return ChannelsValid(BandOf(s, f), DownlinkOf(s, f), UplinkOf(s, f));
+}
+
+// A frequency as the dialog shows it; nothing without a band to compute it for.
+std::string FrequencyText(const dlg::DialogSession& s, const CellFields& f, double CellFrequencies::*which) {
+  const auto frequencies = Frequencies(BandOf(s, f), DownlinkOf(s, f), UplinkOf(s, f));
+  return frequencies ? Format("%g", (*frequencies).*which) : std::string();
+}
+
+}  // namespace
+
+bool IsNumberBeingTyped(const std::string& text) {
+  return text.empty() || text.back() == '.' || text == "-";
+}
+
+ChannelLevels LevelsOf(const dlg::DialogSession& s, const CellFields& f) {
+  return {s.WorkingField<double>(f.pcpich), s.WorkingField<double>(f.psch),   s.WorkingField<double>(f.ssch),
+          s.WorkingField<double>(f.pccpch), s.WorkingField<double>(f.sccpch), s.WorkingField<double>(f.pich),
+          s.WorkingField<double>(f.aich),   s.WorkingField<double>(f.dpdch)};
+}
+
+CellControls::CellControls(dlg::DialogModel& model, const CellFields& fields)
+    : model_(model), fields_(fields), warnings_(std::make_shared<Warnings>()) {}
+
+dlg::Control& CellControls::BandList() {
+  std::vector<dlg::Choice> bands;
+  for (int band = 0; band < kBandCount; ++band)
+    bands.push_back({0, std::string("Operating Band ") + BandNumeral(band), band});
+  dlg::Control& c = model_.Combo(IDC_BAND, fields_.band, dlg::FieldType::Int32, std::move(bands));
+  c.onChange = [f = fields_](dlg::DialogSession& s) {
+    const int32_t band = BandOf(s, f);
+    if (CellChannelsValid(s, f)) return;
+    const uint32_t downlink = SnapDownlinkChannel(band, DownlinkOf(s, f));
+    s.SetWorkingField<uint32_t>(f.downlink, downlink);
+    if (const auto uplink = UplinkFromDownlink(band, downlink)) s.SetWorkingField<uint32_t>(f.uplink, *uplink);
+  };
+  return c;
+}
+
+dlg::Control& CellControls::DownlinkChannel() {
+  dlg::Control& c = model_.UInt(IDC_DOWNLINK_CHANNEL, fields_.downlink);
+  c.onChange = [f = fields_](dlg::DialogSession& s) {
+    if (s.GetText(IDC_DOWNLINK_CHANNEL).empty()) return;
+    if (const auto uplink = UplinkFromDownlink(BandOf(s, f), DownlinkOf(s, f)))
+      s.SetWorkingField<uint32_t>(f.uplink, *uplink);
+  };
+  return c;
+}
+
+dlg::Control& CellControls::UplinkChannel() {
+  dlg::Control& c = model_.UInt(IDC_UPLINK_CHANNEL, fields_.uplink);
+  c.onChange = [f = fields_](dlg::DialogSession& s) {
+    if (s.GetText(IDC_UPLINK_CHANNEL).empty()) return;
+    if (const auto downlink = DownlinkFromUplink(BandOf(s, f), UplinkOf(s, f)))
+      s.SetWorkingField<uint32_t>(f.downlink, *downlink);
+  };
+  return c;
+}
+
+dlg::Control& CellControls::DownlinkFrequency() {
+  dlg::Control& c = model_.Derived(IDC_DOWNLINK_FREQUENCY, [f = fields_](const dlg::DialogSession& s) {
+    return FrequencyText(s, f, &CellFrequencies::downlink);
+  });
+  // Without a band there is nothing to check the channel against: the field stays.
+  c.visible = [f = fields_](const dlg::DialogSession& s) {
+    return Band(BandOf(s, f)) == nullptr || DownlinkValid(BandOf(s, f), DownlinkOf(s, f));
+  };
+  return c;
+}
+
+dlg::Control& CellControls::UplinkFrequency() {
+  dlg::Control& c = model_.Derived(IDC_UPLINK_FREQUENCY, [f = fields_](const dlg::DialogSession& s) {
+    return FrequencyText(s, f, &CellFrequencies::uplink);
+  });
+  c.visible = [f = fields_](const dlg::DialogSession& s) {
+    return Band(BandOf(s, f)) == nullptr || UplinkValid(BandOf(s, f), UplinkOf(s, f));
+  };
+  return c;
+}
+
+dlg::Control& CellControls::DuplexSpace() {
+  return model_.Derived(IDC_DUPLEX_SPACE, [f = fields_](const dlg::DialogSession& s) {
+    return FrequencyText(s, f, &CellFrequencies::duplex);
+  });
+}
+
+dlg::Control& CellControls::ChannelWarning() {
+  dlg::Control& c = model_.Picture(IDC_CHANNEL_WARNING, 0);
+  c.image = [](const dlg::DialogSession&) { return WarningIcon(); };
+  c.visible = [f = fields_](const dlg::DialogSession& s) { return !CellChannelsValid(s, f); };
+  return c;
+}
+
+dlg::Control& CellControls::Level(int id, long offset) {
+  dlg::Control& c = model_.Double(id, offset);
+  c.onChange = [id, f = fields_, warnings = warnings_](dlg::DialogSession& s) {
+    if (IsNumberBeingTyped(s.GetText(id))) return;
+    warnings->budgetExceeded = !PowerBudgetOk(LevelsOf(s, f));
+  };
+  return c;
+}
+
+dlg::Control& CellControls::BudgetWarning() {
+  dlg::Control& c = model_.Picture(IDC_BUDGET_WARNING, 0);
+  c.image = [](const dlg::DialogSession&) { return WarningIcon(); };
+  c.visible = [warnings = warnings_](const dlg::DialogSession&) { return warnings->budgetExceeded; };
+  return c;
+}
+
+std::optional<dlg::Refusal> CellControls::CheckOk(const dlg::DialogSession& s) const {
+  warnings_->budgetExceeded = !PowerBudgetOk(LevelsOf(s, fields_));
+  if (warnings_->budgetExceeded || !CellChannelsValid(s, fields_)) return dlg::Refusal{};
+  return std::nullopt;
+}
+
+std::vector<dlg::Choice> CallTypeChoices() {
+  // The list's order differs from the stored values.
+  return {{0, "RMC 12.2 kbps DL/UL", 0},
+          {0, "RMC 64 kbps DL/UL", 1},
+          {0, "RMC 144 kbps DL/UL", 6},
+          {0, "RMC 144 kbps DL/ 64 kbps UL ", 7},
+          {0, "Voice", 2},
+          {0, "Signalling RAB Cell DCH 1.7 kbps", 8},
+          {0, "Signalling RAB Cell DCH 2.5 kbps", 3},
+          {0, "Signalling RAB Cell DCH 3.4 kbps", 4},
+          {0, "Signalling RAB Cell DCH 13.6 kbps", 5},
+          {0, "Signalling RAB Cell FACH 1.7 kbps", 9},
+          {0, "Signalling RAB Cell FACH 2.5 kbps", 10},
+          {0, "Signalling RAB Cell FACH 3.4 kbps", 11},
+          {0, "Signalling RAB Cell FACH 13.6 kbps", 12},
+          {0, "Video Echo", 13}};
+}
+
+Bitmap WarningIcon() {
+  // A white question mark on a blue disc; the dialog scales it to the control.
+  static const char* const kRows[] = {
+      ".....oooooo.....", "...oooooooooo...", "..oooo####oooo..", ".ooo###oo###ooo.",
+      ".ooo##oooo##ooo.", "oooooooooo##oooo", "ooooooooo###oooo", "oooooooo###ooooo",
+      "ooooooo###oooooo", "ooooooo##ooooooo", "ooooooo##ooooooo", ".oooooooooooooo.",
+      ".oooooo##oooooo.", "..ooooo##ooooo..", "...oooooooooo...", ".....oooooo.....",
+  };
+  Bitmap icon;
+  icon.width = 16;
+  icon.height = 16;
+  for (const char* row : kRows)
+    for (int x = 0; x < 16; ++x)
+      icon.pixels.push_back(row[x] == '#' ? 0xFFFFFFFFu : row[x] == 'o' ? 0xFF1E50C8u : 0x00000000u);
+  return icon;
+}
+
+dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg::FieldType type) {
+  dlg::DialogModel model(module, IDD_AMR, captionId);
+  model.Picture(-1, IDB_DIALOG_PICTURE);
+  model.Group(-1, 0, "AMR Selection");
+  std::vector<dlg::Choice> sets;
+  for (int set = 0; set < kAmrSetCount; ++set) sets.push_back({0, std::string("AMR Selection ") + AmrSetLetter(set), set});
+  // The boxes only show the rates of the selected set, so they follow every change of it.
+  auto showRates = [](dlg::DialogSession& s) {
+    const uint8_t rates = AmrRates(s.GetSelection(IDC_AMR_SET));
+    for (int k = 0; k < kAmrRateCount; ++k) s.SetCheck(IDC_AMR_RATE_FIRST + k, (rates >> k) & 1);
+  };
+  model.Combo(IDC_AMR_SET, offset, type, std::move(sets)).onChange = showRates;
+  for (int k = 0; k < kAmrRateCount; ++k) {
+    dlg::Control& box = model.Check(IDC_AMR_RATE_FIRST + k, 0, -1, dlg::FieldType::None);
+    box.text = kAmrRateNames[k];
+    box.enabled = [](const dlg::DialogSession&) { return false; };
+  }
+  model.onInit = showRates;
+  // No Cancel button: closing the window cancels.
+  model.Button(IDOK, 0, IDOK);
+  return model;
+}
+
+}  // namespace kav::wcdma

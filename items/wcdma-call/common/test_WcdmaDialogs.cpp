@@ -1,0 +1,218 @@
+// The shared cell dialog routines driven through a dialog session over a small block: coupling, band changes, warnings, AMR boxes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "WcdmaDialogs.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+namespace {
+
+using namespace kav::wcdma;
+namespace dlg = kav::dlg;
+
+struct Cell {
+  int32_t band;
+  uint32_t downlink;
+  uint32_t uplink;
+  uint32_t amrSet;
+  double levels[8];  // P-CPICH, P-SCH, S-SCH, P-CCPCH, S-CCPCH, PICH, AICH, DPDCH
+};
+
+constexpr long kLevel0 = offsetof(Cell, levels);
+const CellFields kFields{offsetof(Cell, band), offsetof(Cell, downlink), offsetof(Cell, uplink),
+                         kLevel0,              kLevel0 + 8,              kLevel0 + 16,
+                         kLevel0 + 24,         kLevel0 + 32,             kLevel0 + 40,
+                         kLevel0 + 48,         kLevel0 + 56};
+const int kLevelIds[8] = {IDC_PCPICH_LEVEL, IDC_PSCH_LEVEL, IDC_SSCH_LEVEL, IDC_PCCPCH_LEVEL,
+                          IDC_SCCPCH_LEVEL, IDC_PICH_LEVEL, IDC_AICH_LEVEL, IDC_DPDCH_LEVEL};
+
+Cell Defaults() { return {0, 10562, 9613, 0, {-3.3, -8.3, -8.3, -5.3, -5.3, -8.3, -8.3, -10.3}}; }
+
+// A dialog of all cell controls with the OK check, as the item dialogs build it.
+struct CellDialog {
+  dlg::DialogModel model{nullptr, 1, 0, "cell"};
+  CellControls cell{model, kFields};
+  CellDialog() {
+    cell.BandList();
+    cell.DownlinkChannel();
+    cell.DownlinkFrequency();
+    cell.UplinkChannel();
+    cell.UplinkFrequency();
+    cell.DuplexSpace();
+    cell.ChannelWarning();
+    for (int i = 0; i < 8; ++i) cell.Level(kLevelIds[i], kLevel0 + 8 * i);
+    cell.BudgetWarning();
+    model.okGuard = [this](const dlg::DialogSession& s) { return cell.CheckOk(s); };
+    model.OkCancel();
+  }
+};
+
+struct BandChange {
+  uint32_t downlink, uplink;
+  int band;
+  uint32_t newDownlink, newUplink;
+};
+
+// A band the pair does not fit moves the downlink channel and couples the uplink; a pair that
+// fits stays, and so does a downlink channel that is valid by itself.
+TEST(WcdmaCellDialog, BandChangeMovesOnlyPairsThatDoNotFit) {
+  const BandChange cases[] = {
+      {10562, 9613, 1, 9938, 9538},   // band I to II
+      {10562, 9612, 0, 10562, 9612},  // fits: nothing moves
+      {1600, 1, 3, 1600, 1375},       // band IV: valid downlink kept, uplink follows it
+      {1800, 1, 3, 1738, 1513},
+      {2570, 2345, 6, 2563, 2338},
+      {420, 5, 1, 437, 37},
+      {5000, 5, 4, 4458, 4233},
+      {9000, 8000, 8, 9237, 8762},
+  };
+  for (const BandChange& c : cases) {
+    CellDialog d;
+    Cell block = Defaults();
+    block.band = c.band == 0 ? 1 : 0;
+    block.downlink = c.downlink;
+    block.uplink = c.uplink;
+    dlg::DialogSession s(d.model, &block, sizeof block);
+    s.Select(IDC_BAND, c.band);
+    EXPECT_EQ(s.GetText(IDC_DOWNLINK_CHANNEL), std::to_string(c.newDownlink)) << c.band << " " << c.downlink;
+    EXPECT_EQ(s.GetText(IDC_UPLINK_CHANNEL), std::to_string(c.newUplink)) << c.band << " " << c.downlink;
+    EXPECT_FALSE(s.IsVisible(IDC_CHANNEL_WARNING));
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(block.downlink, c.newDownlink);
+    EXPECT_EQ(block.uplink, c.newUplink);
+  }
+}
+
+TEST(WcdmaCellDialog, ChannelEditsCoupleAndFrequenciesHideForInvalidChannels) {
+  CellDialog d;
+  Cell block = Defaults();
+  dlg::DialogSession s(d.model, &block, sizeof block);
+  EXPECT_EQ(s.GetText(IDC_DOWNLINK_FREQUENCY), "2112.4");
+  EXPECT_EQ(s.GetText(IDC_UPLINK_FREQUENCY), "1922.6");
+  EXPECT_EQ(s.GetText(IDC_DUPLEX_SPACE), "190");
+  s.SetText(IDC_DOWNLINK_CHANNEL, "10700");
+  EXPECT_EQ(s.GetText(IDC_UPLINK_CHANNEL), "9750");
+  s.SetText(IDC_UPLINK_CHANNEL, "9888");
+  EXPECT_EQ(s.GetText(IDC_DOWNLINK_CHANNEL), "10838");
+  // An empty edit couples nothing; an invalid channel leaves its partner and hides its frequency.
+  s.SetText(IDC_DOWNLINK_CHANNEL, "");
+  EXPECT_EQ(s.GetText(IDC_UPLINK_CHANNEL), "9888");
+  s.SetText(IDC_DOWNLINK_CHANNEL, "10839");
+  EXPECT_EQ(s.GetText(IDC_UPLINK_CHANNEL), "9888");
+  EXPECT_FALSE(s.IsVisible(IDC_DOWNLINK_FREQUENCY));
+  EXPECT_TRUE(s.IsVisible(IDC_UPLINK_FREQUENCY));
+  EXPECT_TRUE(s.IsVisible(IDC_CHANNEL_WARNING));
+  EXPECT_FALSE(s.Ok());
+  EXPECT_TRUE(s.LastError().empty());  // the icon says why
+  s.SetText(IDC_DOWNLINK_CHANNEL, "10838");
+  EXPECT_FALSE(s.IsVisible(IDC_CHANNEL_WARNING));
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.downlink, 10838u);
+}
+
+TEST(WcdmaCellDialog, BudgetIsCheckedOnFinishedNumbersAndOnOk) {
+  for (int i = 0; i < 8; ++i) {
+    CellDialog d;
+    Cell block = Defaults();
+    dlg::DialogSession s(d.model, &block, sizeof block);
+    const int id = kLevelIds[i];
+    // Weighted channels exceed the budget at +3 dB; the two unweighted never do.
+    const bool weighted = id != IDC_SCCPCH_LEVEL && id != IDC_AICH_LEVEL;
+    s.SetText(id, "3");
+    EXPECT_EQ(s.IsVisible(IDC_BUDGET_WARNING), weighted) << id;
+    // Texts being typed leave the warning as it is.
+    for (const char* typing : {"-", "", "-40."}) {
+      s.SetText(id, typing);
+      EXPECT_EQ(s.IsVisible(IDC_BUDGET_WARNING), weighted) << id << " " << typing;
+    }
+    s.SetText(id, "-40");
+    EXPECT_FALSE(s.IsVisible(IDC_BUDGET_WARNING)) << id;
+    EXPECT_TRUE(s.Ok()) << id;
+  }
+  // OK decides the budget anew, even when the last edit was not a finished number.
+  CellDialog d;
+  Cell block = Defaults();
+  const Cell before = block;
+  dlg::DialogSession s(d.model, &block, sizeof block);
+  s.SetText(IDC_PCPICH_LEVEL, "0.");
+  EXPECT_FALSE(s.IsVisible(IDC_BUDGET_WARNING));
+  EXPECT_FALSE(s.Ok());
+  EXPECT_TRUE(s.IsVisible(IDC_BUDGET_WARNING));
+  EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
+}
+
+TEST(WcdmaCellDialog, NoBandLeavesChannelsAndFrequenciesAlone) {
+  CellDialog d;
+  Cell block = Defaults();
+  block.band = -1;
+  dlg::DialogSession s(d.model, &block, sizeof block);
+  EXPECT_EQ(s.GetSelection(IDC_BAND), -1);
+  EXPECT_EQ(s.GetText(IDC_DOWNLINK_FREQUENCY), "");
+  EXPECT_TRUE(s.IsVisible(IDC_DOWNLINK_FREQUENCY));
+  s.SetText(IDC_DOWNLINK_CHANNEL, "10700");
+  EXPECT_EQ(s.GetText(IDC_UPLINK_CHANNEL), "9613");
+  EXPECT_FALSE(s.IsVisible(IDC_CHANNEL_WARNING));
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.band, -1);
+}
+
+TEST(WcdmaAmrDialog, BoxesShowTheSelectedSetsRates) {
+  const dlg::DialogModel model = AmrDialog(nullptr, 0, offsetof(Cell, amrSet), dlg::FieldType::UInt32);
+  EXPECT_EQ(model.DialogId(), IDD_AMR);
+  Cell block = Defaults();
+  block.amrSet = 8;
+  dlg::DialogSession s(model, &block, sizeof block);
+  auto ticked = [&] {
+    std::string boxes;
+    for (int k = 0; k < 8; ++k) boxes += s.GetCheck(IDC_AMR_RATE_FIRST + k) ? 'x' : '.';
+    return boxes;
+  };
+  EXPECT_EQ(s.GetText(IDC_AMR_SET), "AMR Selection M");
+  EXPECT_EQ(ticked(), "x.x..x.x");  // 4.75, 5.90, 7.95, 12.20
+  const char* expected[] = {".......x", "......x.", ".....x..", "....x...", "...x....",
+                            "..x.....", ".x......", "x.......", "x.x..x.x"};
+  for (int set = 0; set < 9; ++set) {
+    s.Select(IDC_AMR_SET, set);
+    EXPECT_EQ(ticked(), expected[set]) << set;
+  }
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_FALSE(s.IsEnabled(IDC_AMR_RATE_FIRST + k));
+    EXPECT_EQ(s.GetText(IDC_AMR_RATE_FIRST + k), kAmrRateNames[k]);
+  }
+  s.Select(IDC_AMR_SET, 2);
+  s.Cancel();
+  EXPECT_EQ(block.amrSet, 8u);
+
+  // No set selected: no box; OK keeps the stored value.
+  block.amrSet = 9;
+  dlg::DialogSession none(model, &block, sizeof block);
+  EXPECT_EQ(none.GetSelection(IDC_AMR_SET), -1);
+  for (int k = 0; k < 8; ++k) EXPECT_FALSE(none.GetCheck(IDC_AMR_RATE_FIRST + k));
+  ASSERT_TRUE(none.Ok());
+  EXPECT_EQ(block.amrSet, 9u);
+}
+
+TEST(WcdmaDialogs, CallTypeListMapsToStoredValues) {
+  const auto choices = CallTypeChoices();
+  ASSERT_EQ(choices.size(), 14u);
+  const int32_t codes[] = {0, 1, 6, 7, 2, 8, 3, 4, 5, 9, 10, 11, 12, 13};
+  for (size_t i = 0; i < choices.size(); ++i) EXPECT_EQ(choices[i].code, codes[i]) << i;
+  EXPECT_EQ(choices[3].text, "RMC 144 kbps DL/ 64 kbps UL ");
+}
+
+TEST(WcdmaDialogs, NumbersBeingTyped) {
+  for (const char* typing : {"", "-", "3.", "-0."}) EXPECT_TRUE(IsNumberBeingTyped(typing)) << typing;
+  for (const char* finished : {"3", "-3.2", "x", "--"}) EXPECT_FALSE(IsNumberBeingTyped(finished)) << finished;
+}
+
+TEST(WcdmaDialogs, SendableTexts) {
+  for (const char* ok : {"", "5A7C19E3B4D2F86B", "any text 123"}) EXPECT_TRUE(IsSendableText(ok)) << ok;
+  for (const char* bad : {"ab'cd", "ab\"cd", "ab;cd", "ab\rcd", "ab\ncd"}) EXPECT_FALSE(IsSendableText(bad)) << bad;
+}
+
+}  // namespace
