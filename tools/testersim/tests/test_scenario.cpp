@@ -152,4 +152,36 @@ TEST(ScenarioFiles, BandScanGsm900) {
   }
 }
 
+// The GSM call scenario's signalling state follows the procedures the items start.
+TEST(ScenarioFiles, GsmCallStatesFollowTheProcedures) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(scenario.Load(std::string(TESTERSIM_SCENARIOS) + "/gsm-call.scn", error)) << error;
+  Instrument tester(Scenario::kTester, scenario.Section(Scenario::kTester));
+  const struct {
+    std::string line;
+    const char* answer;
+  } exchanges[] = {
+      {"*CLS;SYST:REM:ADDR:SEC 6,\"GSM900MS_Sig\"", nullptr},
+      {"*CLS;SYST:REM:ADDR:SEC 33,\"WCDMA19UEFDD_Sig\"", nullptr},
+      {"6;SIGN:STAT?", "SOFF"},
+      {"6;PROC:SIGN:ACT SON;*OPC?", "1"},
+      {"6;SIGN:STAT?", "SYNC"},
+      {"6;PROC:SIGN:ACT MTC;*OPC?", "1"},
+      {"6;SIGN:STAT?", "ALER"},
+      {"6;SIGN:STAT?", "CEST"},
+      {"33;SIGN:STAT?", "SOFF"},
+      {"6;PROC:SIGN:ACT HAND;*OPC?", "1"},
+      {"33;SIGN:STAT?", "CEST"},
+  };
+  for (const auto& x : exchanges) {
+    SCOPED_TRACE(x.line);
+    const Outcome out = tester.Handle(x.line);
+    EXPECT_EQ(out.hasAnswer, x.answer != nullptr);
+    if (x.answer) {
+      EXPECT_EQ(out.answer, x.answer);
+    }
+  }
+}
+
 }  // namespace

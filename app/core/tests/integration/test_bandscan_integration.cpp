@@ -1,27 +1,14 @@
 // "Basic Initializing" and a GSM 900 band scan against the simulated tester through the real sequencer: the blocks, the report and the transcript.
-#include <stdlib.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "RunControlFakes.h"
-#include "SimProcess.h"
-#include "kav/Dialogs.h"
-#include "kav/Messages.h"
-#include "kav/ReportSurface.h"
-#include "kav/app/ConfigRecord.h"
-#include "kav/app/ReportDocument.h"
-#include "kav/app/RunControl.h"
-#include "kav/app/Sequencer.h"
+#include "RunFixture.h"
 
 namespace {
 
@@ -37,153 +24,26 @@ double PowerAt(const Block& meas, size_t index) {
   return v;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
+using runfix::DrawnReport;
+using runfix::DrawReport;
+using runfix::Lines;
 
-// The report of the document as the view draws it (every item's parts, then the annex), as drawn texts and pens.
-struct DrawnReport {
-  std::vector<std::string> texts;
-  std::vector<std::string> calls;
-};
-DrawnReport DrawReport(CKavroApp& app) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  ReportCanvas& c = link.Canvas;
-  for (int i = 0; i < 8; ++i) {
-    fonts[i].height = 10 + 2 * i;
-    c.Fonts[i] = &fonts[i];
-  }
-  c.ReportDC = &surface;
-  c.LineHeight = 20;
-  c.LineOffset = 3;
-  c.HeaderNameX = 10;
-  c.HeaderValueX = 200;
-  const int columns[5] = {300, 380, 460, 560, 640};
-  std::copy(std::begin(columns), std::end(columns), c.ResultColumnX);
-  CKavroDoc& doc = *app.document;
-  for (bool annex : {false, true}) {
-    for (size_t i = 0; i < doc.idents.size(); ++i) {
-      TestItems* item = app.FindTestItem(doc.idents[i]);
-      if (item == nullptr) continue;
-      for (int part = 0; part < 1000; ++part) {
-        void* params = doc.paramBlocks[i].data();
-        void* meas = doc.measBlocks[i].data();
-        if (annex ? item->DisplayGraphic(&link, params, meas, part) : item->DisplayResult(&link, params, meas, part)) break;
-      }
-    }
-  }
-  DrawnReport report;
-  report.calls = surface.Calls();
-  for (const std::string& call : report.calls) {
-    if (call.rfind("text ", 0) != 0) continue;
-    const size_t open = call.find('"');
-    report.texts.push_back(open == std::string::npos ? std::string() : call.substr(open + 1, call.size() - open - 2));
-  }
-  return report;
-}
-
-class BandScanRun : public ::testing::Test {
+class BandScanRun : public runfix::RunFixture {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kav_bandscan_run_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    oldPort_ = kav::GetMainWindowPort();
-    kav::SetMainWindowPort(&port_);
-    oldHost_ = kav::GetDialogHost();
-    kav::SetDialogHost(&dialogs_);
-    app_.libraryDir = KAV_BIN_DIR;
-    ConfigRecord& config = *app_.config;
-    config.programDir = dir_.string();
-    config.jumpToEndOfTest = 0;
-    config.onTheFlyUpdate = 0;
-    app_.sequencer = std::make_shared<Sequencer>(app_);
-  }
-  void TearDown() override {
-    if (app_.sequencer) {
-      RequestStop(app_);
-      EXPECT_TRUE(EndsInTime());
-      app_.sequencer.reset();
-    }
-    app_.channels.reset();
-    sim_.Stop();
-    kav::SetMainWindowPort(oldPort_);
-    kav::SetDialogHost(oldHost_);
-    unsetenv("KAV_GPIB_DEVICES");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_bandscan_run")); }
 
   // The simulator on a scenario file, the tester reached over the GPIB stand-in at address 20,96.
   void StartTester(const fs::path& scenario) {
-    transcript_ = (dir_ / "transcript.log").string();
-    std::string error;
-    ASSERT_TRUE(sim_.Start({"--scenario", scenario.string(), "--transcript", transcript_, "--stdin-lifetime"}, error))
-        << error;
-    const fs::path devices = dir_ / "GpibDevices.ini";
-    std::ofstream(devices, std::ios::binary) << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
-    setenv("KAV_GPIB_DEVICES", devices.c_str(), 1);
-    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
-    ConfigRecord& config = *app_.config;
-    config.gpibActive = 1;
-    config.gpibUsePolling = 1;
-    config.testerGpib.primaryAddress = 20;
-    config.testerGpib.secondaryAddress = 96;
-    config.testerGpib.eotMode = 1;
-    config.testerGpib.timeoutSec = 5;
+    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenario));
+    ASSERT_NO_FATAL_FAILURE(UseGpib());
   }
-  // A sequence of the named items with their default parameters.
-  void Sequence(const std::vector<std::pair<const char*, const char*>>& items) {
-    app_.sequenceIdents.clear();
-    app_.sequenceParams.clear();
-    for (const auto& [library, name] : items) {
-      ASSERT_TRUE(app_.LoadTestItemDll(library)) << library;
-      TestItems* item = app_.FindTestItem(name);
-      ASSERT_NE(item, nullptr) << name;
-      Block params(static_cast<size_t>(item->GetInitParamSize()), 0);
-      item->LoadDefaults(params.data());
-      app_.sequenceIdents.push_back(name);
-      app_.sequenceParams.push_back(std::move(params));
-    }
-  }
-  bool EndsInTime() {
-    auto joined = std::async(std::launch::async, [this] { app_.sequencer->Join(); });
-    if (joined.wait_for(std::chrono::milliseconds(runsim::kDueMs)) == std::future_status::ready) return true;
-    RequestStop(app_);
-    joined.wait();
-    return false;
-  }
-
-  fs::path dir_;
-  std::string transcript_;
-  CKavroApp app_;
-  kav::HeadlessMessagePort port_;
-  kav::ScriptedDialogHost dialogs_;
-  runsim::SimProcess sim_;
-  runtest::ScriptedUi ui_;
-  RunControl control_{app_, ui_};
-
-private:
-  kav::MessagePort* oldPort_ = nullptr;
-  kav::DialogHost* oldHost_ = nullptr;
 };
 
 TEST_F(BandScanRun, BasicInitializingThenGsm900Scan) {
   ASSERT_NO_FATAL_FAILURE(StartTester(fs::path(KAV_SCENARIO_DIR) / "bandscan-gsm900.scn"));
   ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
                                     {"BandScan.so", "Search for Occupied GSM Channels"}}));
-  ASSERT_TRUE(control_.OnCommand(ID_START));
-  ASSERT_TRUE(EndsInTime());
-  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  ASSERT_NO_FATAL_FAILURE(Run());
   EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
   EXPECT_EQ(app_.link->SecAddressTable[SecAddrRFNSig], 1);
   EXPECT_EQ(app_.link->CurrentSecAddress, 1);

@@ -1,12 +1,8 @@
 // Whole runs against the simulated tester: over the GPIB stand-in and over a pseudo-terminal, the traffic log line by line, and the fault switches.
-#include <stdlib.h>
-
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -15,20 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "RunControlFakes.h"
-#include "SimProcess.h"
-#include "kav/Dialogs.h"
-#include "kav/Messages.h"
+#include "RunFixture.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/Channels.h"
-#include "kav/app/ConfigRecord.h"
-#include "kav/app/RunControl.h"
-#include "kav/app/Sequencer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace kav::app;
+using runfix::Lines;
 using runsim::kDueMs;
 
 // What the items saw, in order, from the sequencer thread.
@@ -83,33 +73,6 @@ private:
   Recorder& recorder_;
 };
 
-// Message boxes answered at once, with a signal for the test thread.
-class SignallingDialogs : public kav::ScriptedDialogHost {
-public:
-  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-    const int result = ScriptedDialogHost::MessageBox(text, caption, type);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      texts_.push_back(text);
-    }
-    changed_.notify_all();
-    return result;
-  }
-  bool WaitForMessages(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kDueMs), [&] { return texts_.size() >= count; });
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return texts_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> texts_;
-};
-
 // The system clock, telling the test when the engine waits as a paused run.
 class PauseSignalClock : public SystemEngineClock {
 public:
@@ -132,18 +95,6 @@ private:
   int pauses_ = 0;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string EscapeRegex(const std::string& text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   return std::regex_replace(text, special, R"(\$&)");
@@ -157,66 +108,17 @@ std::string LogPattern(bool answer, int item, int step, const std::string& label
          std::to_string(step) + EscapeRegex(label) + EscapeRegex(text);
 }
 
-class RunIntegration : public ::testing::Test {
+class RunIntegration : public runfix::RunFixture {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kav_run_integration_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    oldPort_ = kav::GetMainWindowPort();
-    kav::SetMainWindowPort(&port_);
-    oldHost_ = kav::GetDialogHost();
-    kav::SetDialogHost(&dialogs_);
-
-    app_.libraryDir = KAV_BIN_DIR;
-    ConfigRecord& config = *app_.config;
-    config.programDir = dir_.string();
-    config.debugLog = 1;
-    config.jumpToEndOfTest = 0;
-    config.onTheFlyUpdate = 0;
-    kav::CopyText(config.tacDatabaseDir, sizeof config.tacDatabaseDir, "KnownTAC");
     auto clock = std::make_unique<PauseSignalClock>();
     clock_ = clock.get();
-    app_.sequencer = std::make_shared<Sequencer>(app_, std::move(clock));
-  }
-  void TearDown() override {
-    if (app_.sequencer) {
-      RequestStop(app_);
-      EXPECT_TRUE(EndsInTime());
-      app_.sequencer.reset();
-    }
-    app_.channels.reset();
-    sim_.Stop();
-    kav::SetMainWindowPort(oldPort_);
-    kav::SetDialogHost(oldHost_);
-    unsetenv("KAV_GPIB_DEVICES");
-    fs::remove_all(dir_);
+    ASSERT_NO_FATAL_FAILURE(Prepare("kav_run_integration", std::move(clock)));
+    ConfigRecord& config = *app_.config;
+    config.debugLog = 1;
+    kav::CopyText(config.tacDatabaseDir, sizeof config.tacDatabaseDir, "KnownTAC");
   }
 
-  void StartSim(const std::string& scenario, std::vector<std::string> extra = {}) {
-    const fs::path scenarioPath = dir_ / "tester.scn";
-    std::ofstream(scenarioPath, std::ios::binary) << scenario;
-    transcript_ = (dir_ / "transcript.log").string();
-    std::vector<std::string> args{"--scenario", scenarioPath.string(), "--transcript", transcript_, "--stdin-lifetime"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::string error;
-    ASSERT_TRUE(sim_.Start(args, error)) << error;
-  }
-  // The tester on the GPIB stand-in: address 20,96 is the simulator's TCP port.
-  void UseGpib(int timeoutSec = 5, bool polling = true) {
-    const fs::path devices = dir_ / "GpibDevices.ini";
-    std::ofstream(devices, std::ios::binary) << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
-    setenv("KAV_GPIB_DEVICES", devices.c_str(), 1);
-    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
-    ConfigRecord& config = *app_.config;
-    config.gpibActive = 1;
-    config.gpibUsePolling = polling ? 1 : 0;
-    config.testerGpib.primaryAddress = 20;
-    config.testerGpib.secondaryAddress = 96;
-    config.testerGpib.eotMode = 1;
-    config.testerGpib.timeoutSec = static_cast<uint16_t>(timeoutSec);
-    kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
-  }
   // The tester on the simulator's pseudo-terminal, named by the port's "Device Path" in Kavro.ini.
   void UseSerial(int timeoutSec = 5) {
     const std::string pty = sim_.Endpoint("pty");
@@ -246,19 +148,10 @@ protected:
             {"Power", {{"CONF:LEV 5", "MEAS:POW?"}}},
             {"Test End", {}}});
   }
-  bool EndsInTime() {
-    auto joined = std::async(std::launch::async, [this] { app_.sequencer->Join(); });
-    if (joined.wait_for(std::chrono::milliseconds(kDueMs)) == std::future_status::ready) return true;
-    RequestStop(app_);
-    joined.wait();
-    return false;
-  }
   // Starts a run through the Start command and waits for its end.
   void RunToEnd() {
     recorder_.Clear();
-    ASSERT_TRUE(control_.OnCommand(ID_START));
-    ASSERT_TRUE(EndsInTime());
-    EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+    Run();
   }
   void ExpectLog(const std::vector<std::string>& patterns) {
     const std::vector<std::string> lines = Lines(runsim::ReadText((dir_ / "KavDebug.txt").string()));
@@ -272,21 +165,9 @@ protected:
     return out;
   }
 
-  fs::path dir_;
-  std::string transcript_;
-  CKavroApp app_;
-  kav::HeadlessMessagePort port_;
-  SignallingDialogs dialogs_;
   PauseSignalClock* clock_ = nullptr;
-  runsim::SimProcess sim_;
   Recorder recorder_;
   std::vector<std::unique_ptr<SimItem>> items_;
-  runtest::ScriptedUi ui_;
-  RunControl control_{app_, ui_};
-
-private:
-  kav::MessagePort* oldPort_ = nullptr;
-  kav::DialogHost* oldHost_ = nullptr;
 };
 
 const char kIdentity[] = "Simulated Dorn60,1115.0008.60,100001,V4.20";
@@ -439,18 +320,7 @@ TEST_F(RunIntegration, RealInitialisationAndTestEnd) {
   ASSERT_FALSE(scenario.empty());
   ASSERT_NO_FATAL_FAILURE(StartSim(scenario));
   ASSERT_NO_FATAL_FAILURE(UseGpib());
-  ASSERT_TRUE(app_.LoadTestItemDll("StartupInit.so"));
-  ASSERT_TRUE(app_.LoadTestItemDll("EndOfTest.so"));
-  app_.sequenceIdents.clear();
-  app_.sequenceParams.clear();
-  for (const char* name : {"Basic Initializing", "Test End"}) {
-    TestItems* item = app_.FindTestItem(name);
-    ASSERT_NE(item, nullptr) << name;
-    Block params(static_cast<size_t>(item->GetInitParamSize()), 0);
-    item->LoadDefaults(params.data());
-    app_.sequenceIdents.push_back(name);
-    app_.sequenceParams.push_back(std::move(params));
-  }
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"}, {"EndOfTest.so", "Test End"}}));
   ASSERT_NO_FATAL_FAILURE(RunToEnd());
 
   // Default parameters select every group but 1xEV-DO; "J5" and "H51" install them all.

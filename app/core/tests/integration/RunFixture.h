@@ -1,0 +1,241 @@
+// What the whole-run tests share: a temporary program folder, the real sequencer and run control, the simulated tester over the GPIB stand-in, real items with their defaults, and the report as the view draws it.
+#pragma once
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunControlFakes.h"
+#include "SimProcess.h"
+#include "kav/Dialogs.h"
+#include "kav/Messages.h"
+#include "kav/ReportSurface.h"
+#include "kav/app/ConfigRecord.h"
+#include "kav/app/ReportDocument.h"
+#include "kav/app/RunControl.h"
+#include "kav/app/Sequencer.h"
+
+namespace runfix {
+
+namespace fs = std::filesystem;
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Whether each group of `wanted` occurs in `lines` as a run of adjacent lines, every group
+// after the one before (other lines may come between groups); `missing` gets the first line of
+// the first group that does not follow.
+inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std::vector<std::string>>& wanted,
+                    std::string* missing = nullptr) {
+  auto at = lines.begin();
+  for (const std::vector<std::string>& group : wanted) {
+    at = std::search(at, lines.end(), group.begin(), group.end());
+    if (at == lines.end()) {
+      if (missing != nullptr) *missing = group.empty() ? std::string() : group.front();
+      return false;
+    }
+    at += static_cast<std::ptrdiff_t>(group.size());
+  }
+  return true;
+}
+
+// The report of the document as the view draws it (every item's parts, then the annex), as drawn texts and calls.
+struct DrawnReport {
+  std::vector<std::string> texts;
+  std::vector<std::string> calls;
+};
+inline DrawnReport DrawReport(CKavroApp& app) {
+  SubModuleLink link;
+  kav::RecordingSurface surface;
+  kav::ReportFont fonts[8];
+  ReportCanvas& c = link.Canvas;
+  for (int i = 0; i < 8; ++i) {
+    fonts[i].height = 10 + 2 * i;
+    c.Fonts[i] = &fonts[i];
+  }
+  c.ReportDC = &surface;
+  c.LineHeight = 20;
+  c.LineOffset = 3;
+  c.HeaderNameX = 10;
+  c.HeaderValueX = 200;
+  const int columns[5] = {300, 380, 460, 560, 640};
+  std::copy(std::begin(columns), std::end(columns), c.ResultColumnX);
+  // Items that draw by the tester's state (the band of a graph) see the run's last one.
+  std::copy(std::begin(app.link->SecAddressTable), std::end(app.link->SecAddressTable), std::begin(link.SecAddressTable));
+  link.CurrentSecAddress = app.link->CurrentSecAddress;
+  CKavroDoc& doc = *app.document;
+  for (bool annex : {false, true}) {
+    for (size_t i = 0; i < doc.idents.size(); ++i) {
+      TestItems* item = app.FindTestItem(doc.idents[i]);
+      if (item == nullptr) continue;
+      for (int part = 0; part < 1000; ++part) {
+        void* params = doc.paramBlocks[i].data();
+        void* meas = doc.measBlocks[i].data();
+        if (annex ? item->DisplayGraphic(&link, params, meas, part) : item->DisplayResult(&link, params, meas, part)) break;
+      }
+    }
+  }
+  DrawnReport report;
+  report.calls = surface.Calls();
+  for (const std::string& call : report.calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const size_t open = call.find('"');
+    report.texts.push_back(open == std::string::npos ? std::string() : call.substr(open + 1, call.size() - open - 2));
+  }
+  return report;
+}
+
+// Message boxes answered at once, with a signal for the test thread.
+class SignallingDialogs : public kav::ScriptedDialogHost {
+public:
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    const int result = ScriptedDialogHost::MessageBox(text, caption, type);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      texts_.push_back(text);
+    }
+    changed_.notify_all();
+    return result;
+  }
+  bool WaitForMessages(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(runsim::kDueMs), [&] { return texts_.size() >= count; });
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> texts_;
+};
+
+class RunFixture : public ::testing::Test {
+protected:
+  // A fresh program folder /tmp/<prefix>_XXXXXX, the headless window and dialogs, the step
+  // engine (on `clock`, or the system clock).
+  void Prepare(const char* prefix, std::unique_ptr<kav::app::EngineClock> clock = nullptr) {
+    std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    oldPort_ = kav::GetMainWindowPort();
+    kav::SetMainWindowPort(&port_);
+    oldHost_ = kav::GetDialogHost();
+    kav::SetDialogHost(&dialogs_);
+    app_.libraryDir = KAV_BIN_DIR;
+    ConfigRecord& config = *app_.config;
+    config.programDir = dir_.string();
+    config.jumpToEndOfTest = 0;
+    config.onTheFlyUpdate = 0;
+    app_.sequencer = std::make_shared<kav::app::Sequencer>(app_, std::move(clock));
+  }
+  void TearDown() override {
+    if (app_.sequencer) {
+      kav::app::RequestStop(app_);
+      EXPECT_TRUE(EndsInTime());
+      app_.sequencer.reset();
+    }
+    app_.channels.reset();
+    sim_.Stop();
+    kav::SetMainWindowPort(oldPort_);
+    kav::SetDialogHost(oldHost_);
+    unsetenv("KAV_GPIB_DEVICES");
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // The simulator on a scenario file, its transcript in the program folder.
+  void StartSimFile(const fs::path& scenario, const std::vector<std::string>& extra = {}) {
+    transcript_ = (dir_ / "transcript.log").string();
+    std::vector<std::string> args{"--scenario", scenario.string(), "--transcript", transcript_, "--stdin-lifetime"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_TRUE(sim_.Start(args, error)) << error;
+  }
+  // The simulator on a scenario given as text.
+  void StartSim(const std::string& scenario, const std::vector<std::string>& extra = {}) {
+    const fs::path path = dir_ / "tester.scn";
+    std::ofstream(path, std::ios::binary) << scenario;
+    StartSimFile(path, extra);
+  }
+  // The tester on the GPIB stand-in: address 20,96 is the simulator's TCP port.
+  void UseGpib(int timeoutSec = 5, bool polling = true) {
+    const fs::path devices = dir_ / "GpibDevices.ini";
+    std::ofstream(devices, std::ios::binary) << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
+    setenv("KAV_GPIB_DEVICES", devices.c_str(), 1);
+    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
+    ConfigRecord& config = *app_.config;
+    config.gpibActive = 1;
+    config.gpibUsePolling = polling ? 1 : 0;
+    config.testerGpib.primaryAddress = 20;
+    config.testerGpib.secondaryAddress = 96;
+    config.testerGpib.eotMode = 1;
+    config.testerGpib.timeoutSec = static_cast<uint16_t>(timeoutSec);
+    kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
+  }
+  // A sequence of real items (library, item name) with their default parameters.
+  void Sequence(const std::vector<std::pair<const char*, const char*>>& items) {
+    app_.sequenceIdents.clear();
+    app_.sequenceParams.clear();
+    for (const auto& [library, name] : items) {
+      ASSERT_TRUE(app_.LoadTestItemDll(library)) << library;
+      TestItems* item = app_.FindTestItem(name);
+      ASSERT_NE(item, nullptr) << name;
+      Block params(static_cast<size_t>(item->GetInitParamSize()), 0);
+      item->LoadDefaults(params.data());
+      app_.sequenceIdents.push_back(name);
+      app_.sequenceParams.push_back(std::move(params));
+    }
+  }
+  bool EndsInTime() {
+    auto joined = std::async(std::launch::async, [this] { app_.sequencer->Join(); });
+    if (joined.wait_for(std::chrono::milliseconds(runsim::kDueMs)) == std::future_status::ready) return true;
+    kav::app::RequestStop(app_);
+    joined.wait();
+    return false;
+  }
+  // Starts a run through the Start command and waits for its end.
+  void Run() {
+    ASSERT_TRUE(control_.OnCommand(kav::app::ID_START));
+    ASSERT_TRUE(EndsInTime());
+    EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  }
+
+  fs::path dir_;
+  std::string transcript_;
+  CKavroApp app_;
+  kav::HeadlessMessagePort port_;
+  SignallingDialogs dialogs_;
+  runsim::SimProcess sim_;
+  runtest::ScriptedUi ui_;
+  kav::app::RunControl control_{app_, ui_};
+
+private:
+  kav::MessagePort* oldPort_ = nullptr;
+  kav::DialogHost* oldHost_ = nullptr;
+};
+
+}  // namespace runfix
