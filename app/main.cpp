@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kav/Dialogs.h"
+#include "kav/attenuation/PathLossDialogsQt.h"
 #include "kav/app/KavroApp.h"
 #include "kav/qt/QtDialogHost.h"
 #include "kav/ui/KavroView.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
       dialogHost.SetParentWidget(&frame);
       // The dialogs of the selection at Start, and the configuration commands whose dialogs
       // live beside the window.
-      kav::ui::DialogCommandUi selectionUi;
+      kav::ui::DialogCommandUi selectionUi(kav::attenuation::ShortcutInputDialogFor(*app.config),
+                                           kav::ui::RunAdministratorQuestion);
       frame.SetSelectionUi(&selectionUi);
       frame.SetCommandHandler(kav::app::ID_SEQUENCE_LISTBOX, [&] { kav::ui::RunListBoxConfigDialog(app, &frame); });
       frame.SetCommandHandler(kav::app::ID_BARCODE_READER, [&] { kav::ui::RunScannerConfigDialog(app, &frame); });

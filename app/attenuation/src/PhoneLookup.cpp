@@ -32,29 +32,14 @@ struct Context {
   PhoneHandlingUi& ui;
   bool quiet;
   std::string programDir;
-  std::string databaseDir;
-  std::string bitmapDir;
-  std::string sequenceDir;
+  TacEditorRequest tacRequest;  // the directory settings too
 
-  Context(CKavroApp& a, PhoneHandlingUi& u, bool q)
+  Context(CKavroApp& a, PhoneHandlingUi& u, bool q, int32_t tac = 0)
       : app(a),
         ui(u),
         quiet(q),
         programDir(a.config->programDir),
-        databaseDir(FieldText(a.config->tacDatabaseDir)),
-        bitmapDir(FieldText(a.config->tacBitmapDir)),
-        sequenceDir(kav::app::SequenceDirectory(*a.config)) {}
-
-  ShortcutEditorRequest ShortcutRequest(const std::string& shortcut) const {
-    ShortcutEditorRequest r;
-    r.shortcutIniPath = kav::JoinPath(sequenceDir, "Shortcut.ini");
-    r.tablePath = sequenceDir;
-    r.shortcut = shortcut;
-    r.databaseDir = databaseDir;
-    r.bitmapDir = bitmapDir;
-    r.sectionNumber = app.config->phoneListSection;
-    return r;
-  }
+        tacRequest(MakeTacEditorRequest(*a.config, tac)) {}
 };
 
 template <typename Entry>
@@ -85,7 +70,7 @@ Placement<Entry> Place(const Context& c, int dialogId, const std::string& key, c
   view.dialogId = dialogId;
   view.key = key;
   view.position = FieldText(p.entry.Position);
-  view.picturePath = PlacementPicturePath(c.bitmapDir, c.programDir, FieldText(p.entry.Picturefile));
+  view.picturePath = PlacementPicturePath(c.tacRequest.bitmapDir, c.programDir, FieldText(p.entry.Picturefile));
   p.ok = c.ui.ShowPlacement(view);
   return p;
 }
@@ -135,6 +120,26 @@ PhoneHandlingUi::~PhoneHandlingUi() = default;
 
 bool PhoneHandlingUi::CheckPassword(CKavroApp& app) { return app.CheckPassword(); }
 
+TacEditorRequest MakeTacEditorRequest(const ConfigRecord& config, int32_t tac) {
+  TacEditorRequest r;
+  r.tablePath = kav::app::SequenceDirectory(config);
+  r.tac = tac;
+  r.databaseDir = FieldText(config.tacDatabaseDir);
+  r.bitmapDir = FieldText(config.tacBitmapDir);
+  return r;
+}
+
+ShortcutEditorRequest MakeShortcutEditorRequest(const ConfigRecord& config, const std::string& shortcut) {
+  ShortcutEditorRequest r;
+  r.tablePath = kav::app::SequenceDirectory(config);
+  r.shortcutIniPath = kav::JoinPath(r.tablePath, "Shortcut.ini");
+  r.shortcut = shortcut;
+  r.databaseDir = FieldText(config.tacDatabaseDir);
+  r.bitmapDir = FieldText(config.tacBitmapDir);
+  r.sectionNumber = config.phoneListSection;
+  return r;
+}
+
 AttenuationMode AttenuationModeOf(const ConfigRecord& config) {
   const int32_t options = config.options.load();
   if (options & OptionAttenuationByTac) return AttModeTac;
@@ -161,8 +166,8 @@ kav::LRESULT ApplyPhoneEntryMessage(CKavroApp& app, kav::WPARAM wParam, kav::LPA
 }
 
 void ApplyTacEntry(CKavroApp& app, int32_t tac, bool quiet, PhoneHandlingUi& ui) {
-  const Context c(app, ui, quiet);
-  const TableLocation where{c.programDir, c.databaseDir, c.programDir};
+  const Context c(app, ui, quiet, tac);
+  const TableLocation where{c.programDir, c.tacRequest.databaseDir, c.programDir};
   ApplyEntry<TacAttenuationEntry>(
       c,
       [&] {
@@ -171,17 +176,14 @@ void ApplyTacEntry(CKavroApp& app, int32_t tac, bool quiet, PhoneHandlingUi& ui)
             [](TacAttenuationList& l, const TableLocation& w) { return GetAttenuationList(l, w, ReadTraces::Placement); },
             [tac](const TacAttenuationList& l) { return FindTac(l, tac); }, "TAC");
       },
-      [&](TacAttenuationEntry& entry) {
-        TacEditorRequest request{c.sequenceDir, tac, c.databaseDir, c.bitmapDir};
-        return ui.EnterTacPhone(request, entry);
-      },
+      [&](TacAttenuationEntry& entry) { return ui.EnterTacPhone(c.tacRequest, entry); },
       [&](const TacAttenuationEntry& entry) { app.link->TacEntry = entry; });
 }
 
 void ApplyShortcutEntry(CKavroApp& app, const std::string& shortcut, bool quiet, PhoneHandlingUi& ui) {
   const Context c(app, ui, quiet);
   // This dialog has always resolved a relative database setting against the sequence directory.
-  const TableLocation where{c.programDir, c.databaseDir, c.sequenceDir};
+  const TableLocation where{c.programDir, c.tacRequest.databaseDir, c.tacRequest.tablePath};
   ApplyEntry<ShortcutAttenuationEntry>(
       c,
       [&] {
@@ -189,13 +191,15 @@ void ApplyShortcutEntry(CKavroApp& app, const std::string& shortcut, bool quiet,
             c, kDlgHandlingGsmWcdma, shortcut, where, ReadShortcutDatabase,
             [&shortcut](const ShortcutAttenuationList& l) { return FindShortcut(l, shortcut); }, "Shortcut");
       },
-      [&](ShortcutAttenuationEntry& entry) { return ui.EnterShortcutPhone(c.ShortcutRequest(shortcut), entry); },
+      [&](ShortcutAttenuationEntry& entry) {
+        return ui.EnterShortcutPhone(MakeShortcutEditorRequest(*app.config, shortcut), entry);
+      },
       [&](const ShortcutAttenuationEntry& entry) { app.link->ShortcutEntry = entry; });
 }
 
 void ApplyC2kShortcutEntry(CKavroApp& app, const std::string& shortcut, bool quiet, PhoneHandlingUi& ui) {
   const Context c(app, ui, quiet);
-  const TableLocation where{c.programDir, c.databaseDir, c.programDir};
+  const TableLocation where{c.programDir, c.tacRequest.databaseDir, c.programDir};
   ApplyEntry<C2kAttenuationEntry>(
       c,
       [&] {
@@ -203,13 +207,12 @@ void ApplyC2kShortcutEntry(CKavroApp& app, const std::string& shortcut, bool qui
             c, kDlgHandlingC2k, shortcut, where, ReadC2kDatabase,
             [&shortcut](const C2kAttenuationList& l) { return FindShortcut(l, shortcut); }, "Shortcut");
       },
-      [&](C2kAttenuationEntry& entry) { return ui.EnterC2kPhone(c.ShortcutRequest(shortcut), entry); },
+      [&](C2kAttenuationEntry& entry) { return ui.EnterC2kPhone(MakeShortcutEditorRequest(*app.config, shortcut), entry); },
       [&](const C2kAttenuationEntry& entry) { app.link->C2kEntry = entry; });
 }
 
 void EditTacEntry(CKavroApp& app, int32_t tac, const TacAttenuationEntry& entry, PhoneHandlingUi& ui) {
-  const Context c(app, ui, false);
-  const TacEditorRequest request{c.sequenceDir, tac, c.databaseDir, c.bitmapDir};
+  const TacEditorRequest request = MakeTacEditorRequest(*app.config, tac);
   if (ui.CheckPassword(app)) ui.EditTacPhone(request, entry);
 }
 

@@ -39,6 +39,9 @@
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
 #include "kav/app/Sequencer.h"
+#include "kav/attenuation/EditorCommands.h"
+#include "kav/attenuation/PathLossDialogsQt.h"
+#include "kav/attenuation/PhoneLookup.h"
 #include "kav/qt/QtText.h"
 #include "kav/ui/Autosave.h"
 #include "kav/ui/ExportDispatch.h"
@@ -155,6 +158,24 @@ QIcon GlyphIcon(const QString& glyph, const QColor& colour) {
   return QIcon(pixmap);
 }
 
+// The phone database's lookup and editing on the window's dialogs: the path-loss messages of a run.
+class PhoneDatabaseUi : public kav::ui::PhoneEntryUi {
+public:
+  PhoneDatabaseUi(CKavroApp& app, QWidget* window) : app_(app), dialogs_(*app.config, window) {}
+  void ApplyTacEntry(int tac, bool quiet) override { kav::attenuation::ApplyTacEntry(app_, tac, quiet, dialogs_); }
+  void ApplyShortcutEntry(const std::string& shortcut, bool quiet) override {
+    kav::attenuation::ApplyShortcutEntry(app_, shortcut, quiet, dialogs_);
+  }
+  void ApplyC2kShortcutEntry(const std::string& shortcut, bool quiet) override {
+    kav::attenuation::ApplyC2kShortcutEntry(app_, shortcut, quiet, dialogs_);
+  }
+  void EditTacEntry(int tac, TacAttenuationEntry entry) override { kav::attenuation::EditTacEntry(app_, tac, entry, dialogs_); }
+
+private:
+  CKavroApp& app_;
+  kav::attenuation::QtPhoneHandlingUi dialogs_;
+};
+
 QIcon ButtonIcon(QStyle* style, int id) {
   switch (id) {
     case 57601: return style->standardIcon(QStyle::SP_DialogOpenButton);
@@ -184,6 +205,8 @@ CMainFrame::CMainFrame(CKavroApp& app, QWidget* parent)
       sequenceMenu_((app.config->options.load() & OptionSequenceMenu) != 0),
       port_(std::make_unique<kav::QtMessagePort>()),
       runControl_(app, *this),
+      ownPhones_(std::make_unique<PhoneDatabaseUi>(app, this)),
+      phones_(ownPhones_.get()),
       mailbox_(std::make_shared<RestartMailbox>()) {
   mailbox_->frame = this;
   setObjectName("CMainFrame");
@@ -339,6 +362,19 @@ void CMainFrame::RegisterCommands() {
   };
   commands_[app::ID_CONFIGURE_TESTS].run = [this] { kav::ui::RunSequenceEditor(app_, this); };
   commands_[app::ID_PASSWORD_SETTING].run = [this] { app_.OnPasswordSetting(); };
+
+  // The path-loss tables: each command prepares its editor, asks the password, then runs it.
+  using PathLossCommand = void (*)(CKavroApp&, kav::attenuation::PathLossEditorUi&);
+  const auto pathLoss = [this](PathLossCommand command) {
+    return [this, command] {
+      kav::attenuation::QtPathLossEditorUi editors(*app_.config, this);
+      command(app_, editors);
+    };
+  };
+  commands_[app::ID_SPECIFIC_ATT_GSM_WCDMA].run = pathLoss(kav::attenuation::OnSpecificAttenuationGsmWcdma);
+  commands_[app::ID_SPECIFIC_ATT_C2K].run = pathLoss(kav::attenuation::OnSpecificAttenuationC2k);
+  commands_[app::ID_DEFAULT_ATT_GSM_WCDMA].run = pathLoss(kav::attenuation::OnDefaultAttenuationGsmWcdma);
+  commands_[app::ID_DEFAULT_ATT_C2K].run = pathLoss(kav::attenuation::OnDefaultAttenuationC2k);
 
   commands_[cmd::AppAbout].run = [this] { ShowAbout(); };
   commands_[cmd::AppExit].run = [this] { close(); };

@@ -49,6 +49,11 @@ struct ShortcutEditorRequest {
   int32_t sectionNumber = 0;    // the active "PHONELIST%i" section
 };
 
+// What the editors are opened with, from the settings as they are now: the sequence directory
+// as table path (and home of "Shortcut.ini"), the two directory settings, the active section.
+TacEditorRequest MakeTacEditorRequest(const ConfigRecord& config, int32_t tac);
+ShortcutEditorRequest MakeShortcutEditorRequest(const ConfigRecord& config, const std::string& shortcut);
+
 // The dialogs the lookup needs. The main window implements them with its dialogs; tests script
 // them. Every call comes on the user-interface thread while the sequencer thread waits.
 class PhoneHandlingUi {

@@ -115,7 +115,8 @@ public:
   // ---- Neighbours
   void SetReportView(kav::ui::ReportViewSeam* view);
   kav::ui::ReportViewSeam* ReportView() const { return view_; }
-  void SetPhoneEntryUi(kav::ui::PhoneEntryUi* phones) { phones_ = phones; }
+  // The phone database's lookup (by default the window's own dialogs; null restores them).
+  void SetPhoneEntryUi(kav::ui::PhoneEntryUi* phones) { phones_ = phones != nullptr ? phones : ownPhones_.get(); }
   // The dialogs of the sequence selection at Start (ScannerInputDialog, TACNotFoundDialog,
   // NonIniSequenceDialog, ShortCutInputDialog); without them each is taken as cancelled.
   void SetSelectionUi(kav::app::CommandUi* selection) { selection_ = selection; }
@@ -241,6 +242,7 @@ private:
   kav::ui::BMPHintDialog* pictureWindow_ = nullptr;
 
   kav::ui::ReportViewSeam* view_ = nullptr;
+  std::unique_ptr<kav::ui::PhoneEntryUi> ownPhones_;
   kav::ui::PhoneEntryUi* phones_ = nullptr;
   kav::app::CommandUi* selection_ = nullptr;
 
