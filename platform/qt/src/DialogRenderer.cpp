@@ -537,6 +537,10 @@ void DialogRenderer::RefreshControl(size_t index) {
     case ControlKind::LevelBar:
       static_cast<LevelBarWidget*>(shown.widget)->Show(session_.GetLevelBarAt(index));
       break;
+    case ControlKind::Picture:
+      // A computed picture follows the working copy (the preview of a chosen file, a drawn icon).
+      if (c.image) static_cast<QLabel*>(shown.widget)->setPixmap(ToPixmap(c.image(session_)));
+      break;
     default:
       if (auto* lines = qobject_cast<QPlainTextEdit*>(shown.widget)) {
         if (lines->toPlainText() != text) lines->setPlainText(text);

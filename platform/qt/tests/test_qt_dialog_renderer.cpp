@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -424,6 +425,33 @@ TEST_F(QtRendererTest, TimerBackgroundAndComputedPicture) {
   EXPECT_EQ(host_.RunModal(session), kav::IDOK);  // nobody pressed anything
   EXPECT_EQ(pictureSize, QSize(3, 2));
   EXPECT_EQ(fill, QColor(0, 128, 0));
+}
+
+// A computed picture is asked again after every change and shown anew.
+TEST_F(QtRendererTest, AComputedPictureFollowsTheWorkingCopy) {
+  DialogModel m(&kModule, 9103, 200);
+  m.Picture(kPicture, 0).image = [](const DialogSession& s) {
+    kav::Bitmap b;
+    b.width = std::clamp(s.WorkingField<int32_t>(offsetof(SmallBlock, count)), 1, 50);
+    b.height = 2;
+    b.pixels.assign(static_cast<size_t>(b.width) * 2, 0xFF00FF00u);
+    return b;
+  };
+  m.Int(kCount, offsetof(SmallBlock, count));
+  m.OkCancel();
+  SmallBlock block{};
+  block.count = 3;
+  QSize before, after;
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    before = Child<QLabel>(d, kPicture)->pixmap().size();
+    Type(d, kCount, "7");
+    after = Child<QLabel>(d, kPicture)->pixmap().size();
+    d->reject();
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
+  EXPECT_EQ(before, QSize(3, 2));
+  EXPECT_EQ(after, QSize(7, 2));
 }
 
 TEST_F(QtRendererTest, ARangeErrorKeepsTheDialogOpenAndFocusesTheField) {
