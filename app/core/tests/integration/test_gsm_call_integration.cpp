@@ -1,9 +1,11 @@
-// The GSM and GPRS call items against the simulated tester through the real sequencer (call, EDGE, handover to WCDMA; packet-data connection and release): the blocks, the counters, the report and the transcript.
+// The GSM and GPRS call items against the simulated tester through the real sequencer (call, EDGE, handover to WCDMA; calls dialled on the phone's AT port, a pseudo-terminal; packet-data connection and release): the blocks, the counters, the report and the transcripts.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -337,5 +339,130 @@ TEST_F(GsmCallRun, GprsTestConnectionAndRelease) {
       << runsim::ReadText(transcript_);
   for (const std::string& line : transcript) EXPECT_EQ(line.find("!! unknown"), std::string::npos) << line;
 }
+
+// A call the phone makes on AT commands: its AT-command port is the simulator's pseudo-terminal
+// device "Phone", reached through "Device Path" of "Auxilary RS232 Port" and read as a modem
+// (answers end with a result line such as "OK\r").
+struct AtCall {
+  const char* name;
+  uint32_t procedure;
+  // What the phone is sent, in order: step, command, and whether the sequencer waits for its "OK".
+  struct Line {
+    int step;
+    const char* command;
+    bool awaited;
+  };
+  std::vector<Line> phone;
+};
+
+void PrintTo(const AtCall& c, std::ostream* os) { *os << c.name << " (call procedure " << c.procedure << ")"; }
+
+std::string Phone(const std::string& text) { return "Phone - " + text; }
+const char kPhoneOk[] = "<< \\r\\nOK\\r\\n";  // the verbose result line as the transcript escapes it
+
+class GsmCallAtRun : public GsmCallRun, public ::testing::WithParamInterface<AtCall> {
+protected:
+  // The tester on the GPIB stand-in, the phone's port as the settings file names it.
+  void UsePhone() {
+    const std::string pty = sim_.Endpoint("pty Phone");
+    ASSERT_FALSE(pty.empty());
+    std::ofstream(dir_ / "Kavro.ini", std::ios::binary)
+        << "[Remote]\r\nDebug=1\r\n[Application Settings]\r\nJump To EndOfTest=0\r\nOntheFly Update of Reports=0\r\n"
+        << "[Auxilary RS232 Port]\r\nEnable=1\r\nName=Phone\r\nSerial Port=2\r\nBaudrate=115200\r\nProtocol=0\r\n"
+        << "Termination Character=65535\r\nTimeout=5\r\nDevice Path=" << pty << "\r\n";
+    app_.LoadSettings();
+    const ConfigRecord& config = *app_.config;
+    ASSERT_EQ(config.auxSerialDevice, pty);
+    ASSERT_EQ(config.auxSerial.enabled, 1);
+    ASSERT_EQ(config.auxSerial.termination, TerminationModem);
+    ASSERT_EQ(config.jumpToEndOfTest.load(), 0) << "a time-out must pause the run, not hide in the test end";
+    ASSERT_NO_FATAL_FAILURE(UseGpib());
+  }
+};
+
+// The number, the two AT lines of a data call (an empty line between them) and the three lines
+// for after the location update go to the phone as the call procedure says; the tester then
+// reports the call established.
+TEST_P(GsmCallAtRun, DialsThroughThePhonesAtPort) {
+  const AtCall& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartSimFile(fs::path(KAV_SCENARIO_DIR) / "gsm-call-at.scn", {"--device", "Phone=pty:none"}));
+  ASSERT_NO_FATAL_FAILURE(UsePhone());
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"}, {"GsmConnect.so", "GSM Call Setup"}}));
+  {
+    auto p = BlockAs<gsmconnect::Params>(app_.sequenceParams[1]);
+    p.CallProcedure = c.procedure;
+    kav::CopyText(p.DialedNumberReference, sizeof p.DialedNumberReference, "0987654321");
+    kav::CopyText(p.AtCommand, sizeof p.AtCommand, "AT+CBST=7,0,1\r\n\r\nAT+CRC=1");
+    kav::CopyText(p.AtCommandAfterLocationUpdate, sizeof p.AtCommandAfterLocationUpdate,
+                  "AT+CMEE=1\r\nAT+CREG=2\r\nAT+CGREG=1");
+    std::memcpy(app_.sequenceParams[1].data(), &p, sizeof p);
+  }
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
+
+  // The run went on to the call verdict and the dialled number; the number is not compared
+  // when the phone was told what to dial.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 1);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 2u);
+  ASSERT_EQ(doc.measBlocks[1].size(), sizeof(gsmconnect::Meas));
+  const auto m = BlockAs<gsmconnect::Meas>(doc.measBlocks[1]);
+  EXPECT_TRUE(m.CallExecuted);
+  EXPECT_TRUE(BlockAs<gsmconnect::Params>(doc.paramBlocks[1]).CallPassed);
+  EXPECT_STREQ(m.DialedNumber, "0987654321");
+  EXPECT_FALSE(m.DialedNumberExecuted);
+  for (const std::string& notice : Notices()) {
+    EXPECT_EQ(notice.find("originate"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("answer the call"), std::string::npos) << notice;
+  }
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts, {{"Call from Mobile:", "passed"}}, &missing)) << missing;
+
+  // The phone hears exactly these lines (the further location-update lines never), each
+  // answered but the data call's dial command.
+  const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
+  std::vector<std::string> phoneHeard, phoneExpected;
+  for (const std::string& line : transcript) {
+    if (line.rfind(Phone(""), 0) == 0) phoneHeard.push_back(line);
+    EXPECT_EQ(line.find("!! unknown"), std::string::npos) << line;
+  }
+  for (const AtCall::Line& l : c.phone) {
+    phoneExpected.push_back(Phone(std::string(">> ") + l.command));
+    phoneExpected.push_back(Phone(l.awaited ? kPhoneOk : "!! never"));
+  }
+  EXPECT_EQ(phoneHeard, phoneExpected);
+
+  // Across both instruments: the location-update line right after the signalling was switched
+  // on and before the wait for synchronisation; the call's lines after the last identity query;
+  // the call established after the last of them.
+  std::vector<std::vector<std::string>> order{
+      {Gsm(">> 6;PROC:SIGN:ACT SON;*OPC?"), Gsm("<< 1"), Phone(">> AT+CMEE=1"), Phone(kPhoneOk), Gsm(">> 6;SIGN:STAT?"),
+       Gsm("<< SYNC")},
+      {Gsm(">> 6;MSS:POW:CLAS?"), Gsm("<< 4"), Phone(std::string(">> ") + c.phone[1].command)}};
+  for (size_t i = 2; i < c.phone.size(); ++i) order.push_back({Phone(std::string(">> ") + c.phone[i].command)});
+  order.push_back({Gsm(">> 6;SIGN:STAT?"), Gsm("<< CEST"), Gsm(">> 6;MSS:DNUM?"), Gsm("<< \"0987654321\"")});
+  EXPECT_TRUE(runfix::InOrder(transcript, order, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
+
+  // The program's own log: an answer read for every line but the one sent with no answer awaited.
+  const std::string log = runsim::ReadText((dir_ / "KavDebug.txt").string());
+  for (const AtCall::Line& l : c.phone) {
+    const std::string step = " - 1 (" + std::to_string(l.step) + ") RS232 - AUX:  ";
+    EXPECT_NE(log.find(step + ">> " + l.command + "\n"), std::string::npos) << step << l.command << "\n" << log;
+    EXPECT_EQ(log.find(step + "<< ") != std::string::npos, l.awaited) << step << l.command << "\n" << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallProcedures, GsmCallAtRun,
+    ::testing::Values(
+        // A data call: the AT lines in steps 19 and 20, the dial command in step 29 with no answer awaited.
+        AtCall{"DataCall",
+               3,
+               {{5, "AT+CMEE=1", true}, {19, "AT+CBST=7,0,1", true}, {20, "AT+CRC=1", true}, {29, "ATD0987654321", false}}},
+        // A voice call: the dial command in step 19, answered; the AT lines of a data call are not sent.
+        AtCall{"VoiceCall", 2, {{5, "AT+CMEE=1", true}, {19, "ATD 0987654321;", true}}}),
+    [](const ::testing::TestParamInfo<AtCall>& info) { return std::string(info.param.name); });
 
 }  // namespace
