@@ -100,9 +100,10 @@ int QtReportDialogUi::RunReportDialog(ReportSettingsDialog& dialog) {
   std::string resourceDir;
   if (auto* host = dynamic_cast<kav::QtDialogHost*>(kav::GetDialogHost())) resourceDir = host->ResourceDir();
   kav::DialogRenderer renderer(session, resourceDir, Parent());
-  // The renderer draws pictures once; this dialog's preview follows the chosen file.
+  // This dialog draws its preview itself: the chosen file, or the built-in picture, scaled into the frame.
   preview_ = renderer.findChild<QLabel*>(QString::number(IDC_HEADER_PREVIEW));
   if (!preview_.isNull()) {
+    renderer.SetPictureDrawer(IDC_HEADER_PREVIEW, [this] { HeaderPreviewChanged(); });
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setFrameShape(QFrame::Box);

@@ -539,7 +539,11 @@ void DialogRenderer::RefreshControl(size_t index) {
       break;
     case ControlKind::Picture:
       // A computed picture follows the working copy (the preview of a chosen file, a drawn icon).
-      if (c.image) static_cast<QLabel*>(shown.widget)->setPixmap(ToPixmap(c.image(session_)));
+      if (const auto drawer = pictureDrawers_.find(c.id); drawer != pictureDrawers_.end()) {
+        drawer->second();
+      } else if (c.image) {
+        static_cast<QLabel*>(shown.widget)->setPixmap(ToPixmap(c.image(session_)));
+      }
       break;
     default:
       if (auto* lines = qobject_cast<QPlainTextEdit*>(shown.widget)) {

@@ -1,6 +1,8 @@
 // The Qt drawing of a declarative dialog: widgets that forward the operator's input to the session.
 #pragma once
 #include <QDialog>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
 
   // Shows the dialog modally until the session ends; returns the session's end code.
   int Run();
+
+  // A computed picture its caller draws itself (scaled into a framed preview, say): `draw` is
+  // called instead of showing the control's image whenever the picture is shown anew.
+  void SetPictureDrawer(int id, std::function<void()> draw) { pictureDrawers_[id] = std::move(draw); }
 
   // Enter and Escape (and closing the window) act as the OK and Cancel buttons do.
   void accept() override;
@@ -52,6 +58,7 @@ private:
   dlg::DialogSession& session_;
   std::string resourceDir_;
   std::vector<Shown> shown_;
+  std::map<int, std::function<void()>> pictureDrawers_;
   QTabWidget* tabs_ = nullptr;
   unsigned shownRevision_ = 0;
 };
