@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../../control/common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/Messages.h"
@@ -22,8 +19,12 @@ namespace {
 using Block = std::vector<uint8_t>;
 using kav::test::Channel;
 using kav::test::Exchange;
+using kav::test::Get;
 using kav::test::LoadedItem;
+using kav::test::Put;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
+using kav::test::TextAt;
 
 // One library: its sets and its blocks as the files hold them.
 struct Library {
@@ -58,39 +59,12 @@ const Library kWcdma{KAV_BANDSCAN3_PATH,
                      0x1, -108.0, 11440, 52, 9, 2112.4};
 const Library* const kLibraries[] = {&kGsm, &kCdma, &kWcdma};
 
-const LoadedItem& Item(const Library& lib) {
-  static std::map<std::string, std::unique_ptr<LoadedItem>> items;
-  std::unique_ptr<LoadedItem>& item = items[lib.path];
-  if (!item) {
-    std::string error;
-    item = LoadedItem::Load(lib.path, &error);
-    if (!item) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-  }
-  return *item;
-}
+const LoadedItem& Item(const Library& lib) { return kav::test::RequireItem(lib.path); }
 
 // ---------------------------------------------------------------- blocks as the files hold them
 
 constexpr size_t kParamSize = 96, kBands = 0, kThreshold = 8, kDescription = 16, kAveraging = 56, kMaxLevel = 64,
                  kFilter = 72, kFrequency = 80, kCount = 88, kOverranged = 92, kFallback = 93;
-
-template <class T>
-T Get(const Block& b, size_t at) {
-  T v;
-  std::memcpy(&v, b.data() + at, sizeof v);
-  return v;
-}
-template <class T>
-void Put(Block& b, size_t at, T v) {
-  std::memcpy(b.data() + at, &v, sizeof v);
-}
-std::string TextAt(const Block& b, size_t at, size_t width) {
-  const char* p = reinterpret_cast<const char*>(b.data() + at);
-  return std::string(p, strnlen(p, width));
-}
 
 Block Params(const Library& lib, uint32_t bands, double threshold = NAN) {
   Block p = Item(lib).DefaultParams();
@@ -129,18 +103,9 @@ Record RecordOf(const Library& lib, Block& meas, const std::string& set) {
 // ---------------------------------------------------------------- driving single steps
 
 // Sets the tester's function groups the way the initialisation leaves them.
-class GroupSetter : public TestItems {
-public:
-  explicit GroupSetter(int32_t rf) : rf_(rf) {}
-  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Groups"); }
-  bool ExecuteTest(void* link, void*) override {
-    static_cast<SubModuleLink*>(link)->SecAddressTable[SecAddrRFNSig] = rf_;
-    return true;
-  }
-
-private:
-  int32_t rf_;
-};
+StandIn GroupSetter(int32_t rf) {
+  return StandIn("Groups", [rf](SubModuleLink& l) { l.SecAddressTable[SecAddrRFNSig] = rf; });
+}
 
 // One item's steps called one at a time on a context whose "RF_NSig" group has address 1,
 // with the notices and message boxes it shows.
@@ -150,14 +115,11 @@ public:
     for (int32_t& a : link.SecAddressTable) a = -1;
     link.SecAddressTable[SecAddrRFNSig] = 1;
     link.CurrentSecAddress = 1;
-    oldPort_ = kav::GetMainWindowPort();
-    kav::SetMainWindowPort(&port_);
-    port_.SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM) {
+    port_->SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM) {
       notices.push_back(*reinterpret_cast<const std::string*>(w));
       return kav::LRESULT{0};
     });
   }
-  ~Stepper() { kav::SetMainWindowPort(oldPort_); }
 
   struct Result {
     kav::StringList commands;
@@ -183,7 +145,7 @@ public:
   }
   size_t Hides() const {
     size_t n = 0;
-    for (const auto& r : port_.Log()) n += r.message == kav::UM_HIDE_NOTICE;
+    for (const auto& r : port_->Log()) n += r.message == kav::UM_HIDE_NOTICE;
     return n;
   }
 
@@ -198,8 +160,7 @@ public:
   kav::test::ScopedDialogs dialogs;
 
 private:
-  kav::HeadlessMessagePort port_;
-  kav::MessagePort* oldPort_;
+  kav::test::ScopedPort port_;
 };
 
 // A reading: five values, the level sixth, then the status symbols.
@@ -357,7 +318,7 @@ TEST(BandScan, SetUpCommandsFollowTheBandwidthAndStartTheFirstSet) {
 
 // The whole GSM 900 scan through the harness: 124 channels at 935.2 + 0.2 MHz steps, one reading each.
 TEST(BandScan, ScansGsm900ChannelByChannel) {
-  GroupSetter groups(1);
+  StandIn groups = GroupSetter(1);
   SequenceHarness h;
   h.Add(&groups, nullptr, {});
   const int scan = h.Add(Item(kGsm), Params(kGsm, 0x8));
@@ -407,7 +368,7 @@ TEST(BandScan, ScansGsm900ChannelByChannel) {
 TEST(BandScan, NoBandSelectedSendsOnlyTheSetUp) {
   for (const Library* lib : kLibraries) {
     SCOPED_TRACE(lib->name);
-    GroupSetter groups(1);
+    StandIn groups = GroupSetter(1);
     SequenceHarness h;
     h.Add(&groups, nullptr, {});
     const int scan = h.Add(Item(*lib), Params(*lib, 0));
@@ -582,15 +543,12 @@ struct Drawn {
   bool ended;
 };
 Drawn DrawPart(const Library& lib, Block& params, Block& meas, int part, bool graph = false) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
+  kav::test::RecordingCanvas canvas;
   TestItems* item = Item(lib).Item();
-  const bool ended = graph ? item->DisplayGraphic(&link, params.data(), meas.data(), part)
-                           : item->DisplayResult(&link, params.data(), meas.data(), part);
-  EXPECT_EQ(link.PassedCount.load() + link.FailedCount.load() + link.NanCount.load(), 0);
-  return {surface.Calls(), link.Canvas.CurrentLine, ended};
+  const bool ended = graph ? item->DisplayGraphic(&canvas.link, params.data(), meas.data(), part)
+                           : item->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  EXPECT_EQ(canvas.link.PassedCount.load() + canvas.link.FailedCount.load() + canvas.link.NanCount.load(), 0);
+  return {canvas.surface.Calls(), canvas.link.Canvas.CurrentLine, ended};
 }
 
 TEST(BandScan, ReportPagesListOccupiedChannels) {
@@ -757,7 +715,7 @@ TEST(BandScan, DemoFillsOnlySelectedSets) {
   } cases[] = {{&kGsm, 0x8, {"GSM900"}}, {&kCdma, 0x1, {"Band0A", "Band0B"}}, {&kWcdma, 0x10, {"Band5A", "Band5B"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lib->name);
-    GroupSetter groups(1);
+    StandIn groups = GroupSetter(1);
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&groups, nullptr, {});

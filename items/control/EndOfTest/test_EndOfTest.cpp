@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
-#include "ItemTestSupport.h"
+#include "ItemTestKit.h"
 #include "TestEndItem.h"
 #include "TestEndTestSupport.h"
 #include "kav/DialogModel.h"
@@ -18,9 +18,12 @@
 namespace {
 
 using kav::control::EndOfTestResult;
-using kav::test::CountingItem;
-using kav::test::ExportRecorder;
-using kav::test::LoadedItem;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Get;
+using kav::test::ItemOrNull;
+using kav::test::Marker;
+using kav::test::Put;
 using kav::test::ReportFixture;
 using kav::test::ReportMode;
 using kav::test::RunOutcomeItem;
@@ -29,36 +32,18 @@ using kav::test::SequenceHarness;
 constexpr uint32_t kGreen = kav::Rgb(0, 192, 0);
 constexpr uint32_t kRed = kav::Rgb(192, 0, 0);
 
-LoadedItem* Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    std::unique_ptr<LoadedItem> loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded;
-  }();
-  return item.get();
-}
-
 std::vector<uint8_t> Params(bool autosave, bool autoClose, uint32_t closeMs, bool nanAsFailed) {
-  std::vector<uint8_t> p = Item()->DefaultParams();
+  std::vector<uint8_t> p = ItemOrNull()->DefaultParams();
   p[0] = autosave;
   p[1] = autoClose;
-  std::memcpy(&p[4], &closeMs, 4);
+  Put(p, 4, closeMs);
   p[8] = nanAsFailed;
   return p;
 }
 
-uint32_t CloseAfterTime(const std::vector<uint8_t>& params) {
-  uint32_t ms;
-  std::memcpy(&ms, &params[4], 4);
-  return ms;
-}
+uint32_t CloseAfterTime(const std::vector<uint8_t>& params) { return Get<uint32_t>(params, 4); }
 
-EndOfTestResult ResultOf(const std::vector<uint8_t>& meas) {
-  EndOfTestResult r;
-  std::memcpy(&r, meas.data(), sizeof r);
-  return r;
-}
+EndOfTestResult ResultOf(const std::vector<uint8_t>& meas) { return BlockAs<EndOfTestResult>(meas); }
 
 std::vector<uint8_t> MeasBlock(bool valid, const std::string& serial, int passed, int failed, int nan, uint32_t ms) {
   EndOfTestResult r{};
@@ -68,17 +53,15 @@ std::vector<uint8_t> MeasBlock(bool valid, const std::string& serial, int passed
   r.Valid = valid;
   kav::CopyText(r.SerialNumber, sizeof r.SerialNumber, serial.c_str());
   r.SequenceTime = ms;
-  std::vector<uint8_t> meas(sizeof r);
-  std::memcpy(meas.data(), &r, sizeof r);
-  return meas;
+  return BytesOf(r);
 }
 
 TEST(EndOfTest, FixedNameSizesAndDefaults) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   for (int language : {kav::LangEnglish, kav::LangGerman}) {
     kav::SetLanguage(language);
-    EXPECT_EQ(Item()->Name(), "Test End") << "the sequencer searches for this name in any language";
+    EXPECT_EQ(ItemOrNull()->Name(), "Test End") << "the sequencer searches for this name in any language";
   }
   kav::SetLanguage(kav::LangEnglish);
   // The name is copied with at most `length` characters, without a terminator when it fills them.
@@ -90,7 +73,7 @@ TEST(EndOfTest, FixedNameSizesAndDefaults) {
   }
   EXPECT_EQ(item->GetInitParamSize(), 12);
   EXPECT_EQ(item->GetMeasDataSize(nullptr), 276);
-  std::vector<uint8_t> defaults = Item()->DefaultParams();
+  std::vector<uint8_t> defaults = ItemOrNull()->DefaultParams();
   EXPECT_EQ(defaults, (std::vector<uint8_t>{1, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(item->GetDescription(defaults.data()), nullptr);
 }
@@ -111,14 +94,14 @@ struct OutcomeCase {
 class EndOfTestRun : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(EndOfTestRun, FillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const OutcomeCase c = GetParam();
   const uint32_t start = kav::GetTickCount() - 5000;
   RunOutcomeItem outcome({start, "SN-4711", c.passed, c.failed, c.nan, c.staleRequest});
-  CountingItem tail("Tail");
+  Marker tail("Tail");
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
-  const int end = h.Add(*Item(), Params(c.autosave, false, 3000, c.nanAsFailed));
+  const int end = h.Add(*ItemOrNull(), Params(c.autosave, false, 3000, c.nanAsFailed));
   h.Add(&tail, nullptr, {});
 
   struct Seen {
@@ -132,7 +115,7 @@ TEST_P(EndOfTestRun, FillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
     size_t messagesSent = 0;
     bool itemKnowsItsDialog = false;
   } seen;
-  auto* testEnd = static_cast<kav::control::TestEndItem*>(Item()->Item());
+  auto* testEnd = static_cast<kav::control::TestEndItem*>(ItemOrNull()->Item());
   h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
     seen.caption = s.Model().Caption();
     seen.passed = s.GetText(7008);
@@ -236,12 +219,12 @@ class EndOfTestInfoClose : public ::testing::TestWithParam<CloseCase> {};
 // With automatic close the dialog's timer ends it as "Proceed" would; without, the
 // run waits for "Proceed".
 TEST_P(EndOfTestInfoClose, ClosesByTimerOrByProceed) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const CloseCase c = GetParam();
   RunOutcomeItem outcome({kav::GetTickCount(), "", 1, 0, 0});
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
-  h.Add(*Item(), Params(true, c.autoClose, c.closeMs, false));
+  h.Add(*ItemOrNull(), Params(true, c.autoClose, c.closeMs, false));
   uint32_t closeMs = 99;
   int closeId = 0;
   h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
@@ -267,13 +250,13 @@ INSTANTIATE_TEST_SUITE_P(Close, EndOfTestInfoClose,
 
 // The sequencer's jump to the test end (StepResult 4) still fills the block and shows the dialog.
 TEST(EndOfTest, AJumpToTheTestEndStillFillsTheBlock) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunOutcomeItem failing({kav::GetTickCount(), "SN-1", 0, 1, 0, false, StepToTestEnd}, "Failing");
-  CountingItem skipped("Skipped");
+  Marker skipped("Skipped");
   SequenceHarness h;
   h.Add(&failing, nullptr, {});
   h.Add(&skipped, nullptr, {});
-  const int end = h.Add(*Item(), Params(true, false, 3000, false));
+  const int end = h.Add(*ItemOrNull(), Params(true, false, 3000, false));
   ASSERT_TRUE(h.Run());
   EXPECT_EQ(h.ItemsRun(), (std::vector<std::string>{"Failing", "Test End"}));
   EXPECT_EQ(skipped.runs, 0);
@@ -285,12 +268,12 @@ TEST(EndOfTest, AJumpToTheTestEndStillFillsTheBlock) {
 
 // Demo mode takes the same three steps.
 TEST(EndOfTest, DemoResultDoesWhatTheEvaluationDoes) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunOutcomeItem outcome({kav::GetTickCount(), "DEMO-1", 4, 1, 0});
   SequenceHarness h;
   h.SetDemo(true);
   h.Add(&outcome, nullptr, {});
-  const int end = h.Add(*Item(), Params(true, false, 3000, false));
+  const int end = h.Add(*ItemOrNull(), Params(true, false, 3000, false));
   h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
     s.Click(1);
     return s.Result();
@@ -310,14 +293,14 @@ TEST(EndOfTest, DemoResultDoesWhatTheEvaluationDoes) {
 // The run time is an unsigned difference: a tick count that wrapped during the run still
 // gives the time since the start.
 TEST(EndOfTest, RunTimeAcrossATickWrap) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const uint32_t start = 0xFFFFFF00u;  // 256 ms before the counter wraps
   const uint32_t before = kav::GetTickCount();
   if (before >= start) GTEST_SKIP() << "the tick count itself is about to wrap";
   RunOutcomeItem outcome({start, "", 1, 0, 0});
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
-  const int end = h.Add(*Item(), Params(false, false, 3000, false));
+  const int end = h.Add(*ItemOrNull(), Params(false, false, 3000, false));
   ASSERT_TRUE(h.Run());
   const uint32_t after = kav::GetTickCount();
   const uint32_t time = ResultOf(h.Meas(end)).SequenceTime;
@@ -329,12 +312,12 @@ TEST(EndOfTest, RunTimeAcrossATickWrap) {
 // A serial number longer than the field is cut to 255 characters, and the report line
 // holds it whole whatever its length.
 TEST(EndOfTest, LongSerialNumbersAreCutToTheFieldAndReportedWhole) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const std::string serial(300, '7');
   RunOutcomeItem outcome({kav::GetTickCount(), serial, 1, 0, 0});
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
-  const int end = h.Add(*Item(), Params(false, false, 3000, false));
+  const int end = h.Add(*ItemOrNull(), Params(false, false, 3000, false));
   ASSERT_TRUE(h.Run());
   const std::vector<uint8_t>& meas = h.Meas(end);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&meas[9]), 255), serial.substr(0, 255));
@@ -358,12 +341,12 @@ struct ReportCase {
 class EndOfTestReport : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(EndOfTestReport, DrawsOrExportsTheSummary) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const ReportCase& c = GetParam();
   ReportFixture f(c.mode);
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   std::vector<uint8_t> meas = c.meas;
-  EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
   if (c.mode == ReportMode::Screen) {
     std::vector<std::string> drawn;
     for (const std::string& call : f.surface.Calls())
@@ -420,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Keys and layout
 
 TEST(EndOfTest, StoresItsKeysInOrder) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   SubModuleLink link;
   std::vector<uint8_t> params = Params(false, true, 7000, true);
   link.ClearParams();
@@ -441,8 +424,8 @@ TEST(EndOfTest, StoresItsKeysInOrder) {
 // The keys land at the documented offsets of the stored blocks; missing keys read as 0,
 // and the serial number is read with the limit 256.
 TEST(EndOfTest, KeysFillTheDocumentedOffsets) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   SubModuleLink link;
   link.ClearParams();
   link.ParamDefaults = true;
@@ -469,7 +452,7 @@ TEST(EndOfTest, KeysFillTheDocumentedOffsets) {
 
 // The format strings of the table take the same arguments in both languages.
 TEST(EndOfTest, FormatTextsTakeTheSameArgumentsInBothLanguages) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   auto conversions = [](const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
@@ -483,15 +466,15 @@ TEST(EndOfTest, FormatTextsTakeTheSameArgumentsInBothLanguages) {
   };
   const std::vector<std::pair<int, std::string>> formats = {{2, "ii"}, {3, "s"}, {4, "f"}, {9, "iii"}};
   for (const auto& [id, expected] : formats) {
-    EXPECT_EQ(conversions(kav::FindString(Item()->Module(), id, kav::LangEnglish)), expected) << id;
-    EXPECT_EQ(conversions(kav::FindString(Item()->Module(), id, kav::LangGerman)), expected) << id;
+    EXPECT_EQ(conversions(kav::FindString(ItemOrNull()->Module(), id, kav::LangEnglish)), expected) << id;
+    EXPECT_EQ(conversions(kav::FindString(ItemOrNull()->Module(), id, kav::LangGerman)), expected) << id;
   }
 }
 
 // ---- The configuration dialog
 
 TEST(EndOfTest, DialogStoresSecondsAsMillisecondsAndChecksTheRange) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
   std::vector<uint8_t> params = Params(true, false, 3500, false);
   std::string caption, shownSeconds;
@@ -515,7 +498,7 @@ TEST(EndOfTest, DialogStoresSecondsAsMillisecondsAndChecksTheRange) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(caption, "Configure Test End");
   EXPECT_EQ(shownSeconds, "3") << "whole seconds";
   EXPECT_FALSE(hasExtendedControls);
@@ -525,7 +508,7 @@ TEST(EndOfTest, DialogStoresSecondsAsMillisecondsAndChecksTheRange) {
 }
 
 TEST(EndOfTest, DialogKeepsTheBlockOnCancelAndRoundsToWholeSecondsOnOk) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
   std::vector<uint8_t> params = Params(true, false, 3500, false);
   const std::vector<uint8_t> before = params;
@@ -535,13 +518,13 @@ TEST(EndOfTest, DialogKeepsTheBlockOnCancelAndRoundsToWholeSecondsOnOk) {
     s.Click(kav::IDCANCEL);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(params, before);
   dialogs->QueueDialog([](kav::dlg::DialogSession& s) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(CloseAfterTime(params), 3000u) << "the dialog works in whole seconds";
 }
 

@@ -1,17 +1,15 @@
 // "Extended Test End": its parameters and keys, the signet box and label fields of its report, the signet picture, its dialog.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ItemHarness.h"
-#include "ItemTestSupport.h"
+#include "ItemTestKit.h"
 #include "TestEndItem.h"
 #include "TestEndTestSupport.h"
 #include "kav/DialogModel.h"
@@ -21,7 +19,10 @@
 namespace {
 
 using kav::control::EndOfTestResult;
-using kav::test::LoadedItem;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Get;
+using kav::test::ItemOrNull;
 using kav::test::ReportFixture;
 using kav::test::ReportMode;
 using kav::test::RunOutcomeItem;
@@ -32,29 +33,14 @@ constexpr size_t kAutosave = 0, kAutoClose = 1, kCloseAfter = 4, kNanAsFailed = 
                  kBitmapActivated = 264, kOnlyIfPassed = 265, kFieldA = 266, kField1 = 306, kField2 = 346,
                  kField3 = 386, kSignet1 = 426, kSignet2 = 466, kFieldAEnabled = 506;
 
-LoadedItem* Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    std::unique_ptr<LoadedItem> loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded;
-  }();
-  return item.get();
-}
-
+// A text field up to its terminator.
 std::string Text(const std::vector<uint8_t>& block, size_t offset) {
-  return std::string(reinterpret_cast<const char*>(&block[offset]));
+  return kav::test::TextAt(block, offset, block.size() - offset);
 }
 
+// A text field the way the dialog leaves it: cut to leave room for the terminator.
 void SetText(std::vector<uint8_t>& block, size_t offset, size_t size, const std::string& text) {
-  std::memset(&block[offset], 0, size);
-  std::memcpy(&block[offset], text.data(), std::min(text.size(), size - 1));
-}
-
-uint32_t U32(const std::vector<uint8_t>& block, size_t offset) {
-  uint32_t v;
-  std::memcpy(&v, &block[offset], 4);
-  return v;
+  kav::test::PutText(block, offset, size, text.substr(0, size - 1));
 }
 
 std::vector<uint8_t> MeasBlock(bool valid, int passed, int failed, int nan) {
@@ -65,23 +51,12 @@ std::vector<uint8_t> MeasBlock(bool valid, int passed, int failed, int nan) {
   r.NanTests = nan;
   kav::CopyText(r.SerialNumber, sizeof r.SerialNumber, "SN-42");
   r.SequenceTime = 12345;
-  std::vector<uint8_t> meas(sizeof r);
-  std::memcpy(meas.data(), &r, sizeof r);
-  return meas;
+  return BytesOf(r);
 }
 
 // A folder of test files, removed at the end.
 class TempFiles {
 public:
-  TempFiles() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("finishext-" + std::to_string(::getpid()) + "-" + std::to_string(kav::GetTickCount()));
-    std::filesystem::create_directories(dir_);
-  }
-  ~TempFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   // An uncompressed 24-bit BMP of `width` x `height` grey pixels.
   std::string Bmp(const std::string& name, int width, int height) const {
     const int stride = (width * 3 + 3) & ~3;
@@ -107,23 +82,23 @@ public:
     return Write(name, data);
   }
   std::string Write(const std::string& name, const std::string& data) const {
-    const std::string path = (dir_ / name).string();
+    const std::string path = dir_.Path() + "/" + name;
     std::ofstream(path, std::ios::binary) << data;
     return path;
   }
-  std::string Missing() const { return (dir_ / "missing.bmp").string(); }
+  std::string Missing() const { return dir_.Path() + "/missing.bmp"; }
 
 private:
-  std::filesystem::path dir_;
+  kav::test::TempDir dir_{"finishext"};
 };
 
 TEST(FinishExt, FixedNameSizesAndDefaults) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
-  EXPECT_EQ(Item()->Name(), "Extended Test End");
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
+  EXPECT_EQ(ItemOrNull()->Name(), "Extended Test End");
   EXPECT_EQ(item->GetInitParamSize(), 508);
   EXPECT_EQ(item->GetMeasDataSize(nullptr), 276);
-  const std::vector<uint8_t> p = Item()->DefaultParams();
+  const std::vector<uint8_t> p = ItemOrNull()->DefaultParams();
   EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 9), (std::vector<uint8_t>{1, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0}));
   EXPECT_EQ(Text(p, kFileName), "");
   EXPECT_EQ(p[kBitmapActivated], 0);
@@ -141,10 +116,10 @@ TEST(FinishExt, FixedNameSizesAndDefaults) {
 
 // "Description Field A Enabled" comes before the signet texts, unlike the layout.
 TEST(FinishExt, StoresItsKeysInOrder) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   SubModuleLink link;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   SetText(params, kFileName, 255, "/signets/qc.bmp");
   params[kFieldAEnabled] = 1;
   link.ClearParams();
@@ -167,18 +142,18 @@ TEST(FinishExt, StoresItsKeysInOrder) {
   EXPECT_EQ(Text(back, kFileName), std::string(254, 'f'));
   EXPECT_EQ(Text(back, kSignet2), std::string(39, 's'));
   EXPECT_EQ(Text(back, kFieldA), "");
-  EXPECT_EQ(U32(back, kCloseAfter), 0u);
+  EXPECT_EQ(Get<uint32_t>(back, kCloseAfter), 0u);
 }
 
 // The shared test end runs in this library too.
 TEST(FinishExt, RunsTheTestEndSteps) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunOutcomeItem outcome({kav::GetTickCount(), "SN-9", 7, 0, 1});
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   params[kNanAsFailed] = 1;
-  const int end = h.Add(*Item(), params);
+  const int end = h.Add(*ItemOrNull(), params);
   std::optional<uint32_t> background;
   h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
     background = s.Model().background(s);
@@ -186,8 +161,7 @@ TEST(FinishExt, RunsTheTestEndSteps) {
     return s.Result();
   });
   ASSERT_TRUE(h.Run());
-  EndOfTestResult r;
-  std::memcpy(&r, h.Meas(end).data(), sizeof r);
+  const EndOfTestResult r = BlockAs<EndOfTestResult>(h.Meas(end));
   EXPECT_TRUE(r.Valid);
   EXPECT_EQ(r.PassedTests, 7);
   EXPECT_EQ(r.NanTests, 1);
@@ -214,14 +188,14 @@ std::vector<std::string> Drawn(const kav::RecordingSurface& surface) {
 
 // With the harness's layout: signet box side 180 at the right, label unit 112.
 TEST(FinishExt, DrawsTheSignetBoxAndTheLabelFields) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   for (bool upperLabel : {true, false}) {
     SCOPED_TRACE(upperLabel ? "with the upper label" : "without the upper label");
     ReportFixture f(ReportMode::Screen);
-    std::vector<uint8_t> params = Item()->DefaultParams();
+    std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
     params[kFieldAEnabled] = upperLabel;
     std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 0);
-    EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+    EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
     std::vector<std::string> expected = {
         "rect 10 17 640 20 fill C0C0C0",
         "text 10 20 000000 \"MS Serial Number: SN-42\"",
@@ -261,14 +235,14 @@ class FinishExtSignetRule : public ::testing::TestWithParam<SignetCase> {};
 
 // The box, its texts and the label fields are drawn in any case; the picture only by the rule.
 TEST_P(FinishExtSignetRule, DrawsThePictureOnlyWhenTheRunAllowsIt) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const SignetCase c = GetParam();
   ReportFixture f(ReportMode::Screen);
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   params[kOnlyIfPassed] = c.onlyIfPassed;
   params[kNanAsFailed] = c.nanAsFailed;
   std::vector<uint8_t> meas = MeasBlock(c.valid, 3, c.failed, c.nan);
-  Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
+  ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
   EXPECT_EQ(f.surface.CallsStartingWith("bitmap ").size(), c.drawn ? 1u : 0u);
   const auto texts = kav::test::ReportTexts(f.surface.Calls());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Quality Check"), texts.end());
@@ -289,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that cannot be loaded gives the built-in signet, without a message.
 TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   TempFiles files;
   const struct {
     std::string path;
@@ -304,10 +278,10 @@ TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     ReportFixture f(ReportMode::Screen);
-    std::vector<uint8_t> params = Item()->DefaultParams();
+    std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
     SetText(params, kFileName, 255, c.path);
     std::vector<uint8_t> meas = MeasBlock(true, 1, 0, 0);
-    Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
+    ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
     EXPECT_EQ(f.surface.CallsStartingWith("bitmap "),
               (std::vector<std::string>{std::string("bitmap 464 124 172 172 ") + c.size}));
   }
@@ -325,13 +299,13 @@ class FinishExtExport : public ::testing::TestWithParam<ExportCase> {};
 // Exports carry the serial number, the result and the execution time only; the
 // signet's lines are counted as on screen.
 TEST_P(FinishExtExport, ExportsTheSummaryAndCountsTheSignetLines) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const ExportCase& c = GetParam();
   ReportFixture f(c.mode);
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   params[kFieldAEnabled] = 1;
   std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 2);
-  EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
   EXPECT_EQ(f.exporter.calls, c.calls);
   EXPECT_TRUE(f.surface.Calls().empty());
   EXPECT_EQ(f.link.Canvas.CurrentLine, c.endLine);
@@ -355,12 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A canvas without line height (nothing prepared) draws no box and divides by nothing.
 TEST(FinishExt, UnpreparedCanvasDrawsNoSignetBox) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   ReportFixture f(ReportMode::Screen);
   f.link.Canvas.LineHeight = 0;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   std::vector<uint8_t> meas = MeasBlock(true, 1, 0, 0);
-  EXPECT_TRUE(Item()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
   EXPECT_TRUE(f.surface.CallsStartingWith("bitmap ").empty());
   EXPECT_EQ(f.link.Canvas.CurrentLine, 7);
 }
@@ -375,9 +349,9 @@ kav::Bitmap PreviewOf(const kav::dlg::DialogSession& s) {
 }
 
 TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   std::string caption, seconds;
   dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
@@ -396,7 +370,7 @@ TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(caption, "Configure Test End");
   EXPECT_EQ(seconds, "3");
   EXPECT_EQ(Text(params, kFieldA), "Inspected by:");
@@ -408,7 +382,7 @@ TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
   EXPECT_EQ(Text(params, kSignet2), "Until 12/2031");
   EXPECT_EQ(params[kBitmapActivated], 1);
   EXPECT_EQ(params[kOnlyIfPassed], 1);
-  EXPECT_EQ(U32(params, kCloseAfter), 5000u);
+  EXPECT_EQ(Get<uint32_t>(params, kCloseAfter), 5000u);
   EXPECT_EQ(params[kAutoClose], 1);
   EXPECT_EQ(params[kAutosave], 1);
 }
@@ -416,9 +390,9 @@ TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
 // "Only if Passed" is enabled only while the signet is enabled, and clearing the
 // signet's "Enabled" clears it.
 TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   dialogs->QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_FALSE(s.IsEnabled(30000));
     s.SetCheck(30000, true);
@@ -434,7 +408,7 @@ TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(params[kBitmapActivated], 0);
   EXPECT_EQ(params[kOnlyIfPassed], 0);
 }
@@ -442,11 +416,11 @@ TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
 // Browse: OK takes the chosen file, Cancel empties the name (the built-in signet);
 // the preview follows the name from the start.
 TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   TempFiles files;
   const std::string small = files.Bmp("small.bmp", 2, 3);
   kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   SetText(params, kFileName, 255, files.Missing());
   dialogs->QueueOpenFileName(small);
   dialogs->QueueOpenFileName("");
@@ -477,7 +451,7 @@ TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(names, (std::vector<std::string>{small, ""}));
   EXPECT_EQ(previews, (std::vector<std::pair<int, int>>{{300, 300}, {2, 3}, {300, 300}, {2, 3}}));
   EXPECT_EQ(iconId, 156);
@@ -496,15 +470,15 @@ TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
 
 // The built-in signet is a drawn picture, not an empty square.
 TEST(FinishExt, BuiltInSignetIsDrawn) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   kav::Bitmap signet;
   dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
     signet = PreviewOf(s);
     return kav::IDCANCEL;
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   ASSERT_EQ(signet.width, 300);
   ASSERT_EQ(signet.height, 300);
   const uint32_t corner = signet.pixels.front();
@@ -516,9 +490,9 @@ TEST(FinishExt, BuiltInSignetIsDrawn) {
 }
 
 TEST(FinishExt, DialogRefusesTextsLongerThanTheirFields) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = Item()->DefaultParams();
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   const std::vector<uint8_t> before = params;
   std::vector<std::pair<int, std::string>> refusals;
   dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
@@ -532,7 +506,7 @@ TEST(FinishExt, DialogRefusesTextsLongerThanTheirFields) {
     s.Click(kav::IDCANCEL);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(refusals, (std::vector<std::pair<int, std::string>>{{7014, kav::dlg::MsgMaxChars(39)},
                                                                  {7016, kav::dlg::MsgMaxChars(39)},
                                                                  {7010, kav::dlg::MsgMaxChars(254)}}));

@@ -5,54 +5,37 @@
 #include <string>
 #include <vector>
 
-#include "../common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::PutText;
 using kav::test::SequenceHarness;
+using kav::test::TextAt;
 
 constexpr size_t kDescription = 0, kCommand = 40, kView = 2088, kDevice = 2089, kParamSize = 2129;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-void Put(std::vector<uint8_t>& p, size_t offset, size_t size, const std::string& text) {
-  std::memset(&p[offset], 0, size);
-  std::memcpy(&p[offset], text.data(), std::min(size, text.size()));
-}
 
 std::vector<uint8_t> Params(const std::string& commands, const std::string& device = "AUX1",
                             const std::string& description = "", bool view = false) {
   std::vector<uint8_t> p = Item().DefaultParams();
-  Put(p, kCommand, 2048, commands);
-  Put(p, kDevice, 40, device);
-  if (!description.empty()) Put(p, kDescription, 40, description);
+  PutText(p, kCommand, 2048, commands);
+  PutText(p, kDevice, 40, device);
+  if (!description.empty()) PutText(p, kDescription, 40, description);
   p[kView] = view ? 1 : 0;
   return p;
-}
-
-std::string Text(const std::vector<uint8_t>& p, size_t offset, size_t size) {
-  return std::string(reinterpret_cast<const char*>(&p[offset]), strnlen(reinterpret_cast<const char*>(&p[offset]), size));
 }
 
 TEST(GpibAuxCmd, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "AUX GPIB1 Direct Command");
   std::vector<uint8_t> p = Item().DefaultParams();
   ASSERT_EQ(p.size(), kParamSize);
-  EXPECT_EQ(Text(p, kDescription, 40), "Enter your description here");
-  EXPECT_EQ(Text(p, kCommand, 2048), "SYST:ERR?");
-  EXPECT_EQ(Text(p, kDevice, 40), "AUX1");
+  EXPECT_EQ(TextAt(p, kDescription, 40), "Enter your description here");
+  EXPECT_EQ(TextAt(p, kCommand, 2048), "SYST:ERR?");
+  EXPECT_EQ(TextAt(p, kDevice, 40), "AUX1");
   EXPECT_EQ(p[kView], 0);
   // "View In Report" keeps what the block holds.
   std::vector<uint8_t> block(kParamSize, 0);
@@ -204,10 +187,10 @@ TEST(GpibAuxCmd, StoresItsKeysInOrder) {
   link.AddParam("Command", "FREQ 1E9");
   std::vector<uint8_t> back(kParamSize, 0);
   item->LoadParameter(&link, back.data());
-  EXPECT_EQ(Text(back, kDescription, 40), "");
-  EXPECT_EQ(Text(back, kCommand, 2048), "FREQ 1E9");
+  EXPECT_EQ(TextAt(back, kDescription, 40), "");
+  EXPECT_EQ(TextAt(back, kCommand, 2048), "FREQ 1E9");
   EXPECT_EQ(back[kView], 0);
-  EXPECT_EQ(Text(back, kDevice, 40), "");
+  EXPECT_EQ(TextAt(back, kDevice, 40), "");
 
   link.ClearParams();
   uint8_t meas = 0;
@@ -253,9 +236,9 @@ TEST(GpibAuxCmd, DialogStoresTheFieldsOnOk) {
   EXPECT_EQ(refused, (std::vector<std::string>{"Please enter no more than 39 characters.",
                                                "Please enter no more than 39 characters.",
                                                "Please enter no more than 2047 characters."}));
-  EXPECT_EQ(Text(p, kCommand, 2048), "*RST\r\nSOUR:FREQ 1 GHz");
-  EXPECT_EQ(Text(p, kDevice, 40), "Generator");
-  EXPECT_EQ(Text(p, kDescription, 40), "Generator on");
+  EXPECT_EQ(TextAt(p, kCommand, 2048), "*RST\r\nSOUR:FREQ 1 GHz");
+  EXPECT_EQ(TextAt(p, kDevice, 40), "Generator");
+  EXPECT_EQ(TextAt(p, kDescription, 40), "Generator on");
   EXPECT_EQ(p[kView], 1);
 
   SequenceHarness h;

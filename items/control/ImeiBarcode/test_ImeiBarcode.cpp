@@ -5,71 +5,45 @@
 #include <string>
 #include <vector>
 
-#include "../common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 
 namespace {
 
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::Put;
+using kav::test::PutText;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
+using kav::test::TextAt;
 
 constexpr size_t kMode = 0, kDescription = 4, kTitle = 44, kSource = 124, kParamSize = 128;
 constexpr size_t kScanned = 0, kDevice = 20, kPassed = 40, kState = 41, kEntered = 42, kMeasSize = 297;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-void Put(std::vector<uint8_t>& block, size_t offset, size_t size, const std::string& text) {
-  std::memset(&block[offset], 0, size);
-  std::memcpy(&block[offset], text.data(), std::min(size, text.size()));
-}
-
-std::string Text(const std::vector<uint8_t>& block, size_t offset, size_t size) {
-  const char* p = reinterpret_cast<const char*>(&block[offset]);
-  return std::string(p, strnlen(p, size));
-}
-
 std::vector<uint8_t> Params(int32_t mode, int32_t source, const std::string& title = "",
                             const std::string& description = "") {
   std::vector<uint8_t> p = Item().DefaultParams();
-  std::memcpy(&p[kMode], &mode, 4);
-  std::memcpy(&p[kSource], &source, 4);
-  Put(p, kTitle, 80, title);
-  if (!description.empty()) Put(p, kDescription, 40, description);
+  Put(p, kMode, mode);
+  Put(p, kSource, source);
+  PutText(p, kTitle, 80, title);
+  if (!description.empty()) PutText(p, kDescription, 40, description);
   return p;
 }
 
 // The call set-up item before it: stores the identity the phone signalled.
-class CallSetup : public TestItems {
-public:
-  explicit CallSetup(std::string serial) : serial_(std::move(serial)) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Call Setup", static_cast<size_t>(length)); }
-  bool EvaluateResult(void* link, void*, void*) override {
-    static_cast<SubModuleLink*>(link)->MsSerialNumber = serial_;
-    return true;
-  }
-  bool DemoResult(void* l, void* p, void* m) override { return EvaluateResult(l, p, m); }
-
-private:
-  std::string serial_;
-};
+StandIn CallSetup(const std::string& serial) {
+  return StandIn("Call Setup", [serial](SubModuleLink& l) { l.MsSerialNumber = serial; });
+}
 
 TEST(ImeiBarcode, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "Compare IMEI to Scanner");
   std::vector<uint8_t> p = Item().DefaultParams();
   ASSERT_EQ(p.size(), kParamSize);
   EXPECT_EQ(p[kMode], 1);
-  EXPECT_EQ(Text(p, kDescription, 40), "Enter your description here");
-  EXPECT_EQ(Text(p, kTitle, 80), "");
+  EXPECT_EQ(TextAt(p, kDescription, 40), "Enter your description here");
+  EXPECT_EQ(TextAt(p, kTitle, 80), "");
   EXPECT_EQ(p[kSource], 0);
   EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(kMeasSize));
   EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
@@ -111,7 +85,7 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallSetup setup(c.serial);
+    StandIn setup = CallSetup(c.serial);
     SequenceHarness h;
     int asked = 0;
     h.Port().SetHandler(kav::UM_GET_SCANNED_CODE, [&](kav::WPARAM w, kav::LPARAM l) {
@@ -126,11 +100,11 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(h.Dialogs().Log().empty());
     const std::vector<uint8_t>& m = h.Meas(item);
-    EXPECT_EQ(Text(m, kScanned, 20), c.scannedPart);
-    EXPECT_EQ(Text(m, kDevice, 20), c.devicePart);
+    EXPECT_EQ(TextAt(m, kScanned, 20), c.scannedPart);
+    EXPECT_EQ(TextAt(m, kDevice, 20), c.devicePart);
     EXPECT_EQ(m[kState], c.state);
     EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
-    EXPECT_EQ(Text(m, kEntered, 255), "");
+    EXPECT_EQ(TextAt(m, kEntered, 255), "");
     EXPECT_EQ(h.Link().PassedCount, c.state == 1 && c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.state == 1 && !c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().NanCount, c.state == kNan ? 1 : 0);
@@ -140,7 +114,7 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
 }
 
 TEST(ImeiBarcode, NoMainWindowMeansNoCode) {
-  CallSetup setup("12345678-123456-1");
+  StandIn setup = CallSetup("12345678-123456-1");
   SequenceHarness h;  // no handler: the message answers 0
   h.Add(&setup, nullptr, {});
   const int item = h.Add(Item(), Params(kTac, 0));
@@ -180,7 +154,7 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallSetup setup("12345678-123456-1");
+    StandIn setup = CallSetup("12345678-123456-1");
     SequenceHarness h;
     h.SetDemo(c.demo);
     int asked = 0;
@@ -204,7 +178,7 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
     EXPECT_EQ(skipText, "Skip");
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
     const std::vector<uint8_t>& m = h.Meas(item);
-    EXPECT_EQ(Text(m, kEntered, 255), c.entered);
+    EXPECT_EQ(TextAt(m, kEntered, 255), c.entered);
     EXPECT_EQ(m[kState], c.state);
     EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 1);
@@ -212,7 +186,7 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
 }
 
 TEST(ImeiBarcode, TheInputTakesAtMost254Characters) {
-  CallSetup setup("12345678-123456-1");
+  StandIn setup = CallSetup("12345678-123456-1");
   SequenceHarness h;
   h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
     s.SetText(7016, "12345678" + std::string(300, '0'));
@@ -223,7 +197,7 @@ TEST(ImeiBarcode, TheInputTakesAtMost254Characters) {
   h.Add(&setup, nullptr, {});
   const int item = h.Add(Item(), Params(kTac, 1));
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(Text(h.Meas(item), kEntered, 255), "12345678" + std::string(246, '0'));
+  EXPECT_EQ(TextAt(h.Meas(item), kEntered, 255), "12345678" + std::string(246, '0'));
   EXPECT_EQ(h.Meas(item)[kState], 1);
   EXPECT_EQ(h.Meas(item)[kPassed], 1);
 }
@@ -237,11 +211,11 @@ struct ReportCase {
 std::vector<uint8_t> Meas(const std::string& scanned, const std::string& device, bool passed, uint8_t state,
                           const std::string& entered) {
   std::vector<uint8_t> m(kMeasSize, 0);
-  Put(m, kScanned, 20, scanned);
-  Put(m, kDevice, 20, device);
+  PutText(m, kScanned, 20, scanned);
+  PutText(m, kDevice, 20, device);
   m[kPassed] = passed;
   m[kState] = state;
-  Put(m, kEntered, 255, entered);
+  PutText(m, kEntered, 255, entered);
   return m;
 }
 
@@ -260,22 +234,19 @@ TEST(ImeiBarcode, ReportLines) {
   std::vector<uint8_t> p = Item().DefaultParams();
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SubModuleLink link;
-    kav::RecordingSurface surface;
-    kav::ReportFont fonts[8];
-    kav::test::PrepareCanvas(link, &surface, fonts);
+    kav::test::RecordingCanvas canvas;
     std::vector<uint8_t> m = c.meas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 0));
-    const size_t drawn = surface.Calls().size();
-    EXPECT_TRUE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 1));
-    EXPECT_EQ(surface.Calls().size(), drawn) << "the second call draws nothing";
-    EXPECT_EQ(kav::test::ReportTexts(surface.Calls()), c.texts);
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, p.data(), m.data(), 0));
+    const size_t drawn = canvas.surface.Calls().size();
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, p.data(), m.data(), 1));
+    EXPECT_EQ(canvas.surface.Calls().size(), drawn) << "the second call draws nothing";
+    EXPECT_EQ(kav::test::ReportTexts(canvas.surface.Calls()), c.texts);
     // Rules across the report under the header entry and under the result line.
     std::vector<std::string> rules;
-    for (const std::string& line : kav::test::ReportLines(surface.Calls()))
+    for (const std::string& line : kav::test::ReportLines(canvas.surface.Calls()))
       if (line.rfind("line 10 ", 0) == 0) rules.push_back(line);
     EXPECT_EQ(rules, (std::vector<std::string>{"line 10 17 640 17", "line 10 37 640 37"}));
-    EXPECT_EQ(link.Canvas.CurrentLine, 2);  // the header entry and the result line
+    EXPECT_EQ(canvas.link.Canvas.CurrentLine, 2);  // the header entry and the result line
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
@@ -12,33 +13,24 @@ using kav::test::LoadedItem;
 using kav::test::SequenceHarness;
 
 // A body item that counts one passed result per execution.
-class CountingItem : public TestItems {
+class CountingItem : public kav::test::Marker {
 public:
-  explicit CountingItem(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void* link, void*, void*) override {
+  using Marker::Marker;
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
     static_cast<SubModuleLink*>(link)->PassedCount++;
-    ++runs;
-    return true;
+    return Marker::EvaluateResult(link, initset, measset);
   }
-  bool DemoResult(void* link, void* p, void* m) override { return EvaluateResult(link, p, m); }
-  int runs = 0;
-
-private:
-  const char* name_;
 };
 
+// "Loop Start" is built beside the library under test.
 struct LoopItems {
-  std::unique_ptr<LoadedItem> begin, end;
-  LoopItems() {
-    std::string error;
-    begin = LoadedItem::Load(std::string(KAV_ITEM_PATH).replace(std::string(KAV_ITEM_PATH).rfind("LoopFinish"), 10, "LoopBegin"), &error);
-    end = LoadedItem::Load(KAV_ITEM_PATH, &error);
-  }
+  LoadedItem* begin = kav::test::ItemOrFailure(
+      std::string(KAV_ITEM_PATH).replace(std::string(KAV_ITEM_PATH).rfind("LoopFinish"), 10, "LoopBegin"));
+  LoadedItem* end = kav::test::ItemOrNull();
   std::vector<uint8_t> EndParams(bool forever, uint32_t count) const {
     std::vector<uint8_t> p = end->DefaultParams();
     p[0] = forever ? 1 : 0;
-    std::memcpy(&p[4], &count, 4);
+    kav::test::Put(p, 4, count);
     return p;
   }
 };
@@ -48,11 +40,7 @@ const LoopItems& Items() {
   return items;
 }
 
-uint32_t Counter(const std::vector<uint8_t>& meas) {
-  uint32_t v;
-  std::memcpy(&v, &meas[4], 4);
-  return v;
-}
+uint32_t Counter(const std::vector<uint8_t>& meas) { return kav::test::Get<uint32_t>(meas, 4); }
 
 TEST(LoopFinish, LoadsWithItsNamesAndDefaults) {
   ASSERT_TRUE(Items().begin && Items().end);
@@ -200,12 +188,10 @@ TEST(LoopFinish, StoresItsKeysInOrder) {
 
 TEST(LoopFinish, DialogEnablesTheCountOnlyWhenNotForever) {
   ASSERT_TRUE(Items().end);
-  kav::ScriptedDialogHost host;
-  kav::DialogHost* old = kav::GetDialogHost();
-  kav::SetDialogHost(&host);
+  kav::test::ScopedDialogs host;
   std::vector<uint8_t> params = Items().end->DefaultParams();  // forever, count 2
   std::string caption, refused;
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
     EXPECT_FALSE(s.IsEnabled(7010));
     s.SetCheck(28002, false);
@@ -219,7 +205,6 @@ TEST(LoopFinish, DialogEnablesTheCountOnlyWhenNotForever) {
     return s.Result();
   });
   Items().end->Item()->ConfigureTest(params.data());
-  kav::SetDialogHost(old);
   EXPECT_EQ(caption, "Loop Configuration");
   EXPECT_FALSE(refused.empty());
   EXPECT_EQ(params, (std::vector<uint8_t>{0, 0, 0, 0, 12, 0, 0, 0}));

@@ -1,6 +1,5 @@
 // "Overwrite Seq. Attenuation Settings" through the item harness: the file per sequence, the requests, keys, dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Files.h"
 #include "kav/PathLossRecords.h"
@@ -17,39 +17,23 @@
 namespace {
 
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::Marker;
+using kav::test::Put;
+using kav::test::PutText;
 using kav::test::SequenceHarness;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-class Body : public TestItems {
-public:
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Body", static_cast<size_t>(length)); }
-};
+using kav::test::TextAt;
 
 constexpr size_t kSerialAt = 0, kNameAt = 40, kEnteredSerialAt = 120, kStepAt = 132;
 
 std::vector<uint8_t> Params(const std::string& detected, const std::string& name, const std::string& serial,
                             uint32_t step) {
   std::vector<uint8_t> p(136, 0);
-  std::memcpy(&p[kSerialAt], detected.data(), std::min<size_t>(detected.size(), 40));
-  std::memcpy(&p[kNameAt], name.data(), std::min<size_t>(name.size(), 80));
-  std::memcpy(&p[kEnteredSerialAt], serial.data(), std::min<size_t>(serial.size(), 11));
-  std::memcpy(&p[kStepAt], &step, 4);
+  PutText(p, kSerialAt, 40, detected);
+  PutText(p, kNameAt, 80, name);
+  PutText(p, kEnteredSerialAt, 11, serial);
+  Put(p, kStepAt, step);
   return p;
-}
-
-std::string Text(const std::vector<uint8_t>& p, size_t at, size_t size) {
-  const char* s = reinterpret_cast<const char*>(&p[at]);
-  return std::string(s, strnlen(s, size));
 }
 
 using Request = std::tuple<int32_t, double, double>;
@@ -58,16 +42,11 @@ using Request = std::tuple<int32_t, double, double>;
 class LossOverrideTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lossoverride-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = temp_.Path();
+    ASSERT_FALSE(root.empty());
     dir = root + "/seq";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
-  }
-  void TearDown() override {
-    nftw(root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 8,
-         FTW_DEPTH | FTW_PHYS);
   }
   void Write(const std::string& path, const std::string& text) { ASSERT_TRUE(kav::WriteFileAtomic(path, text)); }
   std::string Read(const std::string& path) {
@@ -78,6 +57,7 @@ protected:
     h.Port().SetHandler(kav::UM_GET_SEQUENCE_DIR,
                         [this](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(dir.c_str()); });
   }
+  kav::test::TempDir temp_{"lossoverride"};
   std::string root, dir;
 };
 
@@ -151,7 +131,7 @@ TEST_F(LossOverrideTest, AppliesTheTestersSectionFromItsOwnPositionOn) {
       sent.emplace_back(r->ItemIndex, r->AttenuationIn, r->AttenuationOut);
       return kav::LRESULT{0};
     });
-    Body body;
+    Marker body("Body");
     int index = -1;
     for (int i = 0; i < 10; ++i) {
       if (i == 3) index = h.Add(Item(), Params("old", "", "123456/123", 2));
@@ -160,7 +140,7 @@ TEST_F(LossOverrideTest, AppliesTheTestersSectionFromItsOwnPositionOn) {
     if (!c.demo) h.Expect({{Channel::Tester, "*IDN?", c.idn}});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(sent, c.requests);
-    EXPECT_EQ(Text(h.Params(index), kSerialAt, 40), c.detected);
+    EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), c.detected);
     EXPECT_TRUE(h.Dialogs().Log().empty()) << "no message";
     // The item's two steps: the identity query, then the file without a command.
     std::vector<int> own;
@@ -188,7 +168,7 @@ TEST_F(LossOverrideTest, TooFewValuesInTheIdentityEndTheItem) {
     SequenceHarness h;
     Answer(h);
     h.Link().SequenceName = "SEQ1 <SEQ1>";
-    Body body;
+    Marker body("Body");
     int index = h.Add(Item(), Params("before", "", "123456/123", 2));
     h.Add(&body, nullptr, {});
     h.Expect({{Channel::Tester, "*IDN?", idn}});
@@ -201,7 +181,7 @@ TEST_F(LossOverrideTest, TooFewValuesInTheIdentityEndTheItem) {
     EXPECT_EQ(shown[0].kind, "message");
     EXPECT_EQ(shown[0].text, "The number of return values was unexpected low !");
     EXPECT_EQ(shown[0].type, kav::MB_OK);
-    EXPECT_EQ(Text(h.Params(index), kSerialAt, 40), "before");
+    EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), "before");
     EXPECT_TRUE(h.Port().Log().empty());
   }
 }
@@ -213,7 +193,7 @@ TEST_F(LossOverrideTest, ALongSerialIsCutToItsField) {
   int index = h.Add(Item(), Params("", "", "", 2));
   h.Expect({{Channel::Tester, "*IDN?", "a,b," + std::string(60, 's') + ",d"}});
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(Text(h.Params(index), kSerialAt, 40), std::string(39, 's'));
+  EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), std::string(39, 's'));
   EXPECT_EQ(h.Params(index)[39], 0);
 }
 
@@ -241,17 +221,8 @@ class LossOverrideDialog : public LossOverrideTest {
 protected:
   void SetUp() override {
     LossOverrideTest::SetUp();
-    old = kav::GetDialogHost();
-    kav::SetDialogHost(&host);
-    port.SetHandler(kav::UM_GET_SEQUENCE_DIR,
-                    [this](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(dir.c_str()); });
-    oldPort = kav::GetMainWindowPort();
-    kav::SetMainWindowPort(&port);
-  }
-  void TearDown() override {
-    kav::SetDialogHost(old);
-    kav::SetMainWindowPort(oldPort);
-    LossOverrideTest::TearDown();
+    port->SetHandler(kav::UM_GET_SEQUENCE_DIR,
+                     [this](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(dir.c_str()); });
   }
   // Field texts: input, output, indicator states.
   static std::tuple<std::string, std::string, bool, bool> Shown(const kav::dlg::DialogSession& s) {
@@ -259,14 +230,12 @@ protected:
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> m;
-    for (const auto& e : host.Log())
+    for (const auto& e : host->Log())
       if (e.kind == "message") m.push_back(e.text);
     return m;
   }
-  kav::ScriptedDialogHost host;
-  kav::DialogHost* old = nullptr;
-  kav::HeadlessMessagePort port;
-  kav::MessagePort* oldPort = nullptr;
+  kav::test::ScopedDialogs host;
+  kav::test::ScopedPort port;
 };
 
 using Fields = std::tuple<std::string, std::string, bool, bool>;
@@ -278,7 +247,7 @@ TEST_F(LossOverrideDialog, LooksUpThePositionOnOpeningTypingAndSpinning) {
   std::vector<uint8_t> params = Params("", "SEQ1", "123456/123", 2);
   const std::vector<uint8_t> before = params;
   std::string caption;
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
     EXPECT_EQ(Shown(s), (Fields{"12.5", "11", true, true}));
     EXPECT_FALSE(s.IsEnabled(12004));
@@ -322,7 +291,7 @@ TEST_F(LossOverrideDialog, LooksUpThePositionOnOpeningTypingAndSpinning) {
 TEST_F(LossOverrideDialog, SetWritesBothValuesWithAPointAndOkStoresTheEntries) {
   Write(dir + "/SEQ1.INI", "; station 3\r\n[123456/123]\r\n2_AttIn=12.50\r\n2_AttOut=11.00\r\n");
   std::vector<uint8_t> params = Params("keep", "seq1", "123456/123", 2);
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     EXPECT_EQ(Shown(s), (Fields{"12.5", "11", true, true})) << "found although the name differs in case";
     s.SetText(7010, "7");
     s.SetText(7009, "1.5");
@@ -351,7 +320,7 @@ TEST_F(LossOverrideDialog, SetWritesBothValuesWithAPointAndOkStoresTheEntries) {
 
 TEST_F(LossOverrideDialog, WhatTheFileThenGivesARun) {
   std::vector<uint8_t> params = Item().DefaultParams();
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     s.SetText(12002, "NEW");
     s.SetText(7010, "3");
     s.SetText(7009, "4.126");
@@ -372,7 +341,7 @@ TEST_F(LossOverrideDialog, WhatTheFileThenGivesARun) {
     sent.emplace_back(r->ItemIndex, r->AttenuationIn, r->AttenuationOut);
     return kav::LRESULT{0};
   });
-  Body body;
+  Marker body("Body");
   h.Add(Item(), params);
   h.Add(&body, nullptr, {});
   h.Add(&body, nullptr, {});
@@ -410,9 +379,9 @@ TEST_F(LossOverrideDialog, SetRefusesWhatCannotBeWritten) {
   };
   for (const RefusedSet& c : cases) {
     SCOPED_TRACE(c.what);
-    host.ClearLog();
+    host->ClearLog();
     std::vector<uint8_t> params = Item().DefaultParams();
-    host.QueueDialog([&](kav::dlg::DialogSession& s) {
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
       s.SetText(12001, c.serial);
       s.SetText(12002, c.name);
       s.SetText(7010, c.position);
@@ -435,7 +404,7 @@ TEST_F(LossOverrideDialog, SetRefusesWhatCannotBeWritten) {
 TEST_F(LossOverrideDialog, AnEmptyNameLeavesTheFieldsAndOkValidates) {
   std::vector<uint8_t> params = Params("", "", "123456/123", 2);
   std::string refused;
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     EXPECT_EQ(Shown(s), (Fields{"0", "0", false, false}));
     s.SetText(7009, "3.5");
     s.SetText(7010, "4");

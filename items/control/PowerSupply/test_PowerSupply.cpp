@@ -7,28 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "../common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::Marker;
+using kav::test::Put;
 using kav::test::SequenceHarness;
 
 constexpr size_t kEnableA = 0, kEnableB = 1, kCurrentA = 8, kCurrentB = 16, kVoltageA = 24, kVoltageB = 32,
                  kLimiterA = 40, kLimiterB = 44, kParamSize = 48;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
 
 struct Settings {
   bool enableA = true, enableB = false;
@@ -39,33 +31,14 @@ struct Settings {
 std::vector<uint8_t> Params(const Settings& s) {
   std::vector<uint8_t> p(kParamSize, 0);
   p[kEnableA] = s.enableA, p[kEnableB] = s.enableB;
-  std::memcpy(&p[kCurrentA], &s.currentA, 8);
-  std::memcpy(&p[kCurrentB], &s.currentB, 8);
-  std::memcpy(&p[kVoltageA], &s.voltageA, 8);
-  std::memcpy(&p[kVoltageB], &s.voltageB, 8);
-  std::memcpy(&p[kLimiterA], &s.limiterA, 4);
-  std::memcpy(&p[kLimiterB], &s.limiterB, 4);
+  Put(p, kCurrentA, s.currentA);
+  Put(p, kCurrentB, s.currentB);
+  Put(p, kVoltageA, s.voltageA);
+  Put(p, kVoltageB, s.voltageB);
+  Put(p, kLimiterA, s.limiterA);
+  Put(p, kLimiterB, s.limiterB);
   return p;
 }
-
-template <class T>
-T At(const std::vector<uint8_t>& p, size_t offset) {
-  T v;
-  std::memcpy(&v, &p[offset], sizeof v);
-  return v;
-}
-
-// An item that only counts its runs, to see where the sequence goes on.
-class Marker : public TestItems {
-public:
-  explicit Marker(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
 
 TEST(PowerSupply, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "Amvo2 Supply");

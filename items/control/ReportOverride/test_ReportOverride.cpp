@@ -6,42 +6,27 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Module.h"
 
 namespace {
 
-using kav::test::LoadedItem;
+using kav::test::Item;
 using kav::test::SequenceHarness;
 
 constexpr size_t kParamSize = 264;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
 std::vector<uint8_t> Params(const std::string& path, uint32_t mode) {
   std::vector<uint8_t> p(kParamSize, 0);
-  std::memcpy(p.data(), path.data(), std::min<size_t>(path.size(), 260));
-  std::memcpy(&p[260], &mode, 4);
+  kav::test::PutText(p, 0, 260, path);
+  kav::test::Put(p, 260, mode);
   return p;
 }
 
-uint32_t Mode(const std::vector<uint8_t>& p) {
-  uint32_t v;
-  std::memcpy(&v, &p[260], 4);
-  return v;
-}
+uint32_t Mode(const std::vector<uint8_t>& p) { return kav::test::Get<uint32_t>(p, 260); }
 
-std::string Path(const std::vector<uint8_t>& p) {
-  return std::string(reinterpret_cast<const char*>(p.data()), strnlen(reinterpret_cast<const char*>(p.data()), 260));
-}
+std::string Path(const std::vector<uint8_t>& p) { return kav::test::TextAt(p, 0, 260); }
 
 TEST(ReportOverride, NameAndDefaultsInBothLanguages) {
   EXPECT_EQ(Item().Name(), "Overwrite Report Settings");
@@ -130,13 +115,10 @@ TEST(ReportOverride, StoresItsKeysInOrder) {
 
 // Runs the dialog over `params` with `script`; returns the dialog's end code.
 int RunDialog(std::vector<uint8_t>& params, kav::ScriptedDialogHost::DialogScript script) {
-  kav::ScriptedDialogHost host;
-  kav::DialogHost* old = kav::GetDialogHost();
-  kav::SetDialogHost(&host);
-  host.QueueDialog(std::move(script));
+  kav::test::ScopedDialogs host;
+  host->QueueDialog(std::move(script));
   Item().Item()->ConfigureTest(params.data());
-  kav::SetDialogHost(old);
-  const auto log = host.Log();
+  const auto log = host->Log();
   return log.empty() ? 0 : log.back().result;
 }
 

@@ -6,26 +6,17 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
-using kav::test::LoadedItem;
+using kav::test::Item;
 using kav::test::SequenceHarness;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
 
 std::vector<uint8_t> Params(const std::string& filter, bool basicInit, bool testEnd, bool overwrite, bool print) {
   std::vector<uint8_t> p(44, 0);
-  std::memcpy(p.data(), filter.data(), std::min<size_t>(filter.size(), 40));
+  kav::test::PutText(p, 0, 40, filter);
   p[40] = basicInit;
   p[41] = testEnd;
   p[42] = overwrite;
@@ -147,12 +138,10 @@ TEST(ReportPrint, DefaultsAndKeysInOrder) {
 }
 
 TEST(ReportPrint, DialogStoresWhatIsCheckedOnOkOnly) {
-  kav::ScriptedDialogHost host;
-  kav::DialogHost* old = kav::GetDialogHost();
-  kav::SetDialogHost(&host);
+  kav::test::ScopedDialogs host;
   std::vector<uint8_t> params = Params("5", false, true, false, false);
   std::string caption, refused;
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
     EXPECT_EQ(s.GetText(1250), "5");
     EXPECT_FALSE(s.GetCheck(1252));
@@ -172,14 +161,13 @@ TEST(ReportPrint, DialogStoresWhatIsCheckedOnOkOnly) {
   });
   Item().Item()->ConfigureTest(params.data());
   std::vector<uint8_t> unchanged = params;
-  host.QueueDialog([](kav::dlg::DialogSession& s) {
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
     s.SetText(1250, "x");
     s.SetCheck(22000, false);
     s.Cancel();
     return s.Result();
   });
   Item().Item()->ConfigureTest(params.data());
-  kav::SetDialogHost(old);
   EXPECT_EQ(caption, "View Filter");
   EXPECT_EQ(refused, "Please enter no more than 39 characters.");
   EXPECT_EQ(unchanged, Params("1-2,7", true, false, true, true));

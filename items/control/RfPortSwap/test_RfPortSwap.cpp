@@ -1,6 +1,5 @@
 // "Toggle RF Port" through the item harness: the state file, the connectors sent per scope, report lines, keys, dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <string>
@@ -8,54 +7,27 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/ExportData.h"
 #include "kav/Files.h"
 
 namespace {
 
-using kav::test::LoadedItem;
+using kav::test::Item;
 using kav::test::SequenceHarness;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
+std::vector<uint8_t> Scope(int32_t scope) { return kav::test::BytesOf(scope); }
 
-class Body : public TestItems {
-public:
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Body", static_cast<size_t>(length)); }
-};
-
-std::vector<uint8_t> Scope(int32_t scope) {
-  std::vector<uint8_t> p(4);
-  std::memcpy(p.data(), &scope, 4);
-  return p;
-}
-
-int32_t Connector(const std::vector<uint8_t>& meas) {
-  int32_t v;
-  std::memcpy(&v, meas.data(), 4);
-  return v;
-}
+int32_t Connector(const std::vector<uint8_t>& meas) { return kav::test::Get<int32_t>(meas, 0); }
 
 // A program directory of its own per test.
 class RfPortSwapTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rfportswap-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = temp_.Path();
+    ASSERT_FALSE(dir.empty());
     file = dir + "/ToggleRF.INI";
-  }
-  void TearDown() override {
-    std::remove(file.c_str());
-    rmdir(dir.c_str());
   }
   void WriteState(const std::string& text) { ASSERT_TRUE(kav::WriteFileAtomic(file, text)); }
   std::string State() const {
@@ -69,7 +41,7 @@ protected:
     h.SetDemo(demo);
     h.Port().SetHandler(kav::UM_GET_PROGRAM_DIR,
                         [this](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(dir.c_str()); });
-    Body body;
+    kav::test::Marker body("Body");
     int index = -1;
     for (int i = 0; i < count; ++i) {
       if (i == at) index = h.Add(Item(), Scope(scope));
@@ -84,6 +56,7 @@ protected:
     if (meas) *meas = h.Meas(index);
     return sent;
   }
+  kav::test::TempDir temp_{"rfportswap"};
   std::string dir, file;
 };
 
@@ -192,14 +165,12 @@ TEST_F(RfPortSwapTest, ReportLineNamesTheConnector) {
       {{0, 0, 0, 0, 0, 0, 0, 0}, "RF Port Toggle"},
   };
   for (const DrawCase& d : draws) {
-    kav::RecordingSurface surface;
-    kav::ReportFont fonts[8];
-    SubModuleLink link;
-    kav::test::PrepareCanvas(link, &surface, fonts);
+    kav::test::RecordingCanvas canvas;
     std::vector<uint8_t> params = Scope(1), meas = d.meas;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&link, params.data(), meas.data(), 0));
-    EXPECT_EQ(surface.CallsStartingWith("text "), std::vector<std::string>{"text 10 0 000000 \"" + d.text + "\""});
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&link, params.data(), meas.data(), 0));
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_EQ(canvas.surface.CallsStartingWith("text "),
+              std::vector<std::string>{"text 10 0 000000 \"" + d.text + "\""});
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
   }
 }
 
@@ -214,11 +185,9 @@ public:
 
 TEST_F(RfPortSwapTest, ExportsTheTestNameAtItsRow) {
   for (bool xml : {false, true}) {
-    SubModuleLink link;
+    kav::test::RecordingCanvas canvas;
+    SubModuleLink& link = canvas.link;
     NameRecorder recorder;
-    kav::RecordingSurface surface;
-    kav::ReportFont fonts[8];
-    kav::test::PrepareCanvas(link, &surface, fonts);
     link.Canvas.ExportMode = true;
     link.Canvas.CurrentLine = 7;
     link.ExportDat = !xml;
@@ -228,7 +197,7 @@ TEST_F(RfPortSwapTest, ExportsTheTestNameAtItsRow) {
     EXPECT_TRUE(Item().Item()->DisplayResult(&link, params.data(), meas.data(), 0));
     EXPECT_EQ(recorder.names, std::vector<std::string>{"7 RF Port Toggle to RF1"});
     EXPECT_EQ(link.Canvas.CurrentLine, 8) << "the next item's rows follow";
-    EXPECT_TRUE(surface.Calls().empty()) << "nothing drawn while exporting";
+    EXPECT_TRUE(canvas.surface.Calls().empty()) << "nothing drawn while exporting";
   }
 }
 

@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "../common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::Get;
+using kav::test::Item;
+using kav::test::Put;
+using kav::test::PutText;
 using kav::test::SequenceHarness;
 
 // Offsets of the stored parameter block.
@@ -39,34 +42,17 @@ int Cell(int i) {
   return ids.at(static_cast<size_t>(i));
 }
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
 std::vector<uint8_t> Params(const std::vector<uint8_t>& bytes, int32_t length, const std::string& description = "",
                             bool view = false) {
   std::vector<uint8_t> p = Item().DefaultParams();
   if (!bytes.empty()) std::memcpy(&p[kCommand], bytes.data(), std::min<size_t>(bytes.size(), 80));
-  std::memcpy(&p[kLength], &length, 4);
-  if (!description.empty()) {
-    std::memset(&p[kDescription], 0, 40);
-    std::memcpy(&p[kDescription], description.data(), std::min<size_t>(description.size(), 40));
-  }
+  Put(p, kLength, length);
+  if (!description.empty()) PutText(p, kDescription, 40, description);
   p[kView] = view ? 1 : 0;
   return p;
 }
 
-int32_t Length(const std::vector<uint8_t>& p) {
-  int32_t v;
-  std::memcpy(&v, &p[kLength], 4);
-  return v;
-}
+int32_t Length(const std::vector<uint8_t>& p) { return Get<int32_t>(p, kLength); }
 
 TEST(SerialRawAux, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "AUX RS232 Binary Command");

@@ -5,34 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../common/ItemTestSupport.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::Marker;
 using kav::test::SequenceHarness;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-// The item that follows the prompt in the sequence.
-class Measurement : public TestItems {
-public:
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Measurement", static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  bool DemoResult(void* l, void* p, void* m) override { return EvaluateResult(l, p, m); }
-  int runs = 0;
-};
 
 TEST(ShieldLid, NameAndBlocks) {
   EXPECT_EQ(Item().Name(), "Boxa Close Lid");
@@ -69,7 +51,7 @@ TEST(ShieldLid, RunWaitsForTheOperator) {
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Measurement next;
+    Marker next("Measurement");  // the item that follows the prompt
     SequenceHarness h;
     h.SetDemo(c.demo);
     h.Add(Item(), Item().DefaultParams());

@@ -1,8 +1,6 @@
 // "Basic Initializing" through the item harness: steps against a scripted tester, the address table, demo, report header, keys and dialog.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
@@ -19,9 +18,15 @@
 namespace {
 
 using kav::test::Channel;
+using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::LoadedItem;
+using kav::test::Get;
+using kav::test::Item;
+using kav::test::Put;
+using kav::test::PutText;
+using kav::test::SentCommands;
 using kav::test::SequenceHarness;
+using kav::test::TextAt;
 
 // Offsets of the stored blocks, as the files hold them.
 constexpr size_t kParamSize = 8;
@@ -29,64 +34,16 @@ constexpr size_t kMeasSize = 1814;
 constexpr size_t kOperator = 0, kComment = 255, kBitmap = 510, kIdent = 770, kOptions = 1025, kTimeValid = 1537,
                  kHour = 1538, kSequence = 1554;
 
-// Loaded once and kept, as the program keeps its items; nothing can be tested without it.
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    if (!loaded) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    return loaded;
-  }();
-  return *item;
-}
-
 std::vector<uint8_t> Params(uint32_t mask, bool skipReset = false, bool reportScreen = false, bool extRef = false) {
   std::vector<uint8_t> p(kParamSize, 0);
-  std::memcpy(p.data(), &mask, 4);
+  Put(p, 0, mask);
   p[4] = skipReset;
   p[5] = reportScreen;
   p[6] = extRef;
   return p;
 }
 
-uint32_t Mask(const std::vector<uint8_t>& p) {
-  uint32_t mask;
-  std::memcpy(&mask, p.data(), 4);
-  return mask;
-}
-
-std::string Text(const std::vector<uint8_t>& block, size_t offset, size_t width) {
-  const char* p = reinterpret_cast<const char*>(block.data() + offset);
-  return std::string(p, strnlen(p, width));
-}
-
-void PutText(std::vector<uint8_t>& block, size_t offset, const std::string& text) {
-  ASSERT_LE(offset + text.size() + 1, block.size());
-  std::memcpy(block.data() + offset, text.c_str(), text.size() + 1);
-}
-
-uint16_t U16(const std::vector<uint8_t>& block, size_t offset) {
-  uint16_t v;
-  std::memcpy(&v, block.data() + offset, 2);
-  return v;
-}
-
-void PutU16(std::vector<uint8_t>& block, size_t offset, uint16_t v) { std::memcpy(block.data() + offset, &v, 2); }
-
-std::vector<std::string> SentCommands(const SequenceHarness& h) {
-  std::vector<std::string> all;
-  for (const auto& s : h.Steps()) all.insert(all.end(), s.commands.begin(), s.commands.end());
-  return all;
-}
-
-std::vector<std::string> ScriptCommands(const std::vector<Exchange>& script) {
-  std::vector<std::string> all;
-  for (const auto& e : script) all.push_back(e.command);
-  return all;
-}
+uint32_t Mask(const std::vector<uint8_t>& p) { return Get<uint32_t>(p, 0); }
 
 // Expected table: the listed entries, -1 elsewhere.
 std::vector<int> Table(const std::map<int, int>& entries) {
@@ -159,7 +116,7 @@ TEST(StartupInit, DefaultRunWithJ5AssignsEveryDefaultGroupInStepOrder) {
   };
   h.Expect(script);
   ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(SentCommands(h), ScriptCommands(script));
+  EXPECT_EQ(SentCommands(h), CommandsIn(script));
 
   // 26 steps, each one ExecuteTest; only the last one ends the item.
   ASSERT_EQ(h.Steps().size(), 26u);
@@ -188,15 +145,15 @@ TEST(StartupInit, DefaultRunWithJ5AssignsEveryDefaultGroupInStepOrder) {
   EXPECT_EQ(h.Link().CurrentSecAddress, 0);
 
   const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(Text(m, kIdent, 255), "Tellmark,Dorn 60,100001/042,V4.20");
-  EXPECT_EQ(Text(m, kOptions, 512), "J5");
-  EXPECT_EQ(Text(m, kOperator, 255), "Hans");
-  EXPECT_EQ(Text(m, kComment, 255), "Night shift");
-  EXPECT_EQ(Text(m, kBitmap, 260), "logo.bmp");
-  EXPECT_EQ(Text(m, kSequence, 260), "Production <PHONE1>");
+  EXPECT_EQ(TextAt(m, kIdent, 255), "Tellmark,Dorn 60,100001/042,V4.20");
+  EXPECT_EQ(TextAt(m, kOptions, 512), "J5");
+  EXPECT_EQ(TextAt(m, kOperator, 255), "Hans");
+  EXPECT_EQ(TextAt(m, kComment, 255), "Night shift");
+  EXPECT_EQ(TextAt(m, kBitmap, 260), "logo.bmp");
+  EXPECT_EQ(TextAt(m, kSequence, 260), "Production <PHONE1>");
   EXPECT_EQ(m[kTimeValid], 1);
-  EXPECT_GE(U16(m, kHour + 10), 2020) << "year";
-  EXPECT_LE(U16(m, kHour + 12), 6) << "day of week";
+  EXPECT_GE(Get<uint16_t>(m, kHour + 10), 2020) << "year";
+  EXPECT_LE(Get<uint16_t>(m, kHour + 12), 6) << "day of week";
   EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(h.Meas(init).data() + kOptions))
       << "later items read the option list in the running report's block";
 }
@@ -356,7 +313,7 @@ TEST_P(StartupRuns, TrafficAndAddressTable) {
   const std::vector<Exchange> script = ScriptFor(c);
   h.Expect(script);
   ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(SentCommands(h), ScriptCommands(script));
+  EXPECT_EQ(SentCommands(h), CommandsIn(script));
   EXPECT_EQ(TableOf(h.Link()), Table(c.table));
   EXPECT_EQ(h.Link().LastSecAddress, c.last);
   const std::vector<uint8_t>& m = h.Meas(init);
@@ -384,8 +341,8 @@ TEST_P(StartupRuns, TrafficAndAddressTable) {
       EXPECT_TRUE(h.Steps()[static_cast<size_t>(step)].commands.empty()) << step;
     }
   }
-  EXPECT_EQ(Text(m, kIdent, 255), c.identity);
-  EXPECT_EQ(Text(m, kOptions, 512), c.optionList);
+  EXPECT_EQ(TextAt(m, kIdent, 255), c.identity);
+  EXPECT_EQ(TextAt(m, kOptions, 512), c.optionList);
   EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(m.data() + kOptions));
 }
 
@@ -441,7 +398,7 @@ TEST(StartupInit, SecondPassAssignsAnew) {
   }
   h.Expect(script);
   ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(SentCommands(h), ScriptCommands(script));
+  EXPECT_EQ(SentCommands(h), CommandsIn(script));
   EXPECT_EQ(h.ItemsRun(), (std::vector<std::string>{"Basic Initializing", "Jumper", "Basic Initializing", "Jumper"}));
   EXPECT_EQ(TableOf(h.Link()), Table({{SecAddrRFNSig, 1}, {SecAddrGSM1800Sig, 2}, {SecAddrGSM1800NSig, 3}}));
   EXPECT_EQ(h.Link().LastSecAddress, 3);
@@ -464,9 +421,9 @@ TEST(StartupInit, OverlongAnswersKeepTheirTerminatorInTheField) {
             {Channel::Tester, "CONF:SYNC:FREQ:REF:MODE INT", ""}});
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(Text(m, kIdent, 255), identity.substr(0, 254));
+  EXPECT_EQ(TextAt(m, kIdent, 255), identity.substr(0, 254));
   EXPECT_EQ(m[kIdent + 254], 0);
-  EXPECT_EQ(Text(m, kOptions, 512), options.substr(0, 511));
+  EXPECT_EQ(TextAt(m, kOptions, 512), options.substr(0, 511));
   EXPECT_EQ(m[kOptions + 511], 0);
 }
 
@@ -490,9 +447,9 @@ TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
   EXPECT_EQ(TableOf(h.Link()), Table(all));
   EXPECT_EQ(h.Link().LastSecAddress, 36);
   const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(Text(m, kIdent, 255), "Tellmark,Dorn 60,xxxxxx/xxx,Vx.xx");
-  EXPECT_EQ(Text(m, kOptions, 512), "H21/H22,H31,H51,H62,PCMCIA,H63,H93,H05,J5,J71,J74,CPU(RTQ),Memory,uP1");
-  EXPECT_EQ(Text(m, kSequence, 260), "Demo <D1>");
+  EXPECT_EQ(TextAt(m, kIdent, 255), "Tellmark,Dorn 60,xxxxxx/xxx,Vx.xx");
+  EXPECT_EQ(TextAt(m, kOptions, 512), "H21/H22,H31,H51,H62,PCMCIA,H63,H93,H05,J5,J71,J74,CPU(RTQ),Memory,uP1");
+  EXPECT_EQ(TextAt(m, kSequence, 260), "Demo <D1>");
   EXPECT_EQ(m[kTimeValid], 1);
   EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(m.data() + kOptions));
   // The demo list holds "J5" and "H51": every group's assignment is listed for the demo window.
@@ -523,14 +480,14 @@ TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
 std::vector<uint8_t> HeaderBlock(const std::string& comment, const std::string& options, const std::string& sequence,
                                  bool timeValid = true) {
   std::vector<uint8_t> m(kMeasSize, 0);
-  PutText(m, kOperator, "Hans");
-  PutText(m, kComment, comment);
-  PutText(m, kIdent, "Tellmark,Dorn 60,100001/042,V4.20");
-  PutText(m, kOptions, options);
-  PutText(m, kSequence, sequence);
+  PutText(m, kOperator, 255, "Hans");
+  PutText(m, kComment, 255, comment);
+  PutText(m, kIdent, 255, "Tellmark,Dorn 60,100001/042,V4.20");
+  PutText(m, kOptions, 512, options);
+  PutText(m, kSequence, 260, sequence);
   m[kTimeValid] = timeValid;
   const uint16_t when[] = {14, 5, 9, 6, 12, 2006, 3, 250};
-  for (size_t i = 0; i < std::size(when); ++i) PutU16(m, kHour + 2 * i, when[i]);
+  for (size_t i = 0; i < std::size(when); ++i) Put<uint16_t>(m, kHour + 2 * i, when[i]);
   return m;
 }
 
@@ -541,14 +498,11 @@ std::string Entry(int line, const std::string& name, const std::string& value) {
 
 // The header lines as drawn: name and value columns joined per line, extra texts alone.
 std::vector<std::string> DrawHeader(const std::vector<uint8_t>& meas) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
+  kav::test::RecordingCanvas canvas;
   std::vector<uint8_t> params = Item().DefaultParams();
   std::vector<uint8_t> m = meas;
-  EXPECT_TRUE(Item().Item()->DisplayResult(&link, params.data(), m.data(), 0));
-  std::vector<std::string> texts = surface.CallsStartingWith("text ");
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), m.data(), 0));
+  std::vector<std::string> texts = canvas.surface.CallsStartingWith("text ");
   std::vector<std::string> out;
   for (size_t i = 0; i < texts.size(); ++i) {
     // A header entry is a name at x 10 followed by its value at x 200 on the same line.
@@ -626,14 +580,11 @@ TEST(StartupInit, HeaderDateFollowsTheLanguage) {
 
 // The date stands in the value font, the shortcut in the name font; both give the previous font back.
 TEST(StartupInit, DateAndShortcutFonts) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
+  kav::test::RecordingCanvas canvas;
   std::vector<uint8_t> params = Item().DefaultParams();
   std::vector<uint8_t> m = HeaderBlock("", "J5", "P <S>");
-  Item().Item()->DisplayResult(&link, params.data(), m.data(), 0);
-  const std::vector<std::string>& calls = surface.Calls();
+  Item().Item()->DisplayResult(&canvas.link, params.data(), m.data(), 0);
+  const std::vector<std::string>& calls = canvas.surface.Calls();
   auto before = [&](const std::string& text) {
     for (size_t i = 1; i < calls.size(); ++i)
       if (calls[i].find("\"" + text + "\"") != std::string::npos) return calls[i - 1];
@@ -681,22 +632,19 @@ class HeaderExport : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(HeaderExport, RowsOfTheExporter) {
   const ExportCase& c = GetParam();
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
+  kav::test::RecordingCanvas canvas;
   RecordingExport exporter;
-  link.Canvas.ExportMode = true;
-  link.Canvas.CurrentLine = 5;
-  link.ExportDat = !c.xml;
-  link.ExportXmlFile = c.xml;
-  link.ActiveExporter = &exporter;
+  canvas.link.Canvas.ExportMode = true;
+  canvas.link.Canvas.CurrentLine = 5;
+  canvas.link.ExportDat = !c.xml;
+  canvas.link.ExportXmlFile = c.xml;
+  canvas.link.ActiveExporter = &exporter;
   std::vector<uint8_t> params = Item().DefaultParams();
   std::vector<uint8_t> m = c.meas;
-  EXPECT_TRUE(Item().Item()->DisplayResult(&link, params.data(), m.data(), 0));
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), m.data(), 0));
   EXPECT_EQ(exporter.rows, c.rows);
-  EXPECT_EQ(link.Canvas.CurrentLine, 5 + static_cast<int>(c.rows.size())) << "one row per entry";
-  EXPECT_TRUE(surface.CallsStartingWith("text ").empty()) << "nothing is drawn during an export";
+  EXPECT_EQ(canvas.link.Canvas.CurrentLine, 5 + static_cast<int>(c.rows.size())) << "one row per entry";
+  EXPECT_TRUE(canvas.surface.CallsStartingWith("text ").empty()) << "nothing is drawn during an export";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderExport, ::testing::ValuesIn(kExportCases),
@@ -704,16 +652,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderExport, ::testing::ValuesIn(kExportCases),
 
 // While the view only lays the report out, nothing is drawn and the lines still count.
 TEST(StartupInit, LayoutPassDrawsNothing) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
-  link.Canvas.ExportMode = true;
+  kav::test::RecordingCanvas canvas;
+  canvas.link.Canvas.ExportMode = true;
   std::vector<uint8_t> params = Item().DefaultParams();
   std::vector<uint8_t> m = HeaderBlock("c", "H21,H31,J5", "Production <PHONE1>");
-  EXPECT_TRUE(Item().Item()->DisplayResult(&link, params.data(), m.data(), 0));
-  EXPECT_TRUE(surface.CallsStartingWith("text ").empty());
-  EXPECT_EQ(link.Canvas.CurrentLine, 7);
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), m.data(), 0));
+  EXPECT_TRUE(canvas.surface.CallsStartingWith("text ").empty());
+  EXPECT_EQ(canvas.link.Canvas.CurrentLine, 7);
 }
 
 // ---- Stored keys
@@ -727,7 +672,7 @@ TEST(StartupInit, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamValues, (kav::StringList{"262149", "1", "0", "1"}));
 
   std::vector<uint8_t> meas = HeaderBlock("Night shift", "H21,J5", "Production <PHONE1>");
-  PutText(meas, kBitmap, "logo.bmp");
+  PutText(meas, kBitmap, 260, "logo.bmp");
   link.ClearParams();
   item->SaveMeasdata(&link, params.data(), meas.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Operator", "Comment", "User_Bitmap_Filename", "Dorn_Version",
@@ -832,13 +777,11 @@ class InitDialog : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(InitDialog, StoresTheBoxes) {
   const DialogCase& c = GetParam();
-  kav::ScriptedDialogHost host;
-  kav::DialogHost* old = kav::GetDialogHost();
-  kav::SetDialogHost(&host);
+  kav::test::ScopedDialogs host;
   std::vector<uint8_t> params = c.before;
   std::string caption;
   int pictureBitmap = 0;
-  host.QueueDialog([&](kav::dlg::DialogSession& s) {
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
     if (const kav::dlg::Control* picture = s.Model().Find(11003)) pictureBitmap = picture->bitmapId;
     EXPECT_EQ(s.Model().DialogId(), 7012);
@@ -847,7 +790,6 @@ TEST_P(InitDialog, StoresTheBoxes) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(params.data());
-  kav::SetDialogHost(old);
   EXPECT_EQ(caption, "Basic Initializing");
   EXPECT_EQ(pictureBitmap, 9001);
   EXPECT_EQ(params, c.after);

@@ -9,33 +9,22 @@
 
 #include "ControlTicks.h"
 #include "ItemHarness.h"
-#include "ItemTestSupport.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/Tick.h"
 
 namespace {
 
-using kav::test::LoadedItem;
+using kav::test::Get;
+using kav::test::ItemOrNull;
+using kav::test::Put;
 using kav::test::SequenceHarness;
 
-LoadedItem* Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    std::unique_ptr<LoadedItem> loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    if (!loaded) ADD_FAILURE() << error;
-    return loaded;
-  }();
-  return item.get();
-}
-
 std::vector<uint8_t> Params(uint32_t selected, const std::string& remark = "") {
-  std::vector<uint8_t> p = Item()->DefaultParams();
-  if (!remark.empty()) {
-    std::memset(p.data(), 0, 80);
-    std::memcpy(p.data(), remark.data(), std::min<size_t>(remark.size(), 80));
-  }
-  std::memcpy(&p[80], &selected, 4);
+  std::vector<uint8_t> p = ItemOrNull()->DefaultParams();
+  if (!remark.empty()) kav::test::PutText(p, 0, 80, remark);
+  Put(p, 80, selected);
   return p;
 }
 
@@ -46,8 +35,8 @@ struct Stamp {
 
 Stamp StampOf(const std::vector<uint8_t>& meas) {
   Stamp s;
-  std::memcpy(&s.elapsed, &meas[0], 4);
-  std::memcpy(&s.block, &meas[4], 4);
+  s.elapsed = Get<uint32_t>(meas, 0);
+  s.block = Get<uint32_t>(meas, 4);
   s.blockAvailable = meas[8];
   s.executed = meas[9];
   return s;
@@ -55,8 +44,8 @@ Stamp StampOf(const std::vector<uint8_t>& meas) {
 
 std::vector<uint8_t> MeasBlock(uint32_t elapsed, uint32_t block, bool available, uint8_t executed) {
   std::vector<uint8_t> meas(12, 0);
-  std::memcpy(&meas[0], &elapsed, 4);
-  std::memcpy(&meas[4], &block, 4);
+  Put(meas, 0, elapsed);
+  Put(meas, 4, block);
   meas[8] = available;
   meas[9] = executed;
   return meas;
@@ -87,19 +76,19 @@ public:
 };
 
 TEST(TimeMark, NameSizesDefaultsAndDescription) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   for (int language : {kav::LangEnglish, kav::LangGerman}) {
     kav::SetLanguage(language);
-    EXPECT_EQ(Item()->Name(), "Get Time Stamp") << "sequence files name the item so";
-    std::vector<uint8_t> defaults = Item()->DefaultParams();
+    EXPECT_EQ(ItemOrNull()->Name(), "Get Time Stamp") << "sequence files name the item so";
+    std::vector<uint8_t> defaults = ItemOrNull()->DefaultParams();
     EXPECT_STREQ(reinterpret_cast<const char*>(defaults.data()), "Enter your description here");
     EXPECT_EQ(item->GetDescription(defaults.data()), nullptr) << "the default description means none";
   }
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_EQ(item->GetInitParamSize(), 84);
   EXPECT_EQ(item->GetMeasDataSize(nullptr), 12);
-  std::vector<uint8_t> defaults = Item()->DefaultParams();
+  std::vector<uint8_t> defaults = ItemOrNull()->DefaultParams();
   EXPECT_EQ(std::vector<uint8_t>(defaults.begin() + 80, defaults.end()), (std::vector<uint8_t>{1, 0, 0, 0}));
 
   std::vector<uint8_t> custom = Params(1, "Before the call");
@@ -113,14 +102,14 @@ TEST(TimeMark, NameSizesDefaultsAndDescription) {
 
 // Two occurrences share the item's last stamp: the second measures from the first.
 TEST(TimeMark, SecondStampOfARunMeasuresFromTheFirst) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunStart start(kav::GetTickCount() - 1000);
   NextTick next;
   SequenceHarness h;
   h.Add(&start, nullptr, {});
-  const int first = h.Add(*Item(), Params(2));
+  const int first = h.Add(*ItemOrNull(), Params(2));
   h.Add(&next, nullptr, {});
-  const int second = h.Add(*Item(), Params(2));
+  const int second = h.Add(*ItemOrNull(), Params(2));
   ASSERT_TRUE(h.Run());
   const Stamp a = StampOf(h.Meas(first));
   const Stamp b = StampOf(h.Meas(second));
@@ -142,11 +131,11 @@ TEST(TimeMark, SecondStampOfARunMeasuresFromTheFirst) {
 // A new run is known by its start tick: its first stamp does not measure from the last
 // stamp of the run before.
 TEST(TimeMark, FirstStampOfTheNextRunHasNoBlockTime) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunStart start(kav::GetTickCount() - 3000);
   SequenceHarness h;
   h.Add(&start, nullptr, {});
-  const int stamp = h.Add(*Item(), Params(3));
+  const int stamp = h.Add(*ItemOrNull(), Params(3));
   ASSERT_TRUE(h.Run());
   EXPECT_EQ(StampOf(h.Meas(stamp)).executed, 1);
 
@@ -155,7 +144,7 @@ TEST(TimeMark, FirstStampOfTheNextRunHasNoBlockTime) {
   SequenceHarness h2;
   h2.Add(&next, nullptr, {});  // the last stamp now lies strictly between any start and now
   h2.Add(&start, nullptr, {});
-  const int again = h2.Add(*Item(), Params(3));
+  const int again = h2.Add(*ItemOrNull(), Params(3));
   ASSERT_TRUE(h2.Run());
   const Stamp s = StampOf(h2.Meas(again));
   EXPECT_EQ(s.executed, 1);
@@ -167,7 +156,7 @@ TEST(TimeMark, FirstStampOfTheNextRunHasNoBlockTime) {
 // The tick count wrapped after the run started: the elapsed time is an unsigned
 // difference, and the second stamp still gets its block time.
 TEST(TimeMark, StampsAcrossATickWrap) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const uint32_t start = 0xFFFFFFF0u;  // 16 ms before the counter wraps
   const uint32_t before = kav::GetTickCount();
   if (before >= start) GTEST_SKIP() << "the tick count itself is about to wrap";
@@ -175,9 +164,9 @@ TEST(TimeMark, StampsAcrossATickWrap) {
   NextTick next;
   SequenceHarness h;
   h.Add(&runStart, nullptr, {});
-  const int first = h.Add(*Item(), Params(3));
+  const int first = h.Add(*ItemOrNull(), Params(3));
   h.Add(&next, nullptr, {});
-  const int second = h.Add(*Item(), Params(3));
+  const int second = h.Add(*ItemOrNull(), Params(3));
   ASSERT_TRUE(h.Run());
   const uint32_t after = kav::GetTickCount();
   const Stamp a = StampOf(h.Meas(first));
@@ -220,12 +209,12 @@ TEST(TimeMark, TickSpanIsTheUnsignedDifference) {
 }
 
 TEST(TimeMark, DemoResultStampsLikeTheEvaluation) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   RunStart start(kav::GetTickCount() - 200);
   SequenceHarness h;
   h.SetDemo(true);
   h.Add(&start, nullptr, {});
-  const int stamp = h.Add(*Item(), Params(1));
+  const int stamp = h.Add(*ItemOrNull(), Params(1));
   ASSERT_TRUE(h.Run());
   EXPECT_EQ(StampOf(h.Meas(stamp)).executed, 1);
   EXPECT_GE(StampOf(h.Meas(stamp)).elapsed, 200u);
@@ -245,21 +234,18 @@ struct DisplayCase {
 class TimeMarkReport : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(TimeMarkReport, ShowsTheSelectedTimes) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   const DisplayCase& c = GetParam();
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  SubModuleLink link;
-  kav::test::PrepareCanvas(link, &surface, fonts);
+  kav::test::RecordingCanvas canvas;
   std::vector<uint8_t> params = Params(c.selected, c.remark);
   std::vector<uint8_t> meas = c.meas;
-  EXPECT_TRUE(Item()->Item()->DisplayResult(&link, params.data(), meas.data(), 0));
-  EXPECT_EQ(kav::test::ReportTexts(surface.Calls()), c.texts);
-  EXPECT_EQ(link.Canvas.CurrentLine, c.endLine);
+  EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_EQ(kav::test::ReportTexts(canvas.surface.Calls()), c.texts);
+  EXPECT_EQ(canvas.link.Canvas.CurrentLine, c.endLine);
   // The block closes with a rule across the report.
-  ASSERT_FALSE(surface.Calls().empty());
+  ASSERT_FALSE(canvas.surface.Calls().empty());
   const int y = c.endLine * 20 - 3;
-  EXPECT_EQ(surface.Calls().back(), kav::Format("line 10 %d 640 %d", y, y));
+  EXPECT_EQ(canvas.surface.Calls().back(), kav::Format("line 10 %d 640 %d", y, y));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Keys
 
 TEST(TimeMark, StoresItsKeysInOrder) {
-  ASSERT_TRUE(Item());
-  TestItems* item = Item()->Item();
+  ASSERT_TRUE(ItemOrNull());
+  TestItems* item = ItemOrNull()->Item();
   SubModuleLink link;
   std::vector<uint8_t> params = Params(3, "Block B");
   std::vector<uint8_t> meas = MeasBlock(4000, 1500, true, 1);
@@ -310,7 +296,7 @@ TEST(TimeMark, StoresItsKeysInOrder) {
 // ---- The dialog
 
 TEST(TimeMark, DialogTakesTheRemarkAndRebuildsTheMask) {
-  ASSERT_TRUE(Item());
+  ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
   std::vector<uint8_t> params = Params(0xF1, "Old remark");
   std::string caption, refusal;
@@ -329,7 +315,7 @@ TEST(TimeMark, DialogTakesTheRemarkAndRebuildsTheMask) {
     s.Click(kav::IDOK);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(caption, "Remark Configuration");
   EXPECT_TRUE(startShown);
   EXPECT_FALSE(lastShown);
@@ -345,7 +331,7 @@ TEST(TimeMark, DialogTakesTheRemarkAndRebuildsTheMask) {
     s.Click(kav::IDCANCEL);
     return s.Result();
   });
-  Item()->Item()->ConfigureTest(params.data());
+  ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(params, before);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
 
@@ -46,22 +47,6 @@ private:
   const char* name_;
 };
 
-// An item that only counts its runs (to see what ran, and when).
-class CountingItem : public TestItems {
-public:
-  explicit CountingItem(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override {
-    ++runs;
-    return true;
-  }
-  bool DemoResult(void* link, void* p, void* m) override { return EvaluateResult(link, p, m); }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
-
 // Records what an export hands to the exporter, one line per call with its row.
 class ExportRecorder : public ExportData {
 public:
@@ -93,9 +78,8 @@ inline const char* ReportModeName(ReportMode mode) {
 
 // A context whose canvas draws on a recording surface with the harness's layout
 // (line height 20, columns 300/380/460/560/640, names at x 10), or exports into a recorder.
-struct ReportFixture {
+struct ReportFixture : RecordingCanvas {
   explicit ReportFixture(ReportMode mode) {
-    PrepareCanvas(link, &surface, fonts);
     if (mode == ReportMode::Screen) return;
     link.Canvas.ExportMode = true;
     link.ActiveExporter = &exporter;
@@ -103,9 +87,6 @@ struct ReportFixture {
     link.ExportHtmlPage = mode == ReportMode::HtmlExport;
     link.ExportXmlFile = mode == ReportMode::XmlExport;
   }
-  RecordingSurface surface;
-  ReportFont fonts[8];
-  SubModuleLink link;
   ExportRecorder exporter;
 };
 

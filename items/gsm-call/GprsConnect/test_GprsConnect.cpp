@@ -33,10 +33,8 @@ constexpr size_t kTestmodeWithAck = 0, kCodingScheme = 4, kNetwork = 8, kMultisl
 constexpr size_t kCallExecuted = 0, kMeasMcc = 4, kMeasMnc = 8, kMsin = 12, kFac = 52, kTac = 56, kSnr = 60,
                  kSvn = 64, kRevision = 68, kPowerClass = 108, kMultislotClass = 112, kMeasSize = 152;
 
-std::string TextAt(const std::vector<uint8_t>& block, size_t offset) {
-  return std::string(reinterpret_cast<const char*>(&block[offset]),
-                     strnlen(reinterpret_cast<const char*>(&block[offset]), 40));
-}
+// The block's texts are 40 bytes wide.
+std::string TextAt(const std::vector<uint8_t>& block, size_t offset) { return kav::test::TextAt(block, offset, 40); }
 
 // ---------------------------------------------------------------- a whole run, scripted
 
@@ -267,7 +265,7 @@ TEST(GprsConnect, CallToMobileWithTheDefaults) {
   EXPECT_EQ(p[kEnableDownlink + 2], 1);
   EXPECT_EQ(Get<double>(p, kDownlinkLevel + 16), -5.0);
 
-  const auto texts = Texts(r.h.DrawReport());
+  const auto texts = ReportTexts(r.h.DrawReport());
   EXPECT_EQ(
       texts,
       (std::vector<std::string>{
@@ -455,7 +453,7 @@ TEST(GprsConnect, AttachWaitOnTheDoubleStampOfAFile) {
     Put(p, kCallStartingTime, stamp);
     SubModuleLink link;
     std::vector<uint8_t> m(kMeasSize, 0);
-    EvaluateStep(link, 5, "IDLE", p, m);
+    EvaluateStep(Item(), link, 5, "IDLE", p, m);
     EXPECT_EQ(link.StepResult, StepRepeat);
   }
 }
@@ -490,7 +488,7 @@ TEST(GprsConnect, SlotReadBackWithTooFewValues) {
     }
     SubModuleLink link;
     std::vector<uint8_t> m(kMeasSize, 0);
-    EvaluateStep(link, c.step, c.answer, p, m);
+    EvaluateStep(Item(), link, c.step, c.answer, p, m);
     EXPECT_EQ(std::vector<uint8_t>(p.begin() + enables, p.begin() + enables + 8), c.enables);
     for (int n = 0; n < 8; ++n) {
       const double value = c.step == 18 ? Get<uint32_t>(p, kGamma + 4 * n) : Get<double>(p, kDownlinkLevel + 8 * n);
@@ -524,14 +522,14 @@ TEST(GprsConnect, SerialNumberFromTheImei) {
     Put(m, kFac, c.fac);
     Put(m, kSnr, c.snr);
     SubModuleLink link;
-    EvaluateStep(link, 12, std::to_string(c.svn), p, m);
+    EvaluateStep(Item(), link, 12, std::to_string(c.svn), p, m);
     EXPECT_EQ(link.MsSerialNumber, c.serial);
   }
   SubModuleLink link;
   std::vector<uint8_t> p = Item().DefaultParams(), m(kMeasSize, 0);
   Put(m, kMeasMcc, 262u);
   Put(m, kMeasMnc, 1u);
-  EvaluateStep(link, 8, "0123456789", p, m);
+  EvaluateStep(Item(), link, 8, "0123456789", p, m);
   EXPECT_EQ(link.MsSubscriberId, "262-01-0123456789");
 }
 
@@ -595,7 +593,7 @@ TEST(GprsConnect, DemoRun) {
   EXPECT_EQ(r.h.Link().FailedCount, 0);
   EXPECT_EQ(r.h.Link().MsSubscriberId, "000-00-1000000095");
   EXPECT_EQ(r.h.Link().MsSerialNumber, "12345678-000000-2");
-  const auto texts = Texts(r.h.DrawReport());
+  const auto texts = ReportTexts(r.h.DrawReport());
   ASSERT_EQ(texts.size(), 10u);
   EXPECT_EQ(texts[7],
             "IMSI:   0. 0.1000000095, IMEI: 123456.78.     0. 0, Revision: PH2P,  Power Class: 4, Multi Slot Class: 8");
@@ -621,7 +619,7 @@ TEST(GprsConnect, ReportOfOddValuesAndOfAnUnfinishedRun) {
   const int item = h.Add(Item(), p);
   h.Meas(item).assign(kMeasSize, 0);  // as a run that ended before its verdict left it
   EXPECT_EQ(
-      Texts(h.DrawReport()),
+      ReportTexts(h.DrawReport()),
       (std::vector<std::string>{
           "Network: , BCCH Channel/Level: 32/-85.0 dBm, TCH Channel: 62, Ref. Level: -85.0,Support EGPRS",
           "Main Timeslot: 3, Attenuation (In/Out): 0.0/0.0 dB, Bitstream: , Aux TX: BCCH",
@@ -631,7 +629,7 @@ TEST(GprsConnect, ReportOfOddValuesAndOfAnUnfinishedRun) {
           "Uplink (Slot 0..7: Enable, Gamma): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 3, 3, 3, 3, 3, 3, 3, 3",
           "Extended Dynamic Allocation: , PC Meas Channel: BCCH", "GPRS Call to Mobile:", "not performed"}));
   kav::SetLanguage(kav::LangGerman);
-  const auto german = Texts(h.DrawReport());
+  const auto german = ReportTexts(h.DrawReport());
   kav::SetLanguage(kav::LangEnglish);
   ASSERT_EQ(german.size(), 9u);
   EXPECT_EQ(german[2], "Multi Slot Modus: , Testmodus: , Kodierungs-Schema: ,  ACK: Aus,  RLC Modus: Ack");
@@ -644,17 +642,11 @@ TEST(GprsConnect, ReportOfOddValuesAndOfAnUnfinishedRun) {
 class DialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    oldPort_ = kav::GetMainWindowPort();
-    kav::SetMainWindowPort(&port);
-    port.SetHandler(kav::UM_GET_ATTENUATION_MODE, [this](kav::WPARAM, kav::LPARAM) { return mode; });
+    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [this](kav::WPARAM, kav::LPARAM) { return mode; });
   }
-  void TearDown() override { kav::SetMainWindowPort(oldPort_); }
   ScopedDialogs host;
-  kav::HeadlessMessagePort port;
+  kav::test::ScopedPort port;
   kav::LRESULT mode = 0;
-
-private:
-  kav::MessagePort* oldPort_ = nullptr;
 };
 
 TEST_F(DialogTest, ConfigurationDialog) {

@@ -23,7 +23,7 @@ constexpr size_t kFree = 0, kMaximumTime = 4, kStartTime = 8;
 std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
   std::vector<uint8_t> p = Item().DefaultParams();
   p[kFree] = freeResources;
-  std::memcpy(&p[kMaximumTime], &maximumTime, 4);
+  Put(p, kMaximumTime, maximumTime);
   return p;
 }
 
@@ -42,7 +42,7 @@ TEST(GprsHangup, StoresItsKeysInOrder) {
   SubModuleLink link;
   std::vector<uint8_t> p = Params(true, 7);
   const uint32_t started = 4000000000u;
-  std::memcpy(&p[kStartTime], &started, 4);
+  Put(p, kStartTime, started);
   Item().Item()->SaveParameter(&link, p.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Free_Dorn_Resources", "Maximum_Time", "Release_Start_Time"}));
   EXPECT_EQ(link.ParamValues, (kav::StringList{"1", "7", "4000000000"}));
@@ -150,9 +150,7 @@ TEST(GprsHangup, WaitsForTheAttachedStateUpToTheLimit) {
     EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
     EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    uint32_t started = 0;
-    std::memcpy(&started, &h.Params(item)[kStartTime], 4);
-    EXPECT_EQ(started, c.ticks.front());
+    EXPECT_EQ(Get<uint32_t>(h.Params(item), kStartTime), c.ticks.front());
     EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
   }
 }

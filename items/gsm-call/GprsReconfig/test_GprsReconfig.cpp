@@ -23,7 +23,6 @@ constexpr size_t kEnableDownlink = 0, kEnableUplink = 8, kDownlinkLevel = 16, kT
                  kReferenceLevel = 120, kDescription = 128, kNetwork = 168, kMaximumTime = 176, kCodingScheme = 184,
                  kHandoverFlag = 188, kCallStartTime = 192, kBcchMode = 200, kAutoranging = 201, kParamSize = 208;
 
-
 std::vector<uint8_t> Params(int32_t network = 2, int32_t codingScheme = 0) {
   std::vector<uint8_t> p = Item().DefaultParams();
   Put(p, kNetwork, network);
@@ -39,11 +38,6 @@ std::vector<Exchange> Reconfiguration(int address, const std::string& slots = kD
   const std::string a = std::to_string(address) + ";";
   return {Tester(a + "CONF:BSS:CCH:MODE?", "BOTC"), Tester(a + "PROC:SIGN:PDAT:MSL:SCON " + slots),
           Tester(a + "PROC:SIGN:PDAT:MSL:CHAN?", "62"), Tester(a + "PROC:NETW:PDAT:CSCH?", "CS1")};
-}
-
-std::vector<Exchange> Join(std::vector<Exchange> a, const std::vector<Exchange>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(GprsReconfig, NameSizesDefaultsAndDescription) {
@@ -199,7 +193,7 @@ TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(h.Params(item)[kBcchMode], std::string(c.mode) != "BATC");
     // The report shows the lists as sent.
-    const auto texts = Texts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     ASSERT_GE(texts.size(), 2u);
     const std::string downlink = c.slots.substr(2, c.slots.find(",0.0") - 2);
     EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): " + downlink + ", 0.0, -2.5, 0.0", 0), 0u) << texts[0];
@@ -245,8 +239,10 @@ TEST(GprsReconfig, HandsOverToAnotherBand) {
                                     Tester("5;CONF:HAND:TARG 'GSM1800MsDualBand'"),
                                     Tester("5;PROC:SIGN:PDAT:ACT HAND;*OPC?", "1")};
     for (const std::string& state : c.states) script.push_back(Tester("7;SENS:SIGN:PDAT:STAT?", state));
-    script = Join(script, {Tester("7;CONF:BSS:CCH:MODE?", "BATC"), Tester("7;PROC:SIGN:PDAT:MSL:SCON " + kDefaultSlots),
-                           Tester("7;PROC:SIGN:PDAT:MSL:CHAN?", "740.0"), Tester("7;PROC:NETW:PDAT:CSCH?", "MCS2")});
+    script = script + std::vector<Exchange>{Tester("7;CONF:BSS:CCH:MODE?", "BATC"),
+                                            Tester("7;PROC:SIGN:PDAT:MSL:SCON " + kDefaultSlots),
+                                            Tester("7;PROC:SIGN:PDAT:MSL:CHAN?", "740.0"),
+                                            Tester("7;PROC:NETW:PDAT:CSCH?", "MCS2")};
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(h.Meas(item)[0], c.passed);
@@ -262,7 +258,7 @@ TEST(GprsReconfig, HandsOverToAnotherBand) {
         EXPECT_EQ(s.stepDelay, 200);
       }
     }
-    const auto texts = Texts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[2], "Main Timeslot: 3, GSM 1800,Traffic channel: 740, Coding Scheme: MCS2");
     EXPECT_EQ(texts[3], "Handover:");
@@ -291,7 +287,7 @@ TEST(GprsReconfig, NoHandoverWithoutATargetGroup) {
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(c.network, c.codingScheme));
     std::vector<Exchange> script = {Tester("5;LEV:MODE?", "PCL"), Tester("5;SENS:SIGN:PDAT:STAT?", "TEST")};
-    script = Join(script, Reconfiguration(kGsm900));
+    script = script + Reconfiguration(kGsm900);
     if (c.codingScheme == 1) script.push_back(Tester("5;PROC:NETW:PDAT:CSCH CS2;*OPC?", "1"));
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -301,7 +297,7 @@ TEST(GprsReconfig, NoHandoverWithoutATargetGroup) {
     EXPECT_FALSE(h.Link().SystemSwitched);
     EXPECT_EQ(h.Meas(item), std::vector<uint8_t>(24, 0));
     // Only the three headings: no handover line.
-    const auto texts = Texts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2], c.channelLine);
   }
@@ -324,7 +320,7 @@ TEST(GprsReconfig, DemoJudgesAPendingHandoverAsPassed) {
     EXPECT_EQ(h.Meas(item)[1], handover);
     EXPECT_EQ(h.Link().PassedCount, handover ? 1 : 0);
     // Demo mode clears "BCCHMode": slots 0, 1 and 7 show as off.
-    const auto texts = Texts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): OFF,OFF,ON,ON,ON,ON,ON,OFF, 0.0", 0), 0u) << texts[0];
     EXPECT_EQ(texts.size(), handover ? 5u : 3u);
@@ -339,16 +335,16 @@ TEST(GprsReconfig, ReportHeadingsAreOptionalLines) {
   h.Meas(item).assign(24, 0);
   const auto calls = h.DrawReport();
   EXPECT_EQ(
-      Texts(calls),
+      ReportTexts(calls),
       (std::vector<std::string>{
           "Downlink (Slot 0..7: Enable, dB): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0",
           "Uplink (Slot 0..7: Enable, Gamma): OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF, 3, 15, 3, 3, 3, 3, 3, 3",
           "Main Timeslot: 3, GSM 1900,Traffic channel: 62, Coding Scheme: MCS9"}));
   h.Link().ViewMode = ViewCondensed;
-  EXPECT_TRUE(Texts(h.DrawReport()).empty());
+  EXPECT_TRUE(ReportTexts(h.DrawReport()).empty());
   kav::SetLanguage(kav::LangGerman);
   h.Link().ViewMode = 0;
-  const auto german = Texts(h.DrawReport());
+  const auto german = ReportTexts(h.DrawReport());
   kav::SetLanguage(kav::LangEnglish);
   ASSERT_EQ(german.size(), 3u);
   EXPECT_EQ(german[2], "Haupt-Teitschlitz: 3, GSM 1900, Verkehrskanal: 62,  Codierungsschema: MCS9");

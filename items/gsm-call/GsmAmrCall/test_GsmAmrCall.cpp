@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -15,35 +15,23 @@
 namespace {
 
 using kav::test::Channel;
+using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::LoadedItem;
+using kav::test::Get;
+using kav::test::Item;
+using kav::test::LastStepOf;
+using kav::test::Marker;
+using kav::test::Put;
+using kav::test::ReportTexts;
+using kav::test::ScopedDialogs;
+using kav::test::SentCommands;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
 
 constexpr size_t kFlag = 0, kDescription = 1, kStep = 256, kLower = 264, kUpper = 272, kDlCodec = 280,
                  kUlCodec = 284, kDownCount = 288, kUpCount = 292, kTrafficMode = 296, kParamSize = 304;
 constexpr size_t kModes = 0, kStates = 400, kDownDone = 500, kUpDone = 501, kMeasSize = 504;
 constexpr int kGsm900 = 3, kGsm1800 = 9;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-template <class T>
-T At(const std::vector<uint8_t>& b, size_t offset) {
-  T v;
-  std::memcpy(&v, &b[offset], sizeof v);
-  return v;
-}
-template <class T>
-void Put(std::vector<uint8_t>& b, size_t offset, T v) {
-  std::memcpy(&b[offset], &v, sizeof v);
-}
 
 struct Sweep {
   double upper = -95.0, lower = -102.0, step = 1.0;
@@ -63,60 +51,11 @@ std::vector<uint8_t> Params(const Sweep& s) {
 }
 
 // Stands for the call set-up item before: the tester's function groups and the one in use.
-class CallUp : public TestItems {
-public:
-  CallUp(std::vector<std::pair<int, int>> table, int current) : table_(std::move(table)), current_(current) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length)); }
-  bool ExecuteTest(void* link, void*) override {
-    auto* l = static_cast<SubModuleLink*>(link);
-    for (auto [index, address] : table_) l->SecAddressTable[index] = address;
-    l->CurrentSecAddress = current_;
-    return true;
-  }
-  bool EvaluateResult(void*, void*, void*) override { return true; }
-
-private:
-  std::vector<std::pair<int, int>> table_;
-  int current_;
-};
-
-class Marker : public TestItems {
-public:
-  explicit Marker(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
-
-CallUp Gsm900Call() { return CallUp({{SecAddrGSM900Sig, kGsm900}}, kGsm900); }
-
-const kav::test::StepRecord& LastStepOf(const SequenceHarness& h) {
-  const kav::test::StepRecord* last = &h.Steps().front();
-  for (const auto& s : h.Steps())
-    if (s.itemName == "GSM Call AMR") last = &s;
-  return *last;
+StandIn CallUp(std::vector<std::pair<int, int>> table, int current) {
+  return kav::test::GroupsStandIn("GSM Call Setup", std::move(table), current);
 }
 
-std::vector<std::string> AllCommands(const SequenceHarness& h) {
-  std::vector<std::string> all;
-  for (const auto& s : h.Steps())
-    if (s.itemName == "GSM Call AMR") all.insert(all.end(), s.commands.begin(), s.commands.end());
-  return all;
-}
-
-// The texts of the report: test name, condition and value of each line.
-std::vector<std::string> Texts(const std::vector<std::string>& calls) {
-  std::vector<std::string> texts;
-  for (const std::string& call : calls) {
-    if (call.rfind("text ", 0) != 0) continue;
-    const size_t open = call.find('"');
-    texts.push_back(call.substr(open + 1, call.size() - open - 2));
-  }
-  return texts;
-}
+StandIn Gsm900Call() { return CallUp({{SecAddrGSM900Sig, kGsm900}}, kGsm900); }
 
 TEST(GsmAmrCall, NameSizesAndDefaults) {
   EXPECT_EQ(Item().Name(), "GSM Call AMR");
@@ -193,7 +132,7 @@ TEST(GsmAmrCall, RunsOnlyOnAGsmSignallingGroup) {
   };
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call(c.table, c.current);
+    StandIn call = CallUp(c.table, c.current);
     Marker body("Body"), end("Test End");
     SequenceHarness h;
     h.Add(&call, nullptr, {});
@@ -217,7 +156,7 @@ TEST(GsmAmrCall, RunsOnlyOnAGsmSignallingGroup) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, "message");
     EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
-    EXPECT_TRUE(Texts(h.DrawReport()).empty());
+    EXPECT_TRUE(ReportTexts(h.DrawReport()).empty());
   }
 }
 
@@ -242,7 +181,7 @@ TEST(GsmAmrCall, NeedsAnEstablishedAmrCall) {
   };
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call = Gsm900Call();
+    StandIn call = Gsm900Call();
     Marker end("Test End");
     SequenceHarness h;
     h.Add(&call, nullptr, {});
@@ -261,23 +200,21 @@ TEST(GsmAmrCall, NeedsAnEstablishedAmrCall) {
     }
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<std::string> sent;
-    for (const Exchange& e : script) sent.push_back(e.command);
-    EXPECT_EQ(AllCommands(h), sent);
+    EXPECT_EQ(SentCommands(h, "GSM Call AMR"), CommandsIn(script));
     const auto log = h.Dialogs().Log();
     if (c.refusal) {
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log[0].text, c.refusal);
-      EXPECT_EQ(LastStepOf(h).stepResult, StepToTestEnd);
+      EXPECT_EQ(LastStepOf(h, "GSM Call AMR").stepResult, StepToTestEnd);
       EXPECT_EQ(end.runs, 1);
-      EXPECT_TRUE(Texts(h.DrawReport()).empty());
+      EXPECT_TRUE(ReportTexts(h.DrawReport()).empty());
     } else {
       EXPECT_TRUE(log.empty());
-      EXPECT_EQ(At<int32_t>(h.Params(amr), kTrafficMode), std::string(c.rate) == "FRAT" ? 0 : 1);
+      EXPECT_EQ(Get<int32_t>(h.Params(amr), kTrafficMode), std::string(c.rate) == "FRAT" ? 0 : 1);
       // Upper equal to lower: one reading per sweep, both at index 0, the second replacing the first.
-      EXPECT_EQ(At<int32_t>(h.Meas(amr), kModes), 1);
+      EXPECT_EQ(Get<int32_t>(h.Meas(amr), kModes), 1);
       EXPECT_EQ(h.Link().PassedCount, 2);
-      EXPECT_EQ(Texts(h.DrawReport()), (std::vector<std::string>{"Codec Mode requested by MS:", "@ -100.0 dBm",
+      EXPECT_EQ(ReportTexts(h.DrawReport()), (std::vector<std::string>{"Codec Mode requested by MS:", "@ -100.0 dBm",
                                                                   "  1 ", "Codec Mode requested by MS:",
                                                                   "@ -100.0 dBm", "  1 "}));
     }
@@ -304,7 +241,7 @@ TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
   };
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call = Gsm900Call();
+    StandIn call = Gsm900Call();
     SequenceHarness h;
     h.Add(&call, nullptr, {});
     const int amr = h.Add(Item(), Params(c.sweep));
@@ -330,9 +267,7 @@ TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
     for (size_t j = 0; j < c.up.size(); ++j) add(c.up[j], c.down.size() - 1 + j);
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<std::string> sent;
-    for (const Exchange& e : script) sent.push_back(e.command);
-    EXPECT_EQ(AllCommands(h), sent);
+    EXPECT_EQ(SentCommands(h, "GSM Call AMR"), CommandsIn(script));
     // Every level command waits for its ";*OPC?" and gives the phone 100 ms.
     for (const auto& s : h.Steps())
       if (s.itemName == "GSM Call AMR" && (s.stepNumber == 4 || s.stepNumber == 6)) {
@@ -341,12 +276,12 @@ TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
 
     const auto& p = h.Params(amr);
     const auto& m = h.Meas(amr);
-    EXPECT_EQ(At<uint32_t>(p, kDownCount), c.down.size() - 1);
-    EXPECT_EQ(At<uint32_t>(p, kUpCount), c.up.size() - 1);
+    EXPECT_EQ(Get<uint32_t>(p, kDownCount), c.down.size() - 1);
+    EXPECT_EQ(Get<uint32_t>(p, kUpCount), c.up.size() - 1);
     EXPECT_EQ(m[kDownDone], 1);
     EXPECT_EQ(m[kUpDone], 1);
     for (size_t i = 0; i < 100; ++i) {
-      EXPECT_EQ(At<int32_t>(m, kModes + 4 * i), std::max(expectedAt[i], 0)) << i;
+      EXPECT_EQ(Get<int32_t>(m, kModes + 4 * i), std::max(expectedAt[i], 0)) << i;
       EXPECT_EQ(m[kStates + i], stateAt[i]) << i;
     }
     // An invalid reading counts nothing.
@@ -363,7 +298,7 @@ TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
     for (size_t k = 0; k < c.down.size(); ++k) line(c.down[k], k);
     for (size_t j = 0; j < c.up.size(); ++j) line(c.up[j], c.down.size() - 1 + j);
     const auto calls = h.DrawReport();
-    EXPECT_EQ(Texts(calls), report);
+    EXPECT_EQ(ReportTexts(calls), report);
     // Each line ends with a rule across the report; the invalid reading is drawn as not performed.
     size_t rules = 0, nanLines = 0;
     for (const std::string& call : calls) {
@@ -388,7 +323,7 @@ TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
                {"CM", 0, 0xFF}, {"4", 0, 0xFF}, {"", 0, 0xFF}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    CallUp call = Gsm900Call();
+    StandIn call = Gsm900Call();
     SequenceHarness h;
     h.Add(&call, nullptr, {});
     const int amr = h.Add(Item(), Params(Sweep{.upper = -100.0, .lower = -100.0}));
@@ -401,7 +336,7 @@ TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
               {Channel::Tester, "3;PROC:BSS:LEV:UTIM -100.0;*OPC?", "1"},
               {Channel::Tester, "3;MSS:AMR:FRAT:DLCM?", c.answer}});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(At<int32_t>(h.Meas(amr), kModes), c.mode);
+    EXPECT_EQ(Get<int32_t>(h.Meas(amr), kModes), c.mode);
     EXPECT_EQ(h.Meas(amr)[kStates], c.state);
     EXPECT_EQ(h.Link().PassedCount, c.state == 1 ? 2 : 1);
   }
@@ -409,7 +344,7 @@ TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
 
 // Without the query the item only sets the codec modes and the two end levels.
 TEST(GsmAmrCall, WithoutTheQuerySetsTheEndLevelsOnly) {
-  CallUp call = Gsm900Call();
+  StandIn call = Gsm900Call();
   SequenceHarness h;
   h.Add(&call, nullptr, {});
   const int amr = h.Add(Item(), Params(Sweep{.requested = false, .dl = 1, .ul = 4}));
@@ -420,10 +355,10 @@ TEST(GsmAmrCall, WithoutTheQuerySetsTheEndLevelsOnly) {
             {Channel::Tester, "3;PROC:BSS:LEV:UTIM -95.0;*OPC?", "1"},
             {Channel::Tester, "3;PROC:BSS:LEV:UTIM -102.0;*OPC?", "1"}});
   ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(AllCommands(h).size(), 6u);
+  EXPECT_EQ(SentCommands(h, "GSM Call AMR").size(), 6u);
   EXPECT_EQ(h.Meas(amr), std::vector<uint8_t>(kMeasSize, 0));
   EXPECT_EQ(h.Link().PassedCount, 0);
-  EXPECT_TRUE(Texts(h.DrawReport()).empty());
+  EXPECT_TRUE(ReportTexts(h.DrawReport()).empty());
 }
 
 // A block from a file may hold a step that never reaches the other end: each sweep ends at
@@ -439,7 +374,7 @@ TEST(GsmAmrCall, ASweepEndsAtTheLastReadingTheArraysHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call = Gsm900Call();
+    StandIn call = Gsm900Call();
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&call, nullptr, {});
@@ -447,13 +382,13 @@ TEST(GsmAmrCall, ASweepEndsAtTheLastReadingTheArraysHold) {
     ASSERT_TRUE(h.Run(2000)) << h.Errors().front();
     const auto& p = h.Params(amr);
     const auto& m = h.Meas(amr);
-    EXPECT_EQ(At<uint32_t>(p, kDownCount), 99u);
-    EXPECT_EQ(At<uint32_t>(p, kUpCount), 0u);
+    EXPECT_EQ(Get<uint32_t>(p, kDownCount), 99u);
+    EXPECT_EQ(Get<uint32_t>(p, kUpCount), 0u);
     EXPECT_EQ(m[kDownDone], 1);
     EXPECT_EQ(m[kUpDone], 1);
     EXPECT_EQ(h.Link().PassedCount, 101);
     for (size_t i = 0; i < 100; ++i) EXPECT_EQ(m[kStates + i], 1) << i;
-    const auto texts = Texts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     EXPECT_EQ(texts.size(), 3u * 101u);
     EXPECT_EQ(texts[3 * 100 + 1], std::string("@ ") + c.firstUp + " dBm");
   }
@@ -468,53 +403,38 @@ TEST(GsmAmrCall, ReportOfCountsBeyondTheArrays) {
   for (auto [down, up, downLines, upLines] : {std::tuple{4000000000u, 5u, 100u, 0u}, std::tuple{98u, 7u, 99u, 2u}}) {
     Put(p, kDownCount, down);
     Put(p, kUpCount, up);
-    SubModuleLink link;
-    kav::RecordingSurface surface;
-    kav::ReportFont fonts[8];
-    kav::test::PrepareCanvas(link, &surface, fonts);
-    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 0));
-    const size_t afterDown = Texts(surface.Calls()).size();
-    EXPECT_TRUE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 1));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&link, p.data(), m.data(), 2));
+    kav::test::RecordingCanvas canvas;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, p.data(), m.data(), 0));
+    const size_t afterDown = ReportTexts(canvas.surface.Calls()).size();
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, p.data(), m.data(), 1));
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, p.data(), m.data(), 2));
     EXPECT_EQ(afterDown, 3 * downLines);
-    EXPECT_EQ(Texts(surface.Calls()).size() - afterDown, 3 * upLines);
+    EXPECT_EQ(ReportTexts(canvas.surface.Calls()).size() - afterDown, 3 * upLines);
   }
 }
 
 TEST(GsmAmrCall, DemoRecordsRandomModesAlsoWithoutTheQuery) {
   for (bool requested : {true, false}) {
     SCOPED_TRACE(requested);
-    CallUp call = Gsm900Call();
+    StandIn call = Gsm900Call();
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&call, nullptr, {});
     const int amr = h.Add(Item(), Params(Sweep{.requested = requested}));
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto& m = h.Meas(amr);
-    EXPECT_EQ(At<int32_t>(h.Params(amr), kTrafficMode), 0);
+    EXPECT_EQ(Get<int32_t>(h.Params(amr), kTrafficMode), 0);
     EXPECT_EQ(m[kDownDone], 1);
     EXPECT_EQ(m[kUpDone], 1);
     for (size_t i = 0; i < 100; ++i) {
-      const int32_t mode = At<int32_t>(m, kModes + 4 * i);
+      const int32_t mode = Get<int32_t>(m, kModes + 4 * i);
       EXPECT_EQ(m[kStates + i], i < 15 ? 1 : 0) << i;
       EXPECT_TRUE(mode >= 0 && mode <= 4) << i << ": " << mode;
     }
     EXPECT_EQ(h.Link().PassedCount, 16);
-    EXPECT_EQ(Texts(h.DrawReport()).size(), 3u * 16u);
+    EXPECT_EQ(ReportTexts(h.DrawReport()).size(), 3u * 16u);
   }
 }
-
-// Installs a scripted dialog host for the life of the object.
-class ScopedDialogs {
-public:
-  ScopedDialogs() : old_(kav::GetDialogHost()) { kav::SetDialogHost(&host_); }
-  ~ScopedDialogs() { kav::SetDialogHost(old_); }
-  kav::ScriptedDialogHost* operator->() { return &host_; }
-
-private:
-  kav::ScriptedDialogHost host_;
-  kav::DialogHost* old_;
-};
 
 // The dialog: what it shows, the refused sweeps, what OK stores and that Cancel keeps every byte.
 TEST(GsmAmrCall, DialogRefusesSweepsTheArraysCannotHold) {

@@ -1,103 +1,47 @@
 // "GSM Call Setup" through the item harness: function groups, the call wait, identities, AT lines, demo, report lines, keys and dialogs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "GsmCallCommon.h"
 #include "GsmConnectBlocks.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/PathLossRecords.h"
-#include "kav/Tick.h"
 
 namespace {
 
 using gsmconnect::Meas;
 using gsmconnect::Params;
 using kav::dlg::DialogSession;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::Channel;
+using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::LoadedItem;
+using kav::test::InstallGroups;
+using kav::test::Item;
+using kav::test::ReportTexts;
+using kav::test::SentCommands;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
 namespace slotid = kav::gsmcall::slotid;
 
 constexpr int kGsm900 = 6;
 constexpr int kGsm1800 = 8;
 constexpr int kWcdma = 20;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    if (!loaded) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    return loaded;
-  }();
-  return *item;
-}
-
-Params Defaults() {
-  const std::vector<uint8_t> bytes = Item().DefaultParams();
-  Params p;
-  std::memcpy(&p, bytes.data(), sizeof p);
-  return p;
-}
-
-std::vector<uint8_t> Bytes(const Params& p) {
-  std::vector<uint8_t> bytes(sizeof p);
-  std::memcpy(bytes.data(), &p, sizeof p);
-  return bytes;
-}
-
-template <class T>
-T As(const std::vector<uint8_t>& bytes) {
-  T value;
-  std::memcpy(&value, bytes.data(), sizeof value);
-  return value;
-}
+Params Defaults() { return kav::test::DefaultsAs<Params>(Item()); }
 
 std::string Str(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-// Stands for "Basic Initializing": the tester's function groups, the one in use and its options.
-class Init : public TestItems {
-public:
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Basic Initializing", static_cast<size_t>(length)); }
-  bool ExecuteTest(void* link, void*) override {
-    auto* l = static_cast<SubModuleLink*>(link);
-    l->SecAddressTable[SecAddrGSM900Sig] = kGsm900;
-    l->SecAddressTable[SecAddrGSM1800Sig] = kGsm1800;
-    l->SecAddressTable[SecAddrWCDMASig] = kWcdma;
-    l->CurrentSecAddress = current;
-    l->TesterOptions = options;
-    return true;
-  }
-  bool EvaluateResult(void*, void*, void*) override { return true; }
-  int current = 0;
-  const char* options = "J5,J71";
-};
-
-// The texts drawn on the recording surface, in order.
-std::vector<std::string> Texts(const std::vector<std::string>& calls) {
-  std::vector<std::string> texts;
-  for (const std::string& call : calls) {
-    if (call.rfind("text ", 0) != 0) continue;
-    const size_t open = call.find('"');
-    texts.push_back(call.substr(open + 1, call.size() - open - 2));
-  }
-  return texts;
-}
 
 // What the tester and the phone answer in a run, and what the script expects of the item.
 struct Answers {
@@ -156,23 +100,22 @@ std::vector<Exchange> Script(const Params& p, const Answers& r) {
   return s;
 }
 
-std::vector<std::string> Sent(const SequenceHarness& h, Channel channel) {
-  std::vector<std::string> all;
-  for (const auto& s : h.Steps())
-    if (s.itemName == "GSM Call Setup" && s.channel == channel) all.insert(all.end(), s.commands.begin(), s.commands.end());
-  return all;
-}
-
-// One item after the stand-in for the initialisation, run against a script.
+// One item after a stand-in for "Basic Initializing" (the tester's function groups, the one in use
+// and its options), run against a script.
 struct Sequence {
-  explicit Sequence(const Params& p, int current = 0) {
-    init.current = current;
+  explicit Sequence(const Params& p, int current = 0) : current(current) {
     h.Add(&init, nullptr, {});
-    index = h.Add(Item(), Bytes(p));
+    index = h.Add(Item(), BytesOf(p));
   }
-  Params P() { return As<Params>(h.Params(index)); }
-  Meas M() { return As<Meas>(h.Meas(index)); }
-  Init init;
+  Params P() { return BlockAs<Params>(h.Params(index)); }
+  Meas M() { return BlockAs<Meas>(h.Meas(index)); }
+  int current;
+  const char* options = "J5,J71";
+  StandIn init{"Basic Initializing", [this](SubModuleLink& l) {
+                 InstallGroups(l, {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}, {SecAddrWCDMASig, kWcdma}},
+                               current);
+                 l.TesterOptions = options;
+               }};
   SequenceHarness h;
   int index = 0;
 };
@@ -317,9 +260,7 @@ TEST(GsmConnect, CallToTheMobile) {
   const std::vector<Exchange> script = Script(p, run);
   s.h.Expect(script);
   ASSERT_TRUE(s.h.Run()) << s.h.Errors().front();
-  std::vector<std::string> expected;
-  for (const Exchange& e : script) expected.push_back(e.command);
-  EXPECT_EQ(Sent(s.h, Channel::Tester), expected);
+  EXPECT_EQ(SentCommands(s.h, "GSM Call Setup", Channel::Tester), CommandsIn(script));
 
   const Meas m = s.M();
   EXPECT_TRUE(m.CallExecuted);
@@ -360,7 +301,7 @@ TEST(GsmConnect, ASynchronisedPhoneIsNotAskedToSwitchOffAndOn) {
   Answers run;
   run.syncAtStart = "SYNC";
   run.gprsOption = false;
-  s.init.options = "J5";
+  s.options = "J5";
   s.h.Expect(Script(p, run));
   ASSERT_TRUE(s.h.Run()) << s.h.Errors().front();
   EXPECT_FALSE(s.P().GprsOptionAvailable);
@@ -398,13 +339,6 @@ struct Steps {
   Meas m{};
 };
 
-std::vector<uint32_t> g_ticks;
-size_t g_tickCalls = 0;
-uint32_t ScriptedTick() {
-  const size_t i = std::min(g_tickCalls++, g_ticks.size() - 1);
-  return g_ticks[i];
-}
-
 // The wait of step 30 against "Maximum Time": at the limit it goes on, 1 ms over it fails,
 // also when the tick count wraps in between.
 TEST(GsmConnect, TheCallWaitEndsOneMillisecondAfterTheLimit) {
@@ -421,9 +355,7 @@ TEST(GsmConnect, TheCallWaitEndsOneMillisecondAfterTheLimit) {
     SCOPED_TRACE(c.what);
     Steps s;
     s.p.MtcTimeoutActive = c.active;
-    g_ticks = {c.start, c.start + 35000u, c.start + 35001u, c.start + 3600000u};
-    g_tickCalls = 0;
-    kav::SetTickSource(&ScriptedTick);
+    kav::test::ScriptedClock clock({c.start, c.start + 35000u, c.start + 35001u, c.start + 3600000u});
     s.Exec(19);
     EXPECT_EQ(s.p.CallStartingTime, static_cast<double>(c.start));
     s.Exec(30);
@@ -445,7 +377,6 @@ TEST(GsmConnect, TheCallWaitEndsOneMillisecondAfterTheLimit) {
       EXPECT_EQ(s.link.PassedCount, 1);
       EXPECT_EQ(s.link.FailedCount, 0);
     }
-    kav::SetTickSource(nullptr);
   }
 }
 
@@ -711,7 +642,7 @@ TEST(GsmConnect, ReportLines) {
     } else {
       s.h.Meas(s.index).assign(sizeof(Meas), 0);  // the zeroed block of a report before its run
     }
-    EXPECT_EQ(Texts(s.h.DrawReport()), c.texts);
+    EXPECT_EQ(ReportTexts(s.h.DrawReport()), c.texts);
   }
 }
 
@@ -723,7 +654,7 @@ TEST(GsmConnect, AReopenedReportShowsItsOwnSerialNumber) {
   s.h.SetDemo(true);
   ASSERT_TRUE(s.h.Run());
   s.h.Link().MsSerialNumber = "99999999-999999-9";  // another phone ran since
-  const std::vector<std::string> texts = Texts(s.h.DrawReport());
+  const std::vector<std::string> texts = ReportTexts(s.h.DrawReport());
   bool found = false;
   for (const std::string& t : texts) found = found || t.find("Serial: 12345678-123456-8-00,") != std::string::npos;
   EXPECT_TRUE(found);
@@ -746,7 +677,7 @@ TEST(GsmConnect, CancelLeavesTheBlockByteIdentical) {
   Params p = Defaults();
   std::memset(p.reserved2353, 0x5A, sizeof p.reserved2353);
   p.CallStartingTime = 1234.0;
-  const std::vector<uint8_t> before = Bytes(p);
+  const std::vector<uint8_t> before = BytesOf(p);
   d.Queue([](DialogSession& s) {
     s.Select(7000, 3);
     s.SetText(7007, "0815");
@@ -770,7 +701,7 @@ TEST(GsmConnect, CancelLeavesTheBlockByteIdentical) {
     s.Click(kav::IDOK);
   });
   Item().Item()->ConfigureTest(&p);
-  EXPECT_EQ(Bytes(p), before);
+  EXPECT_EQ(BytesOf(p), before);
   EXPECT_EQ(d.h.Dialogs().Log().size(), 4u);
 }
 
@@ -796,7 +727,7 @@ TEST(GsmConnect, ConfigurationDialogs) {
           EXPECT_FALSE(s.IsEnabled(3)) << "multislot button in single slot mode";
           s.Click(kav::IDOK);
         }},
-       [](const Params& p) { EXPECT_EQ(Bytes(p), Bytes(Defaults())); }},
+       [](const Params& p) { EXPECT_EQ(BytesOf(p), BytesOf(Defaults())); }},
       {"a band proposes its channels over what was typed",
        {[](DialogSession& s) {
           s.SetText(7001, "999");

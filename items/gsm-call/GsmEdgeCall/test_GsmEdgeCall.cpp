@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../control/common/ItemTestSupport.h"
 #include "EdgeBlocks.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/Messages.h"
@@ -21,45 +21,19 @@ namespace {
 
 using edge::EdgeMeas;
 using edge::EdgeParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::Channel;
 using kav::test::Exchange;
-using kav::test::LoadedItem;
+using kav::test::Item;
+using kav::test::Marker;
+using kav::test::ReportTexts;
+using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
+using kav::test::Tester;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-EdgeParams Defaults() {
-  const std::vector<uint8_t> bytes = Item().DefaultParams();
-  EdgeParams p;
-  std::memcpy(&p, bytes.data(), sizeof p);
-  return p;
-}
-
-std::vector<uint8_t> Bytes(const EdgeParams& p) {
-  std::vector<uint8_t> bytes(sizeof p);
-  std::memcpy(bytes.data(), &p, sizeof p);
-  return bytes;
-}
-
-EdgeParams FromBytes(const std::vector<uint8_t>& bytes) {
-  EdgeParams p;
-  std::memcpy(&p, bytes.data(), sizeof p);
-  return p;
-}
-
-EdgeMeas MeasOf(const std::vector<uint8_t>& bytes) {
-  EdgeMeas m;
-  std::memcpy(&m, bytes.data(), sizeof m);
-  return m;
-}
+EdgeParams Defaults() { return kav::test::DefaultsAs<EdgeParams>(Item()); }
 
 // The doubles of an array that lies `offset` bytes into a measurement block.
 std::vector<double> ArrayAt(const std::vector<uint8_t>& meas, size_t offset, int count) {
@@ -89,40 +63,15 @@ void AssignGroups(SubModuleLink& link, int current) {
 }
 
 // Stands for the call set-up item before: the tester's groups, the call's function group and the options.
-class CallSetup : public TestItems {
-public:
-  CallSetup(int address, const char* options) : address_(address), options_(options) {}
-  void GetName(char* buffer, int length) override {
-    std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length));
-  }
-  bool ExecuteTest(void* link, void*) override {
-    auto& l = *static_cast<SubModuleLink*>(link);
-    AssignGroups(l, address_);
-    l.TesterOptions = options_;
-    return true;
-  }
-  bool EvaluateResult(void*, void*, void*) override { return true; }
-
-private:
-  int address_;
-  const char* options_;
-};
-
-// Counts its runs, to see where the sequence went on.
-class Marker : public TestItems {
-public:
-  explicit Marker(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
-
-Exchange T(std::string command, std::string answer = {}) {
-  return {Channel::Tester, std::move(command), std::move(answer)};
+StandIn CallSetup(int address, const char* options) {
+  return StandIn("GSM Call Setup", [=](SubModuleLink& l) {
+    AssignGroups(l, address);
+    l.TesterOptions = options;
+  });
 }
+
+// The many tester lines of the scripts here read better short.
+Exchange T(std::string command, std::string answer = {}) { return Tester(std::move(command), std::move(answer)); }
 
 // The report as rows: the texts of one line joined by " | ", an absent limit as "[]", a value
 // drawn in the passed or failed colour marked [P] or [F], and "----" for a rule across the report.
@@ -170,12 +119,12 @@ struct RunResult {
 
 RunResult RunEdge(int address, const char* options, const EdgeParams& p, std::vector<Exchange> script,
                   bool demo = false) {
-  CallSetup setup(address, options);
+  StandIn setup = CallSetup(address, options);
   Marker end("Test End");
   SequenceHarness h;
   h.SetDemo(demo);
   h.Add(&setup, nullptr, {});
-  const int edgeIndex = h.Add(Item(), Bytes(p));
+  const int edgeIndex = h.Add(Item(), BytesOf(p));
   h.Add(&end, nullptr, {});
   h.Expect(std::move(script));
   RunResult r;
@@ -268,7 +217,7 @@ TEST(GsmEdgeCall, TheTimingLimitKeyTwiceKeepsTheLimitThatIsUsed) {
   p.TimingErrorLimit = 5.0;
   p.TimingErrorLimit2 = 7.0;
   SubModuleLink link;
-  std::vector<uint8_t> bytes = Bytes(p);
+  std::vector<uint8_t> bytes = BytesOf(p);
   link.ClearParams();
   Item().Item()->SaveParameter(&link, bytes.data());
   EXPECT_EQ(link.ParamTags[23], "Timing_Error_Upper_Limit");
@@ -280,14 +229,14 @@ TEST(GsmEdgeCall, TheTimingLimitKeyTwiceKeepsTheLimitThatIsUsed) {
   for (size_t i = 0; i < tags.size(); ++i) link.AddParam(tags[i], values[i]);
   std::vector<uint8_t> back(bytes.size(), 0);
   Item().Item()->LoadParameter(&link, back.data());
-  EXPECT_EQ(FromBytes(back).TimingErrorLimit, 5.0);
-  EXPECT_EQ(FromBytes(back).TimingErrorLimit2, 7.0);
+  EXPECT_EQ(BlockAs<EdgeParams>(back).TimingErrorLimit, 5.0);
+  EXPECT_EQ(BlockAs<EdgeParams>(back).TimingErrorLimit2, 7.0);
 
   // A description of 45 characters from a file is cut to 39 and terminated.
   link.ClearParams();
   link.AddParam("Description", std::string(45, 'd'));
   Item().Item()->LoadParameter(&link, back.data());
-  EXPECT_EQ(kav::FieldText(FromBytes(back).Description), std::string(39, 'd'));
+  EXPECT_EQ(kav::FieldText(BlockAs<EdgeParams>(back).Description), std::string(39, 'd'));
 }
 
 // The measurement block: 512 bytes and each selected array behind it in a fixed order; its keys
@@ -306,7 +255,7 @@ TEST(GsmEdgeCall, MeasurementBlockSizesArraysAndKeys) {
     SCOPED_TRACE(kav::Format("burst %d mod %d sw %d", c.burst, c.mod, c.sw));
     EdgeParams p = Defaults();
     p.BurstGraphEnabled = c.burst, p.SpecModGraphEnabled = c.mod, p.SpecSwGraphEnabled = c.sw;
-    std::vector<uint8_t> params = Bytes(p);
+    std::vector<uint8_t> params = BytesOf(p);
     ASSERT_EQ(Item().Item()->GetMeasDataSize(params.data()), c.size);
     // Every byte of the block (slots and reserved bytes aside) carries a value of its own.
     std::vector<uint8_t> meas(static_cast<size_t>(c.size), 0);
@@ -384,7 +333,7 @@ TEST(GsmEdgeCall, MeasurementKeysInOrder) {
   ASSERT_EQ(expected.size(), 60u);
   EdgeParams p = Defaults();
   p.BurstGraphEnabled = p.SpecModGraphEnabled = p.SpecSwGraphEnabled = true;
-  std::vector<uint8_t> params = Bytes(p);
+  std::vector<uint8_t> params = BytesOf(p);
   std::vector<uint8_t> meas(static_cast<size_t>(Item().Item()->GetMeasDataSize(params.data())), 0);
   SubModuleLink link;
   link.ClearParams();
@@ -452,12 +401,12 @@ struct Stepped {
 
 Stepped Step(const EdgeParams& p, int step, const std::string& answer, std::vector<uint8_t> meas = {},
              int address = AddressOf(SecAddrGSM900Sig), const char* options = "") {
-  kav::test::ScopedDialogs host;
+  ScopedDialogs host;
   TestItems* item = Item().Item();
   SubModuleLink link;
   AssignGroups(link, address);
   link.TesterOptions = options;
-  std::vector<uint8_t> params = Bytes(p);
+  std::vector<uint8_t> params = BytesOf(p);
   if (meas.empty()) meas.assign(static_cast<size_t>(item->GetMeasDataSize(params.data())), 0);
   link.StepNumber = step;
   link.ItemDone = true;
@@ -468,7 +417,7 @@ Stepped Step(const EdgeParams& p, int step, const std::string& answer, std::vect
   link.TesterAnswers.push_back(answer);
   link.TesterAnswerCount = 1;
   item->EvaluateResult(&link, params.data(), meas.data());
-  s.params = FromBytes(params);
+  s.params = BlockAs<EdgeParams>(params);
   s.meas = meas;
   s.stepAfter = link.StepNumber;
   s.itemDone = link.ItemDone;
@@ -502,7 +451,7 @@ TEST(GsmEdgeCall, RunsOnlyInAGsmSignallingGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs host;
+    ScopedDialogs host;
     SubModuleLink link;
     AssignGroups(link, c.address);
     if (!c.groupsInstalled) std::fill(std::begin(link.SecAddressTable), std::end(link.SecAddressTable), -1);
@@ -586,7 +535,7 @@ TEST(GsmEdgeCall, StateAnswersSkipStepsOrStopTheItem) {
   EdgeParams slot0 = packet;
   slot0.MeasSlot = 0;
   const Stepped gamma = Step(slot0, 7, Repeated("0", 25) + ",2.9");
-  EXPECT_EQ(MeasOf(gamma.meas).Gamma, 2u);
+  EXPECT_EQ(BlockAs<EdgeMeas>(gamma.meas).Gamma, 2u);
   EXPECT_EQ(gamma.commands, std::vector<std::string>{"5;PROC:SIGN:PDAT:TCH:MSL:SCON?"});
 }
 
@@ -653,11 +602,6 @@ std::vector<Exchange> SwitchingOffsets(uint32_t mask) {
   return script;
 }
 
-std::vector<Exchange> operator+(std::vector<Exchange> a, const std::vector<Exchange>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 Scenario CircuitCallWithDefaults() {
   EdgeParams p = Defaults();
   p.AttenuationIn = 1.5, p.AttenuationOut = 2.5;
@@ -693,7 +637,7 @@ Scenario CircuitCallWithDefaults() {
                             T("CONF:SPEC:SWIT:NOSL 1"), T("INIT:SPEC:MSW"), T("FETC:SPEC:MSW?", "-1.50,0,MATC,MATC")};
   const int a = AddressOf(SecAddrGSM900Sig);
   return {"circuit call, defaults, combined spectrum", a, "J5", p, Prefixed(a, script), [](const RunResult& r) {
-            const EdgeMeas m = MeasOf(r.meas);
+            const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
             EXPECT_EQ(r.meas.size(), 512u);
             EXPECT_EQ(m.AvgPower.Value, 32.1);
             EXPECT_EQ(m.PeakPower, 32.6);
@@ -713,7 +657,7 @@ Scenario CircuitCallWithDefaults() {
             EXPECT_EQ(r.passed, 17);
             EXPECT_EQ(r.failed, 0);
             EXPECT_EQ(r.nan, 0);
-            const EdgeParams p = FromBytes(r.params);
+            const EdgeParams p = BlockAs<EdgeParams>(r.params);
             EXPECT_TRUE(p.PowerMeasActive && p.ModMeasActive && p.SpectrumMeasActive);
             EXPECT_FALSE(p.VarOffsetSelected || p.GprsOption || p.PacketData || p.MultiSlot);
           }};
@@ -758,12 +702,12 @@ Scenario PacketDataWithModulationSpectrum() {
   const int a = AddressOf(SecAddrGSM1800Sig);
   return {"packet data on GSM 1800: burst array, modulation spectrum alone", a, "J5,J71", p, Prefixed(a, script),
           [](const RunResult& r) {
-            const EdgeParams p = FromBytes(r.params);
+            const EdgeParams p = BlockAs<EdgeParams>(r.params);
             EXPECT_TRUE(p.GprsOption && p.PacketData);
             EXPECT_FALSE(p.MultiSlot || p.SpectrumMeasActive);
             EXPECT_EQ(p.Connector, 1);
             ASSERT_EQ(r.meas.size(), 512u + 5344u + 584u);
-            const EdgeMeas m = MeasOf(r.meas);
+            const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
             EXPECT_EQ(m.Gamma, 2u);
             EXPECT_EQ(m.AvgPower.Executed, 0xFF);  // "NAN"
             EXPECT_EQ(m.TemplateExecuted, 1);
@@ -811,8 +755,8 @@ Scenario MultislotWithSwitchingSpectrum() {
   const int a = AddressOf(SecAddrGSM850Sig);
   return {"multislot on GSM 850: switching spectrum alone, no call moves", a, "", p, Prefixed(a, script),
           [](const RunResult& r) {
-            EXPECT_TRUE(FromBytes(r.params).MultiSlot);
-            const EdgeMeas m = MeasOf(r.meas);
+            EXPECT_TRUE(BlockAs<EdgeParams>(r.params).MultiSlot);
+            const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
             EXPECT_EQ(m.SpecRefPower, 5.0);
             EXPECT_EQ(m.SpecSwExecuted, 0xFF);
             EXPECT_EQ(kav::FieldText(m.SpecSw), "NAN");
@@ -852,7 +796,7 @@ Scenario CombinedSpectrumWithArrays() {
   const int a = AddressOf(SecAddrGSM1900Sig);
   return {"GSM 1900: combined spectrum with both arrays and variable points", a, "", p, Prefixed(a, script),
           [](const RunResult& r) {
-            const EdgeMeas m = MeasOf(r.meas);
+            const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
             EXPECT_EQ(m.SpecRefPower, 0.5);
             EXPECT_TRUE(m.SpecModPassed);
             EXPECT_FALSE(m.SpecSwPassed);
@@ -954,7 +898,7 @@ TEST(GsmEdgeCall, PowerVerdictsAtTheirLimits) {
     p.*c.only = true;
     const Stepped s = Step(p, 17, c.answer);
     EXPECT_EQ(s.commands.size(), 6u);
-    const EdgeMeas m = MeasOf(s.meas);
+    const EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
     EXPECT_EQ(c.executed ? m.*c.executed : m.AvgPower.Executed, c.expectExecuted);
     EXPECT_EQ(s.passed, c.passed);
     EXPECT_EQ(s.failed, c.failed);
@@ -967,7 +911,7 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
   EdgeParams p = Defaults();
   p.MeasurementMode = 1;
   Stepped s = Step(p, 19, kModulationAnswer);
-  EdgeMeas m = MeasOf(s.meas);
+  EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
   EXPECT_EQ(m.Evm95.Value, 3.0);
   EXPECT_EQ(m.EvmPeak.Value, 14.0);
   EXPECT_EQ(m.EvmRms.Value, 5.0);
@@ -982,12 +926,12 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
   std::string answer = kModulationAnswer;
   answer.replace(answer.find("14.0"), 4, "NAN");
   s = Step(p, 19, answer);
-  EXPECT_EQ(MeasOf(s.meas).EvmPeak.Executed, 0xFF);
+  EXPECT_EQ(BlockAs<EdgeMeas>(s.meas).EvmPeak.Executed, 0xFF);
   EXPECT_EQ(s.nan, 1);
   EXPECT_EQ(s.passed, 10);
   p.MeasurementMode = 0;
   s = Step(p, 19, answer);
-  EXPECT_EQ(MeasOf(s.meas).EvmPeak.Executed, 1);
+  EXPECT_EQ(BlockAs<EdgeMeas>(s.meas).EvmPeak.Executed, 1);
   EXPECT_EQ(s.nan, 0);
 
   // Upper bound for the origin offset; magnitude for the others, where a negative limit passes nothing.
@@ -1004,7 +948,7 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
     q.EvmRmsLimit = e.evmRmsLimit;
     std::string a = kModulationAnswer;
     a.replace(a.find("-40.0"), 5, e.origin);
-    m = MeasOf(Step(q, 19, a).meas);
+    m = BlockAs<EdgeMeas>(Step(q, 19, a).meas);
     EXPECT_EQ(m.OriginOffset.Passed, e.originPassed);
     EXPECT_EQ(m.EvmRms.Passed, e.evmRmsPassed);
     EXPECT_EQ(m.Evm95.Executed, 0);  // not selected
@@ -1036,7 +980,7 @@ TEST(GsmEdgeCall, SpectrumVerdicts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Stepped s = Step(c.params, c.step, c.answer);
-    const EdgeMeas m = MeasOf(s.meas);
+    const EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
     EXPECT_EQ(m.SpecModExecuted, c.modExecuted);
     EXPECT_EQ(m.SpecSwExecuted, c.swExecuted);
     EXPECT_EQ(m.SpecRefPower, c.answer[0] == 'N' ? 0.0 : -1.0);
@@ -1115,8 +1059,8 @@ TEST(GsmEdgeCall, TooFewValuesEndTheItemAndStoreNothing) {
   ASSERT_TRUE(r.ok) << r.errors.front();
   EXPECT_EQ(r.messages, std::vector<std::string>{kTooFew});
   EXPECT_EQ(r.itemsRun.back(), "Test End");
-  EXPECT_EQ(MeasOf(r.meas).AvgPower.Executed, 1);
-  EXPECT_EQ(MeasOf(r.meas).EvmRms.Executed, 0);
+  EXPECT_EQ(BlockAs<EdgeMeas>(r.meas).AvgPower.Executed, 1);
+  EXPECT_EQ(BlockAs<EdgeMeas>(r.meas).EvmRms.Executed, 0);
   EXPECT_EQ(r.passed, 1);
 }
 
@@ -1126,7 +1070,7 @@ TEST(GsmEdgeCall, ReferenceSlotsHoldZero) {
   std::vector<uint8_t> meas(512, 0);
   for (size_t at : {size_t{84}, size_t{364}, size_t{372}}) std::memset(meas.data() + at, 0xAB, 4);
   const Stepped s = Step(p, 17, PowerAnswer("32", "32", "0", "MATC"), meas);
-  const EdgeMeas m = MeasOf(s.meas);
+  const EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
   EXPECT_EQ(m.PowerGraphSlot, 0u);
   EXPECT_EQ(m.SpecModGraphSlot, 0u);
   EXPECT_EQ(m.SpecSwGraphSlot, 0u);
@@ -1145,11 +1089,11 @@ TEST(GsmEdgeCall, DemoValuesLieWithinTheLimitsAndAllPass) {
     EXPECT_EQ(r.passed, 17);
     EXPECT_EQ(r.failed, 0);
     EXPECT_EQ(r.nan, 0);
-    const EdgeParams after = FromBytes(r.params);
+    const EdgeParams after = BlockAs<EdgeParams>(r.params);
     EXPECT_TRUE(after.PacketData);
     EXPECT_FALSE(after.MultiSlot);
     EXPECT_EQ(after.Connector, 1);
-    const EdgeMeas m = MeasOf(r.meas);
+    const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
     EXPECT_EQ(m.Gamma, 3u);
     for (double power : {m.AvgPower.Value, m.PeakPower}) {
       EXPECT_GE(power, 31.0);
@@ -1210,20 +1154,17 @@ TEST(GsmEdgeCall, DemoValuesLieWithinTheLimitsAndAllPass) {
 
 // The report parts of one block drawn on a fresh surface, as rows; `ended` gets each part's result.
 std::vector<std::string> DrawParts(const EdgeParams& p, std::vector<uint8_t> meas, std::vector<bool>* ended = nullptr) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
-  std::vector<uint8_t> params = Bytes(p);
+  kav::test::RecordingCanvas canvas;
+  std::vector<uint8_t> params = BytesOf(p);
   for (int part = -1; part <= 8; ++part) {
-    const bool done = Item().Item()->DisplayResult(&link, params.data(), meas.data(), part);
+    const bool done = Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
     if (ended) ended->push_back(done);
   }
-  return ReportRows(surface.Calls());
+  return ReportRows(canvas.surface.Calls());
 }
 
 std::vector<uint8_t> MeasBlock(const EdgeParams& p, const EdgeMeas& m) {
-  std::vector<uint8_t> params = Bytes(p);
+  std::vector<uint8_t> params = BytesOf(p);
   std::vector<uint8_t> meas(static_cast<size_t>(Item().Item()->GetMeasDataSize(params.data())), 0);
   std::memcpy(meas.data(), &m, sizeof m);
   return meas;
@@ -1403,15 +1344,12 @@ struct Drawn {
   std::vector<std::string> calls;
 };
 Drawn DrawGraph(const EdgeParams& p, std::vector<uint8_t> meas, int address, int part) {
-  SubModuleLink link;
-  AssignGroups(link, address);
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
-  std::vector<uint8_t> params = Bytes(p);
+  kav::test::RecordingCanvas canvas;
+  AssignGroups(canvas.link, address);
+  std::vector<uint8_t> params = BytesOf(p);
   Drawn d;
-  d.ended = Item().Item()->DisplayGraphic(&link, params.data(), meas.data(), part);
-  d.calls = surface.Calls();
+  d.ended = Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part);
+  d.calls = canvas.surface.Calls();
   return d;
 }
 
@@ -1500,7 +1438,7 @@ TEST(GsmEdgeCall, PowerGraphTemplateLevels) {
     PutArray(meas, 512, curve);
     const Drawn d = DrawGraph(p, meas, AddressOf(c.group), 0);
     EXPECT_FALSE(d.ended);
-    const std::vector<std::string> texts = kav::test::ReportTexts(d.calls);
+    const std::vector<std::string> texts = ReportTexts(d.calls);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Power Graphic"), texts.end());
     const std::string subtitle = c.packet ? kav::Format("Gamma: %u,  Channel: 62, Avg. Burst Power: %3.1f dBm", c.gamma, c.power)
                                           : kav::Format("PCL: %u,  Channel: 62, Avg. Burst Power: %3.1f dBm", c.pcl, c.power);
@@ -1552,7 +1490,7 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
     m.Gamma = c.gamma;
     const Drawn d = DrawGraph(p, MeasBlock(p, m), AddressOf(c.group), c.part);
     EXPECT_EQ(d.ended, c.part == 2);
-    const std::vector<std::string> texts = kav::test::ReportTexts(d.calls);
+    const std::vector<std::string> texts = ReportTexts(d.calls);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.part == 1 ? "Spectrum due to Modulation" : "Spectrum due to Switching"),
               texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "-1.8"), texts.end());  // the bar labels
@@ -1578,11 +1516,11 @@ TEST(GsmEdgeCall, GraphsDrawnOnlyWhereSelectedAndMeasured) {
   for (int part : {0, 1}) {
     d = DrawGraph(p, MeasBlock(p, m), AddressOf(SecAddrGSM900Sig), part);
     EXPECT_FALSE(d.ended) << part;
-    EXPECT_TRUE(kav::test::ReportTexts(d.calls).empty()) << part;
+    EXPECT_TRUE(ReportTexts(d.calls).empty()) << part;
   }
   d = DrawGraph(p, MeasBlock(p, m), AddressOf(SecAddrGSM900Sig), 2);
   EXPECT_TRUE(d.ended);
-  EXPECT_FALSE(kav::test::ReportTexts(d.calls).empty());
+  EXPECT_FALSE(ReportTexts(d.calls).empty());
   EXPECT_FALSE(DrawGraph(p, MeasBlock(p, m), AddressOf(SecAddrGSM900Sig), 3).ended);
   // Not measured: no graph.
   m.SpecSwExecuted = 0;
@@ -1598,7 +1536,7 @@ TEST(GsmEdgeCall, GraphsDrawnOnlyWhereSelectedAndMeasured) {
     for (int part : {0, 1, 2}) {
       SCOPED_TRACE(kav::Format("address %i, part %i", address, part));
       d = DrawGraph(p, MeasBlock(p, m), address, part);
-      EXPECT_FALSE(kav::test::ReportTexts(d.calls).empty());
+      EXPECT_FALSE(ReportTexts(d.calls).empty());
       EXPECT_EQ(std::find(d.calls.begin(), d.calls.end(), kMaskPen), d.calls.end());
       if (part == 0) {
         EXPECT_EQ(std::count(d.calls.begin(), d.calls.end(), "pen solid 1 800000"), 1);
@@ -1611,14 +1549,14 @@ TEST(GsmEdgeCall, GraphsDrawnOnlyWhereSelectedAndMeasured) {
 TEST(GsmEdgeCall, ReportOfARunWithAllGraphs) {
   EdgeParams p = Defaults();
   p.BurstGraphEnabled = p.SpecModGraphEnabled = p.SpecSwGraphEnabled = true;
-  CallSetup setup(AddressOf(SecAddrGSM900Sig), "");
+  StandIn setup = CallSetup(AddressOf(SecAddrGSM900Sig), "");
   SequenceHarness h;
   h.SetDemo(true);
   h.Add(&setup, nullptr, {});
-  h.Add(Item(), Bytes(p));
+  h.Add(Item(), BytesOf(p));
   ASSERT_TRUE(h.Run());
   const std::vector<std::string> calls = h.DrawReport();
-  const std::vector<std::string> texts = kav::test::ReportTexts(calls);
+  const std::vector<std::string> texts = ReportTexts(calls);
   for (const char* title : {"Power Graphic", "Spectrum due to Modulation", "Spectrum due to Switching"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
   for (const char* subtitle : {"Gamma: 3,  Channel: 62", "Gamma: 3,  Channel: 62, Avg. Burst Power: 20.0 dBm"})
@@ -1636,7 +1574,7 @@ TEST(GsmEdgeCall, DialogsEditTheBlockOnlyOnOk) {
   EdgeParams p = Defaults();
   p.ModGraphicsEnabled = true;  // no control: OK keeps it
   p.SpecSwOffsets |= 0x1;       // a bit no button stands for: OK drops it
-  std::vector<uint8_t> block = Bytes(p);
+  std::vector<uint8_t> block = BytesOf(p);
   SequenceHarness h;  // the main window's attenuation mode and the dialog host
   h.SetAttenuationMode(1);
   std::string caption, limitsCaption;
@@ -1695,7 +1633,7 @@ TEST(GsmEdgeCall, DialogsEditTheBlockOnlyOnOk) {
   Item().Item()->ConfigureTest(block.data());
   EXPECT_EQ(caption, "GSM Call Edge ( 8PSK )");
   EXPECT_EQ(limitsCaption, "Edge Limits");
-  const EdgeParams q = FromBytes(block);
+  const EdgeParams q = BlockAs<EdgeParams>(block);
   EXPECT_EQ(q.SpecSwOffsets, 0x408u);  // 400 and 1800 kHz; bit 0 dropped
   EXPECT_EQ(q.SpecModOffsets, 0x9u);   // 100 and 400 kHz
   EXPECT_EQ(q.TimingErrorLimit, 3.5);
@@ -1748,7 +1686,7 @@ TEST(GsmEdgeCall, TheTypedTimingLimitJudges) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(block.data());
-  EdgeParams p = FromBytes(block);
+  EdgeParams p = BlockAs<EdgeParams>(block);
   for (bool* flag : {&p.AvgPowerEnabled, &p.PeakPowerEnabled, &p.TemplateEnabled}) *flag = false;
   EXPECT_EQ(Step(p, 17, PowerAnswer("0", "0", "0.25", "MATC")).passed, 1);
   EXPECT_EQ(Step(p, 17, PowerAnswer("0", "0", "0.3", "MATC")).failed, 1);

@@ -8,106 +8,48 @@
 #include <string>
 #include <vector>
 
-#include "../../control/common/ItemTestSupport.h"
 #include "HandoffBlocks.h"
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Secret.h"
-#include "kav/Tick.h"
 
 namespace {
 
 using kav::handoff::HandoffMeas;
 using kav::handoff::HandoffParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::Channel;
-using kav::test::LoadedItem;
+using kav::test::InstallGroups;
+using kav::test::Item;
+using kav::test::ManualClock;
+using kav::test::Marker;
+using kav::test::ReportTexts;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
 
 constexpr int kGsm900 = 5;   // secondary addresses the fake call setup hands out
 constexpr int kGsm1800 = 6;
 constexpr int kWcdma = 8;
 constexpr int kCdma = 11;
 
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-HandoffParams Defaults() {
-  const std::vector<uint8_t> bytes = Item().DefaultParams();
-  HandoffParams p;
-  std::memcpy(&p, bytes.data(), sizeof p);
-  return p;
-}
-
-std::vector<uint8_t> Bytes(const HandoffParams& p) {
-  std::vector<uint8_t> bytes(sizeof p);
-  std::memcpy(bytes.data(), &p, sizeof p);
-  return bytes;
-}
-
-HandoffParams ParamsOf(const std::vector<uint8_t>& bytes) {
-  HandoffParams p;
-  std::memcpy(&p, bytes.data(), sizeof p);
-  return p;
-}
-
-HandoffMeas MeasOf(const std::vector<uint8_t>& bytes) {
-  HandoffMeas m;
-  std::memcpy(&m, bytes.data(), sizeof m);
-  return m;
-}
+HandoffParams Defaults() { return kav::test::DefaultsAs<HandoffParams>(Item()); }
 
 // The tester's function groups as a run sets them up, with the current group of a GSM call setup.
 void SetGroups(SubModuleLink& link, int current, int wcdma = kWcdma) {
   for (int32_t& a : link.SecAddressTable) a = -1;
-  link.SecAddressTable[SecAddrGSM900Sig] = kGsm900;
-  link.SecAddressTable[SecAddrGSM1800Sig] = kGsm1800;
-  link.SecAddressTable[SecAddrCDMACellSig] = kCdma;
-  link.SecAddressTable[SecAddrWCDMASig] = wcdma;
-  link.CurrentSecAddress = current;
+  InstallGroups(link,
+                {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}, {SecAddrCDMACellSig, kCdma},
+                 {SecAddrWCDMASig, wcdma}},
+                current);
 }
 
 // Stands in for the call setup before the handover: hands out the groups, leaves the call on one.
-class FakeCallSetup : public TestItems {
-public:
-  FakeCallSetup(int current, int wcdma) : current_(current), wcdma_(wcdma) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "Fake Call Setup", static_cast<size_t>(length)); }
-  bool ExecuteTest(void* link, void*) override {
-    SetGroups(*static_cast<SubModuleLink*>(link), current_, wcdma_);
-    return true;
-  }
-
-private:
-  int current_, wcdma_;
-};
-
-// Counts its runs, to see where the sequence goes on.
-class Marker : public TestItems {
-public:
-  explicit Marker(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
-
-// A tick count the tests set.
-uint32_t g_now = 0;
-uint32_t FakeTick() { return g_now; }
-class FakeClock {
-public:
-  FakeClock() { kav::SetTickSource(&FakeTick); }
-  ~FakeClock() { kav::SetTickSource(nullptr); }
-};
+StandIn FakeCallSetup(int current, int wcdma) {
+  return StandIn("Fake Call Setup", [=](SubModuleLink& l) { SetGroups(l, current, wcdma); });
+}
 
 const std::string kKey = "'" + kav::MarkSecret("5A7C19E3B4D2F86B") + "','" + kav::MarkSecret("C3E19B57A2D8E46F") + "'";
 
@@ -157,7 +99,7 @@ TEST(GsmHandoff, NameSizesAndDefaults) {
   std::vector<uint8_t> p = Item().DefaultParams();
   EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 12);
   EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
-  const HandoffParams d = ParamsOf(p);
+  const HandoffParams d = BlockAs<HandoffParams>(p);
   EXPECT_EQ(d.TrafficData, 3);
   EXPECT_EQ(d.RmcTestMode, 3);
   EXPECT_EQ(d.DownlinkChannel, 10562u);
@@ -244,7 +186,7 @@ TEST(GsmHandoff, CommonSettingsByValidFlags) {
     std::vector<uint8_t> p = Item().DefaultParams();
     CommonSettingsBlock block{2.5, 3.5, 0, c.flags};
     Item().Item()->CommonSettings(p.data(), &block);
-    const HandoffParams q = ParamsOf(p);
+    const HandoffParams q = BlockAs<HandoffParams>(p);
     EXPECT_EQ(q.AttenuationIn, c.in) << c.flags;
     EXPECT_EQ(q.AttenuationOut, c.out) << c.flags;
     EXPECT_EQ(q.Connector, c.connector) << c.flags;
@@ -272,7 +214,7 @@ TEST(GsmHandoff, FunctionGroupCheck) {
   };
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeCallSetup setup(c.current, c.wcdma);
+    StandIn setup = FakeCallSetup(c.current, c.wcdma);
     Marker body("Body"), end("Test End");
     SequenceHarness h;
     h.Add(&setup, nullptr, {});
@@ -292,7 +234,7 @@ TEST(GsmHandoff, FunctionGroupCheck) {
       EXPECT_EQ(log[0].text, c.message);
       EXPECT_EQ(h.Link().CurrentSecAddress, c.current);
       // No verdict: the report shows the handover as not performed.
-      EXPECT_EQ(MeasOf(h.Meas(1)).HandoverTestExecuted, false);
+      EXPECT_EQ(BlockAs<HandoffMeas>(h.Meas(1)).HandoverTestExecuted, false);
     } else {
       h.Expect({{Channel::Tester, std::to_string(c.current) + ";SENS:SIGN:STAT?", "CED"},
                 {Channel::Tester, std::to_string(c.current) + ";INP:STAT?", "RF2"}});
@@ -310,13 +252,13 @@ TEST(GsmHandoff, FunctionGroupCheck) {
 // The whole handover with the defaults: every command byte for byte, the call asked for on the
 // WCDMA group after "ACT HAND" until it stands, the verdict, and the groups left behind.
 TEST(GsmHandoff, HandsTheCallOverAndWaitsForItOnTheWcdmaGroup) {
-  FakeCallSetup setup(kGsm900, kWcdma);
+  StandIn setup = FakeCallSetup(kGsm900, kWcdma);
   SequenceHarness h;
   h.Add(&setup, nullptr, {});
   HandoffParams p = Defaults();
   p.KeepRfPort = true;
   p.Connector = 1;
-  h.Add(Item(), Bytes(p));
+  h.Add(Item(), BytesOf(p));
   h.Expect(DefaultScript());
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   // Steps 0 to 15, step 12 twice: once waiting 50 ms, once with the call standing.
@@ -333,21 +275,21 @@ TEST(GsmHandoff, HandsTheCallOverAndWaitsForItOnTheWcdmaGroup) {
   EXPECT_EQ(h.Link().FailedCount, 0);
   EXPECT_EQ(h.Link().CurrentSecAddress, kWcdma);
   EXPECT_FALSE(h.Link().SystemSwitched);
-  const HandoffMeas m = MeasOf(h.Meas(1));
+  const HandoffMeas m = BlockAs<HandoffMeas>(h.Meas(1));
   EXPECT_TRUE(m.HandoverTestPassed);
   EXPECT_TRUE(m.HandoverTestExecuted);
   EXPECT_EQ(m.PowerClass, 0);
   // "RF1" at step 2 with "Keep RF Port": the run's block takes connector 0 (the script's RF1 commands).
-  EXPECT_EQ(ParamsOf(h.Params(1)).Connector, 0);
+  EXPECT_EQ(BlockAs<HandoffParams>(h.Params(1)).Connector, 0);
   EXPECT_TRUE(h.Dialogs().Log().empty());
 
   std::vector<std::string> report = kDefaultReport;
   report.push_back("Handover to WCDMA:");
   report.push_back("passed");
-  EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()), report);
+  EXPECT_EQ(ReportTexts(h.DrawReport()), report);
   // The settings are optional headings; the verdict stays in the condensed view.
   h.Link().ViewMode = ViewCondensed;
-  EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()), (std::vector<std::string>{"Handover to WCDMA:", "passed"}));
+  EXPECT_EQ(ReportTexts(h.DrawReport()), (std::vector<std::string>{"Handover to WCDMA:", "passed"}));
 }
 
 // The key halves go out marked, so that the traffic log and the demo list show "****".
@@ -569,7 +511,7 @@ TEST(GsmHandoff, WaitForTheWcdmaCall) {
       {"a limit beyond 32-bit milliseconds", 0, 0xFFFFFFFFu, 4294968, 1, "SYNC", StepRepeat, false, false},
       {"empty answer list", 1000, 1000, 30, 0, "", StepRepeat, false, false},
   };
-  FakeClock clock;
+  ManualClock clock;
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     SubModuleLink link;
@@ -581,7 +523,7 @@ TEST(GsmHandoff, WaitForTheWcdmaCall) {
     p.MaximumTime = c.maximumTime;
     HandoffMeas m{};
     m.CallStartingTime = c.stamp;
-    g_now = c.now;
+    clock.Set(c.now);
     Item().Item()->EvaluateResult(&link, &p, &m);
     EXPECT_EQ(link.StepResult, c.stepResult);
     EXPECT_EQ(link.StepDelay, c.stepResult == StepRepeat ? 50 : 0);
@@ -596,7 +538,7 @@ TEST(GsmHandoff, WaitForTheWcdmaCall) {
   link.StepNumber = 10;
   HandoffParams p = Defaults();
   HandoffMeas m{};
-  g_now = nearWrap;
+  clock.Set(nearWrap);
   Item().Item()->EvaluateResult(&link, &p, &m);
   EXPECT_EQ(m.CallStartingTime, nearWrap);
 }
@@ -604,27 +546,25 @@ TEST(GsmHandoff, WaitForTheWcdmaCall) {
 // A call that never stands on the WCDMA side: failed, no message, and the item still reads
 // the identities on steps 13 and 14.
 TEST(GsmHandoff, CallThatNeverStandsFails) {
-  FakeCallSetup setup(kGsm900, kWcdma);
+  StandIn setup = FakeCallSetup(kGsm900, kWcdma);
   SequenceHarness h;
   h.Add(&setup, nullptr, {});
   HandoffParams p = Defaults();
   p.MaximumTime = 0;
-  h.Add(Item(), Bytes(p));
+  h.Add(Item(), BytesOf(p));
   std::vector<kav::test::Exchange> script = DefaultScript("SYNC");
   script.erase(script.end() - 3);  // one query of the state: the time is over at once
   h.Expect(script);
   // Every reading of the clock is a millisecond later: a wait of 0 s is over at the first poll.
-  FakeClock clock;
-  g_now = 5000;
-  kav::SetTickSource([]() -> uint32_t { return g_now++; });
+  ManualClock clock(5000, 1);
   ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const HandoffMeas m = MeasOf(h.Meas(1));
+  const HandoffMeas m = BlockAs<HandoffMeas>(h.Meas(1));
   EXPECT_TRUE(m.HandoverTestExecuted);
   EXPECT_FALSE(m.HandoverTestPassed);
   EXPECT_EQ(h.Link().FailedCount, 1);
   EXPECT_EQ(h.Link().PassedCount, 0);
   EXPECT_TRUE(h.Dialogs().Log().empty());
-  EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()).back(), "failed");
+  EXPECT_EQ(ReportTexts(h.DrawReport()).back(), "failed");
 }
 
 // A block from a file whose key would end the quoted command: the item ends with a message
@@ -633,14 +573,14 @@ TEST(GsmHandoff, RefusesKeysThatWouldBreakTheCommand) {
   for (const char* bad : {"12'34", "12\"34", "12;*RST", "12\r34", "12\n34"}) {
     for (int part = 0; part < 2; ++part) {
       SCOPED_TRACE(std::string(bad) + " in part " + std::to_string(part + 1));
-      FakeCallSetup setup(kGsm900, kWcdma);
+      StandIn setup = FakeCallSetup(kGsm900, kWcdma);
       Marker end("Test End");
       SequenceHarness h;
       h.Add(&setup, nullptr, {});
       HandoffParams p = Defaults();
       std::memset(part == 0 ? p.AuthenticationPart1 : p.AuthenticationPart2, 0, 17);
       std::strcpy(part == 0 ? p.AuthenticationPart1 : p.AuthenticationPart2, bad);
-      h.Add(Item(), Bytes(p));
+      h.Add(Item(), BytesOf(p));
       h.Add(&end, nullptr, {});
       h.Expect({});
       ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -655,7 +595,7 @@ TEST(GsmHandoff, RefusesKeysThatWouldBreakTheCommand) {
       p.AuthenticationActive = false;
       SequenceHarness off;
       off.Add(&setup, nullptr, {});
-      off.Add(Item(), Bytes(p));
+      off.Add(Item(), BytesOf(p));
       off.Expect({{Channel::Tester, "5;SENS:SIGN:STAT?", "CEST"}});
       EXPECT_FALSE(off.Run(4));
       EXPECT_EQ(off.Steps()[1].stepResult, StepContinue);
@@ -673,20 +613,20 @@ TEST(GsmHandoff, RefusesKeysThatWouldBreakTheCommand) {
 }
 
 TEST(GsmHandoff, DemoRun) {
-  FakeCallSetup setup(kGsm900, kWcdma);
+  StandIn setup = FakeCallSetup(kGsm900, kWcdma);
   SequenceHarness h;
   h.SetDemo(true);
   h.Add(&setup, nullptr, {});
   HandoffParams p = Defaults();
   p.Connector = 0;
-  h.Add(Item(), Bytes(p));
+  h.Add(Item(), BytesOf(p));
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   EXPECT_EQ(h.Steps().size(), 1u + 16u);
   EXPECT_EQ(h.Link().PassedCount, 1);
   EXPECT_EQ(h.Link().CurrentSecAddress, kWcdma);
-  const HandoffMeas m = MeasOf(h.Meas(1));
+  const HandoffMeas m = BlockAs<HandoffMeas>(h.Meas(1));
   EXPECT_TRUE(m.HandoverTestPassed && m.HandoverTestExecuted);
-  EXPECT_EQ(ParamsOf(h.Params(1)).Connector, 1);  // "Keep RF Port" takes RF2 in demo mode
+  EXPECT_EQ(BlockAs<HandoffParams>(h.Params(1)).Connector, 1);  // "Keep RF Port" takes RF2 in demo mode
   EXPECT_EQ(h.Steps()[11].commands[0], "8;INP:STAT RF2");
 }
 
@@ -720,9 +660,9 @@ TEST(GsmHandoff, ReportHeadingsByCallType) {
     SequenceHarness h;
     HandoffParams p = Defaults();
     c.change(p);
-    h.Add(Item(), Bytes(p));
+    h.Add(Item(), BytesOf(p));
     h.Meas(0).assign(12, 0);
-    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    const auto texts = ReportTexts(h.DrawReport());
     ASSERT_EQ(texts.size(), 6u);
     if (c.first) {
       EXPECT_EQ(texts[0], c.first);
@@ -847,10 +787,10 @@ TEST(GsmHandoffDialog, ShowsTheBlockAndCancelLeavesItByteIdentical) {
 TEST(GsmHandoffDialog, ChannelsFollowTheBandAndOkStoresTheControls) {
   SequenceHarness h;
   std::vector<uint8_t> p = StoredBlock();
-  HandoffParams q = ParamsOf(p);
+  HandoffParams q = BlockAs<HandoffParams>(p);
   q.DelayBeforeCalling = 1001;  // no control: OK must keep it to the millisecond
   q.ExcludeCodeSetting = 15;
-  p = Bytes(q);
+  p = BytesOf(q);
   for (size_t at : {28, 262, 308}) p[at] = 0xA5;
   h.Dialogs().QueueDialog([&](DialogSession& s) {
     s.SetText(kUplink, "9888");
@@ -881,7 +821,7 @@ TEST(GsmHandoffDialog, ChannelsFollowTheBandAndOkStoresTheControls) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(p.data());
-  const HandoffParams after = ParamsOf(p);
+  const HandoffParams after = BlockAs<HandoffParams>(p);
   EXPECT_EQ(after.OperatingBandIndex, 1);
   EXPECT_EQ(after.DownlinkChannel, 9938u);
   EXPECT_EQ(after.UplinkChannel, 9538u);
@@ -938,7 +878,7 @@ TEST(GsmHandoffDialog, AttenuationsFromThePhoneDatabaseAreShownOnly) {
   HandoffParams q = Defaults();
   q.AttenuationIn = 2.5;
   q.AttenuationOut = 3.5;
-  std::vector<uint8_t> p = Bytes(q);
+  std::vector<uint8_t> p = BytesOf(q);
   h.Dialogs().QueueDialog([](DialogSession& s) {
     EXPECT_FALSE(s.IsEnabled(kAttIn));
     EXPECT_FALSE(s.IsEnabled(kAttOut));
@@ -950,7 +890,7 @@ TEST(GsmHandoffDialog, AttenuationsFromThePhoneDatabaseAreShownOnly) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(ParamsOf(p).AttenuationIn, 2.5);
+  EXPECT_EQ(BlockAs<HandoffParams>(p).AttenuationIn, 2.5);
 }
 
 // The sub-dialogs work on the dialog's copy: a cancelled 7013 keeps the earlier values, a
@@ -995,7 +935,7 @@ TEST(GsmHandoffDialog, SubDialogsReachTheBlockOnlyThroughOk) {
   });
   Item().Item()->ConfigureTest(p.data());
   EXPECT_EQ(step, 3);
-  const HandoffParams after = ParamsOf(p);
+  const HandoffParams after = BlockAs<HandoffParams>(p);
   EXPECT_EQ(after.Mcc, 262u);
   EXPECT_EQ(after.TrafficData, 6);
   EXPECT_EQ(after.AmrSelection, 8u);
@@ -1057,7 +997,7 @@ TEST(GsmHandoffDialog, CallSetupDialogChecks) {
                                                 "Please enter no more than 16 characters.", badKey, badKey, badKey}));
   // No message shows the key.
   for (const auto& shown : h.Dialogs().Log()) EXPECT_EQ(shown.text.find("0123456789ABCDEF"), std::string::npos);
-  const HandoffParams after = ParamsOf(p);
+  const HandoffParams after = BlockAs<HandoffParams>(p);
   EXPECT_EQ(after.T313, 15);
   EXPECT_DOUBLE_EQ(after.ReportedCpichPower, 30.0);
   EXPECT_STREQ(after.AuthenticationPart1, "0123456789ABCDEF");
@@ -1069,7 +1009,7 @@ TEST(GsmHandoffDialog, TargetNetworkOkRefusesAStoredKeyThatCannotBeSent) {
   SequenceHarness h;
   HandoffParams q = Defaults();
   std::strcpy(q.AuthenticationPart2, "AB\"CD");
-  std::vector<uint8_t> p = Bytes(q);
+  std::vector<uint8_t> p = BytesOf(q);
   h.Dialogs().QueueDialog([&](DialogSession& s) {
     s.Click(kOk);
     EXPECT_FALSE(s.Ended());
@@ -1087,7 +1027,7 @@ TEST(GsmHandoffDialog, TargetNetworkOkRefusesAStoredKeyThatCannotBeSent) {
   const auto log = h.Dialogs().Log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].text, "The authentication key may not hold a quote, ';' or a line break.");
-  EXPECT_STREQ(ParamsOf(p).AuthenticationPart2, "ABCD");
+  EXPECT_STREQ(BlockAs<HandoffParams>(p).AuthenticationPart2, "ABCD");
 }
 
 }  // namespace

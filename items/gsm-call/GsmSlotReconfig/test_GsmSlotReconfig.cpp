@@ -2,45 +2,34 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
 namespace {
 
 using kav::test::Channel;
+using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::LoadedItem;
+using kav::test::Get;
+using kav::test::Item;
+using kav::test::LastStepOf;
+using kav::test::Marker;
+using kav::test::Put;
+using kav::test::ReportLines;
+using kav::test::ReportTexts;
+using kav::test::ScopedDialogs;
+using kav::test::SentCommands;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
 
 constexpr size_t kDownEnable = 0, kUpEnable = 32, kLevel = 64, kTch = 128, kTimeSlot = 132, kGamma = 136,
                  kReference = 168, kBcchMode = 176, kParamSize = 184;
 constexpr int kGsm900 = 3, kGsm1800 = 9;
-
-const LoadedItem& Item() {
-  static std::unique_ptr<LoadedItem> item = [] {
-    std::string error;
-    auto loaded = LoadedItem::Load(KAV_ITEM_PATH, &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded;
-  }();
-  return *item;
-}
-
-template <class T>
-T At(const std::vector<uint8_t>& b, size_t offset) {
-  T v;
-  std::memcpy(&v, &b[offset], sizeof v);
-  return v;
-}
-template <class T>
-void Put(std::vector<uint8_t>& b, size_t offset, T v) {
-  std::memcpy(&b[offset], &v, sizeof v);
-}
 
 struct Slots {
   std::vector<int32_t> down{0, 0, 0, 1, 1, 0, 0, 0};
@@ -68,64 +57,8 @@ std::vector<uint8_t> Params(const Slots& s) {
 }
 
 // Stands for the call set-up item before: the tester's function groups and the one in use.
-class CallUp : public TestItems {
-public:
-  CallUp(std::vector<std::pair<int, int>> table, int current) : table_(std::move(table)), current_(current) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length)); }
-  bool ExecuteTest(void* link, void*) override {
-    auto* l = static_cast<SubModuleLink*>(link);
-    for (auto [index, address] : table_) l->SecAddressTable[index] = address;
-    l->CurrentSecAddress = current_;
-    return true;
-  }
-  bool EvaluateResult(void*, void*, void*) override { return true; }
-
-private:
-  std::vector<std::pair<int, int>> table_;
-  int current_;
-};
-
-class Marker : public TestItems {
-public:
-  explicit Marker(const char* name) : name_(name) {}
-  void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
-  bool EvaluateResult(void*, void*, void*) override { return ++runs, true; }
-  int runs = 0;
-
-private:
-  const char* name_;
-};
-
-const kav::test::StepRecord& LastStepOf(const SequenceHarness& h) {
-  const kav::test::StepRecord* last = &h.Steps().front();
-  for (const auto& s : h.Steps())
-    if (s.itemName == "GSM Call Change MultiSlot") last = &s;
-  return *last;
-}
-
-std::vector<std::string> AllCommands(const SequenceHarness& h) {
-  std::vector<std::string> all;
-  for (const auto& s : h.Steps())
-    if (s.itemName == "GSM Call Change MultiSlot") all.insert(all.end(), s.commands.begin(), s.commands.end());
-  return all;
-}
-
-// The recorded report calls that carry content: texts and rules.
-std::vector<std::string> Lines(const std::vector<std::string>& calls) {
-  std::vector<std::string> lines;
-  for (const std::string& call : calls)
-    if (call.rfind("text ", 0) == 0 || call.rfind("line ", 0) == 0) lines.push_back(call);
-  return lines;
-}
-
-std::vector<std::string> Texts(const std::vector<std::string>& calls) {
-  std::vector<std::string> texts;
-  for (const std::string& call : calls) {
-    if (call.rfind("text ", 0) != 0) continue;
-    const size_t open = call.find('"');
-    texts.push_back(call.substr(open + 1, call.size() - open - 2));
-  }
-  return texts;
+StandIn CallUp(std::vector<std::pair<int, int>> table, int current) {
+  return kav::test::GroupsStandIn("GSM Call Setup", std::move(table), current);
 }
 
 TEST(GsmSlotReconfig, NameSizesAndDefaults) {
@@ -191,7 +124,7 @@ TEST(GsmSlotReconfig, RunsOnlyOnAGsmSignallingGroup) {
   };
   for (const GroupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call(c.table, c.current);
+    StandIn call = CallUp(c.table, c.current);
     Marker body("Body"), end("Test End");
     SequenceHarness h;
     h.Add(&call, nullptr, {});
@@ -201,7 +134,7 @@ TEST(GsmSlotReconfig, RunsOnlyOnAGsmSignallingGroup) {
     if (c.firstCommand) {
       h.Expect({{Channel::Tester, c.firstCommand, "SYNC"}});
       ASSERT_TRUE(h.Run()) << h.Errors().front();
-      EXPECT_EQ(AllCommands(h), std::vector<std::string>{c.firstCommand});
+      EXPECT_EQ(SentCommands(h, "GSM Call Change MultiSlot"), std::vector<std::string>{c.firstCommand});
       continue;
     }
     h.Expect({});
@@ -266,7 +199,7 @@ TEST(GsmSlotReconfig, ChangesTheSlotsOfAnEstablishedMultislotCall) {
   };
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CallUp call({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
+    StandIn call = CallUp({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
     Marker end("Test End");
     SequenceHarness h;
     h.Add(&call, nullptr, {});
@@ -278,16 +211,14 @@ TEST(GsmSlotReconfig, ChangesTheSlotsOfAnEstablishedMultislotCall) {
     for (const std::string& command : c.configuration) script.push_back({Channel::Tester, command, "1"});
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<std::string> sent;
-    for (const Exchange& e : script) sent.push_back(e.command);
-    EXPECT_EQ(AllCommands(h), sent);
+    EXPECT_EQ(SentCommands(h, "GSM Call Change MultiSlot"), CommandsIn(script));
     EXPECT_EQ(h.Params(item)[kBcchMode], c.bcchModeAfter);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
     const auto log = h.Dialogs().Log();
     if (!c.refusal.empty()) {
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log[0].text, c.refusal);
-      EXPECT_EQ(LastStepOf(h).stepResult, StepToTestEnd);
+      EXPECT_EQ(LastStepOf(h, "GSM Call Change MultiSlot").stepResult, StepToTestEnd);
       EXPECT_EQ(end.runs, 1);
     } else {
       EXPECT_TRUE(log.empty());
@@ -324,19 +255,19 @@ TEST(GsmSlotReconfig, ReportsTheSlotsAsSent) {
     kav::SetLanguage(c.language);
     SequenceHarness h;
     h.Add(Item(), Params(c.slots));
-    const auto lines = Lines(h.DrawReport());
-    EXPECT_EQ(Texts(lines), c.texts);
+    const auto lines = ReportLines(h.DrawReport());
+    EXPECT_EQ(ReportTexts(lines), c.texts);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3].rfind("line ", 0), 0u);
     h.Link().ViewMode = ViewCondensed;
-    EXPECT_EQ(Lines(h.DrawReport()).size(), 1u);  // the rule only
+    EXPECT_EQ(ReportLines(h.DrawReport()).size(), 1u);  // the rule only
     kav::SetLanguage(kav::LangEnglish);
   }
 }
 
 // Demo: every step runs, nothing is judged, and the outer slots are reported off.
 TEST(GsmSlotReconfig, DemoRunsAllStepsWithTheOuterSlotsOff) {
-  CallUp call({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
+  StandIn call = CallUp({{SecAddrGSM900Sig, kGsm900}}, kGsm900);
   SequenceHarness h;
   h.SetDemo(true);
   h.Add(&call, nullptr, {});
@@ -350,22 +281,10 @@ TEST(GsmSlotReconfig, DemoRunsAllStepsWithTheOuterSlotsOff) {
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(h.Params(item)[kBcchMode], 0);
   EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
-  const auto texts = Texts(h.DrawReport());
+  const auto texts = ReportTexts(h.DrawReport());
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].substr(0, 64), "Downlink (Slot 0..7: Enable, dB): OFF,OFF,ON,ON,ON,ON,ON,OFF, -1");
 }
-
-// Installs a scripted dialog host for the life of the object.
-class ScopedDialogs {
-public:
-  ScopedDialogs() : old_(kav::GetDialogHost()) { kav::SetDialogHost(&host_); }
-  ~ScopedDialogs() { kav::SetDialogHost(old_); }
-  kav::ScriptedDialogHost* operator->() { return &host_; }
-
-private:
-  kav::ScriptedDialogHost host_;
-  kav::DialogHost* old_;
-};
 
 // The dialog edits a copy: OK stores the values (the PCLs cut to whole numbers), Cancel keeps every byte.
 TEST(GsmSlotReconfig, DialogCopiesTheBlockInAndOut) {

@@ -1,0 +1,241 @@
+// What the item tests share: loading once, block fields, stand-ins, scripts, clocks, folders and report texts.
+#include "ItemTestKit.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "kav/Tick.h"
+
+namespace kav::test {
+
+// ---------------------------------------------------------------- the library under test
+
+namespace {
+struct Loaded {
+  std::unique_ptr<LoadedItem> item;
+  bool tried = false;
+};
+std::map<std::string, Loaded>& LoadedLibraries() {
+  static std::map<std::string, Loaded> libraries;
+  return libraries;
+}
+}  // namespace
+
+LoadedItem* LoadOnce(const std::string& path, std::string* error) {
+  Loaded& loaded = LoadedLibraries()[path];
+  if (!loaded.tried) {
+    loaded.tried = true;
+    std::string why;
+    loaded.item = LoadedItem::Load(path, &why);
+    if (!loaded.item && error) *error = why;
+  }
+  return loaded.item.get();
+}
+
+const LoadedItem& RequireItem(const std::string& path) {
+  std::string error;
+  const LoadedItem* item = LoadOnce(path, &error);
+  if (!item) {
+    std::fprintf(stderr, "%s\n", error.empty() ? (path + ": cannot be loaded").c_str() : error.c_str());
+    std::abort();
+  }
+  return *item;
+}
+
+LoadedItem* ItemOrFailure(const std::string& path) {
+  std::string error;
+  LoadedItem* item = LoadOnce(path, &error);
+  if (!item && !error.empty()) ADD_FAILURE() << error;
+  return item;
+}
+
+// ---------------------------------------------------------------- blocks
+
+bool detail::FieldFits(size_t blockSize, size_t offset, size_t size) {
+  if (offset <= blockSize && size <= blockSize - offset) return true;
+  ADD_FAILURE() << "a field of " << size << " bytes at " << offset << " lies outside the block of " << blockSize
+                << " bytes";
+  return false;
+}
+
+std::string TextAt(const std::vector<uint8_t>& block, size_t offset, size_t width) {
+  if (offset > block.size()) {
+    ADD_FAILURE() << "a text at " << offset << " lies outside the block of " << block.size() << " bytes";
+    return {};
+  }
+  const char* text = reinterpret_cast<const char*>(block.data() + offset);
+  return std::string(text, strnlen(text, std::min(width, block.size() - offset)));
+}
+
+void PutText(std::vector<uint8_t>& block, size_t offset, size_t width, const std::string& text) {
+  if (!detail::FieldFits(block.size(), offset, width)) return;
+  std::memset(block.data() + offset, 0, width);
+  std::memcpy(block.data() + offset, text.data(), std::min(width, text.size()));
+}
+
+// ---------------------------------------------------------------- stand-in items
+
+void Marker::GetName(char* buffer, int length) { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
+
+bool Marker::EvaluateResult(void*, void*, void*) {
+  ++runs;
+  return true;
+}
+
+void StandIn::GetName(char* buffer, int length) { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
+
+bool StandIn::ExecuteTest(void* link, void*) {
+  if (setUp_) setUp_(*static_cast<SubModuleLink*>(link));
+  return true;
+}
+
+void InstallGroups(SubModuleLink& link, const std::vector<std::pair<int, int>>& groups, int current) {
+  for (const auto& [entry, address] : groups) link.SecAddressTable[entry] = address;
+  link.CurrentSecAddress = current;
+}
+
+StandIn GroupsStandIn(const char* name, std::vector<std::pair<int, int>> groups, int current) {
+  return StandIn(name, [groups = std::move(groups), current](SubModuleLink& l) { InstallGroups(l, groups, current); });
+}
+
+// ---------------------------------------------------------------- scripts, runs and single steps
+
+std::vector<Exchange> operator+(std::vector<Exchange> first, const std::vector<Exchange>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+std::vector<std::string> CommandsIn(const std::vector<Exchange>& script) {
+  std::vector<std::string> commands;
+  for (const Exchange& e : script) commands.push_back(e.command);
+  return commands;
+}
+
+std::vector<std::string> SentCommands(const SequenceHarness& h) {
+  std::vector<std::string> sent;
+  for (const StepRecord& s : h.Steps()) sent.insert(sent.end(), s.commands.begin(), s.commands.end());
+  return sent;
+}
+
+std::vector<std::string> SentCommands(const SequenceHarness& h, const std::string& itemName,
+                                      std::optional<Channel> channel) {
+  std::vector<std::string> sent;
+  for (const StepRecord& s : h.Steps())
+    if (s.itemName == itemName && (!channel || s.channel == *channel))
+      sent.insert(sent.end(), s.commands.begin(), s.commands.end());
+  return sent;
+}
+
+std::vector<int> StepNumbers(const SequenceHarness& h, int index) {
+  std::vector<int> steps;
+  for (const StepRecord& s : h.Steps())
+    if (s.itemIndex == index) steps.push_back(s.stepNumber);
+  return steps;
+}
+
+const StepRecord& LastStepOf(const SequenceHarness& h, const std::string& itemName) {
+  static const StepRecord none{-1, {}, -1, 0, false, Channel::None, {}, {}, 0};
+  if (h.Steps().empty()) {
+    ADD_FAILURE() << "the run took no step";
+    return none;
+  }
+  const StepRecord* last = &h.Steps().front();
+  for (const StepRecord& s : h.Steps())
+    if (s.itemName == itemName) last = &s;
+  return *last;
+}
+
+void EvaluateStep(const LoadedItem& item, SubModuleLink& link, int step, const std::string& answer,
+                  std::vector<uint8_t>& params, std::vector<uint8_t>& meas) {
+  link.StepNumber = step;
+  link.TesterAnswers = {answer};
+  link.TesterAnswerCount = 1;
+  item.Item()->EvaluateResult(&link, params.data(), meas.data());
+}
+
+// ---------------------------------------------------------------- clocks
+
+// The tick source is a plain function, so the clocks keep their state here.
+namespace {
+struct ClockState {
+  std::vector<uint32_t> ticks;
+  size_t reads = 0;
+  uint32_t now = 0;
+  uint32_t perRead = 0;
+};
+ClockState& Clock() {
+  static ClockState state;
+  return state;
+}
+uint32_t NextScripted() {
+  ClockState& c = Clock();
+  if (c.ticks.empty()) return 0;
+  return c.ticks[std::min(c.reads++, c.ticks.size() - 1)];
+}
+uint32_t NextManual() {
+  ClockState& c = Clock();
+  ++c.reads;
+  const uint32_t now = c.now;
+  c.now += c.perRead;
+  return now;
+}
+}  // namespace
+
+ScriptedClock::ScriptedClock(std::vector<uint32_t> ticks) {
+  Clock() = ClockState{std::move(ticks)};
+  SetTickSource(&NextScripted);
+}
+
+ScriptedClock::~ScriptedClock() { SetTickSource(nullptr); }
+
+size_t ScriptedClock::Reads() { return Clock().reads; }
+
+ManualClock::ManualClock(uint32_t now, uint32_t perRead) {
+  Clock() = ClockState{{}, 0, now, perRead};
+  SetTickSource(&NextManual);
+}
+
+ManualClock::~ManualClock() { SetTickSource(nullptr); }
+
+void ManualClock::Set(uint32_t now) { Clock().now = now; }
+
+// ---------------------------------------------------------------- folders
+
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+  else ADD_FAILURE() << "cannot make a folder " << pattern;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- the drawn report
+
+std::vector<std::string> ReportLines(const std::vector<std::string>& calls) {
+  std::vector<std::string> lines;
+  for (const std::string& call : calls)
+    if (call.rfind("text ", 0) == 0 || call.rfind("line ", 0) == 0) lines.push_back(call);
+  return lines;
+}
+
+std::vector<std::string> ReportTexts(const std::vector<std::string>& calls) {
+  std::vector<std::string> texts;
+  for (const std::string& call : calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const size_t open = call.find('"');
+    texts.push_back(open == std::string::npos ? std::string() : call.substr(open + 1, call.size() - open - 2));
+  }
+  return texts;
+}
+
+}  // namespace kav::test

@@ -1,0 +1,114 @@
+// The item tests' kit: block fields at the block's edges, the stand-in clocks, loading once, folders, report texts.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ItemTestKit.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using kav::test::Get;
+using kav::test::Put;
+using kav::test::PutText;
+using kav::test::TextAt;
+
+TEST(ItemTestKit, FieldsInsideTheBlockAreReadAndWritten) {
+  std::vector<uint8_t> block(12, 0xAB);
+  Put(block, 8, uint32_t{0x01020304});
+  EXPECT_EQ(Get<uint32_t>(block, 8), 0x01020304u);
+  EXPECT_EQ(block[7], 0xAB);
+  Put(block, 0, -2.5);
+  EXPECT_EQ(Get<double>(block, 0), -2.5);
+}
+
+// A field past the block's end is a fault of the test: it fails and touches nothing.
+TEST(ItemTestKit, FieldsPastTheBlockEndFailTheTest) {
+  std::vector<uint8_t> block(6, 0xAB);
+  uint32_t read = 1;
+  EXPECT_NONFATAL_FAILURE(read = Get<uint32_t>(block, 3), "outside the block of 6 bytes");
+  EXPECT_EQ(read, 0u);
+  EXPECT_NONFATAL_FAILURE(Put(block, 4, uint32_t{0}), "outside the block");
+  EXPECT_NONFATAL_FAILURE(Put(block, static_cast<size_t>(-2), uint32_t{0}), "outside the block");
+  EXPECT_EQ(block, std::vector<uint8_t>(6, 0xAB));
+  EXPECT_NONFATAL_FAILURE(PutText(block, 2, 5, "abc"), "outside the block");
+  EXPECT_EQ(block, std::vector<uint8_t>(6, 0xAB));
+}
+
+TEST(ItemTestKit, TextFieldsEndAtTheTerminatorTheFieldOrTheBlock) {
+  std::vector<uint8_t> block(10, 'x');
+  PutText(block, 2, 4, "ab");
+  EXPECT_EQ(block, (std::vector<uint8_t>{'x', 'x', 'a', 'b', 0, 0, 'x', 'x', 'x', 'x'}));
+  EXPECT_EQ(TextAt(block, 2, 4), "ab");
+  PutText(block, 2, 4, "abcdef");  // fills the field: no terminator
+  EXPECT_EQ(TextAt(block, 2, 4), "abcd");
+  EXPECT_EQ(block[6], 'x');
+  EXPECT_EQ(TextAt(block, 6, 100), "xxxx") << "never past the block";
+  EXPECT_EQ(TextAt(block, 10, 4), "");
+}
+
+TEST(ItemTestKit, ScriptedClockGivesItsCountsThenKeepsTheLast) {
+  {
+    kav::test::ScriptedClock clock({10, 0xFFFFFFFFu, 5});
+    std::vector<uint32_t> read;
+    for (int i = 0; i < 5; ++i) read.push_back(kav::GetTickCount());
+    EXPECT_EQ(read, (std::vector<uint32_t>{10, 0xFFFFFFFFu, 5, 5, 5}));
+    EXPECT_EQ(kav::test::ScriptedClock::Reads(), 5u);
+  }
+  kav::test::ScriptedClock empty({});
+  EXPECT_EQ(kav::GetTickCount(), 0u);
+}
+
+TEST(ItemTestKit, ManualClockStandsOrMovesOnPerRead) {
+  kav::test::ManualClock clock(0xFFFFFFFEu, 1);
+  EXPECT_EQ(kav::GetTickCount(), 0xFFFFFFFEu);
+  EXPECT_EQ(kav::GetTickCount(), 0xFFFFFFFFu);
+  EXPECT_EQ(kav::GetTickCount(), 0u) << "wraps like the tick count";
+  clock.Set(500);
+  EXPECT_EQ(kav::GetTickCount(), 500u);
+  kav::test::ManualClock still(7);
+  EXPECT_EQ(kav::GetTickCount(), 7u);
+  EXPECT_EQ(kav::GetTickCount(), 7u);
+}
+
+// A library that cannot be loaded is tried once: its reason is given the first time only.
+TEST(ItemTestKit, LoadsOnceAndSaysWhyOnlyTheFirstTime) {
+  kav::test::TempDir dir("itemkit");
+  const std::string path = dir.Path() + "/NoItem.so";
+  std::ofstream(path) << "not a library";
+  std::string error;
+  EXPECT_EQ(kav::test::LoadOnce(path, &error), nullptr);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(kav::test::LoadOnce(path, &error), nullptr);
+  EXPECT_TRUE(error.empty());
+  const std::string other = dir.Path() + "/Missing.so";
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(kav::test::ItemOrFailure(other), nullptr), "Missing.so");
+  EXPECT_EQ(kav::test::ItemOrFailure(other), nullptr);  // no second failure
+}
+
+TEST(ItemTestKit, TempDirGoesWithAllItHolds) {
+  std::string path;
+  {
+    kav::test::TempDir dir("itemkit");
+    path = dir.Path();
+    ASSERT_TRUE(std::filesystem::is_directory(path));
+    std::filesystem::create_directories(path + "/sub");
+    std::ofstream(path + "/sub/file") << "x";
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ItemTestKit, ReportTextsAndLines) {
+  const std::vector<std::string> calls = {"font Arial 10 400", "text 10 0 000000 \"Result: \"a\"\"",
+                                          "line 10 17 640 17", "text 300 0 008000 no quotes",
+                                          "rect 10 17 640 20 fill C0C0C0"};
+  EXPECT_EQ(kav::test::ReportTexts(calls), (std::vector<std::string>{"Result: \"a\"", ""}));
+  EXPECT_EQ(kav::test::ReportLines(calls), (std::vector<std::string>{calls[1], calls[2], calls[3]}));
+}
+
+}  // namespace
