@@ -7,6 +7,7 @@
 
 #include "kav/Dialogs.h"
 #include "kav/Numbers.h"
+#include "kav/PathLossRecords.h"
 #include "kav/Tick.h"
 
 namespace kav {
@@ -48,6 +49,11 @@ const std::string& PartAt(const StringList& parts, size_t k) { return k < parts.
 double PartNumber(const StringList& parts, size_t k) { return ParseDouble(PartAt(parts, k).c_str()); }
 int32_t PartInt(const StringList& parts, size_t k) { return ParseInt(PartAt(parts, k).c_str()); }
 bool PartIsNan(const StringList& parts, size_t k) { return k < parts.size() && parts[k] == "NAN"; }
+
+uint32_t TruncatedUInt32(double value) {
+  if (!std::isfinite(value) || value <= -2147483649.0 || value >= 4294967296.0) return 0;
+  return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
 
 void CopyToField(char* field, size_t size, std::string_view text) {
   if (field == nullptr || size == 0) return;
@@ -104,6 +110,36 @@ bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, d
   return passed;
 }
 
+bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
+                bool& passedFlag, uint8_t& executedByte) {
+  uint8_t passedByte = 0;
+  std::memcpy(&passedByte, &passedFlag, 1);
+  const bool passed = JudgeValue(link, isNan, value, test, lower, upper, passedByte, executedByte);
+  std::memcpy(&passedFlag, &passedByte, 1);
+  return passed;
+}
+
+bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, bool& passedFlag,
+               uint8_t& executedByte) {
+  CopyToField(field, size, word);
+  const bool passed = word == "MATC";
+  passedFlag = passed;
+  CountVerdict(link, passed);
+  executedByte = kExecuted;
+  return passed;
+}
+
+void TakeCommonSettings(const void* block, double& attenuationIn, double& attenuationOut, int32_t* connector) {
+  if (block == nullptr) return;
+  CommonSettingsBlock settings;
+  std::memcpy(&settings, block, sizeof settings);
+  if (settings.ValidFlags & 0x1) {
+    attenuationIn = settings.AttenuationIn;
+    attenuationOut = settings.AttenuationOut;
+  }
+  if (connector != nullptr && (settings.ValidFlags & 0x2)) *connector = settings.Connector;
+}
+
 int GsmSignallingGroup(int network) {
   static constexpr int kGroups[] = {SecAddrGSM400Sig, SecAddrGSM850Sig, SecAddrGSM900Sig, SecAddrGSM1800Sig,
                                     SecAddrGSM1900Sig};
@@ -121,6 +157,12 @@ void StopItemWithText(SubModuleLink& link, const std::string& text) {
   MessageBox(text, "Kavro", MB_OK);
   link.ItemDone = true;
   link.StepResult = StepToTestEnd;
+}
+
+bool InGsmSignallingGroup(SubModuleLink& link, ModuleHandle module, int stringId) {
+  if (IsGsmSignallingAddress(link, link.CurrentSecAddress, false)) return true;
+  StopItemWithMessage(link, module, stringId);
+  return false;
 }
 
 void StopItemWithMessage(SubModuleLink& link, ModuleHandle module, int stringId) {

@@ -77,6 +77,29 @@ TEST(ItemKit, DefaultsFillEveryField) {
   EXPECT_EQ(b.Gain, 0.5f);
 }
 
+TEST(ItemKit, DefaultsKeepTheListedRunStateBytes) {
+  Block b = Zeroed();
+  std::memset(&b, 0x5A, sizeof b);
+  b.Level = 12345;
+  kav::LoadFieldDefaultsKeeping(kFields, &b,
+                                {{offsetof(Block, Level), sizeof b.Level}, {offsetof(Block, Bytes) + 1, 2}});
+  const Block d = Defaults();
+  EXPECT_EQ(b.Level, 12345);
+  EXPECT_EQ(std::vector<uint8_t>(b.Bytes, b.Bytes + 4), (std::vector<uint8_t>{7, 0x5A, 0x5A, 7}));
+  EXPECT_EQ(b.Mask, d.Mask);
+  EXPECT_EQ(b.Extra, d.Extra);
+  EXPECT_EQ(std::string(b.Name, 16), std::string(d.Name, 16));
+}
+
+TEST(ItemKit, AFlagIsReadAsTheByteAFileLeftThere) {
+  for (const uint8_t byte : {uint8_t{0}, uint8_t{1}, uint8_t{0x80}, uint8_t{0xFF}}) {
+    bool field;
+    std::memcpy(&field, &byte, 1);
+    EXPECT_EQ(kav::FlagByte(field), byte);
+    EXPECT_EQ(kav::Flag(field), byte != 0) << int{byte};
+  }
+}
+
 TEST(ItemKit, SavesEveryKeyInTableOrder) {
   SubModuleLink link;
   const Block b = Defaults();

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "kav/Dialogs.h"
 #include "kav/ItemSteps.h"
+#include "kav/Module.h"
+#include "kav/PathLossRecords.h"
 #include "kav/Tick.h"
 
 namespace {
@@ -137,6 +140,74 @@ TEST(Verdicts, JudgedValuesCountOnceAndNanMarksTheResultInvalid) {
   EXPECT_EQ(link.NanCount.load(), 1);
 }
 
+TEST(Verdicts, ABoolPassedFieldTakesTheVerdictAndKeepsItsByteForAnInvalidValue) {
+  SubModuleLink link;
+  const auto byteOf = [](const bool& flag) {
+    uint8_t byte;
+    std::memcpy(&byte, &flag, 1);
+    return byte;
+  };
+  bool passed = false;
+  uint8_t executed = 0;
+  EXPECT_TRUE(kav::JudgeValue(link, false, -3.0, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
+  EXPECT_EQ(byteOf(passed), 1);
+  EXPECT_EQ(executed, kav::kExecuted);
+  EXPECT_FALSE(kav::JudgeValue(link, false, 3.5, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
+  EXPECT_EQ(byteOf(passed), 0);
+  const uint8_t fromFile = 0x7F;
+  std::memcpy(&passed, &fromFile, 1);
+  EXPECT_FALSE(kav::JudgeValue(link, true, 0.0, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
+  EXPECT_EQ(byteOf(passed), 0x7F);
+  EXPECT_EQ(executed, kav::kExecutedInvalid);
+  EXPECT_EQ(link.PassedCount.load(), 1);
+  EXPECT_EQ(link.FailedCount.load(), 1);
+  EXPECT_EQ(link.NanCount.load(), 1);
+}
+
+TEST(Verdicts, OnlyTheExactMatchingWordPasses) {
+  struct Case {
+    const char* word;
+    bool passed;
+  };
+  const Case cases[] = {{"MATC", true}, {"NMAT", false}, {"matc", false}, {"MATCH", false}, {"", false}};
+  SubModuleLink link;
+  int passedCount = 0, failedCount = 0;
+  for (const Case& c : cases) {
+    char field[8];
+    std::memset(field, '#', sizeof field);
+    bool passed = !c.passed;
+    uint8_t executed = 0;
+    EXPECT_EQ(kav::MatchWord(link, c.word, field, passed, executed), c.passed) << c.word;
+    EXPECT_EQ(passed, c.passed) << c.word;
+    EXPECT_EQ(executed, kav::kExecuted);
+    EXPECT_EQ(std::string(field, sizeof field), std::string(c.word) + std::string(sizeof field - strlen(c.word), '\0'));
+    ++(c.passed ? passedCount : failedCount);
+  }
+  EXPECT_EQ(link.PassedCount.load(), passedCount);
+  EXPECT_EQ(link.FailedCount.load(), failedCount);
+  EXPECT_EQ(link.NanCount.load(), 0);
+}
+
+TEST(Numbers, AWholeNumberCutTowardZeroIntoA32BitField) {
+  struct Case {
+    double value;
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      {3.9, 3u},
+      {-0.9, 0u},
+      {-1.5, 0xFFFFFFFFu},                        // a negative number wraps as its signed value
+      {-2147483648.9, 0x80000000u},
+      {-2147483649.0, 0u},                        // below any 32-bit field
+      {4294967295.5, 0xFFFFFFFFu},
+      {4294967296.0, 0u},                         // beyond any 32-bit field
+      {std::numeric_limits<double>::quiet_NaN(), 0u},
+      {std::numeric_limits<double>::infinity(), 0u},
+      {-std::numeric_limits<double>::infinity(), 0u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kav::TruncatedUInt32(c.value), c.stored) << c.value;
+}
+
 TEST(FunctionGroups, GsmSignallingGroupsAndAddresses) {
   EXPECT_EQ(kav::GsmSignallingGroup(0), SecAddrGSM400Sig);
   EXPECT_EQ(kav::GsmSignallingGroup(2), SecAddrGSM900Sig);
@@ -153,6 +224,59 @@ TEST(FunctionGroups, GsmSignallingGroupsAndAddresses) {
   EXPECT_TRUE(kav::IsGsmSignallingAddress(link, 5));
   EXPECT_FALSE(kav::IsGsmSignallingAddress(link, 7));
   EXPECT_FALSE(kav::IsGsmSignallingAddress(link, -1));  // an uninstalled group's -1 is no address
+}
+
+TEST(CommonSettings, OnlyWhatTheBlockMarksValidIsTaken) {
+  struct Case {
+    int32_t validFlags;
+    bool withConnector;
+    double in, out;
+    int32_t connector;
+  };
+  const Case cases[] = {
+      {0x0, true, 1.0, 2.0, 7},   {0x1, true, 3.5, -4.5, 7}, {0x2, true, 1.0, 2.0, 1},
+      {0x3, true, 3.5, -4.5, 1},  {0x3, false, 3.5, -4.5, 7},
+  };
+  for (const Case& c : cases) {
+    // The block as it arrives: a byte buffer, here deliberately at an odd address.
+    CommonSettingsBlock settings{3.5, -4.5, 1, c.validFlags};
+    unsigned char bytes[sizeof settings + 1];
+    std::memcpy(bytes + 1, &settings, sizeof settings);
+    double in = 1.0, out = 2.0;
+    int32_t connector = 7;
+    kav::TakeCommonSettings(bytes + 1, in, out, c.withConnector ? &connector : nullptr);
+    EXPECT_EQ(in, c.in) << c.validFlags;
+    EXPECT_EQ(out, c.out) << c.validFlags;
+    EXPECT_EQ(connector, c.connector) << c.validFlags << c.withConnector;
+  }
+  double in = 1.0, out = 2.0;
+  kav::TakeCommonSettings(nullptr, in, out);
+  EXPECT_EQ(in, 1.0);
+}
+
+TEST(Stops, AnItemOnARunningCallStopsOutsideAGsmSignallingGroup) {
+  const kav::StringEntry strings[] = {{20, "Wrong function group", ""}};
+  const kav::ModuleDescriptor module{"Item", {1, 0, 0, 0}, strings, 1, nullptr, 0, 0};
+  kav::ScriptedDialogHost host;
+  kav::DialogHost* previous = kav::GetDialogHost();
+  kav::SetDialogHost(&host);
+  SubModuleLink link;
+  for (int& entry : link.SecAddressTable) entry = -1;
+  link.SecAddressTable[SecAddrGSM1800Sig] = 4;
+  link.ItemDone = false;
+  link.CurrentSecAddress = 4;
+  EXPECT_TRUE(kav::InGsmSignallingGroup(link, &module, 20));
+  EXPECT_FALSE(link.ItemDone);
+  for (const int address : {0, 9}) {
+    link.CurrentSecAddress = address;
+    EXPECT_FALSE(kav::InGsmSignallingGroup(link, &module, 20)) << address;
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_EQ(link.StepResult, StepToTestEnd);
+    link.ItemDone = false;
+  }
+  kav::SetDialogHost(previous);
+  ASSERT_EQ(host.Log().size(), 2u);
+  EXPECT_EQ(host.Log()[0].text, "Wrong function group");
 }
 
 TEST(Stops, AnItemStopsWithItsMessageAndGoesOnAtTheTestEnd) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -69,6 +70,15 @@ struct AsULong {};
 // Writes every field's default into the block (fields without a default become 0,
 // texts their default text cut to the field).
 KAV_API void LoadFieldDefaults(std::span<const Field> fields, void* block);
+// A byte range of a block.
+struct BlockBytes {
+  size_t offset;
+  size_t size;
+};
+// LoadFieldDefaults for a block that also holds run state without a default: the listed
+// ranges keep what the block held.
+KAV_API void LoadFieldDefaultsKeeping(std::span<const Field> fields, void* block,
+                                      std::initializer_list<BlockBytes> kept);
 // WriteParam for every field in order (skipping those whose `when` says no).
 KAV_API void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block);
 // ReadParam for every field in order with `readDef` as the default.
@@ -104,14 +114,17 @@ protected:
   std::span<const Field> measFields_;
 };
 
-// A bool field of a stored block as the items read it: any byte but 0 is true. Loading the field
-// as a bool would be undefined for bytes other than 0 and 1 (binary sequence and report files
-// store blocks byte for byte), so the byte is read as a byte.
-inline bool Flag(const bool& field) {
+// A bool field of a stored block as the byte it holds. Loading the field as a bool would be
+// undefined for bytes other than 0 and 1 (binary sequence and report files store blocks byte
+// for byte), so the byte is read as a byte; a report shows a state byte from a file as it stands.
+inline uint8_t FlagByte(const bool& field) {
   uint8_t byte = 0;
   std::memcpy(&byte, &field, 1);
-  return byte != 0;
+  return byte;
 }
+
+// A bool field of a stored block as the items read it: any byte but 0 is true.
+inline bool Flag(const bool& field) { return FlagByte(field) != 0; }
 
 // Loads the item's name (string `id` of its module) into the caller's buffer the
 // way every item does: at most `length` characters, no terminator when it fills them.

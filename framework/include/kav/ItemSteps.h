@@ -31,6 +31,10 @@ KAV_API double PartNumber(const StringList& parts, size_t k);
 KAV_API int32_t PartInt(const StringList& parts, size_t k);
 // Whether part k is the tester's "NAN" (exactly; a missing part is not).
 KAV_API bool PartIsNan(const StringList& parts, size_t k);
+// A number cut toward zero as a 32-bit field of a block keeps it (a negative one wraps as the
+// signed value would), or 0 for no number or one outside −2^31 … 2^32 − 1, where the
+// conversion would be undefined.
+KAV_API uint32_t TruncatedUInt32(double value);
 // `text` cut to a char field of `size` bytes, always terminated, the rest zero-filled (the
 // block is stored byte for byte, so no byte of an older, longer text may stay behind).
 KAV_API void CopyToField(char* field, size_t size, std::string_view text);
@@ -66,6 +70,27 @@ constexpr uint8_t kExecutedInvalid = 0xFF;
 // value (`isNan`) counts in NanCount and leaves the Passed byte as it was. Returns the verdict.
 KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
                         uint8_t& passedByte, uint8_t& executedByte);
+// The same for a block whose Passed field is a bool: the field is read and written as its byte,
+// so an invalid value leaves whatever byte a file put there.
+KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
+                        bool& passedFlag, uint8_t& executedByte);
+// The tester's matching word ("MATC" when it found the measurement within its limits): the word
+// goes into its char field, the verdict is "MATC" exactly, counted, and the Executed byte is 1.
+// Returns the verdict.
+KAV_API bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, bool& passedFlag,
+                       uint8_t& executedByte);
+template <size_t N>
+bool MatchWord(SubModuleLink& link, std::string_view word, char (&field)[N], bool& passedFlag, uint8_t& executedByte) {
+  return MatchWord(link, word, field, N, passedFlag, executedByte);
+}
+
+// ---------------------------------------------------------------- common settings
+
+// CommonSettings: what the block of common settings (a CommonSettingsBlock, read byte-wise)
+// marks valid goes into the item's fields: the attenuations (bit 0) and, for an item with a
+// connector of its own (`connector` not null), the connector (bit 1). A null block changes nothing.
+KAV_API void TakeCommonSettings(const void* block, double& attenuationIn, double& attenuationOut,
+                                int32_t* connector = nullptr);
 
 // ---------------------------------------------------------------- function groups and stops
 
@@ -73,6 +98,9 @@ KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest
 KAV_API int GsmSignallingGroup(int network);
 // Whether `address` is 0 or the address of one of the five GSM signalling groups.
 KAV_API bool IsGsmSignallingAddress(const SubModuleLink& link, int address, bool zeroAllowed = true);
+// Step 0 of an item that works on a running GSM call: whether the current function group is a
+// GSM signalling group (never 0); otherwise the item stops with string `stringId` of its module.
+KAV_API bool InGsmSignallingGroup(SubModuleLink& link, ModuleHandle module, int stringId);
 // The item's stop on an error: a message box with no caption and an OK button showing string
 // `stringId` of the item's module, then ItemDone and StepResult 4 (go on at the test end).
 KAV_API void StopItemWithMessage(SubModuleLink& link, ModuleHandle module, int stringId);

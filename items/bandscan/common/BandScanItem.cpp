@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "BandScanTables.h"
-#include "BlockFlags.h"
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -25,7 +24,7 @@
 namespace {
 
 using namespace kav::bandscan;
-using kav::control::Flag;
+using kav::Flag;
 
 #if KAV_BANDSCAN_VARIANT == 1
 constexpr const Variant& kLib = kGsmVariant;
@@ -38,6 +37,7 @@ constexpr const Variant& kLib = kWcdmaVariant;
 #endif
 
 // String table.
+constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 constexpr int IDS_WRONG_STATE = 2;
 constexpr int IDS_NO_OPTION = 3;
 constexpr int IDS_TOO_FEW_VALUES = 4;
@@ -210,13 +210,13 @@ public:
 
   const char* GetDescription(void* initset) override {
     auto* p = static_cast<BandScanParams*>(initset);
-    return kav::control::DescriptionForEditor(ModuleHandle, p->Description, descriptionScratch_);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, descriptionScratch_);
   }
 
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(std::span(kParamFields).first(kDefaultRows), initset);
     auto* p = static_cast<BandScanParams*>(initset);
-    kav::CopyToField(p->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(p->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   void CommonSettings(void*, void*) override {}

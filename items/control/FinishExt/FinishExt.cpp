@@ -6,6 +6,7 @@
 #include "Signet.h"
 #include "TestEndItem.h"
 #include "kav/Dialogs.h"
+#include "kav/Format.h"
 #include "kav/ReportSurface.h"
 
 namespace {

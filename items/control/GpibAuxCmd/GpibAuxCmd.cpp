@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "BlockFlags.h"
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
+constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 constexpr int IDS_DEFAULT_COMMAND = 2;
 constexpr int IDS_NAME = 22;
 constexpr int IDS_CAPTION = 9001;
@@ -77,14 +78,14 @@ public:
   // "View In Report" keeps what the block holds.
   void LoadDefaults(void* initset) override {
     auto* params = static_cast<GpibAuxParams*>(initset);
-    kav::CopyToField(params->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(params->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
     kav::CopyToField(params->CommandText, kav::LoadString(ModuleHandle, IDS_DEFAULT_COMMAND));
     kav::CopyToField(params->AuxDeviceName, "AUX1");
   }
 
   const char* GetDescription(void* initset) override {
     auto* params = static_cast<GpibAuxParams*>(initset);
-    return kav::control::DescriptionForEditor(ModuleHandle, params->Description, descriptionCopy_);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
   }
 
   void ConfigureTest(void* initset) override {
@@ -127,8 +128,8 @@ public:
     Use(link);
     const auto* params = static_cast<const GpibAuxParams*>(initset);
     if (part == 0)
-      kav::control::ShowDescriptionPart(*Link, ModuleHandle, kav::control::Flag(params->ViewInReport), params->Description,
-                                        sizeof params->Description);
+      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, kav::Flag(params->ViewInReport),
+                               params->Description, sizeof params->Description);
     return true;
   }
 

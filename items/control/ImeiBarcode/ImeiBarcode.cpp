@@ -4,16 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "BlockFlags.h"
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 namespace {
 
+constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 constexpr int IDS_NAME = 22;
 constexpr int IDS_TAC_COMPARE = 23;
 constexpr int IDS_BARCODE = 24;
@@ -107,7 +108,8 @@ public:
 
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(kParamFields, initset);
-    kav::CopyToField(static_cast<ImeiParams*>(initset)->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(static_cast<ImeiParams*>(initset)->Description,
+                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   void ConfigureTest(void* initset) override {
@@ -172,10 +174,10 @@ public:
       ++Link->NanCount;
       return true;
     }
-    meas->CodePassed = EqualIgnoringCase(code, device);
+    const bool passed = EqualIgnoringCase(code, device);
+    meas->CodePassed = passed;
     meas->CodeState = kStateCompared;
-    if (meas->CodePassed) ++Link->PassedCount;
-    else ++Link->FailedCount;
+    kav::CountVerdict(*Link, passed);
     return true;
   }
   // Demo mode compares the same way and asks for the code when configured to.
@@ -195,7 +197,7 @@ public:
                               kav::FieldText(meas->DevicePart, sizeof meas->DevicePart).c_str());
     }
     Link->ShowTestName(ModuleHandle, IDS_TAC_COMPARE, condition.c_str(), "");
-    Link->ShowResult(false, false, false, "", kav::control::Flag(meas->CodePassed), meas->CodeState);
+    Link->ShowResult(false, false, false, "", kav::Flag(meas->CodePassed), meas->CodeState);
     Link->ShowSingleLine();
     return false;
   }
@@ -207,8 +209,8 @@ private:
     const std::string title = kav::FieldText(params.InputTitle, sizeof params.InputTitle);
     kav::dlg::DialogModel model(ModuleHandle, IDD_BARCODE, title.empty() ? IDS_USER_INPUT : 0, title);
     model.Picture(IDB_TESTER, IDB_TESTER);
-    const bool ownDescription =
-        !kav::control::IsDefaultDescription(ModuleHandle, params.Description, sizeof params.Description);
+    const bool ownDescription = !kav::IsDefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params.Description,
+                                                           sizeof params.Description);
     model.Label(IDC_DESCRIPTION_SHOWN, 0,
                 ownDescription ? kav::FieldText(params.Description, sizeof params.Description) : "");
     model.Label(IDC_STATIC, IDS_BARCODE);

@@ -17,6 +17,7 @@
 #include "kav/Format.h"
 #include "kav/Ini.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/Trace.h"
 
@@ -70,8 +71,6 @@ const kav::Field kParamFields[] = {
     KAV_TEXT(LossOverrideParams, EnteredSerial, "Entered Dorn Serial Number", kDemoSerial),
     KAV_FIELD(LossOverrideParams, EnteredStep, "Entered Step", 2),
 };
-
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // A value of the file: a decimal number and nothing else but blanks. "NAN", an empty
 // value or a damaged one ("12,5", "abc") is no value, so the item keeps its own
@@ -306,10 +305,7 @@ public:
     Use(link);
     if (Link->StepNumber != 0) return true;
     auto* p = static_cast<LossOverrideParams*>(initset);
-    const int32_t count = Link->TesterAnswerCount;
-    std::string answer;
-    if (count > 0 && static_cast<size_t>(count) <= Link->TesterAnswers.size())
-      answer = Link->TesterAnswers[static_cast<size_t>(count) - 1];
+    std::string answer = kav::NewestAnswer(*Link);
     kav::StringList parts;
     SeparateParts(&parts, &answer);
     if (parts.size() < 4) {
@@ -348,7 +344,7 @@ private:
     }
     kav::IniFile ini(AttenuationFile(SequenceDirectory(), name));
     ini.Load();
-    const std::string section = FieldText(p.DetectedSerial, sizeof p.DetectedSerial);
+    const std::string section = kav::FieldText(p.DetectedSerial);
     for (int32_t i = std::max(Link->ItemIndex, 0); i < Link->ItemCount; ++i) {
       const PositionValues v = ReadPosition(ini, section, static_cast<long>(i) + 1);
       if (!v.Both()) continue;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "BlockFlags.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -83,10 +82,10 @@ struct Channel {
   int32_t limiter;
 };
 Channel ChannelA(const AmvoParams& p) {
-  return {"A", kav::control::Flag(p.EnableA), p.VoltageA, p.MaxCurrentA, p.LimiterA};
+  return {"A", kav::Flag(p.EnableA), p.VoltageA, p.MaxCurrentA, p.LimiterA};
 }
 Channel ChannelB(const AmvoParams& p) {
-  return {"B", kav::control::Flag(p.EnableB), p.VoltageB, p.MaxCurrentB, p.LimiterB};
+  return {"B", kav::Flag(p.EnableB), p.VoltageB, p.MaxCurrentB, p.LimiterB};
 }
 
 // A supply must never be sent a negative or non-numeric setting.

@@ -157,7 +157,7 @@ public:
     if (Link->StepNumber == 0) {
       const auto* p = static_cast<const ReportOverrideParams*>(initset);
       // A path read from a damaged file may fill its field: the main window gets a terminated copy.
-      const std::string path(p->AutoSavePath, strnlen(p->AutoSavePath, sizeof p->AutoSavePath));
+      const std::string path = kav::FieldText(p->AutoSavePath);
       kav::SendToMainWindow(kav::UM_SET_AUTOSAVE_PATH, reinterpret_cast<kav::WPARAM>(path.c_str()), 0);
       kav::SendToMainWindow(kav::UM_SET_REPORT_SETTINGS, p->ReportMode, 0);
       Link->ItemDone = true;

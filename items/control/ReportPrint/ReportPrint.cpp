@@ -79,7 +79,7 @@ public:
       // writing it under the painter's hands.
       ViewFilterRequest request{};
       kav::CopyText(request.ViewFilter, sizeof request.ViewFilter,
-                    std::string(p->FilterText, strnlen(p->FilterText, sizeof p->FilterText)).c_str());
+                    kav::FieldText(p->FilterText).c_str());
       request.ViewModeMask = ViewShowInit | ViewShowTestEnd;
       request.ViewModeBits = (p->AlwaysShowBasicInit ? ViewShowInit : 0) | (p->AlwaysShowEndItems ? ViewShowTestEnd : 0);
       kav::SendToMainWindow(kav::UM_REFRESH_MAIN_WINDOW, reinterpret_cast<kav::WPARAM>(&request), 0);

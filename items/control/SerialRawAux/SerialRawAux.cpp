@@ -5,15 +5,18 @@
 #include <span>
 #include <string>
 
-#include "BlockFlags.h"
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
+using kav::Flag;
+
+constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 constexpr int IDS_NAME = 22;
 constexpr int IDS_CAPTION = 9001;
 constexpr int IDS_GROUP_COMMAND = 9101;
@@ -136,12 +139,12 @@ public:
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(std::span(kParamFields).first(kDefaultedFields), initset);
     auto* params = static_cast<SerialRawParams*>(initset);
-    kav::CopyToField(params->Description, kav::control::DefaultDescription(ModuleHandle));
+    kav::CopyToField(params->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   const char* GetDescription(void* initset) override {
     auto* params = static_cast<SerialRawParams*>(initset);
-    return kav::control::DescriptionForEditor(ModuleHandle, params->Description, descriptionCopy_);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
   }
 
   void ConfigureTest(void* initset) override {
@@ -150,7 +153,7 @@ public:
     const int length = ClampedLength(params->CommandLength);
     for (int i = 0; i < length; ++i) kav::FormatTo(editor.Cells[i], sizeof editor.Cells[i], "%02X", params->Command[i]);
     kav::CopyToField(editor.Description, kav::FieldText(params->Description, sizeof params->Description));
-    editor.ViewInReport = kav::control::Flag(params->ViewInReport);
+    editor.ViewInReport = Flag(params->ViewInReport);
 
     kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDS_CAPTION);
     model.Picture(IDB_TESTER, IDB_TESTER);
@@ -183,7 +186,7 @@ public:
     }
     params->CommandLength = CountedBytes(editor);
     kav::CopyToField(params->Description, kav::FieldText(editor.Description, sizeof editor.Description));
-    params->ViewInReport = kav::control::Flag(editor.ViewInReport);
+    params->ViewInReport = Flag(editor.ViewInReport);
   }
 
   // The sequencer turns the hex text into bytes and writes them without waiting.
@@ -210,8 +213,8 @@ public:
     Use(link);
     const auto* params = static_cast<const SerialRawParams*>(initset);
     if (part == 0)
-      kav::control::ShowDescriptionPart(*Link, ModuleHandle, kav::control::Flag(params->ViewInReport), params->Description,
-                                        sizeof params->Description);
+      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, Flag(params->ViewInReport),
+                               params->Description, sizeof params->Description);
     return true;
   }
 

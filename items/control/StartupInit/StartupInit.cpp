@@ -13,9 +13,14 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
 namespace {
+
+using kav::FieldText;
+using kav::Flag;
+using kav::NewestAnswer;
 
 // String table.
 constexpr int IDS_OPERATOR = 1;
@@ -152,13 +157,6 @@ const GroupStep* GroupStepOf(int step) {
   return &kGroupSteps[step - kFirstGroupStep];
 }
 
-// A stored flag byte: blocks come from files byte for byte, so any value other than 0 counts as set.
-bool Flag(const bool& field) {
-  uint8_t byte;
-  std::memcpy(&byte, &field, 1);
-  return byte != 0;
-}
-
 bool Selected(const StartupInitParams& p, const GroupStep& g) { return (p.GroupMask >> g.bit) & 1u; }
 
 // Plain, case-sensitive substring test: "J93" is also found inside "J931".
@@ -170,21 +168,9 @@ bool Installed(const GroupStep& g, const char* options) {
   return false;
 }
 
-// A text field of a block; a field that a damaged file filled to the end has no terminator.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 template <size_t N>
 void StoreText(char (&field)[N], const std::string& text) {
   kav::CopyText(field, N, text.c_str());
-}
-
-std::string NewestAnswer(const SubModuleLink& link) {
-  const int32_t count = link.TesterAnswerCount;
-  if (count <= 0 || static_cast<size_t>(count) > link.TesterAnswers.size()) return {};
-  return link.TesterAnswers[static_cast<size_t>(count) - 1];
 }
 
 // Every "0" entry of the tester's option list goes: each ",0" closes up by two characters.

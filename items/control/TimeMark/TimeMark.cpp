@@ -5,10 +5,10 @@
 #include <string>
 
 #include "ControlTicks.h"
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/Tick.h"
 
@@ -16,6 +16,7 @@ namespace {
 
 using kav::FieldText;
 
+constexpr int IDS_DEFAULT_DESCRIPTION = 1;
 constexpr int IDS_NAME = 22;
 constexpr int IDS_SINCE_START = 24;
 constexpr int IDS_LAST_BLOCK = 25;
@@ -65,19 +66,16 @@ public:
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   const char* GetDescription(void* initset) override {
-    auto* params = static_cast<TimeMarkParams*>(initset);
-    if (kav::control::IsDefaultDescription(ModuleHandle, params->Remark, sizeof params->Remark)) return nullptr;
-    if (strnlen(params->Remark, sizeof params->Remark) < sizeof params->Remark) return params->Remark;
     // A remark without terminator (a damaged file) is handed on cut to its field.
-    std::memcpy(description_, params->Remark, sizeof params->Remark);
-    description_[sizeof params->Remark] = '\0';
-    return description_;
+    const auto* params = static_cast<const TimeMarkParams*>(initset);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Remark, description_);
   }
 
   void LoadDefaults(void* initset) override {
     kav::LoadFieldDefaults(kParamFields, initset);
     auto* params = static_cast<TimeMarkParams*>(initset);
-    kav::CopyText(params->Remark, sizeof params->Remark, kav::control::DefaultDescription(ModuleHandle).c_str());
+    kav::CopyText(params->Remark, sizeof params->Remark,
+                  kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION).c_str());
   }
 
   void ConfigureTest(void* initset) override {
@@ -132,7 +130,7 @@ public:
     const auto* params = static_cast<const TimeMarkParams*>(initset);
     const auto* result = static_cast<const TimeMarkResult*>(measset);
     Link->Canvas.CurrentLine += 1;
-    if (!kav::control::IsDefaultDescription(ModuleHandle, params->Remark, sizeof params->Remark))
+    if (!kav::IsDefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Remark, sizeof params->Remark))
       Link->ShowTestSetHeader(FieldText(params->Remark, sizeof params->Remark).c_str(), false);
     const uint32_t selected = params->SelectedItems;
     // A stamp asking only for the block time shows the time since the start while it has none.

@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 
-#include "Description.h"
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
 

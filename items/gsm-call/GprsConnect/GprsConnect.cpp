@@ -10,17 +10,18 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/Numbers.h"
 
-#include "GprsBlockParts.h"
 #include "GsmCallCommon.h"
+#include "SlotKeys.h"
 
 namespace {
 
-using kav::gsmcall::SlotFlag;
+using kav::Flag;
 
 // String table.
 constexpr int IDS_NAME = 1;
@@ -325,26 +326,21 @@ public:
 
   // The run state "Call Starting Time" and "Call Passed" stays as the block holds it.
   void LoadDefaults(void* initset) override {
-    gprs::LoadDefaultsKeeping(paramFields_, initset,
-                              {{offsetof(ConnectParams, CallStartingTime), sizeof(double)},
-                               {offsetof(ConnectParams, CallPassed), 1}});
+    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
+                                  {{offsetof(ConnectParams, CallStartingTime), sizeof(double)},
+                                   {offsetof(ConnectParams, CallPassed), 1}});
     kav::CopyToField(static_cast<ConnectParams*>(initset)->Description,
-                     gprs::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
+                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   const char* GetDescription(void* initset) override {
-    return gprs::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
-                                      static_cast<ConnectParams*>(initset)->Description, description_);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
+                                     static_cast<ConnectParams*>(initset)->Description, description_);
   }
 
   void CommonSettings(void* initset, void* block) override {
     auto* p = static_cast<ConnectParams*>(initset);
-    const auto* settings = static_cast<const CommonSettingsBlock*>(block);
-    if (settings->ValidFlags & 0x1) {
-      p->AttenuationIn = settings->AttenuationIn;
-      p->AttenuationOut = settings->AttenuationOut;
-    }
-    if (settings->ValidFlags & 0x2) p->Connector = settings->Connector;
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
   }
 
   void ConfigureTest(void* initset) override;
@@ -352,14 +348,16 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto* p = static_cast<ConnectParams*>(initset);
-    const bool synchronised = SlotFlag(p->SynchronizationFlag);
+    const bool synchronised = Flag(p->SynchronizationFlag);
     switch (Link->StepNumber) {
       case 0:
-        if (!CheckFunctionGroup(*p)) return true;
+        // A set-up item starts from no function group or from a GSM signalling group.
+        if (!kav::gsmcall::EnterBandGroup(*Link, ModuleHandle, p->Network, IDS_WRONG_GROUP, IDS_NO_OPTION))
+          return true;
         break;
       case 1:
         p->SynchronizationFlag = false;
-        Queue(SlotFlag(p->Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+        Queue(Flag(p->Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
         Queue("%i;SIGN:STAT?");
         break;
       case 2:
@@ -397,7 +395,7 @@ public:
       case 16:
         if (AttTakenFromTable(false)) {
           TakePathLoss(*p);
-          QueuePathLoss(*p);
+          kav::gsmcall::QueueLossCorrection(*Link, p->Connector, p->AttenuationIn, p->AttenuationOut);
         }
         if (const char* command = Pick(kTestModeCommands, p->TestMode)) Queue(command);
         p->CallStartingTime = kav::TickStamp();
@@ -422,14 +420,14 @@ public:
         if (answer == "SYNC") p->SynchronizationFlag = true;
         break;
       case 4:
-        if (SlotFlag(p->SynchronizationFlag)) break;
+        if (Flag(p->SynchronizationFlag)) break;
         if (answer != "SYNC") PollAgain();  // no limit: the operator's Stop ends it
         else kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 5:
         if (answer == "ATT") break;
         // The limit counts from the last run of step 4, on the 32-bit tick count.
-        if (SlotFlag(p->MaximumTimeForAttachActive) &&
+        if (Flag(p->MaximumTimeForAttachActive) &&
             kav::WaitOver(p->CallStartingTime, static_cast<double>(p->MaximumTimeForAttach))) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_ATTACHED);
           return true;
@@ -510,7 +508,7 @@ public:
       return false;
     }
     if (part != 1) return false;
-    if (SlotFlag(m->CallExecuted)) {
+    if (Flag(m->CallExecuted)) {
       const std::string msin = kav::FieldText(m->Msin), revision = kav::FieldText(m->Revision),
                         multislotClass = kav::FieldText(m->MultislotClass);
       Header(kav::Format(Text(IDS_IDENTITY_LINE).c_str(), static_cast<int>(m->Mcc), static_cast<int>(m->Mnc),
@@ -519,8 +517,8 @@ public:
                          multislotClass.c_str()));
     }
     Link->ShowTestName(ModuleHandle, IDS_CALL_TO_MOBILE, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", SlotFlag(p->CallPassed),
-                     static_cast<unsigned char>(SlotFlag(m->CallExecuted)));
+    Link->ShowResult(false, false, false, "", Flag(p->CallPassed),
+                     static_cast<unsigned char>(Flag(m->CallExecuted)));
     Link->ShowSingleLine();
     return true;
   }
@@ -538,59 +536,27 @@ private:
   std::string Text(int id) const { return id != 0 ? kav::LoadString(ModuleHandle, id) : std::string(); }
   void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
 
-  // Step 0: a set-up item starts from no function group or from a GSM signalling group, and
-  // needs the group of its band installed.
-  bool CheckFunctionGroup(const ConnectParams& p) {
-    if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress)) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
-      return false;
-    }
-    const int group = kav::GsmSignallingGroup(p.Network);
-    if (group < 0) return true;  // a band outside the five leaves the group as it is
-    if (Link->SecAddressTable[group] == -1) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
-      return false;
-    }
-    Link->CurrentSecAddress = Link->SecAddressTable[group];
-    return true;
-  }
-
   void TakePathLoss(ConnectParams& p) {
     p.AttenuationIn = Link->GetCurrentAttIn(static_cast<int>(p.TchChannel));
     p.AttenuationOut = Link->GetCurrentAttOut(static_cast<int>(p.TchChannel));
   }
 
-  void QueuePathLoss(const ConnectParams& p) {
-    if (p.Connector == 0) {
-      Queue("%i;SENS:CORR:LOSS:INP1 %3.1f", p.AttenuationIn);
-      Queue("%i;SENS:CORR:LOSS:OUTP1 %3.1f", p.AttenuationOut);
-    } else if (p.Connector == 1) {
-      Queue("%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-      Queue("%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
-    }
-  }
-
   // Step 2: path loss, RF ports and the packet-data configuration. What the phone already
   // synchronised to (network support, BCCH channel, control-channel mode, identity) stays.
   void Configure(ConnectParams& p) {
-    const bool fresh = !SlotFlag(p.SynchronizationFlag);
+    const bool fresh = !Flag(p.SynchronizationFlag);
     if (AttTakenFromTable(false)) {
       if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 2)
-        Link->GetAttFromTable(0, SlotFlag(p.SkipPositioningDialog));
+        Link->GetAttFromTable(0, Flag(p.SkipPositioningDialog));
       TakePathLoss(p);
     }
-    if (p.Connector == 0 || p.Connector == 1) {
-      const char* port = p.Connector == 0 ? "RF1" : "RF2";
-      Queue("%i;INP:STAT %s", port);
-      Queue("%i;OUTP:STAT %s", port);
-      QueuePathLoss(p);
-    }
+    kav::gsmcall::QueuePortAndLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
     if (fresh) {
       Queue(p.NetworkSupport == 1 ? "%i;CONF:NETW:NSUP GEGP" : "%i;CONF:NETW:NSUP GGPR");
       Queue("%i;CONF:NETW:B52M MSUP");
     }
     Queue("%i;CONF:BSS:PDAT:MSL:PZER 0");
-    if (SlotFlag(p.UseAuxTx)) {
+    if (Flag(p.UseAuxTx)) {
       if (fresh) {
         Queue("%i;CONF:BSS:CCH:AUXT:CHTY BCCH");
         Queue("%i;CONF:BSS:CCH:AUXT:CHAN %i", static_cast<int>(p.BcchChannel));
@@ -602,7 +568,7 @@ private:
     }
     Queue("%i;CONF:BSS:PDAT:TCH:MSL:CHAN %i", static_cast<int>(p.TchChannel));
     Queue("%i;CONF:BSS:PDAT:TCH:MSL:MTIM %i", static_cast<int>(p.MainTimeSlot));
-    const bool autoSlots = SlotFlag(p.AutoSlotConfiguration);
+    const bool autoSlots = Flag(p.AutoSlotConfiguration);
     Queue(autoSlots ? "%i;CONF:SIGN:PDAT:ASC:ENAB ON" : "%i;CONF:SIGN:PDAT:ASC:ENAB OFF");
     if (!autoSlots) {
       const uint32_t* g = p.GammaUplink;
@@ -615,7 +581,7 @@ private:
             kav::gsmcall::OnOffList(p.EnableDownlink).c_str(), l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
     }
     if (const char* command = Pick(kCodingSchemeCommands, p.CodingScheme)) Queue(command);
-    Queue(SlotFlag(p.TestmodeWithAck) ? "%i;CONF:NETW:PDAT:TWAC ON" : "%i;CONF:NETW:PDAT:TWAC OFF");
+    Queue(Flag(p.TestmodeWithAck) ? "%i;CONF:NETW:PDAT:TWAC ON" : "%i;CONF:NETW:PDAT:TWAC OFF");
     if (fresh && p.MultislotMode == 0) Queue("%i;CONF:BSS:CCH:MODE BATC");
     if (fresh && p.MultislotMode == 1) Queue("%i;CONF:BSS:CCH:MODE BOTC");
     Queue(p.AcknowledgeRlcMode != 0 ? "%i;CONF:NETW:PDAT:RLCM ACKN" : "%i;CONF:NETW:PDAT:RLCM UNAC");
@@ -633,10 +599,10 @@ private:
 
   // Step 12: the serial number from the IMEI, and the phone's path loss by its TAC.
   void IdentifyPhone(const ConnectParams& p, const ConnectMeas& m) {
-    Link->MsSerialNumber = kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, SlotFlag(p.IncludingCheckDigit),
-                                                          SlotFlag(p.IncludingSoftwareVersion));
+    Link->MsSerialNumber = kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, Flag(p.IncludingCheckDigit),
+                                                          Flag(p.IncludingSoftwareVersion));
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 1)
-      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), SlotFlag(p.SkipPositioningDialog));
+      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), Flag(p.SkipPositioningDialog));
   }
 
   void Judge(ConnectParams& p, ConnectMeas& m, bool passed) {
@@ -664,16 +630,16 @@ private:
                        Text(p.NetworkSupport == 1 ? IDS_EGPRS : IDS_GPRS).c_str()));
     Header(kav::Format(Text(IDS_SLOT_LINE).c_str(), static_cast<int>(p.MainTimeSlot), p.AttenuationIn,
                        p.AttenuationOut, Text(PickWord(kBitStreamWords, p.BitStream)).c_str(),
-                       Text(SlotFlag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str()));
+                       Text(Flag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str()));
     const int scheme = p.CodingScheme >= 0 && p.CodingScheme < 4   ? IDS_CS1 + p.CodingScheme
                        : p.CodingScheme >= 4 && p.CodingScheme < 13 ? IDS_MCS1 + p.CodingScheme - 4
                                                                      : 0;
     Header(kav::Format(Text(IDS_MODE_LINE).c_str(), Text(PickWord(kMultislotModeWords, p.MultislotMode)).c_str(),
                        Text(PickWord(kTestModeWords, p.TestMode)).c_str(), Text(scheme).c_str(),
-                       Text(SlotFlag(p.TestmodeWithAck) ? IDS_ON : IDS_OFF).c_str(),
+                       Text(Flag(p.TestmodeWithAck) ? IDS_ON : IDS_OFF).c_str(),
                        Text(p.AcknowledgeRlcMode != 0 ? IDS_ACK : IDS_NOT_ACK).c_str()));
     Header(kav::Format(Text(IDS_AUTO_SLOT_LINE).c_str(),
-                       Text(SlotFlag(p.AutoSlotConfiguration) ? IDS_AUTO : IDS_OFF).c_str()));
+                       Text(Flag(p.AutoSlotConfiguration) ? IDS_AUTO : IDS_OFF).c_str()));
     const double* l = p.DownlinkLevel;
     const uint32_t* g = p.GammaUplink;
     Header(kav::Format(Text(IDS_DOWNLINK_LINE).c_str(), kav::gsmcall::OnOffList(p.EnableDownlink).c_str(), l[0], l[1],
@@ -696,27 +662,15 @@ using kav::dlg::FieldType;
 constexpr long At(size_t offset) { return static_cast<long>(offset); }
 
 kav::gsmcall::MultiSlotValues SlotValues(const ConnectParams& p) {
-  kav::gsmcall::MultiSlotValues v;
-  kav::gsmcall::FlagsToValues(p.EnableDownlink, v.downlinkEnabled);
-  kav::gsmcall::FlagsToValues(p.EnableUplink, v.uplinkEnabled);
-  for (int n = 0; n < 8; ++n) {
-    v.downlinkLevel[n] = p.DownlinkLevel[n];
-    v.uplinkPcl[n] = static_cast<int32_t>(p.GammaUplink[n]);
-  }
-  v.mainTimeslot = static_cast<int32_t>(p.MainTimeSlot);
-  v.multislotMode = p.MultislotMode;
-  return v;
+  return kav::gsmcall::SetupSlotValues(p.EnableDownlink, p.EnableUplink, p.DownlinkLevel, p.GammaUplink,
+                                       p.MainTimeSlot, p.MultislotMode);
 }
 
+// The main timeslot goes back whatever the mode.
 void StoreSlotValues(const kav::gsmcall::MultiSlotValues& v, ConnectParams& p) {
-  kav::gsmcall::ValuesToFlags(v.downlinkEnabled, p.EnableDownlink);
-  kav::gsmcall::ValuesToFlags(v.uplinkEnabled, p.EnableUplink);
-  for (int n = 0; n < 8; ++n) {
-    p.DownlinkLevel[n] = v.downlinkLevel[n];
-    p.GammaUplink[n] = static_cast<uint32_t>(v.uplinkPcl[n]);
-  }
+  kav::gsmcall::StoreSetupSlotValues(v, p.EnableDownlink, p.EnableUplink, p.DownlinkLevel, p.GammaUplink,
+                                     p.MultislotMode);
   p.MainTimeSlot = static_cast<uint32_t>(v.mainTimeslot);
-  p.MultislotMode = v.multislotMode;
 }
 
 // Dialog 9002 over the configuration dialog's working copy of the block.

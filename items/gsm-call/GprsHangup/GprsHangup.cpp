@@ -9,12 +9,9 @@
 #include "kav/ItemSteps.h"
 #include "kav/Tick.h"
 
-#include "../GprsConnect/GprsBlockParts.h"
-#include "GsmCallCommon.h"
-
 namespace {
 
-using kav::gsmcall::SlotFlag;
+using kav::Flag;
 
 // String table.
 constexpr int IDS_NAME = 1;
@@ -73,7 +70,8 @@ public:
 
   // The run state stays as the block holds it.
   void LoadDefaults(void* initset) override {
-    gprs::LoadDefaultsKeeping(paramFields_, initset, {{offsetof(HangupParams, ReleaseStartTime), sizeof(uint32_t)}});
+    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
+                                  {{offsetof(HangupParams, ReleaseStartTime), sizeof(uint32_t)}});
   }
 
   void ConfigureTest(void* initset) override {
@@ -93,10 +91,7 @@ public:
     auto* p = static_cast<HangupParams*>(initset);
     switch (Link->StepNumber) {
       case 0:
-        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
-          return true;
-        }
+        if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_GROUP)) return true;
         break;
       case 1:
       case 3:
@@ -110,10 +105,10 @@ public:
         if (Link->SystemSwitched) Link->StepNumber = 9;
         break;
       case 4:
-        if (SlotFlag(p->FreeResources)) Queue("%i;PROC:SIGN:ACT SOFF");
+        if (Flag(p->FreeResources)) Queue("%i;PROC:SIGN:ACT SOFF");
         return true;  // the last step of the first path
       case 12:
-        if (SlotFlag(p->FreeResources)) {
+        if (Flag(p->FreeResources)) {
           Queue("%i;PROC:SIGN:ACT SOFF");
           Link->CurrentSecAddress = 0;
         }
@@ -176,7 +171,7 @@ public:
     if (part != 0) return false;
     const auto* m = static_cast<const HangupMeas*>(measset);
     Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", SlotFlag(m->ReleasePassed), m->ReleaseExecuted);
+    Link->ShowResult(false, false, false, "", Flag(m->ReleasePassed), m->ReleaseExecuted);
     Link->ShowSingleLine();
     return true;
   }

@@ -8,17 +8,18 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Numbers.h"
-#include "../GprsConnect/GprsBlockParts.h"
 #include "GsmCallCommon.h"
+#include "SlotKeys.h"
 
 namespace {
 
+using kav::Flag;
 using kav::gsmcall::BcchModeSlotList;
 using kav::gsmcall::CodingSchemeWord;
-using kav::gsmcall::SlotFlag;
 
 // String table.
 constexpr int IDS_NAME = 1;
@@ -116,16 +117,16 @@ public:
 
   // The run state "Call Start Time" and "BCCHMode" stays as the block holds it.
   void LoadDefaults(void* initset) override {
-    gprs::LoadDefaultsKeeping(paramFields_, initset,
-                              {{offsetof(ChangeParams, CallStartTime), sizeof(double)},
-                               {offsetof(ChangeParams, BCCHMode), 1}});
+    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
+                                  {{offsetof(ChangeParams, CallStartTime), sizeof(double)},
+                                   {offsetof(ChangeParams, BCCHMode), 1}});
     kav::CopyToField(static_cast<ChangeParams*>(initset)->Description,
-                     gprs::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
+                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   const char* GetDescription(void* initset) override {
-    return gprs::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
-                                      static_cast<ChangeParams*>(initset)->Description, description_);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
+                                     static_cast<ChangeParams*>(initset)->Description, description_);
   }
 
   void ConfigureTest(void* initset) override;
@@ -135,10 +136,7 @@ public:
     auto* p = static_cast<ChangeParams*>(initset);
     switch (Link->StepNumber) {
       case 0:
-        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
-          return true;
-        }
+        if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_GROUP)) return true;
         break;
       case 1:
         Queue("%i;LEV:MODE?");
@@ -151,13 +149,13 @@ public:
         StartHandover(*p);
         break;
       case 4:
-        if (SlotFlag(p->HandoverFlag)) Queue("%i;SENS:SIGN:PDAT:STAT?");
+        if (Flag(p->HandoverFlag)) Queue("%i;SENS:SIGN:PDAT:STAT?");
         break;
       case 5:
         Queue("%i;CONF:BSS:CCH:MODE?");
         break;
       case 6: {
-        const bool bcch = SlotFlag(p->BCCHMode);
+        const bool bcch = Flag(p->BCCHMode);
         const std::string downlink = BcchModeSlotList(p->EnableDownlink, bcch);
         const std::string uplink = BcchModeSlotList(p->EnableUplink, bcch);
         const double* l = p->DownlinkLevel;
@@ -205,7 +203,7 @@ public:
         if (answer != "TEST" && answer != "TED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 4:
-        if (!SlotFlag(p->HandoverFlag)) break;
+        if (!Flag(p->HandoverFlag)) break;
         // The difference is taken on the 32-bit tick count: a wrap during the wait changes nothing.
         if (answer == "TED") {
           Judge(*m, true);
@@ -245,7 +243,7 @@ public:
         p->BCCHMode = false;
         break;
       case 4:
-        if (SlotFlag(p->HandoverFlag)) Judge(*static_cast<ChangeMeas*>(measset), true);
+        if (Flag(p->HandoverFlag)) Judge(*static_cast<ChangeMeas*>(measset), true);
         break;
       default:
         break;
@@ -258,7 +256,7 @@ public:
     const auto* p = static_cast<const ChangeParams*>(initset);
     const auto* m = static_cast<const ChangeMeas*>(measset);
     if (part == 0) {
-      const bool bcch = SlotFlag(p->BCCHMode);
+      const bool bcch = Flag(p->BCCHMode);
       const double* l = p->DownlinkLevel;
       const uint32_t* g = p->GammaUplink;
       Header(kav::Format(kav::LoadString(ModuleHandle, IDS_DOWNLINK).c_str(),
@@ -278,9 +276,9 @@ public:
       return false;
     }
     if (part == 1) {
-      if (SlotFlag(p->HandoverFlag)) {
+      if (Flag(p->HandoverFlag)) {
         Link->ShowTestName(ModuleHandle, IDS_HANDOVER, nullptr, nullptr);
-        Link->ShowResult(false, false, false, "", SlotFlag(m->HandoverPassed), m->HandoverExecuted);
+        Link->ShowResult(false, false, false, "", Flag(m->HandoverPassed), m->HandoverExecuted);
         Link->ShowSingleLine();
       }
       return true;
@@ -303,7 +301,7 @@ private:
     Link->SystemSwitched = Link->SavedSecAddress != target;
     Link->SavedSecAddress = Link->CurrentSecAddress;
     Link->CurrentSecAddress = target;
-    Queue(SlotFlag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+    Queue(Flag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
     if (const std::string word(CodingSchemeWord(p.CodingScheme)); !word.empty())
       Link->TesterCommands.push_back(kav::Format("%i;CONF:NETW:PDAT:CSCH %s", target, word.c_str()));
     Link->CurrentSecAddress = Link->SavedSecAddress;
@@ -322,13 +320,6 @@ private:
 
   char description_[41] = {};  // a terminated copy for the editor (no heap: CloseTestItem skips the destructor)
 };
-
-// A gamma as the block stores it: the dialog's number truncated toward zero (3.9 is 3).
-uint32_t StoredGamma(double gamma) {
-  const double whole = std::trunc(gamma);
-  if (!(whole > -2147483649.0 && whole < 4294967296.0)) return 0;  // no number, or none a field can hold
-  return static_cast<uint32_t>(static_cast<int64_t>(whole));
-}
 
 void myTestItem::ConfigureTest(void* initset) {
   auto* p = static_cast<ChangeParams*>(initset);
@@ -353,7 +344,7 @@ void myTestItem::ConfigureTest(void* initset) {
   kav::gsmcall::ValuesToFlags(v.downlinkEnabled, p->EnableDownlink);
   kav::gsmcall::ValuesToFlags(v.uplinkEnabled, p->EnableUplink);
   for (int n = 0; n < 8; ++n) {
-    p->GammaUplink[n] = StoredGamma(v.uplinkGamma[n]);
+    p->GammaUplink[n] = kav::TruncatedUInt32(v.uplinkGamma[n]);  // a gamma as the block stores it: 3.9 is 3
     p->DownlinkLevel[n] = v.downlinkLevel[n];
   }
   kav::CopyToField(p->Description, kav::FieldText(v.description));

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "GsmCallCommon.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -13,7 +12,7 @@
 
 namespace {
 
-using kav::gsmcall::SlotFlag;
+using kav::Flag;
 
 constexpr int IDS_NAME = 1;
 constexpr int IDS_CODEC_MODE_REQUESTED = 9;
@@ -242,10 +241,7 @@ public:
       case 0:
         p.downCount = 0;
         p.upCount = 0;
-        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-          return true;
-        }
+        if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_STATE)) return true;
         break;
       case 1:
         Queue(kav::Format("%i;SENS:SIGN:STAT?", address));
@@ -272,7 +268,7 @@ public:
         break;
       case 5:
       case 7:
-        if (SlotFlag(p.codecModeRequested))
+        if (Flag(p.codecModeRequested))
           Queue(fullRate ? kav::Format("%i;MSS:AMR:FRAT:DLCM?", address)
                          : kav::Format("%i;MSS:AMR:HRAT:DLCM?", address));
         break;
@@ -315,7 +311,7 @@ public:
         break;
       case 5:
       case 7:
-        if (SlotFlag(p.codecModeRequested)) TakeReading(*Link, p, m, Link->StepNumber == 7, false);
+        if (Flag(p.codecModeRequested)) TakeReading(*Link, p, m, Link->StepNumber == 7, false);
         Link->ItemDone = false;
         break;
       default:
@@ -353,10 +349,10 @@ public:
     Use(link);
     const auto& p = *static_cast<const AmrParams*>(initset);
     const auto& m = *static_cast<const AmrMeas*>(measset);
-    if (part == 0 && SlotFlag(m.downDone)) {
+    if (part == 0 && Flag(m.downDone)) {
       for (uint64_t k = 0; k <= p.downCount && k < kReadings; ++k)
         ShowReading(DownLevel(p, static_cast<uint32_t>(k)), m, static_cast<uint32_t>(k));
-    } else if (part == 1 && SlotFlag(m.upDone)) {
+    } else if (part == 1 && Flag(m.upDone)) {
       for (uint64_t j = 0; j <= p.upCount && p.downCount + j < kReadings; ++j)
         ShowReading(UpLevel(p, static_cast<uint32_t>(j)), m, static_cast<uint32_t>(p.downCount + j));
     }

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "GsmCallCommon.h"
 #include "GsmConnectBlocks.h"
+#include "SlotKeys.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -22,19 +23,12 @@ namespace {
 
 using gsmconnect::Meas;
 using gsmconnect::Params;
-using kav::gsmcall::SlotFlag;
+using kav::Flag;
+using kav::FlagByte;
 
-#define SLOT(member, i, key, def)                                                                              \
-  ::kav::Field {                                                                                             \
-    key, offsetof(Params, member) + (i) * sizeof(Params::member[0]),                                         \
-        ::kav::ParamTypeOf<std::remove_extent_t<decltype(Params::member)>>(), 0, static_cast<double>(def), nullptr, \
-        nullptr, 0.0                                                                                         \
-  }
-#define SLOT_UL(member, i, key, def)                                                                              \
-  ::kav::Field {                                                                                                \
-    key, offsetof(Params, member) + (i) * sizeof(Params::member[0]), ::kav::ParamType::ULong, 0, static_cast<double>(def), \
-        nullptr, nullptr, 0.0                                                                                   \
-  }
+// A new item uses slot 3 alone, with downlink levels of 0 dB on slots 0 and 3 and -20 dB on the others.
+constexpr double LevelBesideSlots0And3(int n) { return n == 0 || n == 3 ? 0.0 : -20.0; }
+constexpr uint32_t Pcl15(int) { return 15; }
 
 // The keys in the order the files store them; the last six are not in offset order.
 const kav::Field kParamFields[] = {
@@ -51,38 +45,10 @@ const kav::Field kParamFields[] = {
     KAV_LONG(Params, TimeSlot, "Time Slot", 3),
     KAV_FIELD(Params, MaximumTime, "MaximumTime", 35.0),
     KAV_FIELD(Params, Connector, "Connector", 1),
-    SLOT(EnableDownlinkSlot, 0, "Enable Downlink Slot 0", false),
-    SLOT(EnableDownlinkSlot, 1, "Enable Downlink Slot 1", false),
-    SLOT(EnableDownlinkSlot, 2, "Enable Downlink Slot 2", false),
-    SLOT(EnableDownlinkSlot, 3, "Enable Downlink Slot 3", true),
-    SLOT(EnableDownlinkSlot, 4, "Enable Downlink Slot 4", false),
-    SLOT(EnableDownlinkSlot, 5, "Enable Downlink Slot 5", false),
-    SLOT(EnableDownlinkSlot, 6, "Enable Downlink Slot 6", false),
-    SLOT(EnableDownlinkSlot, 7, "Enable Downlink Slot 7", false),
-    SLOT(EnableUplinkSlot, 0, "Enable Uplink Slot 0", false),
-    SLOT(EnableUplinkSlot, 1, "Enable Uplink Slot 1", false),
-    SLOT(EnableUplinkSlot, 2, "Enable Uplink Slot 2", false),
-    SLOT(EnableUplinkSlot, 3, "Enable Uplink Slot 3", true),
-    SLOT(EnableUplinkSlot, 4, "Enable Uplink Slot 4", false),
-    SLOT(EnableUplinkSlot, 5, "Enable Uplink Slot 5", false),
-    SLOT(EnableUplinkSlot, 6, "Enable Uplink Slot 6", false),
-    SLOT(EnableUplinkSlot, 7, "Enable Uplink Slot 7", false),
-    SLOT(DownlinkLevelSlot, 0, "Downlink Level Slot 0", 0.0),
-    SLOT(DownlinkLevelSlot, 1, "Downlink Level Slot 1", -20.0),
-    SLOT(DownlinkLevelSlot, 2, "Downlink Level Slot 2", -20.0),
-    SLOT(DownlinkLevelSlot, 3, "Downlink Level Slot 3", 0.0),
-    SLOT(DownlinkLevelSlot, 4, "Downlink Level Slot 4", -20.0),
-    SLOT(DownlinkLevelSlot, 5, "Downlink Level Slot 5", -20.0),
-    SLOT(DownlinkLevelSlot, 6, "Downlink Level Slot 6", -20.0),
-    SLOT(DownlinkLevelSlot, 7, "Downlink Level Slot 7", -20.0),
-    SLOT_UL(PclUplinkSlot, 0, "PCL Uplink Slot 0", 15),
-    SLOT_UL(PclUplinkSlot, 1, "PCL Uplink Slot 1", 15),
-    SLOT_UL(PclUplinkSlot, 2, "PCL Uplink Slot 2", 15),
-    SLOT_UL(PclUplinkSlot, 3, "PCL Uplink Slot 3", 15),
-    SLOT_UL(PclUplinkSlot, 4, "PCL Uplink Slot 4", 15),
-    SLOT_UL(PclUplinkSlot, 5, "PCL Uplink Slot 5", 15),
-    SLOT_UL(PclUplinkSlot, 6, "PCL Uplink Slot 6", 15),
-    SLOT_UL(PclUplinkSlot, 7, "PCL Uplink Slot 7", 15),
+    GSM_SLOT_FIELDS(Params, EnableDownlinkSlot, "Enable Downlink Slot", kav::ParamType::Bool, kav::gsmcall::OnlySlot3),
+    GSM_SLOT_FIELDS(Params, EnableUplinkSlot, "Enable Uplink Slot", kav::ParamType::Bool, kav::gsmcall::OnlySlot3),
+    GSM_SLOT_FIELDS(Params, DownlinkLevelSlot, "Downlink Level Slot", kav::ParamType::Double, LevelBesideSlots0And3),
+    GSM_SLOT_FIELDS(Params, PclUplinkSlot, "PCL Uplink Slot", kav::ParamType::ULong, Pcl15),
     KAV_FIELD(Params, MultislotMode, "Multislot Mode", 0),
     KAV_FIELD(Params, NetworkSupport, "Network Support", 0),
     KAV_FIELD(Params, SlotMode, "Slot Mode", 0),
@@ -189,16 +155,9 @@ void ShowNotice(const std::string& text, kav::LPARAM picture) {
 
 void HideNotice() { kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0); }
 
-// A stored flag as the byte it is: the report shows a state byte from a file as it stands.
-uint8_t Byte(const bool& flag) {
-  uint8_t byte = 0;
-  std::memcpy(&byte, &flag, 1);
-  return byte;
-}
-
 std::string SerialOf(const Meas& m, const Params& p) {
-  return kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, SlotFlag(p.IncludingCheckDigit),
-                                        SlotFlag(p.IncludingSoftwareVersion));
+  return kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, Flag(p.IncludingCheckDigit),
+                                        Flag(p.IncludingSoftwareVersion));
 }
 
 }  // namespace
@@ -217,34 +176,22 @@ public:
   void LoadDefaults(void* initset) override {
     auto& p = *static_cast<Params*>(initset);
     // The call's start and verdict are run results: defaults leave them.
-    const double started = p.CallStartingTime;
-    uint8_t passed = 0;
-    std::memcpy(&passed, &p.CallPassed, 1);
-    kav::LoadFieldDefaults(paramFields_, initset);
-    p.CallStartingTime = started;
-    std::memcpy(&p.CallPassed, &passed, 1);
+    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
+                                  {{offsetof(Params, CallStartingTime), sizeof p.CallStartingTime},
+                                   {offsetof(Params, CallPassed), sizeof p.CallPassed}});
     kav::CopyToField(p.AtCommand, Text(ModuleHandle, IDS_AT_DEFAULT).substr(0, 254));
-    kav::CopyToField(p.Description, Text(ModuleHandle, IDS_DESCRIPTION));
+    kav::CopyToField(p.Description, kav::DefaultDescription(ModuleHandle, IDS_DESCRIPTION));
     p.MaximumTime = static_cast<double>(p.MtcTimeout) + 5.0;
   }
 
   void CommonSettings(void* initset, void* block) override {
     auto& p = *static_cast<Params*>(initset);
-    const auto& settings = *static_cast<const CommonSettingsBlock*>(block);
-    if (settings.ValidFlags & 0x1) {
-      p.AttenuationIn = settings.AttenuationIn;
-      p.AttenuationOut = settings.AttenuationOut;
-    }
-    if (settings.ValidFlags & 0x2) p.Connector = settings.Connector;
+    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
   }
 
   const char* GetDescription(void* initset) override {
-    const auto& p = *static_cast<const Params*>(initset);
-    const std::string text = kav::FieldText(p.Description);
-    if (text == Text(ModuleHandle, IDS_DESCRIPTION).substr(0, 39)) return nullptr;
-    // A field from a file may fill all 40 bytes without a terminator.
-    kav::CopyText(description_, sizeof description_, text.c_str());
-    return description_;
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DESCRIPTION, static_cast<const Params*>(initset)->Description,
+                                     description_);
   }
 
   void ConfigureTest(void* initset) override;
@@ -268,14 +215,14 @@ public:
         p.SynchronizationFlag = false;
         break;
       case 2:
-        Tester(SlotFlag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+        Tester(Flag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
         Tester("%i;SIGN:STAT?");
         break;
       case 3:
         ConfigureNetwork(p);
         break;
       case 4:
-        if (!SlotFlag(p.SynchronizationFlag)) {
+        if (!Flag(p.SynchronizationFlag)) {
           Tester("%i;PROC:SIGN:ACT SON;*OPC?");
           ShowNotice(Text(ModuleHandle, IDS_SWITCH_OFF_ON), kPictureSwitchOffOn);
         }
@@ -284,7 +231,7 @@ public:
         if (!luLines.empty()) Link->AuxSerialCommands.push_back(luLines.front());
         break;
       case 6:
-        if (!SlotFlag(p.SynchronizationFlag)) Tester("%i;SIGN:STAT?");
+        if (!Flag(p.SynchronizationFlag)) Tester("%i;SIGN:STAT?");
         break;
       case 7: Tester("%i;MSS:IMSI:MCC?"); break;
       case 8: Tester("%i;MSS:IMSI:MNC?"); break;
@@ -299,9 +246,9 @@ public:
       case 18:
         if (AttTakenFromTable(false)) {
           UpdatePathLoss(p);
-          SendPathLoss(p);
+          kav::gsmcall::QueueLossCorrection(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
         }
-        if (SlotFlag(p.SendSms)) Tester("%i;PROC:SIGN:ACT SMS;*OPC?");
+        if (Flag(p.SendSms)) Tester("%i;PROC:SIGN:ACT SMS;*OPC?");
         break;
       case 19:
         StartCall(p, atLines);
@@ -338,17 +285,14 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     const uint32_t number = static_cast<uint32_t>(kav::ParseInt(answer.c_str()));
     switch (Link->StepNumber) {
-      case 1: {
-        const char* options = Link->TesterOptions != nullptr ? Link->TesterOptions : "";
-        if (std::strstr(options, "J71") != nullptr || std::strstr(options, "J72") != nullptr)
-          p.GprsOptionAvailable = true;
+      case 1:
+        if (kav::gsmcall::HasGprsOption(*Link)) p.GprsOptionAvailable = true;
         break;
-      }
       case 2:
         p.SynchronizationFlag = answer == "SYNC";
         break;
       case 6:
-        if (SlotFlag(p.SynchronizationFlag)) break;
+        if (Flag(p.SynchronizationFlag)) break;
         if (answer != "SYNC") {
           Repeat();
         } else {
@@ -372,7 +316,7 @@ public:
       case 30:
         if (answer == "CEST") {
           CallEstablished(p, m);
-        } else if (!SlotFlag(p.MtcTimeoutActive) || !kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
+        } else if (!Flag(p.MtcTimeoutActive) || !kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
           Repeat();
         } else {
           m.CallExecuted = true;
@@ -468,23 +412,12 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_NUMBER);
       return;
     }
-    if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress)) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-      return;
-    }
-    const int entry = kav::GsmSignallingGroup(p.Network);
-    if (entry >= 0) {
-      if (Link->SecAddressTable[entry] == -1) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
-        return;
-      }
-      Link->CurrentSecAddress = Link->SecAddressTable[entry];
-    }
-    Link->ItemDone = false;
+    if (kav::gsmcall::EnterBandGroup(*Link, ModuleHandle, p.Network, IDS_WRONG_STATE, IDS_NO_OPTION))
+      Link->ItemDone = false;
   }
 
   void ConfigureNetwork(Params& p) {
-    if (SlotFlag(p.GprsOptionAvailable)) {
+    if (Flag(p.GprsOptionAvailable)) {
       static const char* const kSupport[] = {"%i;CONF:NETW:NSUP GSM", "%i;CONF:NETW:NSUP GGPR", "%i;CONF:NETW:NSUP GEGP"};
       if (p.NetworkSupport >= 0 && p.NetworkSupport < 3) Tester(kSupport[p.NetworkSupport]);
     }
@@ -504,21 +437,16 @@ private:
       default: Tester("%i;CONF:NETW:SMOD:BITS ECHO"); break;
     }
     Tester("%i;CONF:NETW:IDEN:MCC %i", AsInt(p.Mcc));
-    Tester(SlotFlag(p.MncDigitsMode) ? "%i;CONF:NETW:IDEN:MNC:DIG THR" : "%i;CONF:NETW:IDEN:MNC:DIG TWO");
+    Tester(Flag(p.MncDigitsMode) ? "%i;CONF:NETW:IDEN:MNC:DIG THR" : "%i;CONF:NETW:IDEN:MNC:DIG TWO");
     Tester("%i;CONF:NETW:IDEN:MNC %i", AsInt(p.Mnc));
     if (AttTakenFromTable(false)) {
       if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == AttModeShortcut)
-        Link->GetAttFromTable(0, SlotFlag(p.SkipPositioningDialog));
+        Link->GetAttFromTable(0, Flag(p.SkipPositioningDialog));
       UpdatePathLoss(p);
     }
-    if (p.Connector == 0 || p.Connector == 1) {
-      const int rf = p.Connector + 1;
-      Tester("%i;INP:STAT RF%i", rf);
-      Tester("%i;OUTP:STAT RF%i", rf);
-      SendPathLoss(p);
-    }
+    kav::gsmcall::QueuePortAndLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
     Tester(p.MultislotMode == 1 ? "%i;CONF:BSS:CCH:MODE BOTC" : "%i;CONF:BSS:CCH:MODE BATC");
-    if (SlotFlag(p.UseAuxTx)) {
+    if (Flag(p.UseAuxTx)) {
       Tester("%i;CONF:BSS:CCH:AUXT:CHTY BCCH");
       Tester("%i;CONF:BSS:CCH:AUXT:CHAN %i", AsInt(p.BcchChannel));
       Tester("%i;CONF:BSS:CCH:AUXT:LEV %3.1f", p.BcchLevel);
@@ -532,7 +460,7 @@ private:
     Tester("%i;CONF:BSS:MSL:LMOD IND");
     Tester("%i;CONF:MSS:MS:PCL %i", AsInt(p.Pcl));
     Tester("%i;CONF:BSS:LEV:UTIM %3.1f", p.TchLevel);
-    if (SlotFlag(p.MtcTimeoutActive)) {
+    if (Flag(p.MtcTimeoutActive)) {
       Tester("%i;CONF:NETW:TIM:MTC %i", AsInt(p.MtcTimeout));
     } else {
       Tester("%i;CONF:NETW:TIM:MTC OFF");
@@ -549,13 +477,6 @@ private:
   void UpdatePathLoss(Params& p) {
     p.AttenuationIn = Link->GetCurrentAttIn(AsInt(p.TchChannel));
     p.AttenuationOut = Link->GetCurrentAttOut(AsInt(p.TchChannel));
-  }
-
-  void SendPathLoss(const Params& p) {
-    if (p.Connector != 0 && p.Connector != 1) return;
-    const int port = p.Connector + 1;
-    Tester("%i;SENS:CORR:LOSS:INP%i %3.1f", port, p.AttenuationIn);
-    Tester("%i;SENS:CORR:LOSS:OUTP%i %3.1f", port, p.AttenuationOut);
   }
 
   void StartCall(const Params& p, const std::vector<std::string>& atLines) {
@@ -589,7 +510,7 @@ private:
     Link->MsSerialNumber = SerialOf(m, p);
     // With the phone database by TAC, the phone is looked up now that its IMEI is known.
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == AttModeTac)
-      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), SlotFlag(p.SkipPositioningDialog));
+      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), Flag(p.SkipPositioningDialog));
   }
 
   void CallEstablished(Params& p, Meas& m) {
@@ -621,7 +542,7 @@ private:
         p.BitStream >= 0 && p.BitStream < 7 ? Text(ModuleHandle, kBitStreamText[p.BitStream]) : std::string();
     line = kav::Format(Text(ModuleHandle, IDS_SETUP_LINE).c_str(), AsInt(p.TimeSlot), p.AttenuationIn, p.AttenuationOut,
                        Text(ModuleHandle, multislot ? IDS_MULTISLOT : IDS_SINGLE_SLOT).c_str(), bitStream.c_str(),
-                       Text(ModuleHandle, SlotFlag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str());
+                       Text(ModuleHandle, Flag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str());
     Link->ShowTestSetHeader(line.c_str(), true);
     if (p.SlotMode != 0) {
       const double* l = p.DownlinkLevelSlot;
@@ -641,7 +562,7 @@ private:
 
   // Part 1: the identities, the call verdict and the dialled-number verdict.
   void ShowCall(const Params& p, const Meas& m) {
-    if (SlotFlag(m.CallExecuted)) {
+    if (Flag(m.CallExecuted)) {
       // The serial number comes from this block, so a report read back shows its own phone.
       const std::string line =
           kav::Format(Text(ModuleHandle, IDS_IDENTITY_LINE).c_str(), AsInt(m.Mcc), AsInt(m.Mnc),
@@ -651,12 +572,12 @@ private:
     }
     Link->ShowTestName(ModuleHandle, p.CallProcedure == kToMobile ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE, nullptr,
                        nullptr);
-    Link->ShowResult(false, false, false, "", SlotFlag(p.CallPassed), Byte(m.CallExecuted));
+    Link->ShowResult(false, false, false, "", Flag(p.CallPassed), FlagByte(m.CallExecuted));
     const std::string reference = kav::FieldText(p.DialedNumberReference);
     if (!reference.empty() && p.CallProcedure == kFromMobile) {
       const std::string condition = kav::Format("(Ref.: %s)", reference.c_str());
       Link->ShowTestName(ModuleHandle, IDS_KEYPAD_TEST, condition.c_str(), nullptr);
-      Link->ShowResult(false, false, false, "", SlotFlag(m.DialedNumberPassed), Byte(m.DialedNumberExecuted));
+      Link->ShowResult(false, false, false, "", Flag(m.DialedNumberPassed), FlagByte(m.DialedNumberExecuted));
     }
     Link->ShowSingleLine();
   }

@@ -271,11 +271,7 @@ inline constexpr int kCarrierIndex = 36;
 inline constexpr double kNoMeasurement = -90.0;
 
 // A flag of a stored block: any byte but 0 is set.
-inline bool Flag(const bool& field) {
-  uint8_t byte = 0;
-  std::memcpy(&byte, &field, 1);
-  return byte != 0;
-}
+using kav::Flag;
 
 bool ArrayPresent(const EdgeParams& p, ArrayIndex which);
 // Where each array lies in the measurement block (byte offset), or 0 when it is absent.

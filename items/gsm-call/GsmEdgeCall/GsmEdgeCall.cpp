@@ -1,10 +1,10 @@
 // "GSM Call Edge": blocks and their keys, the 31-step machine, the evaluation of the measurements, the demo.
-#include <cmath>
-#include <cstring>
 #include <string>
 
 #include "EdgeBlocks.h"
+#include "GsmCallCommon.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/Numbers.h"
 
 namespace edge {
@@ -13,7 +13,9 @@ namespace {
 
 using P = EdgeParams;
 using M = EdgeMeas;
+using kav::JudgeValue;
 using kav::LimitTest;
+using kav::MatchWord;
 
 // Keys in the stored order: the offset order, but the switching burst count before the
 // modulation one, and "Timing Error Upper Limit" twice (the second read takes the second value).
@@ -177,26 +179,6 @@ constexpr size_t kFreqErrorPart = 25;  // plus the measurement mode
 constexpr int kModGrid[23] = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, -1, 38, 40, 41, 44, 48, 52, 56, 60, 64, 68, 72};
 constexpr int kSwGrid[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
 
-// The state bytes of one verdict, as JudgeValue wants them: the Passed field is a bool
-// in the block, so it goes through a byte.
-bool Judge(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper, bool& passed,
-           uint8_t& executed) {
-  uint8_t passedByte = 0;
-  std::memcpy(&passedByte, &passed, 1);
-  const bool verdict = kav::JudgeValue(link, isNan, value, test, lower, upper, passedByte, executed);
-  const bool stored = passedByte != 0;
-  std::memcpy(&passed, &stored, 1);
-  return verdict;
-}
-
-// A matching word ("MATC" when the tester found the measurement within its limits).
-void MatchWord(SubModuleLink& link, const std::string& word, char (&field)[40], bool& passed, uint8_t& executed) {
-  kav::CopyToField(field, word);
-  passed = word == "MATC";
-  kav::CountVerdict(link, passed);
-  executed = kav::kExecuted;
-}
-
 // The verdict of a demo value: always passed.
 void DemoPassed(SubModuleLink& link, bool& passed, uint8_t& executed) {
   passed = true;
@@ -214,13 +196,6 @@ void FillSpectrum(double* array, const kav::StringList& parts, size_t first, con
     if (grid[k] < 0) continue;
     array[grid[k]] = kav::PartIsNan(parts, first + k) ? kNoMeasurement : kav::PartNumber(parts, first + k);
   }
-}
-
-// The value the tester gives for a whole number, cut toward zero (0 for no number or one
-// outside the 32-bit range).
-uint32_t TruncatedWhole(double value) {
-  if (!std::isfinite(value) || value <= -2147483649.0 || value >= 4294967296.0) return 0;
-  return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
 bool Equals(const std::string& answer, const char* a, const char* b = nullptr) {
@@ -317,36 +292,26 @@ void myTestItem::LoadDefaults(void* initset) {
   if (initset == nullptr) return;
   auto& p = *static_cast<EdgeParams*>(initset);
   // The run state computed at every step and the connector the tester names are no defaults.
-  EdgeParams before;
-  std::memcpy(&before, initset, sizeof before);
-  kav::LoadFieldDefaults(kParamFields, initset);
-  for (size_t offset : {offsetof(EdgeParams, PowerMeasActive), offsetof(EdgeParams, ModMeasActive),
-                        offsetof(EdgeParams, SpectrumMeasActive), offsetof(EdgeParams, VarOffsetSelected)})
-    std::memcpy(reinterpret_cast<uint8_t*>(&p) + offset, reinterpret_cast<const uint8_t*>(&before) + offset, 1);
-  p.Connector = before.Connector;
-  kav::CopyToField(p.Description, kav::LoadString(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
+  kav::LoadFieldDefaultsKeeping(kParamFields, initset,
+                                {{offsetof(EdgeParams, PowerMeasActive), 1},
+                                 {offsetof(EdgeParams, ModMeasActive), 1},
+                                 {offsetof(EdgeParams, SpectrumMeasActive), 1},
+                                 {offsetof(EdgeParams, VarOffsetSelected), 1},
+                                 {offsetof(EdgeParams, Connector), sizeof p.Connector}});
+  kav::CopyToField(p.Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
 }
 
 void myTestItem::CommonSettings(void* initset, void* block) {
-  if (initset == nullptr || block == nullptr) return;
-  const auto& settings = *static_cast<const CommonSettingsBlock*>(block);
-  if ((settings.ValidFlags & 0x1) == 0) return;
+  if (initset == nullptr) return;
+  // The connector stays the one the tester names.
   auto& p = *static_cast<EdgeParams*>(initset);
-  p.AttenuationIn = settings.AttenuationIn;
-  p.AttenuationOut = settings.AttenuationOut;
+  kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
 }
 
 const char* myTestItem::GetDescription(void* initset) {
   if (initset == nullptr) return nullptr;
-  const auto& p = *static_cast<const EdgeParams*>(initset);
-  char fallback[40] = {};
-  kav::LoadString(ModuleHandle, IDS_DEFAULT_DESCRIPTION, fallback, static_cast<int>(sizeof fallback));
-  const std::string text = kav::FieldText(p.Description);
-  if (text == fallback) return nullptr;
-  if (text.size() < sizeof p.Description) return p.Description;
-  std::memcpy(descriptionCopy_, p.Description, sizeof p.Description);
-  descriptionCopy_[sizeof p.Description] = '\0';
-  return descriptionCopy_;
+  return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
+                                   static_cast<const EdgeParams*>(initset)->Description, descriptionCopy_);
 }
 
 void myTestItem::LoadMeasdata(void* link, void* initset, void* measset) {
@@ -381,10 +346,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
 
   switch (Link->StepNumber) {
     case 0:
-      if (!kav::IsGsmSignallingAddress(*Link, a, false)) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-        return true;
-      }
+      if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_STATE)) return true;
       break;
     case 1:
       p.GprsOption = false;
@@ -406,11 +368,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
         p.AttenuationIn = Link->GetCurrentAttIn(static_cast<int>(p.Tch));
         p.AttenuationOut = Link->GetCurrentAttOut(static_cast<int>(p.Tch));
       }
-      if (p.Connector == 0 || p.Connector == 1) {
-        const int port = p.Connector + 1;
-        out.push_back(kav::Format("%i;SENS:CORR:LOSS:INP%i %3.1f", a, port, p.AttenuationIn));
-        out.push_back(kav::Format("%i;SENS:CORR:LOSS:OUTP%i %3.1f", a, port, p.AttenuationOut));
-      }
+      kav::gsmcall::QueueLossCorrection(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
       break;
     case 9:
       if (circuit) out.push_back(kav::Format("%i;PROC:BSS:TCH:LEV:UTIM %3.1f", a, p.TchLevel));
@@ -541,11 +499,7 @@ void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
   const std::string answer = kav::NewestAnswer(*Link);
   const bool ms = Flag(p.MultiSlot);
   switch (Link->StepNumber) {
-    case 1: {
-      const char* options = Link->TesterOptions != nullptr ? Link->TesterOptions : "";
-      p.GprsOption = std::strstr(options, "J71") != nullptr || std::strstr(options, "J72") != nullptr;
-      break;
-    }
+    case 1: p.GprsOption = kav::gsmcall::HasGprsOption(*Link); break;
     case 2:
       if (Equals(answer, "CEST", "CED")) Link->StepNumber = 3;  // the call is there: no packet-data check
       break;
@@ -563,7 +517,7 @@ void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
       if (Flag(p.PacketData)) {
         const size_t part = static_cast<size_t>(p.MeasSlot) + 25;
         if (!EnoughParts(part + 1)) return;
-        m.Gamma = TruncatedWhole(kav::PartNumber(Link->AnswerParts, part));
+        m.Gamma = kav::TruncatedUInt32(kav::PartNumber(Link->AnswerParts, part));
       }
       break;
     // Step 8 sends no query: the newest answer is an earlier step's, so it decides nothing
@@ -593,14 +547,14 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       m.PeakPower = kav::PartNumber(parts, 1);
       m.TimingError = kav::PartNumber(parts, 3);
       if (Flag(p.AvgPowerEnabled))
-        Judge(l, kav::PartIsNan(parts, 0), m.AvgPower.Value, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
-              m.AvgPower.Passed, m.AvgPower.Executed);
+        JudgeValue(l, kav::PartIsNan(parts, 0), m.AvgPower.Value, LimitTest::Range, p.PowerLowerLimit,
+                   p.PowerUpperLimit, m.AvgPower.Passed, m.AvgPower.Executed);
       if (Flag(p.PeakPowerEnabled))
-        Judge(l, kav::PartIsNan(parts, 1), m.PeakPower, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
-              m.PeakPowerPassed, m.PeakPowerExecuted);
+        JudgeValue(l, kav::PartIsNan(parts, 1), m.PeakPower, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
+                   m.PeakPowerPassed, m.PeakPowerExecuted);
       if (Flag(p.TimingErrorEnabled))
-        Judge(l, kav::PartIsNan(parts, 3), m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorLimit,
-              m.TimingErrorPassed, m.TimingErrorExecuted);
+        JudgeValue(l, kav::PartIsNan(parts, 3), m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorLimit,
+                   m.TimingErrorPassed, m.TimingErrorExecuted);
       if (Flag(p.TemplateEnabled)) {
         MatchWord(l, kav::PartAt(parts, 5), m.Template, m.TemplatePassed, m.TemplateExecuted);
       } else {
@@ -623,13 +577,13 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
         Result& r = m.*row.result;
         r.Value = kav::PartNumber(parts, part);
         if (Flag(p.*row.enabled))
-          Judge(l, kav::PartIsNan(parts, part), r.Value, row.test, 0.0, p.*row.limit, r.Passed, r.Executed);
+          JudgeValue(l, kav::PartIsNan(parts, part), r.Value, row.test, 0.0, p.*row.limit, r.Passed, r.Executed);
       }
       const size_t part = kFreqErrorPart + mode;
       m.FreqError = kav::PartNumber(parts, part);
       if (Flag(p.FreqErrorEnabled))
-        Judge(l, kav::PartIsNan(parts, part), m.FreqError, LimitTest::Magnitude, 0.0, p.FreqErrorLimit,
-              m.FreqErrorPassed, m.FreqErrorExecuted);
+        JudgeValue(l, kav::PartIsNan(parts, part), m.FreqError, LimitTest::Magnitude, 0.0, p.FreqErrorLimit,
+                   m.FreqErrorPassed, m.FreqErrorExecuted);
       break;
     }
     case 21:

@@ -1,7 +1,6 @@
 // "GSM Handover": configures a WCDMA cell beside the running GSM call, hands the call over to it and waits for it to stand there.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -17,6 +16,7 @@
 
 namespace {
 
+using kav::Flag;
 using kav::handoff::HandoffMeas;
 using kav::handoff::HandoffParams;
 
@@ -98,14 +98,6 @@ const kav::Field kMeasFields[] = {
     KAV_LONG(HandoffMeas, CallStartingTime, "Call Starting Time", 0),
 };
 
-// A bool of a stored block as a byte: a file may have put any value there, and reading
-// such a byte as a bool is undefined.
-uint8_t ByteOf(const bool& field) {
-  uint8_t byte = 0;
-  std::memcpy(&byte, &field, 1);
-  return byte;
-}
-bool Flag(const bool& field) { return ByteOf(field) != 0; }
 
 // The commands of a WCDMA call type ("Call Mode"): the channel type, the reference
 // channel's rate where it has one, and the signalling radio bearer.
@@ -144,15 +136,9 @@ public:
   const char* GetDescription(void*) override { return nullptr; }
 
   void CommonSettings(void* initset, void* block) override {
-    if (initset == nullptr || block == nullptr) return;
+    if (initset == nullptr) return;
     auto& p = *static_cast<HandoffParams*>(initset);
-    CommonSettingsBlock settings;
-    std::memcpy(&settings, block, sizeof settings);
-    if (settings.ValidFlags & 0x1) {
-      p.AttenuationIn = settings.AttenuationIn;
-      p.AttenuationOut = settings.AttenuationOut;
-    }
-    if (settings.ValidFlags & 0x2) p.Connector = settings.Connector;
+    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
   }
 
   void ConfigureTest(void* initset) override {
@@ -171,10 +157,7 @@ public:
     kav::StringList& out = Link->TesterCommands;
     switch (step) {
       case 0:
-        if (!kav::IsGsmSignallingAddress(*Link, Link->CurrentSecAddress, false)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-          return true;
-        }
+        if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_STATE)) return true;
         if (w == -1) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
           return true;
@@ -309,7 +292,7 @@ public:
     }
     if (part != 1) return false;
     Link->ShowTestName(ModuleHandle, IDS_HANDOVER, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", Flag(m.HandoverTestPassed), ByteOf(m.HandoverTestExecuted));
+    Link->ShowResult(false, false, false, "", Flag(m.HandoverTestPassed), kav::FlagByte(m.HandoverTestExecuted));
     Link->ShowSingleLine();
     return true;
   }

@@ -1,11 +1,11 @@
 // "GSM Call Change MultiSlot": sends a new slot configuration and traffic channel to a running multislot GSM call.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "GsmCallCommon.h"
+#include "SlotKeys.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -46,62 +46,21 @@ struct SlotMeas {
 };
 static_assert(sizeof(SlotMeas) == 1);
 
-// Each slot of an array is a key of its own.
-constexpr kav::Field Element(const char* key, size_t offset, kav::ParamType type, double def) {
-  return kav::Field{key, offset, type, 0, def, nullptr, nullptr, 0.0};
-}
-#define SLOT(member, n, key, type, def) \
-  Element(key, offsetof(SlotParams, member) + (n) * sizeof(SlotParams::member[0]), kav::ParamType::type, def)
+// A new item's downlink uses slots 3 and 4, its uplink slot 3.
+constexpr bool Slots3And4(int n) { return n == 3 || n == 4; }
 
 const kav::Field kParamFields[] = {
-    SLOT(enableDownlink, 0, "Enable Downlink Slot 0", Int32, 0),
-    SLOT(enableDownlink, 1, "Enable Downlink Slot 1", Int32, 0),
-    SLOT(enableDownlink, 2, "Enable Downlink Slot 2", Int32, 0),
-    SLOT(enableDownlink, 3, "Enable Downlink Slot 3", Int32, 1),
-    SLOT(enableDownlink, 4, "Enable Downlink Slot 4", Int32, 1),
-    SLOT(enableDownlink, 5, "Enable Downlink Slot 5", Int32, 0),
-    SLOT(enableDownlink, 6, "Enable Downlink Slot 6", Int32, 0),
-    SLOT(enableDownlink, 7, "Enable Downlink Slot 7", Int32, 0),
-    SLOT(enableUplink, 0, "Enable Uplink Slot 0", Int32, 0),
-    SLOT(enableUplink, 1, "Enable Uplink Slot 1", Int32, 0),
-    SLOT(enableUplink, 2, "Enable Uplink Slot 2", Int32, 0),
-    SLOT(enableUplink, 3, "Enable Uplink Slot 3", Int32, 1),
-    SLOT(enableUplink, 4, "Enable Uplink Slot 4", Int32, 0),
-    SLOT(enableUplink, 5, "Enable Uplink Slot 5", Int32, 0),
-    SLOT(enableUplink, 6, "Enable Uplink Slot 6", Int32, 0),
-    SLOT(enableUplink, 7, "Enable Uplink Slot 7", Int32, 0),
-    SLOT(downlinkLevel, 0, "Downlink Level Slot 0", Double, 0.0),
-    SLOT(downlinkLevel, 1, "Downlink Level Slot 1", Double, 0.0),
-    SLOT(downlinkLevel, 2, "Downlink Level Slot 2", Double, 0.0),
-    SLOT(downlinkLevel, 3, "Downlink Level Slot 3", Double, 0.0),
-    SLOT(downlinkLevel, 4, "Downlink Level Slot 4", Double, 0.0),
-    SLOT(downlinkLevel, 5, "Downlink Level Slot 5", Double, 0.0),
-    SLOT(downlinkLevel, 6, "Downlink Level Slot 6", Double, 0.0),
-    SLOT(downlinkLevel, 7, "Downlink Level Slot 7", Double, 0.0),
-    SLOT(gammaUplink, 0, "Gamma Uplink Slot 0", ULong, 3),
-    SLOT(gammaUplink, 1, "Gamma Uplink Slot 1", ULong, 3),
-    SLOT(gammaUplink, 2, "Gamma Uplink Slot 2", ULong, 3),
-    SLOT(gammaUplink, 3, "Gamma Uplink Slot 3", ULong, 3),
-    SLOT(gammaUplink, 4, "Gamma Uplink Slot 4", ULong, 3),
-    SLOT(gammaUplink, 5, "Gamma Uplink Slot 5", ULong, 3),
-    SLOT(gammaUplink, 6, "Gamma Uplink Slot 6", ULong, 3),
-    SLOT(gammaUplink, 7, "Gamma Uplink Slot 7", ULong, 3),
+    GSM_SLOT_FIELDS(SlotParams, enableDownlink, "Enable Downlink Slot", kav::ParamType::Int32, Slots3And4),
+    GSM_SLOT_FIELDS(SlotParams, enableUplink, "Enable Uplink Slot", kav::ParamType::Int32, kav::gsmcall::OnlySlot3),
+    GSM_SLOT_FIELDS(SlotParams, downlinkLevel, "Downlink Level Slot", kav::ParamType::Double, kav::gsmcall::NoLevel),
+    GSM_SLOT_FIELDS(SlotParams, gammaUplink, "Gamma Uplink Slot", kav::ParamType::ULong, kav::gsmcall::Gamma3),
     KAV_LONG(SlotParams, tch, "TCH", 62),
     KAV_LONG(SlotParams, timeSlot, "TimeSlot", 3),
     KAV_FIELD(SlotParams, referenceLevel, "Reference Level", -85.0),
     KAV_FIELD(SlotParams, bcchMode, "BCCHMode", false),
 };
-#undef SLOT
 
 int I(uint32_t value) { return static_cast<int>(value); }
-
-// The dialog edits the PCLs as numbers with decimals; the block keeps the whole part. A text
-// no field can hold (no number, far out of range) stores 0 instead of an undefined conversion.
-uint32_t StoredPcl(double pcl) {
-  const double whole = std::trunc(pcl);
-  if (!(whole > -2147483649.0 && whole < 4294967296.0)) return 0;
-  return static_cast<uint32_t>(static_cast<int64_t>(whole));
-}
 
 class myTestItem : public kav::TableItem<SlotParams, SlotMeas> {
 public:
@@ -117,10 +76,7 @@ public:
     const int address = Link->CurrentSecAddress;
     switch (Link->StepNumber) {
       case 0:
-        if (!kav::IsGsmSignallingAddress(*Link, address, false)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-          return true;
-        }
+        if (!kav::InGsmSignallingGroup(*Link, ModuleHandle, IDS_WRONG_STATE)) return true;
         break;
       case 1:
         Queue(kav::Format("%i;SENS:SIGN:STAT?", address));
@@ -204,10 +160,10 @@ private:
   void Heading(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
 
   static std::string DownlinkSlots(const SlotParams& p) {
-    return kav::gsmcall::BcchModeSlotList(p.enableDownlink, kav::gsmcall::SlotFlag(p.bcchMode));
+    return kav::gsmcall::BcchModeSlotList(p.enableDownlink, kav::Flag(p.bcchMode));
   }
   static std::string UplinkSlots(const SlotParams& p) {
-    return kav::gsmcall::BcchModeSlotList(p.enableUplink, kav::gsmcall::SlotFlag(p.bcchMode));
+    return kav::gsmcall::BcchModeSlotList(p.enableUplink, kav::Flag(p.bcchMode));
   }
 };
 
@@ -232,7 +188,8 @@ void myTestItem::ConfigureTest(void* initset) {
   std::memcpy(p.enableUplink, v.uplinkEnabled, sizeof p.enableUplink);
   for (int n = 0; n < 8; ++n) {
     p.downlinkLevel[n] = v.downlinkLevel[n];
-    p.gammaUplink[n] = StoredPcl(v.uplinkGamma[n]);
+    // The dialog edits the PCLs as numbers with decimals; the block keeps the whole part.
+    p.gammaUplink[n] = kav::TruncatedUInt32(v.uplinkGamma[n]);
   }
 }
 

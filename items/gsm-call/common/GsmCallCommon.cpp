@@ -5,24 +5,22 @@
 #include <cstring>
 
 #include "kav/Format.h"
+#include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
 namespace kav::gsmcall {
 
-bool SlotFlag(const bool& flag) {
-  uint8_t byte = 0;
-  std::memcpy(&byte, &flag, 1);
-  return byte != 0;
-}
-
 namespace {
 
-template <class Flag>
-std::string Words(const Flag (&enabled)[8], bool edgeSlotsAllowed) {
+bool SlotOn(const bool& flag) { return Flag(flag); }
+bool SlotOn(int32_t flag) { return flag != 0; }
+
+template <class FlagType>
+std::string Words(const FlagType (&enabled)[8], bool edgeSlotsAllowed) {
   std::string list;
   for (int slot = 0; slot < 8; ++slot) {
     const bool edge = slot == 0 || slot == 1 || slot == 7;
-    const bool on = SlotFlag(enabled[slot]) && (!edge || edgeSlotsAllowed);
+    const bool on = SlotOn(enabled[slot]) && (!edge || edgeSlotsAllowed);
     if (slot > 0) list += ',';
     list += on ? "ON" : "OFF";
   }
@@ -39,6 +37,47 @@ std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode) { retur
 int GsmSignallingAddress(const SubModuleLink& link, int32_t network) {
   const int entry = GsmSignallingGroup(network);
   return entry < 0 ? -1 : link.SecAddressTable[entry];
+}
+
+bool HasGprsOption(const SubModuleLink& link) {
+  const char* options = link.TesterOptions != nullptr ? link.TesterOptions : "";
+  return std::strstr(options, "J71") != nullptr || std::strstr(options, "J72") != nullptr;
+}
+
+bool EnterBandGroup(SubModuleLink& link, ModuleHandle module, int32_t network, int wrongGroupId, int noOptionId) {
+  if (!IsGsmSignallingAddress(link, link.CurrentSecAddress)) {
+    StopItemWithMessage(link, module, wrongGroupId);
+    return false;
+  }
+  const int group = GsmSignallingGroup(network);
+  if (group < 0) return true;
+  if (link.SecAddressTable[group] == -1) {
+    StopItemWithMessage(link, module, noOptionId);
+    return false;
+  }
+  link.CurrentSecAddress = link.SecAddressTable[group];
+  return true;
+}
+
+namespace {
+
+bool OnPort(int32_t connector) { return connector == 0 || connector == 1; }
+
+}  // namespace
+
+void QueueLossCorrection(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut) {
+  if (!OnPort(connector)) return;
+  const int address = link.CurrentSecAddress, port = connector + 1;
+  link.TesterCommands.push_back(Format("%i;SENS:CORR:LOSS:INP%i %3.1f", address, port, attenuationIn));
+  link.TesterCommands.push_back(Format("%i;SENS:CORR:LOSS:OUTP%i %3.1f", address, port, attenuationOut));
+}
+
+void QueuePortAndLoss(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut) {
+  if (!OnPort(connector)) return;
+  const int address = link.CurrentSecAddress, port = connector + 1;
+  link.TesterCommands.push_back(Format("%i;INP:STAT RF%i", address, port));
+  link.TesterCommands.push_back(Format("%i;OUTP:STAT RF%i", address, port));
+  QueueLossCorrection(link, connector, attenuationIn, attenuationOut);
 }
 
 int GsmBandNumber(int32_t network) {
@@ -97,7 +136,7 @@ std::string_view CodingSchemeWord(int32_t codingScheme) {
 }
 
 void FlagsToValues(const bool (&from)[8], int32_t (&to)[8]) {
-  for (int slot = 0; slot < 8; ++slot) to[slot] = SlotFlag(from[slot]) ? 1 : 0;
+  for (int slot = 0; slot < 8; ++slot) to[slot] = Flag(from[slot]) ? 1 : 0;
 }
 
 void ValuesToFlags(const int32_t (&from)[8], bool (&to)[8]) {

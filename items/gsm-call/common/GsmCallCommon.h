@@ -12,10 +12,8 @@ namespace kav::gsmcall {
 
 // ---------------------------------------------------------------- slot lists
 
-// A slot flag of a stored block: any byte (or word) other than 0 counts as set; a bool field
-// from a file may hold any byte, so it is read as a byte.
-bool SlotFlag(const bool& flag);
-inline bool SlotFlag(int32_t flag) { return flag != 0; }
+// Slot flags are bool bytes in some blocks and 32-bit words in others; any byte or word other
+// than 0 counts as set (a bool byte is read through kav::Flag).
 
 // The eight words "ON"/"OFF", slot 0 first, joined by "," (no comma after the last), every
 // slot as its flag says ("%i;CONF:BSS:MSL:SCON:IND %s,..." and the report's enable lists).
@@ -42,6 +40,25 @@ struct ProposedChannels {
   int32_t tch;
 };
 ProposedChannels ChannelsForBand(int32_t network);
+
+// Whether the tester has the GPRS option ("J71" or "J72" among its options).
+bool HasGprsOption(const SubModuleLink& link);
+
+// Step 0 of the call setup items: the item starts from no function group or from a GSM
+// signalling group (else it stops with string `wrongGroupId`) and moves to the group of its band,
+// which the tester must have (else it stops with string `noOptionId`); a band outside the five
+// leaves the group as it is. Returns whether the item goes on.
+bool EnterBandGroup(SubModuleLink& link, ModuleHandle module, int32_t network, int wrongGroupId, int noOptionId);
+
+// ---------------------------------------------------------------- RF ports and path loss
+
+// The path-loss correction of RF1 (connector 0) or RF2 (connector 1) on the current function
+// group ("%i;SENS:CORR:LOSS:INP%i %3.1f", "%i;SENS:CORR:LOSS:OUTP%i %3.1f"); nothing for
+// another connector.
+void QueueLossCorrection(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut);
+// The same after switching input and output to the connector's port ("%i;INP:STAT RF%i",
+// "%i;OUTP:STAT RF%i").
+void QueuePortAndLoss(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut);
 
 // ---------------------------------------------------------------- phone identity
 
@@ -128,8 +145,8 @@ constexpr int kPicture = 7005;
 dlg::LevelBarState SlotBar(const MultiSlotValues& values, SlotDialogKind kind, int slot, bool downlink);
 
 // The dialog as a model over a MultiSlotValues block. Its texts are strings 31000–31099 of
-// the calling library (items/gsm-call/common/SlotDialog.tsv, added to the library's table by
-// kav_gsm_call_strings() of GsmCallStrings.cmake); `bitmapId` is the library's picture.
+// the calling library (items/gsm-call/common/SlotDialog.tsv, one of the library's tables:
+// STRINGS ../common/SlotDialog.tsv strings.tsv); `bitmapId` is the library's picture.
 dlg::DialogModel MultiSlotDialog(ModuleHandle module, SlotDialogKind kind, int bitmapId = 7001);
 // Runs the dialog over `values` through the dialog host; `values` change only on OK.
 // Returns the end code.
