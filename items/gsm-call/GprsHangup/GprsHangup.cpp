@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
@@ -20,6 +21,7 @@ constexpr int IDS_WRONG_GROUP = 20;
 constexpr int IDS_TEST_NAME = 22;
 constexpr int IDS_TYPE = 9003;
 constexpr int IDS_RELEASE_FROM_TESTER = 9004;
+constexpr int IDS_CANCEL = 9005;  // the dialog's own "Abbruch", not the standard German "Abbrechen"
 
 // Dialog.
 constexpr int IDD_RELEASE = 9002;
@@ -80,7 +82,8 @@ public:
     model.Group(IDC_STATIC, IDS_TYPE);
     model.Label(IDC_STATIC, IDS_RELEASE_FROM_TESTER);
     model.Check(IDC_FREE_RESOURCES, IDC_FREE_RESOURCES, offsetof(HangupParams, FreeResources));
-    model.OkCancel();
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
   }
 

@@ -298,4 +298,31 @@ TEST(GprsHangup, DialogEditsOnlyTheFreeResourcesFlag) {
   EXPECT_EQ(p, kept);
 }
 
+// The dialog's texts in both languages; its Cancel button reads "Abbruch", not the standard German text.
+TEST(GprsHangup, DialogTextsInBothLanguages) {
+  const struct {
+    int language;
+    const char *caption, *check, *ok, *cancel;
+  } cases[] = {
+      {kav::LangEnglish, "Call Release Configuration", "Free all Dorn resources", "OK", "Cancel"},
+      {kav::LangGerman, "Rufabbau Konfiguration", "Alle Dorn Ressourcen freigeben", "OK", "Abbruch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ScopedDialogs host;
+    kav::SetLanguage(c.language);
+    std::vector<uint8_t> p = Params(false);
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), c.caption);
+      EXPECT_EQ(s.GetText(6002), c.check);
+      EXPECT_EQ(s.GetText(kav::IDOK), c.ok);
+      EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(p.data());
+    kav::SetLanguage(kav::LangEnglish);
+  }
+}
+
 }  // namespace

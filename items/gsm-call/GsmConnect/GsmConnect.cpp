@@ -503,10 +503,13 @@ private:
     }
   }
 
-  static void StoreMsin(Meas& m, const std::string& answer) { kav::CopyToField(m.Msin, kav::WithoutQuotes(answer)); }
+  // The subscriber identity is published as soon as the IMSI is complete.
+  void StoreMsin(Meas& m, const std::string& answer) {
+    kav::CopyToField(m.Msin, kav::WithoutQuotes(answer));
+    Link->MsSubscriberId = kav::gsmcall::SubscriberIdText(m.Mcc, m.Mnc, kav::FieldText(m.Msin));
+  }
 
   void PublishSerial(const Params& p, const Meas& m) {
-    Link->MsSubscriberId = kav::gsmcall::SubscriberIdText(m.Mcc, m.Mnc, kav::FieldText(m.Msin));
     Link->MsSerialNumber = SerialOf(m, p);
     // With the phone database by TAC, the phone is looked up now that its IMEI is known.
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == AttModeTac)

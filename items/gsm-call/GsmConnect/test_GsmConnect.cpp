@@ -414,12 +414,14 @@ TEST(GsmConnect, SerialNumberFromTheIdentitySteps) {
     s.Eval(7, "1");
     s.Eval(8, "2");
     s.Eval(9, "\"1000000095\"");
+    EXPECT_EQ(s.link.MsSubscriberId, "001-02-1000000095") << "published with the MSIN";
+    s.link.MsSubscriberId = "marker";
     s.Eval(10, "78");
     s.Eval(11, "123456");
     s.Eval(12, c.snr);
     s.Eval(13, c.svn);
     EXPECT_EQ(s.link.MsSerialNumber, c.serial);
-    EXPECT_EQ(s.link.MsSubscriberId, "001-02-1000000095");
+    EXPECT_EQ(s.link.MsSubscriberId, "marker") << "step 13 publishes only the serial number";
   }
 }
 

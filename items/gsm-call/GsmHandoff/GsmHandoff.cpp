@@ -297,6 +297,12 @@ public:
     return true;
   }
 
+  // No appendix: part 0 is the only one.
+  bool DisplayGraphic(void* link, void*, void*, int part) override {
+    Use(link);
+    return part == 0;
+  }
+
 private:
   static bool KeySendable(const HandoffParams& p) {
     return kav::wcdma::IsSendableText(kav::FieldText(p.AuthenticationPart1)) &&

@@ -99,6 +99,17 @@ TEST(GsmHandoff, NameSizesAndDefaults) {
   std::vector<uint8_t> p = Item().DefaultParams();
   EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 12);
   EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+  // No appendix: the graphic part 0 ends it, any later part is refused.
+  {
+    SubModuleLink link;
+    std::vector<uint8_t> m(12, 0);
+    const struct {
+      int part;
+      bool result;
+    } graphicParts[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto& g : graphicParts)
+      EXPECT_EQ(Item().Item()->DisplayGraphic(&link, p.data(), m.data(), g.part), g.result) << "part " << g.part;
+  }
   const HandoffParams d = BlockAs<HandoffParams>(p);
   EXPECT_EQ(d.TrafficData, 3);
   EXPECT_EQ(d.RmcTestMode, 3);
