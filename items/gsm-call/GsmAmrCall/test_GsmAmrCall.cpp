@@ -8,6 +8,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "../common/GsmGroupCheckTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -112,52 +113,11 @@ TEST(GsmAmrCall, StoresItsKeysInOrder) {
   EXPECT_EQ(m, std::vector<uint8_t>(kMeasSize, 0));
 }
 
-struct GroupCase {
-  const char* name;
-  std::vector<std::pair<int, int>> table;
-  int current;
-  const char* firstCommand;  // null: refused before any command
-};
-
 // The item runs only on the function group of a running GSM call.
 TEST(GsmAmrCall, RunsOnlyOnAGsmSignallingGroup) {
-  const GroupCase cases[] = {
-      {"own group GSM900", {{SecAddrGSM900Sig, kGsm900}}, kGsm900, "3;SENS:SIGN:STAT?"},
-      {"own group GSM1800", {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}}, kGsm1800,
-       "9;SENS:SIGN:STAT?"},
-      {"no call set up before (0)", {{SecAddrGSM900Sig, kGsm900}}, 0, nullptr},
-      {"foreign group (WCDMA signalling)", {{SecAddrGSM900Sig, kGsm900}, {SecAddrWCDMASig, 7}}, 7, nullptr},
-      {"GSM900 without signalling", {{SecAddrGSM900NSig, 4}}, 4, nullptr},
-      {"address -1 while no group is installed", {}, -1, nullptr},
-  };
-  for (const GroupCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    StandIn call = CallUp(c.table, c.current);
-    Marker body("Body"), end("Test End");
-    SequenceHarness h;
-    h.Add(&call, nullptr, {});
-    h.Add(Item(), Item().DefaultParams());
-    h.Add(&body, nullptr, {});
-    h.Add(&end, nullptr, {});
-    if (c.firstCommand) {
-      h.Expect({{Channel::Tester, c.firstCommand, "SYNC"}});
-      ASSERT_TRUE(h.Run()) << h.Errors().front();
-      ASSERT_GE(h.Steps().size(), 3u);
-      EXPECT_EQ(h.Steps()[2].commands, std::vector<std::string>{c.firstCommand});
-      continue;
-    }
-    h.Expect({});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.ItemsRun(), (std::vector<std::string>{"GSM Call Setup", "GSM Call AMR", "Test End"}));
-    EXPECT_EQ(h.Steps()[1].channel, Channel::None);
-    EXPECT_EQ(h.Steps()[1].stepResult, StepToTestEnd);
-    EXPECT_EQ(body.runs, 0);
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, "message");
-    EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
-    EXPECT_TRUE(ReportTexts(h.DrawReport()).empty());
-  }
+  kav::test::ExpectRunsOnlyOnAGsmSignallingGroup(
+      Item(), "SENS:SIGN:STAT?", "This testitem does not support the current instrument state !",
+      [](SequenceHarness& h) { EXPECT_TRUE(ReportTexts(h.DrawReport()).empty()); });
 }
 
 struct CallCase {
