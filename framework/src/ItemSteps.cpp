@@ -27,10 +27,6 @@ const std::string& Empty() {
 }  // namespace
 
 std::string NewestAnswer(const SubModuleLink& link) { return Newest(link.TesterAnswers, link.TesterAnswerCount); }
-std::string NewestAuxSerialAnswer(const SubModuleLink& link) {
-  return Newest(link.AuxSerialAnswers, link.AuxSerialAnswerCount);
-}
-std::string NewestAux1Answer(const SubModuleLink& link) { return Newest(link.Aux1Answers, link.Aux1AnswerCount); }
 
 std::string WithoutQuotes(std::string_view text) {
   std::string out;

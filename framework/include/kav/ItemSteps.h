@@ -14,11 +14,9 @@ namespace kav {
 
 // ---------------------------------------------------------------- answers
 
-// The newest answer of a channel (element count − 1). A list with no answer yet, or a count
+// The newest answer of the tester channel (element count − 1). A list with no answer yet, or a count
 // that does not match the list, gives an empty text instead of reading outside the list.
 KAV_API std::string NewestAnswer(const SubModuleLink& link);
-KAV_API std::string NewestAuxSerialAnswer(const SubModuleLink& link);
-KAV_API std::string NewestAux1Answer(const SubModuleLink& link);
 // The text with every double-quote character removed (identities the tester quotes).
 KAV_API std::string WithoutQuotes(std::string_view text);
 // Splits the newest tester answer at ',' and ';' into `link.AnswerParts`; returns the number of parts.
