@@ -646,7 +646,9 @@ TEST(SequencerRunMode, CommandTransitionsNeverLoseAStop) {
 TEST_F(SequencerTest, StressStopEndsRunWithinOneStepWhilePauseAndStepAreHammered) {
   std::mt19937 random(12345);
   int stopsThatHit = 0;
-  for (int round = 0; round < 200 && stopsThatHit < 25; ++round) {
+  // A stop misses when the whole run (well under a millisecond) ends while this thread waits
+  // for the processor, so a loaded machine needs more rounds to land 25 stops in a run.
+  for (int round = 0; round < 5000 && stopsThatHit < 25; ++round) {
     items_.clear();
     app_.loadedItems.clear();
     app_.itemNames.clear();
