@@ -1,11 +1,15 @@
 // The item kit: defaults, saving and loading of a block from its field table, and the item name copy.
 #include "kav/ItemKit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "kav/Module.h"
+#include "kav/Trace.h"
 
 namespace kav {
 namespace {
@@ -101,15 +105,37 @@ void LoadBools(SubModuleLink* link, const Field& f, void* block) {
   }
 }
 
-bool Skipped(const Field& f, const void* block) { return f.when != nullptr && !f.when(block); }
+bool Skipped(const Field& f, const void* block) { return f.key == nullptr || (f.when != nullptr && !f.when(block)); }
+
+// Bytes the row covers in its block.
+size_t Extent(const Field& f) {
+  if (f.type == ParamType::Text) return f.count > 0 ? static_cast<size_t>(f.count) : 0;
+  return FieldTypeSize(f.type) * Elements(f);
+}
+
+// The row as it lies for this call: placed by the other block, and only when it fits the block.
+bool Placed(const Field& row, const void* other, size_t blockSize, Field* placed) {
+  *placed = row;
+  if (row.place != nullptr) {
+    if (other == nullptr) return false;
+    placed->offset = row.place(other);
+    if (placed->offset == kNotPlaced) return false;
+  }
+  const size_t extent = Extent(*placed);
+  return placed->offset <= blockSize && extent <= blockSize - placed->offset;
+}
 
 }  // namespace
 
-void LoadFieldDefaults(std::span<const Field> fields, void* block) {
+void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module) {
   if (block == nullptr) return;
   for (const Field& f : fields) {
+    if (f.keep || f.place != nullptr) continue;
     switch (f.type) {
+      case ParamType::None: break;
       case ParamType::Char: FillDefault<char>(block, f); break;
+      case ParamType::Int8: FillDefault<int8_t>(block, f); break;
+      case ParamType::Int16: FillDefault<int16_t>(block, f); break;
       case ParamType::Bool: FillDefault<uint8_t>(block, f, f.def != 0.0 ? 1 : 0); break;
       case ParamType::UInt8: FillDefault<uint8_t>(block, f); break;
       case ParamType::UInt16: FillDefault<uint16_t>(block, f); break;
@@ -123,7 +149,12 @@ void LoadFieldDefaults(std::span<const Field> fields, void* block) {
         if (f.count <= 0) break;
         char* text = static_cast<char*>(block) + f.offset;
         std::memset(text, 0, static_cast<size_t>(f.count));
-        if (f.defText != nullptr) std::strncpy(text, f.defText, static_cast<size_t>(f.count - 1));
+        if (f.defTextId != 0) {
+          const std::string def = LoadString(module, f.defTextId);
+          std::memcpy(text, def.data(), std::min(def.size(), static_cast<size_t>(f.count - 1)));
+        } else if (f.defText != nullptr) {
+          std::strncpy(text, f.defText, static_cast<size_t>(f.count - 1));
+        }
         break;
       }
     }
@@ -143,12 +174,17 @@ void LoadFieldDefaultsKeeping(std::span<const Field> fields, void* block, std::i
   }
 }
 
-void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block) {
+void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block, const void* other,
+                size_t blockSize) {
   if (link == nullptr || block == nullptr) return;
-  for (const Field& f : fields) {
-    if (Skipped(f, block)) continue;
+  for (const Field& row : fields) {
+    Field f;
+    if (Skipped(row, block) || !Placed(row, other, blockSize, &f)) continue;
     switch (f.type) {
+      case ParamType::None: break;
       case ParamType::Char: SaveNumbers<char>(link, f, block); break;
+      case ParamType::Int8: SaveNumbers<int8_t, int>(link, f, block); break;
+      case ParamType::Int16: SaveNumbers<int16_t, int>(link, f, block); break;
       case ParamType::Bool: SaveBools(link, f, block); break;
       case ParamType::UInt8: SaveNumbers<unsigned char>(link, f, block); break;
       case ParamType::UInt16: SaveNumbers<unsigned short>(link, f, block); break;
@@ -169,12 +205,17 @@ void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* 
   }
 }
 
-void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block) {
+void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block, const void* other,
+                size_t blockSize) {
   if (link == nullptr || block == nullptr) return;
-  for (const Field& f : fields) {
-    if (Skipped(f, block)) continue;
+  for (const Field& row : fields) {
+    Field f;
+    if (Skipped(row, block) || !Placed(row, other, blockSize, &f)) continue;
     switch (f.type) {
+      case ParamType::None: break;
       case ParamType::Char: LoadNumbers<char>(link, f, block); break;
+      case ParamType::Int8: LoadNumbers<int8_t, int>(link, f, block); break;
+      case ParamType::Int16: LoadNumbers<int16_t, int>(link, f, block); break;
       case ParamType::Bool: LoadBools(link, f, block); break;
       case ParamType::UInt8: LoadNumbers<unsigned char>(link, f, block); break;
       case ParamType::UInt16: LoadNumbers<unsigned short>(link, f, block); break;
@@ -189,6 +230,46 @@ void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block)
         break;
     }
   }
+}
+
+const Field* FindField(std::span<const Field> fields, const char* key) {
+  if (key == nullptr) return nullptr;
+  for (const Field& f : fields)
+    if (f.key != nullptr && std::strcmp(f.key, key) == 0) return &f;
+  return nullptr;
+}
+
+namespace {
+dlg::Binding BindingOf(const Field& f, size_t offset) {
+  dlg::Binding b;
+  b.offset = static_cast<long>(offset);
+  b.type = f.type;
+  if (f.type == ParamType::Text)
+    b.size = f.count;
+  else if (f.type == ParamType::UInt8 && f.count > 0 && offset == f.offset)
+    b.size = f.count;  // a byte array: a grid of its bytes
+  return b;
+}
+}  // namespace
+
+dlg::Binding Bind(std::span<const Field> fields, const char* key) {
+  if (const Field* f = FindField(fields, key); f != nullptr && f->place == nullptr) return BindingOf(*f, f->offset);
+  Trace("dialog binding: no stored field \"%s\"\n", key ? key : "");
+  return {};
+}
+
+dlg::Binding BindAt(std::span<const Field> fields, size_t offset) {
+  for (const Field& f : fields) {
+    if (f.place != nullptr || f.type == ParamType::None) continue;
+    if (offset == f.offset) return BindingOf(f, offset);
+    // An element of an array row.
+    const size_t element = FieldTypeSize(f.type);
+    if (f.type != ParamType::Text && f.count > 0 && element > 0 && offset > f.offset &&
+        offset < f.offset + element * static_cast<size_t>(f.count) && (offset - f.offset) % element == 0)
+      return BindingOf(f, offset);
+  }
+  Trace("dialog binding: no stored field at offset %zu\n", offset);
+  return {};
 }
 
 void CopyItemName(ModuleHandle module, int id, char* buffer, int length) {

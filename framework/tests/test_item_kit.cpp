@@ -190,4 +190,118 @@ TEST(ItemKit, CopyItemNameCutsLikeStrncpy) {
   kav::CopyItemName(kav::FrameworkModule(), IDS_PASSED, nullptr, 3);  // must not crash
 }
 
+// ---- Rows that say more than key and default
+
+struct Measured {
+  uint8_t Passed;       // a flag byte stored as a bool key
+  uint32_t StartTick;   // run state: not stored, kept by defaults
+  int32_t Connector;    // stored, but defaults keep what the tester named
+  char Remark[12];      // default text from the module's strings
+  double Trace[4];      // placed by the parameters: present only while they ask for it
+};
+
+size_t TracePlace(const void* params) {
+  return *static_cast<const uint8_t*>(params) != 0 ? offsetof(Measured, Trace) : kav::kNotPlaced;
+}
+size_t PastTheEnd(const void*) { return sizeof(Measured) - 8; }  // 4 doubles cannot fit there
+
+const kav::Field kRows[] = {
+    KAV_FLAG(Measured, Passed, "Passed", true),
+    KAV_RUNSTATE(Measured, StartTick),
+    KAV_FIELD(Measured, Connector, "Connector", 2).Keep(),
+    KAV_TEXT(Measured, Remark, "Remark", nullptr).DefaultText(IDS_PASSED),
+    KAV_FIELD(Measured, Trace, "Trace", 0).PlacedBy(TracePlace),
+};
+
+TEST(ItemKitRows, DefaultsKeepRunStateAndKeptFieldsAndTakeTextsFromTheModule) {
+  kav::SetLanguage(kav::LangEnglish);
+  Measured m;
+  std::memset(&m, 0x5A, sizeof m);
+  kav::LoadFieldDefaults(kRows, &m, kav::FrameworkModule());
+  EXPECT_EQ(m.Passed, 1);
+  EXPECT_EQ(m.StartTick, 0x5A5A5A5Au);
+  EXPECT_EQ(m.Connector, 0x5A5A5A5A);
+  EXPECT_EQ(std::string(m.Remark, 12), std::string("passed") + std::string(6, '\0'));
+  uint8_t trace[sizeof m.Trace];
+  std::memcpy(trace, m.Trace, sizeof trace);
+  EXPECT_EQ(std::vector<uint8_t>(trace, trace + sizeof trace), std::vector<uint8_t>(sizeof trace, 0x5A))
+      << "a placed field has no default";
+}
+
+TEST(ItemKitRows, RunStateIsNeverStoredAndPlacedFieldsFollowTheOtherBlock) {
+  Measured m{};
+  m.Passed = 2;  // a byte a file left: stored as true
+  m.Trace[1] = 1.5;
+  const struct {
+    const char* name;
+    uint8_t traced;
+    kav::StringList tags;
+  } cases[] = {
+      {"without the trace", 0, {"Passed", "Connector", "Remark"}},
+      {"with the trace", 1, {"Passed", "Connector", "Remark", "Trace"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    kav::SaveFields(&link, kRows, &m, &c.traced, sizeof m);
+    EXPECT_EQ(link.ParamTags, c.tags);
+    EXPECT_EQ(link.ParamValues.front(), "1");
+    SubModuleLink reader;
+    Reload(link, reader);
+    Measured back{};
+    kav::LoadFields(&reader, kRows, &back, &c.traced, sizeof m);
+    EXPECT_EQ(back.Trace[1], c.traced ? 1.5 : 0.0);
+    EXPECT_EQ(back.StartTick, 0u);
+  }
+  // Without the other block a placed field cannot be placed: it is left out, never guessed.
+  SubModuleLink link;
+  kav::SaveFields(&link, kRows, &m);
+  EXPECT_EQ(link.ParamTags.size(), 3u);
+}
+
+TEST(ItemKitRows, AFieldThatWouldReachPastTheBlockIsLeftOut) {
+  const kav::Field rows[] = {KAV_FIELD(Measured, Trace, "Trace", 0).PlacedBy(PastTheEnd)};
+  std::vector<uint8_t> block(sizeof(Measured) + 16, 0xEE);
+  const uint8_t any = 1;
+  SubModuleLink writer;
+  writer.AddParam("Trace", "1;2;3;4");
+  writer.ParamDefaults = true;
+  kav::LoadFields(&writer, rows, block.data(), &any, sizeof(Measured));
+  EXPECT_EQ(block, std::vector<uint8_t>(sizeof(Measured) + 16, 0xEE));
+  SubModuleLink saved;
+  kav::SaveFields(&saved, rows, block.data(), &any, sizeof(Measured));
+  EXPECT_TRUE(saved.ParamTags.empty());
+}
+
+TEST(ItemKitRows, DialogBindingsComeFromTheRows) {
+  const struct {
+    const char* name;
+    kav::dlg::Binding binding;
+    long offset;
+    kav::FieldType type;
+    int size;
+  } cases[] = {
+      {"a flag by key", kav::Bind(kRows, "Passed"), offsetof(Measured, Passed), kav::FieldType::Bool, 0},
+      {"a text by key", kav::Bind(kRows, "Remark"), offsetof(Measured, Remark), kav::FieldType::Text, 12},
+      {"a number by member", kav::BindAt(kRows, offsetof(Measured, Connector)), offsetof(Measured, Connector),
+       kav::FieldType::Int32, 0},
+      {"an element of an array row", kav::BindAt(kFields, offsetof(Block, Limits) + 2 * sizeof(double)),
+       offsetof(Block, Limits) + 2 * sizeof(double), kav::FieldType::Double, 0},
+      {"a byte array as a grid", kav::Bind(kFields, "Bytes"), offsetof(Block, Bytes), kav::FieldType::UInt8, 4},
+      {"the long form is a 32-bit integer", kav::Bind(kFields, "Count"), offsetof(Block, Count),
+       kav::FieldType::Long, 0},
+      {"no such key", kav::Bind(kRows, "Nothing"), -1, kav::FieldType::None, 0},
+      {"inside an element", kav::BindAt(kFields, offsetof(Block, Limits) + 4), -1, kav::FieldType::None, 0},
+      {"run state has no key to bind", kav::Bind(kRows, nullptr), -1, kav::FieldType::None, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.binding.offset, c.offset);
+    EXPECT_EQ(c.binding.type, c.type);
+    EXPECT_EQ(c.binding.size, c.size);
+    EXPECT_EQ(c.binding.scale, 1);
+  }
+  EXPECT_EQ(kav::Bind(kRows, "Connector").Scaled(1000).scale, 1000);
+}
+
 }  // namespace

@@ -19,30 +19,13 @@ namespace kav::dlg {
 
 namespace {
 
-size_t TypeSize(FieldType type) {
-  switch (type) {
-    case FieldType::Bool:
-    case FieldType::Int8:
-    case FieldType::UInt8:
-      return 1;
-    case FieldType::Int16:
-    case FieldType::UInt16:
-      return 2;
-    case FieldType::Int32:
-    case FieldType::UInt32:
-    case FieldType::Float:
-      return 4;
-    case FieldType::Double:
-      return 8;
-    case FieldType::None:
-    case FieldType::Chars:
-      break;
-  }
-  return 0;
-}
+size_t TypeSize(FieldType type) { return FieldTypeSize(type); }
 
 bool IsIntegerType(FieldType type) {
   switch (type) {
+    case FieldType::Char:
+    case FieldType::Long:
+    case FieldType::ULong:
     case FieldType::Bool:
     case FieldType::Int8:
     case FieldType::UInt8:
@@ -55,6 +38,9 @@ bool IsIntegerType(FieldType type) {
       return false;
   }
 }
+
+// The unit conversion of a number control (stored = shown x scale); anything below 1 is none.
+int64_t Scale(const Control& c) { return c.scale > 1 ? c.scale : 1; }
 
 bool IsChoiceKind(ControlKind kind) {
   return kind == ControlKind::Radio || kind == ControlKind::Combo || kind == ControlKind::List;
@@ -69,16 +55,19 @@ struct Range {
 Range TypeRange(FieldType type) {
   switch (type) {
     case FieldType::Bool: return {0, 1};
+    case FieldType::Char:
     case FieldType::Int8: return {-128, 127};
     case FieldType::UInt8: return {0, 255};
     case FieldType::Int16: return {-32768, 32767};
     case FieldType::UInt16: return {0, 65535};
+    case FieldType::Long:
     case FieldType::Int32: return {-2147483648.0, 2147483647.0};
+    case FieldType::ULong:
     case FieldType::UInt32: return {0, 4294967295.0};
     case FieldType::Float: return {-FLT_MAX, FLT_MAX};
     case FieldType::Double: return {-DBL_MAX, DBL_MAX};
     case FieldType::None:
-    case FieldType::Chars:
+    case FieldType::Text:
       break;
   }
   return {0, 0};
@@ -96,10 +85,13 @@ int64_t ReadInt(const uint8_t* field, FieldType type) {
   switch (type) {
     case FieldType::Bool:
     case FieldType::UInt8: return Load<uint8_t>(field);
+    case FieldType::Char:
     case FieldType::Int8: return Load<int8_t>(field);
     case FieldType::Int16: return Load<int16_t>(field);
     case FieldType::UInt16: return Load<uint16_t>(field);
+    case FieldType::Long:
     case FieldType::Int32: return Load<int32_t>(field);
+    case FieldType::ULong:
     case FieldType::UInt32: return Load<uint32_t>(field);
     default: return 0;
   }
@@ -110,10 +102,13 @@ void WriteInt(uint8_t* field, FieldType type, int64_t value) {
   switch (type) {
     case FieldType::Bool:
     case FieldType::UInt8: Put(field, static_cast<uint8_t>(value)); break;
+    case FieldType::Char:
     case FieldType::Int8: Put(field, static_cast<int8_t>(value)); break;
     case FieldType::Int16: Put(field, static_cast<int16_t>(value)); break;
     case FieldType::UInt16: Put(field, static_cast<uint16_t>(value)); break;
+    case FieldType::Long:
     case FieldType::Int32: Put(field, static_cast<int32_t>(value)); break;
+    case FieldType::ULong:
     case FieldType::UInt32: Put(field, static_cast<uint32_t>(value)); break;
     default: break;
   }
@@ -323,7 +318,9 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
       fieldSize = TypeSize(control.type);
       break;
     case ControlKind::Double:
-      typeFits = control.type == FieldType::Double || control.type == FieldType::Float;
+      // An integer field shown as a number takes a unit conversion (ms shown in s).
+      typeFits = control.type == FieldType::Double || control.type == FieldType::Float ||
+                 (control.scale > 1 && IsIntegerType(control.type));
       fieldSize = TypeSize(control.type);
       break;
     case ControlKind::LevelBar:
@@ -568,6 +565,56 @@ Control& DialogModel::LevelBar(int id, long offset, FieldType type, int32_t lowe
   return c;
 }
 
+namespace {
+Control& Bound(Control& c, const Binding& field) {
+  c.offset = field.offset;
+  c.type = field.type;
+  if (field.size > 0) c.size = field.size;
+  c.scale = field.scale;
+  return c;
+}
+}  // namespace
+
+Control& DialogModel::Text(int id, const Binding& field) { return Bound(Text(id, field.offset, field.size), field); }
+Control& DialogModel::Int(int id, const Binding& field) { return Bound(Int(id, field.offset, field.type), field); }
+Control& DialogModel::Int(int id, const Binding& field, double min, double max) {
+  return WithRange(Int(id, field), min, max);
+}
+Control& DialogModel::UInt(int id, const Binding& field) { return Bound(UInt(id, field.offset, field.type), field); }
+Control& DialogModel::UInt(int id, const Binding& field, double min, double max) {
+  return WithRange(UInt(id, field), min, max);
+}
+Control& DialogModel::Double(int id, const Binding& field) {
+  return Bound(Double(id, field.offset, field.type), field);
+}
+Control& DialogModel::Double(int id, const Binding& field, double min, double max) {
+  return WithRange(Double(id, field), min, max);
+}
+Control& DialogModel::Check(int id, int textId, const Binding& field) {
+  return Bound(Check(id, textId, field.offset, field.type), field);
+}
+Control& DialogModel::Bit(int id, int textId, const Binding& field, uint32_t mask) {
+  return Bound(Bit(id, textId, field.offset, field.type, mask), field);
+}
+Control& DialogModel::Radio(int id, const Binding& field, std::vector<Choice> choices) {
+  return Bound(Radio(id, field.offset, field.type, std::move(choices)), field);
+}
+Control& DialogModel::Combo(int id, const Binding& field, std::vector<Choice> choices) {
+  return Bound(Combo(id, field.offset, field.type, std::move(choices)), field);
+}
+Control& DialogModel::List(int id, const Binding& field, std::vector<Choice> choices) {
+  return Bound(List(id, field.offset, field.type, std::move(choices)), field);
+}
+Control& DialogModel::HexBytes(int id, const Binding& field) {
+  Control& c = HexBytes(id, field.offset, field.size);
+  c.offset = field.offset;
+  c.scale = 1;
+  return c;
+}
+Control& DialogModel::LevelBar(int id, const Binding& field, int32_t lower, int32_t upper) {
+  return Bound(LevelBar(id, field.offset, field.type, lower, upper), field);
+}
+
 void DialogModel::OkCancel() {
   // No caption: CaptionOf gives the standard ones in the current language.
   Button(IDOK, 0, IDOK);
@@ -678,11 +725,14 @@ void DialogSession::LoadControl(size_t i) {
       break;
     case ControlKind::Int:
     case ControlKind::UInt:
-      v.text = Format("%lld", static_cast<long long>(ReadInt(field, c.type)));
+      // shownValue keeps the exact stored value behind the text (in the stored unit).
+      v.shownValue = static_cast<double>(ReadInt(field, c.type));
+      v.text = Format("%lld", static_cast<long long>(ReadInt(field, c.type) / Scale(c)));
+      v.shownText = v.text;
       break;
     case ControlKind::Double:
-      v.shownValue = ReadReal(field, c.type);
-      v.text = Format(ShownFormat(c), v.shownValue);
+      v.shownValue = IsIntegerType(c.type) ? static_cast<double>(ReadInt(field, c.type)) : ReadReal(field, c.type);
+      v.text = Format(ShownFormat(c), v.shownValue / static_cast<double>(Scale(c)));
       v.shownText = v.text;
       break;
     case ControlKind::Check:
@@ -747,12 +797,21 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         *message = MsgIntegerRange(c.min, c.max);
         return false;
       }
+      // A converted field keeps its exact value while its text is untouched: the shown
+      // unit may be coarser than the stored one.
+      const int64_t scale = Scale(c);
+      if (v.text == v.shownText) {
+        WriteInt(field, c.type, static_cast<int64_t>(v.shownValue));
+        return true;
+      }
       const Range range = TypeRange(c.type);
-      if (number < range.min || number > range.max) {
-        *message = MsgIntegerRange(range.min, range.max);
+      const Range shown = {std::ceil(range.min / static_cast<double>(scale)),
+                           std::floor(range.max / static_cast<double>(scale))};
+      if (number < shown.min || number > shown.max) {
+        *message = MsgIntegerRange(shown.min, shown.max);
         return false;
       }
-      WriteInt(field, c.type, value);
+      WriteInt(field, c.type, value * scale);
       return true;
     }
     case ControlKind::Double: {
@@ -765,13 +824,24 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         *message = MsgNumberRange(c.min, c.max);
         return false;
       }
+      // An untouched text keeps the exact value: the shown format may round it.
+      if (v.text == v.shownText) {
+        if (IsIntegerType(c.type))
+          WriteInt(field, c.type, static_cast<int64_t>(v.shownValue));
+        else
+          WriteReal(field, c.type, v.shownValue);
+        return true;
+      }
+      const double scale = static_cast<double>(Scale(c));
       const Range range = TypeRange(c.type);
-      if (value < range.min || value > range.max) {
-        *message = MsgNumberRange(range.min, range.max);
+      if (value < range.min / scale || value > range.max / scale) {
+        *message = MsgNumberRange(range.min / scale, range.max / scale);
         return false;
       }
-      // An untouched text keeps the exact value: the shown format may round it.
-      WriteReal(field, c.type, v.text == v.shownText ? v.shownValue : value);
+      if (IsIntegerType(c.type))
+        WriteInt(field, c.type, std::llround(value * scale));
+      else
+        WriteReal(field, c.type, value * scale);
       return true;
     }
     case ControlKind::Check:

@@ -22,6 +22,7 @@
 
 namespace {
 
+using kav::dlg::Binding;
 using kav::dlg::Choice;
 using kav::dlg::ControlKind;
 using kav::dlg::DialogModel;
@@ -462,6 +463,52 @@ TEST(DialogModel, NumbersKeepTheirExactValueUnlessEdited) {
   s.SetText(1, "0.123457");  // back to the text shown: the exact value again
   EXPECT_TRUE(s.Ok());
   EXPECT_EQ(std::memcmp(&block, &original, sizeof block), 0);
+}
+
+// A field kept in ms and shown in s: the conversion is one declaration on the binding.
+TEST(DialogModel, AConvertedFieldShowsItsUnitAndKeepsItsExactValue) {
+  struct Times {
+    uint32_t waitMs;
+    int32_t offsetMs;
+    uint32_t delayMs;
+  };
+  DialogModel model(nullptr, 1, 0);
+  model.UInt(1, Binding{offsetof(Times, waitMs), FieldType::UInt32}.Scaled(1000), 0, 3600);
+  model.Int(2, Binding{offsetof(Times, offsetMs), FieldType::Long}.Scaled(1000));
+  model.Double(3, Binding{offsetof(Times, delayMs), FieldType::UInt32}.Scaled(1000));
+  struct Case {
+    const char* name;
+    int id;
+    const char* text;
+    const char* message;  // empty: accepted
+    Times stored;
+  } cases[] = {
+      {"untouched keeps the milliseconds", 0, "", "", {1500, -2500, 750}},
+      {"whole seconds", 1, "7", "", {7000, -2500, 750}},
+      {"the shown range", 1, "3601", "Please enter an integer between 0 and 3600.", {}},
+      {"negative seconds of a signed field", 2, "-3", "", {1500, -3000, 750}},
+      {"what the stored type holds, in the shown unit", 2, "2147484",
+       "Please enter an integer between -2147483 and 2147483.", {}},
+      {"a number of seconds into whole ms", 3, "0.25", "", {1500, -2500, 250}},
+      {"past the stored type", 3, "4294968", "Please enter a number between 0 and 4294967.295.", {}},
+  };
+  kav::SetDialogHost(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Times block{1500, -2500, 750};
+    DialogSession s(model, &block, sizeof block);
+    EXPECT_EQ(s.GetText(1), "1");
+    EXPECT_EQ(s.GetText(2), "-2");
+    EXPECT_EQ(s.GetText(3), "0.75");
+    if (c.id != 0) s.SetText(c.id, c.text);
+    EXPECT_EQ(s.Ok(), c.message[0] == '\0');
+    EXPECT_EQ(s.LastError(), c.message);
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(block.waitMs, c.stored.waitMs);
+      EXPECT_EQ(block.offsetMs, c.stored.offsetMs);
+      EXPECT_EQ(block.delayMs, c.stored.delayMs);
+    }
+  }
 }
 
 TEST(DialogModel, BindingsOutsideTheBlockAreIgnored) {

@@ -238,4 +238,106 @@ std::vector<std::string> ReportTexts(const std::vector<std::string>& calls) {
   return texts;
 }
 
+// ---------------------------------------------------------------- blocks by key
+
+namespace {
+
+std::string TagOf(const std::string& key) {
+  std::string tag;
+  SubModuleLink::ConvertToTag(tag, key.c_str());
+  return tag;
+}
+
+StoredValues FromLink(const SubModuleLink& link) { return {link.ParamTags, link.ParamValues}; }
+
+std::vector<uint8_t> MeasBlockFor(const LoadedItem& item, const std::vector<uint8_t>& params,
+                                  const std::vector<uint8_t>& meas) {
+  std::vector<uint8_t> params2 = params;
+  const int32_t size = item.Item()->GetMeasDataSize(params2.data());
+  if (size < 0 || static_cast<size_t>(size) != meas.size())
+    ADD_FAILURE() << "measurement block of " << meas.size() << " bytes, the item declares " << size;
+  return meas;
+}
+
+// Replaces the stored values and loads them back with `load`.
+template <class Load>
+void Replace(SubModuleLink& link, const std::vector<std::pair<std::string, std::string>>& values, Load load) {
+  StringList tags = link.ParamTags, texts = link.ParamValues;
+  for (const auto& [key, value] : values) {
+    const std::string tag = TagOf(key);
+    bool found = false;
+    for (size_t i = 0; i < tags.size(); ++i) {
+      if (tags[i] == tag || tags[i] == key) {
+        texts[i] = value;
+        found = true;
+      }
+    }
+    if (!found) ADD_FAILURE() << "the item stores no key \"" << key << "\"";
+  }
+  link.ClearParams();
+  link.ParamDefaults = false;
+  for (size_t i = 0; i < tags.size(); ++i) link.AddParam(tags[i], texts[i]);
+  load();
+}
+
+}  // namespace
+
+bool StoredValues::Has(const std::string& key) const {
+  const std::string tag = TagOf(key);
+  for (const std::string& t : tags)
+    if (t == tag || t == key) return true;
+  return false;
+}
+
+std::string StoredValues::operator[](const std::string& key) const {
+  const std::string tag = TagOf(key);
+  for (size_t i = 0; i < tags.size() && i < values.size(); ++i)
+    if (tags[i] == tag || tags[i] == key) return values[i];
+  ADD_FAILURE() << "no stored key \"" << key << "\"";
+  return {};
+}
+
+StoredValues SavedParams(const LoadedItem& item, const std::vector<uint8_t>& params) {
+  SubModuleLink link;
+  std::vector<uint8_t> block = params;
+  link.ClearParams();
+  item.Item()->SaveParameter(&link, block.data());
+  return FromLink(link);
+}
+
+StoredValues SavedMeas(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas) {
+  SubModuleLink link;
+  std::vector<uint8_t> p = params;
+  std::vector<uint8_t> m = MeasBlockFor(item, params, meas);
+  link.ClearParams();
+  item.Item()->SaveMeasdata(&link, p.data(), m.data());
+  return FromLink(link);
+}
+
+double ParamNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::string& key) {
+  return std::strtod(SavedParams(item, params)[key].c_str(), nullptr);
+}
+
+double MeasNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas,
+                  const std::string& key) {
+  return std::strtod(SavedMeas(item, params, meas)[key].c_str(), nullptr);
+}
+
+void SetParams(const LoadedItem& item, std::vector<uint8_t>& params,
+               const std::vector<std::pair<std::string, std::string>>& values) {
+  SubModuleLink link;
+  link.ClearParams();
+  item.Item()->SaveParameter(&link, params.data());
+  Replace(link, values, [&] { item.Item()->LoadParameter(&link, params.data()); });
+}
+
+void SetMeas(const LoadedItem& item, const std::vector<uint8_t>& params, std::vector<uint8_t>& meas,
+             const std::vector<std::pair<std::string, std::string>>& values) {
+  SubModuleLink link;
+  std::vector<uint8_t> p = params;
+  link.ClearParams();
+  item.Item()->SaveMeasdata(&link, p.data(), meas.data());
+  Replace(link, values, [&] { item.Item()->LoadMeasdata(&link, p.data(), meas.data()); });
+}
+
 }  // namespace kav::test

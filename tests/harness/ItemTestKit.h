@@ -80,6 +80,31 @@ T DefaultsAs(const LoadedItem& item) {
   return BlockAs<T>(item.DefaultParams());
 }
 
+// ---------------------------------------------------------------- blocks by key
+
+// A block's stored values as the item itself writes them (SaveParameter / SaveMeasdata): the
+// keys in file order as tags ("Maximum Time" is the tag "Maximum_Time") with their texts. Tests
+// reach fields through these (or through the item's own block header), never by offsets of their own.
+struct StoredValues {
+  std::vector<std::string> tags;
+  std::vector<std::string> values;
+  // The text stored under `key` (a key or its tag); a missing key fails the running test.
+  std::string operator[](const std::string& key) const;
+  bool Has(const std::string& key) const;
+};
+StoredValues SavedParams(const LoadedItem& item, const std::vector<uint8_t>& params);
+StoredValues SavedMeas(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas);
+// The number stored under `key` (read as the "C" locale writes it).
+double ParamNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::string& key);
+double MeasNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas,
+                  const std::string& key);
+// Sets stored values by key through the item's own LoadParameter / LoadMeasdata: the block is
+// saved, the named values replaced, and loaded back. A key the item does not store fails the test.
+void SetParams(const LoadedItem& item, std::vector<uint8_t>& params,
+               const std::vector<std::pair<std::string, std::string>>& values);
+void SetMeas(const LoadedItem& item, const std::vector<uint8_t>& params, std::vector<uint8_t>& meas,
+             const std::vector<std::pair<std::string, std::string>>& values);
+
 // ---------------------------------------------------------------- stand-in items
 
 // An item that only counts its runs (demo runs too), to see where a sequence goes on.

@@ -7,18 +7,24 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include "kav/DialogModel.h"
 #include "kav/Export.h"
+#include "kav/FieldType.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
 namespace kav {
 
-enum class ParamType { Char, Bool, UInt8, UInt16, Int32, UInt32, Long, ULong, Float, Double, Text };
+// The stored type of a field (one list with the dialog bindings).
+using ParamType = FieldType;
 
-// One stored field of a block: its key, where it lies, its type, and what
-// LoadDefaults puts there. Fields are listed in the order the files store them.
+// One stored field of a block: its key, where it lies, its type, and what LoadDefaults puts
+// there. Fields are listed in the order the files store them. Rows are written with the
+// KAV_ macros below and refined with the modifiers, e.g.
+//   KAV_FIELD(P, MaxTime, "Maximum Time", 10).ReadDefault(5)
 struct Field {
-  const char* key;
+  const char* key;          // null: run state the files do not hold (see KAV_RUNSTATE)
   size_t offset;
   ParamType type;
   int count;                // 0 for a scalar; element count of an array; byte size of a Text
@@ -26,22 +32,57 @@ struct Field {
   const char* defText;      // LoadDefaults value of a Text (null: empty)
   bool (*when)(const void* block);  // written and read only when this says so (null: always)
   double readDef;           // what ReadParam takes for a missing key when defaults apply
+  int defTextId = 0;        // LoadDefaults value of a Text: this string of the item's module
+  bool keep = false;        // LoadDefaults leaves the bytes as they are
+  // Where the field lies, computed from the other block of the call (the parameters, for a
+  // measurement field whose place they decide); kNotPlaced leaves the field out.
+  size_t (*place)(const void* other) = nullptr;
+
+  // The bytes are run state or a setting defaults must not reset (a connector the tester names).
+  constexpr Field Keep() const {
+    Field f = *this;
+    f.keep = true;
+    return f;
+  }
+  // A file without the key gives this value (when the store applies defaults).
+  constexpr Field ReadDefault(double value) const {
+    Field f = *this;
+    f.readDef = value;
+    return f;
+  }
+  // Stored only while `rule` says so over the block.
+  constexpr Field When(bool (*rule)(const void* block)) const {
+    Field f = *this;
+    f.when = rule;
+    return f;
+  }
+  // A text whose default is string `stringId` of the item's module in the current language.
+  constexpr Field DefaultText(int stringId) const {
+    Field f = *this;
+    f.defTextId = stringId;
+    return f;
+  }
+  // A field placed by the other block (see `place`).
+  constexpr Field PlacedBy(size_t (*rule)(const void* other)) const {
+    Field f = *this;
+    f.place = rule;
+    return f;
+  }
+  // Stored as another type than the member's, e.g. Bool for a flag byte declared uint8_t.
+  constexpr Field As(ParamType stored) const {
+    Field f = *this;
+    f.type = stored;
+    return f;
+  }
 };
+
+// The offset a `place` rule gives for a field that the other block leaves out.
+constexpr size_t kNotPlaced = static_cast<size_t>(-1);
 
 template <class T>
 constexpr ParamType ParamTypeOf() {
-  using E = std::remove_cv_t<std::remove_all_extents_t<T>>;
-  if constexpr (std::is_same_v<E, char>) return std::is_array_v<T> ? ParamType::Text : ParamType::Char;
-  else if constexpr (std::is_same_v<E, bool>) return ParamType::Bool;
-  else if constexpr (std::is_same_v<E, uint8_t>) return ParamType::UInt8;
-  else if constexpr (std::is_same_v<E, uint16_t>) return ParamType::UInt16;
-  else if constexpr (std::is_same_v<E, int32_t>) return ParamType::Int32;
-  else if constexpr (std::is_same_v<E, uint32_t>) return ParamType::UInt32;
-  else if constexpr (std::is_same_v<E, float>) return ParamType::Float;
-  else if constexpr (std::is_same_v<E, double>) return ParamType::Double;
-  else static_assert(sizeof(E) == 0, "stored fields use fixed-width types");
+  return FieldTypeOf<T>();
 }
-
 template <class T>
 constexpr int ParamCountOf() {
   if constexpr (std::is_array_v<T>) {
@@ -67,9 +108,25 @@ struct AsULong {};
 #define KAV_LONG(S, member, key, def) \
   ::kav::Field { key, offsetof(S, member), std::is_signed_v<decltype(S::member)> ? ::kav::ParamType::Long : ::kav::ParamType::ULong, 0, static_cast<double>(def), nullptr, nullptr, 0.0 }
 
-// Writes every field's default into the block (fields without a default become 0,
-// texts their default text cut to the field).
-KAV_API void LoadFieldDefaults(std::span<const Field> fields, void* block);
+// Element `n` of array `member` as a field of its own, stored under `key`.
+#define KAV_ELEMENT(S, member, n, key, def)                                                                     \
+  ::kav::Field {                                                                                               \
+    key, offsetof(S, member) + (n) * sizeof(S::member[0]), ::kav::ParamTypeOf<decltype(S::member[0])>(), 0,  \
+        static_cast<double>(def), nullptr, nullptr, 0.0                                                        \
+  }
+// A flag byte (uint8_t member) stored as a bool key: any byte but 0 is true.
+#define KAV_FLAG(S, member, key, def) KAV_FIELD(S, member, key, def).As(::kav::ParamType::Bool)
+// Bytes of run state the files do not hold and LoadDefaults keeps (a start tick, a step's state).
+#define KAV_RUNSTATE(S, member)                                                                           \
+  ::kav::Field {                                                                                         \
+    nullptr, offsetof(S, member), ::kav::ParamTypeOf<decltype(S::member)>(),                             \
+        ::kav::ParamCountOf<decltype(S::member)>(), 0.0, nullptr, nullptr, 0.0, 0, true, nullptr          \
+  }
+
+// Writes every field's default into the block (fields without a default become 0, texts
+// their default text cut to the field; a text's string id is looked up in `module`). Rows
+// marked Keep, and run state, leave their bytes as they are.
+KAV_API void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module = nullptr);
 // A byte range of a block.
 struct BlockBytes {
   size_t offset;
@@ -79,10 +136,23 @@ struct BlockBytes {
 // ranges keep what the block held.
 KAV_API void LoadFieldDefaultsKeeping(std::span<const Field> fields, void* block,
                                       std::initializer_list<BlockBytes> kept);
-// WriteParam for every field in order (skipping those whose `when` says no).
-KAV_API void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block);
+// WriteParam for every field in order (skipping those whose `when` says no, run state, and
+// fields that `other` leaves out). `blockSize` bounds every field: one that would reach past
+// the block is left out. `other` is the other block of the call (the parameters of a
+// measurement block) for placed fields.
+KAV_API void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block,
+                        const void* other = nullptr, size_t blockSize = static_cast<size_t>(-1));
 // ReadParam for every field in order with `readDef` as the default.
-KAV_API void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block);
+KAV_API void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block, const void* other = nullptr,
+                        size_t blockSize = static_cast<size_t>(-1));
+
+// The dialog binding of a stored field, from its row: by key, or by the member's offset (an
+// element of an array row binds that element). A field no row describes gives an unbound
+// control (and a trace), which the dialog ignores.
+KAV_API dlg::Binding Bind(std::span<const Field> fields, const char* key);
+KAV_API dlg::Binding BindAt(std::span<const Field> fields, size_t offset);
+// The row of a key, or null.
+KAV_API const Field* FindField(std::span<const Field> fields, const char* key);
 
 // The parts most items do alike: block sizes from the block types, LoadDefaults and the
 // parameter store from the field tables, no graphics, and the link kept from each call.
@@ -94,15 +164,23 @@ public:
       : paramFields_(paramFields), measFields_(measFields) {}
   int32_t GetMeasDataSize(void*) override { return static_cast<int32_t>(sizeof(Meas)); }
   int32_t GetInitParamSize() override { return static_cast<int32_t>(sizeof(Params)); }
-  void LoadDefaults(void* initset) override { LoadFieldDefaults(paramFields_, initset); }
+  void LoadDefaults(void* initset) override { LoadFieldDefaults(paramFields_, initset, ModuleHandle); }
   bool DisplayGraphic(void* link, void*, void*, int) override {
     Use(link);
     return true;
   }
-  void LoadParameter(void* link, void* initset) override { LoadFields(Use(link), paramFields_, initset); }
-  void SaveParameter(void* link, void* initset) override { SaveFields(Use(link), paramFields_, initset); }
-  void LoadMeasdata(void* link, void*, void* measset) override { LoadFields(Use(link), measFields_, measset); }
-  void SaveMeasdata(void* link, void*, void* measset) override { SaveFields(Use(link), measFields_, measset); }
+  void LoadParameter(void* link, void* initset) override {
+    LoadFields(Use(link), paramFields_, initset, nullptr, sizeof(Params));
+  }
+  void SaveParameter(void* link, void* initset) override {
+    SaveFields(Use(link), paramFields_, initset, nullptr, sizeof(Params));
+  }
+  void LoadMeasdata(void* link, void* initset, void* measset) override {
+    LoadFields(Use(link), measFields_, measset, initset, MeasSize(initset));
+  }
+  void SaveMeasdata(void* link, void* initset, void* measset) override {
+    SaveFields(Use(link), measFields_, measset, initset, MeasSize(initset));
+  }
 
 protected:
   // Every operation keeps the link it was called with, so the item's other routines reach it.
@@ -110,9 +188,23 @@ protected:
     Link = static_cast<SubModuleLink*>(link);
     return Link;
   }
+  // A dialog control's binding to a parameter field, by key or by member:
+  //   model.UInt(IDC_TIME, Bind("Maximum Time").Scaled(1000));
+  //   model.Check(IDC_FREE, IDC_FREE, KAV_BIND(Params, FreeResources));
+  dlg::Binding Bind(const char* key) const { return ::kav::Bind(paramFields_, key); }
+  dlg::Binding BindAt(size_t offset) const { return ::kav::BindAt(paramFields_, offset); }
+  // The measurement block's size for these parameters (the declared size unless the item
+  // sizes it by its parameters).
+  size_t MeasSize(void* initset) {
+    const int32_t size = GetMeasDataSize(initset);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+  }
   std::span<const Field> paramFields_;
   std::span<const Field> measFields_;
 };
+
+// A parameter field's binding by member, inside a TableItem.
+#define KAV_BIND(S, member) BindAt(offsetof(S, member))
 
 // A bool field of a stored block as the byte it holds. Loading the field as a bool would be
 // undefined for bytes other than 0 and 1 (binary sequence and report files store blocks byte

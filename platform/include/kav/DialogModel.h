@@ -11,6 +11,7 @@
 #include <vector>
 #include "kav/Bitmap.h"
 #include "kav/Export.h"
+#include "kav/FieldType.h"
 #include "kav/Module.h"
 
 namespace kav::dlg {
@@ -60,8 +61,25 @@ struct Refusal {
   int focus = 0;  // 0: the focus stays where it is
 };
 
-// The stored type of a bound field.
-enum class FieldType { None, Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Double, Float, Chars };
+// The stored type of a bound field: the same list the parameter store uses.
+using FieldType = ::kav::FieldType;
+
+// Where a control's value lies in the block: offset, stored type and size (a text's bytes, a
+// byte grid's count), and the unit conversion between what the control shows and what is
+// stored (stored = shown x scale, e.g. 1000 for a field kept in ms and shown in s). Item code
+// takes bindings from its field rows (kav::Bind), never by restating offsets and types.
+struct Binding {
+  long offset = -1;
+  FieldType type = FieldType::None;
+  int size = 0;
+  int64_t scale = 1;
+  // The same field shown in units `factor` times larger than it is stored in.
+  Binding Scaled(int64_t factor) const {
+    Binding b = *this;
+    b.scale = factor;
+    return b;
+  }
+};
 
 struct Choice {
   int textId = 0;        // string id in the module (0: use text)
@@ -79,6 +97,9 @@ struct Control {
   long offset = -1;
   FieldType type = FieldType::None;
   int size = 0;                // Chars: field size in bytes; HexBytes: number of bytes
+  // Int/UInt/Double: stored = shown x scale, computed in 64 bits; an untouched edit keeps
+  // the exact stored value (1500 ms shown as 1 s stays 1500 ms).
+  int64_t scale = 1;
   bool password = false;       // Text: the backend shows the text masked and never logs it
   bool multiline = false;      // Text: several lines; Return inserts a line break, lines scroll sideways
   bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
@@ -144,6 +165,21 @@ public:
   // or bind it to a number field whose value is the position.
   Control& LevelBar(int id, int32_t lower = 0, int32_t upper = 100);
   Control& LevelBar(int id, long offset, FieldType type, int32_t lower, int32_t upper);
+  // The same controls bound through a field's Binding (offset, type, size and scale from one place).
+  Control& Text(int id, const Binding& field);
+  Control& Int(int id, const Binding& field);
+  Control& Int(int id, const Binding& field, double min, double max);
+  Control& UInt(int id, const Binding& field);
+  Control& UInt(int id, const Binding& field, double min, double max);
+  Control& Double(int id, const Binding& field);
+  Control& Double(int id, const Binding& field, double min, double max);
+  Control& Check(int id, int textId, const Binding& field);
+  Control& Bit(int id, int textId, const Binding& field, uint32_t mask);
+  Control& Radio(int id, const Binding& field, std::vector<Choice> choices);
+  Control& Combo(int id, const Binding& field, std::vector<Choice> choices);
+  Control& List(int id, const Binding& field, std::vector<Choice> choices);
+  Control& HexBytes(int id, const Binding& field);
+  Control& LevelBar(int id, const Binding& field, int32_t lower, int32_t upper);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
 
