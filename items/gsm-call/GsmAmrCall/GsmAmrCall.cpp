@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "GsmAmrCallBlocks.h"
+#include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -12,28 +14,10 @@
 
 namespace {
 
-using kav::Flag;
+using gsmamr::AmrMeas;
+using gsmamr::AmrParams;
+using gsmamr::kReadings;
 
-constexpr int IDS_NAME = 1;
-constexpr int IDS_CODEC_MODE_REQUESTED = 9;
-constexpr int IDS_AT_LEVEL = 10;
-constexpr int IDS_DEFAULT_DESCRIPTION = 18;
-constexpr int IDS_NOT_IN_CALL = 19;
-constexpr int IDS_WRONG_STATE = 20;
-constexpr int IDS_NOT_AMR = 21;
-constexpr int IDS_STEP_NOT_POSITIVE = 22;
-constexpr int IDS_TOO_MANY_LEVELS = 23;
-constexpr int IDD_AMR = 9000;
-constexpr int IDS_CAPTION = 9000;
-constexpr int IDS_GROUP_AMR = 9003;
-constexpr int IDS_GROUP_MEASUREMENTS = 9004;
-constexpr int IDS_GROUP_DESCRIPTION = 9005;
-constexpr int IDS_UPPER_LEVEL = 9012;
-constexpr int IDS_LOWER_LEVEL = 9011;
-constexpr int IDS_STEP_SIZE = 9006;
-constexpr int IDS_DOWNLINK_CODEC = 9007;
-constexpr int IDS_UPLINK_CODEC = 9010;
-constexpr int IDC_CODEC_REQUESTED = 9008;
 constexpr int IDC_UPPER_LEVEL = 7012;
 constexpr int IDC_LOWER_LEVEL = 7011;
 constexpr int IDC_STEP_SIZE = 7006;
@@ -41,57 +25,19 @@ constexpr int IDC_DOWNLINK_CODEC = 7007;
 constexpr int IDC_UPLINK_CODEC = 7008;
 constexpr int IDC_DESCRIPTION = 9019;
 constexpr int IDC_PICTURE = 9002;
-constexpr int IDB_PICTURE = 9001;
+constexpr int IDB_PICTURE = 9001;  // the bitmap of the library (BITMAPS in CMakeLists.txt)
 constexpr int IDC_STATIC = -1;
 
 constexpr int32_t kTrafficFullRate = 0;
 constexpr int32_t kTrafficHalfRate = 1;
 constexpr int32_t kTrafficUnknown = -1;
 
-// Both sweeps record into arrays of this many readings.
-constexpr uint32_t kReadings = 100;
 // What the dialog lets one sweep take, so that both sweeps together stay inside the arrays.
 constexpr uint32_t kMaxLevelsPerSweep = 50;
 
-struct AmrParams {
-  bool codecModeRequested;
-  char description[255];
-  double stepSize;       // dB
-  double lowerTchLevel;  // dBm
-  double upperTchLevel;  // dBm, where the sweep starts
-  uint32_t downlinkCodecMode;
-  uint32_t uplinkCodecMode;
-  uint32_t downCount;    // run state: index of the current level of the downward sweep
-  uint32_t upCount;      // run state: the same for the upward sweep
-  int32_t trafficMode;   // run state: 0 full rate, 1 half rate, -1 not read yet
-  uint8_t reserved[4];
-};
-static_assert(sizeof(AmrParams) == 304);
-static_assert(offsetof(AmrParams, description) == 1);
-static_assert(offsetof(AmrParams, stepSize) == 256);
-static_assert(offsetof(AmrParams, lowerTchLevel) == 264);
-static_assert(offsetof(AmrParams, upperTchLevel) == 272);
-static_assert(offsetof(AmrParams, downlinkCodecMode) == 280);
-static_assert(offsetof(AmrParams, uplinkCodecMode) == 284);
-static_assert(offsetof(AmrParams, downCount) == 288);
-static_assert(offsetof(AmrParams, upCount) == 292);
-static_assert(offsetof(AmrParams, trafficMode) == 296);
-
-struct AmrMeas {
-  int32_t requestedMode[kReadings];
-  uint8_t requestedModeState[kReadings];  // 0 not measured, 1 measured, 0xFF invalid
-  bool downDone;
-  bool upDone;
-  uint8_t reserved[2];
-};
-static_assert(sizeof(AmrMeas) == 504);
-static_assert(offsetof(AmrMeas, requestedModeState) == 400);
-static_assert(offsetof(AmrMeas, downDone) == 500);
-static_assert(offsetof(AmrMeas, upDone) == 501);
-
 const kav::Field kParamFields[] = {
-    KAV_FIELD(AmrParams, codecModeRequested, "Codec Mode Requested by Mobile", true),
-    KAV_TEXT(AmrParams, description, "Description", nullptr),  // string 18, loaded by LoadDefaults
+    KAV_FLAG(AmrParams, codecModeRequested, "Codec Mode Requested by Mobile", true),
+    KAV_TEXT(AmrParams, description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_FIELD(AmrParams, stepSize, "Step Size", 1.0),
     KAV_FIELD(AmrParams, lowerTchLevel, "Lower TCH Level", -102.0),
     KAV_FIELD(AmrParams, upperTchLevel, "Upper TCH Level", -95.0),
@@ -105,8 +51,8 @@ const kav::Field kParamFields[] = {
 const kav::Field kMeasFields[] = {
     KAV_FIELD(AmrMeas, requestedMode, "MS Requested Setting Values", 0),
     KAV_FIELD(AmrMeas, requestedModeState, "MS Requested Setting Values Executed", 0),
-    KAV_FIELD(AmrMeas, downDone, "Down Flag", false),
-    KAV_FIELD(AmrMeas, upDone, "Up Flag", false),
+    KAV_FLAG(AmrMeas, downDone, "Down Flag", false),
+    KAV_FLAG(AmrMeas, upDone, "Up Flag", false),
 };
 
 double DownLevel(const AmrParams& p, uint32_t k) { return p.upperTchLevel - static_cast<double>(k) * p.stepSize; }
@@ -150,7 +96,7 @@ void AdvanceDown(SubModuleLink& link, AmrParams& p, AmrMeas& m) {
     ++p.downCount;
     link.StepNumber = 3;
   } else {
-    m.downDone = true;
+    m.downDone = 1;
   }
 }
 void AdvanceUp(SubModuleLink& link, AmrParams& p, AmrMeas& m) {
@@ -159,7 +105,7 @@ void AdvanceUp(SubModuleLink& link, AmrParams& p, AmrMeas& m) {
     ++p.upCount;
     link.StepNumber = 5;
   } else {
-    m.upDone = true;
+    m.upDone = 1;
   }
 }
 
@@ -189,31 +135,24 @@ public:
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  void LoadDefaults(void* initset) override {
-    if (initset == nullptr) return;
-    TableItem::LoadDefaults(initset);
-    auto* p = static_cast<AmrParams*>(initset);
-    kav::CopyToField(p->description, kav::LoadString(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-  }
-
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_AMR, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_AMR, IDD_AMR);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
     model.Group(IDC_STATIC, IDS_GROUP_AMR);
     model.Label(IDC_STATIC, IDS_UPPER_LEVEL);
-    model.Double(IDC_UPPER_LEVEL, offsetof(AmrParams, upperTchLevel));
+    model.Double(IDC_UPPER_LEVEL, KAV_BIND(AmrParams, upperTchLevel));
     model.Label(IDC_STATIC, IDS_LOWER_LEVEL);
-    model.Double(IDC_LOWER_LEVEL, offsetof(AmrParams, lowerTchLevel));
+    model.Double(IDC_LOWER_LEVEL, KAV_BIND(AmrParams, lowerTchLevel));
     model.Label(IDC_STATIC, IDS_STEP_SIZE);
-    model.Double(IDC_STEP_SIZE, offsetof(AmrParams, stepSize));
+    model.Double(IDC_STEP_SIZE, KAV_BIND(AmrParams, stepSize));
     model.Label(IDC_STATIC, IDS_DOWNLINK_CODEC);
-    model.UInt(IDC_DOWNLINK_CODEC, offsetof(AmrParams, downlinkCodecMode));
+    model.UInt(IDC_DOWNLINK_CODEC, KAV_BIND(AmrParams, downlinkCodecMode));
     model.Label(IDC_STATIC, IDS_UPLINK_CODEC);
-    model.UInt(IDC_UPLINK_CODEC, offsetof(AmrParams, uplinkCodecMode));
+    model.UInt(IDC_UPLINK_CODEC, KAV_BIND(AmrParams, uplinkCodecMode));
     model.Group(IDC_STATIC, IDS_GROUP_MEASUREMENTS);
-    model.Check(IDC_CODEC_REQUESTED, IDC_CODEC_REQUESTED, offsetof(AmrParams, codecModeRequested));
+    model.Check(IDC_CODEC_REQUESTED, IDC_CODEC_REQUESTED, KAV_BIND(AmrParams, codecModeRequested));
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, offsetof(AmrParams, description), sizeof(AmrParams::description));
+    model.Text(IDC_DESCRIPTION, KAV_BIND(AmrParams, description));
     model.OkCancel();
     // The sweeps record into fixed arrays: a step that does not move the level, or a sweep
     // of more levels than half the arrays hold, is refused.
@@ -268,7 +207,7 @@ public:
         break;
       case 5:
       case 7:
-        if (Flag(p.codecModeRequested))
+        if (p.codecModeRequested != 0)
           Queue(fullRate ? kav::Format("%i;MSS:AMR:FRAT:DLCM?", address)
                          : kav::Format("%i;MSS:AMR:HRAT:DLCM?", address));
         break;
@@ -285,8 +224,8 @@ public:
     auto& m = *static_cast<AmrMeas*>(measset);
     switch (Link->StepNumber) {
       case 0:
-        m.downDone = false;
-        m.upDone = false;
+        m.downDone = 0;
+        m.upDone = 0;
         break;
       case 1: {
         const std::string state = kav::NewestAnswer(*Link);
@@ -311,7 +250,7 @@ public:
         break;
       case 5:
       case 7:
-        if (Flag(p.codecModeRequested)) TakeReading(*Link, p, m, Link->StepNumber == 7, false);
+        if (p.codecModeRequested != 0) TakeReading(*Link, p, m, Link->StepNumber == 7, false);
         Link->ItemDone = false;
         break;
       default:
@@ -326,8 +265,8 @@ public:
     auto& m = *static_cast<AmrMeas*>(measset);
     switch (Link->StepNumber) {
       case 0:
-        m.downDone = false;
-        m.upDone = false;
+        m.downDone = 0;
+        m.upDone = 0;
         break;
       case 2:
         p.trafficMode = kTrafficFullRate;
@@ -349,10 +288,10 @@ public:
     Use(link);
     const auto& p = *static_cast<const AmrParams*>(initset);
     const auto& m = *static_cast<const AmrMeas*>(measset);
-    if (part == 0 && Flag(m.downDone)) {
+    if (part == 0 && m.downDone != 0) {
       for (uint64_t k = 0; k <= p.downCount && k < kReadings; ++k)
         ShowReading(DownLevel(p, static_cast<uint32_t>(k)), m, static_cast<uint32_t>(k));
-    } else if (part == 1 && Flag(m.upDone)) {
+    } else if (part == 1 && m.upDone != 0) {
       for (uint64_t j = 0; j <= p.upCount && p.downCount + j < kReadings; ++j)
         ShowReading(UpLevel(p, static_cast<uint32_t>(j)), m, static_cast<uint32_t>(p.downCount + j));
     }
@@ -370,7 +309,7 @@ private:
   void ShowReading(double level, const AmrMeas& m, uint32_t index) {
     const std::string condition = kav::Format(kav::LoadString(ModuleHandle, IDS_AT_LEVEL).c_str(), level);
     Link->ShowTestName(ModuleHandle, IDS_CODEC_MODE_REQUESTED, condition.c_str(), nullptr);
-    Link->ShowResult(false, false, static_cast<int>(m.requestedMode[index]), "", true, m.requestedModeState[index]);
+    kav::ShowWhole(*Link, m.requestedMode[index], "", 1, m.requestedModeState[index]);
     Link->ShowSingleLine();
   }
 };

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GsmAmrCallBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "../common/GsmGroupCheckTest.h"
@@ -29,9 +31,19 @@ using kav::test::SentCommands;
 using kav::test::SequenceHarness;
 using kav::test::StandIn;
 
-constexpr size_t kFlag = 0, kDescription = 1, kStep = 256, kLower = 264, kUpper = 272, kDlCodec = 280,
-                 kUlCodec = 284, kDownCount = 288, kUpCount = 292, kTrafficMode = 296, kParamSize = 304;
-constexpr size_t kModes = 0, kStates = 400, kDownDone = 500, kUpDone = 501, kMeasSize = 504;
+using gsmamr::AmrMeas;
+using gsmamr::AmrParams;
+
+// Where the tests reach into the blocks: the item's own layout.
+constexpr size_t kFlag = offsetof(AmrParams, codecModeRequested), kDescription = offsetof(AmrParams, description),
+                 kStep = offsetof(AmrParams, stepSize), kLower = offsetof(AmrParams, lowerTchLevel),
+                 kUpper = offsetof(AmrParams, upperTchLevel), kDlCodec = offsetof(AmrParams, downlinkCodecMode),
+                 kUlCodec = offsetof(AmrParams, uplinkCodecMode), kDownCount = offsetof(AmrParams, downCount),
+                 kUpCount = offsetof(AmrParams, upCount), kTrafficMode = offsetof(AmrParams, trafficMode),
+                 kParamSize = sizeof(AmrParams);
+constexpr size_t kModes = offsetof(AmrMeas, requestedMode), kStates = offsetof(AmrMeas, requestedModeState),
+                 kDownDone = offsetof(AmrMeas, downDone), kUpDone = offsetof(AmrMeas, upDone),
+                 kMeasSize = sizeof(AmrMeas);
 constexpr int kGsm900 = 3, kGsm1800 = 9;
 
 struct Sweep {
