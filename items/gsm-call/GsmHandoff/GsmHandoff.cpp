@@ -6,6 +6,7 @@
 
 #include "HandoffBlocks.h"
 #include "HandoffDialogs.h"
+#include "ItemStrings.h"
 #include "WcdmaCell.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -16,88 +17,13 @@
 
 namespace {
 
-using kav::Flag;
+using kav::handoff::kMeasFields;
+using kav::handoff::kParamFields;
 using kav::handoff::HandoffMeas;
 using kav::handoff::HandoffParams;
 
-constexpr int IDS_WRONG_STATE = 2;
-constexpr int IDS_NO_OPTION = 3;
-constexpr int IDS_NAME = 4;
-constexpr int IDS_HANDOVER = 7;
-constexpr int IDS_NO_CALL = 19;
-constexpr int IDS_CELL = 30;
-constexpr int IDS_LEVELS = 31;
-constexpr int IDS_NETWORK = 32;
-constexpr int IDS_CHANNELS = 33;
-constexpr int IDS_RMC_TEST_MODE_OFF = 48;  // to 51
-constexpr int IDS_UPLINK_CRC = 60;
-constexpr int IDS_AMR_PROFILE_A = 64;      // to 72 (profile M)
-constexpr int IDS_BAD_KEY_AT_RUN = 80;
-
 constexpr int kLastStep = 14;
 constexpr int kPollDelayMs = 50;
-
-const kav::Field kParamFields[] = {
-    KAV_FIELD(HandoffParams, UplinkCrc, "Uplink CRC", 0),
-    KAV_FIELD(HandoffParams, OperatingBandIndex, "Operating Band Index", 0),
-    KAV_FIELD(HandoffParams, CallMode, "Call Mode", 0),
-    KAV_FIELD(HandoffParams, TrafficData, "Traffic Data", 3),
-    KAV_FIELD(HandoffParams, RmcTestMode, "RMC Test Mode", 3),
-    KAV_FIELD(HandoffParams, TpcAlgorithmMode, "TPC Algorithm Mode", 0),
-    KAV_FIELD(HandoffParams, AichCode, "AICH Code", 3),
-    KAV_FIELD(HandoffParams, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(HandoffParams, DpchCode, "DPCH Code", 6),
-    KAV_FIELD(HandoffParams, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(HandoffParams, PrimaryCcpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(HandoffParams, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(HandoffParams, PrimarySchLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(HandoffParams, PichCode, "PICH Code", 2),
-    KAV_FIELD(HandoffParams, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(HandoffParams, SecondaryCcpchCode, "Secondary CCPCH Code", 2),
-    KAV_FIELD(HandoffParams, SecondaryCcpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(HandoffParams, SecondarySchLevel, "Secondary SCH Level", -8.3),
-    KAV_LONG(HandoffParams, DownlinkChannel, "Downlink Channel", 10562),
-    KAV_LONG(HandoffParams, Lac, "LAC", 1),
-    KAV_LONG(HandoffParams, Mcc, "MCC", 1),
-    KAV_LONG(HandoffParams, Mnc, "MNC", 1),
-    // Stored after "MNC", out of offset order.
-    KAV_LONG(HandoffParams, MaximumTime, "Maximum Time", 30),
-    KAV_LONG(HandoffParams, PrimaryScramblingCode, "Primary Scrambling Code", 9),
-    KAV_LONG(HandoffParams, SecondaryScramblingCode, "Secondary Scrambling Code", 0),
-    KAV_FIELD(HandoffParams, RfLevel, "RF Level", -50.6),
-    KAV_LONG(HandoffParams, UplinkChannel, "Uplink Channel", 9613),
-    KAV_LONG(HandoffParams, UplinkScramblingCode, "Uplink Scrambling Code", 0),
-    KAV_FIELD(HandoffParams, Connector, "Connector", 1),
-    KAV_FIELD(HandoffParams, KeepRfPort, "Keep RF Port", true),
-    KAV_FIELD(HandoffParams, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(HandoffParams, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_FIELD(HandoffParams, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
-    KAV_LONG(HandoffParams, AmrSelection, "AMR Selection", 0),
-    KAV_FIELD(HandoffParams, ManualLevel, "Manual Level", 0.0),
-    KAV_FIELD(HandoffParams, Autoranging, "Autoranging", true),
-    KAV_FIELD(HandoffParams, AuthenticationActive, "Authentication Active", true),
-    KAV_FIELD(HandoffParams, SecurityActive, "Security Active", true),
-    KAV_FIELD(HandoffParams, ManualLevelFollows, "Manual Level follows Channel Configuration", true),
-    KAV_LONG(HandoffParams, DelayBeforeCalling, "Delay Before Calling", 0),
-    KAV_LONG(HandoffParams, ExcludeCodeSetting, "Exclude Code Setting", 15),
-    KAV_TEXT(HandoffParams, AuthenticationPart1, "Authentication Part 1", "5A7C19E3B4D2F86B"),
-    KAV_TEXT(HandoffParams, AuthenticationPart2, "Authentication Part 2", "C3E19B57A2D8E46F"),
-    KAV_LONG(HandoffParams, T3212, "T3212", 1),
-    KAV_FIELD(HandoffParams, ReportedCpichPower, "Reported CPICH Power", 31.0),
-    KAV_FIELD(HandoffParams, UplinkInterference, "Uplink Interference", -80.0),
-    KAV_FIELD(HandoffParams, ConstantValue, "Constant Value", -29.0),
-    KAV_FIELD(HandoffParams, PacketDataSupport, "Packet Data Support", false),
-    KAV_FIELD(HandoffParams, T313, "T313", 3),
-    KAV_FIELD(HandoffParams, OutOfSyncTime, "Out of Sync Time", 4),
-};
-
-const kav::Field kMeasFields[] = {
-    KAV_FIELD(HandoffMeas, HandoverTestPassed, "Handover Test Passed", false),
-    KAV_FIELD(HandoffMeas, HandoverTestExecuted, "Handover Test Executed", false),
-    KAV_FIELD(HandoffMeas, PowerClass, "Power Class", 0),
-    KAV_LONG(HandoffMeas, CallStartingTime, "Call Starting Time", 0),
-};
-
 
 // The commands of a WCDMA call type ("Call Mode"): the channel type, the reference
 // channel's rate where it has one, and the signalling radio bearer.
@@ -111,11 +37,20 @@ struct CallType {
 
 const CallType* CallTypeOf(int32_t mode) {
   static const CallType kTypes[] = {
-      {"RMC", "12.2", "K2_5", 36, true},  {"RMC", "64", "K2_5", 37, true},  {"VOIC", nullptr, "K3_4", 40, false},
-      {"SRAB", nullptr, "K2_5", 42, false}, {"SRAB", nullptr, "K3_4", 43, false}, {"SRAB", nullptr, "K13_6", 44, false},
-      {"RMC", "144", "K2_5", 38, true},   {"RMC", "64", "K2_5", 39, true},  {"SRAB", nullptr, "K1_7", 41, false},
-      {"SRF", nullptr, "K1_7", 46, false}, {"SRF", nullptr, "K2_5", 47, false}, {"SRF", nullptr, "K3_4", 73, false},
-      {"SRF", nullptr, "K13_6", 74, false}, {"VID", nullptr, "K3_4", 75, false},
+      {"RMC", "12.2", "K2_5", IDS_CALL_RMC_12_2, true},
+      {"RMC", "64", "K2_5", IDS_CALL_RMC_64, true},
+      {"VOIC", nullptr, "K3_4", IDS_CALL_VOICE, false},
+      {"SRAB", nullptr, "K2_5", IDS_CALL_SRAB_2_5, false},
+      {"SRAB", nullptr, "K3_4", IDS_CALL_SRAB_3_4, false},
+      {"SRAB", nullptr, "K13_6", IDS_CALL_SRAB_13_6, false},
+      {"RMC", "144", "K2_5", IDS_CALL_RMC_144, true},
+      {"RMC", "64", "K2_5", IDS_CALL_RMC_144_64, true},
+      {"SRAB", nullptr, "K1_7", IDS_CALL_SRAB_1_7, false},
+      {"SRF", nullptr, "K1_7", IDS_CALL_FACH_1_7, false},
+      {"SRF", nullptr, "K2_5", IDS_CALL_FACH_2_5, false},
+      {"SRF", nullptr, "K3_4", IDS_CALL_FACH_3_4, false},
+      {"SRF", nullptr, "K13_6", IDS_CALL_FACH_13_6, false},
+      {"VID", nullptr, "K3_4", IDS_CALL_VIDEO_ECHO, false},
   };
   return mode >= 0 && mode < static_cast<int32_t>(std::size(kTypes)) ? &kTypes[mode] : nullptr;
 }
@@ -163,7 +98,7 @@ public:
           return true;
         }
         // A block from a file may hold a key the dialog refuses: stop before anything is sent.
-        if (Flag(p.AuthenticationActive) && !KeySendable(p)) {
+        if (p.AuthenticationActive != 0 && !KeySendable(p)) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_KEY_AT_RUN);
           return true;
         }
@@ -187,12 +122,12 @@ public:
         out.push_back(kav::Format("%i;CONF:UES:SCOD:SEC #H%x", w, p.UplinkScramblingCode));
         break;
       case 6:
-        if (Flag(p.Autoranging)) {
+        if (p.Autoranging != 0) {
           out.push_back(kav::Format("%i;LEV:MODE AUT", w));
         } else {
           out.push_back(kav::Format("%i;LEV:MODE MAN", w));
           const double level =
-              Flag(p.ManualLevelFollows) ? (-78.0 - (p.RfLevel + p.CpichLevel)) + 23.0 : p.ManualLevel;
+              p.ManualLevelFollows != 0 ? (-78.0 - (p.RfLevel + p.CpichLevel)) + 23.0 : p.ManualLevel;
           out.push_back(kav::Format("%i;LEV:MAX %3.1f", w, level));
         }
         out.push_back(kav::Format("%i;CONF:BSS:TPC:PTYP CLOP", w));
@@ -241,7 +176,7 @@ public:
         if (answer != "CEST" && answer != "CED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_CALL);
         break;
       case 2:
-        if (Flag(p.KeepRfPort)) p.Connector = answer == "RF1" ? 0 : 1;
+        if (p.KeepRfPort != 0) p.Connector = answer == "RF1" ? 0 : 1;
         break;
       case 10:
         m.CallStartingTime = kav::GetTickCount();
@@ -268,7 +203,7 @@ public:
     auto& m = *static_cast<HandoffMeas*>(measset);
     switch (Link->StepNumber) {
       case 2:
-        if (Flag(p.KeepRfPort)) p.Connector = 1;
+        if (p.KeepRfPort != 0) p.Connector = 1;
         break;
       case 10:
         m.CallStartingTime = kav::GetTickCount();
@@ -292,7 +227,7 @@ public:
     }
     if (part != 1) return false;
     Link->ShowTestName(ModuleHandle, IDS_HANDOVER, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", Flag(m.HandoverTestPassed), kav::FlagByte(m.HandoverTestExecuted));
+    kav::ShowVerdict(*Link, m.HandoverTestPassed != 0, m.HandoverTestExecuted);
     Link->ShowSingleLine();
     return true;
   }
@@ -310,7 +245,7 @@ private:
   }
 
   void Decide(HandoffMeas& m, bool passed) {
-    m.HandoverTestExecuted = true;
+    m.HandoverTestExecuted = 1;
     m.HandoverTestPassed = passed;
     kav::CountVerdict(*Link, passed);
   }
@@ -319,7 +254,7 @@ private:
   static void QueueCellAndCallType(const HandoffParams& p, int w, kav::StringList& out) {
     if (kav::wcdma::Band(p.OperatingBandIndex) != nullptr)
       out.push_back(kav::Format("%i;CONF:NETW:OBAN OB%i", w, p.OperatingBandIndex + 1));
-    out.push_back(kav::Format("%i;CONF:NETW:PSW:DOM %s", w, Flag(p.PacketDataSupport) ? "ON" : "OFF"));
+    out.push_back(kav::Format("%i;CONF:NETW:PSW:DOM %s", w, p.PacketDataSupport != 0 ? "ON" : "OFF"));
     if (const CallType* type = CallTypeOf(p.CallMode)) {
       out.push_back(kav::Format("%i;CONF:BSS:DCH:TYPE %s", w, type->type));
       if (type->rmcRate != nullptr) out.push_back(kav::Format("%i;CONF:BSS:DCH:RMC:RTYP %s", w, type->rmcRate));
@@ -355,8 +290,8 @@ private:
     out.push_back(kav::Format("%i;CONF:NETW:IDEN:MCC %i", w, static_cast<int>(p.Mcc)));
     out.push_back(kav::Format("%i;CONF:NETW:IDEN:MNC %i", w, static_cast<int>(p.Mnc)));
     out.push_back(kav::Format("%i;CONF:NETW:IDEN:LAC %i", w, static_cast<int>(p.Lac)));
-    out.push_back(kav::Format("%i;CONF:NETW:REQ:SEC %s", w, Flag(p.SecurityActive) ? "ON" : "OFF"));
-    if (Flag(p.AuthenticationActive)) {
+    out.push_back(kav::Format("%i;CONF:NETW:REQ:SEC %s", w, p.SecurityActive != 0 ? "ON" : "OFF"));
+    if (p.AuthenticationActive != 0) {
       out.push_back(kav::Format("%i;CONF:NETW:REQ:AUTH ON", w));
       // The key halves are marked so that no log or command list shows them.
       const std::string first = kav::MarkSecret(kav::FieldText(p.AuthenticationPart1));
@@ -421,11 +356,11 @@ private:
       callType = kav::LoadString(ModuleHandle, type->textId);
       if (type->rmc) {
         if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3) {
-          detail = kav::LoadString(ModuleHandle, IDS_RMC_TEST_MODE_OFF + p.RmcTestMode);
+          detail = kav::LoadString(ModuleHandle, IDS_RMC_TEST_MODE_OFF + p.RmcTestMode);  // the four modes in order
           if (p.UplinkCrc != 0) crc = kav::LoadString(ModuleHandle, IDS_UPLINK_CRC);
         }
       } else if (p.CallMode == kCallModeVoice && p.AmrSelection < static_cast<uint32_t>(kav::wcdma::kAmrSetCount)) {
-        detail = kav::LoadString(ModuleHandle, IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection));
+        detail = kav::LoadString(ModuleHandle, IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection));  // A to H, M
       }
     }
     const std::string network =

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ItemStrings.h"
 #include "WcdmaDialogs.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -51,23 +52,9 @@ constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
 constexpr int IDC_REPORTED_CPICH = 19005, IDC_UL_INTERFERENCE = 19006, IDC_CONSTANT_VALUE = 19007;
 constexpr int IDC_DPCCH_POWER_OFFSET = 19011, IDC_OLPC_WARNING = 1021;
 
-// Texts (the ones that read alike in both languages stand in the code).
-constexpr int IDS_BAD_KEY_IN_DIALOG = 81;
-constexpr int IDS_AMR_CAPTION = 7012;
-constexpr int IDS_CALL_SETUP_CAPTION = 7013;
-constexpr int IDS_TARGET_NETWORK_CAPTION = 23000;
-constexpr int IDS_BAND = 23001, IDS_DOWNLINK = 23002, IDS_FREQUENCY = 23003, IDS_UPLINK = 23004, IDS_DUPLEX = 23005;
-constexpr int IDS_RF_LEVEL = 23006, IDS_CALL_TYPE = 23007, IDS_MAXIMUM_TIME = 23008;
-constexpr int IDS_ATTENUATIONS = 23010, IDS_ATTENUATION_IN = 23011, IDS_ATTENUATION_OUT = 23012;
-constexpr int IDS_CONNECTOR = 23013, IDS_KEEP_CONNECTOR = 23014, IDS_CHANNEL_CONFIGURATION = 23015;
-constexpr int IDS_LEVEL_COLUMN = 23018, IDS_ADDITIONAL = 23020, IDS_ANALYZER = 23021, IDS_MANUAL_LEVEL = 23022;
-constexpr int IDS_LEVEL_FOLLOWS = 23023, IDS_CANCEL = 23025;
-constexpr int IDS_NETWORK_SETTINGS = 23050, IDS_T3212 = 23051, IDS_PACKET_DATA = 23052, IDS_SECURITY = 23053;
-constexpr int IDS_AUTHENTICATION = 23054, IDS_DOWNLINK_SETTINGS = 23055, IDS_TPC = 23056, IDS_UPLINK_SETTINGS = 23057;
-constexpr int IDS_RMC_SETTINGS = 23058, IDS_DTCH_DATA = 23059, IDS_REPORTED_CPICH = 23060;
-constexpr int IDS_UL_INTERFERENCE = 23061, IDS_CONSTANT_VALUE = 23062, IDS_DPCCH_POWER_OFFSET = 23063;
-
 #define AT(member) static_cast<long>(offsetof(HandoffParams, member))
+// A control bound to a stored field, by its row.
+#define FIELD(member) BindAt(kParamFields, offsetof(HandoffParams, member))
 
 const wcdma::CellFields kCellFields{AT(OperatingBandIndex), AT(DownlinkChannel),     AT(UplinkChannel),
                                     AT(CpichLevel),         AT(PrimarySchLevel),     AT(SecondarySchLevel),
@@ -110,60 +97,60 @@ dlg::DialogModel CallSetupDialog(ModuleHandle module) {
   auto olpc = std::make_shared<OpenLoopState>();
   m.Group(IDC_STATIC, IDS_NETWORK_SETTINGS);
   m.Label(IDC_STATIC, 0, "MCC:");
-  m.UInt(IDC_MCC, AT(Mcc));
+  m.UInt(IDC_MCC, FIELD(Mcc));
   m.Label(IDC_STATIC, 0, "MNC:");
-  m.UInt(IDC_MNC, AT(Mnc));
+  m.UInt(IDC_MNC, FIELD(Mnc));
   m.Label(IDC_STATIC, 0, "LAC:");
-  m.UInt(IDC_LAC, AT(Lac));
+  m.UInt(IDC_LAC, FIELD(Lac));
   m.Label(IDC_STATIC, IDS_T3212);
-  m.UInt(IDC_T3212, AT(T3212), FieldType::UInt32, 0, 255);
+  m.UInt(IDC_T3212, FIELD(T3212), 0, 255);
   m.Label(IDC_STATIC, 0, "MS Link Timeout (T313):");
-  m.Int(IDC_T313, AT(T313), FieldType::Int32, 0, 15);
+  m.Int(IDC_T313, FIELD(T313), 0, 15);
   m.Label(IDC_STATIC, 0, "Dorn Link Timeout (Out of Sync):");
-  m.Int(IDC_OUT_OF_SYNC, AT(OutOfSyncTime), FieldType::Int32, 2, 30);
-  m.Check(IDC_PACKET_DATA, IDS_PACKET_DATA, AT(PacketDataSupport));
-  m.Check(IDC_SECURITY, IDS_SECURITY, AT(SecurityActive));
-  m.Check(IDC_AUTHENTICATION, IDS_AUTHENTICATION, AT(AuthenticationActive));
+  m.Int(IDC_OUT_OF_SYNC, FIELD(OutOfSyncTime), 2, 30);
+  m.Check(IDC_PACKET_DATA, IDS_PACKET_DATA, FIELD(PacketDataSupport));
+  m.Check(IDC_SECURITY, IDS_SECURITY, FIELD(SecurityActive));
+  m.Check(IDC_AUTHENTICATION, IDS_AUTHENTICATION, FIELD(AuthenticationActive));
 
   m.Group(IDC_STATIC, IDS_DOWNLINK_SETTINGS);
   m.Label(IDC_STATIC, IDS_TPC);
-  m.Combo(IDC_TPC, AT(TpcAlgorithmMode), FieldType::Int32,
+  m.Combo(IDC_TPC, FIELD(TpcAlgorithmMode),
           {{0, "Algorithm 1 (1 dB Steps)", 0}, {0, "Algorithm 1 (2 dB Steps)", 1}, {0, "Algorithm 2 ", 2}});
   m.Label(IDC_STATIC, 0, "Primary Scrambling Code:");
-  m.UInt(IDC_PRIMARY_SCRAMBLING, AT(PrimaryScramblingCode));
+  m.UInt(IDC_PRIMARY_SCRAMBLING, FIELD(PrimaryScramblingCode));
   m.Label(IDC_STATIC, 0, "Secondary Scrambling Code:");
-  m.UInt(IDC_SECONDARY_SCRAMBLING, AT(SecondaryScramblingCode));
+  m.UInt(IDC_SECONDARY_SCRAMBLING, FIELD(SecondaryScramblingCode));
   m.Group(IDC_STATIC, IDS_UPLINK_SETTINGS);
   m.Label(IDC_STATIC, 0, "Scrambling Code:");
-  m.UInt(IDC_UPLINK_SCRAMBLING, AT(UplinkScramblingCode));
+  m.UInt(IDC_UPLINK_SCRAMBLING, FIELD(UplinkScramblingCode));
 
   m.Group(IDC_STATIC, IDS_RMC_SETTINGS);
   m.Label(IDC_STATIC, 0, "Test Mode:");
-  m.Combo(IDC_TEST_MODE, AT(RmcTestMode), FieldType::Int32,
+  m.Combo(IDC_TEST_MODE, FIELD(RmcTestMode),
           {{0, "OFF", 0}, {0, "ON", 1}, {0, "Loop Mode 1RLC (TM)", 2}, {0, "Loop Mode 2", 3}});
   m.Label(IDC_STATIC, IDS_DTCH_DATA);
-  m.Combo(IDC_TRAFFIC_DATA, AT(TrafficData), FieldType::Int32,
+  m.Combo(IDC_TRAFFIC_DATA, FIELD(TrafficData),
           {{0, "All Zero", 0}, {0, "All One", 1}, {0, "Alternating", 2}, {0, "PRBS9", 3}, {0, "PRBS 11", 4},
            {0, "PRBS 13", 5}, {0, "PRBS 15", 6}});
-  m.Check(IDC_UPLINK_CRC, 0, AT(UplinkCrc), FieldType::Int32).text = "Uplink CRC";
+  m.Check(IDC_UPLINK_CRC, 0, FIELD(UplinkCrc)).text = "Uplink CRC";
 
   // The key is a secret: masked in the edits, never shown anywhere in clear.
   m.Group(IDC_STATIC, 0, "Authentication Key");
-  m.Text(IDC_KEY_PART1, AT(AuthenticationPart1), 17).password = true;
-  m.Text(IDC_KEY_PART2, AT(AuthenticationPart2), 17).password = true;
+  m.Text(IDC_KEY_PART1, FIELD(AuthenticationPart1)).password = true;
+  m.Text(IDC_KEY_PART2, FIELD(AuthenticationPart2)).password = true;
 
   const struct {
     int label, id;
-    long offset;
+    dlg::Binding field;
     wcdma::ValueRange range;
   } olpcEdits[] = {
-      {IDS_REPORTED_CPICH, IDC_REPORTED_CPICH, AT(ReportedCpichPower), wcdma::kReportedCpichPowerRange},
-      {IDS_UL_INTERFERENCE, IDC_UL_INTERFERENCE, AT(UplinkInterference), wcdma::kUplinkInterferenceRange},
-      {IDS_CONSTANT_VALUE, IDC_CONSTANT_VALUE, AT(ConstantValue), wcdma::kConstantValueRange},
+      {IDS_REPORTED_CPICH, IDC_REPORTED_CPICH, FIELD(ReportedCpichPower), wcdma::kReportedCpichPowerRange},
+      {IDS_UL_INTERFERENCE, IDC_UL_INTERFERENCE, FIELD(UplinkInterference), wcdma::kUplinkInterferenceRange},
+      {IDS_CONSTANT_VALUE, IDC_CONSTANT_VALUE, FIELD(ConstantValue), wcdma::kConstantValueRange},
   };
   for (const auto& e : olpcEdits) {
     m.Label(IDC_STATIC, e.label);
-    m.Double(e.id, e.offset, FieldType::Double, e.range.min, e.range.max).onChange =
+    m.Double(e.id, e.field, e.range.min, e.range.max).onChange =
         [id = e.id, range = e.range, olpc](dlg::DialogSession& s) {
           const std::string text = s.GetText(id);
           if (wcdma::IsNumberBeingTyped(text)) return;
@@ -209,25 +196,25 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
   m.Label(IDC_STATIC, IDS_DUPLEX);
   cell.DuplexSpace();
   m.Label(IDC_STATIC, IDS_RF_LEVEL);
-  m.Double(IDC_RF_LEVEL, AT(RfLevel));
+  m.Double(IDC_RF_LEVEL, FIELD(RfLevel));
   cell.ChannelWarning();
 
   m.Group(IDC_STATIC, IDS_CALL_TYPE);
-  m.Combo(wcdma::IDC_CALL_TYPE, AT(CallMode), FieldType::Int32, wcdma::CallTypeChoices());
+  m.Combo(wcdma::IDC_CALL_TYPE, FIELD(CallMode), wcdma::CallTypeChoices());
   m.Label(IDC_STATIC, IDS_MAXIMUM_TIME);
-  m.UInt(IDC_MAXIMUM_TIME, AT(MaximumTime));
+  m.UInt(IDC_MAXIMUM_TIME, FIELD(MaximumTime));
   m.Button(IDC_AMR, 0, 0, "AMR ...").onClick = [&amr](dlg::DialogSession& s) { s.RunSubDialog(amr); };
 
   m.Group(IDC_STATIC, IDS_ATTENUATIONS);
   const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
   m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
-  m.Double(IDC_ATTENUATION_IN, AT(AttenuationIn)).enabled = ownAttenuation;
+  m.Double(IDC_ATTENUATION_IN, FIELD(AttenuationIn)).enabled = ownAttenuation;
   m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
-  m.Double(IDC_ATTENUATION_OUT, AT(AttenuationOut)).enabled = ownAttenuation;
+  m.Double(IDC_ATTENUATION_OUT, FIELD(AttenuationOut)).enabled = ownAttenuation;
   m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, AT(Connector), FieldType::Int32, {{0, "RF1", 0}, {0, "RF2", 1}}).enabled =
+  m.Radio(IDC_CONNECTOR, FIELD(Connector), {{0, "RF1", 0}, {0, "RF2", 1}}).enabled =
       [](const dlg::DialogSession& s) { return !Ticked(s, AT(KeepRfPort)); };
-  m.Check(IDC_KEEP_CONNECTOR, IDS_KEEP_CONNECTOR, AT(KeepRfPort));
+  m.Check(IDC_KEEP_CONNECTOR, IDS_KEEP_CONNECTOR, FIELD(KeepRfPort));
 
   m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
   m.Label(IDC_STATIC, 0, "Dorn Default");
@@ -260,18 +247,18 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
   };
   for (const auto& row : codedLevels) {
     m.Label(IDC_STATIC, 0, row.name);
-    m.Bit(row.box, 0, AT(ExcludeCodeSetting), FieldType::UInt32, row.bit).enabled = never;
-    m.UInt(row.code, row.codeAt).enabled = never;
+    m.Bit(row.box, 0, FIELD(ExcludeCodeSetting), row.bit).enabled = never;
+    m.UInt(row.code, BindAt(kParamFields, static_cast<size_t>(row.codeAt))).enabled = never;
     cell.Level(row.level, row.levelAt);
   }
   m.Label(IDC_STATIC, 0, "DPDCH:");
-  m.Bit(IDC_DPDCH_DEFAULT, 0, AT(ExcludeCodeSetting), FieldType::UInt32, kExcludeDpdch);
-  m.UInt(IDC_DPDCH_CODE, AT(DpchCode)).enabled = [](const dlg::DialogSession& s) {
+  m.Bit(IDC_DPDCH_DEFAULT, 0, FIELD(ExcludeCodeSetting), kExcludeDpdch);
+  m.UInt(IDC_DPDCH_CODE, FIELD(DpchCode)).enabled = [](const dlg::DialogSession& s) {
     return (s.WorkingField<uint32_t>(AT(ExcludeCodeSetting)) & kExcludeDpdch) == 0;
   };
   cell.Level(wcdma::IDC_DPDCH_LEVEL, AT(DpdchLevel));
   m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
-  m.Double(IDC_DPCCH_OFFSET, AT(DpcchDpdchOffset));
+  m.Double(IDC_DPCCH_OFFSET, FIELD(DpcchDpdchOffset));
   cell.BudgetWarning();
   m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL, 0).onClick = [&callSetup](dlg::DialogSession& s) {
     s.RunSubDialog(callSetup);
@@ -279,11 +266,11 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
 
   m.Group(IDC_STATIC, IDS_ANALYZER);
   m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-  m.Double(IDC_MANUAL_LEVEL, AT(ManualLevel)).enabled = [](const dlg::DialogSession& s) {
+  m.Double(IDC_MANUAL_LEVEL, FIELD(ManualLevel)).enabled = [](const dlg::DialogSession& s) {
     return !Ticked(s, AT(Autoranging)) && !Ticked(s, AT(ManualLevelFollows));
   };
-  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, AT(ManualLevelFollows));
-  m.Check(IDC_AUTORANGING, 0, AT(Autoranging)).text = "Autoranging";
+  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, FIELD(ManualLevelFollows));
+  m.Check(IDC_AUTORANGING, 0, FIELD(Autoranging)).text = "Autoranging";
 
   // OK closes only while the channels fit the band and the levels the budget; a key read
   // from a file that could not be sent is refused too, until it is corrected in 7013.
