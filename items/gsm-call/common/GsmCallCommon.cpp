@@ -12,9 +12,6 @@ namespace kav::gsmcall {
 
 namespace {
 
-bool SlotOn(const bool& flag) { return Flag(flag); }
-bool SlotOn(int32_t flag) { return flag != 0; }
-
 template <class FlagType>
 std::string Words(const FlagType (&enabled)[8], bool edgeSlotsAllowed) {
   std::string list;
@@ -30,8 +27,10 @@ std::string Words(const FlagType (&enabled)[8], bool edgeSlotsAllowed) {
 }  // namespace
 
 std::string OnOffList(const bool (&enabled)[8]) { return Words(enabled, true); }
+std::string OnOffList(const uint8_t (&enabled)[8]) { return Words(enabled, true); }
 std::string OnOffList(const int32_t (&enabled)[8]) { return Words(enabled, true); }
 std::string BcchModeSlotList(const bool (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
+std::string BcchModeSlotList(const uint8_t (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
 std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
 
 int GsmSignallingAddress(const SubModuleLink& link, int32_t network) {
@@ -133,39 +132,6 @@ std::string_view CodingSchemeWord(int32_t codingScheme) {
   static constexpr std::string_view kWords[] = {"CS1",  "CS2",  "CS3",  "CS4",  "MCS1", "MCS2", "MCS3",
                                                 "MCS4", "MCS5", "MCS6", "MCS7", "MCS8", "MCS9"};
   return codingScheme >= 0 && codingScheme < 13 ? kWords[codingScheme] : std::string_view();
-}
-
-void FlagsToValues(const bool (&from)[8], int32_t (&to)[8]) {
-  for (int slot = 0; slot < 8; ++slot) to[slot] = Flag(from[slot]) ? 1 : 0;
-}
-
-void ValuesToFlags(const int32_t (&from)[8], bool (&to)[8]) {
-  for (int slot = 0; slot < 8; ++slot) to[slot] = from[slot] != 0;
-}
-
-MultiSlotValues SetupSlotValues(const bool (&downlink)[8], const bool (&uplink)[8], const double (&levels)[8],
-                                const uint32_t (&uplinkValues)[8], uint32_t mainTimeslot, int32_t multislotMode) {
-  MultiSlotValues v;
-  FlagsToValues(downlink, v.downlinkEnabled);
-  FlagsToValues(uplink, v.uplinkEnabled);
-  for (int slot = 0; slot < 8; ++slot) {
-    v.downlinkLevel[slot] = levels[slot];
-    v.uplinkPcl[slot] = static_cast<int32_t>(uplinkValues[slot]);
-  }
-  v.mainTimeslot = static_cast<int32_t>(mainTimeslot);
-  v.multislotMode = multislotMode;
-  return v;
-}
-
-void StoreSetupSlotValues(const MultiSlotValues& values, bool (&downlink)[8], bool (&uplink)[8], double (&levels)[8],
-                          uint32_t (&uplinkValues)[8], int32_t& multislotMode) {
-  ValuesToFlags(values.downlinkEnabled, downlink);
-  ValuesToFlags(values.uplinkEnabled, uplink);
-  for (int slot = 0; slot < 8; ++slot) {
-    levels[slot] = values.downlinkLevel[slot];
-    uplinkValues[slot] = static_cast<uint32_t>(values.uplinkPcl[slot]);
-  }
-  multislotMode = values.multislotMode;
 }
 
 }  // namespace kav::gsmcall

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kav/DialogModel.h"
+#include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -12,17 +13,22 @@ namespace kav::gsmcall {
 
 // ---------------------------------------------------------------- slot lists
 
-// Slot flags are bool bytes in some blocks and 32-bit words in others; any byte or word other
-// than 0 counts as set (a bool byte is read through kav::Flag).
+// Slot flags are bytes in some blocks and 32-bit words in others; any byte or word other than 0
+// counts as set. (A block that still declares its flags bool is read byte for byte through kav::Flag.)
+inline bool SlotOn(uint8_t flag) { return flag != 0; }
+inline bool SlotOn(int32_t flag) { return flag != 0; }
+inline bool SlotOn(const bool& flag) { return Flag(flag); }
 
 // The eight words "ON"/"OFF", slot 0 first, joined by "," (no comma after the last), every
 // slot as its flag says ("%i;CONF:BSS:MSL:SCON:IND %s,..." and the report's enable lists).
 std::string OnOffList(const bool (&enabled)[8]);
+std::string OnOffList(const uint8_t (&enabled)[8]);
 std::string OnOffList(const int32_t (&enabled)[8]);
 // The same with the control-channel rule of the call change items: slots 0, 1 and 7 are
 // "ON" only when their flag and `bcchMode` (the tester's control-channel mode is not
 // "BATC") are both set; slots 2 to 6 follow their flags.
 std::string BcchModeSlotList(const bool (&enabled)[8], bool bcchMode);
+std::string BcchModeSlotList(const uint8_t (&enabled)[8], bool bcchMode);
 std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode);
 
 // ---------------------------------------------------------------- bands
@@ -153,16 +159,43 @@ dlg::DialogModel MultiSlotDialog(ModuleHandle module, SlotDialogKind kind, int b
 int RunMultiSlotDialog(ModuleHandle module, SlotDialogKind kind, MultiSlotValues& values, int bitmapId = 7001);
 
 // Copying slot flags between a block and the dialog's values: any non-zero byte or word is 1.
-void FlagsToValues(const bool (&from)[8], int32_t (&to)[8]);
-void ValuesToFlags(const int32_t (&from)[8], bool (&to)[8]);
+template <class FlagType>
+void FlagsToValues(const FlagType (&from)[8], int32_t (&to)[8]) {
+  for (int slot = 0; slot < 8; ++slot) to[slot] = SlotOn(from[slot]) ? 1 : 0;
+}
+template <class FlagType>
+void ValuesToFlags(const int32_t (&from)[8], FlagType (&to)[8]) {
+  for (int slot = 0; slot < 8; ++slot) to[slot] = static_cast<FlagType>(from[slot] != 0);
+}
 
-// The call setup items (GsmMultiSlot, GprsMultiSlot) keep their slots alike: byte flags, levels,
+// The call setup items (GsmMultiSlot, GprsMultiSlot) keep their slots alike: flags, levels,
 // whole uplink values (PCL or gamma), the main timeslot and the mode. These copy them into the
 // dialog's values and back (the main timeslot back is the caller's: GsmConnect takes it only in
 // multislot mode).
-MultiSlotValues SetupSlotValues(const bool (&downlink)[8], const bool (&uplink)[8], const double (&levels)[8],
-                                const uint32_t (&uplinkValues)[8], uint32_t mainTimeslot, int32_t multislotMode);
-void StoreSetupSlotValues(const MultiSlotValues& values, bool (&downlink)[8], bool (&uplink)[8], double (&levels)[8],
-                          uint32_t (&uplinkValues)[8], int32_t& multislotMode);
+template <class FlagType>
+MultiSlotValues SetupSlotValues(const FlagType (&downlink)[8], const FlagType (&uplink)[8], const double (&levels)[8],
+                                const uint32_t (&uplinkValues)[8], uint32_t mainTimeslot, int32_t multislotMode) {
+  MultiSlotValues v;
+  FlagsToValues(downlink, v.downlinkEnabled);
+  FlagsToValues(uplink, v.uplinkEnabled);
+  for (int slot = 0; slot < 8; ++slot) {
+    v.downlinkLevel[slot] = levels[slot];
+    v.uplinkPcl[slot] = static_cast<int32_t>(uplinkValues[slot]);
+  }
+  v.mainTimeslot = static_cast<int32_t>(mainTimeslot);
+  v.multislotMode = multislotMode;
+  return v;
+}
+template <class FlagType>
+void StoreSetupSlotValues(const MultiSlotValues& values, FlagType (&downlink)[8], FlagType (&uplink)[8],
+                          double (&levels)[8], uint32_t (&uplinkValues)[8], int32_t& multislotMode) {
+  ValuesToFlags(values.downlinkEnabled, downlink);
+  ValuesToFlags(values.uplinkEnabled, uplink);
+  for (int slot = 0; slot < 8; ++slot) {
+    levels[slot] = values.downlinkLevel[slot];
+    uplinkValues[slot] = static_cast<uint32_t>(values.uplinkPcl[slot]);
+  }
+  multislotMode = values.multislotMode;
+}
 
 }  // namespace kav::gsmcall

@@ -5,32 +5,14 @@
 #include <cstring>
 
 #include "GsmCallCommon.h"
+#include "SlotDialog.ids.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemKit.h"
 
 namespace kav::gsmcall {
 
 namespace {
 
-// String ids of SlotDialog.tsv.
-constexpr int IDS_CAPTION_MULTI_SLOT = 31000;
-constexpr int IDS_CAPTION_CALL_CHANGE = 31001;
-constexpr int IDS_GROUP_MULTI_SLOT = 31002;
-constexpr int IDS_GROUP_DOWNLINK = 31003;
-constexpr int IDS_GROUP_UPLINK = 31004;
-constexpr int IDS_RELATIVE_LEVEL = 31005;
-constexpr int IDS_PCL = 31006;
-constexpr int IDS_GAMMA = 31007;
-constexpr int IDS_REFERENCE_LEVEL = 31008;
-constexpr int IDS_REFERENCE_LEVEL_GPRS = 31009;
-constexpr int IDS_MULTI_SLOT_MODE = 31010;
-constexpr int IDS_MAIN_TIMESLOT = 31011;
-constexpr int IDS_MAIN_TIMESLOT_GPRS = 31012;
-constexpr int IDS_TRAFFIC_CHANNEL = 31013;
-constexpr int IDS_TRAFFIC_CHANNEL_GPRS = 31014;
-constexpr int IDS_NETWORK = 31015;
-constexpr int IDS_CODING_SCHEME = 31016;
-constexpr int IDS_DESCRIPTION = 31017;
-constexpr int IDS_SLOT_0 = 31020;
 constexpr int IDC_STATIC = -1;
 
 constexpr int kDialogGsmMultiSlot = 7007;
@@ -57,7 +39,30 @@ MultiSlotValues ValuesOf(const dlg::DialogSession& s) {
   return v;
 }
 
-constexpr long At(size_t offset) { return static_cast<long>(offset); }
+// The dialog's values as rows, so that every control takes its binding from one place. Nothing
+// here is stored: the keys only name the values.
+const Field kValueFields[] = {
+    KAV_FIELD(MultiSlotValues, downlinkEnabled, "Enable Downlink Slot", 0),
+    KAV_FIELD(MultiSlotValues, uplinkEnabled, "Enable Uplink Slot", 0),
+    KAV_FIELD(MultiSlotValues, downlinkLevel, "Downlink Level Slot", 0),
+    KAV_FIELD(MultiSlotValues, uplinkPcl, "Uplink Value Slot", 0),
+    KAV_FIELD(MultiSlotValues, uplinkGamma, "Gamma Uplink Slot", 0),
+    KAV_FIELD(MultiSlotValues, mainTimeslot, "Main Timeslot", 0),
+    KAV_FIELD(MultiSlotValues, trafficChannel, "Traffic Channel", 0),
+    KAV_FIELD(MultiSlotValues, referenceLevel, "Reference Level", 0),
+    KAV_FIELD(MultiSlotValues, multislotMode, "Multislot Mode", -1),
+    KAV_FIELD(MultiSlotValues, networkIndex, "Network", -1),
+    KAV_FIELD(MultiSlotValues, codingSchemeIndex, "Coding Scheme", -1),
+    KAV_TEXT(MultiSlotValues, description, "Description", nullptr),
+};
+
+dlg::Binding Value(const char* key) { return Bind(kValueFields, key); }
+// Slot `slot` of an array row.
+dlg::Binding SlotValue(const char* key, int slot) {
+  const Field* row = FindField(kValueFields, key);
+  if (row == nullptr) return Value(key);
+  return BindAt(kValueFields, row->offset + FieldTypeSize(row->type) * static_cast<size_t>(slot));
+}
 
 }  // namespace
 
@@ -124,61 +129,58 @@ bool EditEnabled(const MultiSlotValues& v, SlotDialogKind kind, int slot, bool d
 void AddLeftColumn(dlg::DialogModel& m, SlotDialogKind kind) {
   const bool gprsChange = kind == SlotDialogKind::GprsCallChange;
   if (gprsChange) {
-    m.Label(IDC_STATIC, IDS_NETWORK);
-    m.Combo(slotid::kNetwork, At(offsetof(MultiSlotValues, networkIndex)), dlg::FieldType::Int32,
+    m.Label(IDC_STATIC, IDS_MULTISLOT_NETWORK);
+    m.Combo(slotid::kNetwork, Value("Network"),
             {{0, "GSM 400", 0}, {0, "GSM 850", 1}, {0, "GSM 900", 2}, {0, "GSM1800", 3}, {0, "GSM1900", 4}});
   }
-  m.Label(IDC_STATIC, gprsChange ? IDS_REFERENCE_LEVEL_GPRS : IDS_REFERENCE_LEVEL);
-  m.Double(slotid::kReferenceLevel, At(offsetof(MultiSlotValues, referenceLevel))).enabled =
+  m.Label(IDC_STATIC, gprsChange ? IDS_MULTISLOT_REFERENCE_LEVEL_GPRS : IDS_MULTISLOT_REFERENCE_LEVEL);
+  m.Double(slotid::kReferenceLevel, Value("Reference Level")).enabled =
       [](const dlg::DialogSession&) { return false; };
   if (IsCallChange(kind)) {
-    m.Label(IDC_STATIC, gprsChange ? IDS_TRAFFIC_CHANNEL_GPRS : IDS_TRAFFIC_CHANNEL);
-    m.Int(slotid::kTrafficChannel, At(offsetof(MultiSlotValues, trafficChannel)));
+    m.Label(IDC_STATIC, gprsChange ? IDS_MULTISLOT_TRAFFIC_CHANNEL_GPRS : IDS_MULTISLOT_TRAFFIC_CHANNEL);
+    m.Int(slotid::kTrafficChannel, Value("Traffic Channel"));
   }
-  m.Label(IDC_STATIC, gprsChange ? IDS_MAIN_TIMESLOT_GPRS : IDS_MAIN_TIMESLOT);
-  m.Int(slotid::kMainTimeslot, At(offsetof(MultiSlotValues, mainTimeslot))).onChange = ForceMainTimeslot;
+  m.Label(IDC_STATIC, gprsChange ? IDS_MULTISLOT_MAIN_TIMESLOT_GPRS : IDS_MULTISLOT_MAIN_TIMESLOT);
+  m.Int(slotid::kMainTimeslot, Value("Main Timeslot")).onChange = ForceMainTimeslot;
   if (HasModeList(kind)) {
-    m.Label(IDC_STATIC, IDS_MULTI_SLOT_MODE);
-    m.Combo(slotid::kMultislotMode, At(offsetof(MultiSlotValues, multislotMode)), dlg::FieldType::Int32,
-            {{0, "BCCH AND TCH", 0}, {0, "BCCH OR TCH", 1}});
+    m.Label(IDC_STATIC, IDS_MULTISLOT_MODE);
+    m.Combo(slotid::kMultislotMode, Value("Multislot Mode"), {{0, "BCCH AND TCH", 0}, {0, "BCCH OR TCH", 1}});
   }
   if (gprsChange) {
-    m.Label(IDC_STATIC, IDS_CODING_SCHEME);
+    m.Label(IDC_STATIC, IDS_MULTISLOT_CODING_SCHEME);
     std::vector<dlg::Choice> schemes;
     for (int32_t cs = 0; cs < 13; ++cs) schemes.push_back({0, std::string(CodingSchemeWord(cs)), cs});
-    m.Combo(slotid::kCodingScheme, At(offsetof(MultiSlotValues, codingSchemeIndex)), dlg::FieldType::Int32,
-            std::move(schemes));
+    m.Combo(slotid::kCodingScheme, Value("Coding Scheme"), std::move(schemes));
   }
 }
 
 // One direction of the slot grid: a row of check boxes, a row of values and a row of bars,
 // slot 0 to 7 from left to right.
 void AddSlotRows(dlg::DialogModel& m, SlotDialogKind kind, bool downlink) {
-  m.Group(IDC_STATIC, downlink ? IDS_GROUP_DOWNLINK : IDS_GROUP_UPLINK);
+  m.Group(IDC_STATIC, downlink ? IDS_MULTISLOT_DOWNLINK : IDS_MULTISLOT_UPLINK);
   const int firstRow = downlink ? 100 : 140;
   const bool wholeNumbers = HasModeList(kind);
-  const int valueLabel = downlink ? IDS_RELATIVE_LEVEL
+  const int valueLabel = downlink ? IDS_MULTISLOT_RELATIVE_LEVEL
                                   : (kind == SlotDialogKind::GsmMultiSlot || kind == SlotDialogKind::GsmCallChange
-                                         ? IDS_PCL
-                                         : IDS_GAMMA);
-  const size_t flags = downlink ? offsetof(MultiSlotValues, downlinkEnabled) : offsetof(MultiSlotValues, uplinkEnabled);
+                                         ? IDS_MULTISLOT_PCL
+                                         : IDS_MULTISLOT_GAMMA);
+  const char* const flags = downlink ? "Enable Downlink Slot" : "Enable Uplink Slot";
   m.Label(IDC_STATIC, 0).y = firstRow;
   for (int slot = 0; slot < 8; ++slot) {
-    dlg::Control& check = m.Check((downlink ? slotid::kDownlinkCheck : slotid::kUplinkCheck) + slot, IDS_SLOT_0 + slot,
-                                  At(flags + sizeof(int32_t) * static_cast<size_t>(slot)), dlg::FieldType::Int32);
+    dlg::Control& check = m.Check((downlink ? slotid::kDownlinkCheck : slotid::kUplinkCheck) + slot,
+                                  IDS_MULTISLOT_SLOT_0 + slot, SlotValue(flags, slot));
     check.enabled = [kind, slot](const dlg::DialogSession& s) { return CheckEnabled(ValuesOf(s), kind, slot); };
     check.y = firstRow;
   }
   m.Label(IDC_STATIC, valueLabel).y = firstRow + 10;
   for (int slot = 0; slot < 8; ++slot) {
-    const size_t at = static_cast<size_t>(slot);
     dlg::Control* value = nullptr;
     if (downlink) {
-      value = &m.Double(slotid::kDownlinkLevel[slot], At(offsetof(MultiSlotValues, downlinkLevel) + sizeof(double) * at));
+      value = &m.Double(slotid::kDownlinkLevel[slot], SlotValue("Downlink Level Slot", slot));
     } else if (wholeNumbers) {
-      value = &m.Int(slotid::kUplinkValue[slot], At(offsetof(MultiSlotValues, uplinkPcl) + sizeof(int32_t) * at));
+      value = &m.Int(slotid::kUplinkValue[slot], SlotValue("Uplink Value Slot", slot));
     } else {
-      value = &m.Double(slotid::kUplinkValue[slot], At(offsetof(MultiSlotValues, uplinkGamma) + sizeof(double) * at));
+      value = &m.Double(slotid::kUplinkValue[slot], SlotValue("Gamma Uplink Slot", slot));
     }
     value->enabled = [kind, slot, downlink](const dlg::DialogSession& s) {
       return EditEnabled(ValuesOf(s), kind, slot, downlink);
@@ -203,15 +205,15 @@ void AddSlotRows(dlg::DialogModel& m, SlotDialogKind kind, bool downlink) {
 dlg::DialogModel MultiSlotDialog(ModuleHandle module, SlotDialogKind kind, int bitmapId) {
   const bool gsmConnect = kind == SlotDialogKind::GsmMultiSlot;
   dlg::DialogModel m(module, gsmConnect ? kDialogGsmMultiSlot : kDialogOther,
-                     HasModeList(kind) ? IDS_CAPTION_MULTI_SLOT : IDS_CAPTION_CALL_CHANGE);
+                     HasModeList(kind) ? IDS_MULTISLOT_CAPTION : IDS_MULTISLOT_CAPTION_CALL_CHANGE);
   m.Picture(slotid::kPicture, bitmapId);
   AddLeftColumn(m, kind);
-  m.Group(IDC_STATIC, IDS_GROUP_MULTI_SLOT);
+  m.Group(IDC_STATIC, IDS_MULTISLOT_GROUP);
   AddSlotRows(m, kind, true);
   AddSlotRows(m, kind, false);
   if (kind == SlotDialogKind::GprsCallChange) {
-    m.Group(IDC_STATIC, IDS_DESCRIPTION);
-    m.Text(slotid::kDescription, At(offsetof(MultiSlotValues, description)), sizeof(MultiSlotValues::description));
+    m.Group(IDC_STATIC, IDS_MULTISLOT_DESCRIPTION);
+    m.Text(slotid::kDescription, Value("Description"));
   }
   m.Button(IDOK, 0, IDOK);
   if (IsCallChange(kind)) m.Button(IDCANCEL, 0, IDCANCEL);

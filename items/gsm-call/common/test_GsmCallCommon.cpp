@@ -57,6 +57,7 @@ TEST(GsmCallSlots, OnOffListsAndTheControlChannelRule) {
   const bool slot3[8] = {false, false, false, true, false, false, false, false};
   const bool all[8] = {true, true, true, true, true, true, true, true};
   const int32_t words[8] = {1, 5, 0, 1, 1, 0, 0, -1};  // any non-zero word is set
+  const uint8_t bytes[8] = {2, 0, 0, 1, 0, 0, 1, 255};  // flag bytes: any non-zero byte is set
   bool odd[8] = {};
   const uint8_t two = 2;  // a byte from a file that is neither 0 nor 1
   std::memcpy(&odd[0], &two, 1);
@@ -74,6 +75,9 @@ TEST(GsmCallSlots, OnOffListsAndTheControlChannelRule) {
       {"words, BATC", kav::gsmcall::BcchModeSlotList(words, false), "OFF,OFF,OFF,ON,ON,OFF,OFF,OFF"},
       {"words, not BATC", kav::gsmcall::BcchModeSlotList(words, true), "ON,ON,OFF,ON,ON,OFF,OFF,ON"},
       {"defaults, BATC", kav::gsmcall::BcchModeSlotList(slot3, false), "OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF"},
+      {"flag bytes", kav::gsmcall::OnOffList(bytes), "ON,OFF,OFF,ON,OFF,OFF,ON,ON"},
+      {"flag bytes, BATC", kav::gsmcall::BcchModeSlotList(bytes, false), "OFF,OFF,OFF,ON,OFF,OFF,ON,OFF"},
+      {"flag bytes, not BATC", kav::gsmcall::BcchModeSlotList(bytes, true), "ON,OFF,OFF,ON,OFF,OFF,ON,ON"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.list, c.expected) << c.what;
 }
@@ -384,6 +388,19 @@ TEST(GsmCallSlots, FlagsBetweenBlocksAndValues) {
   EXPECT_EQ(lv[1], 3.5);
   EXPECT_EQ(pc[0], 19u);
   EXPECT_EQ(mode, -1);
+
+  // The same with flag bytes, as the blocks store them: a byte of 2 is set, and set flags go back as 1.
+  const uint8_t bytes[8] = {0, 2, 1, 0, 0, 0, 0, 255};
+  MultiSlotValues fromBytes = kav::gsmcall::SetupSlotValues(bytes, bytes, levels, pcls, 3, 0);
+  EXPECT_EQ(std::vector<int32_t>(fromBytes.downlinkEnabled, fromBytes.downlinkEnabled + 8),
+            (std::vector<int32_t>{0, 1, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(fromBytes.uplinkEnabled[7], 1);
+  fromBytes.downlinkEnabled[4] = -3;
+  uint8_t dlBytes[8], ulBytes[8];
+  kav::gsmcall::StoreSetupSlotValues(fromBytes, dlBytes, ulBytes, lv, pc, mode);
+  EXPECT_EQ(std::vector<uint8_t>(dlBytes, dlBytes + 8), (std::vector<uint8_t>{0, 1, 1, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(std::vector<uint8_t>(ulBytes, ulBytes + 8), (std::vector<uint8_t>{0, 1, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(mode, 0);
 }
 
 }  // namespace
