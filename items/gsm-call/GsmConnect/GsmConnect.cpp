@@ -9,7 +9,6 @@
 
 #include "GsmCallCommon.h"
 #include "GsmConnectBlocks.h"
-#include "SlotKeys.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
@@ -23,103 +22,8 @@ namespace {
 
 using gsmconnect::Meas;
 using gsmconnect::Params;
-using kav::Flag;
-using kav::FlagByte;
-
-// A new item uses slot 3 alone, with downlink levels of 0 dB on slots 0 and 3 and -20 dB on the others.
-constexpr double LevelBesideSlots0And3(int n) { return n == 0 || n == 3 ? 0.0 : -20.0; }
-constexpr uint32_t Pcl15(int) { return 15; }
-
-// The keys in the order the files store them; the last six are not in offset order.
-const kav::Field kParamFields[] = {
-    KAV_FIELD(Params, Network, "Network", 2),
-    KAV_LONG(Params, BcchChannel, "BCCH Channel", 30),
-    KAV_FIELD(Params, BcchLevel, "BCCH Level", -85.0),
-    KAV_LONG(Params, TchChannel, "TCH Channel", 62),
-    KAV_FIELD(Params, TchLevel, "TCH Level", -85.0),
-    KAV_TEXT(Params, DialedNumberReference, "Dialed Number Reference", nullptr),
-    KAV_LONG(Params, CallProcedure, "Call Procedure", 1),
-    KAV_FIELD(Params, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(Params, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_LONG(Params, Pcl, "PCL", 15),
-    KAV_LONG(Params, TimeSlot, "Time Slot", 3),
-    KAV_FIELD(Params, MaximumTime, "MaximumTime", 35.0),
-    KAV_FIELD(Params, Connector, "Connector", 1),
-    GSM_SLOT_FIELDS(Params, EnableDownlinkSlot, "Enable Downlink Slot", kav::ParamType::Bool, kav::gsmcall::OnlySlot3),
-    GSM_SLOT_FIELDS(Params, EnableUplinkSlot, "Enable Uplink Slot", kav::ParamType::Bool, kav::gsmcall::OnlySlot3),
-    GSM_SLOT_FIELDS(Params, DownlinkLevelSlot, "Downlink Level Slot", kav::ParamType::Double, LevelBesideSlots0And3),
-    GSM_SLOT_FIELDS(Params, PclUplinkSlot, "PCL Uplink Slot", kav::ParamType::ULong, Pcl15),
-    KAV_FIELD(Params, MultislotMode, "Multislot Mode", 0),
-    KAV_FIELD(Params, NetworkSupport, "Network Support", 0),
-    KAV_FIELD(Params, SlotMode, "Slot Mode", 0),
-    KAV_FIELD(Params, SendSms, "Send SMS", false),
-    KAV_TEXT(Params, AtCommand, "AT Command", nullptr),
-    KAV_FIELD(Params, TrafficMode, "Traffic Mode", 0),
-    KAV_FIELD(Params, BitStream, "Bit Stream", 2),
-    KAV_LONG(Params, Mcc, "MCC", 1),
-    KAV_LONG(Params, Mnc, "MNC", 1),
-    KAV_FIELD(Params, UseAuxTx, "Use AuxTx", false),
-    KAV_TEXT(Params, Description, "Description", nullptr),
-    KAV_FIELD(Params, CallStartingTime, "Call Starting Time", 0.0),
-    KAV_FIELD(Params, GprsOptionAvailable, "GPRS Option available", false),
-    KAV_FIELD(Params, SynchronizationFlag, "Synchronization Flag", false),
-    KAV_FIELD(Params, CallPassed, "Call Passed", false),
-    KAV_TEXT(Params, AtCommandAfterLocationUpdate, "AT Command after Location Update", nullptr),
-    KAV_FIELD(Params, IncludingCheckDigit, "Including Check Digit", true),
-    KAV_FIELD(Params, IncludingSoftwareVersion, "Including Software Version Number", false),
-    KAV_LONG(Params, MtcTimeout, "MTC Timeout", 30),
-    KAV_FIELD(Params, MtcTimeoutActive, "MTC Timeout Active", true),
-    KAV_LONG(Params, DelayBeforeCall, "Delay before Call", 0),
-    KAV_FIELD(Params, Autoranging, "Autoranging", false),
-    KAV_FIELD(Params, SkipPositioningDialog, "Skip Positioning Dialog", false),
-    KAV_FIELD(Params, MncDigitsMode, "MNC Digits Mode", true),
-};
-static_assert(std::size(kParamFields) == 13 + 32 + 24);
-
-const kav::Field kMeasFields[] = {
-    KAV_TEXT(Meas, DialedNumber, "Dialed Number", nullptr),
-    KAV_FIELD(Meas, CallExecuted, "Call Executed", false),
-    KAV_LONG(Meas, Mcc, "MCC", 0),
-    KAV_LONG(Meas, Mnc, "MNC", 0),
-    KAV_TEXT(Meas, Msin, "MSIN", nullptr),
-    KAV_LONG(Meas, Fac, "FAC", 0),
-    KAV_LONG(Meas, Tac, "TAC", 0),
-    KAV_LONG(Meas, Snr, "SNR", 0),
-    KAV_LONG(Meas, Svn, "SVN", 0),
-    KAV_TEXT(Meas, Revision, "Revision", nullptr),
-    KAV_TEXT(Meas, TrafficMode, "Traffic Mode", nullptr),
-    KAV_LONG(Meas, PowerClass, "Power Class", 0),
-    KAV_FIELD(Meas, DialedNumberPassed, "Dialed Number Comparision Passed", false),
-    KAV_FIELD(Meas, DialedNumberExecuted, "Dialed Number Comparision Executed", false),
-};
-
-// String table.
-constexpr int IDS_AT_DEFAULT = 2;
-constexpr int IDS_DESCRIPTION = 18;
-constexpr int IDS_CALL_TO_MOBILE = 36;
-constexpr int IDS_WRONG_STATE = 37;
-constexpr int IDS_NO_OPTION = 38;
-constexpr int IDS_MULTISLOT_LINE = 39;
-constexpr int IDS_NETWORK_FIRST = 40;
-constexpr int IDS_SETUP_LINE = 45;
-constexpr int IDS_ORIGINATE = 47;
-constexpr int IDS_SWITCH_OFF_ON = 48;
-constexpr int IDS_SUPPORT_FIRST = 49;
-constexpr int IDS_DOWNLINK_LINE = 52;
-constexpr int IDS_UPLINK_LINE = 53;
-constexpr int IDS_SINGLE_SLOT_LINE = 54;
-constexpr int IDS_SINGLE_SLOT = 55;
-constexpr int IDS_MULTISLOT = 56;
-constexpr int IDS_TRAFFIC_LINE = 64;
-constexpr int IDS_TRAFFIC_FIRST = 65;
-constexpr int IDS_ANSWER_CALL = 75;
-constexpr int IDS_CALL_FROM_MOBILE = 76;
-constexpr int IDS_IDENTITY_LINE = 77;
-constexpr int IDS_ORIGINATE_NUMBER = 78;
-constexpr int IDS_AUX_BCCH = 79;
-constexpr int IDS_AUX_OFF = 80;
-constexpr int IDS_KEYPAD_TEST = 82;
-constexpr int IDS_BAD_NUMBER = 83;
+using gsmconnect::kMeasFields;
+using gsmconnect::kParamFields;
 
 // Notice pictures of the main window.
 constexpr kav::LPARAM kPictureSwitchOffOn = 1;
@@ -156,8 +60,8 @@ void ShowNotice(const std::string& text, kav::LPARAM picture) {
 void HideNotice() { kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0); }
 
 std::string SerialOf(const Meas& m, const Params& p) {
-  return kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, Flag(p.IncludingCheckDigit),
-                                        Flag(p.IncludingSoftwareVersion));
+  return kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, p.IncludingCheckDigit != 0,
+                                        p.IncludingSoftwareVersion != 0);
 }
 
 }  // namespace
@@ -173,24 +77,13 @@ public:
     if (buffer != nullptr && length > 0) std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length));
   }
 
-  void LoadDefaults(void* initset) override {
-    auto& p = *static_cast<Params*>(initset);
-    // The call's start and verdict are run results: defaults leave them.
-    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
-                                  {{offsetof(Params, CallStartingTime), sizeof p.CallStartingTime},
-                                   {offsetof(Params, CallPassed), sizeof p.CallPassed}});
-    kav::CopyToField(p.AtCommand, Text(ModuleHandle, IDS_AT_DEFAULT).substr(0, 254));
-    kav::CopyToField(p.Description, kav::DefaultDescription(ModuleHandle, IDS_DESCRIPTION));
-    p.MaximumTime = static_cast<double>(p.MtcTimeout) + 5.0;
-  }
-
   void CommonSettings(void* initset, void* block) override {
     auto& p = *static_cast<Params*>(initset);
     kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
   }
 
   const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DESCRIPTION, static_cast<const Params*>(initset)->Description,
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const Params*>(initset)->Description,
                                      description_);
   }
 
@@ -211,18 +104,18 @@ public:
     Link->ItemDone = false;
     switch (step) {
       case 1:
-        p.GprsOptionAvailable = false;
-        p.SynchronizationFlag = false;
+        p.GprsOptionAvailable = 0;
+        p.SynchronizationFlag = 0;
         break;
       case 2:
-        Tester(Flag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+        Tester(p.Autoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
         Tester("%i;SIGN:STAT?");
         break;
       case 3:
         ConfigureNetwork(p);
         break;
       case 4:
-        if (!Flag(p.SynchronizationFlag)) {
+        if (p.SynchronizationFlag == 0) {
           Tester("%i;PROC:SIGN:ACT SON;*OPC?");
           ShowNotice(Text(ModuleHandle, IDS_SWITCH_OFF_ON), kPictureSwitchOffOn);
         }
@@ -231,7 +124,7 @@ public:
         if (!luLines.empty()) Link->AuxSerialCommands.push_back(luLines.front());
         break;
       case 6:
-        if (!Flag(p.SynchronizationFlag)) Tester("%i;SIGN:STAT?");
+        if (p.SynchronizationFlag == 0) Tester("%i;SIGN:STAT?");
         break;
       case 7: Tester("%i;MSS:IMSI:MCC?"); break;
       case 8: Tester("%i;MSS:IMSI:MNC?"); break;
@@ -248,7 +141,7 @@ public:
           UpdatePathLoss(p);
           kav::gsmcall::QueueLossCorrection(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
         }
-        if (Flag(p.SendSms)) Tester("%i;PROC:SIGN:ACT SMS;*OPC?");
+        if (p.SendSms != 0) Tester("%i;PROC:SIGN:ACT SMS;*OPC?");
         break;
       case 19:
         StartCall(p, atLines);
@@ -286,13 +179,13 @@ public:
     const uint32_t number = static_cast<uint32_t>(kav::ParseInt(answer.c_str()));
     switch (Link->StepNumber) {
       case 1:
-        if (kav::gsmcall::HasGprsOption(*Link)) p.GprsOptionAvailable = true;
+        if (kav::gsmcall::HasGprsOption(*Link)) p.GprsOptionAvailable = 1;
         break;
       case 2:
-        p.SynchronizationFlag = answer == "SYNC";
+        p.SynchronizationFlag = answer == "SYNC" ? 1 : 0;
         break;
       case 6:
-        if (Flag(p.SynchronizationFlag)) break;
+        if (p.SynchronizationFlag != 0) break;
         if (answer != "SYNC") {
           Repeat();
         } else {
@@ -316,11 +209,11 @@ public:
       case 30:
         if (answer == "CEST") {
           CallEstablished(p, m);
-        } else if (!Flag(p.MtcTimeoutActive) || !kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
+        } else if (p.MtcTimeoutActive == 0 || !kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
           Repeat();
         } else {
-          m.CallExecuted = true;
-          p.CallPassed = false;
+          m.CallExecuted = 1;
+          p.CallPassed = 0;
           kav::CountVerdict(*Link, false);
         }
         break;
@@ -329,7 +222,7 @@ public:
         if (!kav::FieldText(p.DialedNumberReference).empty() && p.CallProcedure == kFromMobile) {
           const bool same = kav::FieldText(m.DialedNumber) == kav::FieldText(p.DialedNumberReference);
           m.DialedNumberPassed = same;
-          m.DialedNumberExecuted = true;
+          m.DialedNumberExecuted = 1;
           kav::CountVerdict(*Link, same);
         }
         break;
@@ -344,8 +237,8 @@ public:
     auto& p = *static_cast<Params*>(initset);
     auto& m = *static_cast<Meas*>(measset);
     switch (Link->StepNumber) {
-      case 1: p.GprsOptionAvailable = true; break;
-      case 2: p.SynchronizationFlag = false; break;
+      case 1: p.GprsOptionAvailable = 1; break;
+      case 2: p.SynchronizationFlag = 0; break;
       case 6:
         HideNotice();
         Link->StepDelay = DelayMs(p);
@@ -367,8 +260,8 @@ public:
       case 31:
         kav::CopyToField(m.DialedNumber, kav::FieldText(p.DialedNumberReference));
         if (!kav::FieldText(p.DialedNumberReference).empty() && p.CallProcedure == kFromMobile) {
-          m.DialedNumberPassed = true;
-          m.DialedNumberExecuted = true;
+          m.DialedNumberPassed = 1;
+          m.DialedNumberExecuted = 1;
         }
         break;
       default:
@@ -417,7 +310,7 @@ private:
   }
 
   void ConfigureNetwork(Params& p) {
-    if (Flag(p.GprsOptionAvailable)) {
+    if (p.GprsOptionAvailable != 0) {
       static const char* const kSupport[] = {"%i;CONF:NETW:NSUP GSM", "%i;CONF:NETW:NSUP GGPR", "%i;CONF:NETW:NSUP GEGP"};
       if (p.NetworkSupport >= 0 && p.NetworkSupport < 3) Tester(kSupport[p.NetworkSupport]);
     }
@@ -437,16 +330,16 @@ private:
       default: Tester("%i;CONF:NETW:SMOD:BITS ECHO"); break;
     }
     Tester("%i;CONF:NETW:IDEN:MCC %i", AsInt(p.Mcc));
-    Tester(Flag(p.MncDigitsMode) ? "%i;CONF:NETW:IDEN:MNC:DIG THR" : "%i;CONF:NETW:IDEN:MNC:DIG TWO");
+    Tester(p.MncDigitsMode != 0 ? "%i;CONF:NETW:IDEN:MNC:DIG THR" : "%i;CONF:NETW:IDEN:MNC:DIG TWO");
     Tester("%i;CONF:NETW:IDEN:MNC %i", AsInt(p.Mnc));
     if (AttTakenFromTable(false)) {
       if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == AttModeShortcut)
-        Link->GetAttFromTable(0, Flag(p.SkipPositioningDialog));
+        Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
       UpdatePathLoss(p);
     }
     kav::gsmcall::QueuePortAndLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
     Tester(p.MultislotMode == 1 ? "%i;CONF:BSS:CCH:MODE BOTC" : "%i;CONF:BSS:CCH:MODE BATC");
-    if (Flag(p.UseAuxTx)) {
+    if (p.UseAuxTx != 0) {
       Tester("%i;CONF:BSS:CCH:AUXT:CHTY BCCH");
       Tester("%i;CONF:BSS:CCH:AUXT:CHAN %i", AsInt(p.BcchChannel));
       Tester("%i;CONF:BSS:CCH:AUXT:LEV %3.1f", p.BcchLevel);
@@ -460,7 +353,7 @@ private:
     Tester("%i;CONF:BSS:MSL:LMOD IND");
     Tester("%i;CONF:MSS:MS:PCL %i", AsInt(p.Pcl));
     Tester("%i;CONF:BSS:LEV:UTIM %3.1f", p.TchLevel);
-    if (Flag(p.MtcTimeoutActive)) {
+    if (p.MtcTimeoutActive != 0) {
       Tester("%i;CONF:NETW:TIM:MTC %i", AsInt(p.MtcTimeout));
     } else {
       Tester("%i;CONF:NETW:TIM:MTC OFF");
@@ -513,12 +406,12 @@ private:
     Link->MsSerialNumber = SerialOf(m, p);
     // With the phone database by TAC, the phone is looked up now that its IMEI is known.
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == AttModeTac)
-      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), Flag(p.SkipPositioningDialog));
+      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), p.SkipPositioningDialog != 0);
   }
 
   void CallEstablished(Params& p, Meas& m) {
-    m.CallExecuted = true;
-    p.CallPassed = true;
+    m.CallExecuted = 1;
+    p.CallPassed = 1;
     kav::CountVerdict(*Link, true);
     HideNotice();
   }
@@ -545,7 +438,7 @@ private:
         p.BitStream >= 0 && p.BitStream < 7 ? Text(ModuleHandle, kBitStreamText[p.BitStream]) : std::string();
     line = kav::Format(Text(ModuleHandle, IDS_SETUP_LINE).c_str(), AsInt(p.TimeSlot), p.AttenuationIn, p.AttenuationOut,
                        Text(ModuleHandle, multislot ? IDS_MULTISLOT : IDS_SINGLE_SLOT).c_str(), bitStream.c_str(),
-                       Text(ModuleHandle, Flag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str());
+                       Text(ModuleHandle, p.UseAuxTx != 0 ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str());
     Link->ShowTestSetHeader(line.c_str(), true);
     if (p.SlotMode != 0) {
       const double* l = p.DownlinkLevelSlot;
@@ -565,7 +458,7 @@ private:
 
   // Part 1: the identities, the call verdict and the dialled-number verdict.
   void ShowCall(const Params& p, const Meas& m) {
-    if (Flag(m.CallExecuted)) {
+    if (m.CallExecuted != 0) {
       // The serial number comes from this block, so a report read back shows its own phone.
       const std::string line =
           kav::Format(Text(ModuleHandle, IDS_IDENTITY_LINE).c_str(), AsInt(m.Mcc), AsInt(m.Mnc),
@@ -575,12 +468,12 @@ private:
     }
     Link->ShowTestName(ModuleHandle, p.CallProcedure == kToMobile ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE, nullptr,
                        nullptr);
-    Link->ShowResult(false, false, false, "", Flag(p.CallPassed), FlagByte(m.CallExecuted));
+    kav::ShowVerdict(*Link, p.CallPassed != 0, m.CallExecuted);
     const std::string reference = kav::FieldText(p.DialedNumberReference);
     if (!reference.empty() && p.CallProcedure == kFromMobile) {
       const std::string condition = kav::Format("(Ref.: %s)", reference.c_str());
       Link->ShowTestName(ModuleHandle, IDS_KEYPAD_TEST, condition.c_str(), nullptr);
-      Link->ShowResult(false, false, false, "", Flag(m.DialedNumberPassed), FlagByte(m.DialedNumberExecuted));
+      kav::ShowVerdict(*Link, m.DialedNumberPassed != 0, m.DialedNumberExecuted);
     }
     Link->ShowSingleLine();
   }

@@ -9,6 +9,7 @@
 
 #include "GsmCallCommon.h"
 #include "GsmConnectBlocks.h"
+#include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -21,7 +22,6 @@ namespace {
 using kav::dlg::Choice;
 using kav::dlg::DialogModel;
 using kav::dlg::DialogSession;
-using kav::dlg::FieldType;
 
 // What the dialogs hold while they are open: the block, and the texts and the wait in the
 // form the operator edits them (cut and converted only when 7011 ends with OK).
@@ -36,14 +36,17 @@ struct Form {
 
 constexpr long At(size_t offset) { return static_cast<long>(offset); }
 constexpr long P(size_t offset) { return static_cast<long>(offsetof(Form, p) + offset); }
+// A control bound to a stored field of the block, by its row.
+kav::dlg::Binding Field(size_t offset) {
+  kav::dlg::Binding b = kav::BindAt(kParamFields, offset);
+  b.offset += static_cast<long>(offsetof(Form, p));
+  return b;
+}
+#define FIELD(member) Field(offsetof(Params, member))
 
 constexpr int IDC_STATIC = -1;
 constexpr int IDB_PICTURE = 7001;
 constexpr int IDC_PICTURE = 7005;
-constexpr int IDS_SINGLE_SLOT = 55;
-constexpr int IDS_MULTISLOT = 56;
-constexpr int IDS_SUPPORT_FIRST = 49;
-constexpr int IDS_BAD_NUMBER = 83;
 
 // Dialog 7011.
 constexpr int IDD_CONFIG = 7011;
@@ -53,12 +56,6 @@ enum : int {
   IDC_PCL = 7011, IDC_TIMESLOT = 7012, IDC_CONNECTOR = 7013, IDC_SUPPORT = 7015, IDC_SLOT_MODE = 7016,
   IDC_SEND_SMS = 7017, IDC_AUTORANGING = 7021, IDC_AUX_TX = 10002, IDC_MULTISLOT = 3, IDC_CONFIGURE = 4,
 };
-enum : int {
-  IDS_CONFIG_CAPTION = 1001, IDS_NETWORK = 1002, IDS_AUX_TX, IDS_BCCH, IDS_RF_CHANNEL, IDS_RF_LEVEL, IDS_TCH_GROUP,
-  IDS_NETWORK_SETUP, IDS_SUPPORT, IDS_SLOT_MODE, IDS_SINGLE_SLOT_GROUP, IDS_PCL, IDS_TIMESLOT, IDS_DIALED_NUMBER,
-  IDS_CALL, IDS_FROM_MOBILE, IDS_TO_MOBILE, IDS_AT_VOICE, IDS_AT_DATA, IDS_SEND_SMS, IDS_ATTENUATIONS, IDS_INPUT,
-  IDS_OUTPUT, IDS_CONNECTOR, IDS_AUTORANGING, IDS_MULTISLOT_BUTTON, IDS_CONFIGURE, IDS_CANCEL,
-};
 
 // Dialog 9002.
 constexpr int IDD_ADDITIONAL = 9002;
@@ -67,17 +64,10 @@ enum : int {
   IDC_WITH_CD = 7019, IDC_WITH_SVN = 7020, IDC_SKIP_POSITIONING = 7021, IDC_TIMEOUT_ACTIVE = 7024,
   IDC_TIMEOUT = 10042, IDC_DELAY = 9032, IDC_AT_AFTER_LU = 7010, IDC_DESCRIPTION = 9019,
 };
-enum : int {
-  IDS_ADDITIONAL_CAPTION = 1040, IDS_MCC, IDS_MNC, IDS_TWO_DIGITS, IDS_THREE_DIGITS, IDS_BIT_STREAM, IDS_TRAFFIC,
-  IDS_SERIAL_GROUP, IDS_WITH_CD, IDS_WITH_SVN, IDS_SKIP_POSITIONING, IDS_TIMEOUT, IDS_DELAY, IDS_AT_AFTER_LU,
-  IDS_DESCRIPTION,
-};
 
 // Dialog 9001 (English only).
 constexpr int IDD_AT_COMMANDS = 9001;
 constexpr int IDC_AT_COMMAND = 7010;
-constexpr int IDS_AT_CAPTION = 1060;
-constexpr int IDS_AT_GROUP = 1061;
 
 constexpr int32_t kAtDataProcedure = 3;
 
@@ -95,35 +85,35 @@ DialogModel AdditionalDialog(kav::ModuleHandle module) {
   DialogModel m(module, IDD_ADDITIONAL, IDS_ADDITIONAL_CAPTION);
   m.Picture(IDC_PICTURE, IDB_PICTURE);
   m.Label(IDC_STATIC, IDS_MCC);
-  m.UInt(IDC_MCC, P(offsetof(Params, Mcc)));
+  m.UInt(IDC_MCC, FIELD(Mcc));
   m.Label(IDC_STATIC, IDS_MNC);
-  m.UInt(IDC_MNC, P(offsetof(Params, Mnc)));
-  m.Radio(IDC_MNC_DIGITS, P(offsetof(Params, MncDigitsMode)), FieldType::Bool,
+  m.UInt(IDC_MNC, FIELD(Mnc));
+  m.Radio(IDC_MNC_DIGITS, FIELD(MncDigitsMode),
           {{IDS_TWO_DIGITS, {}, 0}, {IDS_THREE_DIGITS, {}, 1}});
   m.Label(IDC_STATIC, IDS_BIT_STREAM);
-  m.Combo(IDC_BIT_STREAM, P(offsetof(Params, BitStream)), FieldType::Int32,
+  m.Combo(IDC_BIT_STREAM, FIELD(BitStream),
           {{0, "ECHO", 0}, {0, "LOOP", 1}, {0, "PR  9", 2}, {0, "PR 11", 3}, {0, "PR 15", 4}, {0, "PR 16", 5},
            {0, "Handset", 6}});
   m.Label(IDC_STATIC, IDS_TRAFFIC);
-  m.Combo(IDC_TRAFFIC, P(offsetof(Params, TrafficMode)), FieldType::Int32,
+  m.Combo(IDC_TRAFFIC, FIELD(TrafficMode),
           {{0, "Full Rate V1", 0}, {0, "Full Rate V2", 1}, {0, "Half Rate V1", 2}, {0, "Full Rate Data 4800", 3},
            {0, "Full Rate Data 9600", 4}, {0, "Full Rate Data 14400", 5}, {0, "Half Rate Data 2400", 6},
            {0, "Half Rate Data 4800", 7}, {0, "AMR Full Rate", 8}, {0, "AMR Half Rate", 9}});
   m.Group(IDC_STATIC, IDS_SERIAL_GROUP);
-  m.Check(IDC_WITH_CD, IDS_WITH_CD, P(offsetof(Params, IncludingCheckDigit)));
-  m.Check(IDC_WITH_SVN, IDS_WITH_SVN, P(offsetof(Params, IncludingSoftwareVersion)));
+  m.Check(IDC_WITH_CD, IDS_WITH_CD, FIELD(IncludingCheckDigit));
+  m.Check(IDC_WITH_SVN, IDS_WITH_SVN, FIELD(IncludingSoftwareVersion));
   m.Group(IDC_STATIC, 0);
-  m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, P(offsetof(Params, SkipPositioningDialog)));
-  m.Check(IDC_TIMEOUT_ACTIVE, 0, P(offsetof(Params, MtcTimeoutActive)));
+  m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, FIELD(SkipPositioningDialog));
+  m.Check(IDC_TIMEOUT_ACTIVE, 0, FIELD(MtcTimeoutActive));
   m.Label(IDC_STATIC, IDS_TIMEOUT);
-  m.UInt(IDC_TIMEOUT, P(offsetof(Params, MtcTimeout)), FieldType::UInt32, 1, 60).enabled = [](const DialogSession& s) {
+  m.UInt(IDC_TIMEOUT, FIELD(MtcTimeout), 1, 60).enabled = [](const DialogSession& s) {
     return s.WorkingField<uint8_t>(P(offsetof(Params, MtcTimeoutActive))) != 0;
   };
   m.Label(IDC_STATIC, IDS_DELAY);
   m.Double(IDC_DELAY, At(offsetof(Form, delaySeconds)));
   m.Group(IDC_STATIC, IDS_AT_AFTER_LU);
   m.Text(IDC_AT_AFTER_LU, At(offsetof(Form, atAfterLocationUpdate)), sizeof(Form::atAfterLocationUpdate)).multiline = true;
-  m.Group(IDC_STATIC, IDS_DESCRIPTION);
+  m.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
   m.Text(IDC_DESCRIPTION, At(offsetof(Form, description)), sizeof(Form::description));
   m.Button(kav::IDOK, 0, kav::IDOK);
   return m;
@@ -139,7 +129,7 @@ struct ConfigDialog {
     m.Picture(IDC_PICTURE, IDB_PICTURE);
     m.Group(IDC_STATIC, IDS_NETWORK);
     // A band proposes its usual channels, over what was typed.
-    m.Combo(IDC_NETWORK, P(offsetof(Params, Network)), FieldType::Int32,
+    m.Combo(IDC_NETWORK, FIELD(Network),
             {{0, "GSM 450", 0}, {0, "GSM 850", 1}, {0, "GSM 900", 2}, {0, "GSM1800", 3}, {0, "GSM1900", 4}})
         .onChange = [](DialogSession& s) {
       const kav::gsmcall::ProposedChannels channels =
@@ -149,51 +139,51 @@ struct ConfigDialog {
       s.SetWorkingField<uint32_t>(P(offsetof(Params, TchChannel)), static_cast<uint32_t>(channels.tch));
     };
     m.Group(IDC_STATIC, IDS_BCCH);
-    m.Check(IDC_AUX_TX, IDS_AUX_TX, P(offsetof(Params, UseAuxTx)));
+    m.Check(IDC_AUX_TX, IDS_AUX_TX, FIELD(UseAuxTx));
     m.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    m.UInt(IDC_BCCH_CHANNEL, P(offsetof(Params, BcchChannel)), FieldType::UInt32, 0, 1023);
+    m.UInt(IDC_BCCH_CHANNEL, FIELD(BcchChannel), 0, 1023);
     m.Label(IDC_STATIC, IDS_RF_LEVEL);
-    m.Double(IDC_BCCH_LEVEL, P(offsetof(Params, BcchLevel)));
+    m.Double(IDC_BCCH_LEVEL, FIELD(BcchLevel));
     m.Group(IDC_STATIC, IDS_TCH_GROUP);
     m.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    m.UInt(IDC_TCH_CHANNEL, P(offsetof(Params, TchChannel)), FieldType::UInt32, 0, 1023);
+    m.UInt(IDC_TCH_CHANNEL, FIELD(TchChannel), 0, 1023);
     m.Label(IDC_STATIC, IDS_RF_LEVEL);
-    m.Double(IDC_TCH_LEVEL, P(offsetof(Params, TchLevel)));
+    m.Double(IDC_TCH_LEVEL, FIELD(TchLevel));
     m.Group(IDC_STATIC, IDS_NETWORK_SETUP);
     m.Label(IDC_STATIC, IDS_SUPPORT);
-    m.Combo(IDC_SUPPORT, P(offsetof(Params, NetworkSupport)), FieldType::Int32,
+    m.Combo(IDC_SUPPORT, FIELD(NetworkSupport),
             {{IDS_SUPPORT_FIRST, {}, 0}, {IDS_SUPPORT_FIRST + 1, {}, 1}, {IDS_SUPPORT_FIRST + 2, {}, 2}});
     m.Label(IDC_STATIC, IDS_SLOT_MODE);
-    m.Combo(IDC_SLOT_MODE, P(offsetof(Params, SlotMode)), FieldType::Int32,
+    m.Combo(IDC_SLOT_MODE, FIELD(SlotMode),
             {{IDS_SINGLE_SLOT, {}, 0}, {IDS_MULTISLOT, {}, 1}});
     m.Group(IDC_STATIC, IDS_SINGLE_SLOT_GROUP);
     auto singleSlot = [](const DialogSession& s) { return !Multislot(s); };
     m.Label(IDC_STATIC, IDS_PCL);
-    m.UInt(IDC_PCL, P(offsetof(Params, Pcl))).enabled = singleSlot;
+    m.UInt(IDC_PCL, FIELD(Pcl)).enabled = singleSlot;
     m.Label(IDC_STATIC, IDS_TIMESLOT);
-    m.UInt(IDC_TIMESLOT, P(offsetof(Params, TimeSlot))).enabled = singleSlot;
+    m.UInt(IDC_TIMESLOT, FIELD(TimeSlot)).enabled = singleSlot;
     m.Group(IDC_STATIC, 0);
     m.Label(IDC_STATIC, IDS_DIALED_NUMBER);
     m.Text(IDC_DIALED_NUMBER, At(offsetof(Form, dialedNumber)), sizeof(Form::dialedNumber));
     m.Label(IDC_STATIC, IDS_CALL);
-    m.Combo(IDC_CALL_PROCEDURE, P(offsetof(Params, CallProcedure)), FieldType::UInt32,
+    m.Combo(IDC_CALL_PROCEDURE, FIELD(CallProcedure),
             {{IDS_FROM_MOBILE, {}, 0}, {IDS_TO_MOBILE, {}, 1}, {IDS_AT_VOICE, {}, 2}, {IDS_AT_DATA, {}, 3}})
         .onChange = [this](DialogSession& s) {
       // The data call by AT commands asks for its commands at once.
       if (s.GetSelection(IDC_CALL_PROCEDURE) == kAtDataProcedure) s.RunSubDialog(atCommands);
     };
-    m.Check(IDC_SEND_SMS, IDS_SEND_SMS, P(offsetof(Params, SendSms)));
+    m.Check(IDC_SEND_SMS, IDS_SEND_SMS, FIELD(SendSms));
     m.Group(IDC_STATIC, IDS_ATTENUATIONS);
     // With the path loss from the phone database the edits only show the values (still stored on OK).
     auto ownLoss = [attFromTable](const DialogSession&) { return !attFromTable; };
     m.Label(IDC_STATIC, IDS_INPUT);
-    m.Double(IDC_ATT_IN, P(offsetof(Params, AttenuationIn)), FieldType::Double, -40.0, 50.0).enabled = ownLoss;
+    m.Double(IDC_ATT_IN, FIELD(AttenuationIn), -40.0, 50.0).enabled = ownLoss;
     m.Label(IDC_STATIC, IDS_OUTPUT);
-    m.Double(IDC_ATT_OUT, P(offsetof(Params, AttenuationOut)), FieldType::Double, -40.0, 50.0).enabled = ownLoss;
+    m.Double(IDC_ATT_OUT, FIELD(AttenuationOut), -40.0, 50.0).enabled = ownLoss;
     m.Group(IDC_STATIC, 0);
     m.Label(IDC_STATIC, IDS_CONNECTOR);
-    m.Radio(IDC_CONNECTOR, P(offsetof(Params, Connector)), FieldType::Int32, {{0, "RF1", 0}, {0, "RF2", 1}});
-    m.Check(IDC_AUTORANGING, IDS_AUTORANGING, P(offsetof(Params, Autoranging)));
+    m.Radio(IDC_CONNECTOR, FIELD(Connector), {{0, "RF1", 0}, {0, "RF2", 1}});
+    m.Check(IDC_AUTORANGING, IDS_AUTORANGING, FIELD(Autoranging));
     kav::dlg::Control& slots = m.Button(IDC_MULTISLOT, IDS_MULTISLOT_BUTTON, 0);
     slots.enabled = Multislot;
     slots.onClick = [&multi, module](DialogSession& s) {
