@@ -10,21 +10,15 @@
 #include "kav/ItemSteps.h"
 #include "kav/Tick.h"
 
+#include "GprsHangupBlocks.h"
+#include "ItemStrings.h"
+
 namespace {
 
-using kav::Flag;
+using gprshangup::HangupMeas;
+using gprshangup::HangupParams;
 
-// String table.
-constexpr int IDS_NAME = 1;
-constexpr int IDS_NOT_IN_CALL = 19;
-constexpr int IDS_WRONG_GROUP = 20;
-constexpr int IDS_TEST_NAME = 22;
-constexpr int IDS_TYPE = 9003;
-constexpr int IDS_RELEASE_FROM_TESTER = 9004;
-constexpr int IDS_CANCEL = 9005;  // the dialog's own "Abbruch", not the standard German "Abbrechen"
-
-// Dialog.
-constexpr int IDD_RELEASE = 9002;
+// Dialog controls.
 constexpr int IDC_FREE_RESOURCES = 6002;
 constexpr int IDC_PICTURE = 9002;
 constexpr int IDB_ITEM = 9001;
@@ -33,33 +27,15 @@ constexpr int IDC_STATIC = -1;
 // A polling wait asks again after this many milliseconds.
 constexpr int kPollMs = 100;
 
-struct HangupParams {
-  bool FreeResources;
-  uint8_t reserved[3];
-  uint32_t MaximumTime;       // s
-  uint32_t ReleaseStartTime;  // run state: tick count when the release was queued
-};
-static_assert(sizeof(HangupParams) == 12);
-static_assert(offsetof(HangupParams, MaximumTime) == 4);
-static_assert(offsetof(HangupParams, ReleaseStartTime) == 8);
-
-struct HangupMeas {
-  bool ReleasePassed;
-  uint8_t ReleaseExecuted;  // the state byte of the report line
-};
-static_assert(sizeof(HangupMeas) == 2);
-static_assert(offsetof(HangupMeas, ReleaseExecuted) == 1);
-
 const kav::Field kParamFields[] = {
-    KAV_FIELD(HangupParams, FreeResources, "Free Dorn Resources", false),
+    KAV_FLAG(HangupParams, FreeResources, "Free Dorn Resources", false),
     KAV_LONG(HangupParams, MaximumTime, "Maximum Time", 5),
-    KAV_LONG(HangupParams, ReleaseStartTime, "Release Start Time", 0),
+    KAV_LONG(HangupParams, ReleaseStartTime, "Release Start Time", 0).Keep(),  // run state
 };
 
-// "Release Executed" is a bool in the files and the state byte of the report line.
 const kav::Field kMeasFields[] = {
-    KAV_FIELD(HangupMeas, ReleasePassed, "Release Passed", false),
-    {"Release Executed", offsetof(HangupMeas, ReleaseExecuted), kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},
+    KAV_FLAG(HangupMeas, ReleasePassed, "Release Passed", false),
+    KAV_FLAG(HangupMeas, ReleaseExecuted, "Release Executed", false),
 };
 
 class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
@@ -70,18 +46,12 @@ public:
   const char* GetDescription(void*) override { return nullptr; }
   void CommonSettings(void*, void*) override {}
 
-  // The run state stays as the block holds it.
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
-                                  {{offsetof(HangupParams, ReleaseStartTime), sizeof(uint32_t)}});
-  }
-
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);
     model.Picture(IDC_PICTURE, IDB_ITEM);
     model.Group(IDC_STATIC, IDS_TYPE);
     model.Label(IDC_STATIC, IDS_RELEASE_FROM_TESTER);
-    model.Check(IDC_FREE_RESOURCES, IDC_FREE_RESOURCES, offsetof(HangupParams, FreeResources));
+    model.Check(IDC_FREE_RESOURCES, IDS_FREE_RESOURCES, KAV_BIND(HangupParams, FreeResources));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
@@ -108,10 +78,10 @@ public:
         if (Link->SystemSwitched) Link->StepNumber = 9;
         break;
       case 4:
-        if (Flag(p->FreeResources)) Queue("%i;PROC:SIGN:ACT SOFF");
+        if (p->FreeResources != 0) Queue("%i;PROC:SIGN:ACT SOFF");
         return true;  // the last step of the first path
       case 12:
-        if (Flag(p->FreeResources)) {
+        if (p->FreeResources != 0) {
           Queue("%i;PROC:SIGN:ACT SOFF");
           Link->CurrentSecAddress = 0;
         }
@@ -174,7 +144,7 @@ public:
     if (part != 0) return false;
     const auto* m = static_cast<const HangupMeas*>(measset);
     Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", Flag(m->ReleasePassed), m->ReleaseExecuted);
+    kav::ShowVerdict(*Link, m->ReleasePassed != 0, m->ReleaseExecuted);
     Link->ShowSingleLine();
     return true;
   }
@@ -195,7 +165,7 @@ private:
 
   void Judge(HangupMeas& m, bool passed) {
     m.ReleaseExecuted = 1;
-    m.ReleasePassed = passed;
+    m.ReleasePassed = passed ? 1 : 0;
     kav::CountVerdict(*Link, passed);
   }
 

@@ -10,6 +10,8 @@
 #include "kav/Format.h"
 
 #include "../GprsConnect/GprsTestSupport.h"
+#include "GprsHangupBlocks.h"
+#include "../common/GsmGroupCheckTest.h"
 
 namespace {
 
@@ -18,13 +20,15 @@ using kav::test::Exchange;
 using kav::test::SequenceHarness;
 using namespace gprs::test;
 
-constexpr size_t kFree = 0, kMaximumTime = 4, kStartTime = 8;
+using gprshangup::HangupParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 
 std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  p[kFree] = freeResources;
-  Put(p, kMaximumTime, maximumTime);
-  return p;
+  auto p = kav::test::DefaultsAs<HangupParams>(Item());
+  p.FreeResources = freeResources ? 1 : 0;
+  p.MaximumTime = maximumTime;
+  return BytesOf(p);
 }
 
 TEST(GprsHangup, NameSizesAndDefaults) {
@@ -40,9 +44,9 @@ TEST(GprsHangup, NameSizesAndDefaults) {
 
 TEST(GprsHangup, StoresItsKeysInOrder) {
   SubModuleLink link;
-  std::vector<uint8_t> p = Params(true, 7);
-  const uint32_t started = 4000000000u;
-  Put(p, kStartTime, started);
+  auto block = BlockAs<HangupParams>(Params(true, 7));
+  block.ReleaseStartTime = 4000000000u;
+  std::vector<uint8_t> p = BytesOf(block);
   Item().Item()->SaveParameter(&link, p.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Free_Dorn_Resources", "Maximum_Time", "Release_Start_Time"}));
   EXPECT_EQ(link.ParamValues, (kav::StringList{"1", "7", "4000000000"}));
@@ -52,42 +56,12 @@ TEST(GprsHangup, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Release_Passed", "Release_Executed"}));
 }
 
-// Step 0 accepts only a GSM signalling group the tester has; 0 (no call set up) is refused too.
-TEST(GprsHangup, FunctionGroupCheck) {
-  const struct {
-    const char* name;
-    int current;
-    bool proceeds;
-  } cases[] = {
-      {"own group", kGsm1800, true},
-      {"no group yet", 0, false},
-      {"foreign group", kWcdma, false},
-      {"group not installed", -1, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Stage before(Groups(c.current));
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(false));
-    if (c.proceeds)
-      h.Expect({Tester(kav::Format("%i;SIGN:PDAT:STAT?", c.current), "TEST"),
-                Tester(kav::Format("%i;PROC:SIGN:PDAT:ACT DISC", c.current)),
-                Tester(kav::Format("%i;SIGN:PDAT:STAT?", c.current), "ATT")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    if (c.proceeds) {
-      EXPECT_TRUE(log.empty());
-      EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0, 1, 2, 3, 4}));
-      EXPECT_EQ(h.Link().PassedCount, 1);
-    } else {
-      ASSERT_EQ(log.size(), 1u);
-      EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
-      EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0}));
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-      EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{0, 0}));
-    }
-  }
+// Step 0 accepts only a GSM signalling group the tester has; 0 (no call set up) is refused too, and
+// a refused item has judged nothing.
+TEST(GprsHangup, RunsOnlyOnAGsmSignallingGroup) {
+  kav::test::ExpectRunsOnlyOnAGsmSignallingGroup(
+      Item(), "SIGN:PDAT:STAT?", "This testitem does not support the current instrument state !",
+      [](SequenceHarness& h) { EXPECT_EQ(h.Meas(1), (std::vector<uint8_t>{0, 0})); });
 }
 
 TEST(GprsHangup, RefusesAConnectionThatIsNotInTestState) {
@@ -150,7 +124,7 @@ TEST(GprsHangup, WaitsForTheAttachedStateUpToTheLimit) {
     EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
     EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(Get<uint32_t>(h.Params(item), kStartTime), c.ticks.front());
+    EXPECT_EQ(BlockAs<HangupParams>(h.Params(item)).ReleaseStartTime, c.ticks.front());
     EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
   }
 }
