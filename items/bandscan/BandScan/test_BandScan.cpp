@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "../common/BandScanBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -26,9 +29,13 @@ using kav::test::SequenceHarness;
 using kav::test::StandIn;
 using kav::test::TextAt;
 
+using kav::bandscan::BandScanParams;
+using kav::bandscan::ChannelSet;
+
 // One library: its sets and its blocks as the files hold them.
 struct Library {
   const char* path;
+  std::span<const ChannelSet> layout;  // where the item's header puts the records
   const char* name;
   std::vector<const char*> sets;
   std::vector<int> counts;  // channels per set, in set order
@@ -39,12 +46,14 @@ struct Library {
   double firstMHz;  // frequency of the first set's first channel
 };
 
-const Library kGsm{KAV_ITEM_PATH,
+const Library kGsm{kav::test::kItemUnderTestPath,
+                   kav::bandscan::kGsmSets,
                    "Search for Occupied GSM Channels",
                    {"GSM450", "GSM480", "GSM850", "GSM900", "EGSM900", "GSM1800", "GSM1900"},
                    {35, 35, 124, 124, 49, 374, 299},
                    0x8, -100.0, 9392, 51, 6, 460.6};
-const Library kCdma{KAV_BANDSCAN2_PATH,
+const Library kCdma{kav::test::TestItemPath("BandScan2"),
+                    kav::bandscan::kCdmaSets,
                     "Search for Occupied CDMA Channels",
                     {"Band0A", "Band0B", "Band1", "Band2A", "Band2B", "Band3A", "Band3B", "Band3C", "Band3D", "Band4",
                      "Band5A", "Band5B", "Band5C", "Band5D", "Band6", "Band7", "Band8", "Band9", "Band10A", "Band10B",
@@ -52,7 +61,8 @@ const Library kCdma{KAV_BANDSCAN2_PATH,
                     {799, 33, 1200, 1001, 719, 799, 239, 159, 400, 600, 300, 333, 435, 225, 1200, 360, 1500, 700, 720,
                      200, 400, 400},
                     0x2, -106.0, 114656, 513, 21, 870.03};
-const Library kWcdma{KAV_BANDSCAN3_PATH,
+const Library kWcdma{kav::test::TestItemPath("BandScan3"),
+                     kav::bandscan::kWcdmaSets,
                      "Search for Occupied WCDMA Channels",
                      {"Band1", "Band2A", "Band2B", "Band3", "Band4A", "Band4B", "Band5A", "Band5B", "Band6A", "Band6B"},
                      {277, 277, 12, 352, 202, 9, 102, 6, 27, 2},
@@ -63,8 +73,16 @@ const LoadedItem& Item(const Library& lib) { return kav::test::RequireItem(lib.p
 
 // ---------------------------------------------------------------- blocks as the files hold them
 
-constexpr size_t kParamSize = 96, kBands = 0, kThreshold = 8, kDescription = 16, kAveraging = 56, kMaxLevel = 64,
-                 kFilter = 72, kFrequency = 80, kCount = 88, kOverranged = 92, kFallback = 93;
+constexpr size_t kParamSize = sizeof(BandScanParams), kBands = offsetof(BandScanParams, SelectedBands),
+                 kThreshold = offsetof(BandScanParams, Threshold), kDescription = offsetof(BandScanParams, Description),
+                 kAveraging = offsetof(BandScanParams, Averaging), kMaxLevel = offsetof(BandScanParams, MaximumLevel),
+                 kFilter = offsetof(BandScanParams, FilterBandWidth),
+                 kFrequency = offsetof(BandScanParams, CurrentFrequency),
+                 kCount = offsetof(BandScanParams, CurrentCount), kOverranged = offsetof(BandScanParams, Overranged),
+                 kFallback = offsetof(BandScanParams, FallbackToManualLevel);
+// Bytes that no key stores.
+constexpr size_t kReserved[] = {offsetof(BandScanParams, reserved4), offsetof(BandScanParams, reserved60),
+                                offsetof(BandScanParams, reserved76), offsetof(BandScanParams, reserved94)};
 
 Block Params(const Library& lib, uint32_t bands, double threshold = NAN) {
   Block p = Item(lib).DefaultParams();
@@ -73,12 +91,8 @@ Block Params(const Library& lib, uint32_t bands, double threshold = NAN) {
   return p;
 }
 
-// A set's record: levels, occupied flags, "Started", "Exectuted", padded to 8 bytes.
-size_t RecordAt(const Library& lib, size_t set) {
-  size_t at = 0;
-  for (size_t s = 0; s < set; ++s) at += (9 * static_cast<size_t>(lib.counts[s]) + 2 + 7) / 8 * 8;
-  return at;
-}
+// A set's record: levels, occupied flags, "Started", "Exectuted".
+size_t RecordAt(const Library& lib, size_t set) { return kav::bandscan::RecordOffset(lib.layout, set); }
 size_t SetIndex(const Library& lib, const std::string& name) {
   for (size_t s = 0; s < lib.sets.size(); ++s)
     if (name == lib.sets[s]) return s;
@@ -89,11 +103,12 @@ struct Record {
   Block& meas;
   size_t at;
   size_t n;
-  double Power(size_t i) const { return Get<double>(meas, at + 8 * i); }
-  void SetPower(size_t i, double v) { Put(meas, at + 8 * i, v); }
-  uint8_t& Failed(size_t i) { return meas[at + 8 * n + i]; }
-  uint8_t& Started() { return meas[at + 9 * n]; }
-  uint8_t& Exectuted() { return meas[at + 9 * n + 1]; }
+  int32_t Channels() const { return static_cast<int32_t>(n); }
+  double Power(size_t i) const { return Get<double>(meas, at + kav::bandscan::PowerAt(Channels()) + 8 * i); }
+  void SetPower(size_t i, double v) { Put(meas, at + kav::bandscan::PowerAt(Channels()) + 8 * i, v); }
+  uint8_t& Failed(size_t i) { return meas[at + kav::bandscan::FailedAt(Channels()) + i]; }
+  uint8_t& Started() { return meas[at + kav::bandscan::StartedAt(Channels())]; }
+  uint8_t& Exectuted() { return meas[at + kav::bandscan::ExectutedAt(Channels())]; }
 };
 Record RecordOf(const Library& lib, Block& meas, const std::string& set) {
   const size_t s = SetIndex(lib, set);
@@ -185,12 +200,18 @@ TEST(BandScan, NamesDefaultsAndBlockSizes) {
     EXPECT_EQ(Get<int32_t>(p, kAveraging), 3);
     EXPECT_EQ(Get<double>(p, kMaxLevel), -70.0);
     EXPECT_EQ(Get<int32_t>(p, kFilter), 7);
-    for (size_t at : {size_t{4}, size_t{60}, size_t{76}, size_t{80}, size_t{88}, size_t{92}, size_t{93}, size_t{94}})
+    for (size_t at : {kReserved[0], kReserved[1], kReserved[2], kFrequency, kCount, kOverranged, kFallback,
+                      kReserved[3]})
       EXPECT_EQ(p[at], 0xAB) << at;
     EXPECT_EQ(item.Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(lib->measSize));
     Put<uint32_t>(p, kBands, 0);
     EXPECT_EQ(item.Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(lib->measSize));
-    // The last record ends the block.
+    // The item's header holds the sets this test expects, and the last record ends the block.
+    ASSERT_EQ(lib->layout.size(), lib->sets.size());
+    for (size_t s = 0; s < lib->sets.size(); ++s) {
+      EXPECT_STREQ(lib->layout[s].name, lib->sets[s]);
+      EXPECT_EQ(lib->layout[s].count, lib->counts[s]) << lib->sets[s];
+    }
     EXPECT_EQ(RecordAt(*lib, lib->sets.size()), lib->measSize);
 
     EXPECT_EQ(item.Item()->GetDescription(p.data()), nullptr);
@@ -759,7 +780,7 @@ TEST(BandScan, DialogShowsChecksAndStores) {
   Put<int32_t>(p, kFilter, 12);         // matches no entry
   Put(p, kFrequency, 901.5);
   Put<int32_t>(p, kCount, 17);
-  p[4] = 0x5A;  // a reserved byte
+  p[kReserved[0]] = 0x5A;
   std::vector<std::string> refusals;
   std::string caption;
   host->QueueDialog([&](kav::dlg::DialogSession& s) {
@@ -805,7 +826,7 @@ TEST(BandScan, DialogShowsChecksAndStores) {
   // Run fields and reserved bytes are never touched here.
   EXPECT_EQ(Get<double>(p, kFrequency), 901.5);
   EXPECT_EQ(Get<int32_t>(p, kCount), 17);
-  EXPECT_EQ(p[4], 0x5A);
+  EXPECT_EQ(p[kReserved[0]], 0x5A);
 
   // A chosen bandwidth stores its index; -70 is accepted.
   host->QueueDialog([](kav::dlg::DialogSession& s) {
@@ -835,7 +856,7 @@ TEST(BandScan, DialogOffersEachLibrarysBandsAndCancelKeepsTheBlock) {
     SCOPED_TRACE(c.text);
     kav::test::ScopedDialogs host;
     Block p = Params(*c.lib, 0);
-    for (size_t at : {size_t{4}, size_t{60}, size_t{76}, size_t{94}}) p[at] = 0x77;
+    for (size_t at : kReserved) p[at] = 0x77;
     const Block before = p;
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       const kav::dlg::Control* box = s.Model().Find(c.box);

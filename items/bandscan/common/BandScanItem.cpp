@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BandScanTables.h"
+#include "BandScanBlocks.h"
+#include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -24,32 +25,22 @@
 namespace {
 
 using namespace kav::bandscan;
-using kav::Flag;
 
 #if KAV_BANDSCAN_VARIANT == 1
 constexpr const Variant& kLib = kGsmVariant;
+using BandScanMeas = GsmMeas;
+constexpr std::span<const kav::Field> kMeasFields = kGsmMeasFields;
 #elif KAV_BANDSCAN_VARIANT == 2
 constexpr const Variant& kLib = kCdmaVariant;
+using BandScanMeas = CdmaMeas;
+constexpr std::span<const kav::Field> kMeasFields = kCdmaMeasFields;
 #elif KAV_BANDSCAN_VARIANT == 3
 constexpr const Variant& kLib = kWcdmaVariant;
+using BandScanMeas = WcdmaMeas;
+constexpr std::span<const kav::Field> kMeasFields = kWcdmaMeasFields;
 #else
 #error "KAV_BANDSCAN_VARIANT must be 1, 2 or 3"
 #endif
-
-// String table.
-constexpr int IDS_DEFAULT_DESCRIPTION = 1;
-constexpr int IDS_WRONG_STATE = 2;
-constexpr int IDS_NO_OPTION = 3;
-constexpr int IDS_TOO_FEW_VALUES = 4;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_SUBTITLE = 31;
-constexpr int IDS_NOTICE = 39;
-constexpr int IDS_BANDWIDTH = 7204;
-constexpr int IDS_THRESHOLD = 7205;
-constexpr int IDS_AVERAGING = 7206;
-constexpr int IDS_MAX_LEVEL = 7208;
-constexpr int IDS_SELECTED_BANDS = 7210;
-constexpr int IDS_DESCRIPTION_GROUP = 7219;
 
 // Dialog.
 constexpr int IDD_SEARCH_CONF = 7000;
@@ -64,84 +55,19 @@ constexpr int IDC_STATIC = -1;
 
 constexpr int kGraphLines = 21;
 
-struct BandScanParams {
-  uint32_t SelectedBands;
-  uint8_t reserved4[4];
-  double Threshold;
-  char Description[40];
-  int32_t Averaging;
-  uint8_t reserved60[4];
-  double MaximumLevel;
-  int32_t FilterBandWidth;
-  uint8_t reserved76[4];
-  double CurrentFrequency;  // the run fields: the scan position, written by the steps
-  int32_t CurrentCount;
-  bool Overranged;
-  bool FallbackToManualLevel;
-  uint8_t reserved94[2];
-};
-static_assert(sizeof(BandScanParams) == 96);
-static_assert(offsetof(BandScanParams, Threshold) == 8);
-static_assert(offsetof(BandScanParams, Description) == 16);
-static_assert(offsetof(BandScanParams, Averaging) == 56);
-static_assert(offsetof(BandScanParams, MaximumLevel) == 64);
-static_assert(offsetof(BandScanParams, FilterBandWidth) == 72);
-static_assert(offsetof(BandScanParams, CurrentFrequency) == 80);
-static_assert(offsetof(BandScanParams, CurrentCount) == 88);
-static_assert(offsetof(BandScanParams, Overranged) == 92);
-static_assert(offsetof(BandScanParams, FallbackToManualLevel) == 93);
-
-// The records of all sets back to back (see BandScanTables.h); sized for every channel at once.
-struct BandScanMeas {
-  alignas(8) uint8_t records[kLib.measBytes];
-};
-static_assert(sizeof(BandScanMeas) == kLib.measBytes);
-
-// The first six rows are what LoadDefaults writes; the run fields behind them keep their contents.
-const kav::Field kParamFields[] = {
+// The run fields behind the settings keep their contents through LoadDefaults.
+constexpr kav::Field kParamFields[] = {
     KAV_LONG(BandScanParams, SelectedBands, "Selected Bands", kLib.defaultBands),
     KAV_FIELD(BandScanParams, Threshold, "Threshold", kLib.defaultThreshold),
-    KAV_TEXT(BandScanParams, Description, "Description", nullptr),
+    KAV_TEXT(BandScanParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_FIELD(BandScanParams, Averaging, "Averaging", 3),
     KAV_FIELD(BandScanParams, MaximumLevel, "Maximum Level", -70.0),
     KAV_FIELD(BandScanParams, FilterBandWidth, "Filter BandWidth", 7),
-    KAV_FIELD(BandScanParams, CurrentFrequency, "Current Frequency", 0),
-    KAV_FIELD(BandScanParams, CurrentCount, "Current Count", 0),
-    KAV_FIELD(BandScanParams, Overranged, "Overranged", 0),
-    KAV_FIELD(BandScanParams, FallbackToManualLevel, "Fallback To Manual Level", 0),
+    KAV_FIELD(BandScanParams, CurrentFrequency, "Current Frequency", 0).Keep(),
+    KAV_FIELD(BandScanParams, CurrentCount, "Current Count", 0).Keep(),
+    KAV_FLAG(BandScanParams, Overranged, "Overranged", 0).Keep(),
+    KAV_FLAG(BandScanParams, FallbackToManualLevel, "Fallback To Manual Level", 0).Keep(),
 };
-constexpr size_t kDefaultRows = 6;
-
-// Four keys per set, in the order of the sets: "<set> Power", "Failed", "Started", "Exectuted".
-struct MeasTable {
-  std::vector<std::string> keys;
-  std::vector<kav::Field> fields;
-};
-const MeasTable& MeasFields() {
-  static const MeasTable table = [] {
-    MeasTable t;
-    t.keys.reserve(4 * kLib.sets.size());  // the fields point into the keys: no reallocation
-    for (size_t s = 0; s < kLib.sets.size(); ++s) {
-      const ChannelSet& set = kLib.sets[s];
-      const size_t at = RecordOffset(kLib.sets, s);
-      const struct {
-        const char* word;
-        kav::ParamType type;
-        int count;
-        size_t offset;
-      } keys[] = {{" Power", kav::ParamType::Double, set.count, at + PowerAt(set.count)},
-                  {" Failed", kav::ParamType::Bool, set.count, at + FailedAt(set.count)},
-                  {" Started", kav::ParamType::Bool, 0, at + StartedAt(set.count)},
-                  {" Exectuted", kav::ParamType::Bool, 0, at + ExectutedAt(set.count)}};
-      for (const auto& k : keys) {
-        t.keys.push_back(std::string(set.name) + k.word);
-        t.fields.push_back(kav::Field{t.keys.back().c_str(), k.offset, k.type, k.count, 0.0, nullptr, nullptr, 0.0});
-      }
-    }
-    return t;
-  }();
-  return table;
-}
 
 // One set's record in the measurement block. Fields are copied byte-wise: the block is a byte layout.
 class SetRecordView {
@@ -204,19 +130,13 @@ struct DialogBlock {
 
 class myTestItem : public kav::TableItem<BandScanParams, BandScanMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields().fields) {}
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   const char* GetDescription(void* initset) override {
     auto* p = static_cast<BandScanParams*>(initset);
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, descriptionScratch_);
-  }
-
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaults(std::span(kParamFields).first(kDefaultRows), initset);
-    auto* p = static_cast<BandScanParams*>(initset);
-    kav::CopyToField(p->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
   }
 
   void CommonSettings(void*, void*) override {}
@@ -233,16 +153,15 @@ public:
     for (size_t i = 0; i < std::size(kBandwidthTexts); ++i)
       bandwidths.push_back({0, kBandwidthTexts[i], static_cast<int32_t>(i)});
     model.Label(IDC_STATIC, IDS_BANDWIDTH);
-    model.Combo(IDC_BANDWIDTH, offsetof(DialogBlock, params.FilterBandWidth), kav::dlg::FieldType::Int32, bandwidths);
+    model.Combo(IDC_BANDWIDTH, Bind("Filter BandWidth"), bandwidths);
     model.Label(IDC_STATIC, IDS_MAX_LEVEL);
-    model.Double(IDC_MAX_LEVEL, offsetof(DialogBlock, params.MaximumLevel), kav::dlg::FieldType::Double, -70.0, 0.0);
+    model.Double(IDC_MAX_LEVEL, Bind("Maximum Level"), -70.0, 0.0);
     model.Label(IDC_STATIC, IDS_AVERAGING);
-    model.Int(IDC_AVERAGING, offsetof(DialogBlock, params.Averaging));
+    model.Int(IDC_AVERAGING, Bind("Averaging"));
     model.Group(IDC_STATIC, IDS_SELECTED_BANDS);
-    for (const BandBox& box : kLib.boxes)
-      model.Bit(box.id, box.id, offsetof(DialogBlock, params.SelectedBands), kav::dlg::FieldType::UInt32, box.bit);
+    for (const BandBox& box : kLib.boxes) model.Bit(box.id, box.id, Bind("Selected Bands"), box.bit);
     model.Label(IDC_STATIC, IDS_THRESHOLD);
-    model.Double(IDC_THRESHOLD, offsetof(DialogBlock, params.Threshold));
+    model.Double(IDC_THRESHOLD, Bind("Threshold"));
     model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
     model.Text(IDC_DESCRIPTION, offsetof(DialogBlock, description), sizeof working.description);
     model.Button(kav::IDOK, 0, kav::IDOK);
@@ -349,8 +268,8 @@ private:
       return;
     }
     Link->CurrentSecAddress = rf;
-    p.Overranged = false;
-    p.FallbackToManualLevel = false;
+    p.Overranged = 0;
+    p.FallbackToManualLevel = 0;
     Link->ItemDone = false;
   }
 
@@ -378,8 +297,8 @@ private:
     // A count outside the set (only a damaged block has one) measures nothing.
     if (!Selected(p, set) || i < 0 || i >= set.count) return;
     kav::StringList& out = Link->TesterCommands;
-    if (Flag(p.FallbackToManualLevel)) out.push_back(Command("%i;LEV:MODE MAN"));
-    if (Flag(p.Overranged)) out.push_back(Command("%i;LEV:MODE AUT"));
+    if (p.FallbackToManualLevel != 0) out.push_back(Command("%i;LEV:MODE MAN"));
+    if (p.Overranged != 0) out.push_back(Command("%i;LEV:MODE AUT"));
     if (set.listMHz != nullptr) p.CurrentFrequency = set.listMHz[i];
     const double mhz = set.listMHz != nullptr ? p.CurrentFrequency : p.CurrentFrequency + set.spacingMHz * i;
     out.push_back(kav::Format(kLib.tuneFormat, Link->CurrentSecAddress, mhz));
@@ -437,15 +356,15 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return {Reading::Stopped, 0.0};
     }
-    if (Flag(p.Overranged)) p.FallbackToManualLevel = true;
-    p.Overranged = false;
+    if (p.Overranged != 0) p.FallbackToManualLevel = 1;
+    p.Overranged = 0;
     for (size_t k = 6; k < parts; ++k) {
       if (Link->AnswerParts[k] == "IOV") {
-        p.Overranged = true;
-        p.FallbackToManualLevel = false;
+        p.Overranged = 1;
+        p.FallbackToManualLevel = 0;
       }
     }
-    if (p.Overranged) return {Reading::Overrange, 0.0};
+    if (p.Overranged != 0) return {Reading::Overrange, 0.0};
     return {Reading::Level, kav::PartNumber(Link->AnswerParts, 5)};
   }
 
@@ -474,7 +393,7 @@ private:
   void ShowLine(const BandScanParams& p, const ChannelSet& set, int32_t channel, double level) {
     const std::string number = kav::Format("%i", channel);
     Link->ShowTestName(ModuleHandle, set.lineNameId, number.c_str(), nullptr);
-    Link->ShowResult(false, p.Threshold, level, "dBm", static_cast<unsigned char>(0xFF), static_cast<unsigned char>(1));
+    kav::ShowNumberAtMost(*Link, p.Threshold, level, "dBm", kav::kNoVerdict, 1);
   }
 
   graphaxis LevelAxis(const BandScanParams& p) const {

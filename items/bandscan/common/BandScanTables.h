@@ -43,13 +43,13 @@ constexpr size_t StartedAt(int32_t count) { return 9 * static_cast<size_t>(count
 constexpr size_t ExectutedAt(int32_t count) { return 9 * static_cast<size_t>(count) + 1; }
 constexpr size_t RecordBytes(int32_t count) { return (ExectutedAt(count) + 1 + 7) / 8 * 8; }
 
-// The same record written as a struct, to hold the arithmetic above against the compiler's layout.
+// The same record as a struct: each library's measurement block is one member per set (BandScanBlocks.h).
 template <int N>
 struct SetRecord {
   double Power[N];
-  bool Failed[N];
-  bool Started;
-  bool Exectuted;
+  uint8_t Failed[N];  // flags
+  uint8_t Started;
+  uint8_t Exectuted;
 };
 static_assert(sizeof(SetRecord<35>) == RecordBytes(35) && offsetof(SetRecord<35>, Failed) == FailedAt(35) &&
               offsetof(SetRecord<35>, Started) == StartedAt(35) && offsetof(SetRecord<35>, Exectuted) == ExectutedAt(35));
