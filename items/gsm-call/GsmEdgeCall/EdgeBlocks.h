@@ -5,50 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "ItemStrings.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
 namespace edge {
-
-// ---------------------------------------------------------------- strings
-
-enum : int {
-  IDS_NAME = 1,
-  IDS_AVG_POWER = 2,
-  IDS_TEMPLATE = 3,
-  IDS_TIMING_ERROR = 6,
-  IDS_SPECTRUM_SWITCHING = 7,
-  IDS_SPECTRUM_MODULATION = 8,
-  IDS_BURSTS = 15,
-  IDS_DEFAULT_DESCRIPTION = 18,
-  IDS_NO_CALL = 19,
-  IDS_WRONG_STATE = 20,
-  IDS_PEAK_POWER = 21,
-  IDS_EVM_95 = 22,
-  IDS_MAG_ERROR_95 = 23,
-  IDS_PHASE_ERROR_95 = 24,
-  IDS_EVM_PEAK = 25,
-  IDS_EVM_RMS = 26,
-  IDS_MAG_ERROR_PEAK = 27,
-  IDS_MAG_ERROR_RMS = 28,
-  IDS_PHASE_ERROR_PEAK = 29,
-  IDS_PHASE_ERROR_RMS = 30,
-  IDS_ORIGIN_OFFSET = 31,
-  IDS_FREQUENCY_ERROR = 32,
-  IDS_TOO_FEW_VALUES = 33,
-  IDS_POWER_GRAPH = 46,
-  IDS_POWER_SUB_PCL = 47,
-  IDS_POWER_SUB_GAMMA = 48,
-  IDS_MODULATION_GRAPH = 49,
-  IDS_SWITCHING_GRAPH = 50,
-  IDS_SUB_PCL = 51,
-  IDS_SUB_GAMMA = 52,
-  IDS_SWITCHING_POINT = 75,
-  IDS_AT_CARRIER = 76,
-  IDS_AT_OFFSET = 77,
-  IDS_MODULATION_POINT = 78,
-  IDS_REFERENCE_POWER = 79,
-};
 
 // ---------------------------------------------------------------- blocks
 
@@ -300,7 +261,6 @@ public:
   myTestItem();
   void GetName(char* buffer, int length) override;
   int32_t GetMeasDataSize(void* initset) override;
-  void LoadDefaults(void* initset) override;
   void CommonSettings(void* initset, void* block) override;
   const char* GetDescription(void* initset) override;
   void LoadMeasdata(void* link, void* initset, void* measset) override;

@@ -22,14 +22,7 @@ constexpr int IDC_STATIC = -1;
 
 // Captions: dialog 9000's labels take the id of the control they stand beside, dialog
 // 9001's that id plus 1000; group boxes and the limits button have their own.
-constexpr int IDS_CAPTION = 9000;
-constexpr int IDS_LIMITS_CAPTION = 9001;
 constexpr int kLimitLabels = 1000;
-enum : int {
-  IDS_GROUP_TCH = 9101, IDS_GROUP_BS_SIGNAL, IDS_GROUP_ATTENUATIONS, IDS_GROUP_MEASUREMENTS, IDS_GROUP_POWER,
-  IDS_GROUP_MODULATION, IDS_GROUP_SPECTRUM, IDS_GROUP_DESCRIPTION, IDS_LIMITS_BUTTON,
-  IDS_GROUP_POWER_MODULATION = 9111, IDS_GROUP_SPEC_MOD, IDS_GROUP_SPEC_SW, IDS_OFFSETS, IDS_AVERAGE, IDS_MAXIMUM,
-};
 
 constexpr uint32_t kModulationOffsetBits = 0x7FF;  // 100 … 1800 kHz
 constexpr uint32_t kSwitchingOffsetBits = 0x498;   // 400, 600, 1200, 1800 kHz

@@ -248,10 +248,10 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
     const double limit = line.limit ? p.*line.limit : 0.0;
     switch (line.limits) {
       case Limits::Range:
-        Link->ShowResult(p.PowerLowerLimit, p.PowerUpperLimit, r.value, line.unit, r.passed, r.state);
+        kav::ShowNumberInRange(*Link, p.PowerLowerLimit, p.PowerUpperLimit, r.value, line.unit, r.passed, r.state);
         break;
-      case Limits::Magnitude: Link->ShowResult(-limit, limit, r.value, line.unit, r.passed, r.state); break;
-      case Limits::UpperOnly: Link->ShowResult(false, limit, r.value, line.unit, r.passed, r.state); break;
+      case Limits::Magnitude: kav::ShowNumberInRange(*Link, -limit, limit, r.value, line.unit, r.passed, r.state); break;
+      case Limits::UpperOnly: kav::ShowNumberAtMost(*Link, limit, r.value, line.unit, r.passed, r.state); break;
       case Limits::None: Link->ShowResult(false, false, true, line.unit, r.passed, r.state); break;
     }
     drawn = true;
@@ -266,7 +266,7 @@ void myTestItem::ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const 
   const uint8_t state = modulation ? m.SpecModExecuted : m.SpecSwExecuted;
   if (enabled) {
     Link->ShowTestName(ModuleHandle, modulation ? IDS_SPECTRUM_MODULATION : IDS_SPECTRUM_SWITCHING, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", passed, state);
+    kav::ShowVerdict(*Link, passed, state);
   }
   const double* array = modulation ? arrays.mod : arrays.sw;
   const bool graph = Flag(modulation ? m.SpecModGraphExecuted : m.SpecSwGraphExecuted);
@@ -282,12 +282,12 @@ void myTestItem::ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const 
     if (line.bit < 0) {
       const std::string carrier = kav::LoadString(ModuleHandle, line.textId);
       Link->ShowTestName(ModuleHandle, IDS_REFERENCE_POWER, carrier.c_str(), nullptr);
-      Link->ShowResult(false, false, m.SpecRefPower, "dBm", true, state);
+      kav::ShowNumber(*Link, m.SpecRefPower, "dBm", 1, state);
       continue;
     }
     if (((mask >> line.bit) & 1u) == 0) continue;
     Link->ShowTestName(ModuleHandle, nameId, kav::LoadString(ModuleHandle, line.textId).c_str(), nullptr);
-    Link->ShowResult(false, false, array[line.grid], unit, true, state);
+    kav::ShowNumber(*Link, array[line.grid], unit, 1, state);
   }
   if (enabled) Link->ShowSingleLine();
 
@@ -300,7 +300,7 @@ void myTestItem::ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const 
     if (!Flag(p.*kVarActive[k])) continue;
     const double offset = slot < 4 ? -(p.*kVarFreq[k]) : p.*kVarFreq[k];
     Link->ShowTestName(ModuleHandle, nameId, kav::Format(format.c_str(), offset).c_str(), nullptr);
-    Link->ShowResult(false, false, m.VarPoints[first + static_cast<size_t>(slot)], unit, true, state);
+    kav::ShowNumber(*Link, m.VarPoints[first + static_cast<size_t>(slot)], unit, 1, state);
     drawn = true;
   }
   if (drawn) Link->ShowSingleLine();

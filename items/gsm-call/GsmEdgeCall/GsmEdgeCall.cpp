@@ -41,11 +41,11 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, SpecSwEnabled, "Spectrum due to Switching Enabled", true),
     KAV_FIELD(P, TemplateEnabled, "Template Matching Enabled", true),
     KAV_FIELD(P, TimingErrorEnabled, "Timing Error Enabled", true),
-    KAV_TEXT(P, Description, "Description", nullptr),  // the default comes from string 18
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_LONG(P, MeasSlot, "Meas Slot", 3),
     KAV_FIELD(P, TimingErrorLimit, "Timing Error Upper Limit", 2.0),
-    KAV_FIELD(P, PowerMeasActive, "Power Measurement Activated", false),
-    KAV_FIELD(P, ModMeasActive, "Modulation Measurement Activated", false),
+    KAV_FIELD(P, PowerMeasActive, "Power Measurement Activated", false).Keep(),
+    KAV_FIELD(P, ModMeasActive, "Modulation Measurement Activated", false).Keep(),
     KAV_LONG(P, SpecModOffsets, "Spectrum Modulation Offsets", 24),
     KAV_LONG(P, SpecSwOffsets, "Spectrum Switching Offsets", 24),
     KAV_FIELD(P, Evm95Limit, "95 Percentile EVM Upper Limit", 15.0),
@@ -74,7 +74,7 @@ const kav::Field kParamFields[] = {
     KAV_LONG(P, TimeSlot, "Time Slot", 3),
     KAV_FIELD(P, GprsOption, "GPRS Option available", false),
     KAV_FIELD(P, PacketData, "Packet Data active", false),
-    KAV_FIELD(P, Connector, "Connector", 0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
     KAV_FIELD(P, MultiSlot, "Multi Slot active", false),
     KAV_FIELD(P, VarOffset1Active, "Variable Offset 1 Active", false),
     KAV_FIELD(P, VarOffset2Active, "Variable Offset 2 Active", false),
@@ -85,8 +85,8 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, VarOffset3Freq, "Variable Offset 3 Frequency", 1.4),
     KAV_FIELD(P, VarOffset4Freq, "Variable Offset 4 Frequency", 1.6),
     KAV_FIELD(P, SlotCount, "Slot Count", 1),
-    KAV_FIELD(P, SpectrumMeasActive, "Spectrum Measurement active", false),
-    KAV_FIELD(P, VarOffsetSelected, "Variable Offset Selected", false),
+    KAV_FIELD(P, SpectrumMeasActive, "Spectrum Measurement active", false).Keep(),
+    KAV_FIELD(P, VarOffsetSelected, "Variable Offset Selected", false).Keep(),
 };
 static_assert(std::size(kParamFields) == 67);
 
@@ -288,18 +288,6 @@ int32_t myTestItem::GetMeasDataSize(void* initset) {
   return static_cast<int32_t>(LocateArrays(*static_cast<const EdgeParams*>(initset)).size);
 }
 
-void myTestItem::LoadDefaults(void* initset) {
-  if (initset == nullptr) return;
-  auto& p = *static_cast<EdgeParams*>(initset);
-  // The run state computed at every step and the connector the tester names are no defaults.
-  kav::LoadFieldDefaultsKeeping(kParamFields, initset,
-                                {{offsetof(EdgeParams, PowerMeasActive), 1},
-                                 {offsetof(EdgeParams, ModMeasActive), 1},
-                                 {offsetof(EdgeParams, SpectrumMeasActive), 1},
-                                 {offsetof(EdgeParams, VarOffsetSelected), 1},
-                                 {offsetof(EdgeParams, Connector), sizeof p.Connector}});
-  kav::CopyToField(p.Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-}
 
 void myTestItem::CommonSettings(void* initset, void* block) {
   if (initset == nullptr) return;
