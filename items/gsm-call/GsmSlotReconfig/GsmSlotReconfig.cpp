@@ -5,6 +5,8 @@
 #include <string>
 
 #include "GsmCallCommon.h"
+#include "GsmSlotReconfigBlocks.h"
+#include "ItemStrings.h"
 #include "SlotKeys.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -13,38 +15,8 @@
 
 namespace {
 
-constexpr int IDS_NAME = 1;
-constexpr int IDS_NOT_IN_CALL = 19;
-constexpr int IDS_NOT_MULTISLOT = 21;
-constexpr int IDS_WRONG_STATE = 37;
-constexpr int IDS_DOWNLINK_HEADING = 73;
-constexpr int IDS_UPLINK_HEADING = 74;
-constexpr int IDS_CHANNEL_HEADING = 75;
-
-struct SlotParams {
-  int32_t enableDownlink[8];  // non-zero: the slot is in use
-  int32_t enableUplink[8];
-  double downlinkLevel[8];    // dB relative to the reference level
-  uint32_t tch;
-  uint32_t timeSlot;          // main timeslot
-  uint32_t gammaUplink[8];    // PCL of each uplink slot
-  double referenceLevel;      // dB, shown in the dialog only
-  bool bcchMode;              // run state: the control channel is not "BATC", slots 0, 1 and 7 may carry traffic
-  uint8_t reserved[7];
-};
-static_assert(sizeof(SlotParams) == 184);
-static_assert(offsetof(SlotParams, enableUplink) == 32);
-static_assert(offsetof(SlotParams, downlinkLevel) == 64);
-static_assert(offsetof(SlotParams, tch) == 128);
-static_assert(offsetof(SlotParams, timeSlot) == 132);
-static_assert(offsetof(SlotParams, gammaUplink) == 136);
-static_assert(offsetof(SlotParams, referenceLevel) == 168);
-static_assert(offsetof(SlotParams, bcchMode) == 176);
-
-struct SlotMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(SlotMeas) == 1);
+using gsmslot::SlotMeas;
+using gsmslot::SlotParams;
 
 // A new item's downlink uses slots 3 and 4, its uplink slot 3.
 constexpr bool Slots3And4(int n) { return n == 3 || n == 4; }
@@ -57,7 +29,7 @@ const kav::Field kParamFields[] = {
     KAV_LONG(SlotParams, tch, "TCH", 62),
     KAV_LONG(SlotParams, timeSlot, "TimeSlot", 3),
     KAV_FIELD(SlotParams, referenceLevel, "Reference Level", -85.0),
-    KAV_FIELD(SlotParams, bcchMode, "BCCHMode", false),
+    KAV_FLAG(SlotParams, bcchMode, "BCCHMode", false),
 };
 
 int I(uint32_t value) { return static_cast<int>(value); }
@@ -117,7 +89,7 @@ public:
       case 2:
         // Only ever set during a run: once the control channel was seen apart from the
         // traffic channels, the outer slots stay usable for the rest of it.
-        if (answer != "BATC") p.bcchMode = true;
+        if (answer != "BATC") p.bcchMode = 1;
         break;
       case 3:
         if (answer == "SSL") return Stop(IDS_NOT_MULTISLOT);
@@ -131,7 +103,7 @@ public:
 
   bool DemoResult(void* link, void* initset, void*) override {
     Use(link);
-    if (Link->StepNumber == 2) static_cast<SlotParams*>(initset)->bcchMode = false;
+    if (Link->StepNumber == 2) static_cast<SlotParams*>(initset)->bcchMode = 0;
     return true;
   }
 
@@ -160,10 +132,10 @@ private:
   void Heading(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
 
   static std::string DownlinkSlots(const SlotParams& p) {
-    return kav::gsmcall::BcchModeSlotList(p.enableDownlink, kav::Flag(p.bcchMode));
+    return kav::gsmcall::BcchModeSlotList(p.enableDownlink, p.bcchMode != 0);
   }
   static std::string UplinkSlots(const SlotParams& p) {
-    return kav::gsmcall::BcchModeSlotList(p.enableUplink, kav::Flag(p.bcchMode));
+    return kav::gsmcall::BcchModeSlotList(p.enableUplink, p.bcchMode != 0);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "../common/GsmGroupCheckTest.h"
+#include "GsmSlotReconfigBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
@@ -16,11 +17,9 @@ namespace {
 using kav::test::Channel;
 using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::Get;
 using kav::test::Item;
 using kav::test::LastStepOf;
 using kav::test::Marker;
-using kav::test::Put;
 using kav::test::ReportLines;
 using kav::test::ReportTexts;
 using kav::test::ScopedDialogs;
@@ -28,8 +27,9 @@ using kav::test::SentCommands;
 using kav::test::SequenceHarness;
 using kav::test::StandIn;
 
-constexpr size_t kDownEnable = 0, kUpEnable = 32, kLevel = 64, kTch = 128, kTimeSlot = 132, kGamma = 136,
-                 kReference = 168, kBcchMode = 176, kParamSize = 184;
+using gsmslot::SlotParams;
+using kav::test::BlockAs;
+
 constexpr int kGsm900 = 3, kGsm1800 = 9;
 
 struct Slots {
@@ -43,19 +43,21 @@ struct Slots {
 };
 
 std::vector<uint8_t> Params(const Slots& s) {
-  std::vector<uint8_t> p(kParamSize, 0);
+  SlotParams p{};
   for (size_t n = 0; n < 8; ++n) {
-    Put(p, kDownEnable + 4 * n, s.down[n]);
-    Put(p, kUpEnable + 4 * n, s.up[n]);
-    Put(p, kLevel + 8 * n, s.levels[n]);
-    Put(p, kGamma + 4 * n, s.pcl[n]);
+    p.enableDownlink[n] = s.down[n];
+    p.enableUplink[n] = s.up[n];
+    p.downlinkLevel[n] = s.levels[n];
+    p.gammaUplink[n] = s.pcl[n];
   }
-  Put(p, kTch, s.tch);
-  Put(p, kTimeSlot, s.timeSlot);
-  Put(p, kReference, s.reference);
-  p[kBcchMode] = s.bcchMode;
-  return p;
+  p.tch = s.tch;
+  p.timeSlot = s.timeSlot;
+  p.referenceLevel = s.reference;
+  p.bcchMode = s.bcchMode;
+  return kav::test::BytesOf(p);
 }
+
+uint8_t BcchMode(const std::vector<uint8_t>& params) { return BlockAs<SlotParams>(params).bcchMode; }
 
 // Stands for the call set-up item before: the tester's function groups and the one in use.
 StandIn CallUp(std::vector<std::pair<int, int>> table, int current) {
@@ -101,7 +103,7 @@ TEST(GsmSlotReconfig, StoresItsKeysInOrder) {
   link.ClearParams();
   link.ParamDefaults = true;
   item->LoadParameter(&link, p.data());
-  EXPECT_EQ(p, std::vector<uint8_t>(kParamSize, 0));
+  EXPECT_EQ(p, std::vector<uint8_t>(sizeof(SlotParams), 0));
   item->LoadMeasdata(&link, p.data(), m.data());
   EXPECT_EQ(m[0], 0x5A);
 }
@@ -173,7 +175,7 @@ TEST(GsmSlotReconfig, ChangesTheSlotsOfAnEstablishedMultislotCall) {
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(SentCommands(h, "GSM Call Change MultiSlot"), CommandsIn(script));
-    EXPECT_EQ(h.Params(item)[kBcchMode], c.bcchModeAfter);
+    EXPECT_EQ(BcchMode(h.Params(item)), c.bcchModeAfter);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
     const auto log = h.Dialogs().Log();
     if (!c.refusal.empty()) {
@@ -240,7 +242,7 @@ TEST(GsmSlotReconfig, DemoRunsAllStepsWithTheOuterSlotsOff) {
   for (const auto& st : h.Steps())
     if (st.itemName == "GSM Call Change MultiSlot") steps.push_back(st.stepNumber);
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(h.Params(item)[kBcchMode], 0);
+  EXPECT_EQ(BcchMode(h.Params(item)), 0);
   EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
   const auto texts = ReportTexts(h.DrawReport());
   ASSERT_EQ(texts.size(), 3u);
@@ -250,8 +252,9 @@ TEST(GsmSlotReconfig, DemoRunsAllStepsWithTheOuterSlotsOff) {
 // The dialog edits a copy: OK stores the values (the PCLs cut to whole numbers), Cancel keeps every byte.
 TEST(GsmSlotReconfig, DialogCopiesTheBlockInAndOut) {
   ScopedDialogs host;
-  std::vector<uint8_t> p = Item().DefaultParams();
-  p[kBcchMode] = 1;  // run state of a report's copy: the dialog leaves it alone
+  auto block = kav::test::DefaultsAs<SlotParams>(Item());
+  block.bcchMode = 1;  // run state of a report's copy: the dialog leaves it alone
+  std::vector<uint8_t> p = kav::test::BytesOf(block);
   std::string caption;
   host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
