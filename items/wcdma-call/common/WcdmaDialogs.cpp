@@ -12,9 +12,17 @@ namespace kav::wcdma {
 
 namespace {
 
-int32_t BandOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<int32_t>(f.band); }
-uint32_t DownlinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.downlink); }
-uint32_t UplinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.uplink); }
+int32_t BandOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<int32_t>(f.band.offset); }
+uint32_t DownlinkOf(const dlg::DialogSession& s, const CellFields& f) {
+  return s.WorkingField<uint32_t>(f.downlink.offset);
+}
+uint32_t UplinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.uplink.offset); }
+double LevelOf(const dlg::DialogSession& s, const dlg::Binding& level) { return s.WorkingField<double>(level.offset); }
+
+// The bindings of fields given by offset alone, in the types the cell rules read.
+dlg::Binding Int32At(long offset) { return {offset, dlg::FieldType::Int32}; }
+dlg::Binding UInt32At(long offset) { return {offset, dlg::FieldType::UInt32}; }
+dlg::Binding DoubleAt(long offset) { return {offset, dlg::FieldType::Double}; }
 
 bool CellChannelsValid(const dlg::DialogSession& s, const CellFields& f) {
   return ChannelsValid(BandOf(s, f), DownlinkOf(s, f), UplinkOf(s, f));
@@ -33,10 +41,21 @@ bool IsNumberBeingTyped(const std::string& text) {
 }
 
 ChannelLevels LevelsOf(const dlg::DialogSession& s, const CellFields& f) {
-  return {s.WorkingField<double>(f.pcpich), s.WorkingField<double>(f.psch),   s.WorkingField<double>(f.ssch),
-          s.WorkingField<double>(f.pccpch), s.WorkingField<double>(f.sccpch), s.WorkingField<double>(f.pich),
-          s.WorkingField<double>(f.aich),   s.WorkingField<double>(f.dpdch)};
+  return {LevelOf(s, f.pcpich), LevelOf(s, f.psch),   LevelOf(s, f.ssch), LevelOf(s, f.pccpch),
+          LevelOf(s, f.sccpch), LevelOf(s, f.pich),   LevelOf(s, f.aich), LevelOf(s, f.dpdch)};
 }
+
+CellFields::CellFields(dlg::Binding band, dlg::Binding downlink, dlg::Binding uplink, dlg::Binding pcpich,
+                       dlg::Binding psch, dlg::Binding ssch, dlg::Binding pccpch, dlg::Binding sccpch,
+                       dlg::Binding pich, dlg::Binding aich, dlg::Binding dpdch)
+    : band(band), downlink(downlink), uplink(uplink), pcpich(pcpich), psch(psch), ssch(ssch), pccpch(pccpch),
+      sccpch(sccpch), pich(pich), aich(aich), dpdch(dpdch) {}
+
+CellFields::CellFields(long band, long downlink, long uplink, long pcpich, long psch, long ssch, long pccpch,
+                       long sccpch, long pich, long aich, long dpdch)
+    : CellFields(Int32At(band), UInt32At(downlink), UInt32At(uplink), DoubleAt(pcpich), DoubleAt(psch),
+                 DoubleAt(ssch), DoubleAt(pccpch), DoubleAt(sccpch), DoubleAt(pich), DoubleAt(aich),
+                 DoubleAt(dpdch)) {}
 
 CellControls::CellControls(dlg::DialogModel& model, const CellFields& fields)
     : model_(model), fields_(fields), warnings_(std::make_shared<Warnings>()) {}
@@ -45,13 +64,13 @@ dlg::Control& CellControls::BandList() {
   std::vector<dlg::Choice> bands;
   for (int band = 0; band < kBandCount; ++band)
     bands.push_back({0, std::string("Operating Band ") + BandNumeral(band), band});
-  dlg::Control& c = model_.Combo(IDC_BAND, fields_.band, dlg::FieldType::Int32, std::move(bands));
+  dlg::Control& c = model_.Combo(IDC_BAND, fields_.band, std::move(bands));
   c.onChange = [f = fields_](dlg::DialogSession& s) {
     const int32_t band = BandOf(s, f);
     if (CellChannelsValid(s, f)) return;
     const uint32_t downlink = SnapDownlinkChannel(band, DownlinkOf(s, f));
-    s.SetWorkingField<uint32_t>(f.downlink, downlink);
-    if (const auto uplink = UplinkFromDownlink(band, downlink)) s.SetWorkingField<uint32_t>(f.uplink, *uplink);
+    s.SetWorkingField<uint32_t>(f.downlink.offset, downlink);
+    if (const auto uplink = UplinkFromDownlink(band, downlink)) s.SetWorkingField<uint32_t>(f.uplink.offset, *uplink);
   };
   return c;
 }
@@ -61,7 +80,7 @@ dlg::Control& CellControls::DownlinkChannel() {
   c.onChange = [f = fields_](dlg::DialogSession& s) {
     if (s.GetText(IDC_DOWNLINK_CHANNEL).empty()) return;
     if (const auto uplink = UplinkFromDownlink(BandOf(s, f), DownlinkOf(s, f)))
-      s.SetWorkingField<uint32_t>(f.uplink, *uplink);
+      s.SetWorkingField<uint32_t>(f.uplink.offset, *uplink);
   };
   return c;
 }
@@ -71,7 +90,7 @@ dlg::Control& CellControls::UplinkChannel() {
   c.onChange = [f = fields_](dlg::DialogSession& s) {
     if (s.GetText(IDC_UPLINK_CHANNEL).empty()) return;
     if (const auto downlink = DownlinkFromUplink(BandOf(s, f), UplinkOf(s, f)))
-      s.SetWorkingField<uint32_t>(f.downlink, *downlink);
+      s.SetWorkingField<uint32_t>(f.downlink.offset, *downlink);
   };
   return c;
 }
@@ -110,8 +129,10 @@ dlg::Control& CellControls::ChannelWarning() {
   return c;
 }
 
-dlg::Control& CellControls::Level(int id, long offset) {
-  dlg::Control& c = model_.Double(id, offset);
+dlg::Control& CellControls::Level(int id, long offset) { return Level(id, DoubleAt(offset)); }
+
+dlg::Control& CellControls::Level(int id, const dlg::Binding& level) {
+  dlg::Control& c = model_.Double(id, level);
   c.onChange = [id, f = fields_, warnings = warnings_](dlg::DialogSession& s) {
     if (IsNumberBeingTyped(s.GetText(id))) return;
     warnings->budgetExceeded = !PowerBudgetOk(LevelsOf(s, f));
@@ -168,6 +189,10 @@ Bitmap WarningIcon() {
 }
 
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg::FieldType type) {
+  return AmrDialog(module, captionId, dlg::Binding{offset, type});
+}
+
+dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set) {
   dlg::DialogModel model(module, IDD_AMR, captionId);
   model.Picture(-1, IDB_DIALOG_PICTURE);
   model.Group(-1, 0, "AMR Selection");
@@ -178,7 +203,7 @@ dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg:
     const uint8_t rates = AmrRates(s.GetSelection(IDC_AMR_SET));
     for (int k = 0; k < kAmrRateCount; ++k) s.SetCheck(IDC_AMR_RATE_FIRST + k, (rates >> k) & 1);
   };
-  model.Combo(IDC_AMR_SET, offset, type, std::move(sets)).onChange = showRates;
+  model.Combo(IDC_AMR_SET, set, std::move(sets)).onChange = showRates;
   for (int k = 0; k < kAmrRateCount; ++k) {
     dlg::Control& box = model.Check(IDC_AMR_RATE_FIRST + k, 0, -1, dlg::FieldType::None);
     box.text = kAmrRateNames[k];

@@ -42,13 +42,19 @@ enum : int {
 // that re-check a number leave such a text alone.
 bool IsNumberBeingTyped(const std::string& text);
 
-// Where a block keeps the fields the cell rules read: the band (int32), the two channels
-// (uint32) and the eight downlink levels (double), as byte offsets.
+// Where a block keeps the fields the cell rules read, as the bindings of the caller's field rows:
+// the band (int32), the two channels (uint32) and the eight downlink levels (double).
 struct CellFields {
-  long band;
-  long downlink;
-  long uplink;
-  long pcpich, psch, ssch, pccpch, sccpch, pich, aich, dpdch;
+  CellFields(dlg::Binding band, dlg::Binding downlink, dlg::Binding uplink, dlg::Binding pcpich, dlg::Binding psch,
+             dlg::Binding ssch, dlg::Binding pccpch, dlg::Binding sccpch, dlg::Binding pich, dlg::Binding aich,
+             dlg::Binding dpdch);
+  // The same fields by their offsets alone, for a dialog that does not bind them through its rows yet.
+  CellFields(long band, long downlink, long uplink, long pcpich, long psch, long ssch, long pccpch, long sccpch,
+             long pich, long aich, long dpdch);
+  dlg::Binding band;
+  dlg::Binding downlink;
+  dlg::Binding uplink;
+  dlg::Binding pcpich, psch, ssch, pccpch, sccpch, pich, aich, dpdch;
 };
 
 // The channel levels a running dialog holds now.
@@ -74,7 +80,8 @@ public:
   // Icon 1011: shown while a channel does not fit the band.
   dlg::Control& ChannelWarning();
   // A level edit (ids IDC_..._LEVEL) whose finished numbers re-check the power budget.
-  dlg::Control& Level(int id, long offset);
+  dlg::Control& Level(int id, const dlg::Binding& level);
+  dlg::Control& Level(int id, long offset);  // by offset alone (see CellFields)
   // Icon 1012: shown while the last check found the budget exceeded.
   dlg::Control& BudgetWarning();
   // The dialog's OK check: both warnings are decided anew; a refusal carries no message
@@ -97,8 +104,10 @@ std::vector<dlg::Choice> CallTypeChoices();
 Bitmap WarningIcon();
 
 // Dialog 7012: the AMR codec set of a voice call, over a block whose set selection (0 to 8)
-// is the whole-number field at `offset`; eight disabled boxes show the set's rates. The
-// caption is string `captionId` of `module`.
+// is the whole-number field `set`; eight disabled boxes show the set's rates. The caption is
+// string `captionId` of `module`.
+dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set);
+// The same by the field's offset and type alone (see CellFields).
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg::FieldType type);
 
 }  // namespace kav::wcdma

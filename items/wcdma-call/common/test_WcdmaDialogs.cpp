@@ -9,6 +9,7 @@
 #include "WcdmaDialogs.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemKit.h"
 
 namespace {
 
@@ -23,11 +24,19 @@ struct Cell {
   double levels[8];  // P-CPICH, P-SCH, S-SCH, P-CCPCH, S-CCPCH, PICH, AICH, DPDCH
 };
 
-constexpr long kLevel0 = offsetof(Cell, levels);
-const CellFields kFields{offsetof(Cell, band), offsetof(Cell, downlink), offsetof(Cell, uplink),
-                         kLevel0,              kLevel0 + 8,              kLevel0 + 16,
-                         kLevel0 + 24,         kLevel0 + 32,             kLevel0 + 40,
-                         kLevel0 + 48,         kLevel0 + 56};
+// The block's rows, as an item declares them: the dialogs take their bindings from these.
+constexpr kav::Field kCellRows[] = {
+    KAV_FIELD(Cell, band, "Operating Band", 0),     KAV_FIELD(Cell, downlink, "Downlink Channel", 0),
+    KAV_FIELD(Cell, uplink, "Uplink Channel", 0),   KAV_FIELD(Cell, amrSet, "AMR Selection", 0),
+    KAV_FIELD(Cell, levels, "Channel Levels", 0),
+};
+dlg::Binding Field(const char* key) { return kav::Bind(kCellRows, key); }
+dlg::Binding LevelField(int i) { return kav::BindAt(kCellRows, offsetof(Cell, levels) + sizeof(double) * i); }
+
+const CellFields kFields{Field("Operating Band"), Field("Downlink Channel"), Field("Uplink Channel"),
+                         LevelField(0),           LevelField(1),            LevelField(2),
+                         LevelField(3),           LevelField(4),            LevelField(5),
+                         LevelField(6),           LevelField(7)};
 const int kLevelIds[8] = {IDC_PCPICH_LEVEL, IDC_PSCH_LEVEL, IDC_SSCH_LEVEL, IDC_PCCPCH_LEVEL,
                           IDC_SCCPCH_LEVEL, IDC_PICH_LEVEL, IDC_AICH_LEVEL, IDC_DPDCH_LEVEL};
 
@@ -45,7 +54,7 @@ struct CellDialog {
     cell.UplinkFrequency();
     cell.DuplexSpace();
     cell.ChannelWarning();
-    for (int i = 0; i < 8; ++i) cell.Level(kLevelIds[i], kLevel0 + 8 * i);
+    for (int i = 0; i < 8; ++i) cell.Level(kLevelIds[i], LevelField(i));
     cell.BudgetWarning();
     model.okGuard = [this](const dlg::DialogSession& s) { return cell.CheckOk(s); };
     model.OkCancel();
@@ -162,7 +171,7 @@ TEST(WcdmaCellDialog, NoBandLeavesChannelsAndFrequenciesAlone) {
 }
 
 TEST(WcdmaAmrDialog, BoxesShowTheSelectedSetsRates) {
-  const dlg::DialogModel model = AmrDialog(nullptr, 0, offsetof(Cell, amrSet), dlg::FieldType::UInt32);
+  const dlg::DialogModel model = AmrDialog(nullptr, 0, Field("AMR Selection"));
   EXPECT_EQ(model.DialogId(), IDD_AMR);
   Cell block = Defaults();
   block.amrSet = 8;
