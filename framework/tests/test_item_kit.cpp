@@ -273,6 +273,13 @@ TEST(ItemKitRows, AFieldThatWouldReachPastTheBlockIsLeftOut) {
   EXPECT_TRUE(saved.ParamTags.empty());
 }
 
+// Elements named through their array take the element's type and place.
+constexpr kav::Field kSecondLimit = KAV_ELEMENT(Block, Limits, 1, "Limit 1", 0);
+static_assert(kSecondLimit.type == kav::FieldType::Double && kSecondLimit.count == 0 &&
+              kSecondLimit.offset == offsetof(Block, Limits) + sizeof(double));
+static_assert(KAV_ELEMENT(Block, Bytes, 3, "Byte 3", 0).type == kav::FieldType::UInt8);
+static_assert(KAV_ELEMENT(Block, Name, 0, "Initial", 0).type == kav::FieldType::Char);
+
 TEST(ItemKitRows, DialogBindingsComeFromTheRows) {
   const struct {
     const char* name;

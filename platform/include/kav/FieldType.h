@@ -50,10 +50,12 @@ constexpr size_t FieldTypeSize(FieldType type) {
 
 // The type of a member as the files and dialogs see it. Flags are bytes: a member meant as a
 // stored flag is declared uint8_t, and its field row says Bool.
+// An element named through an array (`S::member[0]`) comes as a reference: its type is the element's.
 template <class T>
 constexpr FieldType FieldTypeOf() {
-  using E = std::remove_cv_t<std::remove_all_extents_t<T>>;
-  if constexpr (std::is_same_v<E, char>) return std::is_array_v<T> ? FieldType::Text : FieldType::Char;
+  using U = std::remove_reference_t<T>;
+  using E = std::remove_cv_t<std::remove_all_extents_t<U>>;
+  if constexpr (std::is_same_v<E, char>) return std::is_array_v<U> ? FieldType::Text : FieldType::Char;
   else if constexpr (std::is_same_v<E, bool>) return FieldType::Bool;
   else if constexpr (std::is_same_v<E, int8_t>) return FieldType::Int8;
   else if constexpr (std::is_same_v<E, uint8_t>) return FieldType::UInt8;
