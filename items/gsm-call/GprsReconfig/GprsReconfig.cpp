@@ -13,93 +13,38 @@
 #include "kav/ItemSteps.h"
 #include "kav/Numbers.h"
 #include "GsmCallCommon.h"
+#include "GprsReconfigBlocks.h"
+#include "ItemStrings.h"
 #include "SlotKeys.h"
 
 namespace {
 
-using kav::Flag;
 using kav::gsmcall::BcchModeSlotList;
 using kav::gsmcall::CodingSchemeWord;
 
-// String table.
-constexpr int IDS_NAME = 1;
-constexpr int IDS_DEFAULT_DESCRIPTION = 18;
-constexpr int IDS_NOT_IN_CALL = 19;
-constexpr int IDS_HANDOVER = 26;
-constexpr int IDS_WRONG_GROUP = 37;
-constexpr int IDS_DOWNLINK = 73;
-constexpr int IDS_UPLINK = 74;
-constexpr int IDS_CHANNEL = 75;
-constexpr int IDS_CS1 = 76;  // 76 to 88: CS1 … CS4, MCS1 … MCS9
+using gprsreconfig::ChangeMeas;
+using gprsreconfig::ChangeParams;
 
 constexpr int kPollMs = 200;
-
-struct ChangeParams {
-  bool EnableDownlink[8];
-  bool EnableUplink[8];
-  double DownlinkLevel[8];  // dB relative to the reference level
-  uint32_t Tch;
-  uint32_t TimeSlot;
-  uint32_t GammaUplink[8];
-  double ReferenceLevel;
-  char Description[40];
-  int32_t Network;
-  uint8_t reserved1[4];
-  double MaximumTime;  // s
-  int32_t CodingScheme;
-  bool HandoverFlag;   // run state: a handover was started in this run
-  uint8_t reserved2[3];
-  double CallStartTime;  // run state: tick count when the handover was started
-  bool BCCHMode;         // run state: the control-channel mode is not "BATC"
-  bool Autoranging;      // run state: the level mode of the group in use was "AUT"
-  uint8_t reserved3[6];
-};
-static_assert(sizeof(ChangeParams) == 208);
-static_assert(offsetof(ChangeParams, EnableUplink) == 8);
-static_assert(offsetof(ChangeParams, DownlinkLevel) == 16);
-static_assert(offsetof(ChangeParams, Tch) == 80);
-static_assert(offsetof(ChangeParams, TimeSlot) == 84);
-static_assert(offsetof(ChangeParams, GammaUplink) == 88);
-static_assert(offsetof(ChangeParams, ReferenceLevel) == 120);
-static_assert(offsetof(ChangeParams, Description) == 128);
-static_assert(offsetof(ChangeParams, Network) == 168);
-static_assert(offsetof(ChangeParams, MaximumTime) == 176);
-static_assert(offsetof(ChangeParams, CodingScheme) == 184);
-static_assert(offsetof(ChangeParams, HandoverFlag) == 188);
-static_assert(offsetof(ChangeParams, CallStartTime) == 192);
-static_assert(offsetof(ChangeParams, BCCHMode) == 200);
-static_assert(offsetof(ChangeParams, Autoranging) == 201);
-
-struct ChangeMeas {
-  bool HandoverPassed;
-  uint8_t HandoverExecuted;  // the state byte of the report line
-  uint8_t reserved[6];
-  double ReportTimer1;  // stored and loaded, never written
-  double ReportTimer2;
-};
-static_assert(sizeof(ChangeMeas) == 24);
-static_assert(offsetof(ChangeMeas, HandoverExecuted) == 1);
-static_assert(offsetof(ChangeMeas, ReportTimer1) == 8);
-static_assert(offsetof(ChangeMeas, ReportTimer2) == 16);
 
 const kav::Field kParamFields[] = {
     GPRS_SLOT_KEYS(ChangeParams),
     KAV_LONG(ChangeParams, Tch, "TCH", 62),
     KAV_LONG(ChangeParams, TimeSlot, "TimeSlot", 3),
     KAV_FIELD(ChangeParams, ReferenceLevel, "Reference Level", -85.0),
-    KAV_TEXT(ChangeParams, Description, "Description", nullptr),  // the item's own default text, see LoadDefaults
+    KAV_TEXT(ChangeParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_FIELD(ChangeParams, Network, "Network", 2),
     KAV_FIELD(ChangeParams, CodingScheme, "Coding Scheme", 0),
     KAV_FIELD(ChangeParams, MaximumTime, "Maximum Time", 10.0),
-    KAV_FIELD(ChangeParams, HandoverFlag, "Handover Flag", false),
-    KAV_FIELD(ChangeParams, CallStartTime, "Call Start Time", 0.0),
-    KAV_FIELD(ChangeParams, BCCHMode, "BCCHMode", false),
-    KAV_FIELD(ChangeParams, Autoranging, "Autoranging", false),
+    KAV_FLAG(ChangeParams, HandoverFlag, "Handover Flag", false),
+    KAV_FIELD(ChangeParams, CallStartTime, "Call Start Time", 0.0).Keep(),  // run state
+    KAV_FLAG(ChangeParams, BCCHMode, "BCCHMode", false).Keep(),  // run state
+    KAV_FLAG(ChangeParams, Autoranging, "Autoranging", false),
 };
 
 const kav::Field kMeasFields[] = {
-    KAV_FIELD(ChangeMeas, HandoverPassed, "Handover Passed", false),
-    {"Handover Executed", offsetof(ChangeMeas, HandoverExecuted), kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},
+    KAV_FLAG(ChangeMeas, HandoverPassed, "Handover Passed", false),
+    KAV_FLAG(ChangeMeas, HandoverExecuted, "Handover Executed", false),
     KAV_FIELD(ChangeMeas, ReportTimer1, "Report Timer 1", 0.0),
     KAV_FIELD(ChangeMeas, ReportTimer2, "Report Timer 2", 0.0),
 };
@@ -114,15 +59,6 @@ public:
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   void CommonSettings(void*, void*) override {}
-
-  // The run state "Call Start Time" and "BCCHMode" stays as the block holds it.
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
-                                  {{offsetof(ChangeParams, CallStartTime), sizeof(double)},
-                                   {offsetof(ChangeParams, BCCHMode), 1}});
-    kav::CopyToField(static_cast<ChangeParams*>(initset)->Description,
-                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-  }
 
   const char* GetDescription(void* initset) override {
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
@@ -142,20 +78,20 @@ public:
         Queue("%i;LEV:MODE?");
         break;
       case 2:
-        p->HandoverFlag = false;
+        p->HandoverFlag = 0;
         Queue("%i;SENS:SIGN:PDAT:STAT?");
         break;
       case 3:
         StartHandover(*p);
         break;
       case 4:
-        if (Flag(p->HandoverFlag)) Queue("%i;SENS:SIGN:PDAT:STAT?");
+        if (p->HandoverFlag != 0) Queue("%i;SENS:SIGN:PDAT:STAT?");
         break;
       case 5:
         Queue("%i;CONF:BSS:CCH:MODE?");
         break;
       case 6: {
-        const bool bcch = Flag(p->BCCHMode);
+        const bool bcch = p->BCCHMode != 0;
         const std::string downlink = BcchModeSlotList(p->EnableDownlink, bcch);
         const std::string uplink = BcchModeSlotList(p->EnableUplink, bcch);
         const double* l = p->DownlinkLevel;
@@ -197,13 +133,13 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
       case 1:
-        p->Autoranging = answer == "AUT";
+        p->Autoranging = answer == "AUT" ? 1 : 0;
         break;
       case 2:
         if (answer != "TEST" && answer != "TED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 4:
-        if (!Flag(p->HandoverFlag)) break;
+        if (p->HandoverFlag == 0) break;
         // The difference is taken on the 32-bit tick count: a wrap during the wait changes nothing.
         if (answer == "TED") {
           Judge(*m, true);
@@ -215,7 +151,7 @@ public:
         }
         break;
       case 5:
-        if (answer != "BATC") p->BCCHMode = true;  // never cleared during the run
+        if (answer != "BATC") p->BCCHMode = 1;  // never cleared during the run
         break;
       case 7:
         // The channel in force needs no setting: the sequencer's advance passes over step 8.
@@ -237,13 +173,13 @@ public:
     auto* p = static_cast<ChangeParams*>(initset);
     switch (Link->StepNumber) {
       case 1:
-        p->Autoranging = false;
+        p->Autoranging = 0;
         break;
       case 2:
-        p->BCCHMode = false;
+        p->BCCHMode = 0;
         break;
       case 4:
-        if (Flag(p->HandoverFlag)) Judge(*static_cast<ChangeMeas*>(measset), true);
+        if (p->HandoverFlag != 0) Judge(*static_cast<ChangeMeas*>(measset), true);
         break;
       default:
         break;
@@ -256,7 +192,7 @@ public:
     const auto* p = static_cast<const ChangeParams*>(initset);
     const auto* m = static_cast<const ChangeMeas*>(measset);
     if (part == 0) {
-      const bool bcch = Flag(p->BCCHMode);
+      const bool bcch = p->BCCHMode != 0;
       const double* l = p->DownlinkLevel;
       const uint32_t* g = p->GammaUplink;
       Header(kav::Format(kav::LoadString(ModuleHandle, IDS_DOWNLINK).c_str(),
@@ -276,9 +212,9 @@ public:
       return false;
     }
     if (part == 1) {
-      if (Flag(p->HandoverFlag)) {
+      if (p->HandoverFlag != 0) {
         Link->ShowTestName(ModuleHandle, IDS_HANDOVER, nullptr, nullptr);
-        Link->ShowResult(false, false, false, "", Flag(m->HandoverPassed), m->HandoverExecuted);
+        kav::ShowVerdict(*Link, m->HandoverPassed != 0, m->HandoverExecuted);
         Link->ShowSingleLine();
       }
       return true;
@@ -296,12 +232,12 @@ private:
     // A band outside the five, or one whose group the tester lacks, has nowhere to go.
     const int target = kav::gsmcall::GsmSignallingAddress(*Link, p.Network);
     if (target < 0 || Link->CurrentSecAddress == target) return;
-    p.HandoverFlag = true;
+    p.HandoverFlag = 1;
     // Handing back to the group an earlier switch left undoes that switch.
     Link->SystemSwitched = Link->SavedSecAddress != target;
     Link->SavedSecAddress = Link->CurrentSecAddress;
     Link->CurrentSecAddress = target;
-    Queue(Flag(p.Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+    Queue(p.Autoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
     if (const std::string word(CodingSchemeWord(p.CodingScheme)); !word.empty())
       Link->TesterCommands.push_back(kav::Format("%i;CONF:NETW:PDAT:CSCH %s", target, word.c_str()));
     Link->CurrentSecAddress = Link->SavedSecAddress;
@@ -314,7 +250,7 @@ private:
 
   void Judge(ChangeMeas& m, bool passed) {
     m.HandoverExecuted = 1;
-    m.HandoverPassed = passed;
+    m.HandoverPassed = passed ? 1 : 0;
     kav::CountVerdict(*Link, passed);
   }
 

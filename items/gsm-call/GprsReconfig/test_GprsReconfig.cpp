@@ -11,6 +11,7 @@
 #include "kav/Format.h"
 
 #include "../GprsConnect/GprsTestSupport.h"
+#include "GprsReconfigBlocks.h"
 
 namespace {
 
@@ -18,16 +19,20 @@ using kav::test::Exchange;
 using kav::test::SequenceHarness;
 using namespace gprs::test;
 
-// Offsets of the parameter block.
-constexpr size_t kEnableDownlink = 0, kEnableUplink = 8, kDownlinkLevel = 16, kTch = 80, kTimeSlot = 84, kGamma = 88,
-                 kReferenceLevel = 120, kDescription = 128, kNetwork = 168, kMaximumTime = 176, kCodingScheme = 184,
-                 kHandoverFlag = 188, kCallStartTime = 192, kBcchMode = 200, kAutoranging = 201, kParamSize = 208;
+using gprsreconfig::ChangeParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 
-std::vector<uint8_t> Params(int32_t network = 2, int32_t codingScheme = 0) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  Put(p, kNetwork, network);
-  Put(p, kCodingScheme, codingScheme);
+ChangeParams Block(const std::vector<uint8_t>& p) { return BlockAs<ChangeParams>(p); }
+
+ChangeParams Defaults(int32_t network = 2, int32_t codingScheme = 0) {
+  auto p = kav::test::DefaultsAs<ChangeParams>(Item());
+  p.Network = network;
+  p.CodingScheme = codingScheme;
   return p;
+}
+std::vector<uint8_t> Params(int32_t network = 2, int32_t codingScheme = 0) {
+  return BytesOf(Defaults(network, codingScheme));
 }
 
 const std::string kDefaultSlots = "3,OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,"
@@ -42,33 +47,37 @@ std::vector<Exchange> Reconfiguration(int address, const std::string& slots = kD
 
 TEST(GprsReconfig, NameSizesDefaultsAndDescription) {
   EXPECT_EQ(Item().Name(), "GPRS Call Change");
-  std::vector<uint8_t> p(kParamSize, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
+  std::vector<uint8_t> bytes(sizeof(ChangeParams), 0xAB);
+  Item().Item()->LoadDefaults(bytes.data());
+  const ChangeParams p = Block(bytes);
   EXPECT_EQ(Item().Item()->GetInitParamSize(), 208);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 24);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(bytes.data()), 24);
   for (int n = 0; n < 8; ++n) {
-    EXPECT_EQ(p[kEnableDownlink + n], n == 3) << n;
-    EXPECT_EQ(p[kEnableUplink + n], n == 3) << n;
-    EXPECT_EQ(Get<double>(p, kDownlinkLevel + 8 * n), 0.0);
-    EXPECT_EQ(Get<uint32_t>(p, kGamma + 4 * n), 3u);
+    EXPECT_EQ(p.EnableDownlink[n], n == 3) << n;
+    EXPECT_EQ(p.EnableUplink[n], n == 3) << n;
+    EXPECT_EQ(p.DownlinkLevel[n], 0.0);
+    EXPECT_EQ(p.GammaUplink[n], 3u);
   }
-  EXPECT_EQ(Get<uint32_t>(p, kTch), 62u);
-  EXPECT_EQ(Get<uint32_t>(p, kTimeSlot), 3u);
-  EXPECT_EQ(Get<double>(p, kReferenceLevel), -85.0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[kDescription])), "Enter your description here");
-  EXPECT_EQ(Get<int32_t>(p, kNetwork), 2);
-  EXPECT_EQ(Get<double>(p, kMaximumTime), 10.0);
-  EXPECT_EQ(Get<int32_t>(p, kCodingScheme), 0);
-  EXPECT_EQ(p[kHandoverFlag], 0);
-  EXPECT_EQ(p[kAutoranging], 0);
+  EXPECT_EQ(p.Tch, 62u);
+  EXPECT_EQ(p.TimeSlot, 3u);
+  EXPECT_EQ(p.ReferenceLevel, -85.0);
+  EXPECT_EQ(std::string(p.Description), "Enter your description here");
+  EXPECT_EQ(p.Network, 2);
+  EXPECT_EQ(p.MaximumTime, 10.0);
+  EXPECT_EQ(p.CodingScheme, 0);
+  EXPECT_EQ(p.HandoverFlag, 0);
+  EXPECT_EQ(p.Autoranging, 0);
   // The run state "Call Start Time" and "BCCHMode" and the reserved bytes stay as they were.
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCallStartTime, p.begin() + kBcchMode + 1),
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + offsetof(ChangeParams, CallStartTime),
+                                 bytes.begin() + offsetof(ChangeParams, BCCHMode) + 1),
             std::vector<uint8_t>(9, 0xAB));
-  EXPECT_EQ(p[172], 0xAB);
+  EXPECT_EQ(std::vector<uint8_t>(p.reserved1, p.reserved1 + 4), std::vector<uint8_t>(4, 0xAB));
 
-  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
-  std::memset(&p[kDescription], 'x', 40);  // from a file, without a terminator
-  const char* shown = Item().Item()->GetDescription(p.data());
+  EXPECT_EQ(Item().Item()->GetDescription(bytes.data()), nullptr);
+  ChangeParams unterminated = p;
+  std::memset(unterminated.Description, 'x', sizeof unterminated.Description);  // from a file, without a terminator
+  bytes = BytesOf(unterminated);
+  const char* shown = Item().Item()->GetDescription(bytes.data());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(std::string(shown), std::string(40, 'x'));
 }
@@ -160,7 +169,7 @@ TEST(GprsReconfig, SetsOnlyWhatDiffers) {
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(StepNumbers(h, item), c.steps);
     EXPECT_TRUE(h.Dialogs().Log().empty());
-    EXPECT_EQ(h.Params(item)[kHandoverFlag], 0);
+    EXPECT_EQ(Block(h.Params(item)).HandoverFlag, 0);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
     EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
   }
@@ -168,11 +177,12 @@ TEST(GprsReconfig, SetsOnlyWhatDiffers) {
 
 // Slots 0, 1 and 7 carry traffic only when the control-channel mode is not "BATC".
 TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
-  std::vector<uint8_t> p = Params();
-  for (int n = 0; n < 8; ++n) p[kEnableDownlink + n] = p[kEnableUplink + n] = 1;
-  p[kEnableUplink + 7] = 0x80;  // any byte but 0 is set
-  Put(p, kDownlinkLevel + 8, -2.5);
-  Put(p, kGamma + 28, 7u);
+  ChangeParams block = Defaults();
+  for (int n = 0; n < 8; ++n) block.EnableDownlink[n] = block.EnableUplink[n] = 1;
+  block.EnableUplink[7] = 0x80;  // any byte but 0 is set
+  block.DownlinkLevel[1] = -2.5;
+  block.GammaUplink[7] = 7;
+  const std::vector<uint8_t> p = BytesOf(block);
   const struct {
     const char* mode;
     std::string slots;
@@ -191,7 +201,7 @@ TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
               Tester("5;CONF:BSS:CCH:MODE?", c.mode), Tester("5;PROC:SIGN:PDAT:MSL:SCON " + c.slots),
               Tester("5;PROC:SIGN:PDAT:MSL:CHAN?", "62"), Tester("5;PROC:NETW:PDAT:CSCH?", "CS1")});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(h.Params(item)[kBcchMode], std::string(c.mode) != "BATC");
+    EXPECT_EQ(Block(h.Params(item)).BCCHMode, std::string(c.mode) != "BATC");
     // The report shows the lists as sent.
     const auto texts = ReportTexts(h.DrawReport());
     ASSERT_GE(texts.size(), 2u);
@@ -231,8 +241,9 @@ TEST(GprsReconfig, HandsOverToAnotherBand) {
     Stage before(Groups(c.current, c.switched, c.saved));
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    std::vector<uint8_t> p = Params(c.network, 5);
-    Put(p, kTch, 740u);
+    ChangeParams block = Defaults(c.network, 5);
+    block.Tch = 740;
+    const std::vector<uint8_t> p = BytesOf(block);
     const int item = h.Add(Item(), p);
     std::vector<Exchange> script = {Tester("5;LEV:MODE?", "AUT"), Tester("5;SENS:SIGN:PDAT:STAT?", "TEST"),
                                     Tester("7;LEV:MODE AUT"), Tester("7;CONF:NETW:PDAT:CSCH MCS2"),
@@ -252,7 +263,7 @@ TEST(GprsReconfig, HandsOverToAnotherBand) {
     EXPECT_EQ(h.Link().CurrentSecAddress, kGsm1800);
     EXPECT_EQ(h.Link().SavedSecAddress, kGsm900);
     EXPECT_EQ(h.Link().SystemSwitched, c.switchedAfter);
-    EXPECT_EQ(Get<double>(h.Params(item), kCallStartTime), static_cast<double>(c.ticks.front()));
+    EXPECT_EQ(Block(h.Params(item)).CallStartTime, static_cast<double>(c.ticks.front()));
     for (const auto& s : h.Steps()) {
       if (s.itemIndex == item && s.stepNumber == 4 && s.stepResult == StepRepeat) {
         EXPECT_EQ(s.stepDelay, 200);
@@ -291,7 +302,7 @@ TEST(GprsReconfig, NoHandoverWithoutATargetGroup) {
     if (c.codingScheme == 1) script.push_back(Tester("5;PROC:NETW:PDAT:CSCH CS2;*OPC?", "1"));
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(h.Params(item)[kHandoverFlag], 0);
+    EXPECT_EQ(Block(h.Params(item)).HandoverFlag, 0);
     EXPECT_EQ(h.Link().CurrentSecAddress, kGsm900);
     EXPECT_EQ(h.Link().SavedSecAddress, -1);
     EXPECT_FALSE(h.Link().SystemSwitched);
@@ -310,9 +321,10 @@ TEST(GprsReconfig, DemoJudgesAPendingHandoverAsPassed) {
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&before, nullptr, {});
-    std::vector<uint8_t> p = Params(network);
-    for (int n = 0; n < 8; ++n) p[kEnableDownlink + n] = 1;
-    p[kBcchMode] = 1;
+    ChangeParams block = Defaults(network);
+    for (int n = 0; n < 8; ++n) block.EnableDownlink[n] = 1;
+    block.BCCHMode = 1;
+    const std::vector<uint8_t> p = BytesOf(block);
     const int item = h.Add(Item(), p);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const bool handover = network == 3;
@@ -329,8 +341,9 @@ TEST(GprsReconfig, DemoJudgesAPendingHandoverAsPassed) {
 
 TEST(GprsReconfig, ReportHeadingsAreOptionalLines) {
   SequenceHarness h;
-  std::vector<uint8_t> p = Params(4, 12);
-  Put(p, kGamma + 4, 15u);
+  ChangeParams block = Defaults(4, 12);
+  block.GammaUplink[1] = 15;
+  const std::vector<uint8_t> p = BytesOf(block);
   const int item = h.Add(Item(), p);
   h.Meas(item).assign(24, 0);
   const auto calls = h.DrawReport();
@@ -379,15 +392,17 @@ TEST(GprsReconfig, DialogEditsTheBlockOnlyOnOk) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(p[kEnableUplink + 1], 1);
-  EXPECT_EQ(Get<uint32_t>(p, kGamma + 4), 2u);  // 2.5 truncated
-  EXPECT_EQ(Get<uint32_t>(p, kTch), 740u);
-  EXPECT_EQ(Get<int32_t>(p, kNetwork), 3);
-  EXPECT_EQ(Get<int32_t>(p, kCodingScheme), 8);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[kDescription])), std::string(39, 'd'));
+  ChangeParams block = Block(p);
+  EXPECT_EQ(block.EnableUplink[1], 1);
+  EXPECT_EQ(block.GammaUplink[1], 2u);  // 2.5 truncated
+  EXPECT_EQ(block.Tch, 740u);
+  EXPECT_EQ(block.Network, 3);
+  EXPECT_EQ(block.CodingScheme, 8);
+  EXPECT_EQ(std::string(block.Description), std::string(39, 'd'));
 
   // Cancel after changes leaves every byte as it was, a stray flag byte included.
-  p[kEnableDownlink + 5] = 0x7F;
+  block.EnableDownlink[5] = 0x7F;
+  p = BytesOf(block);
   const std::vector<uint8_t> kept = p;
   host->QueueDialog([](kav::dlg::DialogSession& s) {
     s.SetCheck(10004, true);
