@@ -122,11 +122,14 @@ int WholeDbm(double level) {
 }
 
 // What the configuration dialog edits: the block, and the description with room for the 40
-// characters the dialog accepts (the block keeps 39 of them and the terminator).
+// characters the dialog accepts (the block keeps 39 of them and the terminator). That copy is
+// no stored field, so no row gives its binding: the control takes its place here.
 struct DialogBlock {
   BandScanParams params;
   char description[41];
 };
+// The rows' bindings are places in the parameters, which begin the working copy.
+static_assert(offsetof(DialogBlock, params) == 0);
 
 class myTestItem : public kav::TableItem<BandScanParams, BandScanMeas> {
 public:
