@@ -17,58 +17,16 @@
 #include "kav/Numbers.h"
 
 #include "GsmCallCommon.h"
+#include "GprsConnectBlocks.h"
+#include "ItemStrings.h"
 #include "SlotKeys.h"
 
 namespace {
 
-using kav::Flag;
-
-// String table.
-constexpr int IDS_NAME = 1;
-constexpr int IDS_DEFAULT_DESCRIPTION = 23;
-constexpr int IDS_CALL_TO_MOBILE = 36;
-constexpr int IDS_WRONG_GROUP = 37;
-constexpr int IDS_NO_OPTION = 38;
-constexpr int IDS_NETWORK_LINE = 39;
-constexpr int IDS_GSM400 = 40;  // 40 to 44: the five bands
-constexpr int IDS_SLOT_LINE = 45;
-constexpr int IDS_IDENTITY_LINE = 46;
-constexpr int IDS_MODE_LINE = 47;
-constexpr int IDS_ON = 48;
-constexpr int IDS_OFF = 49;
-constexpr int IDS_BCCH_AND_TCH = 50;
-constexpr int IDS_BCCH_OR_TCH = 51;
-constexpr int IDS_MODE_A = 52;
-constexpr int IDS_MODE_B = 53;
-constexpr int IDS_CS1 = 54;  // 54 to 57: CS1 to CS4
-constexpr int IDS_SWITCH_OFF_AND_ON = 58;
-constexpr int IDS_MODE_BLER = 59;
-constexpr int IDS_ACK = 60;
-constexpr int IDS_NOT_ACK = 61;
-constexpr int IDS_MCS1 = 62;  // 62 to 70: MCS1 to MCS9
-constexpr int IDS_GPRS = 71;
-constexpr int IDS_EGPRS = 72;
-constexpr int IDS_DOWNLINK_LINE = 73;
-constexpr int IDS_UPLINK_LINE = 74;
-constexpr int IDS_PR9 = 75;
-constexpr int IDS_PR15 = 76;
-constexpr int IDS_PR11 = 77;
-constexpr int IDS_PR16 = 78;
-constexpr int IDS_AUX_BCCH = 79;
-constexpr int IDS_AUX_OFF = 80;
-constexpr int IDS_AUTO = 81;
-constexpr int IDS_ALLOCATION_LINE = 82;
-constexpr int IDS_PC_BCCH = 83;
-constexpr int IDS_PC_PDCH = 84;
-constexpr int IDS_AUTO_SLOT_LINE = 85;
-constexpr int IDS_LOOPBACK_SYM = 86;
-constexpr int IDS_LOOPBACK_ASYM = 87;
-constexpr int IDS_NOT_ATTACHED = 88;
-constexpr int IDS_BLER_UL_TBF = 89;
+using gprsconnect::ConnectMeas;
+using gprsconnect::ConnectParams;
 
 // Dialogs: the configuration 7011, the additional configuration 9002 (and the Multi Slot dialog 9001).
-constexpr int IDD_CONFIGURATION = 7011;
-constexpr int IDD_ADDITIONAL = 9002;
 constexpr int IDB_ITEM = 7001;
 constexpr int IDC_PICTURE = 7005;
 constexpr int IDC_STATIC = -1;
@@ -101,40 +59,6 @@ constexpr int IDC_SKIP_POSITIONING = 7021;
 constexpr int IDC_ALLOCATION = 10044;
 constexpr int IDC_PC_CHANNEL = 10045;
 constexpr int IDC_DESCRIPTION = 9019;
-constexpr int IDS_GROUP_NETWORK = 7101;
-constexpr int IDS_USE_AUX_TX = 7102;
-constexpr int IDS_GROUP_BCCH = 7103;
-constexpr int IDS_RF_CHANNEL = 7104;
-constexpr int IDS_RF_LEVEL = 7105;
-constexpr int IDS_GROUP_TCH = 7106;
-constexpr int IDS_ATTACH_LIMIT = 7107;
-constexpr int IDS_ACTIVATE_CHECK = 7108;
-constexpr int IDS_TIME_AFTER_ATTACH = 7109;
-constexpr int IDS_GROUP_GPRS = 7110;
-constexpr int IDS_TEST_MODE = 7111;
-constexpr int IDS_AUTO_SLOTS = 7112;
-constexpr int IDS_CODING_SCHEME = 7113;
-constexpr int IDS_SUPPORT = 7114;
-constexpr int IDS_TESTMODE_WITH_ACK = 7115;
-constexpr int IDS_RLC_ACKNOWLEDGED = 7116;
-constexpr int IDS_GROUP_ATTENUATIONS = 7117;
-constexpr int IDS_INPUT = 7118;
-constexpr int IDS_OUTPUT = 7119;
-constexpr int IDS_CONNECTOR = 7120;
-constexpr int IDS_AUTORANGING = 7121;
-constexpr int IDS_SLOT_CONFIGURATION = 7122;
-constexpr int IDS_CONFIGURE = 7123;
-constexpr int IDS_CANCEL = 7124;
-constexpr int IDS_MNC = 9101;
-constexpr int IDS_MCC = 9102;
-constexpr int IDS_BIT_STREAM = 9103;
-constexpr int IDS_GROUP_SERIAL = 9104;
-constexpr int IDS_WITH_CHECK_DIGIT = 9105;
-constexpr int IDS_WITH_SVN = 9106;
-constexpr int IDS_SKIP_POSITIONING = 9107;
-constexpr int IDS_ALLOCATION = 9108;
-constexpr int IDS_PC_CHANNEL = 9109;
-constexpr int IDS_GROUP_DESCRIPTION = 9110;
 // The test-mode list shows "BLER & UL TBF" before the two loopback modes.
 constexpr int kTestModeB = 1;
 // The Multi Slot dialog always shows this reference level, whatever the BCCH level.
@@ -143,101 +67,8 @@ constexpr double kSlotDialogReferenceLevel = -85.0;
 constexpr int kPollMs = 200;
 constexpr int kNoticeSwitchOffAndOn = 1;  // picture of the notice window
 
-struct ConnectParams {
-  bool TestmodeWithAck;
-  uint8_t reserved1[3];
-  int32_t CodingScheme;  // 0 to 3 CS1 to CS4, 4 to 12 MCS1 to MCS9
-  int32_t Network;       // 0 GSM400 … 4 GSM1900
-  int32_t MultislotMode;
-  int32_t TestMode;  // 0 A, 1 B, 2 BLER, 3 EGPRS loopback symmetric, 4 asymmetric, 5 BLER and uplink TBF
-  uint32_t BcchChannel;
-  double BcchLevel;
-  double AttenuationIn;
-  double AttenuationOut;
-  uint32_t TchChannel;
-  uint32_t MainTimeSlot;
-  int32_t Connector;
-  uint8_t reserved2[4];
-  double MaximumTime;  // s, the wait for the test state
-  bool EnableDownlink[8];
-  bool EnableUplink[8];
-  double DownlinkLevel[8];
-  uint32_t GammaUplink[8];
-  int32_t AcknowledgeRlcMode;
-  int32_t NetworkSupport;  // 0 GPRS, 1 EGPRS
-  uint32_t Mcc;
-  uint32_t Mnc;
-  int32_t BitStream;  // 0 PR9, 1 PR11, 2 PR15, 3 PR16
-  bool UseAuxTx;
-  uint8_t reserved3[3];
-  int32_t ExtendedDynamicAllocation;  // 0 Auto, 1 On, 2 Off
-  int32_t PcMeasurementChannel;       // 0 BCCH, 1 PDCH
-  char Description[40];
-  double CallStartingTime;  // run state: tick count at which the current wait started
-  bool SynchronizationFlag;  // run state: the phone was synchronised when the item started
-  bool CallPassed;           // run state: the verdict
-  bool AutoSlotConfiguration;
-  bool IncludingCheckDigit;
-  bool IncludingSoftwareVersion;
-  bool SkipPositioningDialog;
-  bool Autoranging;
-  bool MaximumTimeForAttachActive;
-  int32_t MaximumTimeForAttach;  // s
-  int32_t TimeAfterAttach;       // s
-};
-static_assert(sizeof(ConnectParams) == 280);
-static_assert(offsetof(ConnectParams, CodingScheme) == 4);
-static_assert(offsetof(ConnectParams, Network) == 8);
-static_assert(offsetof(ConnectParams, TestMode) == 16);
-static_assert(offsetof(ConnectParams, BcchChannel) == 20);
-static_assert(offsetof(ConnectParams, BcchLevel) == 24);
-static_assert(offsetof(ConnectParams, AttenuationIn) == 32);
-static_assert(offsetof(ConnectParams, TchChannel) == 48);
-static_assert(offsetof(ConnectParams, Connector) == 56);
-static_assert(offsetof(ConnectParams, MaximumTime) == 64);
-static_assert(offsetof(ConnectParams, EnableDownlink) == 72);
-static_assert(offsetof(ConnectParams, EnableUplink) == 80);
-static_assert(offsetof(ConnectParams, DownlinkLevel) == 88);
-static_assert(offsetof(ConnectParams, GammaUplink) == 152);
-static_assert(offsetof(ConnectParams, AcknowledgeRlcMode) == 184);
-static_assert(offsetof(ConnectParams, Mcc) == 192);
-static_assert(offsetof(ConnectParams, BitStream) == 200);
-static_assert(offsetof(ConnectParams, UseAuxTx) == 204);
-static_assert(offsetof(ConnectParams, ExtendedDynamicAllocation) == 208);
-static_assert(offsetof(ConnectParams, Description) == 216);
-static_assert(offsetof(ConnectParams, CallStartingTime) == 256);
-static_assert(offsetof(ConnectParams, SynchronizationFlag) == 264);
-static_assert(offsetof(ConnectParams, CallPassed) == 265);
-static_assert(offsetof(ConnectParams, AutoSlotConfiguration) == 266);
-static_assert(offsetof(ConnectParams, MaximumTimeForAttachActive) == 271);
-static_assert(offsetof(ConnectParams, MaximumTimeForAttach) == 272);
-static_assert(offsetof(ConnectParams, TimeAfterAttach) == 276);
-
-struct ConnectMeas {
-  bool CallExecuted;  // the state byte of the result line
-  uint8_t reserved[3];
-  uint32_t Mcc;
-  uint32_t Mnc;
-  char Msin[40];
-  uint32_t Fac;
-  uint32_t Tac;
-  uint32_t Snr;
-  uint32_t Svn;
-  char Revision[40];
-  uint32_t PowerClass;
-  char MultislotClass[40];
-};
-static_assert(sizeof(ConnectMeas) == 152);
-static_assert(offsetof(ConnectMeas, Mcc) == 4);
-static_assert(offsetof(ConnectMeas, Msin) == 12);
-static_assert(offsetof(ConnectMeas, Fac) == 52);
-static_assert(offsetof(ConnectMeas, Svn) == 64);
-static_assert(offsetof(ConnectMeas, Revision) == 68);
-static_assert(offsetof(ConnectMeas, PowerClass) == 108);
-static_assert(offsetof(ConnectMeas, MultislotClass) == 112);
-
 const kav::Field kParamFields[] = {
-    KAV_FIELD(ConnectParams, TestmodeWithAck, "Testmode with ACK", false),
+    KAV_FLAG(ConnectParams, TestmodeWithAck, "Testmode with ACK", false),
     KAV_FIELD(ConnectParams, CodingScheme, "Coding Scheme", 0),
     KAV_FIELD(ConnectParams, Network, "Network", 2),
     KAV_FIELD(ConnectParams, MultislotMode, "Multislot Mode", 0),
@@ -256,25 +87,25 @@ const kav::Field kParamFields[] = {
     KAV_LONG(ConnectParams, Mcc, "MCC", 1),
     KAV_LONG(ConnectParams, Mnc, "MNC", 1),
     KAV_FIELD(ConnectParams, BitStream, "Bit Stream", 0),
-    KAV_FIELD(ConnectParams, UseAuxTx, "Use AuxTx", false),
+    KAV_FLAG(ConnectParams, UseAuxTx, "Use AuxTx", false),
     KAV_FIELD(ConnectParams, ExtendedDynamicAllocation, "Extended Dynamic Allocation", 0),
     KAV_FIELD(ConnectParams, PcMeasurementChannel, "PC Measurement Channel", 0),
-    KAV_TEXT(ConnectParams, Description, "Description", nullptr),  // the item's own default text, see LoadDefaults
-    KAV_FIELD(ConnectParams, CallStartingTime, "Call Starting Time", 0.0),
-    KAV_FIELD(ConnectParams, SynchronizationFlag, "Synchronization Flag", false),
-    KAV_FIELD(ConnectParams, CallPassed, "Call Passed", false),
-    KAV_FIELD(ConnectParams, AutoSlotConfiguration, "Auto Slot Configuration", false),
-    KAV_FIELD(ConnectParams, IncludingCheckDigit, "Including Check Digit", true),
-    KAV_FIELD(ConnectParams, IncludingSoftwareVersion, "Including Software Version Number", false),
-    KAV_FIELD(ConnectParams, SkipPositioningDialog, "Skip Positioning Dialog", false),
-    KAV_FIELD(ConnectParams, Autoranging, "Autoranging", false),
-    KAV_FIELD(ConnectParams, MaximumTimeForAttachActive, "Maximum Time for Attach Active", false),
+    KAV_TEXT(ConnectParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(ConnectParams, CallStartingTime, "Call Starting Time", 0.0).Keep(),  // run state
+    KAV_FLAG(ConnectParams, SynchronizationFlag, "Synchronization Flag", false),
+    KAV_FLAG(ConnectParams, CallPassed, "Call Passed", false).Keep(),  // run state
+    KAV_FLAG(ConnectParams, AutoSlotConfiguration, "Auto Slot Configuration", false),
+    KAV_FLAG(ConnectParams, IncludingCheckDigit, "Including Check Digit", true),
+    KAV_FLAG(ConnectParams, IncludingSoftwareVersion, "Including Software Version Number", false),
+    KAV_FLAG(ConnectParams, SkipPositioningDialog, "Skip Positioning Dialog", false),
+    KAV_FLAG(ConnectParams, Autoranging, "Autoranging", false),
+    KAV_FLAG(ConnectParams, MaximumTimeForAttachActive, "Maximum Time for Attach Active", false),
     KAV_FIELD(ConnectParams, MaximumTimeForAttach, "Maximum Time for Attach", 30),
     KAV_FIELD(ConnectParams, TimeAfterAttach, "Time after Attach", 5),
 };
 
 const kav::Field kMeasFields[] = {
-    KAV_FIELD(ConnectMeas, CallExecuted, "Call Executed", false),
+    KAV_FLAG(ConnectMeas, CallExecuted, "Call Executed", false),
     KAV_LONG(ConnectMeas, Mcc, "MCC", 0),
     KAV_LONG(ConnectMeas, Mnc, "MNC", 0),
     KAV_TEXT(ConnectMeas, Msin, "MSIN", nullptr),
@@ -324,15 +155,6 @@ public:
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  // The run state "Call Starting Time" and "Call Passed" stays as the block holds it.
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaultsKeeping(paramFields_, initset,
-                                  {{offsetof(ConnectParams, CallStartingTime), sizeof(double)},
-                                   {offsetof(ConnectParams, CallPassed), 1}});
-    kav::CopyToField(static_cast<ConnectParams*>(initset)->Description,
-                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-  }
-
   const char* GetDescription(void* initset) override {
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
                                      static_cast<ConnectParams*>(initset)->Description, description_);
@@ -348,7 +170,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto* p = static_cast<ConnectParams*>(initset);
-    const bool synchronised = Flag(p->SynchronizationFlag);
+    const bool synchronised = p->SynchronizationFlag != 0;
     switch (Link->StepNumber) {
       case 0:
         // A set-up item starts from no function group or from a GSM signalling group.
@@ -356,8 +178,8 @@ public:
           return true;
         break;
       case 1:
-        p->SynchronizationFlag = false;
-        Queue(Flag(p->Autoranging) ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
+        p->SynchronizationFlag = 0;
+        Queue(p->Autoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE PCL");
         Queue("%i;SIGN:STAT?");
         break;
       case 2:
@@ -417,17 +239,17 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
       case 1:
-        if (answer == "SYNC") p->SynchronizationFlag = true;
+        if (answer == "SYNC") p->SynchronizationFlag = 1;
         break;
       case 4:
-        if (Flag(p->SynchronizationFlag)) break;
+        if (p->SynchronizationFlag != 0) break;
         if (answer != "SYNC") PollAgain();  // no limit: the operator's Stop ends it
         else kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 5:
         if (answer == "ATT") break;
         // The limit counts from the last run of step 4, on the 32-bit tick count.
-        if (Flag(p->MaximumTimeForAttachActive) &&
+        if (p->MaximumTimeForAttachActive != 0 &&
             kav::WaitOver(p->CallStartingTime, static_cast<double>(p->MaximumTimeForAttach))) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_ATTACHED);
           return true;
@@ -508,7 +330,7 @@ public:
       return false;
     }
     if (part != 1) return false;
-    if (Flag(m->CallExecuted)) {
+    if (m->CallExecuted != 0) {
       const std::string msin = kav::FieldText(m->Msin), revision = kav::FieldText(m->Revision),
                         multislotClass = kav::FieldText(m->MultislotClass);
       Header(kav::Format(Text(IDS_IDENTITY_LINE).c_str(), static_cast<int>(m->Mcc), static_cast<int>(m->Mnc),
@@ -517,8 +339,7 @@ public:
                          multislotClass.c_str()));
     }
     Link->ShowTestName(ModuleHandle, IDS_CALL_TO_MOBILE, nullptr, nullptr);
-    Link->ShowResult(false, false, false, "", Flag(p->CallPassed),
-                     static_cast<unsigned char>(Flag(m->CallExecuted)));
+    kav::ShowVerdict(*Link, p->CallPassed != 0, m->CallExecuted != 0 ? 1 : 0);
     Link->ShowSingleLine();
     return true;
   }
@@ -544,10 +365,10 @@ private:
   // Step 2: path loss, RF ports and the packet-data configuration. What the phone already
   // synchronised to (network support, BCCH channel, control-channel mode, identity) stays.
   void Configure(ConnectParams& p) {
-    const bool fresh = !Flag(p.SynchronizationFlag);
+    const bool fresh = p.SynchronizationFlag == 0;
     if (AttTakenFromTable(false)) {
       if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 2)
-        Link->GetAttFromTable(0, Flag(p.SkipPositioningDialog));
+        Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
       TakePathLoss(p);
     }
     kav::gsmcall::QueuePortAndLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
@@ -556,7 +377,7 @@ private:
       Queue("%i;CONF:NETW:B52M MSUP");
     }
     Queue("%i;CONF:BSS:PDAT:MSL:PZER 0");
-    if (Flag(p.UseAuxTx)) {
+    if (p.UseAuxTx != 0) {
       if (fresh) {
         Queue("%i;CONF:BSS:CCH:AUXT:CHTY BCCH");
         Queue("%i;CONF:BSS:CCH:AUXT:CHAN %i", static_cast<int>(p.BcchChannel));
@@ -568,7 +389,7 @@ private:
     }
     Queue("%i;CONF:BSS:PDAT:TCH:MSL:CHAN %i", static_cast<int>(p.TchChannel));
     Queue("%i;CONF:BSS:PDAT:TCH:MSL:MTIM %i", static_cast<int>(p.MainTimeSlot));
-    const bool autoSlots = Flag(p.AutoSlotConfiguration);
+    const bool autoSlots = p.AutoSlotConfiguration != 0;
     Queue(autoSlots ? "%i;CONF:SIGN:PDAT:ASC:ENAB ON" : "%i;CONF:SIGN:PDAT:ASC:ENAB OFF");
     if (!autoSlots) {
       const uint32_t* g = p.GammaUplink;
@@ -581,7 +402,7 @@ private:
             kav::gsmcall::OnOffList(p.EnableDownlink).c_str(), l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
     }
     if (const char* command = Pick(kCodingSchemeCommands, p.CodingScheme)) Queue(command);
-    Queue(Flag(p.TestmodeWithAck) ? "%i;CONF:NETW:PDAT:TWAC ON" : "%i;CONF:NETW:PDAT:TWAC OFF");
+    Queue(p.TestmodeWithAck != 0 ? "%i;CONF:NETW:PDAT:TWAC ON" : "%i;CONF:NETW:PDAT:TWAC OFF");
     if (fresh && p.MultislotMode == 0) Queue("%i;CONF:BSS:CCH:MODE BATC");
     if (fresh && p.MultislotMode == 1) Queue("%i;CONF:BSS:CCH:MODE BOTC");
     Queue(p.AcknowledgeRlcMode != 0 ? "%i;CONF:NETW:PDAT:RLCM ACKN" : "%i;CONF:NETW:PDAT:RLCM UNAC");
@@ -599,26 +420,26 @@ private:
 
   // Step 12: the serial number from the IMEI, and the phone's path loss by its TAC.
   void IdentifyPhone(const ConnectParams& p, const ConnectMeas& m) {
-    Link->MsSerialNumber = kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, Flag(p.IncludingCheckDigit),
-                                                          Flag(p.IncludingSoftwareVersion));
+    Link->MsSerialNumber = kav::gsmcall::SerialNumberText(m.Tac, m.Fac, m.Snr, m.Svn, p.IncludingCheckDigit != 0,
+                                                          p.IncludingSoftwareVersion != 0);
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 1)
-      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), Flag(p.SkipPositioningDialog));
+      Link->GetAttFromTable(kav::gsmcall::TacLookupCode(m.Tac, m.Fac), p.SkipPositioningDialog != 0);
   }
 
   void Judge(ConnectParams& p, ConnectMeas& m, bool passed) {
-    m.CallExecuted = true;
-    p.CallPassed = passed;
+    m.CallExecuted = 1;
+    p.CallPassed = passed ? 1 : 0;
     kav::CountVerdict(*Link, passed);
   }
 
   // Steps 18 and 19: the tester's slot configuration, eight "ON"/"OFF" words and eight numbers.
   // A part the answer lacks leaves its field as it was.
   template <class Store>
-  void ReadSlots(bool (&enabled)[8], Store store) {
+  void ReadSlots(uint8_t (&enabled)[8], Store store) {
     kav::SplitNewestAnswer(*Link);
     const kav::StringList& parts = Link->AnswerParts;
     for (int n = 0; n < 8; ++n) {
-      if (static_cast<size_t>(n) < parts.size()) enabled[n] = parts[n] == "ON";
+      if (static_cast<size_t>(n) < parts.size()) enabled[n] = parts[n] == "ON" ? 1 : 0;
       if (static_cast<size_t>(n) + 8 < parts.size()) store(n, kav::PartInt(parts, n + 8));
     }
   }
@@ -630,16 +451,16 @@ private:
                        Text(p.NetworkSupport == 1 ? IDS_EGPRS : IDS_GPRS).c_str()));
     Header(kav::Format(Text(IDS_SLOT_LINE).c_str(), static_cast<int>(p.MainTimeSlot), p.AttenuationIn,
                        p.AttenuationOut, Text(PickWord(kBitStreamWords, p.BitStream)).c_str(),
-                       Text(Flag(p.UseAuxTx) ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str()));
+                       Text(p.UseAuxTx != 0 ? IDS_AUX_BCCH : IDS_AUX_OFF).c_str()));
     const int scheme = p.CodingScheme >= 0 && p.CodingScheme < 4   ? IDS_CS1 + p.CodingScheme
                        : p.CodingScheme >= 4 && p.CodingScheme < 13 ? IDS_MCS1 + p.CodingScheme - 4
                                                                      : 0;
     Header(kav::Format(Text(IDS_MODE_LINE).c_str(), Text(PickWord(kMultislotModeWords, p.MultislotMode)).c_str(),
                        Text(PickWord(kTestModeWords, p.TestMode)).c_str(), Text(scheme).c_str(),
-                       Text(Flag(p.TestmodeWithAck) ? IDS_ON : IDS_OFF).c_str(),
+                       Text(p.TestmodeWithAck != 0 ? IDS_ON : IDS_OFF).c_str(),
                        Text(p.AcknowledgeRlcMode != 0 ? IDS_ACK : IDS_NOT_ACK).c_str()));
     Header(kav::Format(Text(IDS_AUTO_SLOT_LINE).c_str(),
-                       Text(Flag(p.AutoSlotConfiguration) ? IDS_AUTO : IDS_OFF).c_str()));
+                       Text(p.AutoSlotConfiguration != 0 ? IDS_AUTO : IDS_OFF).c_str()));
     const double* l = p.DownlinkLevel;
     const uint32_t* g = p.GammaUplink;
     Header(kav::Format(Text(IDS_DOWNLINK_LINE).c_str(), kav::gsmcall::OnOffList(p.EnableDownlink).c_str(), l[0], l[1],
@@ -657,9 +478,8 @@ private:
   char description_[41] = {};  // a terminated copy for the editor (no heap: CloseTestItem skips the destructor)
 };
 
-using kav::dlg::FieldType;
-
-constexpr long At(size_t offset) { return static_cast<long>(offset); }
+// The binding of a parameter field by its offset (KAV_BIND), for the dialog code outside the item.
+kav::dlg::Binding BindAt(size_t offset) { return kav::BindAt(kParamFields, offset); }
 
 kav::gsmcall::MultiSlotValues SlotValues(const ConnectParams& p) {
   return kav::gsmcall::SetupSlotValues(p.EnableDownlink, p.EnableUplink, p.DownlinkLevel, p.GammaUplink,
@@ -678,24 +498,24 @@ kav::dlg::DialogModel AdditionalDialog(kav::ModuleHandle module) {
   kav::dlg::DialogModel m(module, IDD_ADDITIONAL, IDD_ADDITIONAL);
   m.Picture(IDC_PICTURE, IDB_ITEM);
   m.Label(IDC_STATIC, IDS_MNC);
-  m.UInt(IDC_MNC, At(offsetof(ConnectParams, Mnc)));
+  m.UInt(IDC_MNC, KAV_BIND(ConnectParams, Mnc));
   m.Label(IDC_STATIC, IDS_MCC);
-  m.UInt(IDC_MCC, At(offsetof(ConnectParams, Mcc)));
+  m.UInt(IDC_MCC, KAV_BIND(ConnectParams, Mcc));
   m.Label(IDC_STATIC, IDS_BIT_STREAM);
-  m.Combo(IDC_BIT_STREAM, At(offsetof(ConnectParams, BitStream)), FieldType::Int32,
+  m.Combo(IDC_BIT_STREAM, KAV_BIND(ConnectParams, BitStream),
           {{0, "PR  9", 0}, {0, "PR 11", 1}, {0, "PR 15", 2}, {0, "PR 16", 3}});
   m.Group(IDC_STATIC, IDS_GROUP_SERIAL);
-  m.Check(IDC_WITH_CHECK_DIGIT, IDS_WITH_CHECK_DIGIT, At(offsetof(ConnectParams, IncludingCheckDigit)));
-  m.Check(IDC_WITH_SVN, IDS_WITH_SVN, At(offsetof(ConnectParams, IncludingSoftwareVersion)));
-  m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, At(offsetof(ConnectParams, SkipPositioningDialog)));
+  m.Check(IDC_WITH_CHECK_DIGIT, IDS_WITH_CHECK_DIGIT, KAV_BIND(ConnectParams, IncludingCheckDigit));
+  m.Check(IDC_WITH_SVN, IDS_WITH_SVN, KAV_BIND(ConnectParams, IncludingSoftwareVersion));
+  m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, KAV_BIND(ConnectParams, SkipPositioningDialog));
   m.Label(IDC_STATIC, IDS_ALLOCATION);
-  m.Combo(IDC_ALLOCATION, At(offsetof(ConnectParams, ExtendedDynamicAllocation)), FieldType::Int32,
+  m.Combo(IDC_ALLOCATION, KAV_BIND(ConnectParams, ExtendedDynamicAllocation),
           {{0, "Auto", 0}, {0, "On", 1}, {0, "Off", 2}});
   m.Label(IDC_STATIC, IDS_PC_CHANNEL);
-  m.Combo(IDC_PC_CHANNEL, At(offsetof(ConnectParams, PcMeasurementChannel)), FieldType::Int32,
+  m.Combo(IDC_PC_CHANNEL, KAV_BIND(ConnectParams, PcMeasurementChannel),
           {{0, "BCCH", 0}, {0, "PDCH", 1}});
   m.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-  m.Text(IDC_DESCRIPTION, At(offsetof(ConnectParams, Description)), sizeof(ConnectParams::Description));
+  m.Text(IDC_DESCRIPTION, KAV_BIND(ConnectParams, Description));
   m.Button(kav::IDOK, 0, kav::IDOK);
   return m;
 }
@@ -708,61 +528,62 @@ void myTestItem::ConfigureTest(void* initset) {
   kav::gsmcall::MultiSlotValues slots = SlotValues(*p);
   const kav::dlg::DialogModel additional = AdditionalDialog(ModuleHandle);
   const kav::ModuleHandle module = ModuleHandle;
+  const long networkAt = KAV_BIND(ConnectParams, Network).offset, testModeAt = KAV_BIND(ConnectParams, TestMode).offset;
 
   kav::dlg::DialogModel m(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
   m.Picture(IDC_PICTURE, IDB_ITEM);
   m.Group(IDC_STATIC, IDS_GROUP_NETWORK);
   // Picking a band proposes its channels, over what was typed there.
-  m.Combo(IDC_NETWORK, At(offsetof(ConnectParams, Network)), FieldType::Int32,
+  m.Combo(IDC_NETWORK, KAV_BIND(ConnectParams, Network),
           {{0, "GSM 450", 0}, {0, "GSM 850", 1}, {0, "GSM 900", 2}, {0, "GSM1800", 3}, {0, "GSM1900", 4}})
-      .onChange = [](kav::dlg::DialogSession& s) {
-    const auto channels = kav::gsmcall::ChannelsForBand(s.WorkingField<int32_t>(At(offsetof(ConnectParams, Network))));
+      .onChange = [networkAt](kav::dlg::DialogSession& s) {
+    const auto channels = kav::gsmcall::ChannelsForBand(s.WorkingField<int32_t>(networkAt));
     if (channels.bcch < 0) return;
     s.SetText(IDC_BCCH_CHANNEL, std::to_string(channels.bcch));
     s.SetText(IDC_TCH_CHANNEL, std::to_string(channels.tch));
   };
-  m.Check(IDC_USE_AUX_TX, IDS_USE_AUX_TX, At(offsetof(ConnectParams, UseAuxTx)));
+  m.Check(IDC_USE_AUX_TX, IDS_USE_AUX_TX, KAV_BIND(ConnectParams, UseAuxTx));
   m.Group(IDC_STATIC, IDS_GROUP_BCCH);
   m.Label(IDC_STATIC, IDS_RF_CHANNEL);
-  m.UInt(IDC_BCCH_CHANNEL, At(offsetof(ConnectParams, BcchChannel)));
+  m.UInt(IDC_BCCH_CHANNEL, KAV_BIND(ConnectParams, BcchChannel));
   m.Label(IDC_STATIC, IDS_RF_LEVEL);
-  m.Double(IDC_BCCH_LEVEL, At(offsetof(ConnectParams, BcchLevel)));
+  m.Double(IDC_BCCH_LEVEL, KAV_BIND(ConnectParams, BcchLevel));
   m.Group(IDC_STATIC, IDS_GROUP_TCH);
   m.Label(IDC_STATIC, IDS_RF_CHANNEL);
-  m.UInt(IDC_TCH_CHANNEL, At(offsetof(ConnectParams, TchChannel)));
+  m.UInt(IDC_TCH_CHANNEL, KAV_BIND(ConnectParams, TchChannel));
   m.Label(IDC_STATIC, IDS_ATTACH_LIMIT);
-  m.Check(IDC_ATTACH_LIMIT_ACTIVE, IDS_ACTIVATE_CHECK, At(offsetof(ConnectParams, MaximumTimeForAttachActive)));
-  m.Int(IDC_ATTACH_LIMIT, At(offsetof(ConnectParams, MaximumTimeForAttach)), FieldType::Int32, 5, 60);
+  m.Check(IDC_ATTACH_LIMIT_ACTIVE, IDS_ACTIVATE_CHECK, KAV_BIND(ConnectParams, MaximumTimeForAttachActive));
+  m.Int(IDC_ATTACH_LIMIT, KAV_BIND(ConnectParams, MaximumTimeForAttach), 5, 60);
   m.Label(IDC_STATIC, IDS_TIME_AFTER_ATTACH);
-  m.Int(IDC_TIME_AFTER_ATTACH, At(offsetof(ConnectParams, TimeAfterAttach)), FieldType::Int32, 0, 20);
+  m.Int(IDC_TIME_AFTER_ATTACH, KAV_BIND(ConnectParams, TimeAfterAttach), 0, 20);
   m.Group(IDC_STATIC, IDS_GROUP_GPRS);
   m.Label(IDC_STATIC, IDS_TEST_MODE);
-  m.Combo(IDC_TEST_MODE, At(offsetof(ConnectParams, TestMode)), FieldType::Int32,
+  m.Combo(IDC_TEST_MODE, KAV_BIND(ConnectParams, TestMode),
           {{0, "A", 0}, {0, "B", kTestModeB}, {0, "BLER", 2}, {0, "BLER & UL TBF", 5}, {0, "EGPRS Loopb sym", 3},
            {0, "EGPRS Loopb asym", 4}});
-  m.Check(IDC_AUTO_SLOTS, IDS_AUTO_SLOTS, At(offsetof(ConnectParams, AutoSlotConfiguration)));
+  m.Check(IDC_AUTO_SLOTS, IDS_AUTO_SLOTS, KAV_BIND(ConnectParams, AutoSlotConfiguration));
   m.Label(IDC_STATIC, IDS_CODING_SCHEME);
   std::vector<kav::dlg::Choice> schemes;
   for (int32_t cs = 0; cs < 13; ++cs) schemes.push_back({0, std::string(kav::gsmcall::CodingSchemeWord(cs)), cs});
-  m.Combo(IDC_CODING_SCHEME, At(offsetof(ConnectParams, CodingScheme)), FieldType::Int32, std::move(schemes));
+  m.Combo(IDC_CODING_SCHEME, KAV_BIND(ConnectParams, CodingScheme), std::move(schemes));
   m.Label(IDC_STATIC, IDS_SUPPORT);
-  m.Combo(IDC_NETWORK_SUPPORT, At(offsetof(ConnectParams, NetworkSupport)), FieldType::Int32,
+  m.Combo(IDC_NETWORK_SUPPORT, KAV_BIND(ConnectParams, NetworkSupport),
           {{0, "GPRS", 0}, {0, "EGPRS", 1}});
-  m.Check(IDC_TESTMODE_WITH_ACK, IDS_TESTMODE_WITH_ACK, At(offsetof(ConnectParams, TestmodeWithAck)));
+  m.Check(IDC_TESTMODE_WITH_ACK, IDS_TESTMODE_WITH_ACK, KAV_BIND(ConnectParams, TestmodeWithAck));
   // The RLC mode is a setting of test mode B only; the tick stays whatever the mode.
-  m.Check(IDC_RLC_ACKNOWLEDGED, IDS_RLC_ACKNOWLEDGED, At(offsetof(ConnectParams, AcknowledgeRlcMode)), FieldType::Int32)
-      .enabled = [](const kav::dlg::DialogSession& s) {
-    return s.WorkingField<int32_t>(At(offsetof(ConnectParams, TestMode))) == kTestModeB;
+  m.Check(IDC_RLC_ACKNOWLEDGED, IDS_RLC_ACKNOWLEDGED, KAV_BIND(ConnectParams, AcknowledgeRlcMode))
+      .enabled = [testModeAt](const kav::dlg::DialogSession& s) {
+    return s.WorkingField<int32_t>(testModeAt) == kTestModeB;
   };
   m.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
   const auto ownAttenuations = [pathLossFromTable](const kav::dlg::DialogSession&) { return !pathLossFromTable; };
   m.Label(IDC_STATIC, IDS_INPUT);
-  m.Double(IDC_ATTENUATION_IN, At(offsetof(ConnectParams, AttenuationIn))).enabled = ownAttenuations;
+  m.Double(IDC_ATTENUATION_IN, KAV_BIND(ConnectParams, AttenuationIn)).enabled = ownAttenuations;
   m.Label(IDC_STATIC, IDS_OUTPUT);
-  m.Double(IDC_ATTENUATION_OUT, At(offsetof(ConnectParams, AttenuationOut))).enabled = ownAttenuations;
+  m.Double(IDC_ATTENUATION_OUT, KAV_BIND(ConnectParams, AttenuationOut)).enabled = ownAttenuations;
   m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, At(offsetof(ConnectParams, Connector)), FieldType::Int32, {{0, "RF1", 0}, {0, "RF2", 1}});
-  m.Check(IDC_AUTORANGING, IDS_AUTORANGING, At(offsetof(ConnectParams, Autoranging)));
+  m.Radio(IDC_CONNECTOR, KAV_BIND(ConnectParams, Connector), {{0, "RF1", 0}, {0, "RF2", 1}});
+  m.Check(IDC_AUTORANGING, IDS_AUTORANGING, KAV_BIND(ConnectParams, Autoranging));
   m.Button(IDC_SLOT_CONFIGURATION, IDS_SLOT_CONFIGURATION, 0).onClick = [module, &slots](kav::dlg::DialogSession& s) {
     s.Refresh();
     slots.referenceLevel = kSlotDialogReferenceLevel;

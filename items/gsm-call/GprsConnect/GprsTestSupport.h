@@ -9,9 +9,7 @@
 namespace gprs::test {
 
 using kav::test::EvaluateStep;
-using kav::test::Get;
 using kav::test::Item;
-using kav::test::Put;
 using kav::test::ReportTexts;
 using kav::test::ScopedDialogs;
 using kav::test::ScriptedClock;

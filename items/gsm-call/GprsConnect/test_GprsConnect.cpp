@@ -12,6 +12,7 @@
 #include "kav/Format.h"
 #include "kav/Messages.h"
 
+#include "GprsConnectBlocks.h"
 #include "GprsTestSupport.h"
 
 namespace {
@@ -20,21 +21,26 @@ using kav::test::Exchange;
 using kav::test::SequenceHarness;
 using namespace gprs::test;
 
-// Offsets of the parameter block.
-constexpr size_t kTestmodeWithAck = 0, kCodingScheme = 4, kNetwork = 8, kMultislotMode = 12, kTestMode = 16,
-                 kBcchChannel = 20, kBcchLevel = 24, kAttenuationIn = 32, kAttenuationOut = 40, kTchChannel = 48,
-                 kMainTimeSlot = 52, kConnector = 56, kMaximumTime = 64, kEnableDownlink = 72, kEnableUplink = 80,
-                 kDownlinkLevel = 88, kGamma = 152, kAcknowledgeRlc = 184, kNetworkSupport = 188, kMcc = 192,
-                 kBitStream = 200, kUseAuxTx = 204, kAllocation = 208, kPcChannel = 212, kDescription = 216,
-                 kCallStartingTime = 256, kSynchronized = 264, kCallPassed = 265, kAutoSlots = 266,
-                 kWithCheckDigit = 267, kWithSvn = 268, kSkipPositioning = 269, kAutoranging = 270,
-                 kAttachLimitActive = 271, kAttachLimit = 272, kTimeAfterAttach = 276, kParamSize = 280;
-// Offsets of the measurement block.
-constexpr size_t kCallExecuted = 0, kMeasMcc = 4, kMeasMnc = 8, kMsin = 12, kFac = 52, kTac = 56, kSnr = 60,
-                 kSvn = 64, kRevision = 68, kPowerClass = 108, kMultislotClass = 112, kMeasSize = 152;
+using gprsconnect::ConnectMeas;
+using gprsconnect::ConnectParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 
-// The block's texts are 40 bytes wide.
-std::string TextAt(const std::vector<uint8_t>& block, size_t offset) { return kav::test::TextAt(block, offset, 40); }
+ConnectParams ParamsOf(const std::vector<uint8_t>& p) { return BlockAs<ConnectParams>(p); }
+ConnectMeas MeasOf(const std::vector<uint8_t>& m) { return BlockAs<ConnectMeas>(m); }
+// The defaults, changed through the block's struct.
+template <class Change>
+std::vector<uint8_t> DefaultsWith(Change change) {
+  ConnectParams p = kav::test::DefaultsAs<ConnectParams>(Item());
+  change(p);
+  return BytesOf(p);
+}
+std::vector<uint8_t> NoMeas() { return std::vector<uint8_t>(sizeof(ConnectMeas), 0); }
+// A text field up to its terminator or its end.
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
 
 // ---------------------------------------------------------------- a whole run, scripted
 
@@ -116,34 +122,36 @@ TEST(GprsConnect, NameSizesDefaultsAndCommonSettings) {
   std::memset(name, '#', sizeof name);
   Item().Item()->GetName(name, 5);
   EXPECT_EQ(std::string(name, 6), "GPRS #");  // five characters, no terminator
-  std::vector<uint8_t> p(kParamSize, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 152);
-  EXPECT_EQ(Get<int32_t>(p, kNetwork), 2);
-  EXPECT_EQ(Get<uint32_t>(p, kBcchChannel), 32u);
-  EXPECT_EQ(Get<double>(p, kBcchLevel), -85.0);
-  EXPECT_EQ(Get<uint32_t>(p, kTchChannel), 62u);
-  EXPECT_EQ(Get<int32_t>(p, kConnector), 1);
-  EXPECT_EQ(Get<double>(p, kMaximumTime), 5.0);
-  EXPECT_EQ(Get<uint32_t>(p, kGamma + 12), 3u);
-  EXPECT_EQ(p[kEnableDownlink + 3], 1);
-  EXPECT_EQ(p[kEnableUplink + 2], 0);
-  EXPECT_EQ(Get<uint32_t>(p, kMcc), 1u);
-  EXPECT_EQ(TextAt(p, kDescription), "Enter your description here");
-  EXPECT_EQ(p[kSynchronized], 0);
-  EXPECT_EQ(p[kWithCheckDigit], 1);
-  EXPECT_EQ(p[kWithSvn], 0);
-  EXPECT_EQ(Get<int32_t>(p, kAttachLimit), 30);
-  EXPECT_EQ(Get<int32_t>(p, kTimeAfterAttach), 5);
+  std::vector<uint8_t> bytes(sizeof(ConnectParams), 0xAB);
+  Item().Item()->LoadDefaults(bytes.data());
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(bytes.data()), 152);
+  ConnectParams p = ParamsOf(bytes);
+  EXPECT_EQ(p.Network, 2);
+  EXPECT_EQ(p.BcchChannel, 32u);
+  EXPECT_EQ(p.BcchLevel, -85.0);
+  EXPECT_EQ(p.TchChannel, 62u);
+  EXPECT_EQ(p.Connector, 1);
+  EXPECT_EQ(p.MaximumTime, 5.0);
+  EXPECT_EQ(p.GammaUplink[3], 3u);
+  EXPECT_EQ(p.EnableDownlink[3], 1);
+  EXPECT_EQ(p.EnableUplink[2], 0);
+  EXPECT_EQ(p.Mcc, 1u);
+  EXPECT_EQ(Text(p.Description), "Enter your description here");
+  EXPECT_EQ(p.SynchronizationFlag, 0);
+  EXPECT_EQ(p.IncludingCheckDigit, 1);
+  EXPECT_EQ(p.IncludingSoftwareVersion, 0);
+  EXPECT_EQ(p.MaximumTimeForAttach, 30);
+  EXPECT_EQ(p.TimeAfterAttach, 5);
   // Not set: the run state "Call Starting Time" and "Call Passed", and the reserved bytes.
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCallStartingTime, p.begin() + kCallStartingTime + 8),
-            std::vector<uint8_t>(8, 0xAB));
-  EXPECT_EQ(p[kCallPassed], 0xAB);
-  EXPECT_EQ(p[1], 0xAB);
-  EXPECT_EQ(p[60], 0xAB);
-  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
-  std::strcpy(reinterpret_cast<char*>(&p[kDescription]), "Line 3");
-  EXPECT_STREQ(Item().Item()->GetDescription(p.data()), "Line 3");
+  const auto* stamp = reinterpret_cast<const uint8_t*>(&p.CallStartingTime);
+  EXPECT_EQ(std::vector<uint8_t>(stamp, stamp + 8), std::vector<uint8_t>(8, 0xAB));
+  EXPECT_EQ(p.CallPassed, 0xAB);
+  EXPECT_EQ(p.reserved1[0], 0xAB);
+  EXPECT_EQ(p.reserved2[0], 0xAB);
+  EXPECT_EQ(Item().Item()->GetDescription(bytes.data()), nullptr);
+  std::strcpy(p.Description, "Line 3");
+  bytes = BytesOf(p);
+  EXPECT_STREQ(Item().Item()->GetDescription(bytes.data()), "Line 3");
 
   const struct {
     int32_t flags;
@@ -152,14 +160,15 @@ TEST(GprsConnect, NameSizesDefaultsAndCommonSettings) {
   } cases[] = {{0, 1.0, 2.0, 1}, {1, 4.5, 5.5, 1}, {2, 1.0, 2.0, 0}, {3, 4.5, 5.5, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
-    std::vector<uint8_t> q = Item().DefaultParams();
-    Put(q, kAttenuationIn, 1.0);
-    Put(q, kAttenuationOut, 2.0);
+    std::vector<uint8_t> q = DefaultsWith([](ConnectParams& b) {
+      b.AttenuationIn = 1.0;
+      b.AttenuationOut = 2.0;
+    });
     CommonSettingsBlock settings{4.5, 5.5, 0, c.flags};
     Item().Item()->CommonSettings(q.data(), &settings);
-    EXPECT_EQ(Get<double>(q, kAttenuationIn), c.in);
-    EXPECT_EQ(Get<double>(q, kAttenuationOut), c.out);
-    EXPECT_EQ(Get<int32_t>(q, kConnector), c.connector);
+    EXPECT_EQ(ParamsOf(q).AttenuationIn, c.in);
+    EXPECT_EQ(ParamsOf(q).AttenuationOut, c.out);
+    EXPECT_EQ(ParamsOf(q).Connector, c.connector);
   }
 }
 
@@ -181,7 +190,7 @@ TEST(GprsConnect, StoresItsKeysInOrder) {
   for (const char* key : rest)
     expected.push_back(key);
   EXPECT_EQ(link.ParamTags, expected);
-  std::vector<uint8_t> m(kMeasSize, 0);
+  std::vector<uint8_t> m = NoMeas();
   link.ClearParams();
   Item().Item()->SaveMeasdata(&link, p.data(), m.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Call_Executed", "MCC", "MNC", "MSIN", "FAC", "TAC", "SNR", "SVN",
@@ -214,8 +223,7 @@ TEST(GprsConnect, FunctionGroupCheck) {
     Groups(c.current)(link);
     link.SecAddressTable[SecAddrGSM1900Sig] = -1;
     link.ItemDone = true;
-    std::vector<uint8_t> p = Item().DefaultParams();
-    Put(p, kNetwork, c.network);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) { b.Network = c.network; });
     Item().Item()->ExecuteTest(&link, p.data());
     EXPECT_TRUE(link.TesterCommands.empty());
     EXPECT_EQ(link.ItemDone, c.message != nullptr);
@@ -240,30 +248,29 @@ TEST(GprsConnect, CallToMobileWithTheDefaults) {
   EXPECT_EQ(r.h.Steps()[1 + 5].stepDelay, 5000);
   // The notice to switch the phone off and on, hidden when it synchronised.
   EXPECT_EQ(r.Notices(), (std::vector<unsigned>{1, 0}));
-  const std::vector<uint8_t>& m = r.h.Meas(r.item);
-  EXPECT_EQ(m[kCallExecuted], 1);
-  EXPECT_EQ(r.h.Params(r.item)[kCallPassed], 1);
+  const ConnectMeas m = MeasOf(r.h.Meas(r.item));
+  EXPECT_EQ(m.CallExecuted, 1);
+  EXPECT_EQ(ParamsOf(r.h.Params(r.item)).CallPassed, 1);
   EXPECT_EQ(r.h.Link().PassedCount, 1);
   EXPECT_EQ(r.h.Link().FailedCount, 0);
-  EXPECT_EQ(Get<uint32_t>(m, kMeasMcc), 262u);
-  EXPECT_EQ(Get<uint32_t>(m, kMeasMnc), 1u);
-  EXPECT_EQ(TextAt(m, kMsin), "1234567890");
-  EXPECT_EQ(Get<uint32_t>(m, kFac), 78u);
-  EXPECT_EQ(Get<uint32_t>(m, kTac), 123456u);
-  EXPECT_EQ(Get<uint32_t>(m, kSnr), 123456u);
-  EXPECT_EQ(Get<uint32_t>(m, kSvn), 5u);
-  EXPECT_EQ(TextAt(m, kRevision), "\"PH2P\"");  // as answered
-  EXPECT_EQ(Get<uint32_t>(m, kPowerClass), 4u);
-  EXPECT_EQ(TextAt(m, kMultislotClass), "10");
+  EXPECT_EQ(m.Mcc, 262u);
+  EXPECT_EQ(m.Mnc, 1u);
+  EXPECT_EQ(Text(m.Msin), "1234567890");
+  EXPECT_EQ(m.Fac, 78u);
+  EXPECT_EQ(m.Tac, 123456u);
+  EXPECT_EQ(m.Snr, 123456u);
+  EXPECT_EQ(m.Svn, 5u);
+  EXPECT_EQ(Text(m.Revision), "\"PH2P\"");  // as answered
+  EXPECT_EQ(m.PowerClass, 4u);
+  EXPECT_EQ(Text(m.MultislotClass), "10");
   EXPECT_EQ(r.h.Link().MsSubscriberId, "262-01-1234567890");
   EXPECT_EQ(r.h.Link().MsSerialNumber, "12345678-123456-8");
   // Steps 18 and 19 put the tester's slot configuration into the block; -5.5 is read as -5.
-  const std::vector<uint8_t>& p = r.h.Params(r.item);
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kEnableUplink, p.begin() + kEnableUplink + 8),
-            (std::vector<uint8_t>{0, 0, 1, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(Get<uint32_t>(p, kGamma + 8), 5u);
-  EXPECT_EQ(p[kEnableDownlink + 2], 1);
-  EXPECT_EQ(Get<double>(p, kDownlinkLevel + 16), -5.0);
+  const ConnectParams p = ParamsOf(r.h.Params(r.item));
+  EXPECT_EQ(std::vector<uint8_t>(p.EnableUplink, p.EnableUplink + 8), (std::vector<uint8_t>{0, 0, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(p.GammaUplink[2], 5u);
+  EXPECT_EQ(p.EnableDownlink[2], 1);
+  EXPECT_EQ(p.DownlinkLevel[2], -5.0);
 
   const auto texts = ReportTexts(r.h.DrawReport());
   EXPECT_EQ(
@@ -289,7 +296,7 @@ TEST(GprsConnect, SynchronisedPhoneKeepsItsNetwork) {
   r.h.Expect(Build(s));
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_TRUE(r.Notices().empty());
-  EXPECT_EQ(r.h.Params(r.item)[kSynchronized], 1);
+  EXPECT_EQ(ParamsOf(r.h.Params(r.item)).SynchronizationFlag, 1);
   EXPECT_EQ(r.h.Steps()[1 + 4].channel, kav::test::Channel::None);
   EXPECT_EQ(r.h.Link().PassedCount, 1);
 }
@@ -298,44 +305,43 @@ TEST(GprsConnect, SynchronisedPhoneKeepsItsNetwork) {
 TEST(GprsConnect, ConfigurationCommandsFollowTheSettings) {
   const struct {
     const char* name;
-    size_t offset;
+    const char* key;
     int32_t value;
     bool synchronised;
     std::vector<std::string> present, absent;
   } cases[] = {
-      {"connector RF1", kConnector, 0, false,
+      {"connector RF1", "Connector", 0, false,
        {"5;INP:STAT RF1", "5;OUTP:STAT RF1", "5;SENS:CORR:LOSS:INP1 0.0", "5;SENS:CORR:LOSS:OUTP1 0.0"},
        {"5;INP:STAT RF2"}},
-      {"connector 2", kConnector, 2, false, {}, {"5;INP:STAT RF1", "5;INP:STAT RF2", "5;SENS:CORR:LOSS:INP2 0.0"}},
-      {"EGPRS", kNetworkSupport, 1, false, {"5;CONF:NETW:NSUP GEGP"}, {"5;CONF:NETW:NSUP GGPR"}},
-      {"MCS9", kCodingScheme, 12, false, {"5;CONF:NETW:PDAT:GPRS:CSCH MCS9"}, {}},
-      {"coding scheme 13", kCodingScheme, 13, false, {}, {"5;CONF:NETW:PDAT:GPRS:CSCH CS1"}},
-      {"BCCH or TCH", kMultislotMode, 1, false, {"5;CONF:BSS:CCH:MODE BOTC"}, {"5;CONF:BSS:CCH:MODE BATC"}},
-      {"multislot mode 2", kMultislotMode, 2, false, {}, {"5;CONF:BSS:CCH:MODE BATC", "5;CONF:BSS:CCH:MODE BOTC"}},
-      {"PR11", kBitStream, 1, false, {"5;CONF:NETW:PDAT:BITS PR11", "5;CONF:RXQ:PDAT:BITS PR11"}, {}},
-      {"PR16", kBitStream, 3, false, {"5;CONF:NETW:PDAT:BITS PR16", "5;CONF:RXQ:PDAT:BITS PR16"}, {}},
-      {"bit stream 4", kBitStream, 4, false, {}, {"5;CONF:NETW:PDAT:BITS PR9"}},
-      {"RLC acknowledged", kAcknowledgeRlc, 2, false, {"5;CONF:NETW:PDAT:RLCM ACKN"}, {"5;CONF:NETW:PDAT:RLCM UNAC"}},
-      {"PDCH", kPcChannel, 1, false, {"5;CONF:NETW:PDAT:PCMC PDCH"}, {}},
-      {"allocation off", kAllocation, 2, false, {"5;CONF:NETW:PDAT:EDAL OFF"}, {}},
-      {"allocation 3", kAllocation, 3, false, {}, {"5;CONF:NETW:PDAT:EDAL AUTO"}},
-      {"test mode with ACK", kTestmodeWithAck, 1, false, {"5;CONF:NETW:PDAT:TWAC ON"}, {"5;CONF:NETW:PDAT:TWAC OFF"}},
-      {"auto slots", kAutoSlots, 1, false, {"5;CONF:SIGN:PDAT:ASC:ENAB ON"},
+      {"connector 2", "Connector", 2, false, {}, {"5;INP:STAT RF1", "5;INP:STAT RF2", "5;SENS:CORR:LOSS:INP2 0.0"}},
+      {"EGPRS", "Network Support", 1, false, {"5;CONF:NETW:NSUP GEGP"}, {"5;CONF:NETW:NSUP GGPR"}},
+      {"MCS9", "Coding Scheme", 12, false, {"5;CONF:NETW:PDAT:GPRS:CSCH MCS9"}, {}},
+      {"coding scheme 13", "Coding Scheme", 13, false, {}, {"5;CONF:NETW:PDAT:GPRS:CSCH CS1"}},
+      {"BCCH or TCH", "Multislot Mode", 1, false, {"5;CONF:BSS:CCH:MODE BOTC"}, {"5;CONF:BSS:CCH:MODE BATC"}},
+      {"multislot mode 2", "Multislot Mode", 2, false, {}, {"5;CONF:BSS:CCH:MODE BATC", "5;CONF:BSS:CCH:MODE BOTC"}},
+      {"PR11", "Bit Stream", 1, false, {"5;CONF:NETW:PDAT:BITS PR11", "5;CONF:RXQ:PDAT:BITS PR11"}, {}},
+      {"PR16", "Bit Stream", 3, false, {"5;CONF:NETW:PDAT:BITS PR16", "5;CONF:RXQ:PDAT:BITS PR16"}, {}},
+      {"bit stream 4", "Bit Stream", 4, false, {}, {"5;CONF:NETW:PDAT:BITS PR9"}},
+      {"RLC acknowledged", "Acknowledge RLC Mode", 2, false, {"5;CONF:NETW:PDAT:RLCM ACKN"},
+       {"5;CONF:NETW:PDAT:RLCM UNAC"}},
+      {"PDCH", "PC Measurement Channel", 1, false, {"5;CONF:NETW:PDAT:PCMC PDCH"}, {}},
+      {"allocation off", "Extended Dynamic Allocation", 2, false, {"5;CONF:NETW:PDAT:EDAL OFF"}, {}},
+      {"allocation 3", "Extended Dynamic Allocation", 3, false, {}, {"5;CONF:NETW:PDAT:EDAL AUTO"}},
+      {"test mode with ACK", "Testmode with ACK", 1, false, {"5;CONF:NETW:PDAT:TWAC ON"},
+       {"5;CONF:NETW:PDAT:TWAC OFF"}},
+      {"auto slots", "Auto Slot Configuration", 1, false, {"5;CONF:SIGN:PDAT:ASC:ENAB ON"},
        {"5;CONF:MSS:PDAT:TCH:MSL:SCON " + kUplinkSlots, "5;CONF:BSS:PDAT:TCH:MSL:SCON " + kDownlinkSlots}},
-      {"aux TX", kUseAuxTx, 1, false,
+      {"aux TX", "Use AuxTx", 1, false,
        {"5;CONF:BSS:CCH:AUXT:CHTY BCCH", "5;CONF:BSS:CCH:AUXT:CHAN 32", "5;CONF:BSS:CCH:AUXT:LEV -85.0"},
        {"5;CONF:BSS:CCH:CHAN 32", "5;CONF:BSS:CCH:LEV -85.0"}},
-      {"aux TX, synchronised", kUseAuxTx, 1, true, {"5;CONF:BSS:CCH:AUXT:LEV -85.0"},
+      {"aux TX, synchronised", "Use AuxTx", 1, true, {"5;CONF:BSS:CCH:AUXT:LEV -85.0"},
        {"5;CONF:BSS:CCH:AUXT:CHTY BCCH", "5;CONF:BSS:CCH:AUXT:CHAN 32", "5;CONF:NETW:IDEN:MCC 1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> p = Item().DefaultParams();
-    if (c.offset == kTestmodeWithAck || c.offset == kAutoSlots || c.offset == kUseAuxTx)
-      p[c.offset] = static_cast<uint8_t>(c.value);
-    else
-      Put(p, c.offset, c.value);
-    p[kSynchronized] = c.synchronised;
+    kav::test::SetParams(Item(), p,
+                         {{c.key, std::to_string(c.value)}, {"Synchronization Flag", c.synchronised ? "1" : "0"}});
     SubModuleLink link;
     Groups(kGsm900)(link);
     link.StepNumber = 2;
@@ -357,8 +363,7 @@ TEST(GprsConnect, TestModeCommands) {
                             nullptr};
   for (int32_t mode = 0; mode <= 6; ++mode) {
     SCOPED_TRACE(mode);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    Put(p, kTestMode, mode);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) { b.TestMode = mode; });
     SubModuleLink link;
     Groups(kGsm900)(link);
     link.StepNumber = 16;
@@ -412,9 +417,10 @@ TEST(GprsConnect, WaitsAtTheirLimits) {
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedClock clock(c.ticks);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    p[kAttachLimitActive] = c.attachLimit;
-    Put(p, kAttachLimit, 5);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) {
+      b.MaximumTimeForAttachActive = c.attachLimit ? 1 : 0;
+      b.MaximumTimeForAttach = 5;
+    });
     Harness r(p);
     r.h.Expect(Build(c.script));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
@@ -429,12 +435,12 @@ TEST(GprsConnect, WaitsAtTheirLimits) {
       EXPECT_EQ(log[0].text, c.message);
       EXPECT_EQ(r.h.Steps().back().stepNumber, 5);
       EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
-      EXPECT_EQ(r.h.Meas(r.item)[kCallExecuted], 0);
+      EXPECT_EQ(MeasOf(r.h.Meas(r.item)).CallExecuted, 0);
       continue;
     }
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(r.h.Meas(r.item)[kCallExecuted], 1);
-    EXPECT_EQ(r.h.Params(r.item)[kCallPassed], c.passed);
+    EXPECT_EQ(MeasOf(r.h.Meas(r.item)).CallExecuted, 1);
+    EXPECT_EQ(ParamsOf(r.h.Params(r.item)).CallPassed, c.passed);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     // A failed test state still reads back the slots.
@@ -444,15 +450,16 @@ TEST(GprsConnect, WaitsAtTheirLimits) {
 
 TEST(GprsConnect, AttachWaitOnTheDoubleStampOfAFile) {
   // The stamp stays a double in the block; one that is no tick count never makes a wait end early.
-  std::vector<uint8_t> p = Item().DefaultParams();
-  p[kAttachLimitActive] = 1;
-  Put(p, kAttachLimit, 5);
   ScriptedClock clock({100});
   for (double stamp : {-1.0, 1e300, 4294967296.0}) {
     SCOPED_TRACE(stamp);
-    Put(p, kCallStartingTime, stamp);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) {
+      b.MaximumTimeForAttachActive = 1;
+      b.MaximumTimeForAttach = 5;
+      b.CallStartingTime = stamp;
+    });
     SubModuleLink link;
-    std::vector<uint8_t> m(kMeasSize, 0);
+    std::vector<uint8_t> m = NoMeas();
     EvaluateStep(Item(), link, 5, "IDLE", p, m);
     EXPECT_EQ(link.StepResult, StepRepeat);
   }
@@ -479,19 +486,22 @@ TEST(GprsConnect, SlotReadBackWithTooFewValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    const size_t enables = c.step == 18 ? kEnableUplink : kEnableDownlink;
-    for (int n = 0; n < 8; ++n) {
-      p[enables + n] = 1;
-      if (c.step == 18) Put(p, kGamma + 4 * n, 9u);
-      else Put(p, kDownlinkLevel + 8 * n, 9.0);
-    }
+    const bool uplink = c.step == 18;
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) {
+      for (int n = 0; n < 8; ++n) {
+        (uplink ? b.EnableUplink : b.EnableDownlink)[n] = 1;
+        if (uplink) b.GammaUplink[n] = 9;
+        else b.DownlinkLevel[n] = 9.0;
+      }
+    });
     SubModuleLink link;
-    std::vector<uint8_t> m(kMeasSize, 0);
+    std::vector<uint8_t> m = NoMeas();
     EvaluateStep(Item(), link, c.step, c.answer, p, m);
-    EXPECT_EQ(std::vector<uint8_t>(p.begin() + enables, p.begin() + enables + 8), c.enables);
+    const ConnectParams after = ParamsOf(p);
+    const uint8_t* enables = uplink ? after.EnableUplink : after.EnableDownlink;
+    EXPECT_EQ(std::vector<uint8_t>(enables, enables + 8), c.enables);
     for (int n = 0; n < 8; ++n) {
-      const double value = c.step == 18 ? Get<uint32_t>(p, kGamma + 4 * n) : Get<double>(p, kDownlinkLevel + 8 * n);
+      const double value = uplink ? after.GammaUplink[n] : after.DownlinkLevel[n];
       EXPECT_EQ(value, c.values[n]) << n;
     }
   }
@@ -514,21 +524,25 @@ TEST(GprsConnect, SerialNumberFromTheImei) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serial);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    p[kWithCheckDigit] = c.withCheckDigit;
-    p[kWithSvn] = c.withSvn;
-    std::vector<uint8_t> m(kMeasSize, 0);
-    Put(m, kTac, c.tac);
-    Put(m, kFac, c.fac);
-    Put(m, kSnr, c.snr);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) {
+      b.IncludingCheckDigit = c.withCheckDigit ? 1 : 0;
+      b.IncludingSoftwareVersion = c.withSvn ? 1 : 0;
+    });
+    ConnectMeas identity{};
+    identity.Tac = c.tac;
+    identity.Fac = c.fac;
+    identity.Snr = c.snr;
+    std::vector<uint8_t> m = BytesOf(identity);
     SubModuleLink link;
     EvaluateStep(Item(), link, 12, std::to_string(c.svn), p, m);
     EXPECT_EQ(link.MsSerialNumber, c.serial);
   }
   SubModuleLink link;
-  std::vector<uint8_t> p = Item().DefaultParams(), m(kMeasSize, 0);
-  Put(m, kMeasMcc, 262u);
-  Put(m, kMeasMnc, 1u);
+  std::vector<uint8_t> p = Item().DefaultParams();
+  ConnectMeas subscriber{};
+  subscriber.Mcc = 262;
+  subscriber.Mnc = 1;
+  std::vector<uint8_t> m = BytesOf(subscriber);
   EvaluateStep(Item(), link, 8, "0123456789", p, m);
   EXPECT_EQ(link.MsSubscriberId, "262-01-0123456789");
 }
@@ -551,8 +565,8 @@ TEST(GprsConnect, PathLossLookup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    p[kSkipPositioning] = c.skipPositioning;
+    std::vector<uint8_t> p =
+        DefaultsWith([&](ConnectParams& b) { b.SkipPositioningDialog = c.skipPositioning ? 1 : 0; });
     Harness r(p);
     r.h.SetDemo(true);
     r.h.SetAttenuationMode(c.mode);
@@ -581,7 +595,7 @@ TEST(GprsConnect, PathLossLookup) {
     const std::string loss = c.mode == 1 ? "2.5" : "3.5";
     EXPECT_EQ(step16, (std::vector<std::string>{"5;SENS:CORR:LOSS:INP2 " + loss, "5;SENS:CORR:LOSS:OUTP2 " + loss,
                                                 "5;PROC:SIGN:PDAT:ACT CTMA"}));
-    EXPECT_EQ(Get<double>(r.h.Params(r.item), kAttenuationIn), c.mode == 1 ? 2.5 : 3.5);
+    EXPECT_EQ(ParamsOf(r.h.Params(r.item)).AttenuationIn, c.mode == 1 ? 2.5 : 3.5);
   }
 }
 
@@ -603,21 +617,22 @@ TEST(GprsConnect, DemoRun) {
 // Values outside their ranges (a hand-edited file) show no text; an item that ended before its
 // verdict shows no identity and a result not performed.
 TEST(GprsConnect, ReportOfOddValuesAndOfAnUnfinishedRun) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  Put(p, kNetwork, 7);
-  Put(p, kCodingScheme, 13);
-  Put(p, kBitStream, 4);
-  Put(p, kTestMode, 6);
-  Put(p, kMultislotMode, 2);
-  Put(p, kAllocation, 3);
-  Put(p, kNetworkSupport, 1);
-  Put(p, kAcknowledgeRlc, 1);
-  p[kUseAuxTx] = 1;
-  p[kAutoSlots] = 1;
-  p[kCallPassed] = 1;
+  std::vector<uint8_t> p = DefaultsWith([](ConnectParams& b) {
+    b.Network = 7;
+    b.CodingScheme = 13;
+    b.BitStream = 4;
+    b.TestMode = 6;
+    b.MultislotMode = 2;
+    b.ExtendedDynamicAllocation = 3;
+    b.NetworkSupport = 1;
+    b.AcknowledgeRlcMode = 1;
+    b.UseAuxTx = 1;
+    b.AutoSlotConfiguration = 1;
+    b.CallPassed = 1;
+  });
   SequenceHarness h;
   const int item = h.Add(Item(), p);
-  h.Meas(item).assign(kMeasSize, 0);  // as a run that ended before its verdict left it
+  h.Meas(item) = NoMeas();  // as a run that ended before its verdict left it
   EXPECT_EQ(
       ReportTexts(h.DrawReport()),
       (std::vector<std::string>{
@@ -650,9 +665,10 @@ protected:
 };
 
 TEST_F(DialogTest, ConfigurationDialog) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  Put(p, kTestMode, 5);
-  Put(p, kAcknowledgeRlc, 1);
+  std::vector<uint8_t> p = DefaultsWith([](ConnectParams& b) {
+    b.TestMode = 5;
+    b.AcknowledgeRlcMode = 1;
+  });
   host->QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_EQ(s.Model().Caption(), "GPRS Call Setup Configuration");
     EXPECT_EQ(s.GetText(7000), "GSM 900");
@@ -685,12 +701,13 @@ TEST_F(DialogTest, ConfigurationDialog) {
     return s.Result();
   });
   Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(Get<int32_t>(p, kTestMode), 4);
-  EXPECT_EQ(Get<int32_t>(p, kAcknowledgeRlc), 1);
-  EXPECT_EQ(Get<int32_t>(p, kNetwork), 3);
-  EXPECT_EQ(Get<uint32_t>(p, kBcchChannel), 735u);
-  EXPECT_EQ(Get<uint32_t>(p, kTchChannel), 740u);
-  EXPECT_EQ(Get<int32_t>(p, kAttachLimit), 60);
+  const ConnectParams after = ParamsOf(p);
+  EXPECT_EQ(after.TestMode, 4);
+  EXPECT_EQ(after.AcknowledgeRlcMode, 1);
+  EXPECT_EQ(after.Network, 3);
+  EXPECT_EQ(after.BcchChannel, 735u);
+  EXPECT_EQ(after.TchChannel, 740u);
+  EXPECT_EQ(after.MaximumTimeForAttach, 60);
   EXPECT_EQ(host->Log().size(), 5u);  // four refusals, then the dialog
 }
 
@@ -713,9 +730,10 @@ TEST_F(DialogTest, AttenuationsComeFromTheTable) {
 TEST_F(DialogTest, SubDialogsReachTheBlockOnlyThroughOk) {
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok);
-    std::vector<uint8_t> p = Item().DefaultParams();
-    Put(p, kBcchLevel, -60.0);
-    p[kEnableDownlink + 6] = 0x55;  // a stray flag byte
+    std::vector<uint8_t> p = DefaultsWith([](ConnectParams& b) {
+      b.BcchLevel = -60.0;
+      b.EnableDownlink[6] = 0x55;  // a stray flag byte
+    });
     const std::vector<uint8_t> before = p;
     std::vector<std::string> shownReference;
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
@@ -769,22 +787,23 @@ TEST_F(DialogTest, SubDialogsReachTheBlockOnlyThroughOk) {
       EXPECT_EQ(p, before);
       continue;
     }
-    EXPECT_EQ(Get<int32_t>(p, kMultislotMode), 1);
-    EXPECT_EQ(p[kEnableDownlink + 1], 1);
-    EXPECT_EQ(Get<double>(p, kDownlinkLevel + 8), -4.0);
-    EXPECT_EQ(p[kEnableUplink + 1], 1);
-    EXPECT_EQ(Get<uint32_t>(p, kGamma + 4), 2u);
-    EXPECT_EQ(Get<uint32_t>(p, kMainTimeSlot), 4u);
+    const ConnectParams after = ParamsOf(p);
+    EXPECT_EQ(after.MultislotMode, 1);
+    EXPECT_EQ(after.EnableDownlink[1], 1);
+    EXPECT_EQ(after.DownlinkLevel[1], -4.0);
+    EXPECT_EQ(after.EnableUplink[1], 1);
+    EXPECT_EQ(after.GammaUplink[1], 2u);
+    EXPECT_EQ(after.MainTimeSlot, 4u);
     // The main timeslot is on in both directions.
-    EXPECT_EQ(p[kEnableDownlink + 4], 1);
-    EXPECT_EQ(p[kEnableUplink + 4], 1);
-    EXPECT_EQ(p[kEnableDownlink + 6], 1);
-    EXPECT_EQ(Get<uint32_t>(p, kMcc + 4), 7u);
-    EXPECT_EQ(Get<int32_t>(p, kBitStream), 2);
-    EXPECT_EQ(p[kWithSvn], 1);
-    EXPECT_EQ(Get<int32_t>(p, kAllocation), 1);
-    EXPECT_EQ(TextAt(p, kDescription), "Phone A");
-    EXPECT_EQ(Get<double>(p, kBcchLevel), -60.0);
+    EXPECT_EQ(after.EnableDownlink[4], 1);
+    EXPECT_EQ(after.EnableUplink[4], 1);
+    EXPECT_EQ(after.EnableDownlink[6], 1);
+    EXPECT_EQ(after.Mnc, 7u);
+    EXPECT_EQ(after.BitStream, 2);
+    EXPECT_EQ(after.IncludingSoftwareVersion, 1);
+    EXPECT_EQ(after.ExtendedDynamicAllocation, 1);
+    EXPECT_EQ(Text(after.Description), "Phone A");
+    EXPECT_EQ(after.BcchLevel, -60.0);
   }
 }
 
