@@ -5,13 +5,10 @@
 
 #include "kav/ItemKit.h"
 
-// The field of slot `n` of array `member`, stored under "<key> <n>" as `type` with default `def`.
-#define GSM_SLOT_FIELD(S, member, n, key, type, def)                                                            \
-  ::kav::Field {                                                                                                 \
-    key " " #n, offsetof(S, member) + (n) * sizeof(S::member[0]), type, 0, static_cast<double>(def), nullptr, \
-        nullptr, 0.0                                                                                             \
-  }
-// The eight fields of array `member`, slot 0 first, each with the default `defOf(n)`.
+// The row of slot `n` of array `member`, stored under "<key> <n>" as `type` (Bool for a flag byte)
+// with default `def`.
+#define GSM_SLOT_FIELD(S, member, n, key, type, def) KAV_ELEMENT(S, member, n, key " " #n, def).As(type)
+// The eight rows of array `member`, slot 0 first, each with the default `defOf(n)`.
 #define GSM_SLOT_FIELDS(S, member, key, type, defOf)                                                                   \
   GSM_SLOT_FIELD(S, member, 0, key, type, defOf(0)), GSM_SLOT_FIELD(S, member, 1, key, type, defOf(1)),                \
       GSM_SLOT_FIELD(S, member, 2, key, type, defOf(2)), GSM_SLOT_FIELD(S, member, 3, key, type, defOf(3)),            \
@@ -19,7 +16,7 @@
       GSM_SLOT_FIELD(S, member, 6, key, type, defOf(6)), GSM_SLOT_FIELD(S, member, 7, key, type, defOf(7))
 
 // The slot keys of the GPRS items (call setup and call change), with their defaults: the main
-// timeslot 3 alone in use, levels 0 dB, gamma 3.
+// timeslot 3 alone in use, levels 0 dB, gamma 3. The enable flags are bytes.
 #define GPRS_SLOT_KEYS(S)                                                                                          \
   GSM_SLOT_FIELDS(S, EnableDownlink, "Enable Downlink Slot", ::kav::ParamType::Bool, ::kav::gsmcall::OnlySlot3),   \
       GSM_SLOT_FIELDS(S, EnableUplink, "Enable Uplink Slot", ::kav::ParamType::Bool, ::kav::gsmcall::OnlySlot3),   \
