@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "ItemStrings.h"
 #include "kav/ItemKit.h"
@@ -13,37 +12,37 @@ namespace edge {
 
 // ---------------------------------------------------------------- blocks
 
-// The parameter block (344 bytes, stored byte for byte). Flags are read through Flag():
-// a block from a file may hold any byte in them.
+// The parameter block (344 bytes, stored byte for byte). The flags are bytes: a block from a
+// file may hold any byte in them, and any but 0 is set.
 struct EdgeParams {
-  bool Evm95Enabled;
-  bool MagError95Enabled;
-  bool PhaseError95Enabled;
-  bool AvgPowerEnabled;
-  bool BurstGraphEnabled;
-  bool EvmPeakEnabled;
-  bool EvmRmsEnabled;
-  bool FreqErrorEnabled;
-  bool RmsMagErrorEnabled;
-  bool PeakMagErrorEnabled;
-  bool ModGraphicsEnabled;  // stored only
-  bool OriginOffsetEnabled;
-  bool PeakPowerEnabled;
-  bool PeakPhaseErrorEnabled;
-  bool RmsPhaseErrorEnabled;
-  bool SpecModGraphEnabled;
-  bool SpecSwGraphEnabled;
-  bool SpecModEnabled;
-  bool SpecSwEnabled;
-  bool TemplateEnabled;
-  bool TimingErrorEnabled;
+  uint8_t Evm95Enabled;
+  uint8_t MagError95Enabled;
+  uint8_t PhaseError95Enabled;
+  uint8_t AvgPowerEnabled;
+  uint8_t BurstGraphEnabled;
+  uint8_t EvmPeakEnabled;
+  uint8_t EvmRmsEnabled;
+  uint8_t FreqErrorEnabled;
+  uint8_t RmsMagErrorEnabled;
+  uint8_t PeakMagErrorEnabled;
+  uint8_t ModGraphicsEnabled;  // stored only
+  uint8_t OriginOffsetEnabled;
+  uint8_t PeakPowerEnabled;
+  uint8_t PeakPhaseErrorEnabled;
+  uint8_t RmsPhaseErrorEnabled;
+  uint8_t SpecModGraphEnabled;
+  uint8_t SpecSwGraphEnabled;
+  uint8_t SpecModEnabled;
+  uint8_t SpecSwEnabled;
+  uint8_t TemplateEnabled;
+  uint8_t TimingErrorEnabled;
   char Description[40];
   uint8_t reserved61[3];
   uint32_t MeasSlot;
   uint8_t reserved68[20];
   double TimingErrorLimit;  // the one limit of the timing error that is used
-  bool PowerMeasActive;     // run state, computed at every step
-  bool ModMeasActive;       // run state, computed at every step
+  uint8_t PowerMeasActive;  // run state, computed at every step
+  uint8_t ModMeasActive;    // run state, computed at every step
   uint8_t reserved98[2];
   uint32_t SpecModOffsets;
   uint32_t SpecSwOffsets;
@@ -75,23 +74,23 @@ struct EdgeParams {
   double TchLevel;
   uint32_t Pcl;
   uint32_t TimeSlot;
-  bool GprsOption;  // run state
-  bool PacketData;  // run state
+  uint8_t GprsOption;  // run state
+  uint8_t PacketData;  // run state
   uint8_t reserved290[2];
   int32_t Connector;  // run state: read from the tester
-  bool MultiSlot;     // run state
-  bool VarOffset1Active;
-  bool VarOffset2Active;
-  bool VarOffset3Active;
-  bool VarOffset4Active;
+  uint8_t MultiSlot;  // run state
+  uint8_t VarOffset1Active;
+  uint8_t VarOffset2Active;
+  uint8_t VarOffset3Active;
+  uint8_t VarOffset4Active;
   uint8_t reserved301[3];
   double VarOffset1Freq;  // MHz
   double VarOffset2Freq;
   double VarOffset3Freq;
   double VarOffset4Freq;
   int32_t SlotCount;
-  bool SpectrumMeasActive;  // run state, computed at every step
-  bool VarOffsetSelected;   // run state, computed at every step
+  uint8_t SpectrumMeasActive;  // run state, computed at every step
+  uint8_t VarOffsetSelected;   // run state, computed at every step
   uint8_t reserved342[2];
 };
 static_assert(sizeof(EdgeParams) == 344);
@@ -203,8 +202,8 @@ static_assert(offsetof(EdgeMeas, Gamma) == 380);
 static_assert(offsetof(EdgeMeas, VarPoints) == 384);
 
 // The four variable measurement points: switch and frequency (MHz from the carrier).
-inline constexpr bool EdgeParams::*kVarActive[4] = {&EdgeParams::VarOffset1Active, &EdgeParams::VarOffset2Active,
-                                                    &EdgeParams::VarOffset3Active, &EdgeParams::VarOffset4Active};
+inline constexpr uint8_t EdgeParams::*kVarActive[4] = {&EdgeParams::VarOffset1Active, &EdgeParams::VarOffset2Active,
+                                                       &EdgeParams::VarOffset3Active, &EdgeParams::VarOffset4Active};
 inline constexpr double EdgeParams::*kVarFreq[4] = {&EdgeParams::VarOffset1Freq, &EdgeParams::VarOffset2Freq,
                                                     &EdgeParams::VarOffset3Freq, &EdgeParams::VarOffset4Freq};
 
@@ -215,14 +214,14 @@ enum ArrayIndex { kBurstArray = 0, kModArray = 1, kSwArray = 2, kArrayCount = 3 
 // Each array is present when its flag in the parameter block is set; present arrays
 // follow the fixed part one after the other in this order.
 struct ArraySpec {
-  const char* key;    // stored under this key (the whole array as one value list)
-  size_t flagOffset;  // its flag in EdgeParams
-  int elements;       // doubles
+  const char* key;             // stored under this key (the whole array as one value list)
+  uint8_t EdgeParams::*flag;  // its flag
+  int elements;                // doubles
 };
 inline constexpr ArraySpec kArrays[kArrayCount] = {
-    {"Power Graph", offsetof(EdgeParams, BurstGraphEnabled), 668},
-    {"Spectrum due to Modulation Graph", offsetof(EdgeParams, SpecModGraphEnabled), 73},
-    {"Spectrum due to Switching Graph", offsetof(EdgeParams, SpecSwGraphEnabled), 73},
+    {"Power Graph", &EdgeParams::BurstGraphEnabled, 668},
+    {"Spectrum due to Modulation Graph", &EdgeParams::SpecModGraphEnabled, 73},
+    {"Spectrum due to Switching Graph", &EdgeParams::SpecSwGraphEnabled, 73},
 };
 static_assert(kArrays[kBurstArray].elements * sizeof(double) == 5344);
 static_assert(kArrays[kModArray].elements * sizeof(double) == 584);
@@ -230,6 +229,17 @@ static_assert(kArrays[kModArray].elements * sizeof(double) == 584);
 inline constexpr int kGridPoints = 73;  // spectrum arrays: index i at (i − 36) × 50 kHz
 inline constexpr int kCarrierIndex = 36;
 inline constexpr double kNoMeasurement = -90.0;
+
+// The arrays as their rows see them: the parameters place them (see LocateArrays).
+struct BurstArray {
+  double Values[668];
+};
+struct SpectrumArray {
+  double Values[kGridPoints];
+};
+static_assert(sizeof(BurstArray) == kArrays[kBurstArray].elements * sizeof(double));
+static_assert(sizeof(SpectrumArray) == kArrays[kModArray].elements * sizeof(double));
+static_assert(sizeof(SpectrumArray) == kArrays[kSwArray].elements * sizeof(double));
 
 // A flag of a stored block: any byte but 0 is set.
 using kav::Flag;
@@ -251,9 +261,6 @@ struct Arrays {
 };
 Arrays ArraysOf(const EdgeParams& p, void* measset);
 
-// The measurement keys of a block in their stored order, with the present arrays at their places.
-std::vector<kav::Field> MeasFields(const EdgeParams& p);
-
 // ---------------------------------------------------------------- the item
 
 class myTestItem : public kav::TableItem<EdgeParams, EdgeMeas> {
@@ -263,8 +270,6 @@ public:
   int32_t GetMeasDataSize(void* initset) override;
   void CommonSettings(void* initset, void* block) override;
   const char* GetDescription(void* initset) override;
-  void LoadMeasdata(void* link, void* initset, void* measset) override;
-  void SaveMeasdata(void* link, void* initset, void* measset) override;
   bool ExecuteTest(void* link, void* initset) override;
   bool EvaluateResult(void* link, void* initset, void* measset) override;
   bool DemoResult(void* link, void* initset, void* measset) override;
@@ -273,6 +278,8 @@ public:
   void ConfigureTest(void* initset) override;
 
 private:
+  // The limits dialog, opened from the configuration dialog over its working copy.
+  kav::dlg::DialogModel LimitsModel() const;
   // Evaluation of the state steps 1 to 16 and of the measurement steps 17 to 30.
   void EvaluateState(EdgeParams& p, EdgeMeas& m);
   void EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& arrays);

@@ -29,7 +29,7 @@ Shown Of(const Result& r) { return {r.Value, Flag(r.Passed), r.Executed}; }
 struct ResultLine {
   int part;
   int nameId;
-  bool P::*enabled;
+  uint8_t P::*enabled;
   Limits limits;
   double P::*limit;  // the upper limit (Range takes the power limits)
   Shown (*shown)(const M&);
@@ -252,7 +252,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
         break;
       case Limits::Magnitude: kav::ShowNumberInRange(*Link, -limit, limit, r.value, line.unit, r.passed, r.state); break;
       case Limits::UpperOnly: kav::ShowNumberAtMost(*Link, limit, r.value, line.unit, r.passed, r.state); break;
-      case Limits::None: Link->ShowResult(false, false, true, line.unit, r.passed, r.state); break;
+      case Limits::None: kav::ShowVerdict(*Link, r.passed, r.state, line.unit); break;
     }
     drawn = true;
   }

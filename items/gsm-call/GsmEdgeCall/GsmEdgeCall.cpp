@@ -20,32 +20,32 @@ using kav::MatchWord;
 // Keys in the stored order: the offset order, but the switching burst count before the
 // modulation one, and "Timing Error Upper Limit" twice (the second read takes the second value).
 const kav::Field kParamFields[] = {
-    KAV_FIELD(P, Evm95Enabled, "95 Percentile EVM Enabled", true),
-    KAV_FIELD(P, MagError95Enabled, "95 Percentile Magnitude Error Enabled", true),
-    KAV_FIELD(P, PhaseError95Enabled, "95 Percentile Phase Error Enabled", true),
-    KAV_FIELD(P, AvgPowerEnabled, "Average Power Enabled", true),
-    KAV_FIELD(P, BurstGraphEnabled, "Burst Power Graph Enabled", false),
-    KAV_FIELD(P, EvmPeakEnabled, "EVM Peak Enabled", true),
-    KAV_FIELD(P, EvmRmsEnabled, "EVM RMS Enabled", true),
-    KAV_FIELD(P, FreqErrorEnabled, "Frequency Error Enabled", true),
-    KAV_FIELD(P, RmsMagErrorEnabled, "RMS Magnitude Error Enabled", true),
-    KAV_FIELD(P, PeakMagErrorEnabled, "Peak Magnitude Error Enabled", true),
-    KAV_FIELD(P, ModGraphicsEnabled, "Modulation Graphics Enabled", false),
-    KAV_FIELD(P, OriginOffsetEnabled, "Origin Offset Enabled", true),
-    KAV_FIELD(P, PeakPowerEnabled, "Peak Burst Power Enabled", true),
-    KAV_FIELD(P, PeakPhaseErrorEnabled, "Peak Phase Error Enabled", true),
-    KAV_FIELD(P, RmsPhaseErrorEnabled, "RMS Phase Error Enabled", true),
-    KAV_FIELD(P, SpecModGraphEnabled, "Spectrum due to Modulation Graphics Enabled", false),
-    KAV_FIELD(P, SpecSwGraphEnabled, "Spectrum due to Switching Graphics Enabled", false),
-    KAV_FIELD(P, SpecModEnabled, "Spectrum due to Modulation Enabled", true),
-    KAV_FIELD(P, SpecSwEnabled, "Spectrum due to Switching Enabled", true),
-    KAV_FIELD(P, TemplateEnabled, "Template Matching Enabled", true),
-    KAV_FIELD(P, TimingErrorEnabled, "Timing Error Enabled", true),
+    KAV_FLAG(P, Evm95Enabled, "95 Percentile EVM Enabled", true),
+    KAV_FLAG(P, MagError95Enabled, "95 Percentile Magnitude Error Enabled", true),
+    KAV_FLAG(P, PhaseError95Enabled, "95 Percentile Phase Error Enabled", true),
+    KAV_FLAG(P, AvgPowerEnabled, "Average Power Enabled", true),
+    KAV_FLAG(P, BurstGraphEnabled, "Burst Power Graph Enabled", false),
+    KAV_FLAG(P, EvmPeakEnabled, "EVM Peak Enabled", true),
+    KAV_FLAG(P, EvmRmsEnabled, "EVM RMS Enabled", true),
+    KAV_FLAG(P, FreqErrorEnabled, "Frequency Error Enabled", true),
+    KAV_FLAG(P, RmsMagErrorEnabled, "RMS Magnitude Error Enabled", true),
+    KAV_FLAG(P, PeakMagErrorEnabled, "Peak Magnitude Error Enabled", true),
+    KAV_FLAG(P, ModGraphicsEnabled, "Modulation Graphics Enabled", false),
+    KAV_FLAG(P, OriginOffsetEnabled, "Origin Offset Enabled", true),
+    KAV_FLAG(P, PeakPowerEnabled, "Peak Burst Power Enabled", true),
+    KAV_FLAG(P, PeakPhaseErrorEnabled, "Peak Phase Error Enabled", true),
+    KAV_FLAG(P, RmsPhaseErrorEnabled, "RMS Phase Error Enabled", true),
+    KAV_FLAG(P, SpecModGraphEnabled, "Spectrum due to Modulation Graphics Enabled", false),
+    KAV_FLAG(P, SpecSwGraphEnabled, "Spectrum due to Switching Graphics Enabled", false),
+    KAV_FLAG(P, SpecModEnabled, "Spectrum due to Modulation Enabled", true),
+    KAV_FLAG(P, SpecSwEnabled, "Spectrum due to Switching Enabled", true),
+    KAV_FLAG(P, TemplateEnabled, "Template Matching Enabled", true),
+    KAV_FLAG(P, TimingErrorEnabled, "Timing Error Enabled", true),
     KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_LONG(P, MeasSlot, "Meas Slot", 3),
     KAV_FIELD(P, TimingErrorLimit, "Timing Error Upper Limit", 2.0),
-    KAV_FIELD(P, PowerMeasActive, "Power Measurement Activated", false).Keep(),
-    KAV_FIELD(P, ModMeasActive, "Modulation Measurement Activated", false).Keep(),
+    KAV_FLAG(P, PowerMeasActive, "Power Measurement Activated", false).Keep(),
+    KAV_FLAG(P, ModMeasActive, "Modulation Measurement Activated", false).Keep(),
     KAV_LONG(P, SpecModOffsets, "Spectrum Modulation Offsets", 24),
     KAV_LONG(P, SpecSwOffsets, "Spectrum Switching Offsets", 24),
     KAV_FIELD(P, Evm95Limit, "95 Percentile EVM Upper Limit", 15.0),
@@ -72,39 +72,36 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, TchLevel, "TCH Level", -85.0),
     KAV_LONG(P, Pcl, "PCL", 5),
     KAV_LONG(P, TimeSlot, "Time Slot", 3),
-    KAV_FIELD(P, GprsOption, "GPRS Option available", false),
-    KAV_FIELD(P, PacketData, "Packet Data active", false),
+    KAV_FLAG(P, GprsOption, "GPRS Option available", false),
+    KAV_FLAG(P, PacketData, "Packet Data active", false),
     KAV_FIELD(P, Connector, "Connector", 0).Keep(),
-    KAV_FIELD(P, MultiSlot, "Multi Slot active", false),
-    KAV_FIELD(P, VarOffset1Active, "Variable Offset 1 Active", false),
-    KAV_FIELD(P, VarOffset2Active, "Variable Offset 2 Active", false),
-    KAV_FIELD(P, VarOffset3Active, "Variable Offset 3 Active", false),
-    KAV_FIELD(P, VarOffset4Active, "Variable Offset 4 Active", false),
+    KAV_FLAG(P, MultiSlot, "Multi Slot active", false),
+    KAV_FLAG(P, VarOffset1Active, "Variable Offset 1 Active", false),
+    KAV_FLAG(P, VarOffset2Active, "Variable Offset 2 Active", false),
+    KAV_FLAG(P, VarOffset3Active, "Variable Offset 3 Active", false),
+    KAV_FLAG(P, VarOffset4Active, "Variable Offset 4 Active", false),
     KAV_FIELD(P, VarOffset1Freq, "Variable Offset 1 Frequency", 0.8),
     KAV_FIELD(P, VarOffset2Freq, "Variable Offset 2 Frequency", 1.0),
     KAV_FIELD(P, VarOffset3Freq, "Variable Offset 3 Frequency", 1.4),
     KAV_FIELD(P, VarOffset4Freq, "Variable Offset 4 Frequency", 1.6),
     KAV_FIELD(P, SlotCount, "Slot Count", 1),
-    KAV_FIELD(P, SpectrumMeasActive, "Spectrum Measurement active", false).Keep(),
-    KAV_FIELD(P, VarOffsetSelected, "Variable Offset Selected", false).Keep(),
+    KAV_FLAG(P, SpectrumMeasActive, "Spectrum Measurement active", false).Keep(),
+    KAV_FLAG(P, VarOffsetSelected, "Variable Offset Selected", false).Keep(),
 };
 static_assert(std::size(kParamFields) == 67);
 
-// One field of a Result member.
-#define EDGE_PART(member, part, key, type) \
-  kav::Field { key, offsetof(M, member) + offsetof(Result, part), type, 0, 0, nullptr, nullptr, 0 }
-#define EDGE_RESULT(member, key)                                                \
-  EDGE_PART(member, Value, key, kav::ParamType::Double),                        \
-      EDGE_PART(member, Passed, key " Passed", kav::ParamType::Bool),           \
-      EDGE_PART(member, Executed, key " Executed", kav::ParamType::UInt8)
+// The three fields of a Result member.
+#define EDGE_RESULT(member, key)                                                  \
+  KAV_FIELD(M, member.Value, key, 0), KAV_FIELD(M, member.Passed, key " Passed", 0), \
+      KAV_FIELD(M, member.Executed, key " Executed", 0)
 
-// The array entries stand in the table with the key of kArrays; MeasFields() puts each one
-// at its located offset, or drops it when the array is absent.
-constexpr size_t kArrayPlace = static_cast<size_t>(-1);
-#define EDGE_ARRAY(index)                                                                                      \
-  kav::Field {                                                                                                 \
-    kArrays[index].key, kArrayPlace, kav::ParamType::Double, kArrays[index].elements, 0, nullptr, nullptr, 0 \
-  }
+// An array behind the fixed part: where the parameters place it, or nowhere when its flag is off.
+template <ArrayIndex index>
+size_t PlaceArray(const void* params) {
+  const size_t offset = LocateArrays(*static_cast<const P*>(params)).offset[index];
+  return offset != 0 ? offset : kav::kNotPlaced;
+}
+#define EDGE_ARRAY(Array, index) KAV_FIELD(Array, Values, kArrays[index].key, 0).PlacedBy(PlaceArray<index>)
 
 const kav::Field kMeasFields[] = {
     EDGE_RESULT(AvgPower, "Average Burst Power"),
@@ -117,7 +114,7 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, TimingError, "Timing Error", 0),
     KAV_FIELD(M, TimingErrorPassed, "Timing Error Passed", 0),
     KAV_FIELD(M, TimingErrorExecuted, "Timing Error Executed", 0),
-    EDGE_ARRAY(kBurstArray),
+    EDGE_ARRAY(BurstArray, kBurstArray),
     KAV_FIELD(M, PowerGraphExecuted, "Power Graph Executed", 0),
     EDGE_RESULT(Evm95, "95 Percentile EVM"),
     EDGE_RESULT(EvmPeak, "EVM Peak"),
@@ -139,9 +136,9 @@ const kav::Field kMeasFields[] = {
     KAV_TEXT(M, SpecMod, "Spectrum due to Modulation", nullptr),
     KAV_FIELD(M, SpecModPassed, "Spectrum due to Modulation Passed", 0),
     KAV_FIELD(M, SpecModExecuted, "Spectrum due to Modulation Executed", 0),
-    EDGE_ARRAY(kModArray),
+    EDGE_ARRAY(SpectrumArray, kModArray),
     KAV_FIELD(M, SpecModGraphExecuted, "Spectrum due to Modulation Graph Executed", 0),
-    EDGE_ARRAY(kSwArray),
+    EDGE_ARRAY(SpectrumArray, kSwArray),
     KAV_FIELD(M, SpecSwGraphExecuted, "Spectrum due to Switching Graph Executed", 0),
     KAV_LONG(M, Gamma, "Gamma", 0),
     KAV_FIELD(M, VarPoints, "Spectrum due to Modulation Var Points", 0),
@@ -155,7 +152,7 @@ struct ModulationRow {
   Result M::*result;
   size_t part;  // part of the answer, plus the measurement mode from `byMode` on
   bool byMode;
-  bool P::*enabled;
+  uint8_t P::*enabled;
   double P::*limit;
   LimitTest test;
 };
@@ -236,10 +233,7 @@ void QueueVariablePoints(kav::StringList& out, int address, const char* format, 
 
 // ---------------------------------------------------------------- arrays
 
-bool ArrayPresent(const EdgeParams& p, ArrayIndex which) {
-  const auto* flag = reinterpret_cast<const bool*>(reinterpret_cast<const uint8_t*>(&p) + kArrays[which].flagOffset);
-  return Flag(*flag);
-}
+bool ArrayPresent(const EdgeParams& p, ArrayIndex which) { return p.*kArrays[which].flag != 0; }
 
 ArrayLayout LocateArrays(const EdgeParams& p) {
   ArrayLayout layout;
@@ -257,24 +251,6 @@ Arrays ArraysOf(const EdgeParams& p, void* measset) {
     return layout.offset[i] ? reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + layout.offset[i]) : nullptr;
   };
   return Arrays{at(kBurstArray), at(kModArray), at(kSwArray)};
-}
-
-std::vector<kav::Field> MeasFields(const EdgeParams& p) {
-  const ArrayLayout layout = LocateArrays(p);
-  std::vector<kav::Field> fields;
-  for (const kav::Field& f : kMeasFields) {
-    if (f.offset != kArrayPlace) {
-      fields.push_back(f);
-      continue;
-    }
-    for (int i = 0; i < kArrayCount; ++i) {
-      if (f.key != kArrays[i].key || layout.offset[i] == 0) continue;
-      kav::Field located = f;
-      located.offset = layout.offset[i];
-      fields.push_back(located);
-    }
-  }
-  return fields;
 }
 
 // ---------------------------------------------------------------- blocks
@@ -300,20 +276,6 @@ const char* myTestItem::GetDescription(void* initset) {
   if (initset == nullptr) return nullptr;
   return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
                                    static_cast<const EdgeParams*>(initset)->Description, descriptionCopy_);
-}
-
-void myTestItem::LoadMeasdata(void* link, void* initset, void* measset) {
-  Use(link);
-  if (initset == nullptr || measset == nullptr) return;
-  const auto& p = *static_cast<const EdgeParams*>(initset);
-  kav::LoadFields(Link, MeasFields(p), measset);
-}
-
-void myTestItem::SaveMeasdata(void* link, void* initset, void* measset) {
-  Use(link);
-  if (initset == nullptr || measset == nullptr) return;
-  const auto& p = *static_cast<const EdgeParams*>(initset);
-  kav::SaveFields(Link, MeasFields(p), measset);
 }
 
 // ---------------------------------------------------------------- steps

@@ -35,6 +35,13 @@ using kav::test::Tester;
 
 EdgeParams Defaults() { return kav::test::DefaultsAs<EdgeParams>(Item()); }
 
+// Where the arrays lie when present: behind the fixed part in the order burst, modulation, switching.
+constexpr size_t kFixedPart = sizeof(EdgeMeas);
+constexpr size_t kBurstBytes = sizeof(edge::BurstArray);
+constexpr size_t kSpectrumBytes = sizeof(edge::SpectrumArray);
+constexpr int kBurstPoints = static_cast<int>(std::size(edge::BurstArray{}.Values));
+constexpr int kSpectrumPoints = edge::kGridPoints;
+
 // The doubles of an array that lies `offset` bytes into a measurement block.
 std::vector<double> ArrayAt(const std::vector<uint8_t>& meas, size_t offset, int count) {
   std::vector<double> values(static_cast<size_t>(count));
@@ -45,7 +52,7 @@ std::vector<double> ArrayAt(const std::vector<uint8_t>& meas, size_t offset, int
 // Every result and spectrum switched off: only the state steps queue commands.
 EdgeParams NothingMeasured() {
   EdgeParams p = Defaults();
-  for (bool* flag : {&p.Evm95Enabled, &p.MagError95Enabled, &p.PhaseError95Enabled, &p.AvgPowerEnabled,
+  for (uint8_t* flag : {&p.Evm95Enabled, &p.MagError95Enabled, &p.PhaseError95Enabled, &p.AvgPowerEnabled,
                      &p.EvmPeakEnabled, &p.EvmRmsEnabled, &p.FreqErrorEnabled, &p.RmsMagErrorEnabled,
                      &p.PeakMagErrorEnabled, &p.OriginOffsetEnabled, &p.PeakPowerEnabled, &p.PeakPhaseErrorEnabled,
                      &p.RmsPhaseErrorEnabled, &p.SpecModEnabled, &p.SpecSwEnabled, &p.TemplateEnabled,
@@ -247,9 +254,12 @@ TEST(GsmEdgeCall, MeasurementBlockSizesArraysAndKeys) {
     int size;
     size_t burstAt, modAt, swAt;
   } cases[] = {
-      {false, false, false, 512, 0, 0, 0},    {false, false, true, 1096, 0, 0, 512},
-      {false, true, false, 1096, 0, 512, 0},  {true, false, false, 5856, 512, 0, 0},
-      {true, false, true, 6440, 512, 0, 5856}, {true, true, true, 7024, 512, 5856, 6440},
+      {false, false, false, 512, 0, 0, 0},
+      {false, false, true, 1096, 0, 0, kFixedPart},
+      {false, true, false, 1096, 0, kFixedPart, 0},
+      {true, false, false, 5856, kFixedPart, 0, 0},
+      {true, false, true, 6440, kFixedPart, 0, kFixedPart + kBurstBytes},
+      {true, true, true, 7024, kFixedPart, kFixedPart + kBurstBytes, kFixedPart + kBurstBytes + kSpectrumBytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(kav::Format("burst %d mod %d sw %d", c.burst, c.mod, c.sw));
@@ -275,9 +285,9 @@ TEST(GsmEdgeCall, MeasurementBlockSizesArraysAndKeys) {
       size_t at;
       int count;
       const char* key;
-    } arrays[] = {{c.burst, c.burstAt, 668, "Power Graph"},
-                  {c.mod, c.modAt, 73, "Spectrum due to Modulation Graph"},
-                  {c.sw, c.swAt, 73, "Spectrum due to Switching Graph"}};
+    } arrays[] = {{c.burst, c.burstAt, kBurstPoints, "Power Graph"},
+                  {c.mod, c.modAt, kSpectrumPoints, "Spectrum due to Modulation Graph"},
+                  {c.sw, c.swAt, kSpectrumPoints, "Spectrum due to Switching Graph"}};
     for (const auto& a : arrays) {
       if (!a.present) continue;
       for (int i = 0; i < a.count; ++i) {
@@ -671,7 +681,7 @@ Scenario PacketDataWithModulationSpectrum() {
   p.VarOffset3Active = true;
   p.SpecModOffsets = 0;
   std::vector<std::string> burst;
-  for (int i = 0; i < 668; ++i) burst.push_back(kav::Format("%i", i % 7 - 3));
+  for (int i = 0; i < kBurstPoints; ++i) burst.push_back(kav::Format("%i", i % 7 - 3));
   std::vector<std::string> scon(28, "1");
   scon.push_back("2.9");
   const std::string modArray = "NAN,-50,-49,-48,-47,-46,-45,-44,-43,-42,-41,99,-31,-32,-33,-34,-35,-36,-37,-38,-39,-40,-60";
@@ -706,7 +716,7 @@ Scenario PacketDataWithModulationSpectrum() {
             EXPECT_TRUE(p.GprsOption && p.PacketData);
             EXPECT_FALSE(p.MultiSlot || p.SpectrumMeasActive);
             EXPECT_EQ(p.Connector, 1);
-            ASSERT_EQ(r.meas.size(), 512u + 5344u + 584u);
+            ASSERT_EQ(r.meas.size(), kFixedPart + kBurstBytes + kSpectrumBytes);
             const EdgeMeas m = BlockAs<EdgeMeas>(r.meas);
             EXPECT_EQ(m.Gamma, 2u);
             EXPECT_EQ(m.AvgPower.Executed, 0xFF);  // "NAN"
@@ -715,13 +725,13 @@ Scenario PacketDataWithModulationSpectrum() {
             EXPECT_EQ(m.PeakPowerExecuted, 0);  // not selected
             EXPECT_EQ(m.PeakPower, 30.0);       // but stored
             EXPECT_TRUE(m.PowerGraphExecuted);
-            const std::vector<double> burst = ArrayAt(r.meas, 512, 668);
+            const std::vector<double> burst = ArrayAt(r.meas, kFixedPart, kBurstPoints);
             EXPECT_EQ(burst[0], -3.0);
             EXPECT_EQ(burst[667], 667 % 7 - 3.0);
             EXPECT_EQ(m.SpecRefPower, -2.0);
             EXPECT_TRUE(m.SpecModPassed);
             EXPECT_TRUE(m.SpecModGraphExecuted);
-            const std::vector<double> mod = ArrayAt(r.meas, 512 + 5344, 73);
+            const std::vector<double> mod = ArrayAt(r.meas, kFixedPart + kBurstBytes, kSpectrumPoints);
             EXPECT_EQ(mod[0], -90.0);  // "NAN"
             EXPECT_EQ(mod[4], -50.0);
             EXPECT_EQ(mod[34], -41.0);
@@ -760,7 +770,7 @@ Scenario MultislotWithSwitchingSpectrum() {
             EXPECT_EQ(m.SpecRefPower, 5.0);
             EXPECT_EQ(m.SpecSwExecuted, 0xFF);
             EXPECT_EQ(kav::FieldText(m.SpecSw), "NAN");
-            const std::vector<double> sw = ArrayAt(r.meas, 512, 73);
+            const std::vector<double> sw = ArrayAt(r.meas, kFixedPart, kSpectrumPoints);
             EXPECT_EQ(sw[0], -30.0);
             EXPECT_EQ(sw[28], -33.0);
             EXPECT_EQ(sw[36], -90.0);  // "NAN" at the carrier
@@ -802,7 +812,8 @@ Scenario CombinedSpectrumWithArrays() {
             EXPECT_FALSE(m.SpecSwPassed);
             EXPECT_EQ(m.SpecModExecuted, 1);
             EXPECT_EQ(m.SpecSwExecuted, 1);
-            const std::vector<double> mod = ArrayAt(r.meas, 512, 73), sw = ArrayAt(r.meas, 1096, 73);
+            const std::vector<double> mod = ArrayAt(r.meas, kFixedPart, kSpectrumPoints),
+                                      sw = ArrayAt(r.meas, kFixedPart + kSpectrumBytes, kSpectrumPoints);
             EXPECT_EQ(mod[0], 0.0);
             EXPECT_EQ(mod[34], -10.0);
             EXPECT_EQ(mod[36], 0.0);
@@ -838,7 +849,7 @@ TEST(GsmEdgeCall, WithoutACallTheItemGoesToTheTestEnd) {
     ASSERT_TRUE(r.ok) << r.errors.front();
     EXPECT_EQ(r.messages, std::vector<std::string>{kNoCall});
     EXPECT_EQ(r.itemsRun, (std::vector<std::string>{"GSM Call Setup", "GSM Call Edge", "Test End"}));
-    EXPECT_EQ(r.meas, std::vector<uint8_t>(512, 0));
+    EXPECT_EQ(r.meas, std::vector<uint8_t>(sizeof(EdgeMeas), 0));
   }
 }
 
@@ -852,7 +863,7 @@ std::string PowerAnswer(const char* average, const char* peak, const char* timin
 TEST(GsmEdgeCall, PowerVerdictsAtTheirLimits) {
   struct Case {
     const char* name;
-    bool EdgeParams::*only;
+    uint8_t EdgeParams::*only;
     std::string answer;
     uint8_t EdgeMeas::*executed;  // null: the average power's Result
     uint8_t expectExecuted;
@@ -1067,8 +1078,10 @@ TEST(GsmEdgeCall, TooFewValuesEndTheItemAndStoreNothing) {
 // The reference slots of a block this item writes hold 0, whatever was there.
 TEST(GsmEdgeCall, ReferenceSlotsHoldZero) {
   EdgeParams p = Defaults();
-  std::vector<uint8_t> meas(512, 0);
-  for (size_t at : {size_t{84}, size_t{364}, size_t{372}}) std::memset(meas.data() + at, 0xAB, 4);
+  std::vector<uint8_t> meas(sizeof(EdgeMeas), 0);
+  for (size_t at : {offsetof(EdgeMeas, PowerGraphSlot), offsetof(EdgeMeas, SpecModGraphSlot),
+                    offsetof(EdgeMeas, SpecSwGraphSlot)})
+    std::memset(meas.data() + at, 0xAB, 4);
   const Stepped s = Step(p, 17, PowerAnswer("32", "32", "0", "MATC"), meas);
   const EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
   EXPECT_EQ(m.PowerGraphSlot, 0u);
@@ -1123,9 +1136,9 @@ TEST(GsmEdgeCall, DemoValuesLieWithinTheLimitsAndAllPass) {
       EXPECT_EQ(r.meas.size(), 512u);
       continue;
     }
-    const std::vector<double> burst = ArrayAt(r.meas, 512, 668), mod = ArrayAt(r.meas, 5856, 73),
-                              sw = ArrayAt(r.meas, 6440, 73);
-    for (int i = 0; i < 668; ++i) {
+    const std::vector<double> burst = ArrayAt(r.meas, kFixedPart, kBurstPoints), mod = ArrayAt(r.meas, kFixedPart + kBurstBytes, kSpectrumPoints),
+                              sw = ArrayAt(r.meas, kFixedPart + kBurstBytes + kSpectrumBytes, kSpectrumPoints);
+    for (int i = 0; i < kBurstPoints; ++i) {
       if (i >= 56 && i <= 612) {
         EXPECT_TRUE(burst[i] >= -6.0 && burst[i] <= 1.0) << i;
       } else if ((i >= 36 && i <= 55) || (i >= 613 && i <= 632)) {
@@ -1136,7 +1149,7 @@ TEST(GsmEdgeCall, DemoValuesLieWithinTheLimitsAndAllPass) {
     }
     const std::vector<int> modGrid = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, 38, 40, 41, 44, 48, 52, 56, 60, 64, 68, 72};
     const std::vector<int> swGrid = {0, 12, 24, 28, 44, 48, 60, 72};
-    for (int i = 0; i < 73; ++i) {
+    for (int i = 0; i < kSpectrumPoints; ++i) {
       const bool onMod = std::find(modGrid.begin(), modGrid.end(), i) != modGrid.end();
       const bool onSw = std::find(swGrid.begin(), swGrid.end(), i) != swGrid.end();
       if (i == 36) {
@@ -1292,7 +1305,7 @@ TEST(GsmEdgeCall, ReportParts) {
     EdgeMeas n{};
     c.set(q, n);
     std::vector<uint8_t> meas = MeasBlock(q, n);
-    const size_t modAt = 512, swAt = q.SpecModGraphEnabled ? 512 + 584 : 512;
+    const size_t modAt = kFixedPart, swAt = q.SpecModGraphEnabled ? kFixedPart + kSpectrumBytes : kFixedPart;
     if (q.SpecModGraphEnabled) PutArray(meas, modAt, c.mod);
     if (q.SpecSwGraphEnabled) PutArray(meas, swAt, c.sw);
     EXPECT_EQ(DrawParts(q, meas), c.rows);
@@ -1308,8 +1321,8 @@ TEST(GsmEdgeCall, ModulationSpectrumOffsetsInOrder) {
   m.SpecModExecuted = 1, m.SpecModGraphExecuted = true;
   std::vector<uint8_t> meas = MeasBlock(p, m);
   std::vector<std::pair<int, double>> values;
-  for (int i = 0; i < 73; ++i) values.push_back({i, -i});
-  PutArray(meas, 512, values);
+  for (int i = 0; i < kSpectrumPoints; ++i) values.push_back({i, -i});
+  PutArray(meas, kFixedPart, values);
   const std::vector<std::string> rows = DrawParts(p, meas);
   std::vector<std::string> conditions;
   for (const std::string& row : rows) {
@@ -1434,8 +1447,8 @@ TEST(GsmEdgeCall, PowerGraphTemplateLevels) {
     m.Gamma = c.gamma;
     std::vector<uint8_t> meas = MeasBlock(p, m);
     std::vector<std::pair<int, double>> curve;
-    for (int i = 0; i < 668; ++i) curve.push_back({i, -5.0});
-    PutArray(meas, 512, curve);
+    for (int i = 0; i < kBurstPoints; ++i) curve.push_back({i, -5.0});
+    PutArray(meas, kFixedPart, curve);
     const Drawn d = DrawGraph(p, meas, AddressOf(c.group), 0);
     EXPECT_FALSE(d.ended);
     const std::vector<std::string> texts = ReportTexts(d.calls);
@@ -1687,7 +1700,7 @@ TEST(GsmEdgeCall, TheTypedTimingLimitJudges) {
   });
   Item().Item()->ConfigureTest(block.data());
   EdgeParams p = BlockAs<EdgeParams>(block);
-  for (bool* flag : {&p.AvgPowerEnabled, &p.PeakPowerEnabled, &p.TemplateEnabled}) *flag = false;
+  for (uint8_t* flag : {&p.AvgPowerEnabled, &p.PeakPowerEnabled, &p.TemplateEnabled}) *flag = false;
   EXPECT_EQ(Step(p, 17, PowerAnswer("0", "0", "0.25", "MATC")).passed, 1);
   EXPECT_EQ(Step(p, 17, PowerAnswer("0", "0", "0.3", "MATC")).failed, 1);
 }
