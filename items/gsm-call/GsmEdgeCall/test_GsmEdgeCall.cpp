@@ -1136,8 +1136,9 @@ TEST(GsmEdgeCall, DemoValuesLieWithinTheLimitsAndAllPass) {
       EXPECT_EQ(r.meas.size(), 512u);
       continue;
     }
-    const std::vector<double> burst = ArrayAt(r.meas, kFixedPart, kBurstPoints), mod = ArrayAt(r.meas, kFixedPart + kBurstBytes, kSpectrumPoints),
-                              sw = ArrayAt(r.meas, kFixedPart + kBurstBytes + kSpectrumBytes, kSpectrumPoints);
+    const std::vector<double> burst = ArrayAt(r.meas, kFixedPart, kBurstPoints);
+    const std::vector<double> mod = ArrayAt(r.meas, kFixedPart + kBurstBytes, kSpectrumPoints);
+    const std::vector<double> sw = ArrayAt(r.meas, kFixedPart + kBurstBytes + kSpectrumBytes, kSpectrumPoints);
     for (int i = 0; i < kBurstPoints; ++i) {
       if (i >= 56 && i <= 612) {
         EXPECT_TRUE(burst[i] >= -6.0 && burst[i] <= 1.0) << i;
