@@ -27,8 +27,8 @@ struct Params {
   uint32_t TimeSlot;
   double MaximumTime;           // s: "MTC Timeout" + 5
   int32_t Connector;            // 0 RF1, 1 RF2
-  bool EnableDownlinkSlot[8];
-  bool EnableUplinkSlot[8];
+  uint8_t EnableDownlinkSlot[8];  // flags
+  uint8_t EnableUplinkSlot[8];    // flags
   uint8_t reserved132[4];
   double DownlinkLevelSlot[8];  // dB relative to the TCH level
   uint32_t PclUplinkSlot[8];

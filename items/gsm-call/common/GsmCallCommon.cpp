@@ -26,10 +26,8 @@ std::string Words(const FlagType (&enabled)[8], bool edgeSlotsAllowed) {
 
 }  // namespace
 
-std::string OnOffList(const bool (&enabled)[8]) { return Words(enabled, true); }
 std::string OnOffList(const uint8_t (&enabled)[8]) { return Words(enabled, true); }
 std::string OnOffList(const int32_t (&enabled)[8]) { return Words(enabled, true); }
-std::string BcchModeSlotList(const bool (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
 std::string BcchModeSlotList(const uint8_t (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
 std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode) { return Words(enabled, bcchMode); }
 

@@ -14,20 +14,17 @@ namespace kav::gsmcall {
 // ---------------------------------------------------------------- slot lists
 
 // Slot flags are bytes in some blocks and 32-bit words in others; any byte or word other than 0
-// counts as set. (A block that still declares its flags bool is read byte for byte through kav::Flag.)
+// counts as set.
 inline bool SlotOn(uint8_t flag) { return flag != 0; }
 inline bool SlotOn(int32_t flag) { return flag != 0; }
-inline bool SlotOn(const bool& flag) { return Flag(flag); }
 
 // The eight words "ON"/"OFF", slot 0 first, joined by "," (no comma after the last), every
 // slot as its flag says ("%i;CONF:BSS:MSL:SCON:IND %s,..." and the report's enable lists).
-std::string OnOffList(const bool (&enabled)[8]);
 std::string OnOffList(const uint8_t (&enabled)[8]);
 std::string OnOffList(const int32_t (&enabled)[8]);
 // The same with the control-channel rule of the call change items: slots 0, 1 and 7 are
 // "ON" only when their flag and `bcchMode` (the tester's control-channel mode is not
 // "BATC") are both set; slots 2 to 6 follow their flags.
-std::string BcchModeSlotList(const bool (&enabled)[8], bool bcchMode);
 std::string BcchModeSlotList(const uint8_t (&enabled)[8], bool bcchMode);
 std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode);
 

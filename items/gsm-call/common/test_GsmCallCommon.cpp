@@ -54,13 +54,11 @@ TEST(GsmCallIdentity, SubscriberTextAndLookupCode) {
 }
 
 TEST(GsmCallSlots, OnOffListsAndTheControlChannelRule) {
-  const bool slot3[8] = {false, false, false, true, false, false, false, false};
-  const bool all[8] = {true, true, true, true, true, true, true, true};
+  const uint8_t slot3[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+  const uint8_t all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const int32_t words[8] = {1, 5, 0, 1, 1, 0, 0, -1};  // any non-zero word is set
   const uint8_t bytes[8] = {2, 0, 0, 1, 0, 0, 1, 255};  // flag bytes: any non-zero byte is set
-  bool odd[8] = {};
-  const uint8_t two = 2;  // a byte from a file that is neither 0 nor 1
-  std::memcpy(&odd[0], &two, 1);
+  const uint8_t odd[8] = {2};  // a byte from a file that is neither 0 nor 1
   struct Case {
     const char* what;
     std::string list;
@@ -357,17 +355,16 @@ TEST_F(SlotDialogTest, TheGprsCallChangeDialogTakesNumbersWithDecimalsBandCoding
 }
 
 TEST(GsmCallSlots, FlagsBetweenBlocksAndValues) {
-  bool flags[8] = {};
-  const uint8_t odd = 7;
-  std::memcpy(&flags[2], &odd, 1);
-  flags[5] = true;
+  uint8_t flags[8] = {};
+  flags[2] = 7;
+  flags[5] = 1;
   int32_t values[8] = {};
   kav::gsmcall::FlagsToValues(flags, values);
   EXPECT_EQ(std::vector<int32_t>(values, values + 8), (std::vector<int32_t>{0, 0, 1, 0, 0, 1, 0, 0}));
   values[6] = -3;
-  bool back[8] = {};
+  uint8_t back[8] = {};
   kav::gsmcall::ValuesToFlags(values, back);
-  EXPECT_EQ(std::vector<bool>(back, back + 8), (std::vector<bool>{false, false, true, false, false, true, true, false}));
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 8), (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 1, 0}));
 
   // A call setup block's slots into the dialog's values and back.
   const double levels[8] = {0, -1, -2, -3, -4, -5, -6, -7};
@@ -379,7 +376,7 @@ TEST(GsmCallSlots, FlagsBetweenBlocksAndValues) {
   v.uplinkPcl[0] = 19;
   v.downlinkLevel[1] = 3.5;
   v.multislotMode = -1;
-  bool dl[8], ul[8];
+  uint8_t dl[8], ul[8];
   double lv[8];
   uint32_t pc[8];
   int32_t mode = 0;
