@@ -17,8 +17,6 @@ namespace kav::handoff {
 
 namespace {
 
-using dlg::FieldType;
-
 constexpr int IDC_STATIC = -1;
 
 // Dialog 23000.
@@ -56,10 +54,10 @@ constexpr int IDC_DPCCH_POWER_OFFSET = 19011, IDC_OLPC_WARNING = 1021;
 // A control bound to a stored field, by its row.
 #define FIELD(member) BindAt(kParamFields, offsetof(HandoffParams, member))
 
-const wcdma::CellFields kCellFields{AT(OperatingBandIndex), AT(DownlinkChannel),     AT(UplinkChannel),
-                                    AT(CpichLevel),         AT(PrimarySchLevel),     AT(SecondarySchLevel),
-                                    AT(PrimaryCcpchLevel),  AT(SecondaryCcpchLevel), AT(PichLevel),
-                                    AT(AichLevel),          AT(DpdchLevel)};
+const wcdma::CellFields kCellFields{FIELD(OperatingBandIndex), FIELD(DownlinkChannel),     FIELD(UplinkChannel),
+                                    FIELD(CpichLevel),         FIELD(PrimarySchLevel),     FIELD(SecondarySchLevel),
+                                    FIELD(PrimaryCcpchLevel),  FIELD(SecondaryCcpchLevel), FIELD(PichLevel),
+                                    FIELD(AichLevel),          FIELD(DpdchLevel)};
 
 bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
 
@@ -177,7 +175,7 @@ dlg::DialogModel CallSetupDialog(ModuleHandle module) {
 }  // namespace
 
 void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParams& params) {
-  const dlg::DialogModel amr = wcdma::AmrDialog(module, IDS_AMR_CAPTION, AT(AmrSelection), FieldType::UInt32);
+  const dlg::DialogModel amr = wcdma::AmrDialog(module, IDS_AMR_CAPTION, FIELD(AmrSelection));
   const dlg::DialogModel callSetup = CallSetupDialog(module);
 
   dlg::DialogModel m(module, IDD_TARGET_NETWORK, IDS_TARGET_NETWORK_CAPTION);
@@ -224,39 +222,41 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
   const struct {
     const char* name;
     int level;
-    long levelAt;
-  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, AT(CpichLevel)},
-                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, AT(PrimarySchLevel)},
-                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, AT(SecondarySchLevel)},
-                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, AT(PrimaryCcpchLevel)}};
+    dlg::Binding levelField;
+  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, kCellFields.pcpich},
+                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, kCellFields.psch},
+                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, kCellFields.ssch},
+                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, kCellFields.pccpch}};
   for (const auto& row : plainLevels) {
     m.Label(IDC_STATIC, 0, row.name);
-    cell.Level(row.level, row.levelAt);
+    cell.Level(row.level, row.levelField);
   }
   // The tester's default code is kept for these three whatever the boxes say: box and code stay disabled.
   const struct {
     const char* name;
     int box, code, level;
     uint32_t bit;
-    long codeAt, levelAt;
+    dlg::Binding codeField, levelField;
   } codedLevels[] = {
-      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kExcludeSccpch, AT(SecondaryCcpchCode),
-       AT(SecondaryCcpchLevel)},
-      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kExcludePich, AT(PichCode), AT(PichLevel)},
-      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kExcludeAich, AT(AichCode), AT(AichLevel)},
+      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kExcludeSccpch,
+       FIELD(SecondaryCcpchCode), kCellFields.sccpch},
+      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kExcludePich, FIELD(PichCode),
+       kCellFields.pich},
+      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kExcludeAich, FIELD(AichCode),
+       kCellFields.aich},
   };
   for (const auto& row : codedLevels) {
     m.Label(IDC_STATIC, 0, row.name);
     m.Bit(row.box, 0, FIELD(ExcludeCodeSetting), row.bit).enabled = never;
-    m.UInt(row.code, BindAt(kParamFields, static_cast<size_t>(row.codeAt))).enabled = never;
-    cell.Level(row.level, row.levelAt);
+    m.UInt(row.code, row.codeField).enabled = never;
+    cell.Level(row.level, row.levelField);
   }
   m.Label(IDC_STATIC, 0, "DPDCH:");
   m.Bit(IDC_DPDCH_DEFAULT, 0, FIELD(ExcludeCodeSetting), kExcludeDpdch);
   m.UInt(IDC_DPDCH_CODE, FIELD(DpchCode)).enabled = [](const dlg::DialogSession& s) {
     return (s.WorkingField<uint32_t>(AT(ExcludeCodeSetting)) & kExcludeDpdch) == 0;
   };
-  cell.Level(wcdma::IDC_DPDCH_LEVEL, AT(DpdchLevel));
+  cell.Level(wcdma::IDC_DPDCH_LEVEL, kCellFields.dpdch);
   m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
   m.Double(IDC_DPCCH_OFFSET, FIELD(DpcchDpdchOffset));
   cell.BudgetWarning();

@@ -19,11 +19,6 @@ uint32_t DownlinkOf(const dlg::DialogSession& s, const CellFields& f) {
 uint32_t UplinkOf(const dlg::DialogSession& s, const CellFields& f) { return s.WorkingField<uint32_t>(f.uplink.offset); }
 double LevelOf(const dlg::DialogSession& s, const dlg::Binding& level) { return s.WorkingField<double>(level.offset); }
 
-// The bindings of fields given by offset alone, in the types the cell rules read.
-dlg::Binding Int32At(long offset) { return {offset, dlg::FieldType::Int32}; }
-dlg::Binding UInt32At(long offset) { return {offset, dlg::FieldType::UInt32}; }
-dlg::Binding DoubleAt(long offset) { return {offset, dlg::FieldType::Double}; }
-
 bool CellChannelsValid(const dlg::DialogSession& s, const CellFields& f) {
   return ChannelsValid(BandOf(s, f), DownlinkOf(s, f), UplinkOf(s, f));
 }
@@ -50,12 +45,6 @@ CellFields::CellFields(dlg::Binding band, dlg::Binding downlink, dlg::Binding up
                        dlg::Binding pich, dlg::Binding aich, dlg::Binding dpdch)
     : band(band), downlink(downlink), uplink(uplink), pcpich(pcpich), psch(psch), ssch(ssch), pccpch(pccpch),
       sccpch(sccpch), pich(pich), aich(aich), dpdch(dpdch) {}
-
-CellFields::CellFields(long band, long downlink, long uplink, long pcpich, long psch, long ssch, long pccpch,
-                       long sccpch, long pich, long aich, long dpdch)
-    : CellFields(Int32At(band), UInt32At(downlink), UInt32At(uplink), DoubleAt(pcpich), DoubleAt(psch),
-                 DoubleAt(ssch), DoubleAt(pccpch), DoubleAt(sccpch), DoubleAt(pich), DoubleAt(aich),
-                 DoubleAt(dpdch)) {}
 
 CellControls::CellControls(dlg::DialogModel& model, const CellFields& fields)
     : model_(model), fields_(fields), warnings_(std::make_shared<Warnings>()) {}
@@ -129,7 +118,6 @@ dlg::Control& CellControls::ChannelWarning() {
   return c;
 }
 
-dlg::Control& CellControls::Level(int id, long offset) { return Level(id, DoubleAt(offset)); }
 
 dlg::Control& CellControls::Level(int id, const dlg::Binding& level) {
   dlg::Control& c = model_.Double(id, level);
@@ -186,10 +174,6 @@ Bitmap WarningIcon() {
     for (int x = 0; x < 16; ++x)
       icon.pixels.push_back(row[x] == '#' ? 0xFFFFFFFFu : row[x] == 'o' ? 0xFF1E50C8u : 0x00000000u);
   return icon;
-}
-
-dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg::FieldType type) {
-  return AmrDialog(module, captionId, dlg::Binding{offset, type});
 }
 
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set) {

@@ -48,9 +48,6 @@ struct CellFields {
   CellFields(dlg::Binding band, dlg::Binding downlink, dlg::Binding uplink, dlg::Binding pcpich, dlg::Binding psch,
              dlg::Binding ssch, dlg::Binding pccpch, dlg::Binding sccpch, dlg::Binding pich, dlg::Binding aich,
              dlg::Binding dpdch);
-  // The same fields by their offsets alone, for a dialog that does not bind them through its rows yet.
-  CellFields(long band, long downlink, long uplink, long pcpich, long psch, long ssch, long pccpch, long sccpch,
-             long pich, long aich, long dpdch);
   dlg::Binding band;
   dlg::Binding downlink;
   dlg::Binding uplink;
@@ -81,7 +78,6 @@ public:
   dlg::Control& ChannelWarning();
   // A level edit (ids IDC_..._LEVEL) whose finished numbers re-check the power budget.
   dlg::Control& Level(int id, const dlg::Binding& level);
-  dlg::Control& Level(int id, long offset);  // by offset alone (see CellFields)
   // Icon 1012: shown while the last check found the budget exceeded.
   dlg::Control& BudgetWarning();
   // The dialog's OK check: both warnings are decided anew; a refusal carries no message
@@ -107,7 +103,5 @@ Bitmap WarningIcon();
 // is the whole-number field `set`; eight disabled boxes show the set's rates. The caption is
 // string `captionId` of `module`.
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set);
-// The same by the field's offset and type alone (see CellFields).
-dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, long offset, dlg::FieldType type);
 
 }  // namespace kav::wcdma
