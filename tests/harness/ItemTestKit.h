@@ -30,11 +30,17 @@ const LoadedItem& RequireItem(const std::string& path);
 // For tests that check for the library themselves: null, and a failure of the running test the first time.
 LoadedItem* ItemOrFailure(const std::string& path);
 
-#ifdef KAV_ITEM_PATH
+// Where the test target's libraries are: kav_add_item generates a small source for each item test that
+// defines these (a macro would make the targets' compile options differ, and they share one precompiled header).
+// The library under test.
+extern const char* const kItemUnderTestPath;
+// The library under test or one of the others its tests load (TEST_ITEMS of kav_add_item), by name; another
+// name ends the process with a message.
+const char* TestItemPath(const char* lib);
+
 // The library of the test target.
-inline const LoadedItem& Item() { return RequireItem(KAV_ITEM_PATH); }
-inline LoadedItem* ItemOrNull() { return ItemOrFailure(KAV_ITEM_PATH); }
-#endif
+inline const LoadedItem& Item() { return RequireItem(kItemUnderTestPath); }
+inline LoadedItem* ItemOrNull() { return ItemOrFailure(kItemUnderTestPath); }
 
 // ---------------------------------------------------------------- blocks as the files hold them
 

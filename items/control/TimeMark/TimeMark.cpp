@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ControlTicks.h"
+#include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -16,15 +17,8 @@ namespace {
 
 using kav::FieldText;
 
-constexpr int IDS_DEFAULT_DESCRIPTION = 1;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_SINCE_START = 24;
-constexpr int IDS_LAST_BLOCK = 25;
-constexpr int IDD_REMARKS = 9000;
-constexpr int IDS_GROUP_DESCRIPTION = 9001;
+// The edit control of the remark has no text of its own; the ids with texts come from the string table.
 constexpr int IDC_REMARK = 7017;
-constexpr int IDC_SINCE_START = 17000;
-constexpr int IDC_SINCE_LAST = 17001;
 
 constexpr uint32_t kSinceStart = 0x1;
 constexpr uint32_t kSinceLastStamp = 0x2;

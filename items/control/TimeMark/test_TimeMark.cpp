@@ -9,6 +9,7 @@
 
 #include "ControlTicks.h"
 #include "ItemHarness.h"
+#include "ItemStrings.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
@@ -303,15 +304,15 @@ TEST(TimeMark, DialogTakesTheRemarkAndRebuildsTheMask) {
   bool startShown = false, lastShown = true;
   dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
-    startShown = s.GetCheck(17000);
-    lastShown = s.GetCheck(17001);
+    startShown = s.GetCheck(IDC_SINCE_START);
+    lastShown = s.GetCheck(IDC_SINCE_LAST);
     s.SetText(7017, std::string(80, 'x'));
     EXPECT_FALSE(s.Ok());
     refusal = s.LastError();
     EXPECT_EQ(s.Focus(), 7017);
     s.SetText(7017, std::string(79, 'y'));
-    s.SetCheck(17000, false);
-    s.SetCheck(17001, true);
+    s.SetCheck(IDC_SINCE_START, false);
+    s.SetCheck(IDC_SINCE_LAST, true);
     s.Click(kav::IDOK);
     return s.Result();
   });
@@ -327,7 +328,7 @@ TEST(TimeMark, DialogTakesTheRemarkAndRebuildsTheMask) {
   const std::vector<uint8_t> before = params;
   dialogs->QueueDialog([](kav::dlg::DialogSession& s) {
     s.SetText(7017, "changed");
-    s.SetCheck(17000, true);
+    s.SetCheck(IDC_SINCE_START, true);
     s.Click(kav::IDCANCEL);
     return s.Result();
   });
