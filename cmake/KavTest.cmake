@@ -5,6 +5,10 @@
 # more than halves their compile time. The shared precompiled header is built with the same options.
 set(KAV_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test executables' own sources")
 
+# The gold linker links a test in half the time of the default one, where the compiler can use it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold KAV_HAVE_GOLD)
+
 # kav_test_executable(<target> [PCH_HEADERS <header>...] [SKIP_PCH <source>...])
 # Puts a test executable into the tests folder and compiles its sources with the tests' options and the shared
 # precompiled header. PCH_HEADERS makes <target> the owner of that header (one per build tree, made by the item
@@ -14,6 +18,9 @@ function(kav_test_executable target)
   cmake_parse_arguments(ARG "" "" "PCH_HEADERS;SKIP_PCH" ${ARGN})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${target} PRIVATE ${KAV_TEST_COMPILE_OPTIONS} -Werror=invalid-pch)
+  if(KAV_HAVE_GOLD)
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
   if(ARG_PCH_HEADERS)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH_HEADERS})
     set_property(GLOBAL PROPERTY KAV_TEST_PCH_OWNER ${target})
