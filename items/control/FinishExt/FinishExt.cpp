@@ -14,21 +14,21 @@ namespace {
 using kav::FieldText;
 
 struct FinishExtParams {
-  bool AutosaveActive;
-  bool AutoCloseDialog;
+  uint8_t AutosaveActive;  // flag
+  uint8_t AutoCloseDialog;  // flag
   uint8_t reserved1[2];
   uint32_t CloseAfterTime;
-  bool NanCountsAsFailed;
+  uint8_t NanCountsAsFailed;  // flag
   char BitmapFilename[255];    // the signet's picture file; empty: the built-in signet
-  bool BitmapActivated;        // governs the dialog only
-  bool SignetIfPassedOnly;
+  uint8_t BitmapActivated;     // flag; governs the dialog only
+  uint8_t SignetIfPassedOnly;  // flag
   char DescriptionFieldA[40];  // the upper label
   char DescriptionField1[40];  // the three lower labels
   char DescriptionField2[40];
   char DescriptionField3[40];
   char SignetField1[40];       // the two lines above the signet
   char SignetField2[40];
-  bool DescriptionFieldAEnabled;
+  uint8_t DescriptionFieldAEnabled;  // flag
   uint8_t reserved2;
 };
 static_assert(sizeof(FinishExtParams) == 508);
@@ -53,13 +53,13 @@ static_assert(offsetof(FinishExtParams, DescriptionFieldAEnabled) == 506);
 // signet texts, unlike the layout.
 const kav::Field kOwnFields[] = {
     KAV_TEXT(FinishExtParams, BitmapFilename, "Bitmap Filename", nullptr),
-    KAV_FIELD(FinishExtParams, BitmapActivated, "Bitmap Activated", 0),
-    KAV_FIELD(FinishExtParams, SignetIfPassedOnly, "Signet if Passed Only", 0),
+    KAV_FLAG(FinishExtParams, BitmapActivated, "Bitmap Activated", 0),
+    KAV_FLAG(FinishExtParams, SignetIfPassedOnly, "Signet if Passed Only", 0),
     KAV_TEXT(FinishExtParams, DescriptionFieldA, "Description Field A", "Label:"),
     KAV_TEXT(FinishExtParams, DescriptionField1, "Description Field 1", "Date:"),
     KAV_TEXT(FinishExtParams, DescriptionField2, "Description Field 2", "Ref. No.:"),
     KAV_TEXT(FinishExtParams, DescriptionField3, "Description Field 3", "Signature:"),
-    KAV_FIELD(FinishExtParams, DescriptionFieldAEnabled, "Description Field A Enabled", 0),
+    KAV_FLAG(FinishExtParams, DescriptionFieldAEnabled, "Description Field A Enabled", 0),
     KAV_TEXT(FinishExtParams, SignetField1, "Signet Field 1", "Quality Check"),
     KAV_TEXT(FinishExtParams, SignetField2, "Signet Field 2", "Valid until:"),
 };
@@ -172,7 +172,8 @@ private:
       auto y = [lh](int n) { return n * lh; };
       const int x0 = c.HeaderNameX;
 
-      if (result.Valid && (!p.SignetIfPassedOnly || kav::control::RunPassed(result, p.NanCountsAsFailed)) && g > 8) {
+      if (result.Valid != 0 && (p.SignetIfPassedOnly == 0 || kav::control::RunPassed(result, p.NanCountsAsFailed != 0)) &&
+          g > 8) {
         // A file that cannot be loaded gives the built-in signet, without a message.
         kav::Bitmap file;
         const kav::Bitmap& picture =
@@ -191,7 +192,7 @@ private:
       centred(p.SignetField2, sizeof p.SignetField2, kFontLabels, y(line - 1) + 4);
 
       const kav::ReportFont* old = dc.SelectFont(c.Fonts[kFontLabels]);
-      if (p.DescriptionFieldAEnabled)
+      if (p.DescriptionFieldAEnabled != 0)
         dc.TextOut(x0, y(line), FieldText(p.DescriptionFieldA, sizeof p.DescriptionFieldA));
       const int labelY = y(line - 2) + g;
       dc.TextOut(x0, labelY, FieldText(p.DescriptionField1, sizeof p.DescriptionField1));
@@ -213,7 +214,7 @@ private:
       dc.LineTo(right - g, y(line) + g);
       dc.LineTo(right - g, y(line));
 
-      if (p.DescriptionFieldAEnabled) {
+      if (p.DescriptionFieldAEnabled != 0) {
         const int top = y(line);
         const int bottom = y(line + 2);
         const int leftEnd = static_cast<int>(x0 + 1.1 * s);

@@ -17,7 +17,7 @@ constexpr int IDC_FOREVER = 28002;
 constexpr int IDD_LOOP = 9001;
 
 struct LoopFinishParams {
-  bool ForeverFlag;
+  uint8_t ForeverFlag;  // flag
   uint8_t reserved[3];
   uint32_t Count;
 };
@@ -25,7 +25,7 @@ static_assert(sizeof(LoopFinishParams) == 8);
 static_assert(offsetof(LoopFinishParams, Count) == 4);
 
 struct LoopFinishCounter {
-  bool CounterValid;
+  uint8_t CounterValid;  // flag
   uint8_t reserved[3];
   uint32_t Counter;
 };
@@ -34,11 +34,11 @@ static_assert(offsetof(LoopFinishCounter, Counter) == 4);
 
 // "Forever Flag" reads as false when missing, although a new item loops forever.
 const kav::Field kParamFields[] = {
-    KAV_FIELD(LoopFinishParams, ForeverFlag, "Forever Flag", true),
+    KAV_FLAG(LoopFinishParams, ForeverFlag, "Forever Flag", true),
     KAV_FIELD(LoopFinishParams, Count, "Count", 2),
 };
 const kav::Field kMeasFields[] = {
-    KAV_FIELD(LoopFinishCounter, CounterValid, "Counter Valid Flag", 0),
+    KAV_FLAG(LoopFinishCounter, CounterValid, "Counter Valid Flag", 0),
     KAV_FIELD(LoopFinishCounter, Counter, "Counter", 0),
 };
 
@@ -73,13 +73,13 @@ public:
     if (Link->StepNumber != 0) return true;
     auto* params = static_cast<LoopFinishParams*>(initset);
     auto* counter = static_cast<LoopFinishCounter*>(measset);
-    if (params->ForeverFlag) {
+    if (params->ForeverFlag != 0) {
       Link->StepResult = StepJumpBack;
       return true;
     }
-    if (!counter->CounterValid) {
+    if (counter->CounterValid == 0) {
       counter->Counter = params->Count;
-      counter->CounterValid = true;
+      counter->CounterValid = 1;
     }
     --counter->Counter;  // unsigned: a count of 0 wraps and loops practically forever
     if (counter->Counter != 0) Link->StepResult = StepJumpBack;

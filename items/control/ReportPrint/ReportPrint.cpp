@@ -25,10 +25,10 @@ constexpr int IDC_PRINT = 22001;
 
 struct ReportPrintParams {
   char FilterText[40];
-  bool AlwaysShowBasicInit;
-  bool AlwaysShowEndItems;
-  bool OverwriteViewFilter;
-  bool StartPrinting;
+  uint8_t AlwaysShowBasicInit;  // flags
+  uint8_t AlwaysShowEndItems;
+  uint8_t OverwriteViewFilter;
+  uint8_t StartPrinting;
 };
 static_assert(sizeof(ReportPrintParams) == 44);
 static_assert(offsetof(ReportPrintParams, AlwaysShowBasicInit) == 40);
@@ -44,10 +44,10 @@ static_assert(sizeof(ReportPrintMeas) == 1);
 
 const kav::Field kParamFields[] = {
     KAV_TEXT(ReportPrintParams, FilterText, "View Filter", nullptr),
-    KAV_FIELD(ReportPrintParams, AlwaysShowBasicInit, "Always Show Basic Initializing", false),
-    KAV_FIELD(ReportPrintParams, AlwaysShowEndItems, "Always Show Test End", false),
-    KAV_FIELD(ReportPrintParams, OverwriteViewFilter, "Overwrite View Filter", false),
-    KAV_FIELD(ReportPrintParams, StartPrinting, "Start Priniting", false),
+    KAV_FLAG(ReportPrintParams, AlwaysShowBasicInit, "Always Show Basic Initializing", false),
+    KAV_FLAG(ReportPrintParams, AlwaysShowEndItems, "Always Show Test End", false),
+    KAV_FLAG(ReportPrintParams, OverwriteViewFilter, "Overwrite View Filter", false),
+    KAV_FLAG(ReportPrintParams, StartPrinting, "Start Priniting", false),
 };
 
 class myTestItem : public kav::TableItem<ReportPrintParams, ReportPrintMeas> {
@@ -73,7 +73,7 @@ public:
     Use(link);
     if (Link->StepNumber != 0) return true;
     const auto* p = static_cast<const ReportPrintParams*>(initset);
-    if (p->OverwriteViewFilter) {
+    if (p->OverwriteViewFilter != 0) {
       // The view draws with ViewFilter on the user-interface thread: the main window
       // takes the new filter over on that thread and redraws, instead of this thread
       // writing it under the painter's hands.
@@ -81,11 +81,12 @@ public:
       kav::CopyText(request.ViewFilter, sizeof request.ViewFilter,
                     kav::FieldText(p->FilterText).c_str());
       request.ViewModeMask = ViewShowInit | ViewShowTestEnd;
-      request.ViewModeBits = (p->AlwaysShowBasicInit ? ViewShowInit : 0) | (p->AlwaysShowEndItems ? ViewShowTestEnd : 0);
+      request.ViewModeBits =
+          (p->AlwaysShowBasicInit != 0 ? ViewShowInit : 0) | (p->AlwaysShowEndItems != 0 ? ViewShowTestEnd : 0);
       kav::SendToMainWindow(kav::UM_REFRESH_MAIN_WINDOW, reinterpret_cast<kav::WPARAM>(&request), 0);
     }
     // The send returns once the report was printed, with the filter the view has by then.
-    if (p->StartPrinting) kav::SendToMainWindow(kav::UM_PRINT_REPORT, 0, 0);
+    if (p->StartPrinting != 0) kav::SendToMainWindow(kav::UM_PRINT_REPORT, 0, 0);
     Link->ItemDone = true;
     return true;
   }

@@ -33,7 +33,7 @@ static_assert(offsetof(TimeMarkParams, SelectedItems) == 80);
 struct TimeMarkResult {
   uint32_t ElapsedTime;     // ms since the run start
   uint32_t BlockTime;       // ms since the previous time stamp
-  bool BlockTimeAvailable;
+  uint8_t BlockTimeAvailable;  // flag
   uint8_t StampExecuted;
   uint8_t reserved[2];
 };
@@ -50,7 +50,7 @@ const kav::Field kParamFields[] = {
 const kav::Field kMeasFields[] = {
     KAV_FIELD(TimeMarkResult, ElapsedTime, "Elapsed Time", 0),
     KAV_FIELD(TimeMarkResult, BlockTime, "Block Time", 0),
-    KAV_FIELD(TimeMarkResult, BlockTimeAvailable, "Block Time Available", 0),
+    KAV_FLAG(TimeMarkResult, BlockTimeAvailable, "Block Time Available", 0),
     KAV_FIELD(TimeMarkResult, StampExecuted, "Stamp Exectued", 0),
 };
 
@@ -107,7 +107,7 @@ public:
       // from the run start, so a wrap of the tick count in between changes nothing.
       if (kav::control::TickStrictlyBetween(start, LastStampTick, now)) {
         result->BlockTime = kav::control::TickSpan(LastStampTick, now);
-        result->BlockTimeAvailable = true;
+        result->BlockTimeAvailable = 1;
       }
     } else {
       LastStampRunStart = start;  // the first stamp of this run: no block time
@@ -129,8 +129,9 @@ public:
     const uint32_t selected = params->SelectedItems;
     // A stamp asking only for the block time shows the time since the start while it has none.
     const bool sinceStart = (selected & kSinceStart) ||
-                            ((selected & kSinceLastStamp) && !result->BlockTimeAvailable && result->StampExecuted == 1);
-    const bool sinceLast = (selected & kSinceLastStamp) && (result->BlockTimeAvailable || result->StampExecuted == 0);
+                            ((selected & kSinceLastStamp) && result->BlockTimeAvailable == 0 && result->StampExecuted == 1);
+    const bool sinceLast =
+        (selected & kSinceLastStamp) && (result->BlockTimeAvailable != 0 || result->StampExecuted == 0);
     if (sinceStart) ShowTime(IDS_SINCE_START, result->ElapsedTime, result->StampExecuted);
     if (sinceLast) ShowTime(IDS_LAST_BLOCK, result->BlockTime, result->StampExecuted);
     Link->Canvas.CurrentLine += 1;

@@ -17,16 +17,16 @@ namespace kav::control {
 namespace {
 
 const Field kParamFields[] = {
-    KAV_FIELD(EndOfTestParams, AutosaveActive, "Autosave Active", 1),
-    KAV_FIELD(EndOfTestParams, AutoCloseDialog, "Auto Close Dialog", 0),
+    KAV_FLAG(EndOfTestParams, AutosaveActive, "Autosave Active", 1),
+    KAV_FLAG(EndOfTestParams, AutoCloseDialog, "Auto Close Dialog", 0),
     KAV_FIELD(EndOfTestParams, CloseAfterTime, "Close After Time", 3000),
-    KAV_FIELD(EndOfTestParams, NanCountsAsFailed, "NAN Counts As Failed", 0),
+    KAV_FLAG(EndOfTestParams, NanCountsAsFailed, "NAN Counts As Failed", 0),
 };
 
 const Field kResultFields[] = {
     KAV_FIELD(EndOfTestResult, PassedTests, "Number of Passed Tests", 0),
     KAV_FIELD(EndOfTestResult, FailedTests, "Number of Failed Tests", 0),
-    KAV_FIELD(EndOfTestResult, Valid, "Valid", 0),
+    KAV_FLAG(EndOfTestResult, Valid, "Valid", 0),
     KAV_TEXT(EndOfTestResult, SerialNumber, "Serial Number", nullptr),
     KAV_FIELD(EndOfTestResult, SequenceTime, "Sequence Time", 0),
     KAV_FIELD(EndOfTestResult, NanTests, "Number of Tests with NAN", 0),
@@ -143,16 +143,16 @@ bool TestEndItem::EvaluateResult(void* link, void* initset, void* measset) {
       Link->AutosaveRequest = false;
       break;
     case 1: {
-      Link->CountNanAsFailed = params.NanCountsAsFailed;
+      Link->CountNanAsFailed = params.NanCountsAsFailed != 0;
       Link->SequenceEndTick = GetTickCount();
       result->SequenceTime = TickSpan(Link->SequenceStartTick, Link->SequenceEndTick);
       result->PassedTests = Link->PassedCount;
       result->FailedTests = Link->FailedCount;
       result->NanTests = Link->NanCount;
       CopyText(result->SerialNumber, sizeof result->SerialNumber, Link->MsSerialNumber.c_str());
-      result->Valid = true;
+      result->Valid = 1;
       // The sequencer turns the request into the autosave and print right after this step.
-      if (params.AutosaveActive) Link->AutosaveRequest = true;
+      if (params.AutosaveActive != 0) Link->AutosaveRequest = true;
       // Invalid results never make the device count as failed in the yield.
       SendToMainWindow(UM_COUNT_YIELD, result->FailedTests <= 0 ? 1 : 0, 0);
       break;
@@ -170,7 +170,7 @@ bool TestEndItem::DemoResult(void* link, void* initset, void* measset) { return 
 
 // Runs on the sequencer thread: the run waits until the operator (or the timer) closes it.
 void TestEndItem::ShowInfoDialog(const EndOfTestParams& params) {
-  const InfoCounts counts{Link->PassedCount, Link->FailedCount, Link->NanCount, params.NanCountsAsFailed};
+  const InfoCounts counts{Link->PassedCount, Link->FailedCount, Link->NanCount, params.NanCountsAsFailed != 0};
   dlg::DialogModel model(ModuleHandle, IDD_END_INFO, IDD_END_INFO);
   model.Label(0, IDS_INFO_PASSED);
   model.Derived(IDC_INFO_PASSED, [n = counts.passed](const dlg::DialogSession&) { return Format("%i", n); });
@@ -179,7 +179,7 @@ void TestEndItem::ShowInfoDialog(const EndOfTestParams& params) {
   model.Label(0, IDS_INFO_NAN);
   model.Derived(IDC_INFO_NAN, [n = counts.nan](const dlg::DialogSession&) { return Format("%i", n); });
   model.Button(IDC_INFO_PROCEED, IDS_INFO_PROCEED, IDOK);
-  model.autoCloseMs = params.AutoCloseDialog ? params.CloseAfterTime : 0;
+  model.autoCloseMs = params.AutoCloseDialog != 0 ? params.CloseAfterTime : 0;
   model.autoCloseId = IDC_INFO_PROCEED;
   model.background = [counts](const dlg::DialogSession&) { return InfoBackground(counts); };
   InfoDialog = &model;
@@ -201,7 +201,7 @@ bool TestEndItem::DisplayResult(void* link, void*, void* measset, int) {
   }
 
   const std::string serial = FieldText(result.SerialNumber, sizeof result.SerialNumber);
-  if (result.Valid && !serial.empty()) {
+  if (result.Valid != 0 && !serial.empty()) {
     const std::string line = Format(LoadString(ModuleHandle, IDS_SERIAL_LINE).c_str(), serial.c_str());
     switch (target) {
       case ReportTarget::TextExport: Link->ShowTestName(line.c_str(), nullptr, nullptr); break;
@@ -214,7 +214,7 @@ bool TestEndItem::DisplayResult(void* link, void*, void* measset, int) {
 
   if (target == ReportTarget::Screen)
     DrawText(*Link, kFontResultLabel, c.HeaderNameX, y(c.CurrentLine), LoadString(ModuleHandle, IDS_RESULT));
-  if (result.Valid) {
+  if (result.Valid != 0) {
     const std::string text =
         result.NanTests == 0
             ? Format(LoadString(ModuleHandle, IDS_RESULT_COUNTS).c_str(), result.PassedTests, result.FailedTests)

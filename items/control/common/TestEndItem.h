@@ -14,11 +14,11 @@ namespace kav::control {
 // Parameter block of "Test End" (12 bytes). "Extended Test End" begins its own block
 // with the same first nine bytes.
 struct EndOfTestParams {
-  bool AutosaveActive;     // request autosave and print after the run
-  bool AutoCloseDialog;    // the info dialog closes by itself
+  uint8_t AutosaveActive;     // flag: request autosave and print after the run
+  uint8_t AutoCloseDialog;    // flag: the info dialog closes by itself
   uint8_t reserved1[2];
   uint32_t CloseAfterTime;  // milliseconds
-  bool NanCountsAsFailed;  // invalid results make the run failed
+  uint8_t NanCountsAsFailed;  // flag: invalid results make the run failed
   uint8_t reserved2[3];
 };
 static_assert(sizeof(EndOfTestParams) == 12);
@@ -34,7 +34,7 @@ constexpr size_t kSharedParamBytes = 9;
 struct EndOfTestResult {
   int32_t PassedTests;
   int32_t FailedTests;
-  bool Valid;              // the block was filled by a run
+  uint8_t Valid;           // flag: the block was filled by a run
   char SerialNumber[256];
   uint8_t reserved[3];
   uint32_t SequenceTime;   // milliseconds from the run start to this item
