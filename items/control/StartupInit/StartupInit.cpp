@@ -192,6 +192,9 @@ const char* const kMonthNames[2][12] = {
 };
 
 bool ValidDate(const StartupInitResult& m) {
+  // The calendar types keep only the low byte of a month or day, so a stored 0x0202 would pass
+  // as February 2nd: the stored values are checked as they stand before they name a month.
+  if (m.Month < 1 || m.Month > 12 || m.Day < 1 || m.Day > 31) return false;
   const std::chrono::year_month_day date{std::chrono::year{m.Year}, std::chrono::month{m.Month},
                                          std::chrono::day{m.Day}};
   return date.ok();
