@@ -12,23 +12,19 @@
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
+#include "ImeiBarcodeBlocks.h"
+#include "ItemStrings.h"
+
 namespace {
 
-constexpr int IDS_DEFAULT_DESCRIPTION = 1;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_TAC_COMPARE = 23;
-constexpr int IDS_BARCODE = 24;
-constexpr int IDD_BARCODE = 1001;
-constexpr int IDS_USER_INPUT = 1001;
-constexpr int IDS_SKIP = 1002;
-constexpr int IDD_CONFIG = 2000;
-constexpr int IDS_CONFIG_CAPTION = 2000;
-constexpr int IDS_COMPARE_TAC = 2002;
-constexpr int IDS_COMPARE_IMEI = 2003;
-constexpr int IDS_CODE_AT_START = 2004;
-constexpr int IDS_CODE_IN_DIALOG = 2005;
-constexpr int IDS_GROUP_DESCRIPTION = 2010;
-constexpr int IDS_GROUP_TITLE = 2011;
+using imeibarcode::CodeFromDialog;
+using imeibarcode::CodeFromStart;
+using imeibarcode::CompareImei;
+using imeibarcode::CompareTac;
+using imeibarcode::ImeiMeas;
+using imeibarcode::ImeiParams;
+
+// Controls without a text of their own; the picture is no string of the table.
 constexpr int IDB_TESTER = 9002;
 constexpr int IDC_STATIC = -1;
 constexpr int IDC_COMPARE_MODE = 2002;
@@ -38,47 +34,21 @@ constexpr int IDC_DESCRIPTION = 7017;
 constexpr int IDC_TITLE = 7018;
 constexpr int IDC_DESCRIPTION_SHOWN = 18000;
 
-enum : int32_t { CompareTac = 0, CompareImei = 1 };
-enum : int32_t { CodeFromStart = 0, CodeFromDialog = 1 };
 constexpr uint8_t kStateCompared = 1;
 constexpr uint8_t kStateInvalid = 0xFF;
 constexpr size_t kTacLength = 8;
 
-struct ImeiParams {
-  int32_t CompareMode;
-  char Description[40];
-  char InputTitle[80];
-  int32_t CodeSource;
-};
-static_assert(sizeof(ImeiParams) == 128);
-static_assert(offsetof(ImeiParams, Description) == 4);
-static_assert(offsetof(ImeiParams, InputTitle) == 44);
-static_assert(offsetof(ImeiParams, CodeSource) == 124);
-
-struct ImeiMeas {
-  char ScannedPart[20];
-  char DevicePart[20];
-  bool CodePassed;
-  uint8_t CodeState;  // 0 not performed, 1 compared, 0xFF invalid
-  char EnteredCode[255];
-};
-static_assert(sizeof(ImeiMeas) == 297);
-static_assert(offsetof(ImeiMeas, DevicePart) == 20);
-static_assert(offsetof(ImeiMeas, CodePassed) == 40);
-static_assert(offsetof(ImeiMeas, CodeState) == 41);
-static_assert(offsetof(ImeiMeas, EnteredCode) == 42);
-
-// The description's default is string 1, filled in by LoadDefaults; a missing key reads as 0 or empty.
+// A missing key reads as 0 or empty.
 const kav::Field kParamFields[] = {
     KAV_FIELD(ImeiParams, CompareMode, "Mode", CompareImei),
-    KAV_TEXT(ImeiParams, Description, "Description", nullptr),
+    KAV_TEXT(ImeiParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_TEXT(ImeiParams, InputTitle, "Title", nullptr),
     KAV_FIELD(ImeiParams, CodeSource, "Including Dialog", CodeFromStart),
 };
 const kav::Field kMeasFields[] = {
     KAV_TEXT(ImeiMeas, ScannedPart, "Scanned IMEI", nullptr),
     KAV_TEXT(ImeiMeas, DevicePart, "Detected Signaled IMEI", nullptr),
-    KAV_FIELD(ImeiMeas, CodePassed, "Scanned Code Passed", 0),
+    KAV_FLAG(ImeiMeas, CodePassed, "Scanned Code Passed", 0),
     KAV_FIELD(ImeiMeas, CodeState, "Scanned Code Executed", 0),
     KAV_TEXT(ImeiMeas, EnteredCode, "Remark", nullptr),
 };
@@ -106,22 +76,16 @@ public:
   myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaults(kParamFields, initset);
-    kav::CopyToField(static_cast<ImeiParams*>(initset)->Description,
-                     kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-  }
-
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CONFIG_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
     model.Picture(IDB_TESTER, IDB_TESTER);
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, offsetof(ImeiParams, Description), sizeof(ImeiParams::Description));
+    model.Text(IDC_DESCRIPTION, KAV_BIND(ImeiParams, Description));
     model.Group(IDC_STATIC, IDS_GROUP_TITLE);
-    model.Text(IDC_TITLE, offsetof(ImeiParams, InputTitle), sizeof(ImeiParams::InputTitle));
-    model.Radio(IDC_COMPARE_MODE, offsetof(ImeiParams, CompareMode), kav::dlg::FieldType::Int32,
+    model.Text(IDC_TITLE, KAV_BIND(ImeiParams, InputTitle));
+    model.Radio(IDC_COMPARE_MODE, KAV_BIND(ImeiParams, CompareMode),
                 {{IDS_COMPARE_TAC, {}, CompareTac}, {IDS_COMPARE_IMEI, {}, CompareImei}});
-    model.Radio(IDC_CODE_SOURCE, offsetof(ImeiParams, CodeSource), kav::dlg::FieldType::Int32,
+    model.Radio(IDC_CODE_SOURCE, KAV_BIND(ImeiParams, CodeSource),
                 {{IDS_CODE_AT_START, {}, CodeFromStart}, {IDS_CODE_IN_DIALOG, {}, CodeFromDialog}});
     model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(ImeiParams));
@@ -169,13 +133,13 @@ public:
     kav::CopyToField(meas->ScannedPart, code);
     kav::CopyToField(meas->DevicePart, device);
     if (!valid) {
-      meas->CodePassed = false;
+      meas->CodePassed = 0;
       meas->CodeState = kStateInvalid;
       ++Link->NanCount;
       return true;
     }
     const bool passed = EqualIgnoringCase(code, device);
-    meas->CodePassed = passed;
+    meas->CodePassed = passed ? 1 : 0;
     meas->CodeState = kStateCompared;
     kav::CountVerdict(*Link, passed);
     return true;
@@ -197,7 +161,7 @@ public:
                               kav::FieldText(meas->DevicePart, sizeof meas->DevicePart).c_str());
     }
     Link->ShowTestName(ModuleHandle, IDS_TAC_COMPARE, condition.c_str(), "");
-    Link->ShowResult(false, false, false, "", kav::Flag(meas->CodePassed), meas->CodeState);
+    kav::ShowVerdict(*Link, meas->CodePassed != 0, meas->CodeState);
     Link->ShowSingleLine();
     return false;
   }
@@ -207,7 +171,7 @@ private:
   // The input dialog: OK stores the code; "Skip" leaves EnteredCode as it is.
   void AskForCode(const ImeiParams& params, ImeiMeas& meas) {
     const std::string title = kav::FieldText(params.InputTitle, sizeof params.InputTitle);
-    kav::dlg::DialogModel model(ModuleHandle, IDD_BARCODE, title.empty() ? IDS_USER_INPUT : 0, title);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_BARCODE, title.empty() ? IDD_BARCODE : 0, title);
     model.Picture(IDB_TESTER, IDB_TESTER);
     const bool ownDescription = !kav::IsDefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params.Description,
                                                            sizeof params.Description);

@@ -5,31 +5,35 @@
 #include <string>
 #include <vector>
 
+#include "ImeiBarcodeBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 namespace {
 
 using kav::test::Item;
-using kav::test::Put;
-using kav::test::PutText;
+using imeibarcode::ImeiMeas;
+using imeibarcode::ImeiParams;
+using kav::FieldText;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::SequenceHarness;
 using kav::test::StandIn;
-using kav::test::TextAt;
 
-constexpr size_t kMode = 0, kDescription = 4, kTitle = 44, kSource = 124, kParamSize = 128;
-constexpr size_t kScanned = 0, kDevice = 20, kPassed = 40, kState = 41, kEntered = 42, kMeasSize = 297;
+ImeiMeas MeasOf(const std::vector<uint8_t>& bytes) { return BlockAs<ImeiMeas>(bytes); }
 
 std::vector<uint8_t> Params(int32_t mode, int32_t source, const std::string& title = "",
                             const std::string& description = "") {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  Put(p, kMode, mode);
-  Put(p, kSource, source);
-  PutText(p, kTitle, 80, title);
-  if (!description.empty()) PutText(p, kDescription, 40, description);
-  return p;
+  auto p = kav::test::DefaultsAs<ImeiParams>(Item());
+  p.CompareMode = mode;
+  p.CodeSource = source;
+  kav::CopyToField(p.InputTitle, title);
+  if (!description.empty()) kav::CopyToField(p.Description, description);
+  return BytesOf(p);
 }
 
 // The call set-up item before it: stores the identity the phone signalled.
@@ -40,12 +44,13 @@ StandIn CallSetup(const std::string& serial) {
 TEST(ImeiBarcode, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "Compare IMEI to Scanner");
   std::vector<uint8_t> p = Item().DefaultParams();
-  ASSERT_EQ(p.size(), kParamSize);
-  EXPECT_EQ(p[kMode], 1);
-  EXPECT_EQ(TextAt(p, kDescription, 40), "Enter your description here");
-  EXPECT_EQ(TextAt(p, kTitle, 80), "");
-  EXPECT_EQ(p[kSource], 0);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(kMeasSize));
+  ASSERT_EQ(p.size(), sizeof(ImeiParams));
+  const auto defaults = BlockAs<ImeiParams>(p);
+  EXPECT_EQ(defaults.CompareMode, 1);
+  EXPECT_EQ(FieldText(defaults.Description), "Enter your description here");
+  EXPECT_EQ(FieldText(defaults.InputTitle), "");
+  EXPECT_EQ(defaults.CodeSource, 0);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), static_cast<int32_t>(sizeof(ImeiMeas)));
   EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
 }
 
@@ -100,11 +105,12 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(h.Dialogs().Log().empty());
     const std::vector<uint8_t>& m = h.Meas(item);
-    EXPECT_EQ(TextAt(m, kScanned, 20), c.scannedPart);
-    EXPECT_EQ(TextAt(m, kDevice, 20), c.devicePart);
-    EXPECT_EQ(m[kState], c.state);
-    EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
-    EXPECT_EQ(TextAt(m, kEntered, 255), "");
+    const ImeiMeas got = MeasOf(m);
+    EXPECT_EQ(FieldText(got.ScannedPart), c.scannedPart);
+    EXPECT_EQ(FieldText(got.DevicePart), c.devicePart);
+    EXPECT_EQ(got.CodeState, c.state);
+    EXPECT_EQ(got.CodePassed, c.passed ? 1 : 0);
+    EXPECT_EQ(FieldText(got.EnteredCode), "");
     EXPECT_EQ(h.Link().PassedCount, c.state == 1 && c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.state == 1 && !c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().NanCount, c.state == kNan ? 1 : 0);
@@ -119,7 +125,7 @@ TEST(ImeiBarcode, NoMainWindowMeansNoCode) {
   h.Add(&setup, nullptr, {});
   const int item = h.Add(Item(), Params(kTac, 0));
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(h.Meas(item)[kState], kNan);
+  EXPECT_EQ(MeasOf(h.Meas(item)).CodeState, kNan);
   EXPECT_EQ(h.Link().NanCount, 1);
 }
 
@@ -178,9 +184,10 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
     EXPECT_EQ(skipText, "Skip");
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
     const std::vector<uint8_t>& m = h.Meas(item);
-    EXPECT_EQ(TextAt(m, kEntered, 255), c.entered);
-    EXPECT_EQ(m[kState], c.state);
-    EXPECT_EQ(m[kPassed], c.passed ? 1 : 0);
+    const ImeiMeas got = MeasOf(m);
+    EXPECT_EQ(FieldText(got.EnteredCode), c.entered);
+    EXPECT_EQ(got.CodeState, c.state);
+    EXPECT_EQ(got.CodePassed, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 1);
   }
 }
@@ -197,9 +204,10 @@ TEST(ImeiBarcode, TheInputTakesAtMost254Characters) {
   h.Add(&setup, nullptr, {});
   const int item = h.Add(Item(), Params(kTac, 1));
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(TextAt(h.Meas(item), kEntered, 255), "12345678" + std::string(246, '0'));
-  EXPECT_EQ(h.Meas(item)[kState], 1);
-  EXPECT_EQ(h.Meas(item)[kPassed], 1);
+  const ImeiMeas got = MeasOf(h.Meas(item));
+  EXPECT_EQ(FieldText(got.EnteredCode), "12345678" + std::string(246, '0'));
+  EXPECT_EQ(got.CodeState, 1);
+  EXPECT_EQ(got.CodePassed, 1);
 }
 
 struct ReportCase {
@@ -210,13 +218,13 @@ struct ReportCase {
 
 std::vector<uint8_t> Meas(const std::string& scanned, const std::string& device, bool passed, uint8_t state,
                           const std::string& entered) {
-  std::vector<uint8_t> m(kMeasSize, 0);
-  PutText(m, kScanned, 20, scanned);
-  PutText(m, kDevice, 20, device);
-  m[kPassed] = passed;
-  m[kState] = state;
-  PutText(m, kEntered, 255, entered);
-  return m;
+  ImeiMeas m{};
+  kav::CopyToField(m.ScannedPart, scanned);
+  kav::CopyToField(m.DevicePart, device);
+  m.CodePassed = passed ? 1 : 0;
+  m.CodeState = state;
+  kav::CopyToField(m.EnteredCode, entered);
+  return BytesOf(m);
 }
 
 // Header entry, rule, test name with the two parts, the verdict, rule; drawn at the first of two calls.
@@ -265,7 +273,7 @@ TEST(ImeiBarcode, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Scanned_IMEI", "Detected_Signaled_IMEI", "Scanned_Code_Passed",
                                              "Scanned_Code_Executed", "Remark"}));
   EXPECT_EQ(link.ParamValues, (kav::StringList{"12345678", "12345678", "1", "1", "12345678ABC"}));
-  std::vector<uint8_t> back(kMeasSize, 0);
+  std::vector<uint8_t> back(sizeof(ImeiMeas), 0);
   link.ParamDefaults = true;
   item->LoadMeasdata(&link, p.data(), back.data());
   EXPECT_EQ(back, m);
@@ -275,7 +283,7 @@ TEST(ImeiBarcode, StoresItsKeysInOrder) {
   link.ParamDefaults = true;
   std::vector<uint8_t> params = p;
   item->LoadParameter(&link, params.data());
-  EXPECT_EQ(params, std::vector<uint8_t>(kParamSize, 0));
+  EXPECT_EQ(params, std::vector<uint8_t>(sizeof(ImeiParams), 0));
 }
 
 TEST(ImeiBarcode, ConfigurationDialog) {
