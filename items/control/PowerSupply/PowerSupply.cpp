@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -9,62 +11,24 @@
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 
+#include "ItemStrings.h"
+#include "PowerSupplyBlocks.h"
+
 namespace {
 
-constexpr int IDS_CHANNEL_A_ON = 17;
-constexpr int IDS_CHANNEL_A_OFF = 18;
-constexpr int IDS_SWITCH_OFF = 19;
-constexpr int IDS_LIMITED = 20;
-constexpr int IDS_CHANNEL_B_ON = 21;
-constexpr int IDS_CHANNEL_B_OFF = 22;
-constexpr int IDS_NAME = 1;
-constexpr int IDS_BAD_VALUE_AT_RUN = 23;
-constexpr int IDS_BAD_VALUE_IN_DIALOG = 24;
-constexpr int IDD_AMVO_SETTING = 9001;
-constexpr int IDS_CAPTION = 9001;
-constexpr int IDS_CHANNEL_A = 9011;
-constexpr int IDS_CHANNEL_B = 9012;
-constexpr int IDS_ENABLE = 9009;
-constexpr int IDS_VOLTAGE_GROUP = 9013;
-constexpr int IDS_VOLTAGE = 9014;
-constexpr int IDS_CURRENT_GROUP = 9015;
-constexpr int IDS_CURRENT = 9016;
-constexpr int IDS_LIMIT_MODE = 9029;
-constexpr int IDS_SWITCH_OFF_MODE = 9030;
+using powersupply::AmvoMeas;
+using powersupply::AmvoParams;
+using powersupply::kLimiterSwitchOff;
+
+// Dialog controls without a text of their own.
 constexpr int IDB_TESTER = 9002;
 constexpr int IDC_STATIC = -1;
 
 constexpr const char* kDeviceName = "Amvo2";
-constexpr int32_t kLimiterSwitchOff = 1;
-
-struct AmvoParams {
-  bool EnableA;
-  bool EnableB;
-  uint8_t reserved[6];  // never written: they only align the doubles
-  double MaxCurrentA;   // mA
-  double MaxCurrentB;
-  double VoltageA;      // V
-  double VoltageB;
-  int32_t LimiterA;     // 1 switch the channel off at the limit, anything else limit the current
-  int32_t LimiterB;
-};
-static_assert(sizeof(AmvoParams) == 48);
-static_assert(offsetof(AmvoParams, EnableB) == 1);
-static_assert(offsetof(AmvoParams, MaxCurrentA) == 8);
-static_assert(offsetof(AmvoParams, MaxCurrentB) == 16);
-static_assert(offsetof(AmvoParams, VoltageA) == 24);
-static_assert(offsetof(AmvoParams, VoltageB) == 32);
-static_assert(offsetof(AmvoParams, LimiterA) == 40);
-static_assert(offsetof(AmvoParams, LimiterB) == 44);
-
-struct AmvoMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(AmvoMeas) == 1);
 
 const kav::Field kParamFields[] = {
-    KAV_FIELD(AmvoParams, EnableA, "Enable Channel A", true),
-    KAV_FIELD(AmvoParams, EnableB, "Enable Channel B", false),
+    KAV_FLAG(AmvoParams, EnableA, "Enable Channel A", true),
+    KAV_FLAG(AmvoParams, EnableB, "Enable Channel B", false),
     KAV_FIELD(AmvoParams, MaxCurrentA, "Maximum Current Channel A", 500.0),
     KAV_FIELD(AmvoParams, MaxCurrentB, "Maximum Current Channel B", 500.0),
     KAV_FIELD(AmvoParams, VoltageA, "Voltage Channel A", 3.6),
@@ -82,10 +46,10 @@ struct Channel {
   int32_t limiter;
 };
 Channel ChannelA(const AmvoParams& p) {
-  return {"A", kav::Flag(p.EnableA), p.VoltageA, p.MaxCurrentA, p.LimiterA};
+  return {"A", p.EnableA != 0, p.VoltageA, p.MaxCurrentA, p.LimiterA};
 }
 Channel ChannelB(const AmvoParams& p) {
-  return {"B", kav::Flag(p.EnableB), p.VoltageB, p.MaxCurrentB, p.LimiterB};
+  return {"B", p.EnableB != 0, p.VoltageB, p.MaxCurrentB, p.LimiterB};
 }
 
 // A supply must never be sent a negative or non-numeric setting.
@@ -110,44 +74,41 @@ public:
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_AMVO_SETTING, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_AMVO_SETTING, IDD_AMVO_SETTING);
     model.Picture(IDB_TESTER, IDB_TESTER);
     struct Ids {
       int group, enable, voltage, current, limiter;
-      size_t enableAt, voltageAt, currentAt, limiterAt;
+      kav::dlg::Binding enableAt, voltageAt, currentAt, limiterAt;
     };
     const Ids channels[] = {
-        {IDS_CHANNEL_A, 9009, 7003, 7002, 9029, offsetof(AmvoParams, EnableA), offsetof(AmvoParams, VoltageA),
-         offsetof(AmvoParams, MaxCurrentA), offsetof(AmvoParams, LimiterA)},
-        {IDS_CHANNEL_B, 9010, 7004, 7005, 9031, offsetof(AmvoParams, EnableB), offsetof(AmvoParams, VoltageB),
-         offsetof(AmvoParams, MaxCurrentB), offsetof(AmvoParams, LimiterB)},
+        {IDS_CHANNEL_A, 9009, 7003, 7002, 9029, KAV_BIND(AmvoParams, EnableA), KAV_BIND(AmvoParams, VoltageA),
+         KAV_BIND(AmvoParams, MaxCurrentA), KAV_BIND(AmvoParams, LimiterA)},
+        {IDS_CHANNEL_B, 9010, 7004, 7005, 9031, KAV_BIND(AmvoParams, EnableB), KAV_BIND(AmvoParams, VoltageB),
+         KAV_BIND(AmvoParams, MaxCurrentB), KAV_BIND(AmvoParams, LimiterB)},
     };
     for (const Ids& c : channels) {
       model.Group(IDC_STATIC, c.group);
-      model.Check(c.enable, IDS_ENABLE, static_cast<long>(c.enableAt));
+      model.Check(c.enable, IDS_ENABLE, c.enableAt);
       model.Group(IDC_STATIC, IDS_VOLTAGE_GROUP);
       model.Label(IDC_STATIC, IDS_VOLTAGE);
-      model.Double(c.voltage, static_cast<long>(c.voltageAt));
+      model.Double(c.voltage, c.voltageAt);
       model.Group(IDC_STATIC, IDS_CURRENT_GROUP);
       model.Label(IDC_STATIC, IDS_CURRENT);
-      model.Double(c.current, static_cast<long>(c.currentAt));
-      model.Radio(c.limiter, static_cast<long>(c.limiterAt), kav::dlg::FieldType::Int32,
-                  {{IDS_LIMIT_MODE, {}, 0}, {IDS_SWITCH_OFF_MODE, {}, kLimiterSwitchOff}});
+      model.Double(c.current, c.currentAt);
+      model.Radio(c.limiter, c.limiterAt, {{IDS_LIMIT_MODE, {}, 0}, {IDS_SWITCH_OFF_MODE, {}, kLimiterSwitchOff}});
     }
     // OK refuses negative settings with the item's own message before the usual checks
-    // (a text that is no number gets the standard message from those).
+    // (a text that is no number gets the standard message from those). The OK button
+    // carries no result of its own: its click hands over to the session's OK.
     const kav::ModuleHandle module = ModuleHandle;
-    model.Button(kav::IDOK, 0, 0, "OK").onClick = [module](kav::dlg::DialogSession& s) {
-      s.Refresh();
-      for (size_t at : {offsetof(AmvoParams, VoltageA), offsetof(AmvoParams, VoltageB),
-                        offsetof(AmvoParams, MaxCurrentA), offsetof(AmvoParams, MaxCurrentB)}) {
-        if (s.WorkingField<double>(static_cast<long>(at)) < 0.0) {
-          kav::MessageBox(kav::LoadString(module, IDS_BAD_VALUE_IN_DIALOG), "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
-          return;
-        }
-      }
-      s.Ok();
+    model.okGuard = [module](const kav::dlg::DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+      AmvoParams p;
+      std::memcpy(&p, s.Working(), sizeof p);
+      for (double value : {p.VoltageA, p.VoltageB, p.MaxCurrentA, p.MaxCurrentB})
+        if (value < 0.0) return kav::dlg::Refusal{kav::LoadString(module, IDS_BAD_VALUE_IN_DIALOG)};
+      return std::nullopt;
     };
+    model.Button(kav::IDOK, 0, 0, "OK").onClick = [](kav::dlg::DialogSession& s) { s.Ok(); };
     model.Button(kav::IDCANCEL, 0, kav::IDCANCEL);
     kav::dlg::RunDialog(model, initset, sizeof(AmvoParams));
   }

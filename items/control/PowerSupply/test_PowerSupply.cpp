@@ -11,16 +11,17 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
+#include "PowerSupplyBlocks.h"
+
 namespace {
 
 using kav::test::Channel;
 using kav::test::Item;
 using kav::test::Marker;
-using kav::test::Put;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::SequenceHarness;
-
-constexpr size_t kEnableA = 0, kEnableB = 1, kCurrentA = 8, kCurrentB = 16, kVoltageA = 24, kVoltageB = 32,
-                 kLimiterA = 40, kLimiterB = 44, kParamSize = 48;
+using powersupply::AmvoParams;
 
 struct Settings {
   bool enableA = true, enableB = false;
@@ -29,15 +30,12 @@ struct Settings {
 };
 
 std::vector<uint8_t> Params(const Settings& s) {
-  std::vector<uint8_t> p(kParamSize, 0);
-  p[kEnableA] = s.enableA, p[kEnableB] = s.enableB;
-  Put(p, kCurrentA, s.currentA);
-  Put(p, kCurrentB, s.currentB);
-  Put(p, kVoltageA, s.voltageA);
-  Put(p, kVoltageB, s.voltageB);
-  Put(p, kLimiterA, s.limiterA);
-  Put(p, kLimiterB, s.limiterB);
-  return p;
+  AmvoParams p{};
+  p.EnableA = s.enableA ? 1 : 0, p.EnableB = s.enableB ? 1 : 0;
+  p.MaxCurrentA = s.currentA, p.MaxCurrentB = s.currentB;
+  p.VoltageA = s.voltageA, p.VoltageB = s.voltageB;
+  p.LimiterA = s.limiterA, p.LimiterB = s.limiterB;
+  return BytesOf(p);
 }
 
 TEST(PowerSupply, NameAndDefaults) {
@@ -187,9 +185,10 @@ TEST(PowerSupply, RefusesToSendNegativeOrNonNumericSettings) {
 // A binary file may hold any byte in a flag: every byte but 0 switches the channel on,
 // for the commands, the check of the values and the report alike.
 TEST(PowerSupply, AnyNonZeroEnableByteSwitchesTheChannelOn) {
-  std::vector<uint8_t> p = Params(Settings{});
-  p[kEnableA] = 2;
-  p[kEnableB] = 0x80;
+  auto block = BlockAs<AmvoParams>(Params(Settings{}));
+  block.EnableA = 2;
+  block.EnableB = 0x80;
+  std::vector<uint8_t> p = BytesOf(block);
   SequenceHarness h;
   h.Add(Item(), p);
   h.Expect({{Channel::Aux1, "*CLS;*RST", ""},
@@ -205,8 +204,8 @@ TEST(PowerSupply, AnyNonZeroEnableByteSwitchesTheChannelOn) {
   EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()),
             (std::vector<std::string>{"Amvo2: Channel A: 3.6 Volt, Current Limit: 500.0 mA, Protection: Limited",
                                       "Amvo2: Channel B: 5.0 Volt, Current Limit: 500.0 mA, Protection: Limited"}));
-  double negative = -1.0;
-  std::memcpy(&p[kVoltageB], &negative, 8);
+  block.VoltageB = -1.0;
+  p = BytesOf(block);
   SequenceHarness refused;
   refused.Add(Item(), p);
   ASSERT_TRUE(refused.Run());
@@ -233,7 +232,7 @@ TEST(PowerSupply, StoresItsKeysInOrder) {
   link.ParamDefaults = true;
   std::vector<uint8_t> back = p;
   item->LoadParameter(&link, back.data());
-  EXPECT_EQ(back, std::vector<uint8_t>(kParamSize, 0));
+  EXPECT_EQ(back, std::vector<uint8_t>(sizeof(AmvoParams), 0));
 }
 
 // The dialog: values as shown, refusals, what OK stores.
