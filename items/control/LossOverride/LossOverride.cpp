@@ -21,25 +21,20 @@
 #include "kav/Messages.h"
 #include "kav/Trace.h"
 
+#include "ItemStrings.h"
+#include "LossOverrideBlocks.h"
+
 namespace {
 
-constexpr int IDS_SET = 3;
-constexpr int IDS_TOO_FEW_VALUES = 4;
-constexpr int IDS_NAME_NOT_PLAIN = 5;
-constexpr int IDS_SERIAL_NOT_USABLE = 6;
-constexpr int IDS_WRITE_FAILED = 7;
-constexpr int IDS_NAME = 22;
-constexpr int IDD_ATTENUATION = 136;
+using lossoverride::LossOverrideMeas;
+using lossoverride::LossOverrideParams;
+
+// Controls without a text of their own (the labelled ones take their ids from the string table).
 constexpr int IDC_PICTURE = 137;
 constexpr int IDB_TESTER = 137;
 constexpr int IDC_STATIC = -1;
 constexpr int IDC_SET = 3;
-constexpr int IDC_ATT_IN = 7009;
-constexpr int IDC_POSITION = 7010;
 constexpr int IDC_SPIN = 12000;
-constexpr int IDC_SERIAL = 12001;
-constexpr int IDC_SEQUENCE = 12002;
-constexpr int IDC_ATT_OUT = 12003;
 constexpr int IDC_FOUND_IN = 12004;
 constexpr int IDC_FOUND_OUT = 12005;
 
@@ -47,26 +42,9 @@ constexpr const char* kDemoSerial = "123456/123";
 constexpr uint32_t kMinPosition = 1;
 constexpr uint32_t kMaxPosition = 10000;
 
-struct LossOverrideParams {
-  char DetectedSerial[40];
-  char EnteredSequenceName[80];
-  char EnteredSerial[11];
-  uint8_t reserved;
-  uint32_t EnteredStep;
-};
-static_assert(sizeof(LossOverrideParams) == 136);
-static_assert(offsetof(LossOverrideParams, EnteredSequenceName) == 40);
-static_assert(offsetof(LossOverrideParams, EnteredSerial) == 120);
-static_assert(offsetof(LossOverrideParams, EnteredStep) == 132);
-
-// Never written or read: the item has no results.
-struct LossOverrideMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(LossOverrideMeas) == 1);
-
+// The serial found in the last run stays when defaults are loaded.
 const kav::Field kParamFields[] = {
-    KAV_TEXT(LossOverrideParams, DetectedSerial, "Detected Dorn Serial Number", nullptr),
+    KAV_TEXT(LossOverrideParams, DetectedSerial, "Detected Dorn Serial Number", nullptr).Keep(),
     KAV_TEXT(LossOverrideParams, EnteredSequenceName, "Entered Sequence Name", nullptr),
     KAV_TEXT(LossOverrideParams, EnteredSerial, "Entered Dorn Serial Number", kDemoSerial),
     KAV_FIELD(LossOverrideParams, EnteredStep, "Entered Step", 2),
@@ -155,6 +133,14 @@ struct AttenuationMembers {
   double AttIn;
   double AttOut;
 };
+// The dialog's own rows: it binds its controls to them; none is stored.
+const kav::Field kMemberRows[] = {
+    KAV_TEXT(AttenuationMembers, Serial, "Serial", nullptr),
+    KAV_TEXT(AttenuationMembers, SequenceName, "Sequence Name", nullptr),
+    KAV_FIELD(AttenuationMembers, Position, "Position", 0),
+    KAV_FIELD(AttenuationMembers, AttIn, "Attenuation In", 0),
+    KAV_FIELD(AttenuationMembers, AttOut, "Attenuation Out", 0),
+};
 
 class AttenuationDialog {
 public:
@@ -169,16 +155,15 @@ public:
 
   bool Run(LossOverrideParams& p) {
     using kav::dlg::DialogSession;
-    using kav::dlg::FieldType;
-    using M = AttenuationMembers;
+    auto member = [](const char* key) { return kav::Bind(kMemberRows, key); };
     kav::dlg::DialogModel model(module_, IDD_ATTENUATION, IDD_ATTENUATION);
     model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Label(IDC_STATIC, IDC_SERIAL);
-    model.Text(IDC_SERIAL, offsetof(M, Serial), sizeof members_.Serial);
+    model.Text(IDC_SERIAL, member("Serial"));
     model.Label(IDC_STATIC, IDC_SEQUENCE);
-    model.Text(IDC_SEQUENCE, offsetof(M, SequenceName), sizeof members_.SequenceName);
+    model.Text(IDC_SEQUENCE, member("Sequence Name"));
     model.Label(IDC_STATIC, IDC_POSITION);
-    model.UInt(IDC_POSITION, offsetof(M, Position), FieldType::UInt32, kMinPosition, kMaxPosition).onChange =
+    model.UInt(IDC_POSITION, member("Position"), kMinPosition, kMaxPosition).onChange =
         [this](DialogSession& s) {
           // Half-typed numbers wait for the next key.
           const std::string text = s.GetText(IDC_POSITION);
@@ -187,10 +172,10 @@ public:
     model.Spin(IDC_SPIN, IDC_POSITION);
     auto never = [](const DialogSession&) { return false; };
     model.Label(IDC_STATIC, IDC_ATT_IN);
-    model.Double(IDC_ATT_IN, offsetof(M, AttIn)).format = "%.15g";
+    model.Double(IDC_ATT_IN, member("Attenuation In")).format = "%.15g";
     model.Check(IDC_FOUND_IN, 0, -1).enabled = never;
     model.Label(IDC_STATIC, IDC_ATT_OUT);
-    model.Double(IDC_ATT_OUT, offsetof(M, AttOut)).format = "%.15g";
+    model.Double(IDC_ATT_OUT, member("Attenuation Out")).format = "%.15g";
     model.Check(IDC_FOUND_OUT, 0, -1).enabled = never;
     model.Button(IDC_SET, IDS_SET, 0).onClick = [this](DialogSession& s) { Set(s); };
     model.OkCancel();
@@ -274,14 +259,6 @@ class myTestItem : public kav::TableItem<LossOverrideParams, LossOverrideMeas> {
 public:
   myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  // The serial found in the last run stays.
-  void LoadDefaults(void* initset) override {
-    auto* p = static_cast<LossOverrideParams*>(initset);
-    kav::CopyText(p->EnteredSequenceName, sizeof p->EnteredSequenceName, "");
-    kav::CopyText(p->EnteredSerial, sizeof p->EnteredSerial, kDemoSerial);
-    p->EnteredStep = 2;
-  }
 
   void ConfigureTest(void* initset) override {
     auto* p = static_cast<LossOverrideParams*>(initset);

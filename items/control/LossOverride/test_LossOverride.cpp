@@ -10,8 +10,11 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "LossOverrideBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Files.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/PathLossRecords.h"
 
 namespace {
@@ -19,21 +22,22 @@ namespace {
 using kav::test::Channel;
 using kav::test::Item;
 using kav::test::Marker;
-using kav::test::Put;
-using kav::test::PutText;
 using kav::test::SequenceHarness;
-using kav::test::TextAt;
 
-constexpr size_t kSerialAt = 0, kNameAt = 40, kEnteredSerialAt = 120, kStepAt = 132;
+using lossoverride::LossOverrideParams;
+
+std::string DetectedSerial(const std::vector<uint8_t>& params) {
+  return kav::FieldText(kav::test::BlockAs<LossOverrideParams>(params).DetectedSerial);
+}
 
 std::vector<uint8_t> Params(const std::string& detected, const std::string& name, const std::string& serial,
                             uint32_t step) {
-  std::vector<uint8_t> p(136, 0);
-  PutText(p, kSerialAt, 40, detected);
-  PutText(p, kNameAt, 80, name);
-  PutText(p, kEnteredSerialAt, 11, serial);
-  Put(p, kStepAt, step);
-  return p;
+  LossOverrideParams p{};
+  kav::CopyToField(p.DetectedSerial, detected);
+  kav::CopyToField(p.EnteredSequenceName, name);
+  kav::CopyToField(p.EnteredSerial, serial);
+  p.EnteredStep = step;
+  return kav::test::BytesOf(p);
 }
 
 using Request = std::tuple<int32_t, double, double>;
@@ -140,7 +144,7 @@ TEST_F(LossOverrideTest, AppliesTheTestersSectionFromItsOwnPositionOn) {
     if (!c.demo) h.Expect({{Channel::Tester, "*IDN?", c.idn}});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(sent, c.requests);
-    EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), c.detected);
+    EXPECT_EQ(DetectedSerial(h.Params(index)), c.detected);
     EXPECT_TRUE(h.Dialogs().Log().empty()) << "no message";
     // The item's two steps: the identity query, then the file without a command.
     std::vector<int> own;
@@ -181,7 +185,7 @@ TEST_F(LossOverrideTest, TooFewValuesInTheIdentityEndTheItem) {
     EXPECT_EQ(shown[0].kind, "message");
     EXPECT_EQ(shown[0].text, "The number of return values was unexpected low !");
     EXPECT_EQ(shown[0].type, kav::MB_OK);
-    EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), "before");
+    EXPECT_EQ(DetectedSerial(h.Params(index)), "before");
     EXPECT_TRUE(h.Port().Log().empty());
   }
 }
@@ -193,8 +197,9 @@ TEST_F(LossOverrideTest, ALongSerialIsCutToItsField) {
   int index = h.Add(Item(), Params("", "", "", 2));
   h.Expect({{Channel::Tester, "*IDN?", "a,b," + std::string(60, 's') + ",d"}});
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(TextAt(h.Params(index), kSerialAt, 40), std::string(39, 's'));
-  EXPECT_EQ(h.Params(index)[39], 0);
+  const auto params = kav::test::BlockAs<LossOverrideParams>(h.Params(index));
+  EXPECT_EQ(kav::FieldText(params.DetectedSerial), std::string(39, 's'));
+  EXPECT_EQ(params.DetectedSerial[39], 0);
 }
 
 TEST(LossOverride, DefaultsKeepTheDetectedSerialAndKeysInOrder) {
@@ -211,7 +216,7 @@ TEST(LossOverride, DefaultsKeepTheDetectedSerialAndKeysInOrder) {
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Detected_Dorn_Serial_Number", "Entered_Sequence_Name",
                                              "Entered_Dorn_Serial_Number", "Entered_Step"}));
   EXPECT_EQ(link.ParamValues, (kav::StringList{"123456/123", "SEQ1", "999999/999", "17"}));
-  std::vector<uint8_t> back(136, 0);
+  std::vector<uint8_t> back(sizeof(LossOverrideParams), 0);
   item->LoadParameter(&link, back.data());
   EXPECT_EQ(back, params);
 }
