@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -12,22 +11,20 @@
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
+#include "ItemStrings.h"
+#include "SerialRawAuxBlocks.h"
+
 namespace {
 
-using kav::Flag;
+using serialraw::kBytes;
+using serialraw::SerialRawMeas;
+using serialraw::SerialRawParams;
 
-constexpr int IDS_DEFAULT_DESCRIPTION = 1;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_CAPTION = 9001;
-constexpr int IDS_GROUP_COMMAND = 9101;
-constexpr int IDS_GROUP_DESCRIPTION = 9102;
-constexpr int IDD_DIRECT_COMMAND = 9001;
+// Dialog controls without a text of their own.
 constexpr int IDB_TESTER = 7001;
 constexpr int IDC_DESCRIPTION = 9019;
-constexpr int IDC_VIEW_IN_REPORT = 28000;
 constexpr int IDC_ROW_LABEL = 9110;  // five labels "0000:" ... "0040:"
 
-constexpr int kBytes = 80;
 constexpr int kRowBytes = 16;
 constexpr int kRows = kBytes / kRowBytes;
 
@@ -41,35 +38,17 @@ constexpr int kCellIds[kBytes] = {
 };
 constexpr int kDisplayIds[kRows] = {9000, 9006, 9007, 9008, 9009};
 
-struct SerialRawParams {
-  char Description[40];
-  uint8_t Command[kBytes];
-  int32_t CommandLength;
-  bool ViewInReport;
-  uint8_t reserved[3];
-};
-static_assert(sizeof(SerialRawParams) == 128);
-static_assert(offsetof(SerialRawParams, Command) == 40);
-static_assert(offsetof(SerialRawParams, CommandLength) == 120);
-static_assert(offsetof(SerialRawParams, ViewInReport) == 124);
-
-struct SerialRawMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(SerialRawMeas) == 1);
-
-// The description's default is string 1, filled in by LoadDefaults.
+// LoadDefaults leaves "View in Report" as the block has it.
 const kav::Field kParamFields[] = {
-    KAV_TEXT(SerialRawParams, Description, "Description", nullptr),
+    KAV_TEXT(SerialRawParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_FIELD(SerialRawParams, Command, "Command", 0),
     KAV_FIELD(SerialRawParams, CommandLength, "Command Length", 0),
-    KAV_FIELD(SerialRawParams, ViewInReport, "View in Report", 0),
+    KAV_FLAG(SerialRawParams, ViewInReport, "View in Report", 0).Keep(),
 };
-// LoadDefaults leaves "View in Report" as the block has it.
-constexpr size_t kDefaultedFields = 3;
 
 // The hex editor's own members: the text of every byte field, the description and
-// the check box. The parameter block changes only when the dialog ends with OK.
+// the check box. The parameter block changes only when the dialog ends with OK. These
+// copies are no stored fields, so no row gives their bindings: the controls take their places here.
 struct HexEditorBlock {
   char Cells[kBytes][3];  // at most two characters each
   char Description[40];
@@ -136,12 +115,6 @@ public:
   myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaults(std::span(kParamFields).first(kDefaultedFields), initset);
-    auto* params = static_cast<SerialRawParams*>(initset);
-    kav::CopyToField(params->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-  }
-
   const char* GetDescription(void* initset) override {
     auto* params = static_cast<SerialRawParams*>(initset);
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
@@ -153,9 +126,9 @@ public:
     const int length = ClampedLength(params->CommandLength);
     for (int i = 0; i < length; ++i) kav::FormatTo(editor.Cells[i], sizeof editor.Cells[i], "%02X", params->Command[i]);
     kav::CopyToField(editor.Description, kav::FieldText(params->Description, sizeof params->Description));
-    editor.ViewInReport = Flag(params->ViewInReport);
+    editor.ViewInReport = params->ViewInReport != 0;
 
-    kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDD_DIRECT_COMMAND);
     model.Picture(IDB_TESTER, IDB_TESTER);
     model.Group(IDS_GROUP_COMMAND, IDS_GROUP_COMMAND);
     for (int row = 0; row < kRows; ++row) {
@@ -186,7 +159,7 @@ public:
     }
     params->CommandLength = CountedBytes(editor);
     kav::CopyToField(params->Description, kav::FieldText(editor.Description, sizeof editor.Description));
-    params->ViewInReport = Flag(editor.ViewInReport);
+    params->ViewInReport = editor.ViewInReport ? 1 : 0;
   }
 
   // The sequencer turns the hex text into bytes and writes them without waiting.
@@ -213,7 +186,7 @@ public:
     Use(link);
     const auto* params = static_cast<const SerialRawParams*>(initset);
     if (part == 0)
-      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, Flag(params->ViewInReport),
+      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->ViewInReport != 0,
                                params->Description, sizeof params->Description);
     return true;
   }

@@ -1,6 +1,7 @@
 // "AUX RS232 Binary Command" through the item harness: the hex text it queues, its report heading, keys and hex editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,17 +10,18 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
+#include "SerialRawAuxBlocks.h"
+
 namespace {
 
 using kav::test::Channel;
-using kav::test::Get;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::Item;
-using kav::test::Put;
-using kav::test::PutText;
 using kav::test::SequenceHarness;
+using serialraw::SerialRawParams;
 
-// Offsets of the stored parameter block.
-constexpr size_t kDescription = 0, kCommand = 40, kLength = 120, kView = 124, kParamSize = 128;
+constexpr size_t kParamSize = sizeof(SerialRawParams);
 
 // The byte fields of the first row and of the first field of each other row.
 constexpr int kRow0[16] = {9001, 7011, 7012, 7013, 7027, 7028, 7030, 7031, 7032, 7033, 7034, 7035, 7036, 7037, 7038, 7039};
@@ -44,15 +46,25 @@ int Cell(int i) {
 
 std::vector<uint8_t> Params(const std::vector<uint8_t>& bytes, int32_t length, const std::string& description = "",
                             bool view = false) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  if (!bytes.empty()) std::memcpy(&p[kCommand], bytes.data(), std::min<size_t>(bytes.size(), 80));
-  Put(p, kLength, length);
-  if (!description.empty()) PutText(p, kDescription, 40, description);
-  p[kView] = view ? 1 : 0;
-  return p;
+  auto p = kav::test::DefaultsAs<SerialRawParams>(Item());
+  if (!bytes.empty()) std::memcpy(p.Command, bytes.data(), std::min<size_t>(bytes.size(), 80));
+  p.CommandLength = length;
+  if (!description.empty()) {
+    // A text that fills the field gets no terminator.
+    std::memset(p.Description, 0, sizeof p.Description);
+    std::memcpy(p.Description, description.data(), std::min(description.size(), sizeof p.Description));
+  }
+  p.ViewInReport = view ? 1 : 0;
+  return BytesOf(p);
 }
 
-int32_t Length(const std::vector<uint8_t>& p) { return Get<int32_t>(p, kLength); }
+SerialRawParams Block(const std::vector<uint8_t>& p) { return BlockAs<SerialRawParams>(p); }
+int32_t Length(const std::vector<uint8_t>& p) { return Block(p).CommandLength; }
+// The first `count` bytes of the stored command.
+std::vector<uint8_t> Command(const std::vector<uint8_t>& p, size_t count = serialraw::kBytes) {
+  const SerialRawParams block = Block(p);
+  return std::vector<uint8_t>(block.Command, block.Command + count);
+}
 
 TEST(SerialRawAux, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "AUX RS232 Binary Command");
@@ -62,10 +74,10 @@ TEST(SerialRawAux, NameAndDefaults) {
   // "View in Report" and the reserved bytes keep what the block holds.
   std::vector<uint8_t> block(kParamSize, 0xAB);
   Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(block[kView], 0xAB);
-  EXPECT_EQ(block[125], 0xAB);
+  EXPECT_EQ(Block(block).ViewInReport, 0xAB);
+  EXPECT_EQ(Block(block).reserved[0], 0xAB);
   EXPECT_EQ(Length(block), 0);
-  EXPECT_EQ(std::vector<uint8_t>(block.begin() + kCommand, block.begin() + kLength), std::vector<uint8_t>(80, 0));
+  EXPECT_EQ(Command(block), std::vector<uint8_t>(80, 0));
 }
 
 std::string Repeat(const std::string& text, int times) {
@@ -146,8 +158,9 @@ TEST(SerialRawAux, ReportShowsAChangedDescriptionWhenAsked) {
   // Any byte but 0 in the flag (a binary file may hold one) asks for the heading.
   SequenceHarness h;
   std::vector<uint8_t> p = Params({0x41}, 1, "Modem reset", false);
-  p[kView] = 0x02;
-  h.Add(Item(), p);
+  auto flagged = Block(p);
+  flagged.ViewInReport = 0x02;
+  h.Add(Item(), BytesOf(flagged));
   h.Expect({{Channel::AuxSerial, "41", ""}});
   ASSERT_TRUE(h.Run());
   EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()), std::vector<std::string>{"Modem reset"});
@@ -186,10 +199,10 @@ TEST(SerialRawAux, StoresItsKeysInOrder) {
   std::vector<uint8_t> back(kParamSize, 0xEE);
   item->LoadParameter(&link, back.data());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.data())), "From file");
-  EXPECT_EQ(std::vector<uint8_t>(back.begin() + kCommand, back.begin() + kCommand + 4), (std::vector<uint8_t>{1, 2, 3, 0}));
-  EXPECT_EQ(back[kCommand + 79], 0);
+  EXPECT_EQ(Command(back, 4), (std::vector<uint8_t>{1, 2, 3, 0}));
+  EXPECT_EQ(Block(back).Command[79], 0);
   EXPECT_EQ(Length(back), 3);
-  EXPECT_EQ(back[kView], 0);
+  EXPECT_EQ(Block(back).ViewInReport, 0);
 
   // The measurement block has no keys.
   link.ClearParams();
@@ -233,7 +246,7 @@ TEST_F(HexEditor, FourBytesAtTheStartMakeAnAtCommand) {
   EXPECT_EQ(Length(p), 4);
   std::vector<uint8_t> command(80, 0xFF);
   command[0] = 0x41, command[1] = 0x54, command[2] = 0x3F, command[3] = 0x0D;
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCommand, p.begin() + kLength), command);
+  EXPECT_EQ(Command(p), command);
 
   SequenceHarness h;
   h.Add(Item(), p);
@@ -255,7 +268,7 @@ TEST_F(HexEditor, TypedDigitsBecomeUpperCaseAndOtherCharactersAreIgnored) {
     s.Click(kav::IDOK);
   });
   EXPECT_EQ(Length(p), 3);
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCommand, p.begin() + kCommand + 4),
+  EXPECT_EQ(Command(p, 4),
             (std::vector<uint8_t>{0xAB, 0x1C, 0xF0, 0xFF}));
 }
 
@@ -273,9 +286,9 @@ TEST_F(HexEditor, AnIncompleteFieldEndsTheCommand) {
     s.Click(kav::IDOK);
   });
   EXPECT_EQ(Length(p), 1);
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + kCommand, p.begin() + kCommand + 4),
+  EXPECT_EQ(Command(p, 4),
             (std::vector<uint8_t>{0x31, 0xFF, 0x33, 0xFF}));
-  EXPECT_EQ(p[kCommand + 17], 0x34);
+  EXPECT_EQ(Block(p).Command[17], 0x34);
 }
 
 TEST_F(HexEditor, DisplaysShowPrintableBytesPerRow) {
@@ -299,8 +312,8 @@ TEST_F(HexEditor, DisplaysShowPrintableBytesPerRow) {
     s.Click(kav::IDOK);
   });
   EXPECT_EQ(Length(p), 64);
-  EXPECT_EQ(p[kCommand + 64], 0xFF);  // empty fields are stored as 255
-  EXPECT_EQ(p[kCommand], 0x80);
+  EXPECT_EQ(Block(p).Command[64], 0xFF);  // empty fields are stored as 255
+  EXPECT_EQ(Block(p).Command[0], 0x80);
 }
 
 TEST_F(HexEditor, OpensWithTheCountedBytesOnly) {
@@ -314,7 +327,7 @@ TEST_F(HexEditor, OpensWithTheCountedBytesOnly) {
     s.Click(kav::IDOK);
   });
   EXPECT_EQ(Length(p), 2);
-  EXPECT_EQ(p[kCommand + 2], 0xFF);
+  EXPECT_EQ(Block(p).Command[2], 0xFF);
   // A count from a damaged file outside 0..80 opens clamped.
   p = Params(std::vector<uint8_t>(80, 0x22), 500);
   Run(p, [](kav::dlg::DialogSession& s) {
@@ -353,9 +366,10 @@ TEST_F(HexEditor, DescriptionAndCheckBoxAreStoredOnOkOnly) {
     s.Click(kav::IDOK);
   });
   EXPECT_EQ(refused, "Please enter no more than 39 characters.");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[kDescription])), "Changed");
-  EXPECT_EQ(std::vector<uint8_t>(p.begin() + 7, p.begin() + 40), std::vector<uint8_t>(33, 0));
-  EXPECT_EQ(p[kView], 1);
+  const SerialRawParams stored = Block(p);
+  EXPECT_EQ(std::string(stored.Description, 7), "Changed");
+  EXPECT_EQ(std::vector<char>(stored.Description + 7, std::end(stored.Description)), std::vector<char>(33, 0));
+  EXPECT_EQ(Block(p).ViewInReport, 1);
   EXPECT_EQ(Length(p), 0);
 }
 
