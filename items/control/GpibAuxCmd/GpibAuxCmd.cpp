@@ -12,46 +12,28 @@
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
+#include "GpibAuxCmdBlocks.h"
+#include "ItemStrings.h"
+
 namespace {
 
-constexpr int IDS_DEFAULT_DESCRIPTION = 1;
-constexpr int IDS_DEFAULT_COMMAND = 2;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_CAPTION = 9001;
-constexpr int IDS_GROUP_COMMAND = 9101;
-constexpr int IDS_GROUP_DESCRIPTION = 9102;
-constexpr int IDS_DEVICE_NAME = 9103;
-constexpr int IDD_DIRECT_COMMAND = 9001;
+using gpibauxcmd::GpibAuxMeas;
+using gpibauxcmd::GpibAuxParams;
+
+// Controls without a text of their own; the picture is no string of the table.
 constexpr int IDB_TESTER = 9002;
 constexpr int IDC_COMMAND = 7010;
 constexpr int IDC_DEVICE_NAME = 7014;
 constexpr int IDC_DESCRIPTION = 9019;
-constexpr int IDC_VIEW_IN_REPORT = 28000;
 
 constexpr size_t kMaxLines = 5;
 
-struct GpibAuxParams {
-  char Description[40];
-  char CommandText[2048];
-  bool ViewInReport;
-  char AuxDeviceName[40];
-};
-static_assert(sizeof(GpibAuxParams) == 2129);
-static_assert(offsetof(GpibAuxParams, CommandText) == 40);
-static_assert(offsetof(GpibAuxParams, ViewInReport) == 2088);
-static_assert(offsetof(GpibAuxParams, AuxDeviceName) == 2089);
-
-struct GpibAuxMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(GpibAuxMeas) == 1);
-
-// The defaults of the description and the command come from the string table (LoadDefaults).
+// "View In Report" keeps what the block holds when defaults are loaded.
 const kav::Field kParamFields[] = {
-    KAV_TEXT(GpibAuxParams, Description, "Description", nullptr),
-    KAV_TEXT(GpibAuxParams, CommandText, "Command", nullptr),
-    KAV_FIELD(GpibAuxParams, ViewInReport, "View In Report", 0),
-    KAV_TEXT(GpibAuxParams, AuxDeviceName, "AUX Device Name", nullptr),
+    KAV_TEXT(GpibAuxParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_TEXT(GpibAuxParams, CommandText, "Command", nullptr).DefaultText(IDS_DEFAULT_COMMAND),
+    KAV_FLAG(GpibAuxParams, ViewInReport, "View In Report", 0).Keep(),
+    KAV_TEXT(GpibAuxParams, AuxDeviceName, "AUX Device Name", "AUX1"),
 };
 
 // The command lines: cut at every line feed, carriage returns removed, empty lines dropped.
@@ -75,29 +57,21 @@ public:
   myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  // "View In Report" keeps what the block holds.
-  void LoadDefaults(void* initset) override {
-    auto* params = static_cast<GpibAuxParams*>(initset);
-    kav::CopyToField(params->Description, kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION));
-    kav::CopyToField(params->CommandText, kav::LoadString(ModuleHandle, IDS_DEFAULT_COMMAND));
-    kav::CopyToField(params->AuxDeviceName, "AUX1");
-  }
-
   const char* GetDescription(void* initset) override {
     auto* params = static_cast<GpibAuxParams*>(initset);
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
   }
 
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDD_DIRECT_COMMAND);
     model.Picture(IDB_TESTER, IDB_TESTER);
     model.Group(IDS_GROUP_COMMAND, IDS_GROUP_COMMAND);
-    model.Text(IDC_COMMAND, offsetof(GpibAuxParams, CommandText), sizeof(GpibAuxParams::CommandText)).multiline = true;
+    model.Text(IDC_COMMAND, KAV_BIND(GpibAuxParams, CommandText)).multiline = true;
     model.Label(IDS_DEVICE_NAME, IDS_DEVICE_NAME);
-    model.Text(IDC_DEVICE_NAME, offsetof(GpibAuxParams, AuxDeviceName), sizeof(GpibAuxParams::AuxDeviceName));
+    model.Text(IDC_DEVICE_NAME, KAV_BIND(GpibAuxParams, AuxDeviceName));
     model.Group(IDS_GROUP_DESCRIPTION, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, offsetof(GpibAuxParams, Description), sizeof(GpibAuxParams::Description));
-    model.Check(IDC_VIEW_IN_REPORT, IDC_VIEW_IN_REPORT, offsetof(GpibAuxParams, ViewInReport));
+    model.Text(IDC_DESCRIPTION, KAV_BIND(GpibAuxParams, Description));
+    model.Check(IDC_VIEW_IN_REPORT, IDC_VIEW_IN_REPORT, KAV_BIND(GpibAuxParams, ViewInReport));
     model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(GpibAuxParams));
   }
@@ -128,7 +102,7 @@ public:
     Use(link);
     const auto* params = static_cast<const GpibAuxParams*>(initset);
     if (part == 0)
-      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, kav::Flag(params->ViewInReport),
+      kav::ShowDescriptionPart(*Link, ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->ViewInReport != 0,
                                params->Description, sizeof params->Description);
     return true;
   }

@@ -1,47 +1,57 @@
 // "AUX GPIB1 Direct Command" through the item harness: one command line per step, device name, report heading, dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GpibAuxCmdBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 
 namespace {
 
 using kav::test::Channel;
 using kav::test::Item;
-using kav::test::PutText;
 using kav::test::SequenceHarness;
-using kav::test::TextAt;
+using gpibauxcmd::GpibAuxParams;
+using kav::FieldText;
+using kav::test::BlockAs;
 
-constexpr size_t kDescription = 0, kCommand = 40, kView = 2088, kDevice = 2089, kParamSize = 2129;
+// A text field filled as a file may hold it: a text as long as the field gets no terminator.
+template <size_t N>
+void Fill(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(N, text.size()));
+}
 
 std::vector<uint8_t> Params(const std::string& commands, const std::string& device = "AUX1",
                             const std::string& description = "", bool view = false) {
-  std::vector<uint8_t> p = Item().DefaultParams();
-  PutText(p, kCommand, 2048, commands);
-  PutText(p, kDevice, 40, device);
-  if (!description.empty()) PutText(p, kDescription, 40, description);
-  p[kView] = view ? 1 : 0;
-  return p;
+  auto p = kav::test::DefaultsAs<GpibAuxParams>(Item());
+  Fill(p.CommandText, commands);
+  Fill(p.AuxDeviceName, device);
+  if (!description.empty()) Fill(p.Description, description);
+  p.ViewInReport = view ? 1 : 0;
+  return kav::test::BytesOf(p);
 }
 
 TEST(GpibAuxCmd, NameAndDefaults) {
   EXPECT_EQ(Item().Name(), "AUX GPIB1 Direct Command");
   std::vector<uint8_t> p = Item().DefaultParams();
-  ASSERT_EQ(p.size(), kParamSize);
-  EXPECT_EQ(TextAt(p, kDescription, 40), "Enter your description here");
-  EXPECT_EQ(TextAt(p, kCommand, 2048), "SYST:ERR?");
-  EXPECT_EQ(TextAt(p, kDevice, 40), "AUX1");
-  EXPECT_EQ(p[kView], 0);
+  ASSERT_EQ(p.size(), sizeof(GpibAuxParams));
+  const auto defaults = BlockAs<GpibAuxParams>(p);
+  EXPECT_EQ(FieldText(defaults.Description), "Enter your description here");
+  EXPECT_EQ(FieldText(defaults.CommandText), "SYST:ERR?");
+  EXPECT_EQ(FieldText(defaults.AuxDeviceName), "AUX1");
+  EXPECT_EQ(defaults.ViewInReport, 0);
   // "View In Report" keeps what the block holds.
-  std::vector<uint8_t> block(kParamSize, 0);
-  block[kView] = 1;
-  Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(block[kView], 1);
+  GpibAuxParams block{};
+  block.ViewInReport = 1;
+  Item().Item()->LoadDefaults(&block);
+  EXPECT_EQ(block.ViewInReport, 1);
 }
 
 struct LineCase {
@@ -178,19 +188,19 @@ TEST(GpibAuxCmd, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Description", "Command", "View_In_Report", "AUX_Device_Name"}));
   // Line breaks travel as character references, so a value stays on one line of an XML file.
   EXPECT_EQ(link.ParamValues, (kav::StringList{"Setup", "*RST&#13;&#10;OUTP ON", "1", "GEN"}));
-  std::vector<uint8_t> same(kParamSize, 0);
+  std::vector<uint8_t> same(sizeof(GpibAuxParams), 0);
   item->LoadParameter(&link, same.data());
   EXPECT_EQ(same, p);
 
   link.ClearParams();
   link.ParamDefaults = true;
   link.AddParam("Command", "FREQ 1E9");
-  std::vector<uint8_t> back(kParamSize, 0);
-  item->LoadParameter(&link, back.data());
-  EXPECT_EQ(TextAt(back, kDescription, 40), "");
-  EXPECT_EQ(TextAt(back, kCommand, 2048), "FREQ 1E9");
-  EXPECT_EQ(back[kView], 0);
-  EXPECT_EQ(TextAt(back, kDevice, 40), "");
+  GpibAuxParams back{};
+  item->LoadParameter(&link, &back);
+  EXPECT_EQ(FieldText(back.Description), "");
+  EXPECT_EQ(FieldText(back.CommandText), "FREQ 1E9");
+  EXPECT_EQ(back.ViewInReport, 0);
+  EXPECT_EQ(FieldText(back.AuxDeviceName), "");
 
   link.ClearParams();
   uint8_t meas = 0;
@@ -236,10 +246,11 @@ TEST(GpibAuxCmd, DialogStoresTheFieldsOnOk) {
   EXPECT_EQ(refused, (std::vector<std::string>{"Please enter no more than 39 characters.",
                                                "Please enter no more than 39 characters.",
                                                "Please enter no more than 2047 characters."}));
-  EXPECT_EQ(TextAt(p, kCommand, 2048), "*RST\r\nSOUR:FREQ 1 GHz");
-  EXPECT_EQ(TextAt(p, kDevice, 40), "Generator");
-  EXPECT_EQ(TextAt(p, kDescription, 40), "Generator on");
-  EXPECT_EQ(p[kView], 1);
+  const auto stored = BlockAs<GpibAuxParams>(p);
+  EXPECT_EQ(FieldText(stored.CommandText), "*RST\r\nSOUR:FREQ 1 GHz");
+  EXPECT_EQ(FieldText(stored.AuxDeviceName), "Generator");
+  EXPECT_EQ(FieldText(stored.Description), "Generator on");
+  EXPECT_EQ(stored.ViewInReport, 1);
 
   SequenceHarness h;
   h.Add(Item(), p);
