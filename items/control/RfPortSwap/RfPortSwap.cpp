@@ -13,39 +13,25 @@
 #include "kav/Numbers.h"
 #include "kav/Trace.h"
 
+#include "ItemStrings.h"
+#include "RfPortSwapBlocks.h"
+
 namespace {
 
-constexpr int IDS_NAME = 22;
-constexpr int IDS_TOGGLED_RF1 = 23;
-constexpr int IDS_TOGGLED_RF2 = 24;
-constexpr int IDS_NOT_TOGGLED = 25;
-constexpr int IDS_CAPTION = 26;
+using rfportswap::RfPortSwapMeas;
+using rfportswap::RfPortSwapParams;
+using rfportswap::ScopeAll;
+using rfportswap::ScopeFromHere;
+using rfportswap::ScopePrevious;
+
+// The dialog and its picture (the radio buttons take their ids from the string table).
 constexpr int IDD_TOGGLE = 5000;
 constexpr int IDC_PICTURE = 9002;
 constexpr int IDB_TESTER = 9002;
-constexpr int IDC_PREVIOUS = 5000;
-constexpr int IDC_NEXT = 5001;
-constexpr int IDC_ALL = 5002;
 
 constexpr const char* kStateFile = "ToggleRF.INI";
 constexpr const char* kSection = "Connector";
 constexpr const char* kKey = "Port";
-
-// Which items a run switches.
-enum : int32_t { ScopePrevious = 0, ScopeFromHere = 1, ScopeAll = 2 };
-
-struct RfPortSwapParams {
-  int32_t ToggleScope;
-};
-static_assert(sizeof(RfPortSwapParams) == 4);
-
-struct RfPortSwapMeas {
-  int32_t NewConnector;  // 0 RF1, 1 RF2
-  uint8_t ToggleDone;
-  uint8_t reserved[3];
-};
-static_assert(sizeof(RfPortSwapMeas) == 8);
-static_assert(offsetof(RfPortSwapMeas, ToggleDone) == 4);
 
 const kav::Field kParamFields[] = {
     KAV_FIELD(RfPortSwapParams, ToggleScope, "Mode", ScopeFromHere),
@@ -64,7 +50,7 @@ public:
     using kav::dlg::Choice;
     kav::dlg::DialogModel model(ModuleHandle, IDD_TOGGLE, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_TESTER);
-    model.Radio(IDC_PREVIOUS, offsetof(RfPortSwapParams, ToggleScope), kav::dlg::FieldType::Int32,
+    model.Radio(IDC_PREVIOUS, KAV_BIND(RfPortSwapParams, ToggleScope),
                 {Choice{IDC_PREVIOUS, {}, ScopePrevious}, Choice{IDC_NEXT, {}, ScopeFromHere},
                  Choice{IDC_ALL, {}, ScopeAll}});
     model.OkCancel();

@@ -8,6 +8,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "RfPortSwapBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/ExportData.h"
 #include "kav/Files.h"
@@ -17,9 +18,11 @@ namespace {
 using kav::test::Item;
 using kav::test::SequenceHarness;
 
-std::vector<uint8_t> Scope(int32_t scope) { return kav::test::BytesOf(scope); }
+std::vector<uint8_t> Scope(int32_t scope) { return kav::test::BytesOf(rfportswap::RfPortSwapParams{scope}); }
 
-int32_t Connector(const std::vector<uint8_t>& meas) { return kav::test::Get<int32_t>(meas, 0); }
+int32_t Connector(const std::vector<uint8_t>& meas) {
+  return kav::test::BlockAs<rfportswap::RfPortSwapMeas>(meas).NewConnector;
+}
 
 // A program directory of its own per test.
 class RfPortSwapTest : public ::testing::Test {
