@@ -10,30 +10,18 @@
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 
+#include "ItemStrings.h"
+#include "ReportOverrideBlocks.h"
+
 namespace {
 
-constexpr int IDS_NAME = 22;
-constexpr int IDS_DEFAULT_PATH = 23;
-constexpr int IDD_REPORT_SETTINGS = 136;
+using reportoverride::ReportOverrideMeas;
+using reportoverride::ReportOverrideParams;
+
+// Dialog controls without a text of their own.
 constexpr int IDC_PICTURE = 137;
 constexpr int IDB_TESTER = 137;
 constexpr int IDC_STATIC = -1;
-constexpr int IDC_AUTOSAVE_PATH = 1042;
-constexpr int IDC_SUBSCRIBER_NAME = 1046;
-constexpr int IDC_STOP_ON_FAIL = 1047;
-constexpr int IDC_SERIAL_NAME = 1049;
-constexpr int IDC_AUTOSAVE = 1050;
-constexpr int IDC_PRINT = 1051;
-constexpr int IDC_FORMAT_TEXT = 1090;
-constexpr int IDC_FORMAT_REPORT = 1091;
-constexpr int IDC_PRINT_ALL = 1092;
-constexpr int IDC_PRINT_SUMMARY = 1093;
-constexpr int IDC_PRINT_FAILED = 1094;
-constexpr int IDC_PRINT_NO_ANNEX = 1095;
-constexpr int IDC_FORMAT_XML = 1096;
-constexpr int IDC_FORMAT_HTML = 1097;
-constexpr int IDS_GROUP_FILE = 1098;
-constexpr int IDS_GROUP_PRINT = 1099;
 
 // Bits of the report settings word ("Setting" of "Measurement Report").
 enum : uint32_t {
@@ -42,21 +30,8 @@ enum : uint32_t {
   RepAsHtml = 0x800
 };
 
-struct ReportOverrideParams {
-  char AutoSavePath[260];
-  uint32_t ReportMode;
-};
-static_assert(sizeof(ReportOverrideParams) == 264);
-static_assert(offsetof(ReportOverrideParams, ReportMode) == 260);
-
-// Never written or read: the item has no results.
-struct ReportOverrideMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(ReportOverrideMeas) == 1);
-
 const kav::Field kParamFields[] = {
-    KAV_TEXT(ReportOverrideParams, AutoSavePath, "Auto Save Path", nullptr),
+    KAV_TEXT(ReportOverrideParams, AutoSavePath, "Auto Save Path", nullptr).DefaultText(IDS_DEFAULT_PATH),
     KAV_FIELD(ReportOverrideParams, ReportMode, "Report Mode", 0),
 };
 
@@ -72,6 +47,18 @@ struct ReportSettingsMembers {
   uint8_t reserved[3];
   int32_t FileFormat;    // 0 report file, 1 text, 2 XML, 3 HTML
   int32_t PrintVariant;  // 0 complete, 1 summary, 2 failed tests, 3 without annex
+};
+// The dialog's controls bind through these rows; the members are no stored block, so
+// their keys are never written.
+const kav::Field kMemberFields[] = {
+    KAV_TEXT(ReportSettingsMembers, AutoSavePath, "Auto Save Path", nullptr),
+    KAV_FIELD(ReportSettingsMembers, Autosave, "Autosave", false),
+    KAV_FIELD(ReportSettingsMembers, SerialName, "Serial Name", false),
+    KAV_FIELD(ReportSettingsMembers, SubscriberName, "Subscriber Name", false),
+    KAV_FIELD(ReportSettingsMembers, Print, "Print", false),
+    KAV_FIELD(ReportSettingsMembers, StopOnFail, "Stop On Fail", false),
+    KAV_FIELD(ReportSettingsMembers, FileFormat, "File Format", 0),
+    KAV_FIELD(ReportSettingsMembers, PrintVariant, "Print Variant", 0),
 };
 
 ReportSettingsMembers ToMembers(const ReportOverrideParams& p) {
@@ -113,41 +100,34 @@ public:
   myTestItem() : TableItem(kParamFields, {}) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaults(kParamFields, initset);
-    auto* p = static_cast<ReportOverrideParams*>(initset);
-    kav::CopyText(p->AutoSavePath, sizeof p->AutoSavePath, kav::LoadString(ModuleHandle, IDS_DEFAULT_PATH).c_str());
-  }
-
   void ConfigureTest(void* initset) override {
     using kav::dlg::Choice;
     using kav::dlg::DialogSession;
-    using kav::dlg::FieldType;
-    using M = ReportSettingsMembers;
+    const auto bind = [](const char* key) { return kav::Bind(kMemberFields, key); };
     auto* params = static_cast<ReportOverrideParams*>(initset);
     ReportSettingsMembers members = ToMembers(*params);
 
     kav::dlg::DialogModel model(ModuleHandle, IDD_REPORT_SETTINGS, IDD_REPORT_SETTINGS);
     model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Label(IDC_STATIC, IDC_AUTOSAVE_PATH);
-    model.Text(IDC_AUTOSAVE_PATH, offsetof(M, AutoSavePath), sizeof members.AutoSavePath);
+    model.Text(IDC_AUTOSAVE_PATH, bind("Auto Save Path"));
     auto whileAutosave = [](const DialogSession& s) { return s.GetCheck(IDC_AUTOSAVE); };
     auto whilePrint = [](const DialogSession& s) { return s.GetCheck(IDC_PRINT); };
     model.Group(IDC_STATIC, IDS_GROUP_FILE);
-    model.Check(IDC_AUTOSAVE, IDC_AUTOSAVE, offsetof(M, Autosave));
-    model.Check(IDC_SERIAL_NAME, IDC_SERIAL_NAME, offsetof(M, SerialName)).enabled = whileAutosave;
-    model.Check(IDC_SUBSCRIBER_NAME, IDC_SUBSCRIBER_NAME, offsetof(M, SubscriberName)).enabled = whileAutosave;
-    model.Radio(IDC_FORMAT_REPORT, offsetof(M, FileFormat), FieldType::Int32,
+    model.Check(IDC_AUTOSAVE, IDC_AUTOSAVE, bind("Autosave"));
+    model.Check(IDC_SERIAL_NAME, IDC_SERIAL_NAME, bind("Serial Name")).enabled = whileAutosave;
+    model.Check(IDC_SUBSCRIBER_NAME, IDC_SUBSCRIBER_NAME, bind("Subscriber Name")).enabled = whileAutosave;
+    model.Radio(IDC_FORMAT_REPORT, bind("File Format"),
                 {Choice{IDC_FORMAT_REPORT, {}, 0}, Choice{IDC_FORMAT_TEXT, {}, 1}, Choice{IDC_FORMAT_XML, {}, 2},
                  Choice{IDC_FORMAT_HTML, {}, 3}})
         .enabled = whileAutosave;
     model.Group(IDC_STATIC, IDS_GROUP_PRINT);
-    model.Check(IDC_PRINT, IDC_PRINT, offsetof(M, Print));
-    model.Radio(IDC_PRINT_ALL, offsetof(M, PrintVariant), FieldType::Int32,
+    model.Check(IDC_PRINT, IDC_PRINT, bind("Print"));
+    model.Radio(IDC_PRINT_ALL, bind("Print Variant"),
                 {Choice{IDC_PRINT_ALL, {}, 0}, Choice{IDC_PRINT_SUMMARY, {}, 1}, Choice{IDC_PRINT_FAILED, {}, 2},
                  Choice{IDC_PRINT_NO_ANNEX, {}, 3}})
         .enabled = whilePrint;
-    model.Check(IDC_STOP_ON_FAIL, IDC_STOP_ON_FAIL, offsetof(M, StopOnFail));
+    model.Check(IDC_STOP_ON_FAIL, IDC_STOP_ON_FAIL, bind("Stop On Fail"));
     model.OkCancel();
     if (kav::dlg::RunDialog(model, &members, sizeof members) == kav::IDOK) FromMembers(members, *params);
   }

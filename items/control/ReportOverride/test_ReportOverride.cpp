@@ -1,6 +1,7 @@
 // "Overwrite Report Settings" through the item harness: the two messages, the keys, the dialog and its enable rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,23 +11,31 @@
 #include "kav/DialogModel.h"
 #include "kav/Module.h"
 
+#include "ReportOverrideBlocks.h"
+
 namespace {
 
 using kav::test::Item;
 using kav::test::SequenceHarness;
 
-constexpr size_t kParamSize = 264;
+using reportoverride::ReportOverrideParams;
 
+constexpr size_t kParamSize = sizeof(ReportOverrideParams);
+
+// A path that fills the field gets no terminator.
 std::vector<uint8_t> Params(const std::string& path, uint32_t mode) {
-  std::vector<uint8_t> p(kParamSize, 0);
-  kav::test::PutText(p, 0, 260, path);
-  kav::test::Put(p, 260, mode);
-  return p;
+  ReportOverrideParams p{};
+  std::memcpy(p.AutoSavePath, path.data(), std::min(path.size(), sizeof p.AutoSavePath));
+  p.ReportMode = mode;
+  return kav::test::BytesOf(p);
 }
 
-uint32_t Mode(const std::vector<uint8_t>& p) { return kav::test::Get<uint32_t>(p, 260); }
+uint32_t Mode(const std::vector<uint8_t>& p) { return kav::test::BlockAs<ReportOverrideParams>(p).ReportMode; }
 
-std::string Path(const std::vector<uint8_t>& p) { return kav::test::TextAt(p, 0, 260); }
+std::string Path(const std::vector<uint8_t>& p) {
+  const auto block = kav::test::BlockAs<ReportOverrideParams>(p);
+  return std::string(block.AutoSavePath, strnlen(block.AutoSavePath, sizeof block.AutoSavePath));
+}
 
 TEST(ReportOverride, NameAndDefaultsInBothLanguages) {
   EXPECT_EQ(Item().Name(), "Overwrite Report Settings");
