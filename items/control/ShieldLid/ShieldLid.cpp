@@ -6,11 +6,11 @@
 #include "kav/Dialogs.h"
 #include "kav/ItemKit.h"
 
+#include "ItemStrings.h"
+
 namespace {
 
-constexpr int IDS_NAME = 22;
-constexpr int IDD_CLOSE_LID = 1001;
-constexpr int IDS_CAPTION = 1001;
+// The picture has no text of its own.
 constexpr int IDB_OPEN_BOX = 1005;
 
 // Neither block is ever written or read.
@@ -40,7 +40,7 @@ public:
   bool EvaluateResult(void* link, void*, void*) override {
     Use(link);
     if (Link->StepNumber != 0) return true;
-    kav::dlg::DialogModel model(ModuleHandle, IDD_CLOSE_LID, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CLOSE_LID, IDD_CLOSE_LID);
     model.Picture(IDB_OPEN_BOX, IDB_OPEN_BOX);
     model.Button(kav::IDOK, 0, kav::IDOK);
     kav::dlg::RunDialog(model, nullptr, 0);

@@ -8,13 +8,14 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 
 namespace {
 
 using kav::test::Channel;
 using kav::test::Item;
-using kav::test::Marker;
 using kav::test::SequenceHarness;
+using kav::test::StandIn;
 
 TEST(ShieldLid, NameAndBlocks) {
   EXPECT_EQ(Item().Name(), "Boxa Close Lid");
@@ -41,7 +42,10 @@ struct CloseCase {
   int button;  // 0: the dialog is closed without a script (the close box)
 };
 
-// The run stands at the prompt until it is closed, sends nothing and reports nothing.
+// The run stands at the prompt until it is closed, sends nothing and reports nothing. The
+// item behind it notes whether the prompt had ended when the run reached it: the dialog host
+// logs a dialog only once it has ended, so an item that let the run go on while its prompt
+// was still open (or opened it later) leaves a different trail.
 TEST(ShieldLid, RunWaitsForTheOperator) {
   const CloseCase cases[] = {
       {"OK", false, kav::IDOK},
@@ -51,20 +55,24 @@ TEST(ShieldLid, RunWaitsForTheOperator) {
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Marker next("Measurement");  // the item that follows the prompt
     SequenceHarness h;
+    std::vector<std::string> trail;
+    // The item that follows the prompt.
+    StandIn next("Measurement", [&](SubModuleLink&) {
+      trail.push_back(kav::Format("next item runs, %zu dialogs ended", h.Dialogs().Log().size()));
+    });
     h.SetDemo(c.demo);
     h.Add(Item(), Item().DefaultParams());
     h.Add(&next, nullptr, {});
     std::string caption;
-    int runsWhileOpen = -1;
     bool hasOk = false;
     if (c.button != 0) {
       h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
         caption = s.Model().Caption();
-        runsWhileOpen = next.runs;
+        trail.push_back(kav::Format("prompt open, %zu steps done", h.Steps().size()));
         hasOk = s.Model().Find(kav::IDOK) != nullptr && s.Model().Find(1005) != nullptr;
         s.Click(c.button);
+        trail.push_back(s.Ended() ? "prompt ended" : "prompt still open");
         return s.Result();
       });
     }
@@ -75,10 +83,12 @@ TEST(ShieldLid, RunWaitsForTheOperator) {
     EXPECT_EQ(log[0].text, "Close Boxa Lid !");
     if (c.button != 0) {
       EXPECT_EQ(caption, "Close Boxa Lid !");
-      EXPECT_EQ(runsWhileOpen, 0);
       EXPECT_TRUE(hasOk);
+      EXPECT_EQ(trail, (std::vector<std::string>{"prompt open, 0 steps done", "prompt ended",
+                                                 "next item runs, 1 dialogs ended"}));
+    } else {
+      EXPECT_EQ(trail, std::vector<std::string>{"next item runs, 1 dialogs ended"});
     }
-    EXPECT_EQ(next.runs, 1);
     ASSERT_EQ(h.Steps().size(), 2u);
     EXPECT_EQ(h.Steps()[0].channel, Channel::None);
     EXPECT_TRUE(h.Steps()[0].itemDone);
