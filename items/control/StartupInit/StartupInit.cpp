@@ -16,75 +16,22 @@
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
+#include "ItemStrings.h"
+#include "StartupInitBlocks.h"
+
 namespace {
 
+using startupinit::StartupInitParams;
+using startupinit::StartupInitResult;
+
 using kav::FieldText;
-using kav::Flag;
 using kav::NewestAnswer;
 
-// String table.
-constexpr int IDS_OPERATOR = 1;
-constexpr int IDS_COMMENT = 3;
-constexpr int IDS_OPTIONS = 4;
-constexpr int IDS_TESTER_IDENT = 5;
-constexpr int IDS_NO_TESTER = 6;
-constexpr int IDS_NAME = 22;
-constexpr int IDS_OPTIONS_MORE = 23;
-constexpr int IDS_DATE_TIME = 24;
-constexpr int IDS_SEQUENCE = 25;
-constexpr int IDS_NO_SEQUENCE = 26;
-constexpr int IDS_SHORTCUT = 32;
-constexpr int IDS_GROUPS_BOX = 11004;
-
-// Dialog.
+// Controls without a text of their own; the picture is no string of the table. The group boxes
+// carry the ids of their texts.
 constexpr int IDD_INIT = 7012;
 constexpr int IDB_TESTER = 9001;
 constexpr int IDC_PICTURE = 11003;
-constexpr int IDC_DESELECT_ALL = 13001;
-constexpr int IDC_SELECT_ALL = 13002;
-constexpr int IDC_EXT_REFERENCE = 11025;
-constexpr int IDC_REPORT_SCREEN = 11023;
-constexpr int IDC_SKIP_RESET = 11024;
-
-struct StartupInitParams {
-  uint32_t GroupMask;
-  bool SkipReset;
-  bool ReportScreen;
-  bool ExternalReference;
-  uint8_t reserved;
-};
-static_assert(sizeof(StartupInitParams) == 8);
-static_assert(offsetof(StartupInitParams, SkipReset) == 4);
-static_assert(offsetof(StartupInitParams, ReportScreen) == 5);
-static_assert(offsetof(StartupInitParams, ExternalReference) == 6);
-
-struct StartupInitResult {
-  char HeaderOperator[255];
-  char HeaderComment[255];
-  char HeaderBitmap[260];
-  char TesterIdent[255];
-  char OptionList[512];
-  bool TimeValid;
-  uint16_t Hour;
-  uint16_t Minute;
-  uint16_t Second;
-  uint16_t Day;
-  uint16_t Month;
-  uint16_t Year;
-  uint16_t DayOfWeek;
-  uint16_t Milliseconds;
-  char SequenceFile[260];
-};
-static_assert(sizeof(StartupInitResult) == 1814);
-static_assert(offsetof(StartupInitResult, HeaderComment) == 255);
-static_assert(offsetof(StartupInitResult, HeaderBitmap) == 510);
-static_assert(offsetof(StartupInitResult, TesterIdent) == 770);
-static_assert(offsetof(StartupInitResult, OptionList) == 1025);
-static_assert(offsetof(StartupInitResult, TimeValid) == 1537);
-static_assert(offsetof(StartupInitResult, Hour) == 1538);
-static_assert(offsetof(StartupInitResult, Year) == 1548);
-static_assert(offsetof(StartupInitResult, Milliseconds) == 1552);
-static_assert(offsetof(StartupInitResult, SequenceFile) == 1554);
 
 constexpr uint32_t kDefaultGroups = 0x3FFFF;  // every group but 1xEV-DO
 constexpr uint32_t kAllGroups = 0x7FFFF;      // the nineteen check boxes
@@ -92,9 +39,9 @@ constexpr uint32_t kAllGroups = 0x7FFFF;      // the nineteen check boxes
 // A missing "Selected FctGroups" reads as no group at all, not as the defaults.
 const kav::Field kParamFields[] = {
     KAV_FIELD_READDEF(StartupInitParams, GroupMask, "Selected FctGroups", kDefaultGroups, 0),
-    KAV_FIELD(StartupInitParams, SkipReset, "Skip Reset", 0),
-    KAV_FIELD(StartupInitParams, ReportScreen, "Dorn Logging", 0),
-    KAV_FIELD(StartupInitParams, ExternalReference, "Ext Reference", 0),
+    KAV_FLAG(StartupInitParams, SkipReset, "Skip Reset", 0),
+    KAV_FLAG(StartupInitParams, ReportScreen, "Dorn Logging", 0),
+    KAV_FLAG(StartupInitParams, ExternalReference, "Ext Reference", 0),
 };
 
 const kav::Field kMeasFields[] = {
@@ -103,7 +50,7 @@ const kav::Field kMeasFields[] = {
     KAV_TEXT(StartupInitResult, HeaderBitmap, "User Bitmap Filename", nullptr),
     KAV_TEXT(StartupInitResult, TesterIdent, "Dorn Version", nullptr),
     KAV_TEXT(StartupInitResult, OptionList, "Dorn Options", nullptr),
-    KAV_FIELD(StartupInitResult, TimeValid, "Time Vaild", 0),
+    KAV_FLAG(StartupInitResult, TimeValid, "Time Vaild", 0),
     KAV_FIELD(StartupInitResult, Hour, "Hour", 0),
     KAV_FIELD(StartupInitResult, Minute, "Minute", 0),
     KAV_FIELD(StartupInitResult, Second, "Seconds", 0),
@@ -239,7 +186,7 @@ void StampLocalTime(StartupInitResult& m) {
   m.Year = static_cast<uint16_t>(local.tm_year + 1900);
   m.DayOfWeek = static_cast<uint16_t>(local.tm_wday);
   m.Milliseconds = static_cast<uint16_t>(now.tv_usec / 1000);
-  m.TimeValid = true;
+  m.TimeValid = 1;
 }
 
 bool AnyExport(const SubModuleLink& link) {
@@ -267,14 +214,12 @@ public:
   myTestItem() : TableItem(kParamFields, kMeasFields) {}
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
-  // The eighth byte is left as it is.
-
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_INIT, IDS_NAME);
     model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Group(0, IDS_GROUPS_BOX);
     for (const GroupBox& box : kGroupBoxes)
-      model.Bit(box.id, box.id, offsetof(StartupInitParams, GroupMask), kav::dlg::FieldType::UInt32, 1u << box.bit);
+      model.Bit(box.id, box.id, KAV_BIND(StartupInitParams, GroupMask), 1u << box.bit);
     model.Button(IDC_DESELECT_ALL, IDC_DESELECT_ALL, 0).onClick = [](kav::dlg::DialogSession& s) {
       CheckAllGroups(s, false);
     };
@@ -282,9 +227,9 @@ public:
       CheckAllGroups(s, true);
     };
     model.Group(0, 0);
-    model.Check(IDC_EXT_REFERENCE, IDC_EXT_REFERENCE, offsetof(StartupInitParams, ExternalReference));
-    model.Check(IDC_REPORT_SCREEN, IDC_REPORT_SCREEN, offsetof(StartupInitParams, ReportScreen));
-    model.Check(IDC_SKIP_RESET, IDC_SKIP_RESET, offsetof(StartupInitParams, SkipReset));
+    model.Check(IDC_EXT_REFERENCE, IDC_EXT_REFERENCE, KAV_BIND(StartupInitParams, ExternalReference));
+    model.Check(IDC_REPORT_SCREEN, IDC_REPORT_SCREEN, KAV_BIND(StartupInitParams, ReportScreen));
+    model.Check(IDC_SKIP_RESET, IDC_SKIP_RESET, KAV_BIND(StartupInitParams, SkipReset));
     model.Button(kav::IDCANCEL, 0, kav::IDCANCEL);
     model.Button(kav::IDOK, 0, kav::IDOK);
     if (kav::dlg::RunDialog(model, initset, sizeof(StartupInitParams)) == kav::IDOK) {
@@ -319,12 +264,12 @@ public:
         out.push_back("SYST:NONV:DIS");
         break;
       case 3:
-        out.push_back(Flag(p.SkipReset) ? "*CLS;*OPC?" : "*CLS;*RST;*OPC?");
+        out.push_back(p.SkipReset != 0 ? "*CLS;*OPC?" : "*CLS;*RST;*OPC?");
         break;
       case 4:
         out.push_back("SYST:GTRM:COMP OFF");
-        out.push_back(Flag(p.ReportScreen) ? "TRAC:REM:MODE:DISP ON" : "TRAC:REM:MODE:DISP OFF");
-        if (Flag(p.ExternalReference)) {
+        out.push_back(p.ReportScreen != 0 ? "TRAC:REM:MODE:DISP ON" : "TRAC:REM:MODE:DISP OFF");
+        if (p.ExternalReference != 0) {
           out.push_back("CONF:SYNC:FREQ:REF 10MHz");
           out.push_back("CONF:SYNC:FREQ:REF:MODE EXT");
         } else {
@@ -411,7 +356,7 @@ public:
     const bool exporting = AnyExport(*Link);
     const bool xml = Link->ExportXmlFile;
 
-    if (Flag(m.TimeValid)) {
+    if (m.TimeValid != 0) {
       const std::string when = kav::Format("%s  %s", DateText(m, xml).c_str(), TimeText(m).c_str());
       if (!c.ExportMode && c.ReportDC != nullptr) {
         // At the right end of the "Operator:" line that follows; the line does not advance.

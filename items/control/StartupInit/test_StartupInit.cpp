@@ -1,15 +1,17 @@
 // "Basic Initializing" through the item harness: steps against a scripted tester, the address table, demo, report header, keys and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "StartupInitBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
@@ -20,30 +22,46 @@ namespace {
 using kav::test::Channel;
 using kav::test::CommandsIn;
 using kav::test::Exchange;
-using kav::test::Get;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::Item;
-using kav::test::Put;
-using kav::test::PutText;
 using kav::test::SentCommands;
 using kav::test::SequenceHarness;
-using kav::test::TextAt;
+using startupinit::StartupInitParams;
+using startupinit::StartupInitResult;
 
-// Offsets of the stored blocks, as the files hold them.
-constexpr size_t kParamSize = 8;
-constexpr size_t kMeasSize = 1814;
-constexpr size_t kOperator = 0, kComment = 255, kBitmap = 510, kIdent = 770, kOptions = 1025, kTimeValid = 1537,
-                 kHour = 1538, kSequence = 1554;
+constexpr size_t kParamSize = sizeof(StartupInitParams);
+constexpr size_t kMeasSize = sizeof(StartupInitResult);
 
-std::vector<uint8_t> Params(uint32_t mask, bool skipReset = false, bool reportScreen = false, bool extRef = false) {
-  std::vector<uint8_t> p(kParamSize, 0);
-  Put(p, 0, mask);
-  p[4] = skipReset;
-  p[5] = reportScreen;
-  p[6] = extRef;
-  return p;
+StartupInitResult Result(const std::vector<uint8_t>& meas) { return BlockAs<StartupInitResult>(meas); }
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
 }
 
-uint32_t Mask(const std::vector<uint8_t>& p) { return Get<uint32_t>(p, 0); }
+// A text field filled as a file may hold it: a text as long as the field gets no terminator.
+template <size_t N>
+void Fill(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(N, text.size()));
+}
+
+// The option list inside a stored block, where later items read it.
+const char* OptionListIn(const std::vector<uint8_t>& meas) {
+  return reinterpret_cast<const char*>(meas.data() + offsetof(StartupInitResult, OptionList));
+}
+
+std::vector<uint8_t> Params(uint32_t mask, bool skipReset = false, bool reportScreen = false, bool extRef = false) {
+  StartupInitParams p{};
+  p.GroupMask = mask;
+  p.SkipReset = skipReset ? 1 : 0;
+  p.ReportScreen = reportScreen ? 1 : 0;
+  p.ExternalReference = extRef ? 1 : 0;
+  return BytesOf(p);
+}
+
+uint32_t Mask(const std::vector<uint8_t>& p) { return BlockAs<StartupInitParams>(p).GroupMask; }
 
 // Expected table: the listed entries, -1 elsewhere.
 std::vector<int> Table(const std::map<int, int>& entries) {
@@ -144,17 +162,17 @@ TEST(StartupInit, DefaultRunWithJ5AssignsEveryDefaultGroupInStepOrder) {
   EXPECT_EQ(h.Link().LastSecAddress, 33);
   EXPECT_EQ(h.Link().CurrentSecAddress, 0);
 
-  const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(TextAt(m, kIdent, 255), "Tellmark,Dorn 60,100001/042,V4.20");
-  EXPECT_EQ(TextAt(m, kOptions, 512), "J5");
-  EXPECT_EQ(TextAt(m, kOperator, 255), "Hans");
-  EXPECT_EQ(TextAt(m, kComment, 255), "Night shift");
-  EXPECT_EQ(TextAt(m, kBitmap, 260), "logo.bmp");
-  EXPECT_EQ(TextAt(m, kSequence, 260), "Production <PHONE1>");
-  EXPECT_EQ(m[kTimeValid], 1);
-  EXPECT_GE(Get<uint16_t>(m, kHour + 10), 2020) << "year";
-  EXPECT_LE(Get<uint16_t>(m, kHour + 12), 6) << "day of week";
-  EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(h.Meas(init).data() + kOptions))
+  const StartupInitResult m = Result(h.Meas(init));
+  EXPECT_EQ(Text(m.TesterIdent), "Tellmark,Dorn 60,100001/042,V4.20");
+  EXPECT_EQ(Text(m.OptionList), "J5");
+  EXPECT_EQ(Text(m.HeaderOperator), "Hans");
+  EXPECT_EQ(Text(m.HeaderComment), "Night shift");
+  EXPECT_EQ(Text(m.HeaderBitmap), "logo.bmp");
+  EXPECT_EQ(Text(m.SequenceFile), "Production <PHONE1>");
+  EXPECT_EQ(m.TimeValid, 1);
+  EXPECT_GE(m.Year, 2020) << "year";
+  EXPECT_LE(m.DayOfWeek, 6) << "day of week";
+  EXPECT_EQ(h.Link().TesterOptions, OptionListIn(h.Meas(init)))
       << "later items read the option list in the running report's block";
 }
 
@@ -302,12 +320,7 @@ const RunCase kRunCases[] = {
      36},
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-class StartupRuns : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(StartupRuns, TrafficAndAddressTable) {
-  const RunCase& c = GetParam();
+void CheckRun(const RunCase& c) {
   SequenceHarness h;
   int init = h.Add(Item(), c.params);
   const std::vector<Exchange> script = ScriptFor(c);
@@ -341,13 +354,17 @@ TEST_P(StartupRuns, TrafficAndAddressTable) {
       EXPECT_TRUE(h.Steps()[static_cast<size_t>(step)].commands.empty()) << step;
     }
   }
-  EXPECT_EQ(TextAt(m, kIdent, 255), c.identity);
-  EXPECT_EQ(TextAt(m, kOptions, 512), c.optionList);
-  EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(m.data() + kOptions));
+  EXPECT_EQ(Text(Result(m).TesterIdent), c.identity);
+  EXPECT_EQ(Text(Result(m).OptionList), c.optionList);
+  EXPECT_EQ(h.Link().TesterOptions, OptionListIn(m));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartupRuns, ::testing::ValuesIn(kRunCases),
-                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+TEST(StartupInit, TrafficAndAddressTable) {
+  for (const RunCase& c : kRunCases) {
+    SCOPED_TRACE(c.name);
+    CheckRun(c);
+  }
+}
 
 // An item that sends the run back to the initialisation once, with a group in use.
 class JumpBackOnce : public TestItems {
@@ -421,10 +438,11 @@ TEST(StartupInit, OverlongAnswersKeepTheirTerminatorInTheField) {
             {Channel::Tester, "CONF:SYNC:FREQ:REF:MODE INT", ""}});
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(TextAt(m, kIdent, 255), identity.substr(0, 254));
-  EXPECT_EQ(m[kIdent + 254], 0);
-  EXPECT_EQ(TextAt(m, kOptions, 512), options.substr(0, 511));
-  EXPECT_EQ(m[kOptions + 511], 0);
+  const StartupInitResult r = Result(m);
+  EXPECT_EQ(Text(r.TesterIdent), identity.substr(0, 254));
+  EXPECT_EQ(r.TesterIdent[254], 0);
+  EXPECT_EQ(Text(r.OptionList), options.substr(0, 511));
+  EXPECT_EQ(r.OptionList[511], 0);
 }
 
 TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
@@ -447,11 +465,12 @@ TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
   EXPECT_EQ(TableOf(h.Link()), Table(all));
   EXPECT_EQ(h.Link().LastSecAddress, 36);
   const std::vector<uint8_t>& m = h.Meas(init);
-  EXPECT_EQ(TextAt(m, kIdent, 255), "Tellmark,Dorn 60,xxxxxx/xxx,Vx.xx");
-  EXPECT_EQ(TextAt(m, kOptions, 512), "H21/H22,H31,H51,H62,PCMCIA,H63,H93,H05,J5,J71,J74,CPU(RTQ),Memory,uP1");
-  EXPECT_EQ(TextAt(m, kSequence, 260), "Demo <D1>");
-  EXPECT_EQ(m[kTimeValid], 1);
-  EXPECT_EQ(h.Link().TesterOptions, reinterpret_cast<const char*>(m.data() + kOptions));
+  const StartupInitResult r = Result(m);
+  EXPECT_EQ(Text(r.TesterIdent), "Tellmark,Dorn 60,xxxxxx/xxx,Vx.xx");
+  EXPECT_EQ(Text(r.OptionList), "H21/H22,H31,H51,H62,PCMCIA,H63,H93,H05,J5,J71,J74,CPU(RTQ),Memory,uP1");
+  EXPECT_EQ(Text(r.SequenceFile), "Demo <D1>");
+  EXPECT_EQ(r.TimeValid, 1);
+  EXPECT_EQ(h.Link().TesterOptions, OptionListIn(m));
   // The demo list holds "J5" and "H51": every group's assignment is listed for the demo window.
   for (int step = 5; step <= 25; ++step) EXPECT_FALSE(h.Steps()[static_cast<size_t>(step)].commands.empty()) << step;
 
@@ -479,16 +498,22 @@ TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
 // A filled measurement block: 2006-12-06 14:05:09.
 std::vector<uint8_t> HeaderBlock(const std::string& comment, const std::string& options, const std::string& sequence,
                                  bool timeValid = true) {
-  std::vector<uint8_t> m(kMeasSize, 0);
-  PutText(m, kOperator, 255, "Hans");
-  PutText(m, kComment, 255, comment);
-  PutText(m, kIdent, 255, "Tellmark,Dorn 60,100001/042,V4.20");
-  PutText(m, kOptions, 512, options);
-  PutText(m, kSequence, 260, sequence);
-  m[kTimeValid] = timeValid;
-  const uint16_t when[] = {14, 5, 9, 6, 12, 2006, 3, 250};
-  for (size_t i = 0; i < std::size(when); ++i) Put<uint16_t>(m, kHour + 2 * i, when[i]);
-  return m;
+  StartupInitResult m{};
+  Fill(m.HeaderOperator, "Hans");
+  Fill(m.HeaderComment, comment);
+  Fill(m.TesterIdent, "Tellmark,Dorn 60,100001/042,V4.20");
+  Fill(m.OptionList, options);
+  Fill(m.SequenceFile, sequence);
+  m.TimeValid = timeValid ? 1 : 0;
+  m.Hour = 14;
+  m.Minute = 5;
+  m.Second = 9;
+  m.Day = 6;
+  m.Month = 12;
+  m.Year = 2006;
+  m.DayOfWeek = 3;
+  m.Milliseconds = 250;
+  return BytesOf(m);
 }
 
 std::string Line(int x, int line, const std::string& text) { return kav::Format("text %d %d 000000 \"%s\"", x, line * 20, text.c_str()); }
@@ -556,17 +581,16 @@ const HeaderCase kHeaderCases[] = {
       Entry(2, "Options:", ",H21 J5"), Entry(3, "Sequence:", "A<"), Entry(4, "Shortcut:", ""), Line(200, 4, "C")}},
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
-
-class HeaderLines : public ::testing::TestWithParam<HeaderCase> {};
-
-TEST_P(HeaderLines, OnScreen) {
-  const HeaderCase& c = GetParam();
+void CheckHeaderLines(const HeaderCase& c) {
   EXPECT_EQ(DrawHeader(c.meas), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeaderLines, ::testing::ValuesIn(kHeaderCases),
-                         [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+TEST(StartupInit, HeaderLinesOnScreen) {
+  for (const HeaderCase& c : kHeaderCases) {
+    SCOPED_TRACE(c.name);
+    CheckHeaderLines(c);
+  }
+}
 
 TEST(StartupInit, HeaderDateFollowsTheLanguage) {
   kav::SetLanguage(kav::LangGerman);
@@ -626,12 +650,7 @@ const ExportCase kExportCases[] = {
       "9 Shortcut:|S1"}},
 };
 
-void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
-
-class HeaderExport : public ::testing::TestWithParam<ExportCase> {};
-
-TEST_P(HeaderExport, RowsOfTheExporter) {
-  const ExportCase& c = GetParam();
+void CheckHeaderExport(const ExportCase& c) {
   kav::test::RecordingCanvas canvas;
   RecordingExport exporter;
   canvas.link.Canvas.ExportMode = true;
@@ -647,8 +666,12 @@ TEST_P(HeaderExport, RowsOfTheExporter) {
   EXPECT_TRUE(canvas.surface.CallsStartingWith("text ").empty()) << "nothing is drawn during an export";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeaderExport, ::testing::ValuesIn(kExportCases),
-                         [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+TEST(StartupInit, HeaderRowsOfTheExporter) {
+  for (const ExportCase& c : kExportCases) {
+    SCOPED_TRACE(c.name);
+    CheckHeaderExport(c);
+  }
+}
 
 // While the view only lays the report out, nothing is drawn and the lines still count.
 TEST(StartupInit, LayoutPassDrawsNothing) {
@@ -672,7 +695,9 @@ TEST(StartupInit, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamValues, (kav::StringList{"262149", "1", "0", "1"}));
 
   std::vector<uint8_t> meas = HeaderBlock("Night shift", "H21,J5", "Production <PHONE1>");
-  PutText(meas, kBitmap, 260, "logo.bmp");
+  auto withBitmap = Result(meas);
+  Fill(withBitmap.HeaderBitmap, "logo.bmp");
+  meas = BytesOf(withBitmap);
   link.ClearParams();
   item->SaveMeasdata(&link, params.data(), meas.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Operator", "Comment", "User_Bitmap_Filename", "Dorn_Version",
@@ -724,7 +749,7 @@ struct DialogCase {
 
 // The unused eighth byte keeps whatever it holds.
 std::vector<uint8_t> WithByte7(std::vector<uint8_t> p) {
-  p[7] = 0x5A;
+  p[offsetof(StartupInitParams, reserved)] = 0x5A;
   return p;
 }
 
@@ -771,12 +796,7 @@ const DialogCase kDialogCases[] = {
      WithByte7(Params(0xFFF80401, true))},
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
-
-class InitDialog : public ::testing::TestWithParam<DialogCase> {};
-
-TEST_P(InitDialog, StoresTheBoxes) {
-  const DialogCase& c = GetParam();
+void CheckDialog(const DialogCase& c) {
   kav::test::ScopedDialogs host;
   std::vector<uint8_t> params = c.before;
   std::string caption;
@@ -795,7 +815,11 @@ TEST_P(InitDialog, StoresTheBoxes) {
   EXPECT_EQ(params, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InitDialog, ::testing::ValuesIn(kDialogCases),
-                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+TEST(StartupInit, DialogStoresTheBoxes) {
+  for (const DialogCase& c : kDialogCases) {
+    SCOPED_TRACE(c.name);
+    CheckDialog(c);
+  }
+}
 
 }  // namespace
