@@ -3,9 +3,9 @@
 
 #include "kav/ItemKit.h"
 
-namespace {
+#include "ItemStrings.h"
 
-constexpr int IDS_NAME = 22;
+namespace {
 
 // One byte each, always 0: the files still store a block per occurrence.
 struct LoopBeginBlock {
