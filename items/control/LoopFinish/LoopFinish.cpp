@@ -6,31 +6,16 @@
 #include "kav/Dialogs.h"
 #include "kav/ItemKit.h"
 
+#include "ItemStrings.h"
+#include "LoopFinishBlocks.h"
+
 namespace {
 
-constexpr int IDS_NAME = 22;
-constexpr int IDS_JUMP_TARGET = 23;
-constexpr int IDS_CAPTION = 9001;
-constexpr int IDS_LOOP_COUNT = 9002;
+using loopfinish::LoopFinishCounter;
+using loopfinish::LoopFinishParams;
+
+// The count's edit control has no text of its own.
 constexpr int IDC_COUNT = 7010;
-constexpr int IDC_FOREVER = 28002;
-constexpr int IDD_LOOP = 9001;
-
-struct LoopFinishParams {
-  uint8_t ForeverFlag;  // flag
-  uint8_t reserved[3];
-  uint32_t Count;
-};
-static_assert(sizeof(LoopFinishParams) == 8);
-static_assert(offsetof(LoopFinishParams, Count) == 4);
-
-struct LoopFinishCounter {
-  uint8_t CounterValid;  // flag
-  uint8_t reserved[3];
-  uint32_t Counter;
-};
-static_assert(sizeof(LoopFinishCounter) == 8);
-static_assert(offsetof(LoopFinishCounter, Counter) == 4);
 
 // "Forever Flag" reads as false when missing, although a new item loops forever.
 const kav::Field kParamFields[] = {
@@ -48,13 +33,13 @@ public:
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDS_CAPTION);
+    kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDD_LOOP);
     model.Group(0, IDS_LOOP_COUNT);
     // The count only matters while the loop does not run forever.
-    model.UInt(IDC_COUNT, offsetof(LoopFinishParams, Count)).enabled = [](const kav::dlg::DialogSession& s) {
+    model.UInt(IDC_COUNT, KAV_BIND(LoopFinishParams, Count)).enabled = [](const kav::dlg::DialogSession& s) {
       return !s.GetCheck(IDC_FOREVER);
     };
-    model.Check(IDC_FOREVER, IDC_FOREVER, offsetof(LoopFinishParams, ForeverFlag));
+    model.Check(IDC_FOREVER, IDC_FOREVER, KAV_BIND(LoopFinishParams, ForeverFlag));
     model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(LoopFinishParams));
   }

@@ -7,10 +7,16 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
+#include "LoopFinishBlocks.h"
+
 namespace {
 
 using kav::test::LoadedItem;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
 using kav::test::SequenceHarness;
+using loopfinish::LoopFinishCounter;
+using loopfinish::LoopFinishParams;
 
 // A body item that counts one passed result per execution.
 class CountingItem : public kav::test::Marker {
@@ -24,14 +30,13 @@ public:
 
 // "Loop Start" is built beside the library under test.
 struct LoopItems {
-  LoadedItem* begin = kav::test::ItemOrFailure(
-      std::string(KAV_ITEM_PATH).replace(std::string(KAV_ITEM_PATH).rfind("LoopFinish"), 10, "LoopBegin"));
+  LoadedItem* begin = kav::test::ItemOrFailure(kav::test::TestItemPath("LoopBegin"));
   LoadedItem* end = kav::test::ItemOrNull();
   std::vector<uint8_t> EndParams(bool forever, uint32_t count) const {
-    std::vector<uint8_t> p = end->DefaultParams();
-    p[0] = forever ? 1 : 0;
-    kav::test::Put(p, 4, count);
-    return p;
+    auto p = BlockAs<LoopFinishParams>(end->DefaultParams());
+    p.ForeverFlag = forever ? 1 : 0;
+    p.Count = count;
+    return BytesOf(p);
   }
 };
 
@@ -40,7 +45,7 @@ const LoopItems& Items() {
   return items;
 }
 
-uint32_t Counter(const std::vector<uint8_t>& meas) { return kav::test::Get<uint32_t>(meas, 4); }
+uint32_t Counter(const std::vector<uint8_t>& meas) { return BlockAs<LoopFinishCounter>(meas).Counter; }
 
 TEST(LoopFinish, LoadsWithItsNamesAndDefaults) {
   ASSERT_TRUE(Items().begin && Items().end);
@@ -70,52 +75,50 @@ TEST(LoopFinish, CountOfThreeRunsTheBodyThreeTimes) {
     }
   EXPECT_EQ(jumps, 2);
   EXPECT_EQ(body.runs, 3);
-  EXPECT_EQ(h.Meas(end)[0], 1);  // counter loaded in this run
+  EXPECT_EQ(BlockAs<LoopFinishCounter>(h.Meas(end)).CounterValid, 1);  // counter loaded in this run
   EXPECT_EQ(Counter(h.Meas(end)), 0u);
   EXPECT_EQ(h.Link().PassedCount, 2);  // last body pass and the tail: the jumps reset the count
 }
 
 struct PassCase {
+  const char* name;
   bool forever;
   uint32_t count;
   int bodyRuns;          // -1: still looping when the step budget ran out
   uint32_t counterAfter;
 };
 
-class LoopPasses : public ::testing::TestWithParam<PassCase> {};
-
-TEST_P(LoopPasses, BodyRunsAsConfigured) {
+TEST(LoopFinish, BodyRunsAsConfigured) {
   ASSERT_TRUE(Items().begin && Items().end);
-  const PassCase c = GetParam();
-  CountingItem body("Body");
-  SequenceHarness h;
-  h.Add(*Items().begin, Items().begin->DefaultParams());
-  h.Add(&body, nullptr, {});
-  int end = h.Add(*Items().end, Items().EndParams(c.forever, c.count));
-  bool finished = h.Run(300);
-  if (c.bodyRuns < 0) {
-    EXPECT_FALSE(finished);  // the budget ran out: the loop does not end by itself
-    EXPECT_GT(body.runs, 50);
-  } else {
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(body.runs, c.bodyRuns);
-  }
-  if (c.forever) {
-    EXPECT_EQ(h.Meas(end), std::vector<uint8_t>(8, 0)) << "forever never touches the counter";
-  } else if (c.bodyRuns >= 0) {
-    EXPECT_EQ(Counter(h.Meas(end)), c.counterAfter);
+  const PassCase cases[] = {
+      {"Count1", false, 1, 1, 0},
+      {"Count2", false, 2, 2, 0},
+      {"Count5", false, 5, 5, 0},
+      {"Count0", false, 0, -1, 0},  // 0 - 1 wraps to 4294967295
+      {"Forever2", true, 2, -1, 0},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingItem body("Body");
+    SequenceHarness h;
+    h.Add(*Items().begin, Items().begin->DefaultParams());
+    h.Add(&body, nullptr, {});
+    int end = h.Add(*Items().end, Items().EndParams(c.forever, c.count));
+    bool finished = h.Run(300);
+    if (c.bodyRuns < 0) {
+      EXPECT_FALSE(finished);  // the budget ran out: the loop does not end by itself
+      EXPECT_GT(body.runs, 50);
+    } else {
+      EXPECT_TRUE(finished);
+      EXPECT_EQ(body.runs, c.bodyRuns);
+    }
+    if (c.forever) {
+      EXPECT_EQ(h.Meas(end), std::vector<uint8_t>(8, 0)) << "forever never touches the counter";
+    } else if (c.bodyRuns >= 0) {
+      EXPECT_EQ(Counter(h.Meas(end)), c.counterAfter);
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Counts, LoopPasses,
-                         ::testing::Values(PassCase{false, 1, 1, 0}, PassCase{false, 2, 2, 0},
-                                           PassCase{false, 5, 5, 0},
-                                           PassCase{false, 0, -1, 0},  // 0 - 1 wraps to 4294967295
-                                           PassCase{true, 2, -1, 0}),
-                         [](const ::testing::TestParamInfo<PassCase>& info) {
-                           return std::string(info.param.forever ? "Forever" : "Count") +
-                                  std::to_string(info.param.count);
-                         });
 
 TEST(LoopFinish, DemoModeLoopsTheSameWay) {
   ASSERT_TRUE(Items().begin && Items().end);
@@ -167,7 +170,7 @@ TEST(LoopFinish, StoresItsKeysInOrder) {
   TestItems* item = Items().end->Item();
   SubModuleLink link;
   std::vector<uint8_t> params = Items().EndParams(false, 7);
-  std::vector<uint8_t> meas = {1, 0, 0, 0, 4, 0, 0, 0};
+  std::vector<uint8_t> meas = BytesOf(LoopFinishCounter{1, {}, 4});
   link.ClearParams();
   item->SaveParameter(&link, params.data());
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Forever_Flag", "Count"}));
