@@ -10,37 +10,19 @@
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 
+#include "ItemStrings.h"
+#include "ReportPrintBlocks.h"
+
 namespace {
 
-constexpr int IDS_NAME = 22;
-constexpr int IDD_VIEW_FILTER = 9026;
+using reportprint::ReportPrintMeas;
+using reportprint::ReportPrintParams;
+
+// Dialog controls without a text of their own.
 constexpr int IDC_PICTURE = 9002;
 constexpr int IDB_TESTER = 9002;
 constexpr int IDC_STATIC = -1;
 constexpr int IDC_FILTER = 1250;
-constexpr int IDC_SHOW_TEST_END = 1251;
-constexpr int IDC_SHOW_BASIC_INIT = 1252;
-constexpr int IDC_OVERWRITE = 22000;
-constexpr int IDC_PRINT = 22001;
-
-struct ReportPrintParams {
-  char FilterText[40];
-  uint8_t AlwaysShowBasicInit;  // flags
-  uint8_t AlwaysShowEndItems;
-  uint8_t OverwriteViewFilter;
-  uint8_t StartPrinting;
-};
-static_assert(sizeof(ReportPrintParams) == 44);
-static_assert(offsetof(ReportPrintParams, AlwaysShowBasicInit) == 40);
-static_assert(offsetof(ReportPrintParams, AlwaysShowEndItems) == 41);
-static_assert(offsetof(ReportPrintParams, OverwriteViewFilter) == 42);
-static_assert(offsetof(ReportPrintParams, StartPrinting) == 43);
-
-// Never written or read: the item has no results.
-struct ReportPrintMeas {
-  uint8_t unused;
-};
-static_assert(sizeof(ReportPrintMeas) == 1);
 
 const kav::Field kParamFields[] = {
     KAV_TEXT(ReportPrintParams, FilterText, "View Filter", nullptr),
@@ -60,11 +42,11 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, IDD_VIEW_FILTER, IDD_VIEW_FILTER);
     model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Group(IDC_STATIC, 0);
-    model.Text(IDC_FILTER, offsetof(P, FilterText), sizeof(P::FilterText));
-    model.Check(IDC_SHOW_BASIC_INIT, IDC_SHOW_BASIC_INIT, offsetof(P, AlwaysShowBasicInit));
-    model.Check(IDC_SHOW_TEST_END, IDC_SHOW_TEST_END, offsetof(P, AlwaysShowEndItems));
-    model.Check(IDC_OVERWRITE, IDC_OVERWRITE, offsetof(P, OverwriteViewFilter));
-    model.Check(IDC_PRINT, IDC_PRINT, offsetof(P, StartPrinting));
+    model.Text(IDC_FILTER, KAV_BIND(P, FilterText));
+    model.Check(IDC_SHOW_BASIC_INIT, IDC_SHOW_BASIC_INIT, KAV_BIND(P, AlwaysShowBasicInit));
+    model.Check(IDC_SHOW_TEST_END, IDC_SHOW_TEST_END, KAV_BIND(P, AlwaysShowEndItems));
+    model.Check(IDC_OVERWRITE, IDC_OVERWRITE, KAV_BIND(P, OverwriteViewFilter));
+    model.Check(IDC_PRINT, IDC_PRINT, KAV_BIND(P, StartPrinting));
     model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }

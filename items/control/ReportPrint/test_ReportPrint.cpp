@@ -1,6 +1,7 @@
 // "Print Report Parts" through the item harness: the filter handed to the main window, printing, keys and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,19 +10,22 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 
+#include "ReportPrintBlocks.h"
+
 namespace {
 
 using kav::test::Item;
 using kav::test::SequenceHarness;
 
 std::vector<uint8_t> Params(const std::string& filter, bool basicInit, bool testEnd, bool overwrite, bool print) {
-  std::vector<uint8_t> p(44, 0);
-  kav::test::PutText(p, 0, 40, filter);
-  p[40] = basicInit;
-  p[41] = testEnd;
-  p[42] = overwrite;
-  p[43] = print;
-  return p;
+  reportprint::ReportPrintParams p{};
+  // A filter that fills the field gets no terminator.
+  std::memcpy(p.FilterText, filter.data(), std::min(filter.size(), sizeof p.FilterText));
+  p.AlwaysShowBasicInit = basicInit ? 1 : 0;
+  p.AlwaysShowEndItems = testEnd ? 1 : 0;
+  p.OverwriteViewFilter = overwrite ? 1 : 0;
+  p.StartPrinting = print ? 1 : 0;
+  return kav::test::BytesOf(p);
 }
 
 // What the main window saw: the messages in order, and the view state when it printed.
