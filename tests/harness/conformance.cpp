@@ -1,15 +1,27 @@
 // Conformance test of one item plug-in (or, with --all, of every plug-in in a folder): what the program relies on.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
+#include <random>
 #include <set>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/ExportData.h"
 #include "kav/Module.h"
+#include "kav/PathLossRecords.h"
 
 namespace {
 
@@ -131,6 +143,567 @@ TEST_F(Conformance, CancelledConfigurationLeavesTheBlockUnchanged) {
   kav::SetDialogHost(old);
   EXPECT_EQ(params, before);
 }
+
+// ---------------------------------------------------------------- blocks as any file may hold them
+//
+// Sequence and report files hand an item its blocks byte for byte, so every operation must cope
+// with any byte in any field: a flag byte of 2, a text without terminator, a number outside every
+// range. Each block lies between guard bytes that must stay as they were.
+
+// How a block is filled: one byte everywhere, or the bytes of a fixed seed.
+struct BlockFill {
+  const char* name;
+  int byte;  // the byte of every position, or -1 for seeded random bytes
+  uint32_t seed;
+};
+void PrintTo(const BlockFill& fill, std::ostream* os) { *os << fill.name; }
+
+const BlockFill kFills[] = {
+    {"Bytes02", 0x02, 0}, {"BytesFF", 0xFF, 0}, {"Random1", -1, 1}, {"Random2", -1, 2}, {"Random3", -1, 3},
+};
+
+// What the instruments answer to every step that sent commands: the texts in turn, one per
+// answered step (none: the answer lists stay empty).
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> texts;
+};
+void PrintTo(const AnswerCase& answer, std::ostream* os) { *os << answer.name; }
+
+const AnswerCase kAnswers[] = {
+    {"NoAnswer", {}},
+    {"EmptyText", {""}},
+    {"Nan", {"NAN"}},
+    {"Separators", {",,,;;"}},
+    {"LongText", {std::string(300, '9')}},
+    {"Overflow", {"1e999"}},
+    {"Negative", {"-5"}},
+    // The words items wait for, so that a run gets past its waits, among numbers no field holds
+    // (the last case: the store's runs take it).
+    {"TesterWords",
+     {"Dorn,1e999", "CEST", "SYNC", "ATT", "TEST", "TED", "CED", "SOFF", "RF1", "AUT", "SSL", "BATC", "0",
+      "MATC,1e999,-1e999,NAN", "1e999,-1e999,NAN,-5,,;", "OK"}},
+};
+
+// Value texts a damaged file may hold under any key.
+const std::string kGarbageValues[] = {"", "NAN", ",,,;;", std::string(300, '9'), "1e999", "-1e999", "-5"};
+
+// A scanned code as long as no field takes it.
+const std::string kLongScannedCode(300, '7');
+
+constexpr int kMaxSteps = 64;
+constexpr int kMaxRepeats = 16;
+// Answers a guided run chooses at most.
+constexpr size_t kMaxGuidedAnswers = 200;
+constexpr int kMaxParts = 1000;
+// Larger than any block a program would allocate for one item.
+constexpr int32_t kMaxBlockSize = 1 << 24;
+
+// A block inside a larger allocation, with guard bytes before and after it. The guards keep
+// the block at the allocation's alignment, as the program's blocks are.
+class GuardedBlock {
+public:
+  static constexpr size_t kGuard = 64;
+
+  GuardedBlock(size_t size, const BlockFill& fill, uint32_t salt) : size_(size), bytes_(size + 2 * kGuard) {
+    for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = GuardByte(i);
+    std::mt19937 random(fill.seed * 7919u + salt);
+    for (size_t i = 0; i < size_; ++i)
+      data()[i] = fill.byte >= 0 ? static_cast<uint8_t>(fill.byte) : static_cast<uint8_t>(random() >> 24);
+  }
+
+  uint8_t* data() { return bytes_.data() + kGuard; }
+  size_t size() const { return size_; }
+  std::vector<uint8_t> Bytes() const {
+    return std::vector<uint8_t>(bytes_.begin() + kGuard, bytes_.begin() + static_cast<std::ptrdiff_t>(kGuard + size_));
+  }
+
+  ::testing::AssertionResult GuardsIntact() const {
+    for (size_t i = 0; i < kGuard; ++i)
+      if (bytes_[i] != GuardByte(i))
+        return ::testing::AssertionFailure() << "byte " << (kGuard - i) << " before the " << size_
+                                             << "-byte block was written";
+    for (size_t i = kGuard + size_; i < bytes_.size(); ++i)
+      if (bytes_[i] != GuardByte(i))
+        return ::testing::AssertionFailure() << "byte " << (i - kGuard - size_) << " past the end of the " << size_
+                                             << "-byte block was written";
+    return ::testing::AssertionSuccess();
+  }
+
+  // A text the item hands out: when it lies in this allocation, it lies in the block and ends there.
+  ::testing::AssertionResult HoldsTerminatedText(const char* text) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* begin = bytes_.data();
+    const uint8_t* block = begin + kGuard;
+    const uint8_t* end = block + size_;
+    if (p < begin || p >= begin + bytes_.size()) return ::testing::AssertionSuccess();  // the item's own text
+    if (p < block || p >= end) return ::testing::AssertionFailure() << "the text lies outside the block";
+    if (std::memchr(p, 0, static_cast<size_t>(end - p)) == nullptr)
+      return ::testing::AssertionFailure() << "the text at byte " << (p - block) << " runs past the block";
+    return ::testing::AssertionSuccess();
+  }
+
+private:
+  static uint8_t GuardByte(size_t i) { return static_cast<uint8_t>(0xA5 ^ (i * 29)); }
+  size_t size_;
+  std::vector<uint8_t> bytes_;
+};
+
+// What such blocks may reach during a run: a folder of their own as working directory and as the
+// program's and the sequence's folder (items keep state files there), a main window that answers
+// nothing else, dialogs that are cancelled and message boxes answered at once. Items open no port
+// themselves: the sequencer does, and here nothing does.
+class SafeContext {
+public:
+  SafeContext() : dir_("kav-conformance") {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) saved_ = cwd;
+    if (dir_.Path().empty() || chdir(dir_.Path().c_str()) != 0) ADD_FAILURE() << "cannot work in " << dir_.Path();
+    for (unsigned message : {kav::UM_GET_PROGRAM_DIR, kav::UM_GET_SEQUENCE_DIR})
+      port_->SetHandler(message, [this](kav::WPARAM, kav::LPARAM) {
+        return reinterpret_cast<kav::LRESULT>(dir_.Path().c_str());
+      });
+    port_->SetHandler(kav::UM_GET_SCANNED_CODE, [](kav::WPARAM, kav::LPARAM) {
+      return reinterpret_cast<kav::LRESULT>(kLongScannedCode.c_str());
+    });
+  }
+  ~SafeContext() {
+    if (!saved_.empty() && chdir(saved_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << saved_;
+  }
+  SafeContext(const SafeContext&) = delete;
+  SafeContext& operator=(const SafeContext&) = delete;
+
+  kav::ScriptedDialogHost& Dialogs() { return *dialogs_; }
+
+private:
+  kav::test::TempDir dir_;
+  std::string saved_;
+  kav::test::ScopedDialogs dialogs_;
+  kav::test::ScopedPort port_;
+};
+
+// What the items before this one left in the context.
+struct LinkState {
+  const char* name;
+  int current;          // the function group the run is on (-1: none assigned yet; SecAddrCount: none)
+  const char* options;  // the tester's option list
+};
+void PrintTo(const LinkState& state, std::ostream* os) { *os << state.name; }
+
+const LinkState kLinkStates[] = {
+    {"RunStart", -1, ""},
+    {"Initialised", SecAddrCount, "J71,J72,K41,K42,K43,K44,K45"},
+    {"GsmCall", SecAddrGSM900Sig, "J71,J72,K41,K42,K43,K44,K45"},
+    {"WcdmaCall", SecAddrWCDMASig, "J71,J72,K41,K42,K43,K44,K45"},
+};
+
+// A context as the sequencer leaves it for an item: at the run start, or after an
+// initialisation that assigned every function group and, for a group in `state.current`, a
+// call set-up on that group.
+void PrepareRun(SubModuleLink& link, const LinkState& state) {
+  for (int32_t& address : link.SecAddressTable) address = -1;
+  link.LastSecAddress = 0;
+  link.CurrentSecAddress = 0;
+  if (state.current >= 0) {
+    for (int32_t& address : link.SecAddressTable) address = ++link.LastSecAddress;
+    if (state.current < SecAddrCount) link.CurrentSecAddress = link.SecAddressTable[state.current];
+  }
+  link.SavedSecAddress = -1;
+  link.ItemIndex = 0;
+  link.ItemCount = 1;
+  link.TesterOptions = state.options;
+}
+
+struct ChannelLists {
+  kav::StringList* commands;
+  kav::StringList* answers;
+  int32_t* count;
+};
+
+// How the step that took an answer ended, from worst to best for a run that is to go on.
+enum class StepEnd { Stopped, Repeated, Done, Advanced };
+
+// The answer to the n-th step that sent commands (null: the answer lists stay empty).
+using AnswerSource = std::function<const std::string*(size_t n)>;
+
+AnswerSource InTurn(const AnswerCase& answer) {
+  return [&answer](size_t n) { return answer.texts.empty() ? nullptr : &answer.texts[n % answer.texts.size()]; };
+}
+
+// Runs the item's steps 0, 1, 2 ... until it is done or asks to go elsewhere (up to step
+// kMaxSteps, or until `maxAnswered` steps that sent commands were answered), each channel with
+// commands answered from `answers`; answers gather until the item is done, as in the sequencer.
+// A step the item repeats runs again, kMaxRepeats times at most, so that a wait which the answers
+// never end cannot hold the run at one step. Returns how each answered step ended.
+std::vector<StepEnd> RunSteps(TestItems* item, SubModuleLink& link, GuardedBlock& params, GuardedBlock& meas,
+                              const AnswerSource& answers, const LinkState& state, bool demo,
+                              size_t maxAnswered = SIZE_MAX) {
+  PrepareRun(link, state);
+  const ChannelLists channels[] = {
+      {&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
+      {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
+      {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
+      {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount},
+  };
+  std::vector<StepEnd> ends;
+  int repeats = 0;
+  for (int step = 0; step < kMaxSteps && ends.size() < maxAnswered;) {
+    link.StepNumber = step;
+    link.StepResult = StepContinue;
+    link.StepDelay = 0;
+    link.TransferFlags = 0;
+    link.ItemDone = true;
+    item->ExecuteTest(&link, params.data());
+    size_t answered = 0;
+    for (const ChannelLists& c : channels) {
+      if (c.commands->empty()) continue;
+      if (const std::string* text = answers(ends.size() + answered)) {
+        c.answers->push_back(*text);
+        ++*c.count;
+      }
+      ++answered;
+    }
+    if (demo) item->DemoResult(&link, params.data(), meas.data());
+    else item->EvaluateResult(&link, params.data(), meas.data());
+    for (const ChannelLists& c : channels) c.commands->clear();
+    link.Aux1DeviceName.clear();
+    link.Aux2DeviceName.clear();
+    const int result = link.StepResult;
+    const bool leaves = link.ItemDone || result == StepJumpForward || result == StepJumpBack || result == StepToTestEnd;
+    const StepEnd end = result == StepToTestEnd ? StepEnd::Stopped
+                        : leaves                ? StepEnd::Done
+                        : result == StepContinue ? StepEnd::Advanced
+                                                 : StepEnd::Repeated;
+    ends.insert(ends.end(), answered, end);
+    if (leaves) break;
+    if (result == StepContinue || ++repeats > kMaxRepeats) {
+      ++step;
+      repeats = 0;
+    }
+  }
+  link.TesterOptions = "";  // an initialisation points it into its measurement block
+  return ends;
+}
+
+enum class ReportTarget { Screen, TextExport, XmlExport };
+const char* TargetName(ReportTarget target) {
+  switch (target) {
+    case ReportTarget::Screen: return "screen";
+    case ReportTarget::TextExport: return "text export";
+    case ReportTarget::XmlExport: return "XML export";
+  }
+  return "?";
+}
+
+const ReportTarget kAllTargets[] = {ReportTarget::Screen, ReportTarget::TextExport, ReportTarget::XmlExport};
+
+// Every part of the report, as the view draws it and as the exports take it, until the item says
+// it is done.
+void DrawReport(TestItems* item, GuardedBlock& params, GuardedBlock& meas,
+                std::span<const ReportTarget> targets = kAllTargets) {
+  for (ReportTarget target : targets) {
+    SCOPED_TRACE(TargetName(target));
+    SubModuleLink link;
+    kav::RecordingSurface surface;
+    kav::ReportFont fonts[8];
+    kav::test::PrepareCanvas(link, &surface, fonts);
+    ExportData exporter;
+    if (target != ReportTarget::Screen) {
+      link.Canvas.ExportMode = true;
+      link.ActiveExporter = &exporter;
+      (target == ReportTarget::TextExport ? link.ExportDat : link.ExportXmlFile) = true;
+    }
+    bool ended = false;
+    for (int part = 0; part < kMaxParts && !ended; ++part)
+      ended = item->DisplayResult(&link, params.data(), meas.data(), part);
+    EXPECT_TRUE(ended) << "DisplayResult never returned true";
+    ended = false;
+    for (int part = 0; part < kMaxParts && !ended; ++part)
+      ended = item->DisplayGraphic(&link, params.data(), meas.data(), part);
+    EXPECT_TRUE(ended) << "DisplayGraphic never returned true";
+    link.Canvas.ReportDC = nullptr;
+    link.ActiveExporter = nullptr;
+    EXPECT_TRUE(params.GuardsIntact()) << "parameters";
+    EXPECT_TRUE(meas.GuardsIntact()) << "measurements";
+  }
+}
+
+// The pairs a save left in the store, as a file gives them back.
+struct StoredPairs {
+  kav::StringList tags;
+  kav::StringList values;
+};
+
+void Refill(SubModuleLink& link, const StoredPairs& pairs, bool defaults) {
+  link.ClearParams();
+  link.ParamDefaults = defaults;
+  for (size_t i = 0; i < pairs.tags.size() && i < pairs.values.size(); ++i) link.AddParam(pairs.tags[i], pairs.values[i]);
+}
+
+// The saved keys, every one with `value`.
+StoredPairs WithEveryValue(const StoredPairs& pairs, const std::string& value) {
+  return {pairs.tags, kav::StringList(pairs.tags.size(), value)};
+}
+
+// The store's variants a load meets: the saved pairs, no pairs at all, and the saved keys with
+// values no field holds; with ParamDefaults off (sequence files) and on (reports).
+struct StoreCase {
+  std::string name;
+  StoredPairs pairs;
+  bool defaults;
+};
+std::vector<StoreCase> StoreCases(const StoredPairs& saved) {
+  std::vector<StoreCase> cases;
+  for (bool defaults : {false, true}) {
+    const std::string suffix = defaults ? ", ParamDefaults on" : ", ParamDefaults off";
+    cases.push_back({"the saved pairs" + suffix, saved, defaults});
+    cases.push_back({"an empty store" + suffix, {}, defaults});
+    for (const std::string& value : kGarbageValues)
+      cases.push_back({"every key \"" + value.substr(0, 12) + "\"" + suffix, WithEveryValue(saved, value), defaults});
+  }
+  return cases;
+}
+
+template <class P>
+class GarbageTest : public ::testing::TestWithParam<P> {
+protected:
+  void SetUp() override {
+    if (!g_item) GTEST_SKIP() << "no item loaded";
+    item = g_item->Item();
+    context_ = std::make_unique<SafeContext>();
+  }
+  void TearDown() override { context_.reset(); }
+
+  virtual const BlockFill& Fill() const = 0;
+
+  GuardedBlock Params(uint32_t salt = 1) const {
+    return GuardedBlock(static_cast<size_t>(std::max(0, item->GetInitParamSize())), Fill(), salt);
+  }
+  // The measurement block `params` asks for, when its size is one a program can allocate.
+  std::unique_ptr<GuardedBlock> Meas(GuardedBlock& params, uint32_t salt = 2) const {
+    const int32_t size = item->GetMeasDataSize(params.data());
+    EXPECT_TRUE(params.GuardsIntact()) << "GetMeasDataSize";
+    EXPECT_GE(size, 0) << "GetMeasDataSize";
+    EXPECT_LE(size, kMaxBlockSize) << "GetMeasDataSize";
+    if (size < 0 || size > kMaxBlockSize) return nullptr;
+    return std::make_unique<GuardedBlock>(static_cast<size_t>(size), Fill(), salt);
+  }
+  void ExpectDescriptionEnds(GuardedBlock& params) const {
+    const char* description = item->GetDescription(params.data());
+    EXPECT_TRUE(params.GuardsIntact()) << "GetDescription";
+    if (description == nullptr) return;
+    EXPECT_TRUE(params.HoldsTerminatedText(description)) << "GetDescription";
+    EXPECT_LT(std::strlen(description), 1u << 20) << "GetDescription";
+  }
+
+  TestItems* item = nullptr;
+  std::unique_ptr<SafeContext> context_;
+};
+
+class GarbageBlocks : public GarbageTest<BlockFill> {
+protected:
+  const BlockFill& Fill() const override { return GetParam(); }
+};
+
+TEST_P(GarbageBlocks, DefaultsStayInTheBlock) {
+  GuardedBlock params = Params();
+  item->LoadDefaults(params.data());
+  EXPECT_TRUE(params.GuardsIntact());
+  ExpectDescriptionEnds(params);
+}
+
+TEST_P(GarbageBlocks, SizesAndDescriptionHold) {
+  GuardedBlock params = Params();
+  EXPECT_EQ(item->GetInitParamSize(), g_item->Layout() ? g_item->Layout()->paramSize : item->GetInitParamSize());
+  Meas(params);
+  ExpectDescriptionEnds(params);
+}
+
+TEST_P(GarbageBlocks, ParametersGoThroughTheStore) {
+  GuardedBlock params = Params();
+  SubModuleLink link;
+  link.ClearParams();
+  item->SaveParameter(&link, params.data());
+  EXPECT_TRUE(params.GuardsIntact()) << "SaveParameter";
+  ASSERT_EQ(link.ParamTags.size(), link.ParamValues.size());
+  for (const StoreCase& c : StoreCases({link.ParamTags, link.ParamValues})) {
+    SCOPED_TRACE(c.name);
+    GuardedBlock back = Params(3);
+    Refill(link, c.pairs, c.defaults);
+    item->LoadParameter(&link, back.data());
+    EXPECT_TRUE(back.GuardsIntact()) << "LoadParameter";
+    ExpectDescriptionEnds(back);
+    std::unique_ptr<GuardedBlock> meas = Meas(back);
+    if (!meas) continue;
+    if (c.defaults) {
+      DrawReport(item, back, *meas);  // a report file's parameters
+      continue;
+    }
+    for (const LinkState& state : kLinkStates) {  // a sequence file's parameters
+      SCOPED_TRACE(state.name);
+      SubModuleLink run;
+      RunSteps(item, run, back, *meas, InTurn(kAnswers[std::size(kAnswers) - 1]), state, false);
+      EXPECT_TRUE(back.GuardsIntact()) << "ExecuteTest/EvaluateResult";
+      EXPECT_TRUE(meas->GuardsIntact()) << "ExecuteTest/EvaluateResult";
+    }
+  }
+}
+
+TEST_P(GarbageBlocks, MeasurementsGoThroughTheStore) {
+  GuardedBlock params = Params();
+  std::unique_ptr<GuardedBlock> meas = Meas(params);
+  ASSERT_TRUE(meas);
+  SubModuleLink link;
+  link.ClearParams();
+  item->SaveMeasdata(&link, params.data(), meas->data());
+  EXPECT_TRUE(params.GuardsIntact()) << "SaveMeasdata";
+  EXPECT_TRUE(meas->GuardsIntact()) << "SaveMeasdata";
+  ASSERT_EQ(link.ParamTags.size(), link.ParamValues.size());
+  for (const StoreCase& c : StoreCases({link.ParamTags, link.ParamValues})) {
+    SCOPED_TRACE(c.name);
+    GuardedBlock back(meas->size(), Fill(), 4);
+    Refill(link, c.pairs, c.defaults);
+    item->LoadMeasdata(&link, params.data(), back.data());
+    EXPECT_TRUE(params.GuardsIntact()) << "LoadMeasdata";
+    EXPECT_TRUE(back.GuardsIntact()) << "LoadMeasdata";
+    if (c.defaults) DrawReport(item, params, back);  // as a report file's results
+  }
+}
+
+TEST_P(GarbageBlocks, CommonSettingsStayInTheBlock) {
+  GuardedBlock params = Params();
+  GuardedBlock common(sizeof(CommonSettingsBlock), Fill(), 5);
+  const std::vector<uint8_t> before = common.Bytes();
+  item->CommonSettings(params.data(), common.data());
+  EXPECT_TRUE(params.GuardsIntact());
+  EXPECT_TRUE(common.GuardsIntact());
+  EXPECT_EQ(common.Bytes(), before) << "the common settings are only read";
+}
+
+TEST_P(GarbageBlocks, ConfigurationStaysInTheBlock) {
+  {
+    SCOPED_TRACE("cancelled");
+    GuardedBlock params = Params();
+    const std::vector<uint8_t> before = params.Bytes();
+    item->ConfigureTest(params.data());
+    EXPECT_TRUE(params.GuardsIntact());
+    EXPECT_EQ(params.Bytes(), before);
+  }
+  {
+    SCOPED_TRACE("confirmed unchanged");
+    GuardedBlock params = Params();
+    context_->Dialogs().QueueDialog([](kav::dlg::DialogSession& session) {
+      if (!session.Ok()) session.Cancel();  // the values on show may be refused
+      return session.Result();
+    });
+    item->ConfigureTest(params.data());
+    EXPECT_TRUE(params.GuardsIntact());
+  }
+}
+
+TEST_P(GarbageBlocks, ReportEnds) {
+  GuardedBlock params = Params();
+  std::unique_ptr<GuardedBlock> meas = Meas(params);
+  ASSERT_TRUE(meas);
+  DrawReport(item, params, *meas);
+}
+
+TEST_P(GarbageBlocks, DemoRunStaysInTheBlocks) {
+  GuardedBlock params = Params();
+  std::unique_ptr<GuardedBlock> meas = Meas(params);
+  ASSERT_TRUE(meas);
+  for (const LinkState& state : kLinkStates) {
+    SCOPED_TRACE(state.name);
+    SubModuleLink link;
+    RunSteps(item, link, params, *meas, InTurn(kAnswers[0]), state, true);
+    EXPECT_TRUE(params.GuardsIntact());
+    EXPECT_TRUE(meas->GuardsIntact());
+    DrawReport(item, params, *meas);
+  }
+}
+
+// A run led past the item's checks into the steps behind them: each answer is, of the tester's
+// words, the first that takes the item furthest (to its next step, else to its end, else to a
+// repetition), found by trying them in turn, each trial a run of its own on a copy of the blocks.
+TEST_P(GarbageBlocks, GuidedRunStaysInTheBlocks) {
+  const std::vector<std::string>& words = kAnswers[std::size(kAnswers) - 1].texts;
+  GuardedBlock params = Params();
+  std::unique_ptr<GuardedBlock> meas = Meas(params);
+  ASSERT_TRUE(meas);
+  for (const LinkState& state : kLinkStates) {
+    SCOPED_TRACE(state.name);
+    std::vector<size_t> chosen;
+    std::unique_ptr<GuardedBlock> lastParams, lastMeas;
+    for (bool goesOn = true; goesOn && chosen.size() < kMaxGuidedAnswers;) {
+      std::string path;
+      for (size_t n : chosen) path += words[n] + " | ";
+      size_t best = 0;
+      StepEnd bestEnd = StepEnd::Stopped;
+      goesOn = false;
+      for (size_t w = 0; w < words.size(); ++w) {
+        auto p = std::make_unique<GuardedBlock>(params);
+        auto m = std::make_unique<GuardedBlock>(*meas);
+        SubModuleLink link;
+        const AnswerSource answers = [&](size_t n) { return &words[n < chosen.size() ? chosen[n] : w]; };
+        const std::vector<StepEnd> ends = RunSteps(item, link, *p, *m, answers, state, false, chosen.size() + 1);
+        EXPECT_TRUE(p->GuardsIntact()) << "answers " << path << words[w];
+        EXPECT_TRUE(m->GuardsIntact()) << "answers " << path << words[w];
+        lastParams = std::move(p);
+        lastMeas = std::move(m);
+        if (ends.size() <= chosen.size()) break;  // the run ends before it asks for this answer
+        const StepEnd end = ends[chosen.size()];
+        if (w == 0 || end > bestEnd) {
+          best = w;
+          bestEnd = end;
+        }
+        goesOn = bestEnd == StepEnd::Advanced || bestEnd == StepEnd::Repeated;
+        if (bestEnd == StepEnd::Advanced) break;
+      }
+      chosen.push_back(best);
+    }
+    if (lastParams && lastMeas) DrawReport(item, *lastParams, *lastMeas);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, GarbageBlocks, ::testing::ValuesIn(kFills),
+                         [](const ::testing::TestParamInfo<BlockFill>& info) { return std::string(info.param.name); });
+
+using RunCase = std::tuple<BlockFill, AnswerCase, LinkState>;
+
+class GarbageRuns : public GarbageTest<RunCase> {
+protected:
+  const BlockFill& Fill() const override { return std::get<0>(GetParam()); }
+  const AnswerCase& Answer() const { return std::get<1>(GetParam()); }
+  const LinkState& State() const { return std::get<2>(GetParam()); }
+};
+
+// A run on such blocks, then its report and its results through the store.
+TEST_P(GarbageRuns, StepsStayInTheBlocks) {
+  GuardedBlock params = Params();
+  std::unique_ptr<GuardedBlock> meas = Meas(params);
+  ASSERT_TRUE(meas);
+  SubModuleLink link;
+  RunSteps(item, link, params, *meas, InTurn(Answer()), State(), false);
+  EXPECT_TRUE(params.GuardsIntact()) << "ExecuteTest/EvaluateResult";
+  EXPECT_TRUE(meas->GuardsIntact()) << "ExecuteTest/EvaluateResult";
+  // The exports take the same fields as the view; the other tests draw them too.
+  const ReportTarget screen[] = {ReportTarget::Screen};
+  DrawReport(item, params, *meas, screen);
+  link.ClearParams();
+  item->SaveMeasdata(&link, params.data(), meas->data());
+  const StoredPairs saved{link.ParamTags, link.ParamValues};
+  Refill(link, saved, true);
+  item->LoadMeasdata(&link, params.data(), meas->data());
+  EXPECT_TRUE(meas->GuardsIntact()) << "SaveMeasdata/LoadMeasdata";
+}
+
+INSTANTIATE_TEST_SUITE_P(FillsAnswersAndStates, GarbageRuns,
+                         ::testing::Combine(::testing::ValuesIn(kFills), ::testing::ValuesIn(kAnswers),
+                                            ::testing::ValuesIn(kLinkStates)),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                  "_" + std::get<2>(info.param).name;
+                         });
 
 TEST(ConformanceAll, ItemNamesAreUniqueAcrossTheBuild) {
   if (g_folder.empty()) GTEST_SKIP();
