@@ -3,9 +3,14 @@
 
 namespace {
 
-class myTestItem : public kav::control::TestEndItem {
+using kav::control::EndOfTestParams;
+
+// The shared rows are all "Test End" stores.
+constexpr auto kParamFields = kav::control::TestEndParamRows<EndOfTestParams>();
+
+class myTestItem : public kav::control::TestEndItem<EndOfTestParams> {
 public:
-  myTestItem() : TestEndItem("Test End", sizeof(kav::control::EndOfTestParams)) {}
+  myTestItem() : TestEndItem("Test End", kParamFields) {}
 };
 
 }  // namespace

@@ -17,13 +17,13 @@
 
 namespace {
 
+using kav::control::EndOfTestParams;
 using kav::control::EndOfTestResult;
 using kav::test::BlockAs;
 using kav::test::BytesOf;
-using kav::test::Get;
+using kav::test::DefaultsAs;
 using kav::test::ItemOrNull;
 using kav::test::Marker;
-using kav::test::Put;
 using kav::test::ReportFixture;
 using kav::test::ReportMode;
 using kav::test::RunOutcomeItem;
@@ -33,15 +33,15 @@ constexpr uint32_t kGreen = kav::Rgb(0, 192, 0);
 constexpr uint32_t kRed = kav::Rgb(192, 0, 0);
 
 std::vector<uint8_t> Params(bool autosave, bool autoClose, uint32_t closeMs, bool nanAsFailed) {
-  std::vector<uint8_t> p = ItemOrNull()->DefaultParams();
-  p[0] = autosave;
-  p[1] = autoClose;
-  Put(p, 4, closeMs);
-  p[8] = nanAsFailed;
-  return p;
+  EndOfTestParams p = DefaultsAs<EndOfTestParams>(*ItemOrNull());
+  p.AutosaveActive = autosave;
+  p.AutoCloseDialog = autoClose;
+  p.CloseAfterTime = closeMs;
+  p.NanCountsAsFailed = nanAsFailed;
+  return BytesOf(p);
 }
 
-uint32_t CloseAfterTime(const std::vector<uint8_t>& params) { return Get<uint32_t>(params, 4); }
+uint32_t CloseAfterTime(const std::vector<uint8_t>& params) { return BlockAs<EndOfTestParams>(params).CloseAfterTime; }
 
 EndOfTestResult ResultOf(const std::vector<uint8_t>& meas) { return BlockAs<EndOfTestResult>(meas); }
 
@@ -91,11 +91,19 @@ struct OutcomeCase {
   const char* resultText;
 };
 
-class EndOfTestRun : public ::testing::TestWithParam<OutcomeCase> {};
+const OutcomeCase kOutcomeCases[] = {
+    {"FivePassedTwoNan", 5, 0, 2, false, true, false, 1, kGreen, "5 Tests passed / 0 failed / 2 with NAN"},
+    // NAN counted as failed: red dialog and the failed autosave prefix, but the yield counts a passed device.
+    {"FivePassedTwoNanCountedAsFailed", 5, 0, 2, true, true, false, 1, kRed, "5 Tests passed / 0 failed / 2 with NAN"},
+    {"NothingCounted", 0, 0, 0, false, true, false, 1, std::nullopt, "0 Tests passed / 0 Tests failed"},
+    {"OneFailed", 3, 1, 0, false, true, false, 0, kRed, "3 Tests passed / 1 Tests failed"},
+    {"OnlyNanNotCounted", 0, 0, 1, false, true, false, 1, kGreen, "0 Tests passed / 0 failed / 1 with NAN"},
+    {"OnlyNanCounted", 0, 0, 1, true, true, false, 1, kRed, "0 Tests passed / 0 failed / 1 with NAN"},
+    // Without autosave no print or save is asked for, and step 0 clears a request left behind.
+    {"AutosaveOffClearsAStaleRequest", 2, 0, 0, false, false, true, 1, kGreen, "2 Tests passed / 0 Tests failed"},
+};
 
-TEST_P(EndOfTestRun, FillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
-  ASSERT_TRUE(ItemOrNull());
-  const OutcomeCase c = GetParam();
+void RunOutcome(const OutcomeCase& c) {
   const uint32_t start = kav::GetTickCount() - 5000;
   RunOutcomeItem outcome({start, "SN-4711", c.passed, c.failed, c.nan, c.staleRequest});
   Marker tail("Tail");
@@ -115,7 +123,7 @@ TEST_P(EndOfTestRun, FillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
     size_t messagesSent = 0;
     bool itemKnowsItsDialog = false;
   } seen;
-  auto* testEnd = static_cast<kav::control::TestEndItem*>(ItemOrNull()->Item());
+  auto* testEnd = static_cast<kav::control::TestEndItem<kav::control::EndOfTestParams>*>(ItemOrNull()->Item());
   h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
     seen.caption = s.Model().Caption();
     seen.passed = s.GetText(7008);
@@ -192,35 +200,28 @@ TEST_P(EndOfTestRun, FillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "MS Serial Number: SN-4711"), texts.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, EndOfTestRun,
-    ::testing::Values(
-        OutcomeCase{"FivePassedTwoNan", 5, 0, 2, false, true, false, 1, kGreen, "5 Tests passed / 0 failed / 2 with NAN"},
-        // NAN counted as failed: red dialog and the failed autosave prefix, but the yield counts a passed device.
-        OutcomeCase{"FivePassedTwoNanCountedAsFailed", 5, 0, 2, true, true, false, 1, kRed,
-                    "5 Tests passed / 0 failed / 2 with NAN"},
-        OutcomeCase{"NothingCounted", 0, 0, 0, false, true, false, 1, std::nullopt, "0 Tests passed / 0 Tests failed"},
-        OutcomeCase{"OneFailed", 3, 1, 0, false, true, false, 0, kRed, "3 Tests passed / 1 Tests failed"},
-        OutcomeCase{"OnlyNanNotCounted", 0, 0, 1, false, true, false, 1, kGreen, "0 Tests passed / 0 failed / 1 with NAN"},
-        OutcomeCase{"OnlyNanCounted", 0, 0, 1, true, true, false, 1, kRed, "0 Tests passed / 0 failed / 1 with NAN"},
-        // Without autosave no print or save is asked for, and step 0 clears a request left behind.
-        OutcomeCase{"AutosaveOffClearsAStaleRequest", 2, 0, 0, false, false, true, 1, kGreen,
-                    "2 Tests passed / 0 Tests failed"}),
-    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+TEST(EndOfTest, RunFillsTheBlockSendsTheMessagesAndWaitsForTheInfoDialog) {
+  ASSERT_TRUE(ItemOrNull());
+  for (const OutcomeCase& c : kOutcomeCases) {
+    SCOPED_TRACE(c.name);
+    RunOutcome(c);
+  }
+}
 
 struct CloseCase {
+  const char* name;
   bool autoClose;
   uint32_t closeMs;
   uint32_t dialogCloseMs;
 };
 
-class EndOfTestInfoClose : public ::testing::TestWithParam<CloseCase> {};
+const CloseCase kCloseCases[] = {
+    {"AutoClose3000", true, 3000, 3000},
+    {"Proceed3000", false, 3000, 0},
+    {"AutoClose60000", true, 60000, 60000},
+};
 
-// With automatic close the dialog's timer ends it as "Proceed" would; without, the
-// run waits for "Proceed".
-TEST_P(EndOfTestInfoClose, ClosesByTimerOrByProceed) {
-  ASSERT_TRUE(ItemOrNull());
-  const CloseCase c = GetParam();
+void RunClose(const CloseCase& c) {
   RunOutcomeItem outcome({kav::GetTickCount(), "", 1, 0, 0});
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
@@ -240,13 +241,15 @@ TEST_P(EndOfTestInfoClose, ClosesByTimerOrByProceed) {
   EXPECT_EQ(h.Dialogs().Log()[0].result, kav::IDOK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, EndOfTestInfoClose,
-                         ::testing::Values(CloseCase{true, 3000, 3000}, CloseCase{false, 3000, 0},
-                                           CloseCase{true, 60000, 60000}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                           return std::string(info.param.autoClose ? "AutoClose" : "Proceed") +
-                                  std::to_string(info.param.closeMs);
-                         });
+// With automatic close the dialog's timer ends it as "Proceed" would; without, the
+// run waits for "Proceed".
+TEST(EndOfTest, InfoDialogClosesByTimerOrByProceed) {
+  ASSERT_TRUE(ItemOrNull());
+  for (const CloseCase& c : kCloseCases) {
+    SCOPED_TRACE(c.name);
+    RunClose(c);
+  }
+}
 
 // The sequencer's jump to the test end (StepResult 4) still fills the block and shows the dialog.
 TEST(EndOfTest, AJumpToTheTestEndStillFillsTheBlock) {
@@ -319,10 +322,11 @@ TEST(EndOfTest, LongSerialNumbersAreCutToTheFieldAndReportedWhole) {
   h.Add(&outcome, nullptr, {});
   const int end = h.Add(*ItemOrNull(), Params(false, false, 3000, false));
   ASSERT_TRUE(h.Run());
-  const std::vector<uint8_t>& meas = h.Meas(end);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&meas[9]), 255), serial.substr(0, 255));
-  EXPECT_EQ(meas[9 + 255], 0);
-  EXPECT_EQ(meas[265], 0) << "the reserved bytes stay 0";
+  const EndOfTestResult r = ResultOf(h.Meas(end));
+  EXPECT_EQ(std::string(r.SerialNumber, 255), serial.substr(0, 255));
+  EXPECT_EQ(r.SerialNumber[255], 0);
+  EXPECT_EQ(std::string(r.reserved, r.reserved + sizeof r.reserved), std::string(sizeof r.reserved, '\0'))
+      << "the reserved bytes stay 0";
   const auto texts = kav::test::ReportTexts(h.DrawReport());
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "MS Serial Number: " + serial.substr(0, 255));
@@ -338,11 +342,7 @@ struct ReportCase {
   int endLine;
 };
 
-class EndOfTestReport : public ::testing::TestWithParam<ReportCase> {};
-
-TEST_P(EndOfTestReport, DrawsOrExportsTheSummary) {
-  ASSERT_TRUE(ItemOrNull());
-  const ReportCase& c = GetParam();
+void CheckReport(const ReportCase& c) {
   ReportFixture f(c.mode);
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
   std::vector<uint8_t> meas = c.meas;
@@ -362,43 +362,48 @@ TEST_P(EndOfTestReport, DrawsOrExportsTheSummary) {
 
 const std::vector<uint8_t> kFull = MeasBlock(true, "SN-42", 5, 0, 2, 12345);
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, EndOfTestReport,
-    ::testing::Values(
-        ReportCase{"ScreenPassed", ReportMode::Screen, MeasBlock(true, "SN-42", 5, 0, 0, 12345),
-                   {"rect 10 17 640 20 fill C0C0C0", "text 10 20 000000 \"MS Serial Number: SN-42\"",
-                    "text 10 40 000000 \"Result:\"", "text 392 40 000000 \"5 Tests passed / 0 Tests failed\"",
-                    "text 10 60 000000 \"(Execution Time: 12.3 Seconds)\""},
-                   4},
-        // No serial number: no line for it, but the line is still counted.
-        ReportCase{"ScreenWithNanWithoutSerial", ReportMode::Screen, MeasBlock(true, "", 5, 0, 2, 999),
-                   {"rect 10 17 640 20 fill C0C0C0", "text 10 40 000000 \"Result:\"",
-                    "text 336 40 000000 \"5 Tests passed / 0 failed / 2 with NAN\"",
-                    "text 10 60 000000 \"(Execution Time: 1.0 Seconds)\""},
-                   4},
-        // A run that never reached the test end: only the execution time line, with 0.0 seconds.
-        ReportCase{"ScreenNotRun", ReportMode::Screen, std::vector<uint8_t>(276, 0),
-                   {"rect 10 17 640 20 fill C0C0C0", "text 10 40 000000 \"Result:\"",
-                    "text 10 60 000000 \"(Execution Time: 0.0 Seconds)\""},
-                   4},
-        ReportCase{"TextExport", ReportMode::TextExport, kFull,
-                   {"name 1 MS Serial Number: SN-42", "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
-                    "name 4 (Execution Time: 12.3 Seconds)"},
-                   5},
-        ReportCase{"HtmlExportIsATextExport", ReportMode::HtmlExport, kFull,
-                   {"name 1 MS Serial Number: SN-42", "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
-                    "name 4 (Execution Time: 12.3 Seconds)"},
-                   5},
-        ReportCase{"TextExportWithoutSerial", ReportMode::TextExport, MeasBlock(true, "", 1, 0, 0, 1000),
-                   {"header 2 Result:=1 Tests passed / 0 Tests failed", "name 4 (Execution Time: 1.0 Seconds)"}, 5},
-        ReportCase{"XmlExport", ReportMode::XmlExport, kFull,
-                   {"header 1 MS Serial Number:=SN-42", "header 3 Tests passed=5", "header 4 Tests failed=0",
-                    "header 5 Tests with NANs=2", "header 7 Execution Time=12.3"},
-                   9},
-        ReportCase{"XmlExportNotRun", ReportMode::XmlExport, std::vector<uint8_t>(276, 0),
-                   {"header 3 Execution Time=0.0"}, 5},
-        ReportCase{"ExportWithoutSwitchOnlyCounts", ReportMode::ExportWithoutSwitch, kFull, {}, 4}),
-    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+TEST(EndOfTest, ReportDrawsOrExportsTheSummary) {
+  ASSERT_TRUE(ItemOrNull());
+  const ReportCase cases[] = {
+      {"ScreenPassed", ReportMode::Screen, MeasBlock(true, "SN-42", 5, 0, 0, 12345),
+       {"rect 10 17 640 20 fill C0C0C0", "text 10 20 000000 \"MS Serial Number: SN-42\"",
+        "text 10 40 000000 \"Result:\"", "text 392 40 000000 \"5 Tests passed / 0 Tests failed\"",
+        "text 10 60 000000 \"(Execution Time: 12.3 Seconds)\""},
+       4},
+      // No serial number: no line for it, but the line is still counted.
+      {"ScreenWithNanWithoutSerial", ReportMode::Screen, MeasBlock(true, "", 5, 0, 2, 999),
+       {"rect 10 17 640 20 fill C0C0C0", "text 10 40 000000 \"Result:\"",
+        "text 336 40 000000 \"5 Tests passed / 0 failed / 2 with NAN\"",
+        "text 10 60 000000 \"(Execution Time: 1.0 Seconds)\""},
+       4},
+      // A run that never reached the test end: only the execution time line, with 0.0 seconds.
+      {"ScreenNotRun", ReportMode::Screen, std::vector<uint8_t>(sizeof(EndOfTestResult), 0),
+       {"rect 10 17 640 20 fill C0C0C0", "text 10 40 000000 \"Result:\"",
+        "text 10 60 000000 \"(Execution Time: 0.0 Seconds)\""},
+       4},
+      {"TextExport", ReportMode::TextExport, kFull,
+       {"name 1 MS Serial Number: SN-42", "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
+        "name 4 (Execution Time: 12.3 Seconds)"},
+       5},
+      {"HtmlExportIsATextExport", ReportMode::HtmlExport, kFull,
+       {"name 1 MS Serial Number: SN-42", "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
+        "name 4 (Execution Time: 12.3 Seconds)"},
+       5},
+      {"TextExportWithoutSerial", ReportMode::TextExport, MeasBlock(true, "", 1, 0, 0, 1000),
+       {"header 2 Result:=1 Tests passed / 0 Tests failed", "name 4 (Execution Time: 1.0 Seconds)"}, 5},
+      {"XmlExport", ReportMode::XmlExport, kFull,
+       {"header 1 MS Serial Number:=SN-42", "header 3 Tests passed=5", "header 4 Tests failed=0",
+        "header 5 Tests with NANs=2", "header 7 Execution Time=12.3"},
+       9},
+      {"XmlExportNotRun", ReportMode::XmlExport, std::vector<uint8_t>(sizeof(EndOfTestResult), 0),
+       {"header 3 Execution Time=0.0"}, 5},
+      {"ExportWithoutSwitchOnlyCounts", ReportMode::ExportWithoutSwitch, kFull, {}, 4},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckReport(c);
+  }
+}
 
 // ---- Keys and layout
 
@@ -430,9 +435,11 @@ TEST(EndOfTest, KeysFillTheDocumentedOffsets) {
   link.ClearParams();
   link.ParamDefaults = true;
   link.AddParam("Close_After_Time", "5000");
-  std::vector<uint8_t> params(12, 0);
+  std::vector<uint8_t> params(sizeof(EndOfTestParams), 0);
   item->LoadParameter(&link, params.data());
-  EXPECT_EQ(params, (std::vector<uint8_t>{0, 0, 0, 0, 0x88, 0x13, 0, 0, 0, 0, 0, 0}));
+  EndOfTestParams expectedParams{};
+  expectedParams.CloseAfterTime = 5000;
+  EXPECT_EQ(params, BytesOf(expectedParams));
 
   link.ClearParams();
   link.ParamDefaults = true;
@@ -442,12 +449,16 @@ TEST(EndOfTest, KeysFillTheDocumentedOffsets) {
   link.AddParam("Serial_Number", std::string(300, 'S'));
   link.AddParam("Sequence_Time", "65536");
   link.AddParam("Number_of_Tests_with_NAN", "3");
-  std::vector<uint8_t> meas(276, 0);
+  std::vector<uint8_t> meas(sizeof(EndOfTestResult), 0);
   item->LoadMeasdata(&link, params.data(), meas.data());
-  EXPECT_EQ(std::vector<uint8_t>(meas.begin(), meas.begin() + 9), (std::vector<uint8_t>{2, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&meas[9])), std::string(255, 'S'));
-  EXPECT_EQ(std::vector<uint8_t>(meas.begin() + 264, meas.end()),
-            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0}));
+  EndOfTestResult expectedMeas{};
+  expectedMeas.PassedTests = 258;
+  expectedMeas.FailedTests = -1;
+  expectedMeas.Valid = 1;
+  std::memset(expectedMeas.SerialNumber, 'S', 255);
+  expectedMeas.SequenceTime = 65536;
+  expectedMeas.NanTests = 3;
+  EXPECT_EQ(meas, BytesOf(expectedMeas)) << "every other byte stays 0";
 }
 
 // The format strings of the table take the same arguments in both languages.
@@ -464,7 +475,8 @@ TEST(EndOfTest, FormatTextsTakeTheSameArgumentsInBothLanguages) {
     }
     return out;
   };
-  const std::vector<std::pair<int, std::string>> formats = {{2, "ii"}, {3, "s"}, {4, "f"}, {9, "iii"}};
+  const std::vector<std::pair<int, std::string>> formats = {
+      {IDS_RESULT_COUNTS, "ii"}, {IDS_SERIAL_LINE, "s"}, {IDS_EXECUTION_LINE, "f"}, {IDS_RESULT_COUNTS_NAN, "iii"}};
   for (const auto& [id, expected] : formats) {
     EXPECT_EQ(conversions(kav::FindString(ItemOrNull()->Module(), id, kav::LangEnglish)), expected) << id;
     EXPECT_EQ(conversions(kav::FindString(ItemOrNull()->Module(), id, kav::LangGerman)), expected) << id;

@@ -1,8 +1,11 @@
 // "Extended Test End": the test end with an inspection signet and label fields with lines to write on in its report block.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "FinishExtBlocks.h"
+#include "ItemStrings.h"
 #include "Signet.h"
 #include "TestEndItem.h"
 #include "kav/Dialogs.h"
@@ -12,46 +15,11 @@
 namespace {
 
 using kav::FieldText;
-
-struct FinishExtParams {
-  uint8_t AutosaveActive;  // flag
-  uint8_t AutoCloseDialog;  // flag
-  uint8_t reserved1[2];
-  uint32_t CloseAfterTime;
-  uint8_t NanCountsAsFailed;  // flag
-  char BitmapFilename[255];    // the signet's picture file; empty: the built-in signet
-  uint8_t BitmapActivated;     // flag; governs the dialog only
-  uint8_t SignetIfPassedOnly;  // flag
-  char DescriptionFieldA[40];  // the upper label
-  char DescriptionField1[40];  // the three lower labels
-  char DescriptionField2[40];
-  char DescriptionField3[40];
-  char SignetField1[40];       // the two lines above the signet
-  char SignetField2[40];
-  uint8_t DescriptionFieldAEnabled;  // flag
-  uint8_t reserved2;
-};
-static_assert(sizeof(FinishExtParams) == 508);
-static_assert(sizeof(FinishExtParams) == kav::control::kMaxTestEndParamBytes);
-// The shared nine bytes lie as in "Test End"'s block.
-static_assert(offsetof(FinishExtParams, AutoCloseDialog) == offsetof(kav::control::EndOfTestParams, AutoCloseDialog));
-static_assert(offsetof(FinishExtParams, CloseAfterTime) == offsetof(kav::control::EndOfTestParams, CloseAfterTime));
-static_assert(offsetof(FinishExtParams, NanCountsAsFailed) ==
-              offsetof(kav::control::EndOfTestParams, NanCountsAsFailed));
-static_assert(offsetof(FinishExtParams, BitmapFilename) == kav::control::kSharedParamBytes);
-static_assert(offsetof(FinishExtParams, BitmapActivated) == 264);
-static_assert(offsetof(FinishExtParams, SignetIfPassedOnly) == 265);
-static_assert(offsetof(FinishExtParams, DescriptionFieldA) == 266);
-static_assert(offsetof(FinishExtParams, DescriptionField1) == 306);
-static_assert(offsetof(FinishExtParams, DescriptionField2) == 346);
-static_assert(offsetof(FinishExtParams, DescriptionField3) == 386);
-static_assert(offsetof(FinishExtParams, SignetField1) == 426);
-static_assert(offsetof(FinishExtParams, SignetField2) == 466);
-static_assert(offsetof(FinishExtParams, DescriptionFieldAEnabled) == 506);
+using kav::control::FinishExtParams;
 
 // After the shared keys, in stored order: "Description Field A Enabled" comes before the
 // signet texts, unlike the layout.
-const kav::Field kOwnFields[] = {
+constexpr auto kParamFields = kav::control::TestEndParamRows<FinishExtParams>(std::array{
     KAV_TEXT(FinishExtParams, BitmapFilename, "Bitmap Filename", nullptr),
     KAV_FLAG(FinishExtParams, BitmapActivated, "Bitmap Activated", 0),
     KAV_FLAG(FinishExtParams, SignetIfPassedOnly, "Signet if Passed Only", 0),
@@ -62,12 +30,11 @@ const kav::Field kOwnFields[] = {
     KAV_FLAG(FinishExtParams, DescriptionFieldAEnabled, "Description Field A Enabled", 0),
     KAV_TEXT(FinishExtParams, SignetField1, "Signet Field 1", "Quality Check"),
     KAV_TEXT(FinishExtParams, SignetField2, "Signet Field 2", "Valid until:"),
-};
+});
 
+// The pictures and the controls without a text of their own; the ids with texts come from the string tables.
 constexpr int IDB_SIGNET = 29000;
 constexpr int IDI_BROWSE = 156;
-constexpr int IDC_UPPER_ENABLED = 30002;
-constexpr int IDC_SIGNET_ENABLED = 30001;
 constexpr int IDC_ONLY_IF_PASSED = 30000;
 constexpr int IDC_DESCRIPTION_A = 7014;
 constexpr int IDC_DESCRIPTION_1 = 7011;
@@ -78,33 +45,13 @@ constexpr int IDC_SIGNET_2 = 7016;
 constexpr int IDC_PREVIEW = 1073;
 constexpr int IDC_BROWSE = 1075;
 constexpr int IDC_FILENAME = 7010;
-constexpr int IDS_GROUP_UPPER = 30012;
-constexpr int IDS_GROUP_LOWER = 30013;
-constexpr int IDS_GROUP_SIGNET = 30014;
-constexpr int IDS_ONLY_IF_PASSED = 30015;
-constexpr int IDS_GROUP_FILENAME = 30016;
 
 constexpr int kFontSignetTop = 4;
 constexpr int kFontLabels = 2;
 
-long At(size_t offset) { return static_cast<long>(offset); }
-
-class myTestItem : public kav::control::TestEndItem {
+class myTestItem : public kav::control::TestEndItem<FinishExtParams> {
 public:
-  myTestItem() : TestEndItem("Extended Test End", sizeof(FinishExtParams)) {}
-
-  void LoadDefaults(void* initset) override {
-    TestEndItem::LoadDefaults(initset);
-    kav::LoadFieldDefaults(kOwnFields, initset);
-  }
-  void LoadParameter(void* link, void* initset) override {
-    TestEndItem::LoadParameter(link, initset);
-    kav::LoadFields(Link, kOwnFields, initset);
-  }
-  void SaveParameter(void* link, void* initset) override {
-    TestEndItem::SaveParameter(link, initset);
-    kav::SaveFields(Link, kOwnFields, initset);
-  }
+  myTestItem() : TestEndItem("Extended Test End", kParamFields) {}
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
     TestEndItem::DisplayResult(link, initset, measset, part);
@@ -118,15 +65,15 @@ protected:
   void AddDialogControls(kav::dlg::DialogModel& model) override {
     using kav::dlg::DialogSession;
     model.Group(0, IDS_GROUP_UPPER);
-    model.Text(IDC_DESCRIPTION_A, At(offsetof(FinishExtParams, DescriptionFieldA)), 40);
-    model.Check(IDC_UPPER_ENABLED, IDC_UPPER_ENABLED, At(offsetof(FinishExtParams, DescriptionFieldAEnabled)));
+    model.Text(IDC_DESCRIPTION_A, KAV_BIND(FinishExtParams, DescriptionFieldA));
+    model.Check(IDC_UPPER_ENABLED, IDC_UPPER_ENABLED, KAV_BIND(FinishExtParams, DescriptionFieldAEnabled));
     model.Group(0, IDS_GROUP_LOWER);
-    model.Text(IDC_DESCRIPTION_1, At(offsetof(FinishExtParams, DescriptionField1)), 40);
-    model.Text(IDC_DESCRIPTION_2, At(offsetof(FinishExtParams, DescriptionField2)), 40);
-    model.Text(IDC_DESCRIPTION_3, At(offsetof(FinishExtParams, DescriptionField3)), 40);
+    model.Text(IDC_DESCRIPTION_1, KAV_BIND(FinishExtParams, DescriptionField1));
+    model.Text(IDC_DESCRIPTION_2, KAV_BIND(FinishExtParams, DescriptionField2));
+    model.Text(IDC_DESCRIPTION_3, KAV_BIND(FinishExtParams, DescriptionField3));
     model.Group(0, IDS_GROUP_SIGNET);
-    model.Text(IDC_SIGNET_1, At(offsetof(FinishExtParams, SignetField1)), 40);
-    model.Text(IDC_SIGNET_2, At(offsetof(FinishExtParams, SignetField2)), 40);
+    model.Text(IDC_SIGNET_1, KAV_BIND(FinishExtParams, SignetField1));
+    model.Text(IDC_SIGNET_2, KAV_BIND(FinishExtParams, SignetField2));
     // Shown from the start and after every change of the file name.
     model.Picture(IDC_PREVIEW, IDB_SIGNET).image = [](const DialogSession& s) {
       kav::Bitmap file;
@@ -139,20 +86,21 @@ protected:
     browse.onClick = [](DialogSession& s) {
       s.SetText(IDC_FILENAME, kav::OpenFileDialog("Bitmap Files (*.bmp)||", "BMP", "*.BMP"));
     };
-    model.Check(IDC_SIGNET_ENABLED, IDC_SIGNET_ENABLED, At(offsetof(FinishExtParams, BitmapActivated))).onClick =
+    model.Check(IDC_SIGNET_ENABLED, IDC_SIGNET_ENABLED, KAV_BIND(FinishExtParams, BitmapActivated)).onClick =
         [](DialogSession& s) {
           if (!s.GetCheck(IDC_SIGNET_ENABLED)) s.SetCheck(IDC_ONLY_IF_PASSED, false);
         };
-    model.Check(IDC_ONLY_IF_PASSED, IDS_ONLY_IF_PASSED, At(offsetof(FinishExtParams, SignetIfPassedOnly))).enabled =
+    model.Check(IDC_ONLY_IF_PASSED, IDS_ONLY_IF_PASSED, KAV_BIND(FinishExtParams, SignetIfPassedOnly)).enabled =
         [](const DialogSession& s) { return s.GetCheck(IDC_SIGNET_ENABLED); };
     model.Group(0, IDS_GROUP_FILENAME);
-    model.Text(IDC_FILENAME, At(offsetof(FinishExtParams, BitmapFilename)), 255);
+    model.Text(IDC_FILENAME, KAV_BIND(FinishExtParams, BitmapFilename));
   }
 
 private:
   static std::string FileNameOf(const kav::dlg::DialogSession& s) {
-    const auto* field = reinterpret_cast<const char*>(s.Working()) + offsetof(FinishExtParams, BitmapFilename);
-    return FieldText(field, sizeof(FinishExtParams::BitmapFilename));
+    // The working copy begins with the parameter block.
+    const auto* params = reinterpret_cast<const FinishExtParams*>(s.Working());
+    return FieldText(params->BitmapFilename, sizeof params->BitmapFilename);
   }
 
   // The signet box with its picture and two lines above it at the right, the label
@@ -235,4 +183,4 @@ private:
 
 }  // namespace
 
-KAV_ITEM_LIBRARY(myTestItem, FinishExtParams, kav::control::EndOfTestResult)
+KAV_ITEM_LIBRARY(myTestItem, kav::control::FinishExtParams, kav::control::EndOfTestResult)

@@ -16,13 +16,6 @@ namespace kav::control {
 
 namespace {
 
-const Field kParamFields[] = {
-    KAV_FLAG(EndOfTestParams, AutosaveActive, "Autosave Active", 1),
-    KAV_FLAG(EndOfTestParams, AutoCloseDialog, "Auto Close Dialog", 0),
-    KAV_FIELD(EndOfTestParams, CloseAfterTime, "Close After Time", 3000),
-    KAV_FLAG(EndOfTestParams, NanCountsAsFailed, "NAN Counts As Failed", 0),
-};
-
 const Field kResultFields[] = {
     KAV_FIELD(EndOfTestResult, PassedTests, "Number of Passed Tests", 0),
     KAV_FIELD(EndOfTestResult, FailedTests, "Number of Failed Tests", 0),
@@ -43,12 +36,22 @@ constexpr int kFontSerial = 4;
 constexpr int kFontResultLabel = 5;
 
 // The configuration dialog works on the parameters followed by the close time in
-// whole seconds, the unit the operator types.
+// whole seconds, the unit the operator types. A binding scaled by 1000 on the stored
+// milliseconds would keep an untouched 3500 ms as it is, where this dialog has always
+// saved the whole seconds it shows (3000 ms).
 struct ConfigWorkingBlock {
   uint8_t params[kMaxTestEndParamBytes];
   uint32_t seconds;
 };
 static_assert(offsetof(ConfigWorkingBlock, params) == 0, "items bind their fields at their block offsets");
+// The dialog binds the seconds through this row; the working copy is no stored block, so
+// its key is never written.
+const Field kWorkingFields[] = {
+    KAV_FIELD(ConfigWorkingBlock, seconds, "Close After Seconds", 0),
+};
+
+// The close time's edit has no text of its own.
+constexpr int IDC_CLOSE_SECONDS = 30009;
 
 enum class ReportTarget { Screen, TextExport, XmlExport, CountOnly };
 
@@ -74,7 +77,6 @@ EndOfTestParams SharedParams(const void* initset) {
 
 }  // namespace
 
-std::span<const Field> EndOfTestParamFields() { return kParamFields; }
 std::span<const Field> EndOfTestResultFields() { return kResultFields; }
 
 std::optional<uint32_t> InfoBackground(const InfoCounts& counts) {
@@ -88,90 +90,43 @@ bool RunPassed(const EndOfTestResult& result, bool nanAsFailed) {
   return result.FailedTests == 0 && (!nanAsFailed || result.NanTests == 0);
 }
 
-TestEndItem::TestEndItem(const char* name, int32_t paramSize) : name_(name), paramSize_(paramSize) {}
-
-int32_t TestEndItem::GetMeasDataSize(void*) { return sizeof(EndOfTestResult); }
-int32_t TestEndItem::GetInitParamSize() { return paramSize_; }
-
-void TestEndItem::GetName(char* buffer, int length) {
+void CopyFixedName(const char* name, char* buffer, int length) {
   if (buffer == nullptr || length <= 0) return;
-  std::strncpy(buffer, name_, static_cast<size_t>(length));
+  std::strncpy(buffer, name, static_cast<size_t>(length));
 }
 
-void TestEndItem::LoadDefaults(void* initset) { LoadFieldDefaults(kParamFields, initset); }
-
-void TestEndItem::AddDialogControls(dlg::DialogModel&) {}
-
-void TestEndItem::ConfigureTest(void* initset) {
+void ConfigureTestEnd(ModuleHandle module, std::span<const Field> rows, void* params, size_t paramSize,
+                      const std::function<void(dlg::DialogModel&)>& addControls) {
   ConfigWorkingBlock working{};
-  const size_t size = std::min(static_cast<size_t>(paramSize_), sizeof working.params);
-  std::memcpy(working.params, initset, size);
-  const EndOfTestParams shared = SharedParams(initset);
-  working.seconds = shared.CloseAfterTime / 1000;
+  const size_t size = std::min(paramSize, sizeof working.params);
+  std::memcpy(working.params, params, size);
+  working.seconds = SharedParams(params).CloseAfterTime / 1000;
 
-  auto at = [](size_t field) { return static_cast<long>(offsetof(ConfigWorkingBlock, params) + field); };
-  dlg::DialogModel model(ModuleHandle, IDD_END_CONFIG, IDD_END_CONFIG);
-  model.Check(IDC_AUTOSAVE, IDC_AUTOSAVE, at(offsetof(EndOfTestParams, AutosaveActive)));
-  model.Check(IDC_NAN_AS_FAILED, IDC_NAN_AS_FAILED, at(offsetof(EndOfTestParams, NanCountsAsFailed)));
-  model.Check(IDC_AUTO_CLOSE, IDC_AUTO_CLOSE, at(offsetof(EndOfTestParams, AutoCloseDialog)));
+  dlg::DialogModel model(module, IDD_END_CONFIG, IDD_END_CONFIG);
+  model.Check(IDC_AUTOSAVE, IDC_AUTOSAVE, Bind(rows, "Autosave Active"));
+  model.Check(IDC_NAN_AS_FAILED, IDC_NAN_AS_FAILED, Bind(rows, "NAN Counts As Failed"));
+  model.Check(IDC_AUTO_CLOSE, IDC_AUTO_CLOSE, Bind(rows, "Auto Close Dialog"));
   model.Label(0, IDS_AFTER_SECONDS);
   // The range holds whether or not the dialog closes by itself.
-  model.UInt(IDC_CLOSE_SECONDS, offsetof(ConfigWorkingBlock, seconds), dlg::FieldType::UInt32, 1, 60);
-  AddDialogControls(model);
+  model.UInt(IDC_CLOSE_SECONDS, Bind(kWorkingFields, "Close After Seconds"), 1, 60);
+  addControls(model);
   model.OkCancel();
   if (dlg::RunDialog(model, &working, sizeof working) != IDOK) return;
 
   const uint32_t milliseconds = working.seconds * 1000;
   std::memcpy(working.params + offsetof(EndOfTestParams, CloseAfterTime), &milliseconds, sizeof milliseconds);
-  std::memcpy(initset, working.params, size);
+  std::memcpy(params, working.params, size);
 }
 
-bool TestEndItem::ExecuteTest(void* link, void*) {
-  Link = static_cast<SubModuleLink*>(link);
-  // Three steps without commands; only the last ends the item.
-  Link->ItemDone = Link->StepNumber >= 2;
-  return true;
-}
+void StepTestEnd(SubModuleLink& link) { link.ItemDone = link.StepNumber >= 2; }
 
-bool TestEndItem::EvaluateResult(void* link, void* initset, void* measset) {
-  Link = static_cast<SubModuleLink*>(link);
-  const EndOfTestParams params = SharedParams(initset);
-  auto* result = static_cast<EndOfTestResult*>(measset);
-  switch (Link->StepNumber) {
-    case 0:
-      SendToMainWindow(UM_SHOW_PICTURE, 0, 0);  // no path: hide the picture window
-      Link->AutosaveRequest = false;
-      break;
-    case 1: {
-      Link->CountNanAsFailed = params.NanCountsAsFailed != 0;
-      Link->SequenceEndTick = GetTickCount();
-      result->SequenceTime = TickSpan(Link->SequenceStartTick, Link->SequenceEndTick);
-      result->PassedTests = Link->PassedCount;
-      result->FailedTests = Link->FailedCount;
-      result->NanTests = Link->NanCount;
-      CopyText(result->SerialNumber, sizeof result->SerialNumber, Link->MsSerialNumber.c_str());
-      result->Valid = 1;
-      // The sequencer turns the request into the autosave and print right after this step.
-      if (params.AutosaveActive != 0) Link->AutosaveRequest = true;
-      // Invalid results never make the device count as failed in the yield.
-      SendToMainWindow(UM_COUNT_YIELD, result->FailedTests <= 0 ? 1 : 0, 0);
-      break;
-    }
-    case 2:
-      ShowInfoDialog(params);
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
-bool TestEndItem::DemoResult(void* link, void* initset, void* measset) { return EvaluateResult(link, initset, measset); }
+namespace {
 
 // Runs on the sequencer thread: the run waits until the operator (or the timer) closes it.
-void TestEndItem::ShowInfoDialog(const EndOfTestParams& params) {
-  const InfoCounts counts{Link->PassedCount, Link->FailedCount, Link->NanCount, params.NanCountsAsFailed != 0};
-  dlg::DialogModel model(ModuleHandle, IDD_END_INFO, IDD_END_INFO);
+void ShowInfoDialog(SubModuleLink& link, ModuleHandle module, const EndOfTestParams& params,
+                    const dlg::DialogModel*& infoDialog) {
+  const InfoCounts counts{link.PassedCount, link.FailedCount, link.NanCount, params.NanCountsAsFailed != 0};
+  dlg::DialogModel model(module, IDD_END_INFO, IDD_END_INFO);
   model.Label(0, IDS_INFO_PASSED);
   model.Derived(IDC_INFO_PASSED, [n = counts.passed](const dlg::DialogSession&) { return Format("%i", n); });
   model.Label(0, IDS_INFO_FAILED);
@@ -182,16 +137,47 @@ void TestEndItem::ShowInfoDialog(const EndOfTestParams& params) {
   model.autoCloseMs = params.AutoCloseDialog != 0 ? params.CloseAfterTime : 0;
   model.autoCloseId = IDC_INFO_PROCEED;
   model.background = [counts](const dlg::DialogSession&) { return InfoBackground(counts); };
-  InfoDialog = &model;
+  infoDialog = &model;
   dlg::RunDialog(model, nullptr, 0);  // the end code means nothing here
-  InfoDialog = nullptr;
+  infoDialog = nullptr;
 }
 
-bool TestEndItem::DisplayResult(void* link, void*, void* measset, int) {
-  Link = static_cast<SubModuleLink*>(link);
-  const auto& result = *static_cast<const EndOfTestResult*>(measset);
-  ReportCanvas& c = Link->Canvas;
-  const ReportTarget target = TargetOf(*Link);
+}  // namespace
+
+void EvaluateTestEnd(SubModuleLink& link, ModuleHandle module, const void* initset, EndOfTestResult& result,
+                     const dlg::DialogModel*& infoDialog) {
+  const EndOfTestParams params = SharedParams(initset);
+  switch (link.StepNumber) {
+    case 0:
+      SendToMainWindow(UM_SHOW_PICTURE, 0, 0);  // no path: hide the picture window
+      link.AutosaveRequest = false;
+      break;
+    case 1: {
+      link.CountNanAsFailed = params.NanCountsAsFailed != 0;
+      link.SequenceEndTick = GetTickCount();
+      result.SequenceTime = TickSpan(link.SequenceStartTick, link.SequenceEndTick);
+      result.PassedTests = link.PassedCount;
+      result.FailedTests = link.FailedCount;
+      result.NanTests = link.NanCount;
+      CopyText(result.SerialNumber, sizeof result.SerialNumber, link.MsSerialNumber.c_str());
+      result.Valid = 1;
+      // The sequencer turns the request into the autosave and print right after this step.
+      if (params.AutosaveActive != 0) link.AutosaveRequest = true;
+      // Invalid results never make the device count as failed in the yield.
+      SendToMainWindow(UM_COUNT_YIELD, result.FailedTests <= 0 ? 1 : 0, 0);
+      break;
+    }
+    case 2:
+      ShowInfoDialog(link, module, params, infoDialog);
+      break;
+    default:
+      break;
+  }
+}
+
+void ShowTestEndSummary(SubModuleLink& link, ModuleHandle module, const EndOfTestResult& result) {
+  ReportCanvas& c = link.Canvas;
+  const ReportTarget target = TargetOf(link);
   auto y = [&c](int line) { return line * c.LineHeight; };
 
   c.CurrentLine += 1;
@@ -202,30 +188,30 @@ bool TestEndItem::DisplayResult(void* link, void*, void* measset, int) {
 
   const std::string serial = FieldText(result.SerialNumber, sizeof result.SerialNumber);
   if (result.Valid != 0 && !serial.empty()) {
-    const std::string line = Format(LoadString(ModuleHandle, IDS_SERIAL_LINE).c_str(), serial.c_str());
+    const std::string line = Format(LoadString(module, IDS_SERIAL_LINE).c_str(), serial.c_str());
     switch (target) {
-      case ReportTarget::TextExport: Link->ShowTestName(line.c_str(), nullptr, nullptr); break;
-      case ReportTarget::XmlExport: Link->ShowHeaderEntry(ModuleHandle, IDS_SERIAL_NAME, serial.c_str()); break;
-      case ReportTarget::Screen: DrawText(*Link, kFontSerial, c.HeaderNameX, y(c.CurrentLine), line); break;
+      case ReportTarget::TextExport: link.ShowTestName(line.c_str(), nullptr, nullptr); break;
+      case ReportTarget::XmlExport: link.ShowHeaderEntry(module, IDS_SERIAL_NAME, serial.c_str()); break;
+      case ReportTarget::Screen: DrawText(link, kFontSerial, c.HeaderNameX, y(c.CurrentLine), line); break;
       case ReportTarget::CountOnly: break;
     }
   }
   c.CurrentLine += 1;
 
   if (target == ReportTarget::Screen)
-    DrawText(*Link, kFontResultLabel, c.HeaderNameX, y(c.CurrentLine), LoadString(ModuleHandle, IDS_RESULT));
+    DrawText(link, kFontResultLabel, c.HeaderNameX, y(c.CurrentLine), LoadString(module, IDS_RESULT));
   if (result.Valid != 0) {
     const std::string text =
         result.NanTests == 0
-            ? Format(LoadString(ModuleHandle, IDS_RESULT_COUNTS).c_str(), result.PassedTests, result.FailedTests)
-            : Format(LoadString(ModuleHandle, IDS_RESULT_COUNTS_NAN).c_str(), result.PassedTests, result.FailedTests,
+            ? Format(LoadString(module, IDS_RESULT_COUNTS).c_str(), result.PassedTests, result.FailedTests)
+            : Format(LoadString(module, IDS_RESULT_COUNTS_NAN).c_str(), result.PassedTests, result.FailedTests,
                      result.NanTests);
     switch (target) {
-      case ReportTarget::TextExport: Link->ShowHeaderEntry(ModuleHandle, IDS_RESULT, text.c_str()); break;
+      case ReportTarget::TextExport: link.ShowHeaderEntry(module, IDS_RESULT, text.c_str()); break;
       case ReportTarget::XmlExport:
-        Link->ShowHeaderEntry(ModuleHandle, IDS_TESTS_PASSED, Format("%i", result.PassedTests).c_str());
-        Link->ShowHeaderEntry(ModuleHandle, IDS_TESTS_FAILED, Format("%i", result.FailedTests).c_str());
-        Link->ShowHeaderEntry(ModuleHandle, IDS_TESTS_NAN, Format("%i", result.NanTests).c_str());
+        link.ShowHeaderEntry(module, IDS_TESTS_PASSED, Format("%i", result.PassedTests).c_str());
+        link.ShowHeaderEntry(module, IDS_TESTS_FAILED, Format("%i", result.FailedTests).c_str());
+        link.ShowHeaderEntry(module, IDS_TESTS_NAN, Format("%i", result.NanTests).c_str());
         break;
       case ReportTarget::Screen: {
         ReportSurface& dc = *c.ReportDC;
@@ -240,42 +226,16 @@ bool TestEndItem::DisplayResult(void* link, void*, void* measset, int) {
   c.CurrentLine += 1;
 
   const double seconds = result.SequenceTime / 1000.0;
-  const std::string execution = Format(LoadString(ModuleHandle, IDS_EXECUTION_LINE).c_str(), seconds);
+  const std::string execution = Format(LoadString(module, IDS_EXECUTION_LINE).c_str(), seconds);
   switch (target) {
-    case ReportTarget::TextExport: Link->ShowTestName(execution.c_str(), nullptr, nullptr); break;
+    case ReportTarget::TextExport: link.ShowTestName(execution.c_str(), nullptr, nullptr); break;
     case ReportTarget::XmlExport:
-      Link->ShowHeaderEntry(ModuleHandle, IDS_EXECUTION_TIME, Format("%3.1f", seconds).c_str());
+      link.ShowHeaderEntry(module, IDS_EXECUTION_TIME, Format("%3.1f", seconds).c_str());
       break;
-    case ReportTarget::Screen: DrawText(*Link, kFontExecution, c.HeaderNameX, y(c.CurrentLine), execution); break;
+    case ReportTarget::Screen: DrawText(link, kFontExecution, c.HeaderNameX, y(c.CurrentLine), execution); break;
     case ReportTarget::CountOnly: break;
   }
   c.CurrentLine += 1;
-  return true;
-}
-
-bool TestEndItem::DisplayGraphic(void* link, void*, void*, int) {
-  Link = static_cast<SubModuleLink*>(link);
-  return true;
-}
-
-void TestEndItem::LoadParameter(void* link, void* initset) {
-  Link = static_cast<SubModuleLink*>(link);
-  LoadFields(Link, kParamFields, initset);
-}
-
-void TestEndItem::SaveParameter(void* link, void* initset) {
-  Link = static_cast<SubModuleLink*>(link);
-  SaveFields(Link, kParamFields, initset);
-}
-
-void TestEndItem::LoadMeasdata(void* link, void*, void* measset) {
-  Link = static_cast<SubModuleLink*>(link);
-  LoadFields(Link, kResultFields, measset);
-}
-
-void TestEndItem::SaveMeasdata(void* link, void*, void* measset) {
-  Link = static_cast<SubModuleLink*>(link);
-  SaveFields(Link, kResultFields, measset);
 }
 
 }  // namespace kav::control

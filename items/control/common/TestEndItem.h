@@ -1,11 +1,14 @@
 // What "Test End" and "Extended Test End" share: their common blocks, the run's outcome, the info dialog, the report lines.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "TestEnd.ids.h"
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
 
@@ -51,45 +54,34 @@ static_assert(offsetof(EndOfTestResult, NanTests) == 272);
 // copy of this many bytes.
 constexpr size_t kMaxTestEndParamBytes = 508;
 
-// Ids of the shared string table (common/TestEnd.tsv).
+// Ids of the info dialog's controls without a text of their own (the texts come from common/TestEnd.tsv).
 enum : int {
-  IDS_RESULT = 1,
-  IDS_RESULT_COUNTS = 2,
-  IDS_SERIAL_LINE = 3,
-  IDS_EXECUTION_LINE = 4,
-  IDS_SERIAL_NAME = 5,
-  IDS_TESTS_PASSED = 6,
-  IDS_TESTS_FAILED = 7,
-  IDS_TESTS_NAN = 8,
-  IDS_RESULT_COUNTS_NAN = 9,
-  IDS_EXECUTION_TIME = 10,
-};
-
-// Dialog and control ids of the info dialog.
-enum : int {
-  IDD_END_INFO = 9001,
-  IDS_INFO_PASSED = 9002,
-  IDS_INFO_FAILED = 9003,
-  IDS_INFO_NAN = 9004,
-  IDS_INFO_PROCEED = 9005,
   IDC_INFO_PASSED = 7008,
   IDC_INFO_FAILED = 7009,
   IDC_INFO_NAN = 7010,
   IDC_INFO_PROCEED = 1,
 };
 
-// Dialog and control ids of the configuration dialog's shared part.
-enum : int {
-  IDD_END_CONFIG = 30000,
-  IDC_AUTOSAVE = 30003,
-  IDC_NAN_AS_FAILED = 30010,
-  IDC_AUTO_CLOSE = 30008,
-  IDC_CLOSE_SECONDS = 30009,
-  IDS_AFTER_SECONDS = 30011,
-};
+// The shared parameter rows over block P, in their stored order: both items lay the
+// shared bytes out alike, so each item's own rows follow behind them in one table.
+template <class P>
+constexpr std::array<Field, 4> TestEndParamRows() {
+  return {
+      KAV_FLAG(P, AutosaveActive, "Autosave Active", 1),
+      KAV_FLAG(P, AutoCloseDialog, "Auto Close Dialog", 0),
+      KAV_FIELD(P, CloseAfterTime, "Close After Time", 3000),
+      KAV_FLAG(P, NanCountsAsFailed, "NAN Counts As Failed", 0),
+  };
+}
+template <class P, size_t N>
+constexpr std::array<Field, 4 + N> TestEndParamRows(const std::array<Field, N>& own) {
+  const std::array<Field, 4> shared = TestEndParamRows<P>();
+  std::array<Field, 4 + N> rows{};
+  for (size_t i = 0; i < 4; ++i) rows[i] = shared[i];
+  for (size_t i = 0; i < N; ++i) rows[4 + i] = own[i];
+  return rows;
+}
 
-// The keys of the shared parameters in their stored order, over EndOfTestParams offsets.
-std::span<const Field> EndOfTestParamFields();
 // The keys of the measurement block in their stored order.
 std::span<const Field> EndOfTestResultFields();
 
@@ -109,41 +101,70 @@ std::optional<uint32_t> InfoBackground(const InfoCounts& counts);
 // when invalid results count as failed, no invalid one.
 bool RunPassed(const EndOfTestResult& result, bool nanAsFailed);
 
-// The frame both test-end items share; an item adds its own parameters, dialog
-// controls and report lines around it.
-class TestEndItem : public TestItems {
-public:
-  TestEndItem(const char* name, int32_t paramSize);
+// The parts of the frame below that do not depend on the item's parameter block; `params`
+// is the item's block, which begins with the shared bytes.
 
-  int32_t GetMeasDataSize(void* initset) override;
-  int32_t GetInitParamSize() override;
+// Copies the item's fixed name: at most `length` characters, no terminator when it fills them.
+void CopyFixedName(const char* name, char* buffer, int length);
+// The configuration dialog over `params` (`paramSize` bytes, bound through `rows`); the item
+// adds its own controls through `addControls`.
+void ConfigureTestEnd(ModuleHandle module, std::span<const Field> rows, void* params, size_t paramSize,
+                      const std::function<void(dlg::DialogModel&)>& addControls);
+// Three steps without commands; only the last ends the item.
+void StepTestEnd(SubModuleLink& link);
+// The run's outcome into `result`, the messages, and in the last step the info dialog,
+// which `infoDialog` names while it is open.
+void EvaluateTestEnd(SubModuleLink& link, ModuleHandle module, const void* params, EndOfTestResult& result,
+                     const dlg::DialogModel*& infoDialog);
+// Draws or exports the serial number, result and execution time lines.
+void ShowTestEndSummary(SubModuleLink& link, ModuleHandle module, const EndOfTestResult& result);
+
+// The frame both test-end items share; an item adds its own parameter rows (behind the
+// shared ones, see TestEndParamRows), dialog controls and report lines around it.
+template <class Params>
+class TestEndItem : public TableItem<Params, EndOfTestResult> {
+  static_assert(offsetof(Params, AutosaveActive) == offsetof(EndOfTestParams, AutosaveActive) &&
+                    offsetof(Params, AutoCloseDialog) == offsetof(EndOfTestParams, AutoCloseDialog) &&
+                    offsetof(Params, CloseAfterTime) == offsetof(EndOfTestParams, CloseAfterTime) &&
+                    offsetof(Params, NanCountsAsFailed) == offsetof(EndOfTestParams, NanCountsAsFailed),
+                "the shared bytes lie as in the block of \"Test End\"");
+  static_assert(sizeof(Params) <= kMaxTestEndParamBytes);
+
+public:
+  TestEndItem(const char* name, std::span<const Field> paramFields)
+      : TableItem<Params, EndOfTestResult>(paramFields, EndOfTestResultFields()), name_(name) {}
+
   // The fixed name the sequencer searches for, not one from the string table.
-  void GetName(char* buffer, int length) override;
-  void ConfigureTest(void* initset) override;
-  void LoadDefaults(void* initset) override;
-  bool ExecuteTest(void* link, void* initset) override;
-  bool EvaluateResult(void* link, void* initset, void* measset) override;
-  bool DemoResult(void* link, void* initset, void* measset) override;
-  // Draws the serial number, result and execution time lines; returns true.
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override;
-  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
-  void LoadParameter(void* link, void* initset) override;
-  void SaveParameter(void* link, void* initset) override;
-  void LoadMeasdata(void* link, void* initset, void* measset) override;
-  void SaveMeasdata(void* link, void* initset, void* measset) override;
+  void GetName(char* buffer, int length) override { CopyFixedName(name_, buffer, length); }
+  void ConfigureTest(void* initset) override {
+    ConfigureTestEnd(this->ModuleHandle, this->paramFields_, initset, sizeof(Params),
+                     [this](dlg::DialogModel& model) { AddDialogControls(model); });
+  }
+  bool ExecuteTest(void* link, void*) override {
+    StepTestEnd(*this->Use(link));
+    return true;
+  }
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    EvaluateTestEnd(*this->Use(link), this->ModuleHandle, initset, *static_cast<EndOfTestResult*>(measset),
+                    InfoDialog);
+    return true;
+  }
+  bool DemoResult(void* link, void* initset, void* measset) override { return EvaluateResult(link, initset, measset); }
+  bool DisplayResult(void* link, void*, void* measset, int) override {
+    ShowTestEndSummary(*this->Use(link), this->ModuleHandle, *static_cast<const EndOfTestResult*>(measset));
+    return true;
+  }
 
   // The info dialog while it is open in the last step, null otherwise.
   const dlg::DialogModel* InfoDialog = nullptr;
 
 protected:
   // The item's own controls; the dialog binds the parameter block at offset 0, so a
-  // control binds a field at its offset in the item's parameter block.
-  virtual void AddDialogControls(dlg::DialogModel& model);
+  // control binds through the item's rows.
+  virtual void AddDialogControls(dlg::DialogModel&) {}
 
 private:
-  void ShowInfoDialog(const EndOfTestParams& params);
   const char* name_;
-  int32_t paramSize_;
 };
 
 }  // namespace kav::control
