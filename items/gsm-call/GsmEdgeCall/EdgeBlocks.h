@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ItemStrings.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 

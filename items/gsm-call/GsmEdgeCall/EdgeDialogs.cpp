@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "EdgeBlocks.h"
+#include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EdgeBlocks.h"
+#include "ItemStrings.h"
 #include "kav/Format.h"
 
 namespace edge {

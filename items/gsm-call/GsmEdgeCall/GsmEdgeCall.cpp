@@ -2,6 +2,7 @@
 #include <string>
 
 #include "EdgeBlocks.h"
+#include "ItemStrings.h"
 #include "GsmCallCommon.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EdgeBlocks.h"
+#include "ItemStrings.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
