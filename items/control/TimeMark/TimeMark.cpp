@@ -6,45 +6,28 @@
 
 #include "ControlTicks.h"
 #include "ItemStrings.h"
+#include "TimeMarkBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/ResultLines.h"
 #include "kav/Tick.h"
 
 namespace {
 
 using kav::FieldText;
+using timemark::kSinceLastStamp;
+using timemark::kSinceStart;
+using timemark::TimeMarkParams;
+using timemark::TimeMarkResult;
 
 // The edit control of the remark has no text of its own; the ids with texts come from the string table.
 constexpr int IDC_REMARK = 7017;
 
-constexpr uint32_t kSinceStart = 0x1;
-constexpr uint32_t kSinceLastStamp = 0x2;
-
-struct TimeMarkParams {
-  char Remark[80];
-  uint32_t SelectedItems;  // kSinceStart | kSinceLastStamp
-};
-static_assert(sizeof(TimeMarkParams) == 84);
-static_assert(offsetof(TimeMarkParams, SelectedItems) == 80);
-
-struct TimeMarkResult {
-  uint32_t ElapsedTime;     // ms since the run start
-  uint32_t BlockTime;       // ms since the previous time stamp
-  uint8_t BlockTimeAvailable;  // flag
-  uint8_t StampExecuted;
-  uint8_t reserved[2];
-};
-static_assert(sizeof(TimeMarkResult) == 12);
-static_assert(offsetof(TimeMarkResult, BlockTime) == 4);
-static_assert(offsetof(TimeMarkResult, BlockTimeAvailable) == 8);
-static_assert(offsetof(TimeMarkResult, StampExecuted) == 9);
-
-// The remark's default is string 1 in the current language (LoadDefaults puts it in).
 const kav::Field kParamFields[] = {
-    KAV_TEXT(TimeMarkParams, Remark, "Description", nullptr),
+    KAV_TEXT(TimeMarkParams, Remark, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_FIELD(TimeMarkParams, SelectedItems, "Selected Items", kSinceStart),
 };
 const kav::Field kMeasFields[] = {
@@ -65,23 +48,14 @@ public:
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Remark, description_);
   }
 
-  void LoadDefaults(void* initset) override {
-    kav::LoadFieldDefaults(kParamFields, initset);
-    auto* params = static_cast<TimeMarkParams*>(initset);
-    kav::CopyText(params->Remark, sizeof params->Remark,
-                  kav::DefaultDescription(ModuleHandle, IDS_DEFAULT_DESCRIPTION).c_str());
-  }
-
   void ConfigureTest(void* initset) override {
     TimeMarkParams working;
     std::memcpy(&working, initset, sizeof working);
     kav::dlg::DialogModel model(ModuleHandle, IDD_REMARKS, IDD_REMARKS);
     model.Group(0, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_REMARK, offsetof(TimeMarkParams, Remark), sizeof working.Remark);
-    model.Bit(IDC_SINCE_START, IDC_SINCE_START, offsetof(TimeMarkParams, SelectedItems), kav::dlg::FieldType::UInt32,
-              kSinceStart);
-    model.Bit(IDC_SINCE_LAST, IDC_SINCE_LAST, offsetof(TimeMarkParams, SelectedItems), kav::dlg::FieldType::UInt32,
-              kSinceLastStamp);
+    model.Text(IDC_REMARK, KAV_BIND(TimeMarkParams, Remark));
+    model.Bit(IDC_SINCE_START, IDC_SINCE_START, KAV_BIND(TimeMarkParams, SelectedItems), kSinceStart);
+    model.Bit(IDC_SINCE_LAST, IDC_SINCE_LAST, KAV_BIND(TimeMarkParams, SelectedItems), kSinceLastStamp);
     model.OkCancel();
     if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
     // The two boxes alone make the mask; any other bit goes.
@@ -139,7 +113,6 @@ public:
     return true;
   }
 
-
   // The last stamp taken by any occurrence: the run it belonged to (by its start tick)
   // and its tick. One object serves every occurrence, so all of them share these.
   uint32_t LastStampRunStart = 0;
@@ -149,7 +122,7 @@ private:
   void ShowTime(int nameId, uint32_t milliseconds, uint8_t state) {
     Link->ShowTestName(ModuleHandle, nameId, nullptr, nullptr);
     // No limits, no verdict; the state says whether the stamp was taken.
-    Link->ShowResult(false, false, static_cast<int>(milliseconds), "ms", static_cast<unsigned char>(0xFF), state);
+    kav::ShowWhole(*Link, static_cast<int32_t>(milliseconds), "ms", kav::kNoVerdict, state);
   }
 
   // GetDescription's copy of a remark without terminator. A plain buffer: the program
