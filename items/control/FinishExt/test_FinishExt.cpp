@@ -10,6 +10,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "FinishExtBlocks.h"
 #include "TestEndItem.h"
 #include "TestEndTestSupport.h"
 #include "kav/DialogModel.h"
@@ -19,28 +20,37 @@
 namespace {
 
 using kav::control::EndOfTestResult;
+using kav::control::FinishExtParams;
 using kav::test::BlockAs;
 using kav::test::BytesOf;
-using kav::test::Get;
 using kav::test::ItemOrNull;
 using kav::test::ReportFixture;
 using kav::test::ReportMode;
 using kav::test::RunOutcomeItem;
 using kav::test::SequenceHarness;
 
-// Offsets of the documented parameter block.
-constexpr size_t kAutosave = 0, kAutoClose = 1, kCloseAfter = 4, kNanAsFailed = 8, kFileName = 9,
-                 kBitmapActivated = 264, kOnlyIfPassed = 265, kFieldA = 266, kField1 = 306, kField2 = 346,
-                 kField3 = 386, kSignet1 = 426, kSignet2 = 466, kFieldAEnabled = 506;
+// The stored parameter bytes as the item's block.
+FinishExtParams Block(const std::vector<uint8_t>& bytes) { return BlockAs<FinishExtParams>(bytes); }
 
-// A text field up to its terminator.
-std::string Text(const std::vector<uint8_t>& block, size_t offset) {
-  return kav::test::TextAt(block, offset, block.size() - offset);
+// Changes the stored parameter bytes through the item's block.
+template <class Change>
+void Edit(std::vector<uint8_t>& bytes, Change change) {
+  FinishExtParams p = Block(bytes);
+  change(p);
+  bytes = BytesOf(p);
 }
 
-// A text field the way the dialog leaves it: cut to leave room for the terminator.
-void SetText(std::vector<uint8_t>& block, size_t offset, size_t size, const std::string& text) {
-  kav::test::PutText(block, offset, size, text.substr(0, size - 1));
+// A text field up to its terminator (a full field has none).
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return kav::FieldText(field, N);
+}
+
+// A text field the way the dialog leaves it: cleared, then cut to leave room for the terminator.
+template <size_t N>
+void SetText(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 std::vector<uint8_t> MeasBlock(bool valid, int passed, int failed, int nan) {
@@ -99,18 +109,24 @@ TEST(FinishExt, FixedNameSizesAndDefaults) {
   EXPECT_EQ(item->GetInitParamSize(), 508);
   EXPECT_EQ(item->GetMeasDataSize(nullptr), 276);
   const std::vector<uint8_t> p = ItemOrNull()->DefaultParams();
-  EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 9), (std::vector<uint8_t>{1, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0}));
-  EXPECT_EQ(Text(p, kFileName), "");
-  EXPECT_EQ(p[kBitmapActivated], 0);
-  EXPECT_EQ(p[kOnlyIfPassed], 0);
-  EXPECT_EQ(Text(p, kFieldA), "Label:");
-  EXPECT_EQ(Text(p, kField1), "Date:");
-  EXPECT_EQ(Text(p, kField2), "Ref. No.:");
-  EXPECT_EQ(Text(p, kField3), "Signature:");
-  EXPECT_EQ(Text(p, kSignet1), "Quality Check");
-  EXPECT_EQ(Text(p, kSignet2), "Valid until:");
-  EXPECT_EQ(p[kFieldAEnabled], 0);
-  EXPECT_EQ(p[507], 0);
+  const FinishExtParams d = Block(p);
+  EXPECT_EQ(d.AutosaveActive, 1);
+  EXPECT_EQ(d.AutoCloseDialog, 0);
+  EXPECT_EQ(d.reserved1[0], 0);
+  EXPECT_EQ(d.reserved1[1], 0);
+  EXPECT_EQ(d.CloseAfterTime, 3000u);
+  EXPECT_EQ(d.NanCountsAsFailed, 0);
+  EXPECT_EQ(Text(d.BitmapFilename), "");
+  EXPECT_EQ(d.BitmapActivated, 0);
+  EXPECT_EQ(d.SignetIfPassedOnly, 0);
+  EXPECT_EQ(Text(d.DescriptionFieldA), "Label:");
+  EXPECT_EQ(Text(d.DescriptionField1), "Date:");
+  EXPECT_EQ(Text(d.DescriptionField2), "Ref. No.:");
+  EXPECT_EQ(Text(d.DescriptionField3), "Signature:");
+  EXPECT_EQ(Text(d.SignetField1), "Quality Check");
+  EXPECT_EQ(Text(d.SignetField2), "Valid until:");
+  EXPECT_EQ(d.DescriptionFieldAEnabled, 0);
+  EXPECT_EQ(d.reserved2, 0);
   EXPECT_EQ(item->GetDescription(const_cast<uint8_t*>(p.data())), nullptr);
 }
 
@@ -120,8 +136,10 @@ TEST(FinishExt, StoresItsKeysInOrder) {
   TestItems* item = ItemOrNull()->Item();
   SubModuleLink link;
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  SetText(params, kFileName, 255, "/signets/qc.bmp");
-  params[kFieldAEnabled] = 1;
+  Edit(params, [](FinishExtParams& p) {
+    SetText(p.BitmapFilename, "/signets/qc.bmp");
+    p.DescriptionFieldAEnabled = 1;
+  });
   link.ClearParams();
   item->SaveParameter(&link, params.data());
   EXPECT_EQ(link.ParamTags,
@@ -137,12 +155,12 @@ TEST(FinishExt, StoresItsKeysInOrder) {
   link.ParamDefaults = true;
   link.AddParam("Bitmap_Filename", std::string(300, 'f'));
   link.AddParam("Signet_Field_2", std::string(60, 's'));
-  std::vector<uint8_t> back(508, 0);
+  std::vector<uint8_t> back(sizeof(FinishExtParams), 0);
   item->LoadParameter(&link, back.data());
-  EXPECT_EQ(Text(back, kFileName), std::string(254, 'f'));
-  EXPECT_EQ(Text(back, kSignet2), std::string(39, 's'));
-  EXPECT_EQ(Text(back, kFieldA), "");
-  EXPECT_EQ(Get<uint32_t>(back, kCloseAfter), 0u);
+  EXPECT_EQ(Text(Block(back).BitmapFilename), std::string(254, 'f'));
+  EXPECT_EQ(Text(Block(back).SignetField2), std::string(39, 's'));
+  EXPECT_EQ(Text(Block(back).DescriptionFieldA), "");
+  EXPECT_EQ(Block(back).CloseAfterTime, 0u);
 }
 
 // The shared test end runs in this library too.
@@ -152,7 +170,7 @@ TEST(FinishExt, RunsTheTestEndSteps) {
   SequenceHarness h;
   h.Add(&outcome, nullptr, {});
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  params[kNanAsFailed] = 1;
+  Edit(params, [&](FinishExtParams& p) { p.NanCountsAsFailed = 1; });
   const int end = h.Add(*ItemOrNull(), params);
   std::optional<uint32_t> background;
   h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
@@ -193,7 +211,7 @@ TEST(FinishExt, DrawsTheSignetBoxAndTheLabelFields) {
     SCOPED_TRACE(upperLabel ? "with the upper label" : "without the upper label");
     ReportFixture f(ReportMode::Screen);
     std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-    params[kFieldAEnabled] = upperLabel;
+    Edit(params, [&](FinishExtParams& p) { p.DescriptionFieldAEnabled = upperLabel; });
     std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 0);
     EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
     std::vector<std::string> expected = {
@@ -231,16 +249,22 @@ struct SignetCase {
   bool drawn;
 };
 
-class FinishExtSignetRule : public ::testing::TestWithParam<SignetCase> {};
+const SignetCase kSignetCases[] = {
+    {"FailedRunAlways", true, false, 1, 0, false, true},
+    {"PassedRunOnlyIfPassed", true, true, 0, 0, false, true},
+    {"FailedRunOnlyIfPassed", true, true, 1, 0, false, false},
+    {"NanNotCountedOnlyIfPassed", true, true, 0, 2, false, true},
+    {"NanCountedOnlyIfPassed", true, true, 0, 2, true, false},
+    {"NotRun", false, false, 0, 0, false, false},
+};
 
-// The box, its texts and the label fields are drawn in any case; the picture only by the rule.
-TEST_P(FinishExtSignetRule, DrawsThePictureOnlyWhenTheRunAllowsIt) {
-  ASSERT_TRUE(ItemOrNull());
-  const SignetCase c = GetParam();
+void CheckSignetRule(const SignetCase& c) {
   ReportFixture f(ReportMode::Screen);
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  params[kOnlyIfPassed] = c.onlyIfPassed;
-  params[kNanAsFailed] = c.nanAsFailed;
+  Edit(params, [&](FinishExtParams& p) {
+    p.SignetIfPassedOnly = c.onlyIfPassed;
+    p.NanCountsAsFailed = c.nanAsFailed;
+  });
   std::vector<uint8_t> meas = MeasBlock(c.valid, 3, c.failed, c.nan);
   ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
   EXPECT_EQ(f.surface.CallsStartingWith("bitmap ").size(), c.drawn ? 1u : 0u);
@@ -251,15 +275,14 @@ TEST_P(FinishExtSignetRule, DrawsThePictureOnlyWhenTheRunAllowsIt) {
   EXPECT_EQ(f.link.Canvas.CurrentLine, 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, FinishExtSignetRule,
-    ::testing::Values(SignetCase{"FailedRunAlways", true, false, 1, 0, false, true},
-                      SignetCase{"PassedRunOnlyIfPassed", true, true, 0, 0, false, true},
-                      SignetCase{"FailedRunOnlyIfPassed", true, true, 1, 0, false, false},
-                      SignetCase{"NanNotCountedOnlyIfPassed", true, true, 0, 2, false, true},
-                      SignetCase{"NanCountedOnlyIfPassed", true, true, 0, 2, true, false},
-                      SignetCase{"NotRun", false, false, 0, 0, false, false}),
-    [](const ::testing::TestParamInfo<SignetCase>& info) { return std::string(info.param.name); });
+// The box, its texts and the label fields are drawn in any case; the picture only by the rule.
+TEST(FinishExt, DrawsTheSignetPictureOnlyWhenTheRunAllowsIt) {
+  ASSERT_TRUE(ItemOrNull());
+  for (const SignetCase& c : kSignetCases) {
+    SCOPED_TRACE(c.name);
+    CheckSignetRule(c);
+  }
+}
 
 // A file that cannot be loaded gives the built-in signet, without a message.
 TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
@@ -279,7 +302,7 @@ TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
     SCOPED_TRACE(c.path);
     ReportFixture f(ReportMode::Screen);
     std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-    SetText(params, kFileName, 255, c.path);
+    Edit(params, [&](FinishExtParams& p) { SetText(p.BitmapFilename, c.path); });
     std::vector<uint8_t> meas = MeasBlock(true, 1, 0, 0);
     ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0);
     EXPECT_EQ(f.surface.CallsStartingWith("bitmap "),
@@ -289,21 +312,30 @@ TEST(FinishExt, SignetPictureFromFileOrBuiltIn) {
 }
 
 struct ExportCase {
+  const char* name;
   ReportMode mode;
   std::vector<std::string> calls;
   int endLine;
 };
 
-class FinishExtExport : public ::testing::TestWithParam<ExportCase> {};
+const ExportCase kExportCases[] = {
+    {"TextExport",
+     ReportMode::TextExport,
+     {"name 1 MS Serial Number: SN-42", "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
+      "name 4 (Execution Time: 12.3 Seconds)"},
+     17},
+    {"XmlExport",
+     ReportMode::XmlExport,
+     {"header 1 MS Serial Number:=SN-42", "header 3 Tests passed=5", "header 4 Tests failed=0",
+      "header 5 Tests with NANs=2", "header 7 Execution Time=12.3"},
+     21},
+    {"ExportWithoutSwitch", ReportMode::ExportWithoutSwitch, {}, 16},
+};
 
-// Exports carry the serial number, the result and the execution time only; the
-// signet's lines are counted as on screen.
-TEST_P(FinishExtExport, ExportsTheSummaryAndCountsTheSignetLines) {
-  ASSERT_TRUE(ItemOrNull());
-  const ExportCase& c = GetParam();
+void CheckExport(const ExportCase& c) {
   ReportFixture f(c.mode);
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  params[kFieldAEnabled] = 1;
+  Edit(params, [&](FinishExtParams& p) { p.DescriptionFieldAEnabled = 1; });
   std::vector<uint8_t> meas = MeasBlock(true, 5, 0, 2);
   EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
   EXPECT_EQ(f.exporter.calls, c.calls);
@@ -311,21 +343,15 @@ TEST_P(FinishExtExport, ExportsTheSummaryAndCountsTheSignetLines) {
   EXPECT_EQ(f.link.Canvas.CurrentLine, c.endLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, FinishExtExport,
-    ::testing::Values(ExportCase{ReportMode::TextExport,
-                                 {"name 1 MS Serial Number: SN-42",
-                                  "header 2 Result:=5 Tests passed / 0 failed / 2 with NAN",
-                                  "name 4 (Execution Time: 12.3 Seconds)"},
-                                 17},
-                      ExportCase{ReportMode::XmlExport,
-                                 {"header 1 MS Serial Number:=SN-42", "header 3 Tests passed=5", "header 4 Tests failed=0",
-                                  "header 5 Tests with NANs=2", "header 7 Execution Time=12.3"},
-                                 21},
-                      ExportCase{ReportMode::ExportWithoutSwitch, {}, 16}),
-    [](const ::testing::TestParamInfo<ExportCase>& info) {
-      return std::string(kav::test::ReportModeName(info.param.mode));
-    });
+// Exports carry the serial number, the result and the execution time only; the
+// signet's lines are counted as on screen.
+TEST(FinishExt, ExportsTheSummaryAndCountsTheSignetLines) {
+  ASSERT_TRUE(ItemOrNull());
+  for (const ExportCase& c : kExportCases) {
+    SCOPED_TRACE(c.name);
+    CheckExport(c);
+  }
+}
 
 // A canvas without line height (nothing prepared) draws no box and divides by nothing.
 TEST(FinishExt, UnpreparedCanvasDrawsNoSignetBox) {
@@ -373,18 +399,18 @@ TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
   ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(caption, "Configure Test End");
   EXPECT_EQ(seconds, "3");
-  EXPECT_EQ(Text(params, kFieldA), "Inspected by:");
-  EXPECT_EQ(params[kFieldAEnabled], 1);
-  EXPECT_EQ(Text(params, kField1), "Datum:");
-  EXPECT_EQ(Text(params, kField2), "Ref.:");
-  EXPECT_EQ(Text(params, kField3), "Sign:");
-  EXPECT_EQ(Text(params, kSignet1), "QC");
-  EXPECT_EQ(Text(params, kSignet2), "Until 12/2031");
-  EXPECT_EQ(params[kBitmapActivated], 1);
-  EXPECT_EQ(params[kOnlyIfPassed], 1);
-  EXPECT_EQ(Get<uint32_t>(params, kCloseAfter), 5000u);
-  EXPECT_EQ(params[kAutoClose], 1);
-  EXPECT_EQ(params[kAutosave], 1);
+  EXPECT_EQ(Text(Block(params).DescriptionFieldA), "Inspected by:");
+  EXPECT_EQ(Block(params).DescriptionFieldAEnabled, 1);
+  EXPECT_EQ(Text(Block(params).DescriptionField1), "Datum:");
+  EXPECT_EQ(Text(Block(params).DescriptionField2), "Ref.:");
+  EXPECT_EQ(Text(Block(params).DescriptionField3), "Sign:");
+  EXPECT_EQ(Text(Block(params).SignetField1), "QC");
+  EXPECT_EQ(Text(Block(params).SignetField2), "Until 12/2031");
+  EXPECT_EQ(Block(params).BitmapActivated, 1);
+  EXPECT_EQ(Block(params).SignetIfPassedOnly, 1);
+  EXPECT_EQ(Block(params).CloseAfterTime, 5000u);
+  EXPECT_EQ(Block(params).AutoCloseDialog, 1);
+  EXPECT_EQ(Block(params).AutosaveActive, 1);
 }
 
 // "Only if Passed" is enabled only while the signet is enabled, and clearing the
@@ -409,8 +435,8 @@ TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
     return s.Result();
   });
   ItemOrNull()->Item()->ConfigureTest(params.data());
-  EXPECT_EQ(params[kBitmapActivated], 0);
-  EXPECT_EQ(params[kOnlyIfPassed], 0);
+  EXPECT_EQ(Block(params).BitmapActivated, 0);
+  EXPECT_EQ(Block(params).SignetIfPassedOnly, 0);
 }
 
 // Browse: OK takes the chosen file, Cancel empties the name (the built-in signet);
@@ -421,7 +447,7 @@ TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
   const std::string small = files.Bmp("small.bmp", 2, 3);
   kav::test::ScopedDialogs dialogs;
   std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  SetText(params, kFileName, 255, files.Missing());
+  Edit(params, [&](FinishExtParams& p) { SetText(p.BitmapFilename, files.Missing()); });
   dialogs->QueueOpenFileName(small);
   dialogs->QueueOpenFileName("");
   std::vector<std::string> names;
@@ -456,7 +482,7 @@ TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
   EXPECT_EQ(previews, (std::vector<std::pair<int, int>>{{300, 300}, {2, 3}, {300, 300}, {2, 3}}));
   EXPECT_EQ(iconId, 156);
   EXPECT_EQ(iconSize, (std::pair<int, int>{16, 16}));
-  EXPECT_EQ(Text(params, kFileName), small);
+  EXPECT_EQ(Text(Block(params).BitmapFilename), small);
   const auto log = dialogs->Log();
   ASSERT_EQ(log.size(), 3u);
   for (int i : {0, 1}) {

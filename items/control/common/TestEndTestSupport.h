@@ -65,17 +65,6 @@ public:
 // Which variant of the report a drawing is for.
 enum class ReportMode { Screen, TextExport, HtmlExport, XmlExport, ExportWithoutSwitch };
 
-inline const char* ReportModeName(ReportMode mode) {
-  switch (mode) {
-    case ReportMode::Screen: return "Screen";
-    case ReportMode::TextExport: return "TextExport";
-    case ReportMode::HtmlExport: return "HtmlExport";
-    case ReportMode::XmlExport: return "XmlExport";
-    case ReportMode::ExportWithoutSwitch: return "ExportWithoutSwitch";
-  }
-  return "?";
-}
-
 // A context whose canvas draws on a recording surface with the harness's layout
 // (line height 20, columns 300/380/460/560/640, names at x 10), or exports into a recorder.
 struct ReportFixture : RecordingCanvas {
