@@ -161,19 +161,6 @@ void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle 
   }
 }
 
-void LoadFieldDefaultsKeeping(std::span<const Field> fields, void* block, std::initializer_list<BlockBytes> kept) {
-  if (block == nullptr) return;
-  auto* bytes = static_cast<unsigned char*>(block);
-  std::vector<unsigned char> saved;
-  for (const BlockBytes& k : kept) saved.insert(saved.end(), bytes + k.offset, bytes + k.offset + k.size);
-  LoadFieldDefaults(fields, block);
-  size_t at = 0;
-  for (const BlockBytes& k : kept) {
-    std::memcpy(bytes + k.offset, saved.data() + at, k.size);
-    at += k.size;
-  }
-}
-
 void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* block, const void* other,
                 size_t blockSize) {
   if (link == nullptr || block == nullptr) return;

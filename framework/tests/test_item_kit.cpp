@@ -1,6 +1,7 @@
 // Tests of the item kit: field-table defaults, save order, load back into identical bytes, conditional keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,9 +38,9 @@ const kav::Field kFields[] = {
     KAV_TEXT(Block, Name, "Description", "Enter your description here"),
     KAV_FIELD(Block, Bytes, "Bytes", 7),
     KAV_FIELD(Block, Limits, "Limits", -2.25),
-    KAV_FIELD_IF(Block, Extra, "Extra", 42, ExtraStored),
+    KAV_FIELD(Block, Extra, "Extra", 42).When(ExtraStored),
     KAV_LONG(Block, Count, "Count", -5),
-    KAV_FIELD_READDEF(Block, Port, "Port", 3, 8),
+    KAV_FIELD(Block, Port, "Port", 3).ReadDefault(8),
     KAV_FIELD(Block, Gain, "Gain", 0.5),
 };
 
@@ -77,15 +78,19 @@ TEST(ItemKit, DefaultsFillEveryField) {
   EXPECT_EQ(b.Gain, 0.5f);
 }
 
-TEST(ItemKit, DefaultsKeepTheListedRunStateBytes) {
+TEST(ItemKit, DefaultsKeepTheRowsMarkedKeep) {
+  // The same table with Level and Bytes kept: LoadDefaults leaves exactly their bytes.
+  kav::Field kept[std::size(kFields)];
+  std::copy(std::begin(kFields), std::end(kFields), kept);
+  kept[2] = kept[2].Keep();
+  kept[5] = kept[5].Keep();
   Block b = Zeroed();
   std::memset(&b, 0x5A, sizeof b);
   b.Level = 12345;
-  kav::LoadFieldDefaultsKeeping(kFields, &b,
-                                {{offsetof(Block, Level), sizeof b.Level}, {offsetof(Block, Bytes) + 1, 2}});
+  kav::LoadFieldDefaults(kept, &b);
   const Block d = Defaults();
   EXPECT_EQ(b.Level, 12345);
-  EXPECT_EQ(std::vector<uint8_t>(b.Bytes, b.Bytes + 4), (std::vector<uint8_t>{7, 0x5A, 0x5A, 7}));
+  EXPECT_EQ(std::vector<uint8_t>(b.Bytes, b.Bytes + 4), (std::vector<uint8_t>{0x5A, 0x5A, 0x5A, 0x5A}));
   EXPECT_EQ(b.Mask, d.Mask);
   EXPECT_EQ(b.Extra, d.Extra);
   EXPECT_EQ(std::string(b.Name, 16), std::string(d.Name, 16));

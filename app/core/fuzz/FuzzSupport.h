@@ -97,11 +97,11 @@ inline const kav::Field kPowerFields[] = {
     KAV_TEXT(PowerParams, Description, "Description", "Tx & Rx <power>"),
     KAV_FIELD(PowerParams, AttenuationIn, "Attenuation In", 1.5),
     KAV_FIELD(PowerParams, Levels, "Levels (dBm)", -60),
-    KAV_FIELD_READDEF(PowerParams, Offset, "2nd Offset", 0.25, 9.75),
+    KAV_FIELD(PowerParams, Offset, "2nd Offset", 0.25).ReadDefault(9.75),
 };
 inline const kav::Field kPowerMeasFields[] = {
     KAV_FIELD(PowerMeas, Power, "Power", 0),
-    KAV_FIELD_READDEF(PowerMeas, Verdict, "Verdict", 0, 7),
+    KAV_FIELD(PowerMeas, Verdict, "Verdict", 0).ReadDefault(7),
 };
 inline const kav::Field kSweepFields[] = {
     KAV_FIELD(SweepParams, Count, "Count", 4),

@@ -39,39 +39,23 @@ struct Field {
   size_t (*place)(const void* other) = nullptr;
 
   // The bytes are run state or a setting defaults must not reset (a connector the tester names).
-  constexpr Field Keep() const {
-    Field f = *this;
-    f.keep = true;
-    return f;
-  }
+  constexpr Field Keep() const { return With(&Field::keep, true); }
   // A file without the key gives this value (when the store applies defaults).
-  constexpr Field ReadDefault(double value) const {
-    Field f = *this;
-    f.readDef = value;
-    return f;
-  }
+  constexpr Field ReadDefault(double value) const { return With(&Field::readDef, value); }
   // Stored only while `rule` says so over the block.
-  constexpr Field When(bool (*rule)(const void* block)) const {
-    Field f = *this;
-    f.when = rule;
-    return f;
-  }
+  constexpr Field When(bool (*rule)(const void* block)) const { return With(&Field::when, rule); }
   // A text whose default is string `stringId` of the item's module in the current language.
-  constexpr Field DefaultText(int stringId) const {
-    Field f = *this;
-    f.defTextId = stringId;
-    return f;
-  }
+  constexpr Field DefaultText(int stringId) const { return With(&Field::defTextId, stringId); }
   // A field placed by the other block (see `place`).
-  constexpr Field PlacedBy(size_t (*rule)(const void* other)) const {
-    Field f = *this;
-    f.place = rule;
-    return f;
-  }
+  constexpr Field PlacedBy(size_t (*rule)(const void* other)) const { return With(&Field::place, rule); }
   // Stored as another type than the member's, e.g. Bool for a flag byte declared uint8_t.
-  constexpr Field As(ParamType stored) const {
+  constexpr Field As(ParamType stored) const { return With(&Field::type, stored); }
+
+private:
+  template <class T>
+  constexpr Field With(T Field::*member, T value) const {
     Field f = *this;
-    f.type = stored;
+    f.*member = value;
     return f;
   }
 };
@@ -99,10 +83,6 @@ struct AsULong {};
 
 #define KAV_FIELD(S, member, key, def) \
   ::kav::Field { key, offsetof(S, member), ::kav::ParamTypeOf<decltype(S::member)>(), ::kav::ParamCountOf<decltype(S::member)>(), static_cast<double>(def), nullptr, nullptr, 0.0 }
-#define KAV_FIELD_IF(S, member, key, def, when) \
-  ::kav::Field { key, offsetof(S, member), ::kav::ParamTypeOf<decltype(S::member)>(), ::kav::ParamCountOf<decltype(S::member)>(), static_cast<double>(def), nullptr, when, 0.0 }
-#define KAV_FIELD_READDEF(S, member, key, def, readDef) \
-  ::kav::Field { key, offsetof(S, member), ::kav::ParamTypeOf<decltype(S::member)>(), ::kav::ParamCountOf<decltype(S::member)>(), static_cast<double>(def), nullptr, nullptr, static_cast<double>(readDef) }
 #define KAV_TEXT(S, member, key, defText) \
   ::kav::Field { key, offsetof(S, member), ::kav::ParamType::Text, static_cast<int>(sizeof(S::member)), 0.0, defText, nullptr, 0.0 }
 #define KAV_LONG(S, member, key, def) \
@@ -127,15 +107,6 @@ struct AsULong {};
 // their default text cut to the field; a text's string id is looked up in `module`). Rows
 // marked Keep, and run state, leave their bytes as they are.
 KAV_API void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module = nullptr);
-// A byte range of a block.
-struct BlockBytes {
-  size_t offset;
-  size_t size;
-};
-// LoadFieldDefaults for a block that also holds run state without a default: the listed
-// ranges keep what the block held.
-KAV_API void LoadFieldDefaultsKeeping(std::span<const Field> fields, void* block,
-                                      std::initializer_list<BlockBytes> kept);
 // WriteParam for every field in order (skipping those whose `when` says no, run state, and
 // fields that `other` leaves out). `blockSize` bounds every field: one that would reach past
 // the block is left out. `other` is the other block of the call (the parameters of a

@@ -38,7 +38,7 @@ constexpr uint32_t kAllGroups = 0x7FFFF;      // the nineteen check boxes
 
 // A missing "Selected FctGroups" reads as no group at all, not as the defaults.
 const kav::Field kParamFields[] = {
-    KAV_FIELD_READDEF(StartupInitParams, GroupMask, "Selected FctGroups", kDefaultGroups, 0),
+    KAV_FIELD(StartupInitParams, GroupMask, "Selected FctGroups", kDefaultGroups).ReadDefault(0),
     KAV_FLAG(StartupInitParams, SkipReset, "Skip Reset", 0),
     KAV_FLAG(StartupInitParams, ReportScreen, "Dorn Logging", 0),
     KAV_FLAG(StartupInitParams, ExternalReference, "Ext Reference", 0),
