@@ -74,20 +74,21 @@ function(kav_string_ids target)
   target_include_directories(${target} PUBLIC ${dir})
 endfunction()
 
-# The generated module descriptors of the plug-ins share one precompiled header of what they include (most of their
-# compile time is spent in <string>). Its owner is compiled as the plug-ins are: position-independent, hidden
-# visibility. Only the descriptors use it: the item's own sources compile as they are.
-function(kav_module_pch_owner)
-  set(source ${CMAKE_BINARY_DIR}/kav_module_pch.cpp)
+# The item sources share one precompiled header of the kit: most of their compile time is spent parsing it. Its owner is
+# compiled as the plug-ins are (position-independent, hidden visibility); the generated module descriptors include
+# too little to gain from it and compile without.
+function(kav_item_pch_owner)
+  set(source ${CMAKE_BINARY_DIR}/kav_item_pch.cpp)
   if(NOT EXISTS ${source})
-    file(WRITE ${source} "// Owner of the precompiled header of the plug-ins' module descriptors.\n")
+    file(WRITE ${source} "// Owner of the precompiled header of the plug-ins' sources.\n")
   endif()
-  add_library(kav_module_pch OBJECT ${source})
-  set_target_properties(kav_module_pch PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(kav_module_pch PRIVATE KavFunc)
-  target_precompile_headers(kav_module_pch PRIVATE <string> [["kav/Module.h"]] [["kav/Trace.h"]])
+  add_library(kav_item_pch OBJECT ${source})
+  set_target_properties(kav_item_pch PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(kav_item_pch PRIVATE KavFunc)
+  target_precompile_headers(kav_item_pch PRIVATE <cstdint> <cstring> <string> <vector> [["kav/ItemKit.h"]]
+                            [["kav/ItemSteps.h"]] [["kav/ResultLines.h"]] [["kav/DialogModel.h"]] [["kav/Dialogs.h"]])
 endfunction()
-kav_module_pch_owner()
+kav_item_pch_owner()
 
 # kav_add_item(<Lib> FAMILY <family> SOURCES ... STRINGS [../common/Shared.tsv ...] strings.tsv
 #              [TESTS test_*.cpp ...] [TEST_ITEMS <Lib> ...] [TEST_LIBS <lib> ...] [LIBS <lib> ...]
@@ -149,8 +150,8 @@ function(kav_add_item lib)
   target_include_directories(${lib} PRIVATE ${ids_dir})
   # For code outside the library that reads its block headers (they may name its string ids).
   set_target_properties(${lib} PROPERTIES KAV_IDS_DIR ${ids_dir})
-  target_precompile_headers(${lib} REUSE_FROM kav_module_pch)
-  set_source_files_properties(${ARG_SOURCES} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_precompile_headers(${lib} REUSE_FROM kav_item_pch)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${lib}_module.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_compile_options(${lib} PRIVATE -Werror=invalid-pch)
   set_property(GLOBAL APPEND PROPERTY KAV_ITEM_LIBRARIES ${lib})
 
