@@ -106,20 +106,11 @@ bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, d
   return passed;
 }
 
-bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
-                bool& passedFlag, uint8_t& executedByte) {
-  uint8_t passedByte = 0;
-  std::memcpy(&passedByte, &passedFlag, 1);
-  const bool passed = JudgeValue(link, isNan, value, test, lower, upper, passedByte, executedByte);
-  std::memcpy(&passedFlag, &passedByte, 1);
-  return passed;
-}
-
-bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, bool& passedFlag,
+bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, uint8_t& passedByte,
                uint8_t& executedByte) {
   CopyToField(field, size, word);
   const bool passed = word == "MATC";
-  passedFlag = passed;
+  passedByte = passed ? 1 : 0;
   CountVerdict(link, passed);
   executedByte = kExecuted;
   return passed;

@@ -96,15 +96,6 @@ TEST(ItemKit, DefaultsKeepTheRowsMarkedKeep) {
   EXPECT_EQ(std::string(b.Name, 16), std::string(d.Name, 16));
 }
 
-TEST(ItemKit, AFlagIsReadAsTheByteAFileLeftThere) {
-  for (const uint8_t byte : {uint8_t{0}, uint8_t{1}, uint8_t{0x80}, uint8_t{0xFF}}) {
-    bool field;
-    std::memcpy(&field, &byte, 1);
-    EXPECT_EQ(kav::FlagByte(field), byte);
-    EXPECT_EQ(kav::Flag(field), byte != 0) << int{byte};
-  }
-}
-
 TEST(ItemKit, SavesEveryKeyInTableOrder) {
   SubModuleLink link;
   const Block b = Defaults();

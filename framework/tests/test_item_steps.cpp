@@ -140,30 +140,6 @@ TEST(Verdicts, JudgedValuesCountOnceAndNanMarksTheResultInvalid) {
   EXPECT_EQ(link.NanCount.load(), 1);
 }
 
-TEST(Verdicts, ABoolPassedFieldTakesTheVerdictAndKeepsItsByteForAnInvalidValue) {
-  SubModuleLink link;
-  const auto byteOf = [](const bool& flag) {
-    uint8_t byte;
-    std::memcpy(&byte, &flag, 1);
-    return byte;
-  };
-  bool passed = false;
-  uint8_t executed = 0;
-  EXPECT_TRUE(kav::JudgeValue(link, false, -3.0, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
-  EXPECT_EQ(byteOf(passed), 1);
-  EXPECT_EQ(executed, kav::kExecuted);
-  EXPECT_FALSE(kav::JudgeValue(link, false, 3.5, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
-  EXPECT_EQ(byteOf(passed), 0);
-  const uint8_t fromFile = 0x7F;
-  std::memcpy(&passed, &fromFile, 1);
-  EXPECT_FALSE(kav::JudgeValue(link, true, 0.0, kav::LimitTest::Magnitude, 0.0, 3.0, passed, executed));
-  EXPECT_EQ(byteOf(passed), 0x7F);
-  EXPECT_EQ(executed, kav::kExecutedInvalid);
-  EXPECT_EQ(link.PassedCount.load(), 1);
-  EXPECT_EQ(link.FailedCount.load(), 1);
-  EXPECT_EQ(link.NanCount.load(), 1);
-}
-
 TEST(Verdicts, OnlyTheExactMatchingWordPasses) {
   struct Case {
     const char* word;
@@ -175,10 +151,10 @@ TEST(Verdicts, OnlyTheExactMatchingWordPasses) {
   for (const Case& c : cases) {
     char field[8];
     std::memset(field, '#', sizeof field);
-    bool passed = !c.passed;
+    uint8_t passed = 7;
     uint8_t executed = 0;
     EXPECT_EQ(kav::MatchWord(link, c.word, field, passed, executed), c.passed) << c.word;
-    EXPECT_EQ(passed, c.passed) << c.word;
+    EXPECT_EQ(passed, c.passed ? 1 : 0) << c.word;
     EXPECT_EQ(executed, kav::kExecuted);
     EXPECT_EQ(std::string(field, sizeof field), std::string(c.word) + std::string(sizeof field - strlen(c.word), '\0'));
     ++(c.passed ? passedCount : failedCount);

@@ -177,18 +177,6 @@ protected:
 // A parameter field's binding by member, inside a TableItem.
 #define KAV_BIND(S, member) BindAt(offsetof(S, member))
 
-// A bool field of a stored block as the byte it holds. Loading the field as a bool would be
-// undefined for bytes other than 0 and 1 (binary sequence and report files store blocks byte
-// for byte), so the byte is read as a byte; a report shows a state byte from a file as it stands.
-inline uint8_t FlagByte(const bool& field) {
-  uint8_t byte = 0;
-  std::memcpy(&byte, &field, 1);
-  return byte;
-}
-
-// A bool field of a stored block as the items read it: any byte but 0 is true.
-inline bool Flag(const bool& field) { return FlagByte(field) != 0; }
-
 // Loads the item's name (string `id` of its module) into the caller's buffer the
 // way every item does: at most `length` characters, no terminator when it fills them.
 KAV_API void CopyItemName(ModuleHandle module, int id, char* buffer, int length);

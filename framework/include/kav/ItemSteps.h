@@ -68,18 +68,14 @@ constexpr uint8_t kExecutedInvalid = 0xFF;
 // value (`isNan`) counts in NanCount and leaves the Passed byte as it was. Returns the verdict.
 KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
                         uint8_t& passedByte, uint8_t& executedByte);
-// The same for a block whose Passed field is a bool: the field is read and written as its byte,
-// so an invalid value leaves whatever byte a file put there.
-KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
-                        bool& passedFlag, uint8_t& executedByte);
 // The tester's matching word ("MATC" when it found the measurement within its limits): the word
 // goes into its char field, the verdict is "MATC" exactly, counted, and the Executed byte is 1.
 // Returns the verdict.
-KAV_API bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, bool& passedFlag,
+KAV_API bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, uint8_t& passedByte,
                        uint8_t& executedByte);
 template <size_t N>
-bool MatchWord(SubModuleLink& link, std::string_view word, char (&field)[N], bool& passedFlag, uint8_t& executedByte) {
-  return MatchWord(link, word, field, N, passedFlag, executedByte);
+bool MatchWord(SubModuleLink& link, std::string_view word, char (&field)[N], uint8_t& passedByte, uint8_t& executedByte) {
+  return MatchWord(link, word, field, N, passedByte, executedByte);
 }
 
 // ---------------------------------------------------------------- common settings

@@ -123,7 +123,7 @@ static_assert(offsetof(EdgeParams, VarOffsetSelected) == 341);
 // A measured value with its verdict byte and state byte (0 not performed, 1 measured, 0xFF "NAN").
 struct Result {
   double Value;
-  bool Passed;
+  uint8_t Passed;
   uint8_t Executed;
   uint8_t reserved[6];
 };
@@ -133,18 +133,18 @@ static_assert(sizeof(Result) == 16);
 struct EdgeMeas {
   Result AvgPower;
   double PeakPower;
-  bool PeakPowerPassed;
+  uint8_t PeakPowerPassed;
   uint8_t PeakPowerExecuted;
   char Template[40];
-  bool TemplatePassed;
+  uint8_t TemplatePassed;
   uint8_t TemplateExecuted;
   uint8_t reserved68[4];
   double TimingError;
-  bool TimingErrorPassed;
+  uint8_t TimingErrorPassed;
   uint8_t TimingErrorExecuted;
   uint8_t reserved82[2];
   uint32_t PowerGraphSlot;  // reference slot: never read, written 0
-  bool PowerGraphExecuted;
+  uint8_t PowerGraphExecuted;
   uint8_t reserved89[7];
   Result Evm95;
   Result EvmPeak;
@@ -157,21 +157,21 @@ struct EdgeMeas {
   Result RmsPhaseError;
   Result OriginOffset;
   double FreqError;
-  bool FreqErrorPassed;
+  uint8_t FreqErrorPassed;
   uint8_t FreqErrorExecuted;
   char SpecSw[40];
   uint8_t reserved306[6];
   double SpecRefPower;
-  bool SpecSwPassed;
+  uint8_t SpecSwPassed;
   uint8_t SpecSwExecuted;
   char SpecMod[40];
-  bool SpecModPassed;
+  uint8_t SpecModPassed;
   uint8_t SpecModExecuted;
   uint32_t SpecModGraphSlot;  // reference slot
-  bool SpecModGraphExecuted;
+  uint8_t SpecModGraphExecuted;
   uint8_t reserved369[3];
   uint32_t SpecSwGraphSlot;  // reference slot
-  bool SpecSwGraphExecuted;
+  uint8_t SpecSwGraphExecuted;
   uint8_t reserved377[3];
   uint32_t Gamma;
   double VarPoints[16];  // 0–7 modulation, 8–15 switching: −f4 −f3 −f2 −f1 +f1 +f2 +f3 +f4
@@ -241,7 +241,6 @@ static_assert(sizeof(SpectrumArray) == kArrays[kModArray].elements * sizeof(doub
 static_assert(sizeof(SpectrumArray) == kArrays[kSwArray].elements * sizeof(double));
 
 // A flag of a stored block: any byte but 0 is set.
-using kav::Flag;
 
 bool ArrayPresent(const EdgeParams& p, ArrayIndex which);
 // Where each array lies in the measurement block (byte offset), or 0 when it is absent.

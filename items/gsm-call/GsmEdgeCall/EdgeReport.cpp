@@ -25,7 +25,7 @@ struct Shown {
   bool passed;
   uint8_t state;
 };
-Shown Of(const Result& r) { return {r.Value, Flag(r.Passed), r.Executed}; }
+Shown Of(const Result& r) { return {r.Value, r.Passed != 0, r.Executed}; }
 
 struct ResultLine {
   int part;
@@ -40,11 +40,11 @@ struct ResultLine {
 const ResultLine kResultLines[] = {
     {0, IDS_AVG_POWER, &P::AvgPowerEnabled, Limits::Range, nullptr, [](const M& m) { return Of(m.AvgPower); }, "dBm"},
     {0, IDS_PEAK_POWER, &P::PeakPowerEnabled, Limits::Range, nullptr,
-     [](const M& m) { return Shown{m.PeakPower, Flag(m.PeakPowerPassed), m.PeakPowerExecuted}; }, "dBm"},
+     [](const M& m) { return Shown{m.PeakPower, m.PeakPowerPassed != 0, m.PeakPowerExecuted}; }, "dBm"},
     {0, IDS_TEMPLATE, &P::TemplateEnabled, Limits::None, nullptr,
-     [](const M& m) { return Shown{0.0, Flag(m.TemplatePassed), m.TemplateExecuted}; }, ""},
+     [](const M& m) { return Shown{0.0, m.TemplatePassed != 0, m.TemplateExecuted}; }, ""},
     {0, IDS_TIMING_ERROR, &P::TimingErrorEnabled, Limits::Magnitude, &P::TimingErrorLimit,
-     [](const M& m) { return Shown{m.TimingError, Flag(m.TimingErrorPassed), m.TimingErrorExecuted}; }, "Bit"},
+     [](const M& m) { return Shown{m.TimingError, m.TimingErrorPassed != 0, m.TimingErrorExecuted}; }, "Bit"},
     {1, IDS_EVM_95, &P::Evm95Enabled, Limits::Magnitude, &P::Evm95Limit, [](const M& m) { return Of(m.Evm95); }, "%"},
     {1, IDS_MAG_ERROR_95, &P::MagError95Enabled, Limits::Magnitude, &P::MagError95Limit,
      [](const M& m) { return Of(m.MagError95); }, "%"},
@@ -65,7 +65,7 @@ const ResultLine kResultLines[] = {
     {5, IDS_ORIGIN_OFFSET, &P::OriginOffsetEnabled, Limits::UpperOnly, &P::OriginOffsetLimit,
      [](const M& m) { return Of(m.OriginOffset); }, "dB"},
     {5, IDS_FREQUENCY_ERROR, &P::FreqErrorEnabled, Limits::Magnitude, &P::FreqErrorLimit,
-     [](const M& m) { return Shown{m.FreqError, Flag(m.FreqErrorPassed), m.FreqErrorExecuted}; }, "Hz"},
+     [](const M& m) { return Shown{m.FreqError, m.FreqErrorPassed != 0, m.FreqErrorExecuted}; }, "Hz"},
 };
 
 constexpr int kLastPart = 7;
@@ -131,7 +131,7 @@ TemplateLevels TemplateOf(const P& p, const M& m, Band band) {
     t.l2 = low ? std::max(-17.0 - power, -30.0) : std::max(-20.0 - power, -30.0);
   }
   // The power level: 2 − Gamma taken as a signed number, or the PCL taken as an unsigned one.
-  const int64_t n = Flag(p.PacketData) ? static_cast<int64_t>(static_cast<int32_t>(2u - m.Gamma))
+  const int64_t n = p.PacketData != 0 ? static_cast<int64_t>(static_cast<int32_t>(2u - m.Gamma))
                                        : static_cast<int64_t>(p.Pcl);
   const int64_t threshold = low ? 16 : 11;
   t.l3 = n < threshold ? -6.0 : n == threshold ? 2.0 : n == threshold + 1 ? 4.0 : 5.0;
@@ -198,7 +198,7 @@ void SwitchingMaskOf(const P& p, const M& m, Band band, double (&s)[4]) {
   for (const SwitchingBand& b : kSwitchingBands) {
     if (b.band != band) continue;
     int64_t power = -1;
-    if (Flag(p.PacketData)) {
+    if (p.PacketData != 0) {
       power = b.powerAtGammaZero - 2 * static_cast<int64_t>(m.Gamma);
     } else {
       for (const PclPower& entry : b.pcls)
@@ -243,7 +243,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       kav::Format(kav::LoadString(ModuleHandle, IDS_BURSTS).c_str(), static_cast<int>(p.PowerModBursts));
   bool drawn = false;
   for (const ResultLine& line : kResultLines) {
-    if (line.part != part || !Flag(p.*line.enabled)) continue;
+    if (line.part != part || p.*line.enabled == 0) continue;
     const Shown r = line.shown(m);
     Link->ShowTestName(ModuleHandle, line.nameId, bursts.c_str(), nullptr);
     const double limit = line.limit ? p.*line.limit : 0.0;
@@ -262,15 +262,15 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
 }
 
 void myTestItem::ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const Arrays& arrays, bool modulation) {
-  const bool enabled = Flag(modulation ? p.SpecModEnabled : p.SpecSwEnabled);
-  const bool passed = Flag(modulation ? m.SpecModPassed : m.SpecSwPassed);
+  const bool enabled = (modulation ? p.SpecModEnabled : p.SpecSwEnabled) != 0;
+  const bool passed = (modulation ? m.SpecModPassed : m.SpecSwPassed) != 0;
   const uint8_t state = modulation ? m.SpecModExecuted : m.SpecSwExecuted;
   if (enabled) {
     Link->ShowTestName(ModuleHandle, modulation ? IDS_SPECTRUM_MODULATION : IDS_SPECTRUM_SWITCHING, nullptr, nullptr);
     kav::ShowVerdict(*Link, passed, state);
   }
   const double* array = modulation ? arrays.mod : arrays.sw;
-  const bool graph = Flag(modulation ? m.SpecModGraphExecuted : m.SpecSwGraphExecuted);
+  const bool graph = (modulation ? m.SpecModGraphExecuted : m.SpecSwGraphExecuted) != 0;
   if (array == nullptr || !graph) return;
 
   const int nameId = modulation ? IDS_MODULATION_POINT : IDS_SWITCHING_POINT;
@@ -298,7 +298,7 @@ void myTestItem::ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const 
   bool drawn = false;
   for (int slot = 0; slot < 8; ++slot) {
     const int k = slot < 4 ? 3 - slot : slot - 4;  // point 4, 3, 2, 1, then 1, 2, 3, 4
-    if (!Flag(p.*kVarActive[k])) continue;
+    if (p.*kVarActive[k] == 0) continue;
     const double offset = slot < 4 ? -(p.*kVarFreq[k]) : p.*kVarFreq[k];
     Link->ShowTestName(ModuleHandle, nameId, kav::Format(format.c_str(), offset).c_str(), nullptr);
     kav::ShowNumber(*Link, m.VarPoints[first + static_cast<size_t>(slot)], unit, 1, state);
@@ -320,7 +320,7 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
 
   const kav::Pen maskPen{kav::PenStyle::Solid, Link->Canvas.PixelsPerInch / 90, kav::Rgb(128, 0, 0)};
   const Band band = BandOf(*Link);
-  const bool gamma = Flag(p.PacketData);
+  const bool gamma = p.PacketData != 0;
   const int level = gamma ? static_cast<int>(m.Gamma) : static_cast<int>(p.Pcl);
   const int channel = static_cast<int>(p.Tch);
   auto text = [&](int id) { return kav::LoadString(ModuleHandle, id); };
@@ -334,7 +334,7 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
 
   kav::Rect plot;
   if (part == 0) {
-    if (arrays.burst == nullptr || !Flag(m.PowerGraphExecuted)) return false;
+    if (arrays.burst == nullptr || m.PowerGraphExecuted == 0) return false;
     graphaxis x{-10.0, 157.0, 10.0, "%2.0f"};
     graphaxis y{-80.0, 10.0, 10.0, "%3.1f dB"};
     const std::string subtitle =

@@ -93,7 +93,7 @@ static_assert(std::size(kParamFields) == 67);
 
 // The three fields of a Result member.
 #define EDGE_RESULT(member, key)                                                  \
-  KAV_FIELD(M, member.Value, key, 0), KAV_FIELD(M, member.Passed, key " Passed", 0), \
+  KAV_FIELD(M, member.Value, key, 0), KAV_FLAG(M, member.Passed, key " Passed", 0), \
       KAV_FIELD(M, member.Executed, key " Executed", 0)
 
 // An array behind the fixed part: where the parameters place it, or nowhere when its flag is off.
@@ -107,16 +107,16 @@ size_t PlaceArray(const void* params) {
 const kav::Field kMeasFields[] = {
     EDGE_RESULT(AvgPower, "Average Burst Power"),
     KAV_FIELD(M, PeakPower, "Peak Burst Power", 0),
-    KAV_FIELD(M, PeakPowerPassed, "Peak Burst Power Passed", 0),
+    KAV_FLAG(M, PeakPowerPassed, "Peak Burst Power Passed", 0),
     KAV_FIELD(M, PeakPowerExecuted, "Peak Burst Power Executed", 0),
     KAV_TEXT(M, Template, "Template", nullptr),
-    KAV_FIELD(M, TemplatePassed, "Template Passed", 0),
+    KAV_FLAG(M, TemplatePassed, "Template Passed", 0),
     KAV_FIELD(M, TemplateExecuted, "Template Executed", 0),
     KAV_FIELD(M, TimingError, "Timing Error", 0),
-    KAV_FIELD(M, TimingErrorPassed, "Timing Error Passed", 0),
+    KAV_FLAG(M, TimingErrorPassed, "Timing Error Passed", 0),
     KAV_FIELD(M, TimingErrorExecuted, "Timing Error Executed", 0),
     EDGE_ARRAY(BurstArray, kBurstArray),
-    KAV_FIELD(M, PowerGraphExecuted, "Power Graph Executed", 0),
+    KAV_FLAG(M, PowerGraphExecuted, "Power Graph Executed", 0),
     EDGE_RESULT(Evm95, "95 Percentile EVM"),
     EDGE_RESULT(EvmPeak, "EVM Peak"),
     EDGE_RESULT(EvmRms, "EVM RMS"),
@@ -128,19 +128,19 @@ const kav::Field kMeasFields[] = {
     EDGE_RESULT(RmsPhaseError, "RMS Phase Error"),
     EDGE_RESULT(OriginOffset, "Origin Offset"),
     KAV_FIELD(M, FreqError, "Frequency Error", 0),
-    KAV_FIELD(M, FreqErrorPassed, "Frequency Error Passed", 0),
+    KAV_FLAG(M, FreqErrorPassed, "Frequency Error Passed", 0),
     KAV_FIELD(M, FreqErrorExecuted, "Frequency Error Executed", 0),
     KAV_FIELD(M, SpecRefPower, "Spectrum Reference Power", 0),
     KAV_TEXT(M, SpecSw, "Spectrum due to Switching", nullptr),
-    KAV_FIELD(M, SpecSwPassed, "Spectrum due to Switching Passed", 0),
+    KAV_FLAG(M, SpecSwPassed, "Spectrum due to Switching Passed", 0),
     KAV_FIELD(M, SpecSwExecuted, "Spectrum due to Switching Executed", 0),
     KAV_TEXT(M, SpecMod, "Spectrum due to Modulation", nullptr),
-    KAV_FIELD(M, SpecModPassed, "Spectrum due to Modulation Passed", 0),
+    KAV_FLAG(M, SpecModPassed, "Spectrum due to Modulation Passed", 0),
     KAV_FIELD(M, SpecModExecuted, "Spectrum due to Modulation Executed", 0),
     EDGE_ARRAY(SpectrumArray, kModArray),
-    KAV_FIELD(M, SpecModGraphExecuted, "Spectrum due to Modulation Graph Executed", 0),
+    KAV_FLAG(M, SpecModGraphExecuted, "Spectrum due to Modulation Graph Executed", 0),
     EDGE_ARRAY(SpectrumArray, kSwArray),
-    KAV_FIELD(M, SpecSwGraphExecuted, "Spectrum due to Switching Graph Executed", 0),
+    KAV_FLAG(M, SpecSwGraphExecuted, "Spectrum due to Switching Graph Executed", 0),
     KAV_LONG(M, Gamma, "Gamma", 0),
     KAV_FIELD(M, VarPoints, "Spectrum due to Modulation Var Points", 0),
 };
@@ -178,7 +178,7 @@ constexpr int kModGrid[23] = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, -1, 38, 4
 constexpr int kSwGrid[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
 
 // The verdict of a demo value: always passed.
-void DemoPassed(SubModuleLink& link, bool& passed, uint8_t& executed) {
+void DemoPassed(SubModuleLink& link, uint8_t& passed, uint8_t& executed) {
   passed = true;
   kav::CountVerdict(link, true);
   executed = kav::kExecuted;
@@ -202,14 +202,14 @@ bool Equals(const std::string& answer, const char* a, const char* b = nullptr) {
 
 void ComputeRunFlags(P& p) {
   p.PowerMeasActive =
-      Flag(p.AvgPowerEnabled) || Flag(p.PeakPowerEnabled) || Flag(p.TemplateEnabled) || Flag(p.TimingErrorEnabled);
-  p.ModMeasActive = Flag(p.Evm95Enabled) || Flag(p.EvmPeakEnabled) || Flag(p.EvmRmsEnabled) ||
-                    Flag(p.FreqErrorEnabled) || Flag(p.MagError95Enabled) || Flag(p.PeakMagErrorEnabled) ||
-                    Flag(p.RmsMagErrorEnabled) || Flag(p.OriginOffsetEnabled) || Flag(p.PhaseError95Enabled) ||
-                    Flag(p.PeakPhaseErrorEnabled) || Flag(p.RmsPhaseErrorEnabled);
-  p.SpectrumMeasActive = Flag(p.SpecModEnabled) && Flag(p.SpecSwEnabled);
+      p.AvgPowerEnabled != 0 || p.PeakPowerEnabled != 0 || p.TemplateEnabled != 0 || p.TimingErrorEnabled != 0;
+  p.ModMeasActive = (p.Evm95Enabled) != 0 || p.EvmPeakEnabled != 0 || p.EvmRmsEnabled != 0 ||
+                    p.FreqErrorEnabled != 0 || (p.MagError95Enabled) != 0 || p.PeakMagErrorEnabled != 0 ||
+                    p.RmsMagErrorEnabled != 0 || p.OriginOffsetEnabled != 0 || (p.PhaseError95Enabled) != 0 ||
+                    p.PeakPhaseErrorEnabled != 0 || p.RmsPhaseErrorEnabled != 0;
+  p.SpectrumMeasActive = p.SpecModEnabled != 0 && p.SpecSwEnabled != 0;
   p.VarOffsetSelected = false;
-  for (auto active : kVarActive) p.VarOffsetSelected = p.VarOffsetSelected || Flag(p.*active);
+  for (auto active : kVarActive) p.VarOffsetSelected = p.VarOffsetSelected || p.*active != 0;
 }
 
 // The measurement mode as an offset into the modulation answer; a negative value from a
@@ -227,7 +227,7 @@ void QueueOffsets(kav::StringList& out, int address, const char* format, uint32_
 
 void QueueVariablePoints(kav::StringList& out, int address, const char* format, const P& p) {
   for (int k = 0; k < 4; ++k)
-    if (Flag(p.*kVarActive[k])) out.push_back(kav::Format(format, address, k + 1, p.*kVarFreq[k]));
+    if (p.*kVarActive[k] != 0) out.push_back(kav::Format(format, address, k + 1, p.*kVarFreq[k]));
 }
 
 }  // namespace
@@ -286,11 +286,11 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
   auto& p = *static_cast<EdgeParams*>(initset);
   ComputeRunFlags(p);
   const int a = Link->CurrentSecAddress;
-  const bool ms = Flag(p.MultiSlot), pd = Flag(p.PacketData);
+  const bool ms = p.MultiSlot != 0, pd = p.PacketData != 0;
   const bool circuit = !ms && !pd;  // only then the item moves the call itself
-  const bool smod = Flag(p.SpecModEnabled), ssw = Flag(p.SpecSwEnabled), combined = Flag(p.SpectrumMeasActive);
-  const bool variable = Flag(p.VarOffsetSelected);
-  const bool power = Flag(p.PowerMeasActive);
+  const bool smod = p.SpecModEnabled != 0, ssw = p.SpecSwEnabled != 0, combined = p.SpectrumMeasActive != 0;
+  const bool variable = p.VarOffsetSelected != 0;
+  const bool power = p.PowerMeasActive != 0;
   kav::StringList& out = Link->TesterCommands;
   // Most commands carry no number but the function group's address.
   auto send = [&](const char* format) { out.push_back(kav::Format(format, a)); };
@@ -308,7 +308,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 3: send("%i;SENS:SIGN:PDAT:STAT?"); break;
     case 4: send("%i;CONF:SIGN:SMOD?"); break;
     case 5:
-      if (Flag(p.GprsOption)) send("%i;NETW:MSER?");
+      if (p.GprsOption != 0) send("%i;NETW:MSER?");
       break;
     case 6: send("%i;INP:STAT?"); break;
     case 7:
@@ -354,10 +354,10 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
       }
       break;
     case 18:
-      if (power && Flag(p.BurstGraphEnabled)) send("%i;FETC:ARR:POW:EPSK?");
+      if (power && p.BurstGraphEnabled != 0) send("%i;FETC:ARR:POW:EPSK?");
       break;
     case 19:
-      if (Flag(p.ModMeasActive)) {
+      if (p.ModMeasActive != 0) {
         out.push_back(kav::Format("%i;CONF:MOD:OVER:EPSK:CONT ARR,%i", a, static_cast<int>(p.PowerModBursts)));
         send("%i;CONF:MOD:OVER:EPSK:CONT:REP SING,NONE,NONE");
         send("%i;INIT:MOD:OVER:EPSK");
@@ -380,7 +380,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
       }
       break;
     case 22:
-      if (smod && Flag(p.SpecModGraphEnabled) && !combined) send("%i;FETC:ARR:SPEC:MOD?");
+      if (smod && p.SpecModGraphEnabled != 0 && !combined) send("%i;FETC:ARR:SPEC:MOD?");
       break;
     case 23:
       if (smod && !combined && variable) send("%i;FETC:ARR:SPEC:MOD:VMP?");
@@ -402,7 +402,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
       }
       break;
     case 26:
-      if (Flag(p.SpecSwGraphEnabled) && ssw && !combined) send("%i;FETC:ARR:SPEC:SWIT?");
+      if (p.SpecSwGraphEnabled != 0 && ssw && !combined) send("%i;FETC:ARR:SPEC:SWIT?");
       break;
     case 27:
       if (ssw && !combined && variable) send("%i;FETC:ARR:SPEC:SWIT:VMP?");
@@ -414,7 +414,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
       }
       break;
     case 29:
-      if (combined && (Flag(p.SpecModGraphEnabled) || Flag(p.SpecSwGraphEnabled))) send("%i;FETC:ARR:SPEC:MSW?");
+      if (combined && (p.SpecModGraphEnabled != 0 || p.SpecSwGraphEnabled != 0)) send("%i;FETC:ARR:SPEC:MSW?");
       break;
     case 30:
       if (combined && variable) send("%i;FETC:ARR:SPEC:MSW:VMP?");
@@ -448,7 +448,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 
 void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
   const std::string answer = kav::NewestAnswer(*Link);
-  const bool ms = Flag(p.MultiSlot);
+  const bool ms = p.MultiSlot != 0;
   switch (Link->StepNumber) {
     case 1: p.GprsOption = kav::gsmcall::HasGprsOption(*Link); break;
     case 2:
@@ -461,11 +461,11 @@ void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
       if (answer != "SSL") p.MultiSlot = true;
       break;
     case 5:
-      if (Flag(p.GprsOption) && answer != "CSW") p.PacketData = true;
+      if (p.GprsOption != 0 && answer != "CSW") p.PacketData = true;
       break;
     case 6: p.Connector = answer == "RF1" ? 0 : 1; break;
     case 7:
-      if (Flag(p.PacketData)) {
+      if (p.PacketData != 0) {
         const size_t part = static_cast<size_t>(p.MeasSlot) + 25;
         if (!EnoughParts(part + 1)) return;
         m.Gamma = kav::TruncatedUInt32(kav::PartNumber(Link->AnswerParts, part));
@@ -489,24 +489,24 @@ void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
 void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& arrays) {
   SubModuleLink& l = *Link;
   const kav::StringList& parts = l.AnswerParts;
-  const bool smod = Flag(p.SpecModEnabled), ssw = Flag(p.SpecSwEnabled), combined = Flag(p.SpectrumMeasActive);
-  const bool variable = Flag(p.VarOffsetSelected);
+  const bool smod = p.SpecModEnabled != 0, ssw = p.SpecSwEnabled != 0, combined = p.SpectrumMeasActive != 0;
+  const bool variable = p.VarOffsetSelected != 0;
   switch (l.StepNumber) {
     case 17: {
-      if (!Flag(p.PowerMeasActive) || !EnoughParts(6)) return;
+      if (p.PowerMeasActive == 0 || !EnoughParts(6)) return;
       m.AvgPower.Value = kav::PartNumber(parts, 0);
       m.PeakPower = kav::PartNumber(parts, 1);
       m.TimingError = kav::PartNumber(parts, 3);
-      if (Flag(p.AvgPowerEnabled))
+      if (p.AvgPowerEnabled != 0)
         JudgeValue(l, kav::PartIsNan(parts, 0), m.AvgPower.Value, LimitTest::Range, p.PowerLowerLimit,
                    p.PowerUpperLimit, m.AvgPower.Passed, m.AvgPower.Executed);
-      if (Flag(p.PeakPowerEnabled))
+      if (p.PeakPowerEnabled != 0)
         JudgeValue(l, kav::PartIsNan(parts, 1), m.PeakPower, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
                    m.PeakPowerPassed, m.PeakPowerExecuted);
-      if (Flag(p.TimingErrorEnabled))
+      if (p.TimingErrorEnabled != 0)
         JudgeValue(l, kav::PartIsNan(parts, 3), m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorLimit,
                    m.TimingErrorPassed, m.TimingErrorExecuted);
-      if (Flag(p.TemplateEnabled)) {
+      if (p.TemplateEnabled != 0) {
         MatchWord(l, kav::PartAt(parts, 5), m.Template, m.TemplatePassed, m.TemplateExecuted);
       } else {
         kav::CopyToField(m.Template, kav::PartAt(parts, 5));
@@ -515,24 +515,24 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       break;
     }
     case 18:
-      if (!Flag(p.PowerMeasActive) || arrays.burst == nullptr) return;
+      if (p.PowerMeasActive == 0 || arrays.burst == nullptr) return;
       if (!EnoughParts(static_cast<size_t>(kArrays[kBurstArray].elements))) return;
       for (int i = 0; i < kArrays[kBurstArray].elements; ++i) arrays.burst[i] = kav::PartNumber(parts, i);
-      m.PowerGraphExecuted = true;
+      m.PowerGraphExecuted = 1;
       break;
     case 19: {
       const size_t mode = ModeOffset(p);
-      if (!Flag(p.ModMeasActive) || !EnoughParts(kFreqErrorPart + mode + 1)) return;
+      if (p.ModMeasActive == 0 || !EnoughParts(kFreqErrorPart + mode + 1)) return;
       for (const ModulationRow& row : kModulationRows) {
         const size_t part = row.part + (row.byMode ? mode : 0);
         Result& r = m.*row.result;
         r.Value = kav::PartNumber(parts, part);
-        if (Flag(p.*row.enabled))
+        if (p.*row.enabled != 0)
           JudgeValue(l, kav::PartIsNan(parts, part), r.Value, row.test, 0.0, p.*row.limit, r.Passed, r.Executed);
       }
       const size_t part = kFreqErrorPart + mode;
       m.FreqError = kav::PartNumber(parts, part);
-      if (Flag(p.FreqErrorEnabled))
+      if (p.FreqErrorEnabled != 0)
         JudgeValue(l, kav::PartIsNan(parts, part), m.FreqError, LimitTest::Magnitude, 0.0, p.FreqErrorLimit,
                    m.FreqErrorPassed, m.FreqErrorExecuted);
       break;
@@ -543,7 +543,7 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       if (!(modulation ? smod : ssw) || combined || !EnoughParts(2)) return;
       m.SpecRefPower = kav::PartNumber(parts, 0);
       char(&word)[40] = modulation ? m.SpecMod : m.SpecSw;
-      bool& passed = modulation ? m.SpecModPassed : m.SpecSwPassed;
+      uint8_t& passed = modulation ? m.SpecModPassed : m.SpecSwPassed;
       uint8_t& executed = modulation ? m.SpecModExecuted : m.SpecSwExecuted;
       if (kav::PartIsNan(parts, 1)) {
         kav::CopyToField(word, kav::PartAt(parts, 1));
@@ -557,7 +557,7 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
     case 22:
       if (!smod || combined || arrays.mod == nullptr || !EnoughParts(std::size(kModGrid))) return;
       FillSpectrum(arrays.mod, parts, 0, kModGrid, std::size(kModGrid), true);
-      m.SpecModGraphExecuted = true;
+      m.SpecModGraphExecuted = 1;
       break;
     case 23:
     case 27: {
@@ -569,7 +569,7 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
     case 26:
       if (!ssw || combined || arrays.sw == nullptr || !EnoughParts(std::size(kSwGrid))) return;
       FillSpectrum(arrays.sw, parts, 0, kSwGrid, std::size(kSwGrid), false);
-      m.SpecSwGraphExecuted = true;
+      m.SpecSwGraphExecuted = 1;
       break;
     case 28:
       if (!combined || !EnoughParts(4)) return;
@@ -589,11 +589,11 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       if (!combined || !(modGraph || swGraph) || !EnoughParts(std::size(kModGrid) + std::size(kSwGrid))) return;
       if (modGraph) {
         FillSpectrum(arrays.mod, parts, 0, kModGrid, std::size(kModGrid), true);
-        m.SpecModGraphExecuted = true;
+        m.SpecModGraphExecuted = 1;
       }
       if (swGraph) {
         FillSpectrum(arrays.sw, parts, std::size(kModGrid), kSwGrid, std::size(kSwGrid), false);
-        m.SpecSwGraphExecuted = true;
+        m.SpecSwGraphExecuted = 1;
       }
       break;
     }
@@ -624,18 +624,18 @@ void myTestItem::DemoStep(EdgeParams& p, EdgeMeas& m, const Arrays& arrays) {
     case 6: p.Connector = 1; break;
     case 7: m.Gamma = 3; break;
     case 16:
-      if (!Flag(p.PowerMeasActive)) break;
+      if (p.PowerMeasActive == 0) break;
       m.AvgPower.Value = l.Randomize(p.PowerLowerLimit, p.PowerUpperLimit);
       m.PeakPower = l.Randomize(p.PowerLowerLimit, p.PowerUpperLimit);
       m.TimingError = l.Randomize(-p.TimingErrorLimit, p.TimingErrorLimit);
       kav::CopyToField(m.Template, "MATC");
-      if (Flag(p.AvgPowerEnabled)) DemoPassed(l, m.AvgPower.Passed, m.AvgPower.Executed);
-      if (Flag(p.PeakPowerEnabled)) DemoPassed(l, m.PeakPowerPassed, m.PeakPowerExecuted);
-      if (Flag(p.TimingErrorEnabled)) DemoPassed(l, m.TimingErrorPassed, m.TimingErrorExecuted);
-      if (Flag(p.TemplateEnabled)) DemoPassed(l, m.TemplatePassed, m.TemplateExecuted);
+      if (p.AvgPowerEnabled != 0) DemoPassed(l, m.AvgPower.Passed, m.AvgPower.Executed);
+      if (p.PeakPowerEnabled != 0) DemoPassed(l, m.PeakPowerPassed, m.PeakPowerExecuted);
+      if (p.TimingErrorEnabled != 0) DemoPassed(l, m.TimingErrorPassed, m.TimingErrorExecuted);
+      if (p.TemplateEnabled != 0) DemoPassed(l, m.TemplatePassed, m.TemplateExecuted);
       break;
     case 17:
-      if (!Flag(p.PowerMeasActive) || arrays.burst == nullptr) break;
+      if (p.PowerMeasActive == 0 || arrays.burst == nullptr) break;
       for (int i = 0; i < kArrays[kBurstArray].elements; ++i) {
         if (i >= 56 && i <= 612)
           arrays.burst[i] = l.Randomize(-6.0, 1.0);
@@ -644,44 +644,44 @@ void myTestItem::DemoStep(EdgeParams& p, EdgeMeas& m, const Arrays& arrays) {
         else
           arrays.burst[i] = -60.0;
       }
-      m.PowerGraphExecuted = true;
+      m.PowerGraphExecuted = 1;
       break;
     case 18:
-      if (!Flag(p.ModMeasActive)) break;
+      if (p.ModMeasActive == 0) break;
       for (const ModulationRow& row : kModulationRows) {
         Result& r = m.*row.result;
         const double limit = p.*row.limit;
         r.Value = row.result == &M::OriginOffset ? l.Randomize(-80.0, limit) : l.Randomize(-limit, limit);
-        if (Flag(p.*row.enabled)) DemoPassed(l, r.Passed, r.Executed);
+        if (p.*row.enabled != 0) DemoPassed(l, r.Passed, r.Executed);
       }
       m.FreqError = l.Randomize(-p.FreqErrorLimit, p.FreqErrorLimit);
-      if (Flag(p.FreqErrorEnabled)) DemoPassed(l, m.FreqErrorPassed, m.FreqErrorExecuted);
+      if (p.FreqErrorEnabled != 0) DemoPassed(l, m.FreqErrorPassed, m.FreqErrorExecuted);
       break;
     case 19:
-      if (!Flag(p.SpecModEnabled)) break;
+      if (p.SpecModEnabled == 0) break;
       m.SpecRefPower = 20.0;
       kav::CopyToField(m.SpecMod, "MATC");
       DemoPassed(l, m.SpecModPassed, m.SpecModExecuted);
       break;
     case 20:
-      if (!Flag(p.SpecModEnabled) || arrays.mod == nullptr) break;
+      if (p.SpecModEnabled == 0 || arrays.mod == nullptr) break;
       for (int i = 0; i < kGridPoints; ++i) arrays.mod[i] = kNoMeasurement;
       for (int index : kModGrid)
         if (index >= 0) arrays.mod[index] = l.Randomize(-90.0, 0.0);
       arrays.mod[kCarrierIndex] = 0.0;
-      m.SpecModGraphExecuted = true;
+      m.SpecModGraphExecuted = 1;
       break;
     case 21:
-      if (!Flag(p.SpecSwEnabled)) break;
+      if (p.SpecSwEnabled == 0) break;
       kav::CopyToField(m.SpecSw, "MATC");
       DemoPassed(l, m.SpecSwPassed, m.SpecSwExecuted);
       break;
     case 22:
-      if (!Flag(p.SpecSwEnabled) || arrays.sw == nullptr) break;
+      if (p.SpecSwEnabled == 0 || arrays.sw == nullptr) break;
       for (int i = 0; i < kGridPoints; ++i) arrays.sw[i] = kNoMeasurement;
       for (int index : kSwGrid)
         arrays.sw[index] = index == kCarrierIndex ? l.Randomize(0.0, 10.0) : l.Randomize(-90.0, 0.0);
-      m.SpecSwGraphExecuted = true;
+      m.SpecSwGraphExecuted = 1;
       break;
     default: break;
   }

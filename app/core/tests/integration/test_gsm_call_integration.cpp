@@ -135,7 +135,7 @@ TEST_F(GsmCallRun, SetupEdgeAndHandoverToWcdma) {
     struct Judged {
       const char* name;
       double value;
-      bool passed;
+      uint8_t passed;
       uint8_t executed;
       double expected;
     };
@@ -157,7 +157,7 @@ TEST_F(GsmCallRun, SetupEdgeAndHandoverToWcdma) {
     };
     for (const Judged& j : judged) {
       EXPECT_EQ(j.value, j.expected) << j.name;
-      EXPECT_TRUE(j.passed) << j.name;
+      EXPECT_EQ(j.passed, 1) << j.name;
       EXPECT_EQ(j.executed, kav::kExecuted) << j.name;
     }
     for (const auto& [word, passed, executed] : {std::tuple{m.Template, m.TemplatePassed, m.TemplateExecuted},
