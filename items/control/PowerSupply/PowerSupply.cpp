@@ -98,8 +98,7 @@ public:
       model.Radio(c.limiter, c.limiterAt, {{IDS_LIMIT_MODE, {}, 0}, {IDS_SWITCH_OFF_MODE, {}, kLimiterSwitchOff}});
     }
     // OK refuses negative settings with the item's own message before the usual checks
-    // (a text that is no number gets the standard message from those). The OK button
-    // carries no result of its own: its click hands over to the session's OK.
+    // (a text that is no number gets the standard message from those).
     const kav::ModuleHandle module = ModuleHandle;
     model.okGuard = [module](const kav::dlg::DialogSession& s) -> std::optional<kav::dlg::Refusal> {
       AmvoParams p;
@@ -108,8 +107,7 @@ public:
         if (value < 0.0) return kav::dlg::Refusal{kav::LoadString(module, IDS_BAD_VALUE_IN_DIALOG)};
       return std::nullopt;
     };
-    model.Button(kav::IDOK, 0, 0, "OK").onClick = [](kav::dlg::DialogSession& s) { s.Ok(); };
-    model.Button(kav::IDCANCEL, 0, kav::IDCANCEL);
+    model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(AmvoParams));
   }
 
