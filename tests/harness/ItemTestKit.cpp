@@ -314,30 +314,12 @@ StoredValues SavedMeas(const LoadedItem& item, const std::vector<uint8_t>& param
   return FromLink(link);
 }
 
-double ParamNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::string& key) {
-  return std::strtod(SavedParams(item, params)[key].c_str(), nullptr);
-}
-
-double MeasNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas,
-                  const std::string& key) {
-  return std::strtod(SavedMeas(item, params, meas)[key].c_str(), nullptr);
-}
-
 void SetParams(const LoadedItem& item, std::vector<uint8_t>& params,
                const std::vector<std::pair<std::string, std::string>>& values) {
   SubModuleLink link;
   link.ClearParams();
   item.Item()->SaveParameter(&link, params.data());
   Replace(link, values, [&] { item.Item()->LoadParameter(&link, params.data()); });
-}
-
-void SetMeas(const LoadedItem& item, const std::vector<uint8_t>& params, std::vector<uint8_t>& meas,
-             const std::vector<std::pair<std::string, std::string>>& values) {
-  SubModuleLink link;
-  std::vector<uint8_t> p = params;
-  link.ClearParams();
-  item.Item()->SaveMeasdata(&link, p.data(), meas.data());
-  Replace(link, values, [&] { item.Item()->LoadMeasdata(&link, p.data(), meas.data()); });
 }
 
 }  // namespace kav::test

@@ -100,16 +100,10 @@ struct StoredValues {
 };
 StoredValues SavedParams(const LoadedItem& item, const std::vector<uint8_t>& params);
 StoredValues SavedMeas(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas);
-// The number stored under `key` (read as the "C" locale writes it).
-double ParamNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::string& key);
-double MeasNumber(const LoadedItem& item, const std::vector<uint8_t>& params, const std::vector<uint8_t>& meas,
-                  const std::string& key);
-// Sets stored values by key through the item's own LoadParameter / LoadMeasdata: the block is
-// saved, the named values replaced, and loaded back. A key the item does not store fails the test.
+// Sets stored parameters by key through the item's own LoadParameter: the block is saved, the
+// named values replaced, and loaded back. A key the item does not store fails the test.
 void SetParams(const LoadedItem& item, std::vector<uint8_t>& params,
                const std::vector<std::pair<std::string, std::string>>& values);
-void SetMeas(const LoadedItem& item, const std::vector<uint8_t>& params, std::vector<uint8_t>& meas,
-             const std::vector<std::pair<std::string, std::string>>& values);
 
 // ---------------------------------------------------------------- stand-in items
 
