@@ -677,6 +677,12 @@ protected:
   const LinkState& State() const { return std::get<2>(GetParam()); }
 };
 
+// Whether no earlier run left the same two blocks behind.
+bool FirstToLeave(const GuardedBlock& params, const GuardedBlock& meas) {
+  static std::set<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> seen;
+  return seen.emplace(params.Bytes(), meas.Bytes()).second;
+}
+
 // A run on such blocks, then its report and its results through the store.
 TEST_P(GarbageRuns, StepsStayInTheBlocks) {
   GuardedBlock params = Params();
@@ -686,6 +692,10 @@ TEST_P(GarbageRuns, StepsStayInTheBlocks) {
   RunSteps(item, link, params, *meas, InTurn(Answer()), State(), false);
   EXPECT_TRUE(params.GuardsIntact()) << "ExecuteTest/EvaluateResult";
   EXPECT_TRUE(meas->GuardsIntact()) << "ExecuteTest/EvaluateResult";
+  // The report and the store read nothing but the two blocks: blocks an earlier case left alike
+  // were drawn and stored there. Most runs on garbage stop at the same check, and a library with
+  // hundreds of report pages would otherwise draw them all again for every case.
+  if (!FirstToLeave(params, *meas)) return;
   // The exports take the same fields as the view; the other tests draw them too.
   const ReportTarget screen[] = {ReportTarget::Screen};
   DrawReport(item, params, *meas, screen);
