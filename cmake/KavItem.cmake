@@ -162,7 +162,7 @@ function(kav_add_item lib)
   add_test(NAME conformance.${lib} COMMAND kav_conformance $<TARGET_FILE:${lib}>)
   set_tests_properties(conformance.${lib} PROPERTIES LABELS "${labels};conformance")
 
-  if(ARG_TESTS)
+  if(ARG_TESTS AND KAV_ITEM_TESTS)
     # The paths of the libraries the tests load, in a source of their own (see ItemTestKit.h).
     set(paths ${CMAKE_CURRENT_BINARY_DIR}/test_${lib}_items.cpp)
     set(known "    {\"${lib}\", \"$<TARGET_FILE:${lib}>\"},\n")
