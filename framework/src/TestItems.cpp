@@ -55,6 +55,26 @@ bool TestItems::AttTakenFromTable(bool ownValues) {
 
 namespace kav {
 
+// Each shared structure's member list must account for all of it: a member left out of
+// its list would go unseen by the interface tag.
+#define KAV_CHECK_LISTED(Type) \
+  static_assert(layout::Complete<Type>(), #Type ": a member is missing from its list in TestItems.h")
+KAV_CHECK_LISTED(TestItems);
+KAV_CHECK_LISTED(SubModuleLink);
+KAV_CHECK_LISTED(ReportCanvas);
+KAV_CHECK_LISTED(graphaxis);
+KAV_CHECK_LISTED(ExportData);
+KAV_CHECK_LISTED(TacAttenuationEntry);
+KAV_CHECK_LISTED(ShortcutAttenuationEntry);
+KAV_CHECK_LISTED(C2kAttenuationEntry);
+KAV_CHECK_LISTED(CommonSettingsBlock);
+KAV_CHECK_LISTED(ItemAttenuationRequest);
+KAV_CHECK_LISTED(ViewFilterRequest);
+KAV_CHECK_LISTED(ModuleDescriptor);
+KAV_CHECK_LISTED(StringEntry);
+KAV_CHECK_LISTED(BitmapEntry);
+#undef KAV_CHECK_LISTED
+
 uint64_t FrameworkInterfaceTag() { return InterfaceTag(); }
 
 ModuleHandle FrameworkModule() { return KavThisModule(); }

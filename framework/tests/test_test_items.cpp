@@ -1,12 +1,82 @@
-// Tests of the TestItems base: interface text, defaults an item inherits, the attenuation-mode question.
+// Tests of the TestItems base: interface text, interface tag, defaults an item inherits, the attenuation-mode question.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/TestItems.h"
+
+// Small structures for the interface tag: each differs from another by one thing a
+// plug-in built against it would misread, most at the same size.
+namespace tagcase {
+struct Base { int32_t count; float level; double value; };
+struct SameMembers { int32_t count; float level; double value; };
+struct Swapped { float level; int32_t count; double value; };
+struct Retyped { int32_t count; int32_t level; double value; };
+struct Narrowed { int16_t count; int16_t spare; float level; double value; };
+struct Counters { int32_t passed; int32_t failed; };
+struct CountersSwapped { int32_t failed; int32_t passed; };
+struct ShortNumbers { std::vector<uint16_t> values; };
+struct LongNumbers { std::vector<int32_t> values; };
+struct Text { char name[8]; };
+struct Bytes { uint8_t name[8]; };
+struct Holder { Base inner; };
+struct HolderRetyped { Retyped inner; };
+struct ToText { const char* target; };
+struct ToNumbers { const int32_t* target; };
+static_assert(sizeof(Base) == sizeof(Swapped) && sizeof(Base) == sizeof(Retyped) && sizeof(Base) == sizeof(Narrowed));
+static_assert(sizeof(ShortNumbers) == sizeof(LongNumbers) && sizeof(Holder) == sizeof(HolderRetyped));
+
+// Lists for the completeness check: padding is no member, a member left out is.
+struct Padded { bool flag; double value; };
+struct MiddleLeftOut { int32_t a; int32_t b; int32_t c; };
+struct LastLeftOut { int32_t a; int32_t b; };
+struct OutOfOrder { int32_t a; int32_t b; };
+struct Virtual {
+  virtual ~Virtual() = default;
+  int32_t a;
+};
+struct VirtualWithoutVtable {
+  virtual ~VirtualWithoutVtable() = default;
+  int32_t a;
+};
+}  // namespace tagcase
+
+#define TAGCASE_LIST(Type, ...)                                  \
+  template <>                                                    \
+  struct kav::layout::Described<tagcase::Type> {                 \
+    using T = tagcase::Type;                                     \
+    static constexpr bool listed = true;                         \
+    static constexpr Member members[] = {__VA_ARGS__};           \
+  };
+TAGCASE_LIST(Base, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, level), KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(SameMembers, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, level), KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(Swapped, KAV_LAYOUT_MEMBER(T, level), KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(Retyped, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, level), KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(Narrowed, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, spare), KAV_LAYOUT_MEMBER(T, level),
+             KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(Counters, KAV_LAYOUT_MEMBER(T, passed), KAV_LAYOUT_MEMBER(T, failed))
+TAGCASE_LIST(CountersSwapped, KAV_LAYOUT_MEMBER(T, failed), KAV_LAYOUT_MEMBER(T, passed))
+TAGCASE_LIST(ShortNumbers, KAV_LAYOUT_MEMBER(T, values))
+TAGCASE_LIST(LongNumbers, KAV_LAYOUT_MEMBER(T, values))
+TAGCASE_LIST(Text, KAV_LAYOUT_MEMBER(T, name))
+TAGCASE_LIST(Bytes, KAV_LAYOUT_MEMBER(T, name))
+TAGCASE_LIST(Holder, KAV_LAYOUT_MEMBER(T, inner))
+TAGCASE_LIST(HolderRetyped, KAV_LAYOUT_MEMBER(T, inner))
+TAGCASE_LIST(ToText, KAV_LAYOUT_MEMBER(T, target))
+TAGCASE_LIST(ToNumbers, KAV_LAYOUT_MEMBER(T, target))
+TAGCASE_LIST(Padded, KAV_LAYOUT_MEMBER(T, flag), KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(MiddleLeftOut, KAV_LAYOUT_MEMBER(T, a), KAV_LAYOUT_MEMBER(T, c))
+TAGCASE_LIST(LastLeftOut, KAV_LAYOUT_MEMBER(T, a))
+TAGCASE_LIST(OutOfOrder, KAV_LAYOUT_MEMBER(T, b), KAV_LAYOUT_MEMBER(T, a))
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+TAGCASE_LIST(Virtual, kVtablePointer, KAV_LAYOUT_MEMBER(T, a))
+TAGCASE_LIST(VirtualWithoutVtable, KAV_LAYOUT_MEMBER(T, a))
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -110,7 +180,60 @@ TEST(AttTakenFromTable, TruthTable) {
   EXPECT_FALSE(item.AttTakenFromTable(false));  // no window: no table
 }
 
+TEST(InterfaceTag, FollowsTheLayoutNotOnlyTheSize) {
+  using kav::layout::StructTag;
+  using kav::layout::TagOf;
+  using namespace tagcase;
+  struct Case {
+    const char* what;
+    uint64_t tag;
+    uint64_t other;
+    bool same;
+  } cases[] = {
+      {"another structure with the same members", StructTag<Base>(), StructTag<SameMembers>(), true},
+      {"two members swapped", StructTag<Base>(), StructTag<Swapped>(), false},
+      {"a member of another type of the same size", StructTag<Base>(), StructTag<Retyped>(), false},
+      {"a member narrowed, a spare one beside it", StructTag<Base>(), StructTag<Narrowed>(), false},
+      {"two members of one type swapped", StructTag<Counters>(), StructTag<CountersSwapped>(), false},
+      {"a vector of other numbers", StructTag<ShortNumbers>(), StructTag<LongNumbers>(), false},
+      {"text against bytes", StructTag<Text>(), StructTag<Bytes>(), false},
+      {"a structure held as a member changed", StructTag<Holder>(), StructTag<HolderRetyped>(), false},
+      {"a pointer to text against one to numbers", StructTag<ToText>(), StructTag<ToNumbers>(), false},
+      {"one structure of several changed", TagOf<Base, Counters>(1), TagOf<Swapped, Counters>(1), false},
+      {"the same structures in another order", TagOf<Base, Counters>(1), TagOf<Counters, Base>(1), false},
+      {"the interface version changed", TagOf<Base, Counters>(1), TagOf<Base, Counters>(2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.tag == c.other, c.same);
+  }
+}
+
+TEST(InterfaceTag, CompletenessCheckFindsAMemberLeftOut) {
+  using kav::layout::Complete;
+  using namespace tagcase;
+  struct Case {
+    const char* what;
+    bool complete;
+    bool expected;
+  } cases[] = {
+      {"all members", Complete<Base>(), true},
+      {"members around padding", Complete<Padded>(), true},
+      {"a structure held as a member", Complete<Holder>(), true},
+      {"a member in the middle left out", Complete<MiddleLeftOut>(), false},
+      {"the last member left out", Complete<LastLeftOut>(), false},
+      {"listed out of order", Complete<OutOfOrder>(), false},
+      {"vtable pointer listed", Complete<Virtual>(), true},
+      {"vtable pointer left out", Complete<VirtualWithoutVtable>(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.complete, c.expected);
+  }
+}
+
 TEST(Framework, IdentityAndReportWords) {
+  // The program compares a plug-in's tag with the framework library's own value.
   EXPECT_EQ(kav::FrameworkInterfaceTag(), kav::InterfaceTag());
   kav::ModuleHandle module = kav::FrameworkModule();
   ASSERT_NE(module, nullptr);

@@ -93,12 +93,26 @@ void CKavroApp::LoadTestItems() {
     kav::Trace("Kavro: cannot list the plug-in folder %s: %s\n", libraryDir.c_str(), std::strerror(errno));
     return;
   }
+  // Whoever may add or swap files in the folder decides what code the program runs,
+  // as much as whoever may write a plug-in itself.
+  std::string why;
+  if (!kav::CheckLibraryFolder(libraryDir, &why)) {
+    closedir(dir);
+    kav::Trace("Kavro: plug-in folder %s refused: %s\n", libraryDir.c_str(), why.c_str());
+    return;
+  }
   // Directory order, like the original's search. The system's shared libraries
   // ("lib*.so") are no items and are not even opened.
   std::vector<std::string> files;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() > 3 && EndsWith(name, ".so") && name.compare(0, 3, "lib") != 0) files.push_back(name);
+    if (name.size() <= 3 || !EndsWith(name, ".so")) continue;
+    if (name.compare(0, 3, "lib") == 0) {
+      kav::Trace("Kavro: %s skipped: a shared library of the system (lib*.so), not a test item\n",
+                 kav::JoinPath(libraryDir, name).c_str());
+      continue;
+    }
+    files.push_back(name);
   }
   closedir(dir);
   for (const std::string& file : files) LoadTestItemDll(file);

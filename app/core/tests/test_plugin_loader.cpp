@@ -1,6 +1,7 @@
 // Tests of the plug-in loader (which libraries become items, names, version texts) and of the GPIB binding.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,7 +104,8 @@ const LoadCase kLoadCases[] = {
     {"group-writable", "FakeItem", "FakeItem.so", 0775, nullptr, "writable by group or others"},
     {"writable by others", "FakeItem", "FakeItem.so", 0757, nullptr, "writable by group or others"},
     {"not a library", nullptr, "Broken.so", 0755, nullptr, "Broken.so skipped"},
-    {"system shared library", "FakeItem", "libFakeItem.so", 0755, nullptr, nullptr},
+    {"system shared library", "FakeItem", "libFakeItem.so", 0755, nullptr,
+     "libFakeItem.so skipped: a shared library of the system (lib*.so)"},
     {"other extension", "FakeItem", "FakeItem.so.1", 0755, nullptr, nullptr},
 };
 
@@ -132,6 +135,126 @@ TEST_F(PluginLoaderTest, AcceptsOnlyGoodItems) {
       if (c.trace != nullptr) {
         EXPECT_TRUE(Traced(c.trace)) << c.trace;
       }
+    }
+  }
+}
+
+struct FolderCase {
+  const char* what;
+  mode_t mode;
+  bool otherOwner;      // the folder belongs to another user (needs root to arrange)
+  const char* refusal;  // the traced reason; null when the folder is used
+};
+
+const FolderCase kFolderCases[] = {
+    {"private folder", 0700, false, nullptr},
+    {"folder readable by all", 0755, false, nullptr},
+    {"group-writable folder", 0775, false, "writable by group or others"},
+    {"folder writable by others", 0757, false, "writable by group or others"},
+    {"sticky folder writable by all", 01777, false, "writable by group or others"},
+    {"folder of another user", 0755, true, "owned by another user (uid 65534)"},
+};
+
+// Whoever may put files into the folder chooses the code that runs: neither the items
+// nor the GPIB library are loaded from such a folder.
+TEST_F(PluginLoaderTest, FolderOthersMayWriteIsRefused) {
+  Install("FakeItem", "FakeItem.so");
+  Install("FakeGpibFull", "GpibAccess.so");
+  for (const FolderCase& c : kFolderCases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && geteuid() != 0) continue;
+    ASSERT_EQ(chmod(dir_.c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
+    }
+    g_traces.clear();
+    app_.gpibLibrary = nullptr;
+    app_.gpib = kav::GpibFunctions{};
+
+    app_.LoadTestItems();
+    const bool gpibBound = app_.BindGpibLibrary("GpibAccess");
+
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(app_.itemNames, (kav::StringList{"Fake Item"}));
+      EXPECT_TRUE(gpibBound);
+    } else {
+      EXPECT_TRUE(app_.loadedItems.empty());
+      EXPECT_TRUE(Traced("plug-in folder " + dir_ + " refused: " + c.refusal)) << c.refusal;
+      EXPECT_FALSE(gpibBound);
+      EXPECT_EQ(app_.gpibLibrary, nullptr);
+    }
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(dir_.c_str(), geteuid(), getegid()), 0);
+    }
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  }
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CutCase {
+  const char* what;
+  size_t length;        // bytes of the plug-in kept
+  const char* text;     // written instead of the plug-in, when not null
+  const char* refusal;  // part of the traced reason; null when the item loads
+};
+
+// A plug-in cut short would end the program with SIGBUS inside dlopen: the loader
+// skips it like any library that does not load, and goes on.
+TEST_F(PluginLoaderTest, PluginCutShortIsSkipped) {
+  const std::vector<char> whole = FileBytes(std::string(KAV_FAKE_PLUGIN_DIR) + "/FakeItem.so");
+  ASSERT_GT(whole.size(), sizeof(ElfW(Ehdr)));
+  ElfW(Ehdr) header{};
+  std::memcpy(&header, whole.data(), sizeof header);
+  std::vector<ElfW(Phdr)> loads;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment{};
+    std::memcpy(&segment, whole.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) loads.push_back(segment);
+  }
+  ASSERT_GE(loads.size(), 2u);
+  const ElfW(Phdr)& code = loads[1];
+  const ElfW(Phdr)& last = loads.back();
+  ASSERT_GT(code.p_filesz, 2u);
+  ASSERT_GT(last.p_filesz, 0u);
+
+  const CutCase cases[] = {
+      {"intact", whole.size(), nullptr, nullptr},
+      {"empty", 0, nullptr, "not an ELF file"},
+      {"inside the ELF header", 40, nullptr, "cut short: the file ends inside its ELF header"},
+      {"inside the program headers", header.e_phoff + 2 * sizeof(ElfW(Phdr)) + 5, nullptr,
+       "cut short: the file ends inside its program headers"},
+      {"inside the code segment", code.p_offset + code.p_filesz / 2, nullptr,
+       "cut short: the file ends inside its loadable segments"},
+      {"one byte short of the last segment", last.p_offset + last.p_filesz - 1, nullptr,
+       "cut short: the file ends inside its loadable segments"},
+      {"text under a library's name", 0, "not a shared library\n", "not an ELF file"},
+  };
+  int n = 0;
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path(), ignored);
+    g_traces.clear();
+    // A new name each time: a file dlopen mapped once is never rewritten.
+    const std::string name = "Cut" + std::to_string(n++) + ".so";
+    if (c.text != nullptr) {
+      WriteText(name, c.text);
+    } else {
+      std::ofstream(dir_ + "/" + name, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(c.length));
+      chmod((dir_ + "/" + name).c_str(), 0755);
+    }
+
+    app_.LoadTestItems();
+
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(app_.itemNames, (kav::StringList{"Fake Item"}));
+    } else {
+      EXPECT_TRUE(app_.loadedItems.empty());
+      EXPECT_TRUE(Traced("Kavro: " + dir_ + "/" + name + " skipped: " + c.refusal)) << c.refusal;
     }
   }
 }

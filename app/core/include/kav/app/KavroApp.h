@@ -65,9 +65,10 @@ public:
   void BindGpibAtStartup();
 
   // ---- Loader additions (begin) ------------------------------------------------------
-  // Opens a library by absolute path the way plug-ins are opened: a regular file that
-  // neither group nor others may write, RTLD_NOW | RTLD_LOCAL. Null otherwise, with the
-  // reason in `why`; `lastWrite` gets the file's last-write time (seconds since 1970).
+  // Opens a library by absolute path the way plug-ins are opened (kav::OpenLibrary): a
+  // whole ELF shared object for this machine, in a folder and a file that nobody but
+  // this user or root may write, RTLD_NOW | RTLD_LOCAL. Null otherwise, with the reason
+  // in `why`; `lastWrite` gets the file's last-write time (seconds since 1970).
   static void* OpenLibrary(const std::string& path, std::string* why = nullptr, int64_t* lastWrite = nullptr);
   // A symbol that the library itself defines; dlsym alone would also answer with a
   // symbol of one of its dependencies (every plug-in depends on KavFunc, which has a
