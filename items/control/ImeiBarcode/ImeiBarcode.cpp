@@ -37,6 +37,8 @@ constexpr int IDC_DESCRIPTION_SHOWN = 18000;
 constexpr uint8_t kStateCompared = 1;
 constexpr uint8_t kStateInvalid = 0xFF;
 constexpr size_t kTacLength = 8;
+constexpr size_t kImeiWithoutCheckDigit = 14;
+constexpr size_t kImeiLength = 15;
 
 // A missing key reads as 0 or empty.
 const kav::Field kParamFields[] = {
@@ -116,19 +118,18 @@ public:
     for (char c : Link->MsSerialNumber)
       if (c != '-') device += c;
 
-    bool valid = true;
     if (params->CompareMode == CompareTac) {
       code = Cut(code, kTacLength);
       device = Cut(device, kTacLength);
-    } else if (code.size() < 14) {
-      valid = false;  // neither is cut
-    } else {
-      code = Cut(code, 15);
+    } else if (code.size() >= kImeiWithoutCheckDigit) {
+      code = Cut(code, kImeiLength);
       device = Cut(device, code.size());
     }
-    // Nothing scanned or no identity signalled: there is nothing to compare, and two
-    // empty texts must not count as the right device.
-    if (code.empty() || device.empty()) valid = false;
+    // Only a check with nothing on either side is invalid. A missing scan or a missing identity
+    // alone is a mismatch: an invalid result fails no device at the test end and does not stop
+    // the run, and a device that could not be compared must not pass. A code too short for an
+    // IMEI is compared as it is, and so fails against the signalled one.
+    const bool valid = !code.empty() || !device.empty();
 
     kav::CopyToField(meas->ScannedPart, code);
     kav::CopyToField(meas->DevicePart, device);

@@ -76,17 +76,24 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
       {"17 characters: first 15 compared", kImei, serial, "12345678123456199", "123456781234561", "123456781234561", 1,
        true},
       {"IMEI differs", kImei, serial, "123456781234562", "123456781234562", "123456781234561", 1, false},
-      {"shorter than 14: invalid, nothing cut", kImei, serial, "1234567812345", "1234567812345", "123456781234561",
-       kNan, false},
+      {"shorter than 14: compared uncut, fails", kImei, serial, "1234567812345", "1234567812345", "123456781234561",
+       1, false},
       {"letters without regard to case", kImei, "AB345678-cd3456-1", "ab345678CD34561", "ab345678CD34561",
        "AB345678cd34561", 1, true},
       {"TAC: first eight differ", kTac, serial, "87654321123456", "87654321", "12345678", 1, false},
       {"TAC: rest does not matter", kTac, serial, "12345678999", "12345678", "12345678", 1, true},
       {"TAC: short code", kTac, serial, "1234", "1234", "12345678", 1, false},
-      // Nothing to compare is no pass: an empty code or an empty identity is invalid.
-      {"TAC: empty code and empty identity", kTac, "", "", "", "", kNan, false},
-      {"TAC: empty code", kTac, serial, "", "", "12345678", kNan, false},
-      {"IMEI: no identity signalled", kImei, "", "123456781234561", "123456781234561", "", kNan, false},
+      // Empty sides. Only nothing against nothing is invalid; one side missing is a failed
+      // comparison, counted as failed so that the device cannot pass the test end.
+      {"TAC: both empty: invalid", kTac, "", "", "", "", kNan, false},
+      {"IMEI: both empty: invalid", kImei, "", "", "", "", kNan, false},
+      {"TAC: scan empty: failed", kTac, serial, "", "", "12345678", 1, false},
+      {"IMEI: scan empty: failed, identity uncut", kImei, serial, "", "", "123456781234561", 1, false},
+      {"TAC: identity empty: failed", kTac, "", "12345678", "12345678", "", 1, false},
+      {"IMEI: identity empty: failed", kImei, "", "123456781234561", "123456781234561", "", 1, false},
+      {"identity of dashes only is empty: failed", kTac, "--", "12345678", "12345678", "", 1, false},
+      {"TAC: scan and identity equal", kTac, serial, "12345678", "12345678", "12345678", 1, true},
+      {"TAC: scan and identity differ", kTac, serial, "12345679", "12345679", "12345678", 1, false},
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,14 +126,18 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
   }
 }
 
+// No code at all against a signalled identity fails the device.
 TEST(ImeiBarcode, NoMainWindowMeansNoCode) {
   StandIn setup = CallSetup("12345678-123456-1");
   SequenceHarness h;  // no handler: the message answers 0
   h.Add(&setup, nullptr, {});
   const int item = h.Add(Item(), Params(kTac, 0));
   ASSERT_TRUE(h.Run());
-  EXPECT_EQ(MeasOf(h.Meas(item)).CodeState, kNan);
-  EXPECT_EQ(h.Link().NanCount, 1);
+  const ImeiMeas got = MeasOf(h.Meas(item));
+  EXPECT_EQ(got.CodeState, 1);
+  EXPECT_EQ(got.CodePassed, 0);
+  EXPECT_EQ(h.Link().FailedCount, 1);
+  EXPECT_EQ(h.Link().NanCount, 0);
 }
 
 struct DialogCase {
@@ -149,9 +160,9 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
        "123456781234561", 1, true},
       {"own title and description", kTac, false, "Scan the box label", "Label on the box", kav::IDOK, "12345678X",
        "Scan the box label", "Label on the box", "12345678X", 1, true},
-      {"Skip in IMEI mode: empty code, invalid", kImei, false, "", "", kav::IDCANCEL, "123456781234561", "User Input",
-       "", "", kNan, false},
-      {"Skip in TAC mode: empty code, invalid", kTac, false, "", "", kav::IDCANCEL, "", "User Input", "", "", kNan,
+      {"Skip in IMEI mode: empty code, failed", kImei, false, "", "", kav::IDCANCEL, "123456781234561", "User Input",
+       "", "", 1, false},
+      {"Skip in TAC mode: empty code, failed", kTac, false, "", "", kav::IDCANCEL, "", "User Input", "", "", 1,
        false},
       {"a wrong code fails", kImei, false, "", "", kav::IDOK, "999999991234561", "User Input", "", "999999991234561", 1,
        false},
@@ -189,6 +200,7 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
     EXPECT_EQ(got.CodeState, c.state);
     EXPECT_EQ(got.CodePassed, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 1);
+    EXPECT_EQ(h.Link().FailedCount, c.state == 1 && !c.passed ? 1 : 0);
   }
 }
 
@@ -234,8 +246,8 @@ TEST(ImeiBarcode, ReportLines) {
        {"Barcode:", "123456781234561", "TAC Compare:", "123456781234561 / 123456781234561", "passed"}},
       {"failed from the start code", Meas("87654321", "12345678", false, 1, ""),
        {"Barcode:", "", "TAC Compare:", "87654321 / 12345678", "failed"}},
-      {"invalid", Meas("1234", "123456781234561", false, kNan, ""),
-       {"Barcode:", "", "TAC Compare:", "1234 / 123456781234561", "NAN"}},
+      {"invalid: nothing on either side", Meas("", "", false, kNan, ""),
+       {"Barcode:", "", "TAC Compare:", " / ", "NAN"}},
       {"not performed: empty condition", Meas("", "", false, 0, ""),
        {"Barcode:", "", "TAC Compare:", "", "not performed"}},
   };
