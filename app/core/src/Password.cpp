@@ -44,6 +44,44 @@ constexpr std::array<char, 41> BlankScrambledForm() {
 constexpr std::array<char, 41> kDefaultForm = BlankScrambledForm();
 
 constexpr const char* kHashPrefix = "$y$";
+// The library's cost setting the program hashes with: 16 MiB and a few tens of milliseconds.
+constexpr unsigned long kHashCount = 5;
+// The stored value comes from a file anyone at the station can edit, and the library spends
+// whatever time and memory a value names (N = 2^22 takes 40 s and 16 GiB). A stored hash may
+// cost at most four times what the program's own hashes cost.
+constexpr uint64_t kOwnHashMemory = uint64_t{128} * 32 * 4096;  // 128 * r * N of count 5
+constexpr uint64_t kMaxHashMemory = 4 * kOwnHashMemory;
+// The hash part of a yescrypt value: 32 bytes in the crypt alphabet.
+constexpr size_t kHashPartLength = 43;
+constexpr std::string_view kCryptAlphabet = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool InCryptAlphabet(std::string_view text) { return text.find_first_not_of(kCryptAlphabet) == std::string_view::npos; }
+
+// Whether a stored value has the shape of the hashes this program writes, at a bounded cost:
+// "$y$", the parameters, '$', the salt, '$', the hash. Decided from the text alone, before the
+// library spends anything on it.
+bool HashFormWithinBounds(std::string_view stored) {
+  if (stored.substr(0, 3) != kHashPrefix) return false;
+  std::string_view rest = stored.substr(3);
+  const size_t paramsEnd = rest.find('$');
+  if (paramsEnd == std::string_view::npos) return false;
+  const std::string_view params = rest.substr(0, paramsEnd);
+  rest = rest.substr(paramsEnd + 1);
+  const size_t saltEnd = rest.find('$');
+  if (saltEnd == std::string_view::npos) return false;
+  const std::string_view salt = rest.substr(0, saltEnd);
+  const std::string_view hash = rest.substr(saltEnd + 1);
+  if (salt.empty() || !InCryptAlphabet(salt) || hash.size() != kHashPartLength || !InCryptAlphabet(hash)) return false;
+
+  // The parameters the program writes: the default flavour 'j', then one character each for
+  // the exponent of N and for r, both stored less one. Anything longer carries further costs
+  // (parallelism, a time factor, a ROM) that the program never sets.
+  if (params.size() != 3 || params[0] != 'j') return false;
+  const size_t logN = kCryptAlphabet.find(params[1]) + 1;
+  const size_t r = kCryptAlphabet.find(params[2]) + 1;
+  if (logN == 0 || r == 0 || logN > 32) return false;  // npos + 1 is 0
+  return uint64_t{128} * r * (uint64_t{1} << logN) <= kMaxHashMemory;
+}
 
 // Upper case in Windows-1252, as the program's texts are.
 char UpperCp1252(char ch) {
@@ -110,9 +148,13 @@ void Wipe(std::string& text) {
 
 const char* DefaultPasswordForm() { return kDefaultForm.data(); }
 
+bool PasswordFormIsSet(std::string_view stored) {
+  return !stored.empty() && !SameTextNoCase(stored, DefaultPasswordForm());
+}
+
 PasswordForm ClassifyPasswordForm(std::string_view stored) {
-  if (stored.empty() || SameTextNoCase(stored, DefaultPasswordForm())) return PasswordForm::None;
-  if (stored.substr(0, 3) == kHashPrefix) {
+  if (!PasswordFormIsSet(stored)) return PasswordForm::None;
+  if (HashFormWithinBounds(stored)) {
     // Only a hash the library can work with counts as one; anything else cannot be checked.
     std::string probe;
     if (Crypt(std::string(), std::string(stored), probe)) return PasswordForm::Hash;
@@ -132,7 +174,7 @@ bool HashPassword(std::string_view entered, std::string& form) {
   form.clear();
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   // A null random source lets the library take the salt from the system's generator.
-  if (crypt_gensalt_rn(kHashPrefix, 0, nullptr, 0, setting, sizeof setting) == nullptr || setting[0] == '*') {
+  if (crypt_gensalt_rn(kHashPrefix, kHashCount, nullptr, 0, setting, sizeof setting) == nullptr || setting[0] == '*') {
     Trace("password: no salt for \"%s\"\n", kHashPrefix);
     return false;
   }
@@ -149,7 +191,7 @@ bool HashPassword(std::string_view entered, std::string& form) {
 }
 
 bool VerifyPassword(std::string_view entered, std::string_view stored) {
-  if (stored.substr(0, 3) != kHashPrefix) return false;
+  if (!HashFormWithinBounds(stored)) return false;
   std::string phrase = NormalizePassword(entered);
   std::string hash;
   const bool computed = Crypt(phrase, std::string(stored), hash);

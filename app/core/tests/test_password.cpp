@@ -1,7 +1,11 @@
 // Tests of the configuration password: stored form, the prompt (CheckPassword) and the password setting command.
 #include <gtest/gtest.h>
 
+#include <crypt.h>
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,20 @@
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
 #include "kav/app/Password.h"
+
+namespace {
+std::atomic<int> g_hashesComputed{0};
+}  // namespace
+
+// Every hash the program computes goes through crypt_rn: this definition stands in front of the
+// library's, counts the call and passes it on, so that a test can tell that a stored value was
+// refused from its text, without the library spending its cost on it.
+extern "C" char* crypt_rn(const char* phrase, const char* setting, void* data, int size) noexcept {
+  using CryptFn = char* (*)(const char*, const char*, void*, int);
+  static const auto library = reinterpret_cast<CryptFn>(dlsym(RTLD_NEXT, "crypt_rn"));
+  ++g_hashesComputed;
+  return library != nullptr ? library(phrase, setting, data, size) : nullptr;
+}
 
 namespace {
 
@@ -135,6 +153,76 @@ TEST(PasswordForm, TheStoredFormsAreTold) {
   for (const Case& k : cases) {
     EXPECT_EQ(kav::app::ClassifyPasswordForm(k.stored), k.form) << k.stored;
     EXPECT_EQ(kav::app::PasswordFormIsSet(k.stored), k.form != kav::app::PasswordForm::None) << k.stored;
+  }
+}
+
+// The setting the library makes for its cost count `count` ("$y$" and the parameters, '$', a salt).
+std::string LibrarySetting(unsigned long count) {
+  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  const char* made = crypt_gensalt_rn("$y$", count, nullptr, 0, setting, sizeof setting);
+  return made != nullptr ? made : "";
+}
+
+// A real hash of `phrase` at the library's cost count `count`.
+std::string LibraryHash(unsigned long count, const char* phrase) {
+  auto data = std::make_unique<crypt_data>();
+  const char* out = crypt_rn(phrase, LibrarySetting(count).c_str(), data.get(), sizeof *data);
+  return out != nullptr && out[0] != '*' ? out : "";
+}
+
+const std::string kSalt = "abcdefghijklmnopqrstuv";
+const std::string kHashPart(43, 'A');
+
+// Values of "Password" that the program refuses from their text: out of bounds, incomplete or no
+// hash of the kind it writes. The hashing library is never asked, whatever the value costs.
+struct StoredCase {
+  const char* name;
+  std::string stored;
+};
+std::vector<StoredCase> UncheckableValues() {
+  return {
+      {"the library's count 8: twice the margin", LibrarySetting(8) + "$" + kHashPart},
+      {"the library's top count 11: 1 GiB", LibrarySetting(11) + "$" + kHashPart},
+      {"huge cost: N of 2^22, 40 s and 16 GiB", "$y$jJT$" + kSalt + "$" + kHashPart},
+      {"huge memory: r of 64 at N of 2^16", "$y$jDz$" + kSalt + "$" + kHashPart},
+      {"further parameters the program never sets", "$y$j9T5.$" + kSalt + "$" + kHashPart},
+      {"another flavour", "$y$i9T$" + kSalt + "$" + kHashPart},
+      {"no hash part", "$y$j9T$$"},
+      {"a salt and no hash part", "$y$j9T$" + kSalt + "$"},
+      {"a setting alone", "$y$j9T$" + kSalt},
+      {"a hash part and no salt", "$y$j9T$$" + kHashPart},
+      {"hash part one short", "$y$j9T$" + kSalt + "$" + kHashPart.substr(1)},
+      {"hash part one long", "$y$j9T$" + kSalt + "$" + kHashPart + "A"},
+      {"a character outside the alphabet", "$y$j9T$" + kSalt + "$" + kHashPart.substr(1) + "!"},
+      {"garbage after the prefix", "$y$broken"},
+      {"the prefix alone", "$y$"},
+      {"an older scrambled form", "0123456789ABCDEF0123456789ABCDEF01234567"},
+      {"clear text put in by hand", "abcd"},
+  };
+}
+
+TEST(PasswordForm, ValuesOutOfBoundsOrIncompleteCannotBeCheckedAndCostNoHashing) {
+  // The program's own hashes, and those of up to four times their memory, are checked.
+  std::string own;
+  ASSERT_TRUE(kav::app::HashPassword("abcd", own));
+  const std::string margin = LibraryHash(7, "ABCD");
+  ASSERT_FALSE(margin.empty());
+  for (const std::string& stored : {own, margin}) {
+    SCOPED_TRACE(stored);
+    g_hashesComputed = 0;
+    EXPECT_EQ(kav::app::ClassifyPasswordForm(stored), kav::app::PasswordForm::Hash);
+    EXPECT_EQ(g_hashesComputed, 1) << "the count sees the library's work";
+    EXPECT_TRUE(kav::app::VerifyPassword("abcd", stored));
+  }
+
+  for (const StoredCase& c : UncheckableValues()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.stored.size(), static_cast<size_t>(ConfigRecord::PasswordSize));
+    g_hashesComputed = 0;
+    EXPECT_EQ(kav::app::ClassifyPasswordForm(c.stored), kav::app::PasswordForm::Unknown);
+    EXPECT_TRUE(kav::app::PasswordFormIsSet(c.stored)) << "a value nobody can check still protects";
+    EXPECT_FALSE(kav::app::VerifyPassword("abcd", c.stored));
+    EXPECT_EQ(g_hashesComputed, 0) << "refused from the text alone";
   }
 }
 
@@ -369,6 +457,50 @@ TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksEveryCommandUntilRemovedByHand
   QueueSetting("abcd", "abcd", true);
   ASSERT_TRUE(app_->OnPasswordSetting());
   EXPECT_EQ(StoredForm().rfind("$y$", 0), 0u);
+}
+
+// What a start and the prompt make of a stored value: the start computes no hash, whatever the
+// value names; a checkable hash opens the prompt; anything else is refused as "cannot be
+// checked" at once, never as a wrong password.
+TEST_F(PasswordTest, StoredValuesAtTheStartAndAtThePrompt) {
+  std::string own;
+  ASSERT_TRUE(kav::app::HashPassword("abcd", own));
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool checkable;
+  } const cases[] = {
+      {"valid", own, true},
+      {"huge cost", "$y$jJT$" + kSalt + "$" + kHashPart, false},
+      {"huge memory", "$y$jDz$" + kSalt + "$" + kHashPart, false},
+      {"no hash part", "$y$j9T$$", false},
+      {"garbage", "$y$j9T$" + kSalt + "$" + kHashPart.substr(1) + "!", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream(dir_ + "/Kavro.ini", std::ios::binary) << "[Application Settings]\r\nPassword=" << c.stored << "\r\n";
+    }
+    g_hashesComputed = 0;
+    Restart();
+    EXPECT_EQ(g_hashesComputed, 0) << "the start reads the value without hashing";
+    EXPECT_TRUE(app_->config->passwordActive);
+    host_.ClearLog();
+    if (c.checkable) {
+      QueueEntry("abce", false);
+      EXPECT_FALSE(app_->CheckPassword());
+      EXPECT_EQ(Shown("message"), std::vector<std::string>{kInvalid});
+      QueueEntry("abcd", false);
+      EXPECT_TRUE(app_->CheckPassword());
+      EXPECT_EQ(Shown("dialog"), (std::vector<std::string>{"Enter Password", "Enter Password"}));
+    } else {
+      EXPECT_FALSE(app_->CheckPassword());
+      EXPECT_TRUE(Shown("dialog").empty()) << "no entry could ever match: no prompt";
+      ASSERT_EQ(Shown("message").size(), 1u);
+      EXPECT_NE(Shown("message")[0].find("cannot check"), std::string::npos) << Shown("message")[0];
+      EXPECT_EQ(g_hashesComputed, 0);
+    }
+  }
 }
 
 TEST_F(PasswordTest, OldFilesWithTheDefaultFormStayUnprotected) {

@@ -14,16 +14,21 @@ inline constexpr size_t PasswordMinLength = 4;
 enum class PasswordForm {
   None,     // empty, or the 40-digit form that switching protection off stored: no protection
   Hash,     // a hash this program can check
-  Unknown,  // anything else (e.g. an older scrambled form): a password is set, but it cannot be checked
+  // Anything else: a password is set, but it cannot be checked. An older scrambled form, a value
+  // without its hash part, parameters the program never writes, or a cost beyond a small margin
+  // over the program's own (refused from the text, before any hashing).
+  Unknown,
 };
 
 // The stored form that means "no protection": the 40 hexadecimal digits that switching
 // protection off has always stored, so that files written before still read as unprotected.
 const char* DefaultPasswordForm();
 
+// Runs the hash of an empty text once when the form is in bounds, to learn whether the library takes it.
 PasswordForm ClassifyPasswordForm(std::string_view stored);
-// passwordActive as read from the file: a password is set unless the form means none.
-inline bool PasswordFormIsSet(std::string_view stored) { return ClassifyPasswordForm(stored) != PasswordForm::None; }
+// passwordActive as read from the file: a password is set unless the form means none. Decided
+// from the text alone (it runs at every start), the same as ClassifyPasswordForm(...) != None.
+bool PasswordFormIsSet(std::string_view stored);
 
 // The text that counts: cut to PasswordMaxLength characters and upper-cased
 // (Windows-1252), so that the password is not case sensitive.
@@ -35,7 +40,8 @@ bool SamePasswordText(std::string_view a, std::string_view b);
 // cannot hash (then `form` is empty); the clear text is never stored.
 bool HashPassword(std::string_view entered, std::string& form);
 // True when the entry (normalised here) matches a stored hash; the comparison takes the
-// same time wherever the texts differ. Forms other than Hash never match.
+// same time wherever the texts differ. Forms other than Hash never match, and a form out of
+// bounds is refused before any hashing.
 bool VerifyPassword(std::string_view entered, std::string_view stored);
 
 }  // namespace kav::app
