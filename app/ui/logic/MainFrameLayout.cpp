@@ -1,4 +1,4 @@
-// The main window's menus, toolbar, accelerators and status panes (resources 128 and 129).
+// The main window's menus, toolbar, accelerators and status panes (resources 128 and 129), and the commands behind the password.
 #include "kav/ui/MainFrameLayout.h"
 
 #include <algorithm>
@@ -6,6 +6,8 @@
 
 #include "kav/Codepage.h"
 #include "kav/Module.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/RunControl.h"
 
 namespace kav::ui {
 
@@ -188,6 +190,49 @@ std::vector<int> AllCommandIds(bool sequenceMenu) {
     if (id != 0) ids.insert(id);
   for (const Accelerator& a : AcceleratorTable()) ids.insert(a.id);
   return std::vector<int>(ids.begin(), ids.end());
+}
+
+bool CommandNeedsPassword(int id) {
+  using namespace kav::app;
+  switch (id) {
+    case ID_REMOTE_PORT:
+    case ID_PASSWORD_SETTING:
+    case ID_AUX_RS232_PORT:
+    case ID_AUX_GPIB_PORT1:
+    case ID_AUX_GPIB_PORT2:
+    case ID_CONFIGURE_TESTS:
+    case ID_CONFIGURE_FILE_EXPORT:
+    case ID_PF_INDICATION:
+    case ID_DIRECTORIES:
+    case ID_BARCODE_READER:
+    case ID_SOFTKEY:
+    case ID_SEQUENCE_LISTBOX:
+      return true;
+    default:
+      return id >= ID_AUX_GPIB_PORT3 && id <= ID_AUX_GPIB_PORT10;
+  }
+}
+
+bool RunBehindPassword(CKavroApp& app, int id, const std::function<void()>& run) {
+  if (!CommandNeedsPassword(id)) {
+    run();
+    return true;
+  }
+  if (!app.CheckPassword()) return false;
+  // Entered for this command only: the flag goes back when the command ends, unless it was
+  // already set (an unlocked program stays unlocked).
+  struct EnteredWhileRunning {
+    explicit EnteredWhileRunning(CKavroApp& a) : app(a), set(!a.passwordEntered.exchange(true)) {}
+    ~EnteredWhileRunning() {
+      if (set) app.passwordEntered = false;
+    }
+    EnteredWhileRunning(const EnteredWhileRunning&) = delete;
+    EnteredWhileRunning& operator=(const EnteredWhileRunning&) = delete;
+    CKavroApp& app;
+    const bool set;
+  } entered(app);
+  run();
+  return true;
 }
 
 }  // namespace kav::ui

@@ -405,12 +405,13 @@ bool CMainFrame::ExecuteCommand(int id) {
   ApplyPendingRunIdentity();
   // A disabled command is ignored, whether it came from a menu, a button or a key.
   if (!IsCommandEnabled(id)) return false;
+  // A configuration command asks the password before anything else, however it was given.
   if (view_ != nullptr && view_->HasCommand(id)) {
-    view_->OnCommand(id);
+    kav::ui::RunBehindPassword(app_, id, [this, id] { view_->OnCommand(id); });
   } else {
     // A copy: the command may replace its own entry.
     const std::function<void()> run = commands_[id].run;
-    run();
+    kav::ui::RunBehindPassword(app_, id, run);
   }
   UpdateCommandStates();
   return true;

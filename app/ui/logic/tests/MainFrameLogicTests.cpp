@@ -1,9 +1,12 @@
-// The main window's logic without a display: menu, toolbar and key tables, status texts, softkey, message rules, clipboard copy.
+// The main window's logic without a display: menu, toolbar and key tables, the password in front of commands, status texts, softkey, message rules, clipboard copy.
+#include <crypt.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,10 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/app/ConfigRecord.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/Password.h"
 #include "kav/ui/MainFrameLayout.h"
 #include "kav/ui/MainFrameStatus.h"
 #include "kav/ui/MessagesRules.h"
@@ -95,6 +102,163 @@ TEST(MainFrameLayout, ToolbarItemsAndLabels) {
     const std::string german = kav::ui::MenuLabel(node, kav::LangGerman);
     EXPECT_EQ(kav::Cp1252ToUtf8(german), node.german) << node.id;
     EXPECT_EQ(kav::ui::MenuLabel(node, kav::LangEnglish), node.english);
+  }
+}
+
+// ===== The password in front of the configuration commands
+
+// Every command the command table marks as asking the configuration password: the remote port,
+// the password itself, the ten auxiliary GPIB ports, the auxiliary RS232 port, "Configure Tests",
+// the file export, P/F indication, directories, barcode reader, softkey and list box settings.
+const std::vector<int> kPasswordCommands = {32781, 32783, 32791, 32793, 32833, 32834, 32835, 32836, 32837, 32838,
+                                            32839, 32840, 32792, 32780, 32823, 32827, 32829, 32831, 32853, 32858};
+
+constexpr int kEditPassword = 1074;
+constexpr int kCheckKeepProtected = 1217;
+
+class CommandPassword : public testing::Test {
+protected:
+  void SetUp() override {
+    kav::SetLanguage(kav::LangEnglish);
+    kav::SetDialogHost(&host_);
+    app_ = std::make_unique<CKavroApp>();
+  }
+  void TearDown() override {
+    kav::SetDialogHost(nullptr);
+    app_.reset();
+  }
+  // A password is set and not entered; "Keep Password Protected" as given.
+  void Protect(const std::string& form, bool keepProtected) {
+    kav::CopyText(app_->config->password, sizeof app_->config->password, form.c_str());
+    app_->config->passwordActive = 1;
+    app_->config->options = keepProtected ? OptionKeepPasswordProtected : 0;
+    app_->passwordEntered = false;
+  }
+  // "secret" as a hash of the library's lowest cost: the tables below check it hundreds of times.
+  void Protect(bool keepProtected) {
+    static const std::string form = [] {
+      char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+      auto data = std::make_unique<crypt_data>();
+      if (crypt_gensalt_rn("$y$", 1, nullptr, 0, setting, sizeof setting) == nullptr) return std::string();
+      const char* hash = crypt_rn("SECRET", setting, data.get(), sizeof *data);
+      return std::string(hash != nullptr ? hash : "");
+    }();
+    ASSERT_EQ(kav::app::ClassifyPasswordForm(form), kav::app::PasswordForm::Hash);
+    Protect(form, keepProtected);
+  }
+  void QueueEntry(const std::string& text, int button) {
+    host_.QueueDialog([=, this](kav::dlg::DialogSession& s) {
+      s.SetText(kEditPassword, text);
+      s.SetCheck(kCheckKeepProtected, (app_->config->options & OptionKeepPasswordProtected) != 0);
+      s.Click(button);
+      return button;
+    });
+  }
+  std::vector<std::string> Shown(const char* kind) const {
+    std::vector<std::string> texts;
+    for (const auto& shown : host_.Log())
+      if (shown.kind == kind) texts.push_back(shown.text);
+    return texts;
+  }
+  // Runs the command through the gate; the command itself asks the password again, as the
+  // configuration dialogs do. Returns how often it ran.
+  int Run(int id, bool* gateResult = nullptr, bool* askedInside = nullptr) {
+    int runs = 0;
+    const bool ran = kav::ui::RunBehindPassword(*app_, id, [&] {
+      ++runs;
+      const bool inside = app_->CheckPassword();
+      if (askedInside != nullptr) *askedInside = inside;
+    });
+    if (gateResult != nullptr) *gateResult = ran;
+    return runs;
+  }
+
+  kav::ScriptedDialogHost host_;
+  std::unique_ptr<CKavroApp> app_;
+};
+
+TEST_F(CommandPassword, TheGuardedCommandsAreTheTablesAndAllInTheMenus) {
+  const std::vector<int> all = kav::ui::AllCommandIds(true);
+  std::vector<int> guarded;
+  for (int id : all)
+    if (kav::ui::CommandNeedsPassword(id)) guarded.push_back(id);
+  std::vector<int> expected = kPasswordCommands;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(guarded, expected);
+}
+
+// Without the password, with a wrong one, or with a stored value nobody can check, no guarded
+// command runs.
+TEST_F(CommandPassword, NoGuardedCommandRunsWithoutThePassword) {
+  struct Refusal {
+    const char* name;
+    int button;  // 0: the prompt is not answered
+    std::string entry;
+    std::vector<std::string> messages;
+  } const refusals[] = {
+      {"the prompt cancelled", kav::IDCANCEL, "secret", {}},
+      {"a wrong password", kav::IDOK, "secreT1", {"The entered password is invalid!"}},
+      {"no prompt answered", 0, "", {}},
+  };
+  for (int id : kPasswordCommands) {
+    for (const Refusal& refusal : refusals) {
+      SCOPED_TRACE(testing::Message() << id << ": " << refusal.name);
+      Protect(false);
+      host_.ClearLog();
+      if (refusal.button != 0) QueueEntry(refusal.entry, refusal.button);
+      bool gate = true;
+      EXPECT_EQ(Run(id, &gate), 0);
+      EXPECT_FALSE(gate);
+      EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Enter Password"});
+      EXPECT_EQ(Shown("message"), refusal.messages);
+      EXPECT_FALSE(app_->passwordEntered);
+    }
+    // A stored value that cannot be checked refuses at once, without a prompt.
+    Protect("$y$j9T$$", false);
+    host_.ClearLog();
+    EXPECT_EQ(Run(id), 0) << id;
+    EXPECT_TRUE(Shown("dialog").empty()) << id;
+    ASSERT_EQ(Shown("message").size(), 1u) << id;
+    EXPECT_NE(Shown("message")[0].find("cannot check"), std::string::npos) << id;
+  }
+}
+
+// The right password runs the command after one prompt: its own check inside passes without a
+// second one. "Keep Password Protected" unlocks only that command; without it the program stays
+// unlocked.
+TEST_F(CommandPassword, TheRightPasswordRunsTheCommandAfterOnePrompt) {
+  for (int id : kPasswordCommands) {
+    for (bool keep : {true, false}) {
+      SCOPED_TRACE(testing::Message() << id << (keep ? " kept protected" : " unlocked"));
+      Protect(keep);
+      host_.ClearLog();
+      QueueEntry("SECRET", kav::IDOK);
+      bool gate = false, inside = false;
+      EXPECT_EQ(Run(id, &gate, &inside), 1);
+      EXPECT_TRUE(gate);
+      EXPECT_TRUE(inside);
+      EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Enter Password"});
+      EXPECT_TRUE(Shown("message").empty());
+      EXPECT_EQ(app_->passwordEntered, !keep);
+      // The next guarded command asks again only while kept protected.
+      host_.ClearLog();
+      EXPECT_EQ(Run(id), keep ? 0 : 1);
+      EXPECT_EQ(Shown("dialog").size(), keep ? 1u : 0u);
+    }
+  }
+}
+
+// Every other command runs at once, also while a password is set and not entered.
+TEST_F(CommandPassword, OtherCommandsAskNothing) {
+  Protect(true);
+  for (int id : kav::ui::AllCommandIds(true)) {
+    if (std::find(kPasswordCommands.begin(), kPasswordCommands.end(), id) != kPasswordCommands.end()) continue;
+    SCOPED_TRACE(id);
+    host_.ClearLog();
+    int runs = 0;
+    EXPECT_TRUE(kav::ui::RunBehindPassword(*app_, id, [&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(host_.Log().empty());
   }
 }
 

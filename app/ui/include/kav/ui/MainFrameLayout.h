@@ -1,7 +1,10 @@
-// The main window's menus, toolbar, accelerators and status panes as data, in both menu variants.
+// The main window's menus, toolbar, accelerators and status panes as data, in both menu variants, and the commands behind the password.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+class CKavroApp;
 
 namespace kav::ui {
 
@@ -93,5 +96,13 @@ const std::vector<int>& StatusPanes();
 
 // Every command id of the menus, the toolbar and the accelerator table, once each, sorted.
 std::vector<int> AllCommandIds(bool sequenceMenu);
+
+// The configuration commands that ask the configuration password before they open their dialog.
+bool CommandNeedsPassword(int id);
+// Runs command `id` behind the configuration password: a command that needs it runs only when
+// the application's password check agrees, and counts as entered while it runs, so that its own
+// dialogs do not ask a second time ("Keep Password Protected" unlocks the command at hand only).
+// Any other command runs at once. Returns whether `run` was called.
+bool RunBehindPassword(CKavroApp& app, int id, const std::function<void()>& run);
 
 }  // namespace kav::ui
