@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
@@ -109,10 +110,13 @@ struct TacKind {
   using Entry = TacAttenuationEntry;
   static constexpr const char* kBase = "PATHLOSS";
   static constexpr int kUpgradeTabs = kTacLineTabs;
+  static constexpr size_t kShortestLine = 67;  // the 66 tabs of the layout with losses up to WCDMA band VI, a line end
   static LineKind Parse(std::string_view line, Entry& e) { return ParseTacEntryLine(line, e); }
   static std::string Header() { return TacHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatTacEntryLine(e, separator); }
-  static bool SameKey(const Entry& a, const Entry& b) { return a.TAC == b.TAC; }
+  // Second-file lines are merged by TAC value.
+  using MergeKey = int32_t;
+  static MergeKey KeyOf(const Entry& e) { return e.TAC; }
   static std::string Key(const Entry& e) { return std::string(FieldText(e.Mobiletype)); }
 };
 
@@ -120,10 +124,13 @@ struct ShortcutKind {
   using Entry = ShortcutAttenuationEntry;
   static constexpr const char* kBase = "GSMWCDMAPATHLOSS";
   static constexpr int kUpgradeTabs = kShortcutLineTabs;
+  static constexpr size_t kShortestLine = 66;
   static LineKind Parse(std::string_view line, Entry& e) { return ParseShortcutEntryLine(line, e); }
   static std::string Header() { return ShortcutHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatShortcutEntryLine(e, separator); }
-  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCase(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
+  // Second-file lines are merged by shortcut without regard to ASCII letter case.
+  using MergeKey = std::string;
+  static MergeKey KeyOf(const Entry& e) { return kav::LowerAscii(FieldText(e.Shortcut)); }
   static std::string Key(const Entry& e) { return std::string(FieldText(e.Shortcut)); }
 };
 
@@ -131,10 +138,13 @@ struct C2kKind {
   using Entry = C2kAttenuationEntry;
   static constexpr const char* kBase = "C2KPATHLOSS";
   static constexpr int kUpgradeTabs = 0;  // cdma2000 lines have only ever had one layout
+  static constexpr size_t kShortestLine = kC2kLineTabs + 1;
   static LineKind Parse(std::string_view line, Entry& e) { return ParseC2kEntryLine(line, e); }
   static std::string Header() { return C2kHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatC2kEntryLine(e, separator); }
-  static bool SameKey(const Entry& a, const Entry& b) { return EqualNoCase(FieldText(a.Shortcut), FieldText(b.Shortcut)); }
+  // Second-file lines are merged by shortcut without regard to ASCII letter case.
+  using MergeKey = std::string;
+  static MergeKey KeyOf(const Entry& e) { return kav::LowerAscii(FieldText(e.Shortcut)); }
   static std::string Key(const Entry& e) { return std::string(FieldText(e.Shortcut)); }
 };
 
@@ -145,11 +155,16 @@ bool ReadEntries(const std::string& path, List& list, Accept accept, size_t& lin
   std::string content;
   lines = 0;
   if (!kav::ReadFile(path, content, kLargestDatabase)) return false;
-  const std::vector<std::string> all = SplitTableLines(content);
-  lines = all.size();
-  for (size_t n = 0; n < all.size(); ++n) {
-    std::string line = all[n];
-    if (line.empty()) continue;
+  // Room for every line at once, so that a database of many thousand phones is not copied over
+  // and over while it grows; never for more entries than lines of the shortest readable layout
+  // could fill the file with.
+  const size_t lineCount = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  list.Reserve(list.GetCount() + static_cast<int>(std::min(lineCount, content.size() / Kind::kShortestLine + 1)));
+  std::string line;  // one buffer for all lines: an upgrade changes its copy, never the content
+  ForEachTableLine(content, [&](std::string_view text) {
+    ++lines;
+    if (text.empty()) return;
+    line.assign(text);
     if (Kind::kUpgradeTabs > 0) UpgradeEntryLine(line, Kind::kUpgradeTabs);
     typename Kind::Entry work{};
     switch (Kind::Parse(line, work)) {
@@ -158,10 +173,10 @@ bool ReadEntries(const std::string& path, List& list, Accept accept, size_t& lin
         break;
       case LineKind::Header: break;
       case LineKind::Damaged:
-        kav::Trace("Kavro: %s line %zu cannot be read; skipped\n", path.c_str(), n + 1);
+        kav::Trace("Kavro: %s line %zu cannot be read; skipped\n", path.c_str(), lines);
         break;
     }
-  }
+  });
   return true;
 }
 
@@ -190,10 +205,11 @@ bool ReadDatabase(List& list, const TableLocation& where, ReadTraces traces) {
   const std::string secondPath = LocateTableFile(secondName, where);
   if (placement) kav::Trace("Database 2 Filename: %s\n", secondPath.c_str());
   else kav::Trace("Start reading: %s\n", secondPath.c_str());
-  const auto isNew = [&list](const typename Kind::Entry& e) {
-    return std::none_of(list.Entries().begin(), list.Entries().end(),
-                        [&](const typename Kind::Entry& known) { return Kind::SameKey(known, e); });
-  };
+  // The keys read so far, so that a second file as large as the first is merged in one pass.
+  std::unordered_set<typename Kind::MergeKey> known;
+  known.reserve(list.Entries().size());
+  for (const auto& e : list.Entries()) known.insert(Kind::KeyOf(e));
+  const auto isNew = [&known](const typename Kind::Entry& e) { return known.insert(Kind::KeyOf(e)).second; };
   const bool secondRead = ReadEntries<Kind>(secondPath, list, isNew, lines);
   if (placement) {
     if (secondRead) kav::Trace("Database 2 Total Entries %i\n", static_cast<int>(lines) - 1);
@@ -233,10 +249,18 @@ bool RefuseUnstorable(const typename Kind::Entry& e) {
 template <typename Kind, typename List>
 bool RewriteDatabase(const List& list, const TableLocation& where) {
   const char separator = DecimalSeparator();
-  for (const auto& e : list.Entries())
-    if (RefuseUnstorable<Kind>(e)) return false;
+  // An entry that would not read back is left out on its own: one such phone, read from a table
+  // edited elsewhere, must not keep every other change from being stored.
   std::string content = Kind::Header() + kLineEnd;
-  for (const auto& e : list.Entries()) content += Kind::Line(e, separator) + kLineEnd;
+  bool refused = false;
+  for (const auto& e : list.Entries()) {
+    if (RefuseUnstorable<Kind>(e)) {
+      refused = true;
+      continue;
+    }
+    content += Kind::Line(e, separator);
+    content += kLineEnd;
+  }
 
   const WriteTarget target = ChooseWriteTarget(std::string(Kind::kBase) + ".TXT", where);
   // The previous table becomes the backup before anything replaces it; the table itself is
@@ -262,10 +286,15 @@ bool RewriteDatabase(const List& list, const TableLocation& where) {
     return false;
   }
   // Its entries are in the new table now (the list was read with them); until the table was
-  // in place they lived only there.
+  // in place they lived only there. A refused entry may be one of them, and the backup holds
+  // only the previous table: then the second file stays, and its other entries, being in the
+  // table now, are not merged again.
   const std::string second = FindFileNoCase(target.dir, std::string(Kind::kBase) + "._XT");
-  if (kav::FileExists(second) && ::unlink(second.c_str()) != 0)
+  if (refused) {
+    if (kav::FileExists(second)) kav::Trace("Kavro: %s kept: an entry was refused\n", second.c_str());
+  } else if (kav::FileExists(second) && ::unlink(second.c_str()) != 0) {
     kav::Trace("Kavro: %s not deleted: %s\n", second.c_str(), std::strerror(errno));
+  }
   kav::Trace("writing end (no error)\n");
   return true;
 }

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "kav/Files.h"
@@ -27,6 +29,12 @@ constexpr int32_t kDefaultBandMask = 60;
 
 // The handling-flag words that mark a line of the layout before the band mask.
 constexpr const char* kFlagWords[] = {"yes", "YES", "no", "NO", "REQUIRED", "required"};
+// The loss columns of a GSM/WCDMA line today, and of the layouts before the band mask: with every band up to
+// WCDMA band IX, and the earlier one whose losses ended with WCDMA band VI.
+constexpr int kCurrentLossColumns = 80;
+constexpr int kOlderLossColumns[] = {80, 62};
+static_assert(std::size(TacAttenuationEntry{}.Loss) == kCurrentLossColumns);
+static_assert(std::size(ShortcutAttenuationEntry{}.Loss) == kCurrentLossColumns);
 // Any of these anywhere in the handling-flag field means true.
 constexpr const char* kTrueMarks[] = {"1", "YES", "yes", "REQUIRED", "required"};
 
@@ -157,15 +165,7 @@ std::string FindFileNoCase(const std::string& dir, const std::string& name) {
 
 std::vector<std::string> SplitTableLines(const std::string& content) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  ForEachTableLine(content, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -185,24 +185,32 @@ std::string LocateTableFile(const std::string& fileName, const TableLocation& wh
 }
 
 void UpgradeEntryLine(std::string& line, int targetTabs) {
-  int tabs = static_cast<int>(std::count(line.begin(), line.end(), '\t'));
+  const int tabs = static_cast<int>(std::count(line.begin(), line.end(), '\t'));
   const size_t lastTab = line.rfind('\t');
-  const std::string last = lastTab == std::string::npos ? line : line.substr(lastTab + 1);
+  const std::string_view last = std::string_view(line).substr(lastTab == std::string::npos ? 0 : lastTab + 1);
   if (last == "RequiresHandling") {
     line += "\tSelectedBands";
-    ++tabs;
-  } else if (std::any_of(std::begin(kFlagWords), std::end(kFlagWords), [&](const char* w) { return last == w; })) {
-    line += kav::Format("\t%i", static_cast<int>(kDefaultBandMask));
-    ++tabs;
+    return;
   }
-  if (tabs >= targetTabs || tabs < 4) return;
-  // The tab in front of the position column: the fourth from the end.
-  size_t cut = std::string::npos;
-  for (int seen = 0; seen < 4; ++seen) cut = line.rfind('\t', cut == std::string::npos ? std::string::npos : cut - 1);
-  std::string filled = line.substr(0, cut);
-  for (int i = tabs; i < targetTabs; ++i) filled += "\t0.0";
-  filled += line.substr(cut);
-  line.swap(filled);
+  // Only an entry of a layout before the band mask ends in its handling flag.
+  if (std::none_of(std::begin(kFlagWords), std::end(kFlagWords), [&](const char* w) { return last == w; })) return;
+  // The key columns of this kind: the current layout has them, 80 losses and four columns behind.
+  const int keyColumns = targetTabs + 1 - kCurrentLossColumns - 4;
+  const auto layout = std::find_if(std::begin(kOlderLossColumns), std::end(kOlderLossColumns),
+                                   [&](int losses) { return tabs == keyColumns + losses + 2; });
+  // Any other count is a line that lost or gained fields: padding it would shift its columns (a TAC read as
+  // the position, a loss as the band mask), so it is left for the parser to refuse.
+  if (layout == std::end(kOlderLossColumns)) return;
+  if (*layout < kCurrentLossColumns) {
+    // The tab in front of the position column: the third from the end.
+    size_t cut = std::string::npos;
+    for (int seen = 0; seen < 3; ++seen) cut = line.rfind('\t', cut == std::string::npos ? std::string::npos : cut - 1);
+    std::string filled(line, 0, cut);
+    for (int i = *layout; i < kCurrentLossColumns; ++i) filled += "\t0.0";
+    filled.append(line, cut);
+    line.swap(filled);
+  }
+  line += kav::Format("\t%i", static_cast<int>(kDefaultBandMask));
 }
 
 LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry) {

@@ -178,25 +178,37 @@ protected:
 
 TEST_F(PathLossFilesDatabase, TheSecondFileAddsOnlyNewKeys) {
   const fs::path base = dir_.Path() / "seq" / "KnownTAC";
-  WriteText(base / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("Main A", "100") + "\r\n" + TacLine("Main B", "200") + "\r\n");
+  // The main file keeps every line, its own repeated keys too; the second file adds only keys
+  // that neither the main file nor an earlier line of its own has.
+  WriteText(base / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("Main A", "100") + "\r\n" + TacLine("Main B", "200") +
+                                       "\r\n" + TacLine("Main A again", "100", 10) + "\r\n");
   WriteText(base / "PATHLOSS._XT", TacLine("Second dup", "100", 50) + "\n" + TacLine("Second new", "300", 60) + "\n" +
-                                       TacLine("Second again", "300", 70) + "\n");
+                                       TacLine("Second dup of B", "200", 80) + "\n" + TacLine("Second again", "300", 70) + "\n" +
+                                       TacLine("Second last", "400", 90) + "\n");
   TacAttenuationList list;
   list.Add(MakeTac("stale", 1));
   ASSERT_TRUE(GetAttenuationList(list, where_));
-  ASSERT_EQ(list.GetCount(), 3);
+  ASSERT_EQ(list.GetCount(), 5);
   EXPECT_STREQ(list.GetAt(0).Mobiletype, "Main A");
   EXPECT_STREQ(list.GetAt(1).Mobiletype, "Main B");
-  EXPECT_STREQ(list.GetAt(2).Mobiletype, "Second new");
-  EXPECT_DOUBLE_EQ(list.GetAt(2).Loss[0], 60.5);
+  EXPECT_STREQ(list.GetAt(2).Mobiletype, "Main A again");
+  EXPECT_STREQ(list.GetAt(3).Mobiletype, "Second new");
+  EXPECT_DOUBLE_EQ(list.GetAt(3).Loss[0], 60.5);
+  EXPECT_STREQ(list.GetAt(4).Mobiletype, "Second last");
+  EXPECT_EQ(FindTac(list, 100), 0);
+  EXPECT_EQ(FindTac(list, 400), 4);
 
   // Shortcuts are merged without regard to case, and looked up with it.
   WriteText(base / "GSMWCDMAPATHLOSS.TXT", ShortcutHeaderLine() + "\n" + ShortcutLine("ABC") + "\n");
-  WriteText(base / "GSMWCDMAPATHLOSS._XT", ShortcutLine("abc", 9) + "\n" + ShortcutLine("New") + "\n");
+  WriteText(base / "GSMWCDMAPATHLOSS._XT", ShortcutLine("abc", 9) + "\n" + ShortcutLine("New") + "\n" + ShortcutLine("NEW", 5) +
+                                               "\n" + ShortcutLine("\xC4" "bc") + "\n" + ShortcutLine("\xE4" "bc") + "\n");
   ShortcutAttenuationList shortcuts;
   ASSERT_TRUE(ReadShortcutDatabase(shortcuts, where_));
-  ASSERT_EQ(shortcuts.GetCount(), 2);
+  ASSERT_EQ(shortcuts.GetCount(), 4);
   EXPECT_STREQ(shortcuts.GetAt(1).Shortcut, "New");
+  // Only ASCII letters are compared without their case: the two umlauts are two keys.
+  EXPECT_STREQ(shortcuts.GetAt(2).Shortcut, "\xC4" "bc");
+  EXPECT_STREQ(shortcuts.GetAt(3).Shortcut, "\xE4" "bc");
   EXPECT_EQ(FindShortcut(shortcuts, "abc"), -1);
 
   WriteText(base / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\n" + C2kLine("XY") + "\n");
@@ -241,6 +253,89 @@ TEST_F(PathLossFilesDatabase, DamagedLinesAreSkippedWithATraceNotReadAsZeros) {
   EXPECT_EQ(list.GetAt(1).TAC, 2);
   for (int line : {4, 5, 6, 7, 8, 9}) EXPECT_TRUE(trace.Has(kav::Format("line %d cannot be read; skipped", line))) << line;
   EXPECT_FALSE(trace.Has("line 3 cannot")) << "an empty line is no damage";
+}
+
+// A line is read as its layout has it or not at all: only whole lines of a layout before the
+// band mask are brought up to date, never one that lost or gained fields on the way.
+TEST_F(PathLossFilesDatabase, LinesOfEveryLayoutAndDamagedOnes) {
+  struct Case {
+    const char* name;
+    std::string rest;           // what follows the key (the TAC line's name and TAC, the shortcut line's shortcut)
+    bool read;                  // false: skipped as damaged, with a trace
+    const char* position = "";  // what a read line gives
+    int handling = 0;
+    int32_t bands = 0;
+    double loss61 = 0, loss62 = 0, loss79 = 0;
+  };
+  const Case cases[] = {
+      {"current layout", Losses(80) + "\tPos\tpic\tyes\t61", true, "Pos", 1, 61, 61.5, 62.5, 79.5},
+      {"current layout, fields behind it", Losses(80) + "\tPos\tpic\tno\t61\textra\t7", true, "Pos", 0, 61, 61.5, 62.5, 79.5},
+      {"before the band mask", Losses(80) + "\tPos\tpic\tREQUIRED", true, "Pos", 1, 60, 61.5, 62.5, 79.5},
+      {"losses up to WCDMA band VI", Losses(62) + "\tPos\tpic\tno", true, "Pos", 0, 60, 61.5, 0.0, 0.0},
+      {"losses up to WCDMA band VI, flag yes", Losses(62) + "\tPos\tpic\tyes", true, "Pos", 1, 60, 61.5, 0.0, 0.0},
+      // Short lines: padded, their numbers would be read as the position, the flag and the band mask.
+      {"three fields behind the key", "\t35000005\t2.5\t3", false},
+      {"two fields and a flag", "\t35000005\t2.5\tyes", false},
+      {"only losses", Losses(40), false},
+      {"one loss short", Losses(79) + "\tPos\tpic\tyes\t61", false},
+      {"one loss short, no band mask", Losses(79) + "\tPos\tpic\tyes", false},
+      {"no position", Losses(80) + "\tpic\tyes\t61", false},
+      {"63 losses, no band mask", Losses(63) + "\tPos\tpic\tno", false},
+      {"61 losses, no band mask", Losses(61) + "\tPos\tpic\tno", false},
+      {"62 losses with a band mask", Losses(62) + "\tPos\tpic\tno\t60", false},
+      {"a flag where the band mask belongs", Losses(80) + "\tPos\tpic\tyes\tno", false},
+      // Numbers that are none.
+      {"a loss that is a word", Losses(30) + "\tabc" + Losses(49) + "\tPos\tpic\tyes\t61", false},
+      {"a band mask that is a word", Losses(80) + "\tPos\tpic\tyes\tsixty", false},
+      {"an old line with a loss that is a word", Losses(61) + "\t-" + "\tPos\tpic\tno", false},
+  };
+  const fs::path base = dir_.Path() / "seq" / "KnownTAC";
+  const std::string tacAfter = TacLine("After", "9");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(base / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + "Phone\t35000001" + c.rest + "\r\n" + tacAfter + "\r\n");
+    WriteText(base / "GSMWCDMAPATHLOSS.TXT", ShortcutHeaderLine() + "\r\n" + "Phone" + c.rest + "\r\n" + ShortcutLine("After") + "\r\n");
+    WriteText(base / "DEFAULT.TXT", TacHeaderLine() + "\r\n" + tacAfter + "\r\n" + "Phone\t35000001" + c.rest + "\r\n");
+    TraceCapture trace;
+    TacAttenuationList tacs;
+    ShortcutAttenuationList shortcuts;
+    TacAttenuationEntry byDefault{};
+    ASSERT_TRUE(GetAttenuationList(tacs, where_));
+    ASSERT_TRUE(ReadShortcutDatabase(shortcuts, where_));
+    ASSERT_TRUE(ReadDefaultAttenuation(byDefault, where_));
+    if (!c.read) {
+      ASSERT_EQ(tacs.GetCount(), 1);
+      ASSERT_EQ(shortcuts.GetCount(), 1);
+      EXPECT_STREQ(tacs.GetAt(0).Mobiletype, "After");
+      EXPECT_STREQ(shortcuts.GetAt(0).Shortcut, "After");
+      EXPECT_STREQ(byDefault.Mobiletype, "After") << "the default keeps the last line that could be read";
+      EXPECT_TRUE(trace.Has("/PATHLOSS.TXT line 2 cannot be read; skipped"));
+      EXPECT_TRUE(trace.Has("GSMWCDMAPATHLOSS.TXT line 2 cannot be read; skipped"));
+      EXPECT_TRUE(trace.Has("/DEFAULT.TXT line 3 cannot be read; skipped"));
+      continue;
+    }
+    ASSERT_EQ(tacs.GetCount(), 2);
+    ASSERT_EQ(shortcuts.GetCount(), 2);
+    EXPECT_FALSE(trace.Has("cannot be read"));
+    const TacAttenuationEntry tac = tacs.GetAt(0);
+    const ShortcutAttenuationEntry shortcut = shortcuts.GetAt(0);
+    EXPECT_TRUE(Same(byDefault, tac));
+    EXPECT_STREQ(tac.Mobiletype, "Phone");
+    EXPECT_EQ(tac.TAC, 35000001);
+    EXPECT_STREQ(shortcut.Shortcut, "Phone");
+    const auto expectRead = [&c](const auto& e) {
+      EXPECT_STREQ(e.Position, c.position);
+      EXPECT_STREQ(e.Picturefile, "pic");
+      EXPECT_EQ(e.RequiresHandling, c.handling);
+      EXPECT_EQ(e.SelectedBands, c.bands);
+      EXPECT_DOUBLE_EQ(e.Loss[0], 0.5);
+      EXPECT_DOUBLE_EQ(e.Loss[61], c.loss61);
+      EXPECT_DOUBLE_EQ(e.Loss[62], c.loss62);
+      EXPECT_DOUBLE_EQ(e.Loss[79], c.loss79);
+    };
+    expectRead(tac);
+    expectRead(shortcut);
+  }
 }
 
 TEST_F(PathLossFilesDatabase, TacKeysWithLeadingZerosReadAsDecimalNumbers) {
@@ -424,7 +519,7 @@ TEST_F(PathLossFilesDatabase, AppendsCreateAHeaderlessFileAndNeverJoinLines) {
   EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS.BAK"));
 }
 
-TEST_F(PathLossFilesDatabase, EntriesThatWouldNotReadBackAreRefusedBeforeAnythingChanges) {
+TEST_F(PathLossFilesDatabase, AnEntryThatWouldNotReadBackIsRefusedAlone) {
   struct Case {
     const char* name;
     void (*spoil)(TacAttenuationEntry&);
@@ -443,25 +538,35 @@ TEST_F(PathLossFilesDatabase, EntriesThatWouldNotReadBackAreRefusedBeforeAnythin
       {"infinite", [](TacAttenuationEntry& e) { e.Loss[79] = std::numeric_limits<double>::infinity(); }, 30565},
   };
   const std::string table = TacHeaderLine() + "\r\n" + TacLine("Kept", "1") + "\r\n";
-  WriteText(TableDir() / "PATHLOSS.TXT", table);
-  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "2"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    WriteText(TableDir() / "PATHLOSS.TXT", table);
+    WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "2"));
+    fs::remove(TableDir() / "PATHLOSS.BAK");
     TacAttenuationEntry bad = MakeTac("Bad", 9);
     c.spoil(bad);
     TacAttenuationList list;
     list.Add(MakeTac("Good", 8));
     list.Add(bad);
+    list.Add(MakeTac("Also good", 10));
     dialogs_.ClearLog();
-    EXPECT_FALSE(WriteTacDatabase(list, where_));
+
+    // The rewrite stores every other entry and says which one it left out.
+    EXPECT_TRUE(WriteTacDatabase(list, where_));
+    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), TacHeaderLine() + "\r\n" + FormatTacEntryLine(list.GetAt(0), '.') +
+                                                         "\r\n" + FormatTacEntryLine(list.GetAt(2), '.') + "\r\n");
+    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.BAK"), table);
+    EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT")) << "the refused entry may have lived only there";
+    // A single entry refused leaves its table as it was.
+    const std::string rewritten = ReadText(TableDir() / "PATHLOSS.TXT");
     EXPECT_FALSE(AppendTacEntry(bad, where_));
     EXPECT_FALSE(WriteDefaultAttenuation(bad, written_));
-    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), table);
-    EXPECT_TRUE(fs::exists(TableDir() / "PATHLOSS._XT"));
-    EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS.BAK"));
+    EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), rewritten);
     EXPECT_FALSE(fs::exists(TableDir() / "DEFAULT.TXT"));
+
     const std::vector<std::string> shown = Messages();
     ASSERT_EQ(shown.size(), 3u);
+    for (const std::string& text : shown) EXPECT_EQ(text, StoreProblemText(bad.Mobiletype, CheckEntryForStore(bad)));
     EXPECT_EQ(shown[0].rfind("The path-loss entry '", 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find(kav::app::AppString(c.reason)), std::string::npos) << shown[0];
   }
@@ -472,6 +577,36 @@ TEST_F(PathLossFilesDatabase, EntriesThatWouldNotReadBackAreRefusedBeforeAnythin
   }
   EXPECT_EQ(CheckEntryForStore(MakeTac("Shortcut", 1)), StoreProblem::None);
   EXPECT_EQ(CheckEntryForStore(MakeTac("a..b", 1)), StoreProblem::None) << "only the picture name is a path";
+}
+
+// Tables edited on other systems may hold picture names with a folder in them: such a phone still
+// reads and is still found, and changing any other phone must store that change.
+TEST_F(PathLossFilesDatabase, ABadStoredEntryDoesNotBlockTheRewrites) {
+  const std::string table = TacHeaderLine() + "\r\n" + TacLine("Main", "1") + "\r\n" +
+                            TacLine("Foldered", "2", 0, "\tP\tphones\\x.bmp\tno\t60") + "\r\n";
+  WriteText(TableDir() / "PATHLOSS.TXT", table);
+  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "3") + "\r\n" + TacLine("Second foldered", "4", 0, "\tP\t../y.bmp\tyes\t60"));
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, written_));
+  ASSERT_EQ(list.GetCount(), 4);
+  TacAttenuationEntry changed = list.GetAt(0);
+  changed.Loss[12] = 31.5;
+  list.SetAt(0, changed);
+
+  ASSERT_TRUE(WriteTacDatabase(list, where_));
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], StoreProblemText("Foldered", StoreProblem::PictureName));
+  EXPECT_EQ(shown[1], StoreProblemText("Second foldered", StoreProblem::PictureName));
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.BAK"), table);
+
+  TacAttenuationList back;
+  ASSERT_TRUE(GetAttenuationList(back, written_));
+  ASSERT_EQ(back.GetCount(), 3);
+  EXPECT_DOUBLE_EQ(back.GetAt(FindTac(back, 1)).Loss[12], 31.5);
+  EXPECT_EQ(FindTac(back, 2), -1) << "left out of the table, kept in its backup";
+  EXPECT_STREQ(back.GetAt(FindTac(back, 3)).Mobiletype, "Second");
+  EXPECT_STREQ(back.GetAt(FindTac(back, 4)).Picturefile, "../y.bmp") << "still in the second file";
 }
 
 TEST_F(PathLossFilesDatabase, AFailedWriteSaysSoAndKeepsTheTableAndItsSecondFile) {

@@ -30,6 +30,10 @@ public:
     entries_.push_back(entry);
     return GetCount() - 1;
   }
+  // Room for `count` entries, so that adding up to that many copies none of those held.
+  void Reserve(int count) {
+    if (count > 0) entries_.reserve(static_cast<size_t>(count));
+  }
   // The entries behind `index` move up by one.
   void RemoveAt(int index) {
     if (Valid(index)) entries_.erase(entries_.begin() + index);
@@ -108,18 +112,21 @@ bool ReadC2kDatabase(C2kAttenuationList& list, const TableLocation& where);
 // ---- Writing. The file is the one in the program directory when it is there, otherwise the
 // one in the setting's directory resolved against the program directory (`where.base` is not
 // used). Every write goes through a temporary file that replaces the table only when it is
-// complete, so a table is never left half written. Entries that would not read back as they
-// are (CheckEntryForStore) are refused before anything is touched. A failure shows its message
-// and returns false; the table keeps its previous contents.
+// complete, so a table is never left half written. An entry that would not read back as it is
+// (CheckEntryForStore) is refused with its message (StoreProblemText). A failure shows its
+// message and returns false; the table keeps its previous contents.
 
 // Rewrites the database from `list` in list order: the previous table becomes ".BAK", and the
 // second file ("._XT"), whose entries the list was read with, is deleted once the new table is
-// in place.
+// in place. A refused entry is left out alone (each with its message) and the others are
+// written; the second file then stays, since the refused entry may have come from it (its
+// entries that were deleted from the list come back with the next read until no entry is
+// refused). True when the table was written.
 bool WriteTacDatabase(const TacAttenuationList& list, const TableLocation& where);
 bool WriteShortcutDatabase(const ShortcutAttenuationList& list, const TableLocation& where);
 bool WriteC2kDatabase(const C2kAttenuationList& list, const TableLocation& where);
 // Adds one line at the end; a missing table is created with that line alone (no header). No
-// backup; the second file stays.
+// backup; the second file stays. A refused entry leaves the table untouched.
 bool AppendTacEntry(const TacAttenuationEntry& entry, const TableLocation& where);
 bool AppendShortcutEntry(const ShortcutAttenuationEntry& entry, const TableLocation& where);
 bool AppendC2kEntry(const C2kAttenuationEntry& entry, const TableLocation& where);

@@ -34,13 +34,30 @@ std::string LocateTableFile(const std::string& fileName, const TableLocation& wh
 // path when neither exists.
 std::string FindFileNoCase(const std::string& dir, const std::string& name);
 
-// The lines of a table file's content, each without its line feed and carriage return.
+// Calls `each(line)` for every line of a table file's content, each without its line feed and
+// carriage return; a line end at the very end starts no further line.
+template <typename Each>
+void ForEachTableLine(std::string_view content, Each each) {
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    each(line);
+    start = end + 1;
+  }
+}
+
+// The lines of a table file's content, as ForEachTableLine cuts them.
 std::vector<std::string> SplitTableLines(const std::string& content);
 
 // Brings a line of an older layout to `targetTabs` tabs (kTacLineTabs or kShortcutLineTabs):
-// an old header gets "SelectedBands", an entry ending in its handling flag gets the band mask
-// 60, and missing loss columns are inserted as "0.0" in front of the position column. A line
-// with fewer than four tabs is left as it is (it cannot be read).
+// an old header gets "SelectedBands"; an entry that ends in its handling flag and has the
+// columns of a layout before the band mask (all 80 losses, or the 62 up to WCDMA band VI) gets
+// the band mask 60, and the loss columns added since are inserted as "0.0" in front of the
+// position column. Every other line is left as it is: one with columns missing or added cannot
+// be told which they were, and the parser refuses it as damaged.
 void UpgradeEntryLine(std::string& line, int targetTabs);
 
 // What one line of a table is.
