@@ -1,4 +1,4 @@
-// GpibAccess: the sixteen GPIB_ entry points, forwarded to a GPIB driver library loaded at first use.
+// GpibAccess: the sixteen GPIB_ entry points and the answer wait, forwarded to a GPIB driver library loaded at first use.
 #include "kav/GpibAccess.h"
 
 #include <dlfcn.h>
@@ -34,6 +34,8 @@ static_assert(std::is_same_v<decltype(&GPIB_FindLstn), GPIB_FindLstn_Fn>);
 static_assert(std::is_same_v<decltype(&GPIB_ibsta), GPIB_ibsta_Fn>);
 static_assert(std::is_same_v<decltype(&GPIB_ibcntl), GPIB_ibcntl_Fn>);
 static_assert(std::is_same_v<decltype(&GPIB_ibln), GPIB_ibln_Fn>);
+static_assert(std::is_same_v<decltype(&GPIB_WaitMessage), GPIB_WaitMessage_Fn>);
+static_assert(std::is_same_v<decltype(&GPIB_AbortWait), GPIB_AbortWait_Fn>);
 static_assert(sizeof(Addr4882_t) == sizeof(uint16_t));
 
 namespace {
@@ -60,6 +62,8 @@ struct Driver {
   decltype(&::ibask) ibask = nullptr;
   decltype(&::FindLstn) FindLstn = nullptr;
   decltype(&::ibln) ibln = nullptr;
+  decltype(&::WaitMessage) WaitMessage = nullptr;
+  decltype(&::AbortWait) AbortWait = nullptr;
 };
 
 // Filled once under the mutex, then published; bound drivers stay until the process ends.
@@ -161,6 +165,8 @@ const Driver* LoadDriver() {
   Resolve(handle, "ibask", d.ibask);
   Resolve(handle, "FindLstn", d.FindLstn);
   Resolve(handle, "ibln", d.ibln);
+  Resolve(handle, "WaitMessage", d.WaitMessage);
+  Resolve(handle, "AbortWait", d.AbortWait);
   g_driverStorage = d;
   g_driver.store(&g_driverStorage, std::memory_order_release);
   return &g_driverStorage;
@@ -312,6 +318,22 @@ int GPIB_ibln(int descriptor, int primary, int secondary, int16_t* listening) {
   const Driver* d = Bound(&Driver::ibln);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibln(descriptor, primary, secondary, listening);
+  TakeCopies(*d);
+  return status;
+}
+
+int GPIB_WaitMessage(int descriptor, int32_t timeoutMs) {
+  const Driver* d = Bound(&Driver::WaitMessage);
+  if (d == nullptr) return kBindFailedStatus;
+  const int status = d->WaitMessage(descriptor, timeoutMs);
+  TakeCopies(*d);
+  return status;
+}
+
+int GPIB_AbortWait(int descriptor) {
+  const Driver* d = Bound(&Driver::AbortWait);
+  if (d == nullptr) return kBindFailedStatus;
+  const int status = d->AbortWait(descriptor);
   TakeCopies(*d);
   return status;
 }

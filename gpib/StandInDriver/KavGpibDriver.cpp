@@ -2,9 +2,11 @@
 //
 // Each configured address (DeviceConfig.h) is an instrument behind a raw text socket:
 // a write sends one line, a read returns one answer line, a serial poll reports a
-// pending answer. ibdev connects at once, so a missing instrument shows when the
-// devices are opened; a connection lost later is made again by the next write.
+// pending answer and WaitMessage blocks until one arrives. ibdev connects at once, so a
+// missing instrument shows when the devices are opened; a connection lost later is made
+// again by the next write.
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +73,9 @@ struct Device {
   int sad = 0;
   Endpoint endpoint;
   bool allowRemoteHosts = false;
+  // Readable once AbortWait was called: wakes a blocked WaitMessage, or ends the next one.
+  // Written to without `io`, which the waiting call holds.
+  int abortFd = -1;
 
   // Everything below is used under `io`: one call at a time per descriptor.
   std::mutex io;
@@ -81,7 +86,10 @@ struct Device {
   std::string pending;  // received bytes not yet read
   std::map<int, int> options;
 
-  ~Device() { Disconnect(); }
+  ~Device() {
+    Disconnect();
+    if (abortFd >= 0) ::close(abortFd);
+  }
   void Disconnect() {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -194,7 +202,9 @@ int Read(Device& dev, void* buffer, size_t count) {
     scanned = dev.pending.size();
     if (dev.fd < 0) {
       if (dev.pending.empty()) return Fail(kEnol);
-      return Succeed(HandOver(dev, buffer, dev.pending.size()), kEnd);
+      // The instrument closed before the end of its answer: the bytes are handed over, but
+      // as a failed read, since a cut answer ("-12" of "-12.5") must not pass for a whole one.
+      return Fail(kEnol, HandOver(dev, buffer, dev.pending.size()));
     }
     int error = 0;
     if (!WaitReadable(dev.fd, deadline, error)) {
@@ -207,7 +217,7 @@ int Read(Device& dev, void* buffer, size_t count) {
     if (n > 0) {
       dev.pending.append(chunk, static_cast<size_t>(n));
     } else if (n == 0) {
-      dev.Disconnect();  // the instrument closed: what it sent last ends the message
+      dev.Disconnect();  // the instrument closed: an answer not ended by now never will be
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       const int e = errno;
       dev.Disconnect();
@@ -233,17 +243,20 @@ int Write(Device& dev, const char* data, size_t count) {
   return Fail(kEnol, written);
 }
 
-int SerialPoll(Device& dev, char* pollByte) {
-  // Peek without waiting: a message is available once any byte of it has arrived.
-  if (dev.pending.empty() && dev.fd >= 0) {
-    char chunk[kReceiveChunk];
-    const ssize_t n = ::recv(dev.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
-    if (n > 0) {
-      dev.pending.append(chunk, static_cast<size_t>(n));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      dev.Disconnect();
-    }
+// Takes what has arrived, without waiting; an end of stream or an error drops the connection.
+void ReceiveArrived(Device& dev) {
+  char chunk[kReceiveChunk];
+  const ssize_t n = ::recv(dev.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+  if (n > 0) {
+    dev.pending.append(chunk, static_cast<size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    dev.Disconnect();
   }
+}
+
+int SerialPoll(Device& dev, char* pollByte) {
+  // A message is available once any byte of it has arrived.
+  if (dev.pending.empty() && dev.fd >= 0) ReceiveArrived(dev);
   if (!dev.pending.empty()) {
     *pollByte = kMav;
     return Succeed(0);
@@ -251,6 +264,34 @@ int SerialPoll(Device& dev, char* pollByte) {
   *pollByte = 0;
   if (dev.fd < 0) return Fail(kEnol);
   return Succeed(0);
+}
+
+// Takes back an abort that no wait has taken yet.
+void ClearAbort(Device& dev) {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = ::read(dev.abortFd, &count, sizeof(count));
+}
+
+// Blocks until a serial poll would report a message, as long as the socket stays quiet:
+// the instrument's first byte, the end of its connection, the time-out or an abort end it.
+int WaitForMessage(Device& dev, int timeoutMs) {
+  const Deadline deadline = Deadline::In(timeoutMs);
+  for (;;) {
+    if (!dev.pending.empty()) return Succeed(0, kRqs);
+    if (dev.fd < 0) return Fail(kEnol);
+    pollfd p[2] = {{dev.fd, POLLIN, 0}, {dev.abortFd, POLLIN, 0}};
+    const int r = ::poll(p, 2, deadline.RemainingMs());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Fail(kEdvr, errno);
+    }
+    if (p[1].revents != 0) {
+      ClearAbort(dev);
+      return Fail(kEabo);
+    }
+    if (r == 0) return Succeed(0, kTimo);
+    ReceiveArrived(dev);
+  }
 }
 
 int ConfigureDevice(Device& dev, int option, int value) {
@@ -357,6 +398,11 @@ int OpenDevice(int boardIndex, int pad, int sad, int timeout, int sendEoi, int e
     Fail(kEarg);
     return -1;
   }
+  dev->abortFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (dev->abortFd < 0) {
+    Fail(kEdvr, errno);
+    return -1;
+  }
   dev->board = boardIndex;
   dev->pad = pad;
   dev->sad = sad;
@@ -406,6 +452,24 @@ int PollDevice(int ud, char* pollByte) {
   return SerialPoll(*dev, pollByte);
 }
 
+int WaitDevice(int ud, int timeoutMs) {
+  if (timeoutMs < 0) return Fail(kEarg);
+  if (IsBoardDescriptor(ud)) return Fail(kEcap);
+  std::shared_ptr<Device> dev = DeviceOf(ud);
+  if (!dev) return Fail(kEdvr, EBADF);
+  std::lock_guard<std::mutex> lock(dev->io);
+  return WaitForMessage(*dev, timeoutMs);
+}
+
+int AbortDeviceWait(int ud) {
+  if (IsBoardDescriptor(ud)) return Fail(kEcap);
+  std::shared_ptr<Device> dev = DeviceOf(ud);
+  if (!dev) return Fail(kEdvr, EBADF);
+  const uint64_t one = 1;
+  if (::write(dev->abortFd, &one, sizeof(one)) < 0) return Fail(kEdvr, errno);
+  return Succeed();
+}
+
 int SetOnline(int ud, int online) {
   if (IsBoardDescriptor(ud)) {
     BoardConfig config;
@@ -424,7 +488,9 @@ int SetOnline(int ud, int online) {
   if (online == 0) {
     dev->Disconnect();
   } else {
-    dev->pending.clear();  // brought online again: a fresh start, nothing left over
+    // Brought online again: a fresh start, nothing left over.
+    dev->pending.clear();
+    ClearAbort(*dev);
   }
   return Succeed();
 }
@@ -550,6 +616,9 @@ int ibrsp(int ud, char* pollByte) { return Guarded([&] { return PollDevice(ud, p
 int ibonl(int ud, int online) { return Guarded([&] { return SetOnline(ud, online); }); }
 int ibconfig(int ud, int option, int setting) { return Guarded([&] { return Configure(ud, option, setting); }); }
 int ibask(int ud, int option, int* result) { return Guarded([&] { return Ask(ud, option, result); }); }
+
+int WaitMessage(int ud, int timeoutMs) { return Guarded([&] { return WaitDevice(ud, timeoutMs); }); }
+int AbortWait(int ud) { return Guarded([&] { return AbortDeviceWait(ud); }); }
 
 int ibln(int ud, int pad, int sad, short* foundListener) {
   return Guarded([&] { return ProbeListener(ud, pad, sad, foundListener); });

@@ -110,7 +110,9 @@ void InstrumentServer::Serve(Client& client, const std::string& line) {
   } else if (line == "TWO?") {
     SendText(client.fd, "A\nB\n");
   } else if (line == "HOLD?") {
-    ++client.held;
+    client.held.push_back({"HELD\n", false});
+  } else if (line.rfind("CUT? ", 0) == 0) {
+    client.held.push_back({line.substr(5), true});
   } else if (line == "QUIT") {
     ::shutdown(client.fd, SHUT_RDWR);
   }
@@ -135,7 +137,11 @@ void InstrumentServer::Run() {
         releasesSeen = releaseRequests_;
         lock.unlock();
         for (Client& c : clients) {
-          for (; c.held > 0; --c.held) SendText(c.fd, "HELD\n");
+          for (const Held& h : c.held) {
+            SendText(c.fd, h.text);
+            if (h.close) ::shutdown(c.fd, SHUT_RDWR);
+          }
+          c.held.clear();
         }
         lock.lock();
         releasesDone_ = releasesSeen;
@@ -146,7 +152,7 @@ void InstrumentServer::Run() {
     if (fds[1].revents != 0) {
       const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
-        clients.push_back(Client{fd, {}, 0});
+        clients.push_back(Client{fd, {}, {}});
         std::lock_guard<std::mutex> lock(mutex_);
         ++connections_;
       }

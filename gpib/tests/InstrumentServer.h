@@ -15,6 +15,8 @@ namespace kav::gpibtest {
 //   "LONG? <n>"      n times 'x'
 //   "TWO?"           "A" and "B", sent together
 //   "HOLD?"          "HELD", but only once Release() is called
+//   "CUT? <text>"    once Release() is called, <text> without a line end, then the
+//                    connection is closed: an instrument that dies in mid-answer
 //   "QUIT"           closes the connection
 // Anything else (a query like "SILENT?" included) gets no answer.
 class InstrumentServer {
@@ -37,10 +39,15 @@ public:
   int Connections() const;
 
 private:
+  // An answer that leaves at the next Release(); `close` ends the connection behind it.
+  struct Held {
+    std::string text;
+    bool close = false;
+  };
   struct Client {
     int fd = -1;
     std::string input;
-    int held = 0;
+    std::vector<Held> held;
   };
   void Run();
   void Wake();

@@ -34,6 +34,8 @@ GpibLibrary GpibLibrary::Load(const std::string& path) {
     *slots[i] = dlsym(lib.handle, kGpibEntryNames[i]);
     if (*slots[i] == nullptr) throw std::runtime_error(std::string("missing ") + kGpibEntryNames[i]);
   }
+  lib.f.WaitMessage = reinterpret_cast<GPIB_WaitMessage_Fn>(dlsym(lib.handle, kGpibWaitEntryNames[0]));
+  lib.f.AbortWait = reinterpret_cast<GPIB_AbortWait_Fn>(dlsym(lib.handle, kGpibWaitEntryNames[1]));
   return lib;
 }
 

@@ -8,8 +8,9 @@
 namespace kav::gpibtest {
 
 // GpibAccess.so loaded by path and its sixteen entry points bound by name, in the
-// program's order. A copy loaded from another folder is a separate instance with
-// nothing bound yet; instances stay loaded until the process ends.
+// program's order, with the answer wait where the library has it. A copy loaded from
+// another folder is a separate instance with nothing bound yet; instances stay loaded
+// until the process ends.
 struct GpibLibrary {
   void* handle = nullptr;
   GpibFunctions f;

@@ -18,15 +18,17 @@ namespace {
 constexpr int kErrBit = 0x8000;
 constexpr int kBindFailedThreadValue = static_cast<int>(0xDDDDDEADu);
 
-TEST(GpibAccessExports, OnlyTheSixteenEntryPoints) {
-  const std::set<std::string> expected(std::begin(kGpibEntryNames), std::end(kGpibEntryNames));
+TEST(GpibAccessExports, OnlyTheSixteenEntryPointsAndTheAnswerWait) {
+  std::set<std::string> expected(std::begin(kGpibEntryNames), std::end(kGpibEntryNames));
+  expected.insert(std::begin(kGpibWaitEntryNames), std::end(kGpibWaitEntryNames));
   EXPECT_EQ(ExportedNames(KAV_GPIB_ACCESS_PATH), expected);
 }
 
 TEST(GpibAccessExports, StandInDriverOffersTheDriverApi) {
   const std::set<std::string> expected = {"ibdev",   "ibwrt",       "ibrd",        "ibrsp",       "ibonl",
                                           "ibconfig", "ibask",      "ibln",        "SendIFC",     "SetRWLS",
-                                          "FindLstn", "ThreadIbsta", "ThreadIberr", "ThreadIbcnt", "ThreadIbcntl"};
+                                          "FindLstn", "ThreadIbsta", "ThreadIberr", "ThreadIbcnt", "ThreadIbcntl",
+                                          "WaitMessage", "AbortWait"};
   EXPECT_EQ(ExportedNames(KAV_GPIB_DRIVER_PATH), expected);
 }
 
@@ -113,6 +115,12 @@ TEST(GpibAccessBinding, AMissingDriverFunctionFailsOnlyItsOwnCalls) {
 
   EXPECT_EQ(f.ibonl(43, 0), 0x100);
   EXPECT_EQ(f.ibcntl(), 43);
+
+  // A driver without the answer wait fails it; the program then polls.
+  ASSERT_NE(f.WaitMessage, nullptr);
+  EXPECT_EQ(f.WaitMessage(43, 1000), kErrBit);
+  EXPECT_EQ(f.ibcntl(), ENOSYS);
+  EXPECT_EQ(f.AbortWait(43), kErrBit);
 }
 
 // Which driver a fresh GpibAccess loads: KAV_GPIB_DRIVER, else Kavro.ini of the

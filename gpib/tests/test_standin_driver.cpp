@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +15,8 @@ namespace {
 constexpr int kErr = 0x8000;
 constexpr int kTimo = 0x4000;
 constexpr int kEnd = 0x2000;
-constexpr int kEdvr = 0, kEnol = 2, kEarg = 4, kEabo = 6, kEneb = 7, kEtab = 20;
+constexpr int kRqs = 0x0800;
+constexpr int kEdvr = 0, kEnol = 2, kEarg = 4, kEabo = 6, kEneb = 7, kEcap = 11, kEtab = 20;
 constexpr char kMav = 0x10;
 const std::string kIdentity = "Kavro Test,Dorn60,100001,1.0\n";
 
@@ -135,6 +137,125 @@ TEST_F(StandInDriver, AClosedConnectionFailsTheReadAndTheNextWriteConnectsAgain)
   EXPECT_EQ(Receive(ud, 65535), kIdentity);
   EXPECT_EQ(tester_.Connections(), 2);
   f.ibonl(ud, 0);
+}
+
+// An instrument that closes its connection in mid-answer: the bytes that came are no answer,
+// whether they and the end arrived before the read or while it waited.
+TEST_F(StandInDriver, AnAnswerCutByTheClosedConnectionIsAFailedRead) {
+  struct Case {
+    const char* name;
+    const char* sent;  // the text before the instrument closes
+    bool duringTheRead;
+  } cases[] = {
+      {"a level before the read", "-12", false},
+      {"an option list while the read waits", "H21,0,0,J5,J7", true},
+      {"one byte while the read waits", "1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ud = OpenTester();
+    ASSERT_GE(ud, 0);
+    const size_t linesBefore = tester_.Lines().size();
+    Send(ud, std::string("CUT? ") + c.sent);
+    ASSERT_TRUE(tester_.WaitForLines(linesBefore + 1));
+    std::thread release;
+    if (c.duringTheRead) {
+      release = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tester_.Release();
+      });
+    } else {
+      tester_.Release();
+    }
+    int status = 0;
+    EXPECT_EQ(Receive(ud, 65535, &status), c.sent);
+    if (release.joinable()) release.join();
+    EXPECT_EQ(status & (kErr | kEnd), kErr);
+    EXPECT_EQ(f.ThreadIberr(), kEnol);
+    // Nothing of it is left for the next read, and the next write connects again.
+    Receive(ud, 65535, &status);
+    EXPECT_EQ(status & kErr, kErr);
+    EXPECT_EQ(f.ThreadIbcntl(), 0);
+    Send(ud, "*IDN?");
+    EXPECT_EQ(Receive(ud, 65535, &status), kIdentity);
+    EXPECT_EQ(status & (kErr | kEnd), kEnd);
+    f.ibonl(ud, 0);
+  }
+}
+
+// The answer wait: returns once the first byte of an answer is there, at the time-out, at
+// the end of the connection, or when another thread aborts it.
+TEST_F(StandInDriver, WaitMessageReturnsWhenTheAnswerArrives) {
+  const int ud = OpenTester();
+  ASSERT_GE(ud, 0);
+  Send(ud, "HOLD?");
+  ASSERT_TRUE(tester_.WaitForLines(1));
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tester_.Release();
+  });
+  const int status = f.WaitMessage(ud, 60000);
+  release.join();
+  EXPECT_EQ(status & (kErr | kTimo | kRqs), kRqs);
+  EXPECT_EQ(Poll(ud) & kMav, kMav);
+  // An answer that is there already needs no time at all.
+  EXPECT_EQ(f.WaitMessage(ud, 0) & (kErr | kTimo | kRqs), kRqs);
+  EXPECT_EQ(Receive(ud, 65535), "HELD\n");
+  f.ibonl(ud, 0);
+}
+
+TEST_F(StandInDriver, WaitMessageEndsAtTheTimeOutWithoutAnError) {
+  const int ud = OpenTester();
+  ASSERT_GE(ud, 0);
+  Send(ud, "SILENT?");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(f.WaitMessage(ud, 50) & (kErr | kTimo | kRqs), kTimo);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_EQ(f.WaitMessage(ud, 0) & (kErr | kTimo | kRqs), kTimo);
+  f.ibonl(ud, 0);
+}
+
+TEST_F(StandInDriver, AnAbortEndsTheWaitItFindsOrTheNextOne) {
+  const int ud = OpenTester();
+  ASSERT_GE(ud, 0);
+  Send(ud, "SILENT?");
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(f.AbortWait(ud) & kErr, 0);
+  });
+  EXPECT_EQ(f.WaitMessage(ud, 60000) & (kErr | kTimo | kRqs), kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEabo);
+  stopper.join();
+  // An abort that finds no wait ends the next one at once, and only that one.
+  EXPECT_EQ(f.AbortWait(ud) & kErr, 0);
+  EXPECT_EQ(f.WaitMessage(ud, 60000) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEabo);
+  EXPECT_EQ(f.WaitMessage(ud, 0) & (kErr | kTimo), kTimo);
+  // Bringing the device online again starts afresh, without an abort left over.
+  EXPECT_EQ(f.AbortWait(ud) & kErr, 0);
+  EXPECT_EQ(f.ibonl(ud, 1) & kErr, 0);
+  EXPECT_EQ(f.WaitMessage(ud, 0) & (kErr | kTimo), kTimo);
+  f.ibonl(ud, 0);
+}
+
+TEST_F(StandInDriver, WaitMessageFailsWithoutAConnectionOrADevice) {
+  const int ud = OpenTester();
+  ASSERT_GE(ud, 0);
+  EXPECT_EQ(f.WaitMessage(ud, -1) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEarg);
+  EXPECT_EQ(f.WaitMessage(0, 10) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEcap);
+  EXPECT_EQ(f.AbortWait(0) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEcap);
+  // The instrument hangs up: the wait ends at once, failed, not at its time-out.
+  Send(ud, "QUIT");
+  EXPECT_EQ(f.WaitMessage(ud, 60000) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEnol);
+  f.ibonl(ud, 0);
+  EXPECT_EQ(f.WaitMessage(ud, 10) & kErr, kErr);
+  EXPECT_EQ(f.ThreadIberr(), kEdvr);
+  EXPECT_EQ(f.ThreadIbcntl(), EBADF);
+  EXPECT_EQ(f.AbortWait(ud) & kErr, kErr);
 }
 
 TEST_F(StandInDriver, AReleasedDescriptorIsInvalid) {

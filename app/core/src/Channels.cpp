@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "kav/Dialogs.h"
+#include "kav/DynamicLibrary.h"
 #include "kav/Format.h"
 #include "kav/GpibApi.h"
 #include "kav/Messages.h"
@@ -28,12 +30,13 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
-// Serial-poll intervals of a GPIB wait, after a first poll that does not wait: short at first,
-// since a quick answer comes within a few dozen microseconds and each pause adds up to its
-// length to the step, then doubling after each miss up to no more than a few dozen polls a
-// second. Every pause is a blocking wait.
-constexpr uint32_t kFirstPollUs = 20;
-constexpr uint32_t kLongestPollUs = 16000;
+// The pause between two serial polls of a GPIB wait where the driver cannot wait for the
+// message itself: about as long as the poll took, so that an answer is seen about one poll
+// after it came while polling takes no more than about half the thread's time. A poll that
+// costs next to nothing still gets a pause (no spinning), a slow one no more than the
+// longest, and a failed one the longest: asking sooner does not mend it.
+constexpr uint32_t kShortestPollPauseUs = 20;
+constexpr uint32_t kLongestPollPauseUs = 16000;
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;
@@ -291,9 +294,27 @@ bool InstrumentChannels::OpenSerialPort(SerialPortConfig& record, bool auxiliary
   return true;
 }
 
+void InstrumentChannels::BindAnswerWait() {
+  // The table's own where its binding filled them, else the bound library's, if it has them.
+  GPIB_WaitMessage_Fn wait = app_.gpib.WaitMessage;
+  GPIB_AbortWait_Fn abort = app_.gpib.AbortWait;
+  if (wait == nullptr && app_.gpibLibrary != nullptr) {
+    wait = reinterpret_cast<GPIB_WaitMessage_Fn>(kav::OwnSymbol(app_.gpibLibrary, kav::kGpibWaitEntryNames[0]));
+    abort = reinterpret_cast<GPIB_AbortWait_Fn>(kav::OwnSymbol(app_.gpibLibrary, kav::kGpibWaitEntryNames[1]));
+  }
+  // A wait that a stop cannot end would hold the stop up to the time-out: both or neither.
+  if (wait == nullptr || abort == nullptr) {
+    wait = nullptr;
+    abort = nullptr;
+  }
+  waitMessage_ = wait;
+  abortWait_.store(abort);
+}
+
 void InstrumentChannels::OpenInstruments() {
   ConfigRecord& config = *app_.config;
   if (config.demoMode) return;
+  BindAnswerWait();
   auto fail = [this](int id) {
     app_.runMode.store(RunModeInitFailed);
     ShowMessage(id);
@@ -576,33 +597,70 @@ void InstrumentChannels::ArmAnswerWait(int channel) {
   }
 }
 
+int InstrumentChannels::WaitInDriver(int handle, uint32_t ms) {
+  // The handle is published before the stop is looked at: a stop requested later finds it
+  // and aborts the wait (AbortWait), one requested earlier is seen here.
+  waitingHandle_.store(handle);
+  int status = GpibErr;
+  if (!StopRequested()) status = waitMessage_(handle, static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX)));
+  waitingHandle_.store(-1);
+  return status;
+}
+
+bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineClock& clock) {
+  const kav::GpibFunctions& gpib = app_.gpib;
+  const uint32_t start = clock.NowMs();
+  // The driver's wait comes before each poll, since it returns at once when the message is
+  // there. It is used while it keeps its word: one that fails, that reports a message the
+  // poll then does not see, or that ends early without one would have the thread spin; it
+  // is not asked again in this wait.
+  bool driverWaits = waitMessage_ != nullptr;
+  bool messageReported = false;
+  for (;;) {
+    if (driverWaits) {
+      const uint32_t elapsed = clock.NowMs() - start;
+      if (elapsed >= maxWaitMs) return false;
+      const int waited = WaitInDriver(handle, maxWaitMs - elapsed);
+      if (waited & GpibErr) {
+        if (StopRequested()) return false;
+        driverWaits = false;
+      } else {
+        messageReported = (waited & GpibRqs) != 0;
+        if (!messageReported && clock.NowMs() - start < maxWaitMs) driverWaits = false;
+      }
+      // An answer is in time when it is there before the time is up: no look after that.
+      if (clock.NowMs() - start >= maxWaitMs) return false;
+    }
+    const auto pollStart = std::chrono::steady_clock::now();
+    char statusByte = 0;
+    const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
+    if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
+    const auto pollTime = std::chrono::steady_clock::now() - pollStart;
+    if (messageReported) driverWaits = false;
+    if (driverWaits) continue;
+    const uint32_t elapsed = clock.NowMs() - start;
+    if (elapsed >= maxWaitMs) return false;
+    uint64_t pauseUs = kLongestPollPauseUs;
+    if (!(status & GpibErr)) {
+      const auto pollUs = std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count();
+      pauseUs = std::clamp<uint64_t>(static_cast<uint64_t>(pollUs), kShortestPollPauseUs, kLongestPollPauseUs);
+    }
+    pauseUs = std::min<uint64_t>(pauseUs, uint64_t{maxWaitMs - elapsed} * 1000u);
+    // A stop request cuts the pause short.
+    if (clock.WaitForMicroseconds(static_cast<uint32_t>(pauseUs))) return false;
+    if (clock.NowMs() - start >= maxWaitMs) return false;
+  }
+}
+
 bool InstrumentChannels::WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock& clock) {
   if (answerReady_) return true;
   const ConfigRecord& config = *app_.config;
-  const kav::GpibFunctions& gpib = app_.gpib;
-
-  auto pollGpib = [&](int handle) {
-    const uint32_t start = clock.NowMs();
-    uint32_t intervalUs = kFirstPollUs;
-    for (;;) {
-      char statusByte = 0;
-      const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
-      if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
-      const uint32_t elapsed = clock.NowMs() - start;
-      if (elapsed >= maxWaitMs) return false;
-      // The instrument signals nothing by itself: ask again after a growing pause, which a
-      // stop request cuts short.
-      const uint64_t leftUs = static_cast<uint64_t>(maxWaitMs - elapsed) * 1000u;
-      if (clock.WaitForMicroseconds(static_cast<uint32_t>(std::min<uint64_t>(intervalUs, leftUs)))) return false;
-      intervalUs = std::min(intervalUs * 2, kLongestPollUs);
-    }
-  };
 
   switch (channel) {
     case ChannelTesterGpib:
       // Without polling the read itself waits inside the driver, up to the device's time-out.
       if (!config.gpibUsePolling) return true;
-      return pollGpib(config.testerGpib.deviceHandle);
+      return WaitGpibMessage(config.testerGpib.deviceHandle, maxWaitMs, clock);
     case ChannelAux1:
     case ChannelAux2: {
       const int port = channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex;
@@ -610,7 +668,7 @@ bool InstrumentChannels::WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock
         clock.WaitFor(maxWaitMs);
         return false;
       }
-      return pollGpib(AuxHandle(channel));
+      return WaitGpibMessage(AuxHandle(channel), maxWaitMs, clock);
     }
     case ChannelTesterSerial:
     case ChannelAuxSerial: {
@@ -763,6 +821,9 @@ void InstrumentChannels::ShowTimeoutMessage(int channel) {
 void InstrumentChannels::AbortWait() {
   testerPort_.Cancel();
   auxPort_.Cancel();
+  const int handle = waitingHandle_.load();
+  const GPIB_AbortWait_Fn abort = abortWait_.load();
+  if (handle >= 0 && abort != nullptr) abort(handle);
 }
 
 }  // namespace kav::app

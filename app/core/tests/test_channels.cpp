@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,14 +35,26 @@ using seqtest::FakeClock;
 // ===== A GPIB driver table that records calls and answers from a script
 
 struct FakeGpib {
-  std::vector<std::string> calls;              // everything but serial polls
+  std::vector<std::string> calls;              // everything but serial polls and answer waits
   std::map<int, std::deque<std::string>> answers;  // per device handle
   std::set<int> failWrites;                    // handles whose writes fail
   std::set<int> failPrimaries;                 // primary addresses whose ibdev fails
   std::vector<uint16_t> lockoutList;
   bool readError = false;
   int readyAfterPolls = 0;
+  // With a clock: the message is there this long after the last write, by that clock.
+  seqtest::FakeClock* clock = nullptr;
+  std::optional<uint32_t> readyAfterMs;
+  uint32_t lastWriteMs = 0;
+  std::chrono::microseconds pollCost{0};  // real time each serial poll takes
+  bool pollFails = false;
   int polls = 0;
+  // The driver's answer wait: what it does, and the waits asked for ("wait <handle> <ms>").
+  std::function<int(int handle, int32_t ms)> wait;
+  std::vector<std::string> waits;
+  std::mutex abortMutex;  // aborts come from other threads
+  std::condition_variable aborted;
+  std::vector<int> aborts;
   int nextHandle = 100;
   int sta = 0;
   int err = 0;
@@ -79,8 +95,25 @@ int FakeIbonl(int descriptor, int value) {
 }
 int FakeIbrsp(int, char* statusByte) {
   ++g_gpib->polls;
-  *statusByte = g_gpib->polls > g_gpib->readyAfterPolls ? 0x50 : 0x00;
+  if (g_gpib->pollCost.count() > 0) std::this_thread::sleep_for(g_gpib->pollCost);
+  *statusByte = 0;
+  if (g_gpib->pollFails) return g_gpib->sta = GpibErr;
+  const bool ready = g_gpib->readyAfterMs ? g_gpib->clock->NowMs() - g_gpib->lastWriteMs >= *g_gpib->readyAfterMs
+                                          : g_gpib->polls > g_gpib->readyAfterPolls;
+  if (ready) *statusByte = 0x50;
   return g_gpib->sta = 0x100;
+}
+int FakeWaitMessage(int descriptor, int32_t ms) {
+  g_gpib->waits.push_back(kav::Format("wait %d %d", descriptor, static_cast<int>(ms)));
+  return g_gpib->sta = g_gpib->wait ? g_gpib->wait(descriptor, ms) : GpibErr;
+}
+int FakeAbortWait(int descriptor) {
+  {
+    std::lock_guard<std::mutex> lock(g_gpib->abortMutex);
+    g_gpib->aborts.push_back(descriptor);
+  }
+  g_gpib->aborted.notify_all();
+  return 0x100;
 }
 int FakeIbrd(int descriptor, void* buffer, int32_t count) {
   g_gpib->calls.push_back(kav::Format("ibrd %d", descriptor));
@@ -101,6 +134,7 @@ int FakeIbrd(int descriptor, void* buffer, int32_t count) {
 }
 int FakeIbwrt(int descriptor, const void* buffer, int32_t count) {
   g_gpib->calls.push_back(kav::Format("ibwrt %d ", descriptor) + std::string(static_cast<const char*>(buffer), count));
+  if (g_gpib->clock != nullptr) g_gpib->lastWriteMs = g_gpib->clock->NowMs();
   g_gpib->cnt = count;
   return g_gpib->sta = g_gpib->failWrites.count(descriptor) ? GpibErr : 0x100 | GpibEnd;
 }
@@ -118,6 +152,14 @@ kav::GpibFunctions FakeGpibTable() {
   f.ibrsp = &FakeIbrsp;
   f.ibrd = &FakeIbrd;
   f.ibwrt = &FakeIbwrt;
+  return f;
+}
+
+// The table of an access library that also offers the answer wait.
+kav::GpibFunctions FakeGpibTableWithWait() {
+  kav::GpibFunctions f = FakeGpibTable();
+  f.WaitMessage = &FakeWaitMessage;
+  f.AbortWait = &FakeAbortWait;
   return f;
 }
 
@@ -162,9 +204,26 @@ TEST(ChannelsFormats, ModemResponsesHexBytesTerminatorsLabels) {
     EXPECT_EQ(CommandTerminator(c.termination, false), c.tester) << c.termination;
     EXPECT_EQ(CommandTerminator(c.termination, true), c.aux) << c.termination;
   }
-  EXPECT_STREQ(CommandLabel(ChannelAux2), ") GPIB  - AUX2: >> ");
-  EXPECT_STREQ(AnswerLabel(ChannelAuxSerial), ") RS232 - AUX:  << ");
-  EXPECT_STREQ(CommandLabel(3), "");
+
+  // The traffic log's labels, which readers of the log search for.
+  struct Labels {
+    int channel;
+    const char* command;
+    const char* answer;
+  };
+  const Labels labels[] = {
+      {ChannelTesterGpib, ") GPIB  - Dorn:  >> ", ") GPIB  - Dorn:  << "},
+      {ChannelTesterSerial, ") RS232 - Dorn:  >> ", ") RS232 - Dorn:  << "},
+      {ChannelAux1, ") GPIB  - AUX1: >> ", ") GPIB  - AUX1: << "},
+      {ChannelAux2, ") GPIB  - AUX2: >> ", ") GPIB  - AUX2: << "},
+      {ChannelAuxSerial, ") RS232 - AUX:  >> ", ") RS232 - AUX:  << "},
+      {3, "", ""},
+      {0, "", ""},
+  };
+  for (const Labels& l : labels) {
+    EXPECT_STREQ(CommandLabel(l.channel), l.command) << l.channel;
+    EXPECT_STREQ(AnswerLabel(l.channel), l.answer) << l.channel;
+  }
 }
 
 TEST(ChannelsFormats, AuxPortByNameIgnoresCaseAndEmptyNameNeedsAnEmptyPort) {
@@ -350,45 +409,191 @@ public:
   std::vector<uint32_t> pausesUs;
 };
 
-TEST_F(ChannelsTest, SerialPollingWaitsWithGrowingPausesAndNeverSpins) {
+// Without the driver's answer wait: a serial poll, then a pause about as long as the poll
+// took (never none), until the message is there or the time is up; no look after that.
+TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedAboutAsLongAsAPollTakes) {
   app_.config->testerGpib.deviceHandle = 7;
   app_.config->gpibUsePolling = 1;
   SubModuleLink& l = *app_.link;
   PauseRecordingClock clock(500);
-  // A quick answer: the first poll comes without a pause, the next after pauses well below a tick.
-  gpib_.readyAfterPolls = 3;
-  gpib_.answers[7].push_back("OK");
-  l.TesterCommands = {"Q?"};
-  ASSERT_TRUE(Exchange(ChannelTesterGpib, clock));
-  EXPECT_EQ(gpib_.polls, 4);
-  ASSERT_EQ(clock.pausesUs.size(), 3u);
-  EXPECT_GT(clock.pausesUs[0], 0u);
-  EXPECT_LE(clock.pausesUs[0], 100u);
-  EXPECT_EQ(clock.pausesUs[1], 2 * clock.pausesUs[0]);
-  EXPECT_EQ(clock.pausesUs[2], 2 * clock.pausesUs[1]);
-  gpib_.polls = 0;
-  gpib_.readyAfterPolls = 0;
+  // An answer that is there is read without a pause.
   gpib_.answers[7].push_back("OK");
   l.TesterCommands = {"Q?"};
   ASSERT_TRUE(Exchange(ChannelTesterGpib, clock));
   EXPECT_EQ(gpib_.polls, 1);
-  EXPECT_EQ(clock.pausesUs.size(), 3u);  // an answer that is there is read without a pause
-  // An instrument that never has its message: the pause grows to 16 ms, so about one poll
-  // per 16 ms (62 in a second, and the few while it grows), not one per pass.
-  clock.pausesUs.clear();
-  gpib_.polls = 0;
-  gpib_.readyAfterPolls = 1000000;
-  l.TesterCommands = {"Q?"};
-  ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
-  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
-  EXPECT_LT(gpib_.polls, 80);
-  EXPECT_EQ(*std::max_element(clock.pausesUs.begin(), clock.pausesUs.end()), 16000u);
-  EXPECT_TRUE(std::is_sorted(clock.pausesUs.begin(), clock.pausesUs.end() - 1));  // the last one is cut to the time left
+  EXPECT_TRUE(clock.pausesUs.empty());
+
+  struct Case {
+    const char* name;
+    std::chrono::microseconds pollCost;
+    bool pollFails;
+    uint32_t shortestPauseUs;
+  };
+  const Case cases[] = {
+      {"a poll of next to no time still gets a pause", std::chrono::microseconds(0), false, 20},
+      {"a slow poll gets a pause as long", std::chrono::microseconds(3000), false, 3000},
+      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 16000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gpib_.polls = 0;
+    gpib_.readyAfterPolls = 1000000;
+    gpib_.pollCost = c.pollCost;
+    gpib_.pollFails = c.pollFails;
+    clock.pausesUs.clear();
+    const uint32_t start = clock.NowMs();
+    ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+    EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 100, clock));
+    EXPECT_EQ(clock.NowMs() - start, 100u);  // the whole time, not beyond
+    ASSERT_FALSE(clock.pausesUs.empty());
+    EXPECT_EQ(gpib_.polls, static_cast<int>(clock.pausesUs.size()));  // one poll before each pause
+    for (size_t i = 0; i + 1 < clock.pausesUs.size(); ++i) {
+      EXPECT_GE(clock.pausesUs[i], c.shortestPauseUs) << i;
+      EXPECT_LE(clock.pausesUs[i], 16000u) << i;
+    }
+  }
+  gpib_.pollCost = std::chrono::microseconds(0);
+  gpib_.pollFails = false;
   // A stop wakes the pause between two polls.
   clock.Interrupt();
   gpib_.polls = 0;
   EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
   EXPECT_EQ(gpib_.polls, 1);
+}
+
+// With the driver's answer wait the thread blocks in the driver for all the time that is left,
+// then polls. A wait that does not keep its word (fails, reports a message the poll does not
+// see, ends early) leaves the device to polls and pauses, never to a spin.
+TEST_F(ChannelsTest, TheDriversAnswerWaitBlocksForTheTimeLeft) {
+  app_.gpib = FakeGpibTableWithWait();
+  ConfigRecord& c = *app_.config;
+  c.gpibActive = 1;
+  c.gpibUsePolling = 1;
+  NameAuxPort(1, "GEN", true, -1);
+  NameAuxPort(2, "SA", true, -1);
+  channels_->OpenInstruments();
+  ASSERT_EQ(app_.runMode.load(), RunModeRunning);
+  const int tester = c.testerGpib.deviceHandle, gen = c.auxGpib[0].deviceHandle, sa = c.auxGpib[1].deviceHandle;
+  PauseRecordingClock clock(500);
+  auto answerIn5Ms = [&](int, int32_t) {
+    clock.Advance(5);
+    gpib_.readyAfterPolls = gpib_.polls;
+    return 0x100 | GpibRqs;
+  };
+  auto timeOut = [&](int, int32_t ms) {
+    clock.Advance(static_cast<uint32_t>(ms));
+    return 0x100 | GpibTimo;
+  };
+  auto fail = [](int, int32_t) { return GpibErr; };
+  auto reportOnly = [](int, int32_t) { return 0x100 | GpibRqs; };
+  auto endEarly = [](int, int32_t) { return 0x100 | GpibTimo; };
+  auto stop = [this](int, int32_t) {
+    app_.runMode = RunModeStopRequested;
+    return GpibErr;
+  };
+  constexpr int kNever = 1000000;  // polls before the message shows without the driver's wait
+  struct Case {
+    const char* name;
+    int channel;
+    int handle;
+    std::function<int(int, int32_t)> wait;
+    bool stopBefore;
+    int readyAfterPolls;
+    bool answered;
+    int waits;
+    int polls;
+    size_t pauses;
+    uint32_t elapsedMs;
+  };
+  const Case cases[] = {
+      {"tester: the answer comes in the wait", ChannelTesterGpib, tester, answerIn5Ms, false, kNever, true, 1, 1, 0, 5},
+      {"AUX1: the same", ChannelAux1, gen, answerIn5Ms, false, kNever, true, 1, 1, 0, 5},
+      {"AUX2: the same", ChannelAux2, sa, answerIn5Ms, false, kNever, true, 1, 1, 0, 5},
+      {"no answer: one wait to the time-out", ChannelTesterGpib, tester, timeOut, false, kNever, false, 1, 0, 0, 1000},
+      {"a stop aborts the wait", ChannelAux1, gen, stop, false, kNever, false, 1, 0, 0, 0},
+      {"a stop before the wait: no wait", ChannelTesterGpib, tester, timeOut, true, kNever, false, 0, 0, 0, 0},
+      {"a failed wait: polled", ChannelTesterGpib, tester, fail, false, 3, true, 1, 4, 3, 3},
+      {"a message the poll does not see: polled", ChannelAux2, sa, reportOnly, false, 3, true, 1, 4, 3, 3},
+      {"a wait that ends early: polled", ChannelTesterGpib, tester, endEarly, false, 3, true, 1, 4, 3, 3},
+  };
+  SubModuleLink& l = *app_.link;
+  l.Aux1DeviceName = "GEN";
+  l.Aux2DeviceName = "SA";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    app_.runMode = RunModeRunning;
+    *seqtest::FakeChannels::ListOf(l, k.channel) = {"Q?"};
+    ASSERT_TRUE(channels_->SendCommands(k.channel));
+    seqtest::FakeChannels::ListOf(l, k.channel)->clear();
+    gpib_.polls = 0;
+    gpib_.readyAfterPolls = k.readyAfterPolls;
+    gpib_.wait = k.wait;
+    gpib_.waits.clear();
+    clock.pausesUs.clear();
+    if (k.stopBefore) app_.runMode = RunModeStopRequested;
+    const uint32_t start = clock.NowMs();
+    EXPECT_EQ(channels_->WaitAnswer(k.channel, 1000, clock), k.answered);
+    EXPECT_EQ(gpib_.waits.size(), static_cast<size_t>(k.waits));
+    if (k.waits > 0) {
+      EXPECT_EQ(gpib_.waits[0], kav::Format("wait %d 1000", k.handle));
+    }
+    EXPECT_EQ(gpib_.polls, k.polls);
+    EXPECT_EQ(clock.pausesUs.size(), k.pauses);
+    EXPECT_EQ(clock.NowMs() - start, k.elapsedMs);
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ChannelsTest, TheDriversWaitIsUsedOnlyWithItsAbort) {
+  app_.gpib = FakeGpibTableWithWait();
+  app_.gpib.AbortWait = nullptr;
+  app_.config->gpibActive = 1;
+  app_.config->gpibUsePolling = 1;
+  channels_->OpenInstruments();
+  gpib_.readyAfterPolls = 2;
+  PauseRecordingClock clock(500);
+  app_.link->TesterCommands = {"Q?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+  EXPECT_TRUE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
+  EXPECT_TRUE(gpib_.waits.empty());
+  EXPECT_EQ(clock.pausesUs.size(), 2u);
+}
+
+TEST_F(ChannelsTest, AStopFromAnotherThreadAbortsTheWaitInTheDriver) {
+  app_.gpib = FakeGpibTableWithWait();
+  app_.config->gpibActive = 1;
+  app_.config->gpibUsePolling = 1;
+  channels_->OpenInstruments();
+  const int handle = app_.config->testerGpib.deviceHandle;
+  // While nothing waits, a stop has nothing to abort.
+  channels_->AbortWait();
+  EXPECT_TRUE(gpib_.aborts.empty());
+
+  bool waiting = false;
+  gpib_.readyAfterPolls = 1000000;
+  gpib_.wait = [&](int, int32_t) {
+    std::unique_lock<std::mutex> lock(gpib_.abortMutex);
+    waiting = true;
+    gpib_.aborted.notify_all();
+    // Blocks as the driver does, until its abort (or, should that never come, the time-out).
+    const bool abortCame =
+        gpib_.aborted.wait_for(lock, std::chrono::seconds(60), [&] { return !gpib_.aborts.empty(); });
+    return abortCame ? GpibErr : 0x100 | GpibTimo;
+  };
+  app_.link->TesterCommands = {"Q?"};
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+  bool complete = true;
+  std::thread waiter([&] { complete = channels_->WaitAnswer(ChannelTesterGpib, 60000, clock_); });
+  {
+    std::unique_lock<std::mutex> lock(gpib_.abortMutex);
+    gpib_.aborted.wait(lock, [&] { return waiting; });
+  }
+  app_.runMode = RunModeStopRequested;
+  channels_->AbortWait();
+  waiter.join();
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(gpib_.aborts, std::vector<int>{handle});
+  EXPECT_EQ(gpib_.waits, std::vector<std::string>{kav::Format("wait %d 60000", handle)});
 }
 
 TEST(ChannelsClock, SystemClockWaitsBelowATickAndAnInterruptEndsAWait) {
@@ -571,6 +776,7 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   ConfigRecord& c = *app_.config;
   c.debugLog = 1;
   c.gpibActive = 1;
+  NameAuxPort(1, "GEN", true, -1);
   channels_->OpenInstruments();
   ASSERT_TRUE(channels_->TrafficLogOpen());
   const int handle = c.testerGpib.deviceHandle;
@@ -590,8 +796,15 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   l.StepNumber = 1;
   l.TesterCommands = {"AUTH " + kav::MarkSecret("s3cret"), "KEY?"};
   ASSERT_TRUE(Exchange(ChannelTesterGpib, clock_));
-  channels_->SetCounter(nullptr, 0);  // no counter: empty stamps
+  l.TesterCommands.clear();
   l.StepNumber = 2;
+  l.Aux1DeviceName = "GEN";
+  l.Aux1Commands = {"FREQ?"};
+  gpib_.answers[c.auxGpib[0].deviceHandle] = {"1E9\n"};
+  ASSERT_TRUE(Exchange(ChannelAux1, clock_));
+  l.Aux1Commands.clear();
+  channels_->SetCounter(nullptr, 0);  // no counter: empty stamps
+  l.StepNumber = 3;
   l.TesterCommands = {"X"};
   EXPECT_FALSE(channels_->SendCommands(ChannelTesterGpib));
   channels_->CloseInstruments();
@@ -602,7 +815,9 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
             "001:02:03.100.0             - 2 (1) GPIB  - Dorn:  >> AUTH ****\n"
             "001:02:03.100.0             - 2 (1) GPIB  - Dorn:  >> KEY?\n"
             "001:02:03.100.0 (     0.00) - 2 (1) GPIB  - Dorn:  << OK\n"
-            " - 2 (2) GPIB  - Dorn:  >> X\n");
+            "001:02:03.100.0             - 2 (2) GPIB  - AUX1: >> FREQ?\n"
+            "001:02:03.100.0 (     0.00) - 2 (2) GPIB  - AUX1: << 1E9\n\n"
+            " - 2 (3) GPIB  - Dorn:  >> X\n");
   EXPECT_EQ(Writes()[1], kav::Format("ibwrt %d AUTH s3cret", handle));
   // The next run replaces the log.
   channels_->OpenInstruments();
@@ -1010,6 +1225,61 @@ TEST_F(ChannelsEngineTest, DemoRunListsEveryCommandInOrder) {
   EXPECT_EQ(trace, "Init0|demo *RST|demo *IDN?|=demo Init0:0|A0|demo FREQ 1GHZ|=demo A0:0|invalidate|");
   EXPECT_TRUE(gpib_.calls.empty());
 }
+
+// The auxiliary channels wait up to the time-out of port 1 (AUX1) or port 2 (AUX2), whatever
+// port the device name selects; an answer there at exactly the time-out is in time, one a
+// millisecond later is not. A time-out jumps to the test end, which ends the run here (no
+// test end item), so that every case ends its run.
+struct AuxTimeoutCase {
+  const char* name;
+  int channel;
+  int devicePort;  // the port whose name the item gives
+  uint16_t port1Sec;
+  uint16_t port2Sec;
+  uint32_t answerAfterMs;
+  bool inTime;
+};
+
+class ChannelsEngineAuxTimeout : public ChannelsEngineTest, public ::testing::WithParamInterface<AuxTimeoutCase> {};
+
+TEST_P(ChannelsEngineAuxTimeout, AnswerAgainstTheTimeOutOfPortOneOrTwo) {
+  const AuxTimeoutCase& c = GetParam();
+  Define({"Init", "A", "B"});
+  ConfigRecord& config = *app_.config;
+  config.jumpToEndOfTest = 1;
+  for (GpibDeviceConfig& port : config.auxGpib) port.timeoutSec = 9;
+  config.auxGpib[0].timeoutSec = c.port1Sec;
+  config.auxGpib[1].timeoutSec = c.port2Sec;
+  GpibDeviceConfig& device = config.auxGpib[c.devicePort - 1];
+  kav::CopyText(device.deviceName, sizeof device.deviceName, "GEN");
+  device.enabled = 1;
+  device.deviceHandle = 31;
+  const bool aux1 = c.channel == ChannelAux1;
+  seqtest::Exec step;
+  (aux1 ? step.aux1 : step.aux2) = {"POW?"};
+  (aux1 ? step.aux1Name : step.aux2Name) = "GEN";
+  Item("A").execs = {step};
+  gpib_.clock = clock_;
+  gpib_.readyAfterMs = c.answerAfterMs;
+  gpib_.answers[31].push_back("-10.0");
+  RunToEnd();
+  EXPECT_EQ(Join2(ItemTrace()), c.inTime ? "Init0 =Init0:0 A0 =A0:0 B0 =B0:0" : "Init0 =Init0:0 A0");
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(Writes(), std::vector<std::string>{"ibwrt 31 POW?"});
+}
+
+const AuxTimeoutCase kAuxTimeoutCases[] = {
+    {"Aux1AnswerAtItsTimeOut", ChannelAux1, 1, 2, 5, 2000, true},
+    {"Aux1AnswerAMillisecondLate", ChannelAux1, 1, 2, 5, 2001, false},
+    {"Aux2AnswerAtPort2sTimeOutBeyondPort1s", ChannelAux2, 2, 1, 3, 3000, true},
+    {"Aux2AnswerAMillisecondLateWithinPort1s", ChannelAux2, 2, 5, 3, 3001, false},
+    {"Aux2OnPort4TakesPort2sTimeOut", ChannelAux2, 4, 1, 3, 3000, true},
+    {"Aux1OnPort4AMillisecondLate", ChannelAux1, 4, 2, 5, 2001, false},
+    {"NoTimeAtAllTakesAnAnswerThatIsThere", ChannelAux1, 1, 0, 5, 0, true},
+    {"NoTimeAtAllAMillisecondLate", ChannelAux2, 2, 5, 0, 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(ChannelsTable, ChannelsEngineAuxTimeout, ::testing::ValuesIn(kAuxTimeoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelsEngineTest, AuxTimeoutPausesWithItsMessageAndResumeRepeatsTheStep) {
   Define({"Init", "A"});

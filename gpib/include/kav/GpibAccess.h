@@ -1,4 +1,4 @@
-// The sixteen entry points GpibAccess.so exports, with the types of kav/GpibApi.h.
+// The entry points GpibAccess.so exports (the sixteen and the answer wait), with the types of kav/GpibApi.h.
 #pragma once
 #include <cstdint>
 #include "kav/GpibApi.h"
@@ -26,4 +26,12 @@ KAV_GPIB_EXPORT int GPIB_FindLstn(int board, const uint16_t* tryList, uint16_t* 
 KAV_GPIB_EXPORT int GPIB_ibsta();
 KAV_GPIB_EXPORT int32_t GPIB_ibcntl();
 KAV_GPIB_EXPORT int GPIB_ibln(int descriptor, int primary, int secondary, int16_t* listening);
+
+// The answer wait, for a caller that would otherwise serial-poll for bit 0x10: blocks until
+// the device has a message (status GpibRqs), `timeoutMs` passed (GpibTimo, no error) or
+// GPIB_AbortWait was called for the descriptor from any thread (GpibErr, error 6). An abort
+// while no wait is blocked ends the next wait on that descriptor, so none is lost. A driver
+// that cannot wait fails the call (GpibErr); the caller then polls.
+KAV_GPIB_EXPORT int GPIB_WaitMessage(int descriptor, int32_t timeoutMs);
+KAV_GPIB_EXPORT int GPIB_AbortWait(int descriptor);
 }

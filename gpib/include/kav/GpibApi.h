@@ -1,9 +1,9 @@
-// The sixteen GPIB_ entry points a GPIB access library exports, with the driver's status-word conventions.
+// The GPIB_ entry points of an access library, the sixteen and the optional answer wait, with the status-word bits.
 #pragma once
 #include <cstdint>
 
-// Status word bits the callers test.
-enum : int { GpibErr = 0x8000, GpibTimo = 0x4000, GpibEnd = 0x2000 };
+// Status word bits the callers test. GpibRqs: the device has a message for the controller.
+enum : int { GpibErr = 0x8000, GpibTimo = 0x4000, GpibEnd = 0x2000, GpibRqs = 0x0800 };
 
 // The trailing `interfaceName` of SendIFC, SetRWLS and ibdev is the setting
 // "SICL Interface Name"; the standard access library ignores it.
@@ -25,6 +25,10 @@ using GPIB_FindLstn_Fn = int (*)(int board, const uint16_t* tryList, uint16_t* r
 using GPIB_ibsta_Fn = int (*)();
 using GPIB_ibcntl_Fn = int32_t (*)();
 using GPIB_ibln_Fn = int (*)(int descriptor, int primary, int secondary, int16_t* listening);
+
+// The optional answer wait (kav/GpibAccess.h).
+using GPIB_WaitMessage_Fn = int (*)(int descriptor, int32_t timeoutMs);
+using GPIB_AbortWait_Fn = int (*)(int descriptor);
 }
 
 namespace kav {
@@ -47,6 +51,9 @@ struct GpibFunctions {
   GPIB_ibsta_Fn ibsta = nullptr;
   GPIB_ibcntl_Fn ibcntl = nullptr;
   GPIB_ibln_Fn ibln = nullptr;
+  // Optional (kGpibWaitEntryNames): without them the devices are serial-polled with pauses.
+  GPIB_WaitMessage_Fn WaitMessage = nullptr;
+  GPIB_AbortWait_Fn AbortWait = nullptr;
 };
 
 // The names in the order they are resolved.
@@ -54,5 +61,8 @@ constexpr const char* kGpibEntryNames[16] = {
     "GPIB_SendIFC", "GPIB_SetRWLS", "GPIB_ibdev", "GPIB_ThreadIbsta", "GPIB_ThreadIberr", "GPIB_ThreadIbcntl",
     "GPIB_ibconfig", "GPIB_ibonl", "GPIB_ibrsp", "GPIB_ibrd", "GPIB_ibwrt", "GPIB_ibask",
     "GPIB_FindLstn", "GPIB_ibsta", "GPIB_ibcntl", "GPIB_ibln"};
+
+// The optional entry points: the binding does not fail without them.
+constexpr const char* kGpibWaitEntryNames[2] = {"GPIB_WaitMessage", "GPIB_AbortWait"};
 
 }  // namespace kav

@@ -24,6 +24,11 @@ int ThreadIbsta(void);
 int ThreadIberr(void);
 int ThreadIbcnt(void);
 long ThreadIbcntl(void);
+
+// Not of the common API: the answer wait that GPIB_WaitMessage and GPIB_AbortWait forward
+// to (kav/GpibAccess.h). Our stand-in offers it; with a driver that lacks it the program polls.
+int WaitMessage(int ud, int timeoutMs);
+int AbortWait(int ud);
 }
 
 namespace kav::gpib {

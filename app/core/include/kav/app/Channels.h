@@ -1,5 +1,6 @@
 // The instrument channels of a run: commands out, answers in, time stamps and the traffic log, the engine's clock.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "kav/GpibApi.h"
 #include "kav/SerialPort.h"
 #include "kav/app/KavroApp.h"
 
@@ -108,15 +110,15 @@ public:
   virtual bool SendCommands(int channel) = 0;
   virtual void ArmAnswerWait(int channel) = 0;
   // Waits at most `maxWaitMs` for the answer; true when it is complete (or its reading has
-  // failed, which StoreAnswers then reports). Returns early, false, when the clock is
-  // interrupted, so that the engine sees a stop at once.
+  // failed, which StoreAnswers then reports) before that time has passed. Returns early,
+  // false, on a stop (the clock's interrupt and AbortWait), so that the engine sees it at once.
   virtual bool WaitAnswer(int channel, uint32_t maxWaitMs, EngineClock& clock) = 0;
   virtual void ReadAnswer(int channel) = 0;
   // Appends the answer to the channel's answer list; false after a read error (a pause was
   // requested and the channel's message shown).
   virtual bool StoreAnswers(int channel) = 0;
   virtual void ShowTimeoutMessage(int channel) = 0;
-  // Any thread, after a stop request: wakes a port operation that is blocked.
+  // Any thread, after a stop request: wakes a port operation or an answer wait that is blocked.
   virtual void AbortWait() = 0;
 };
 
@@ -148,6 +150,14 @@ public:
   bool TrafficLogOpen() const { return log_ != nullptr; }
 
 private:
+  // The access library's answer wait where it offers one (with its abort); otherwise none.
+  void BindAnswerWait();
+  // Serial-polls a GPIB device until it has its message: true then, false once `maxWaitMs`
+  // have passed or a stop came. Between two polls it blocks in the driver's answer wait, or
+  // else pauses about as long as a poll takes.
+  bool WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineClock& clock);
+  // One answer wait in the driver, which AbortWait can end from another thread.
+  int WaitInDriver(int handle, uint32_t ms);
   bool SendOne(int channel, const std::string& command);
   bool WriteSerial(kav::SerialPort& port, std::string_view bytes, int timeoutSec, int channel);
   bool SelectAuxPort(int channel, int& port);
@@ -164,6 +174,11 @@ private:
   kav::SerialPort& PortOf(int channel);
 
   CKavroApp& app_;
+  // Bound when the instruments are opened; the abort is called from other threads.
+  GPIB_WaitMessage_Fn waitMessage_ = nullptr;
+  std::atomic<GPIB_AbortWait_Fn> abortWait_{nullptr};
+  // The GPIB device whose answer the sequencer thread waits for in the driver, else -1.
+  std::atomic<int> waitingHandle_{-1};
   kav::SerialPort testerPort_;
   kav::SerialPort auxPort_;
   std::FILE* log_ = nullptr;
