@@ -44,9 +44,9 @@ constexpr std::string_view kTableOpen =
     "   <col align=\"center\" width=\"190\">\n"
     "  </colgroup>\n";
 
-// The document type. A public identifier is required; this one (without a system
-// identifier) keeps browsers in the same compatibility mode as the bare form did.
-constexpr std::string_view kDocType = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n";
+// The document type of HTML as browsers parse it today: any older form is a parse error
+// to them.
+constexpr std::string_view kDocType = "<!DOCTYPE html>\n";
 
 // Report texts (instrument answers, operator entries) become page text, never markup;
 // control bytes other than TAB, CR and LF, which no HTML page may hold, are dropped.
@@ -173,7 +173,9 @@ std::string ExportHTML::BuildPage() const {
   for (uint32_t i = 1; i < rows_->Size(); ++i) {
     const kav::ReportRow& r = (*rows_)[i];
     if (r[Col::Text].empty()) {
-      if ((*rows_)[i - 1][Col::Text].empty()) page += "<br>\n";
+      // Between the rows of a table a line break has no place (browsers move it out in
+      // front of the table): an empty line there is left out.
+      if (!tableOpen && (*rows_)[i - 1][Col::Text].empty()) page += "<br>\n";
       continue;
     }
     if (r.kind == kKindHeaderEntry || r.kind == kKindTestSet) {

@@ -16,7 +16,7 @@ constexpr unsigned char kPass = 1, kMeasured = 1;
 
 // The fixed head of the page up to and including the opened body.
 const std::string kHead =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html>\r\n<head>\r\n"
+    "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n"
     "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"
     "  <meta name=\"Messbericht\" content=\"kavro\">\r\n"
     "  <meta name=\"Author\" content=\"kavro\">\r\n"
@@ -88,6 +88,22 @@ TEST_F(HtmlReportTest, HeaderEntriesThenTablesBetweenPlainLines) {
       TableRow("Audio", "---", "---", "---", "---", "---") + "\r\n</TABLE>\r\n<br>\r\n<I>Block 2</I><br>\r\n" +
       kTableOpen + TableRow("Slots", "1", "4", "2", "---", "Passed") + "\r\n</table>\r\n<br>\r\n" + kEnd;
   EXPECT_EQ(page, expected);
+}
+
+// An item's blank lines between its results fall inside a table, where a line break would
+// be moved out in front of the table by any browser: they are left out there.
+TEST_F(HtmlReportTest, EmptyLinesBetweenTableRowsAreLeftOut) {
+  const std::string page = Page(0, [](ExportHTML& e) {
+    e.ShowTestName(3, "Power", nullptr, nullptr);
+    e.ShowResult(3, 1.0, 2.0, 1.5, "dBm", kPass, kMeasured);
+    e.ShowTestName(7, "Audio", nullptr, nullptr);  // rows 4 to 6 empty
+    e.ShowTestSetHeader(8, "Block");
+    e.ShowTestSetHeader(11, "After");  // rows 9 and 10 empty, outside a table
+  });
+  EXPECT_EQ(page, kHead + kTitle + "<br>\r\n" /* rows 1, 2 */ + kTableOpen +
+                      TableRow("Power", "1.00", "2.00", "1.50", "dBm", "Passed") +
+                      TableRow("Audio", "---", "---", "---", "---", "---") +
+                      "\r\n</TABLE>\r\n<br>\r\n<I>Block</I><br>\r\n<br>\r\n<I>After</I><br>\r\n" + kEnd);
 }
 
 TEST_F(HtmlReportTest, VerdictOnlyShowsDashes) {

@@ -8,18 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <string>
 
 #include "kav/Bitmap.h"
@@ -31,6 +28,7 @@
 #include "kav/qt/DialogRenderer.h"
 #include "kav/qt/QtDialogHost.h"
 #include "kav/qt/QtText.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace kav::ui {
 
@@ -40,29 +38,20 @@ constexpr int kCaptionPFIndicator = 31938;  // "P/F Indicator Settings"
 constexpr int kTextPassed = 31939;
 constexpr int kTextFailed = 31940;
 
-// A picture file as the control shows it: read by the system's checked reader and
-// stretched to `size`; null when the file cannot be read.
-QPixmap PictureOfFile(const std::string& path, QSize size) {
-  kav::Bitmap bitmap;
-  if (path.empty() || !kav::LoadBmpFile(path, bitmap) || !bitmap.Valid()) return QPixmap();
+// A picture as the control shows it: stretched to `size`.
+QPixmap PictureOf(const kav::Bitmap& bitmap, QSize size) {
+  if (!bitmap.Valid() || bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height))
+    return QPixmap();
   const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
                      static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
   return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-// The program's own header picture, shown while no picture file is chosen.
-QPixmap BuiltInHeaderPicture(QSize size) {
-  QPixmap pixmap(size);
-  pixmap.fill(QColor(240, 240, 240));
-  QPainter painter(&pixmap);
-  painter.setPen(QColor(96, 96, 96));
-  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
-  QFont font = painter.font();
-  font.setBold(true);
-  font.setPixelSize(std::max(8, size.height() / 2));
-  painter.setFont(font);
-  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("Kavro"));
-  return pixmap;
+// A picture file read by the system's checked reader; null when it cannot be read.
+QPixmap PictureOfFile(const std::string& path, QSize size) {
+  kav::Bitmap bitmap;
+  if (path.empty() || !kav::LoadBmpFile(path, bitmap)) return QPixmap();
+  return PictureOf(bitmap, size);
 }
 
 QWidget* ParentOr(QWidget* parent) {
@@ -86,8 +75,9 @@ void QtReportDialogUi::HeaderPreviewChanged() {
   if (preview_.isNull() || dialog_ == nullptr || session_ == nullptr) return;
   const QSize inner(kPreviewWidth - 4, kPreviewHeight - 4);
   const std::string file = dialog_->PreviewFile(*session_);
-  // A file that cannot be read leaves the picture empty; no file shows the built-in one.
-  const QPixmap pixmap = file.empty() ? BuiltInHeaderPicture(inner) : PictureOfFile(file, inner);
+  // A file that cannot be read leaves the picture empty; no file shows the report's own
+  // header picture.
+  const QPixmap pixmap = file.empty() ? PictureOf(BuiltInHeaderBitmap(), inner) : PictureOfFile(file, inner);
   if (pixmap.isNull()) {
     preview_->clear();
   } else {

@@ -14,6 +14,7 @@
 #include "kav/Ini.h"
 #include "kav/Numbers.h"
 #include "kav/app/AppStrings.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace kav::ui {
 
@@ -281,10 +282,12 @@ ReportSettingsDialog::ReportSettingsDialog(const ConfigRecord& config, bool rest
   m.Group(-1, IDS_HEADER_GROUP, "Header");
   kav::dlg::Control& preview = m.Picture(IDC_HEADER_PREVIEW, 0);
   preview.enabled = unlocked;
+  // Without a file the preview shows the header picture the report draws then.
   preview.image = [this](const DialogSession& s) {
-    kav::Bitmap bitmap;
     const std::string file = PreviewFile(s);
-    if (!file.empty() && !kav::LoadBmpFile(file, bitmap)) bitmap = kav::Bitmap{};
+    if (file.empty()) return BuiltInHeaderBitmap();
+    kav::Bitmap bitmap;
+    if (!kav::LoadBmpFile(file, bitmap)) bitmap = kav::Bitmap{};
     return bitmap;
   };
   kav::dlg::Control& user = check(m, IDC_USER_BITMAP, IDS_USER_BITMAP, offsetof(ReportSettingsValues, userBitmap),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -81,9 +82,33 @@ std::string Text(int id, const char* fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
-void DrawCentred(ReportSurface& dc, int a, int b, int y, const std::string& text) {
+// A column heading centred between its rules at a and b, in `font` (selected on entry and
+// again on return). A heading wider than its column, as some translations are in the bold
+// heading font, would run over the rule into its neighbour: it is drawn in the largest
+// smaller size of that font that leaves it `margin` clear of both rules.
+void DrawHeading(ReportSurface& dc, const ReportFont* font, int a, int b, int margin, int y, const std::string& text) {
+  const int room = b - a - 2 * margin;
   const int width = dc.GetTextExtent(text).cx;
-  dc.TextOut(a + (b - a - width) / 2, y, text);
+  if (font == nullptr || width <= room || room <= 0) {
+    dc.TextOut(a + (b - a - width) / 2, y, text);
+    return;
+  }
+  ReportFont smaller = *font;
+  const int sign = font->height < 0 ? -1 : 1;
+  // Sizes are whole units and widths do not scale exactly: start from the proportional
+  // size and step down until the heading fits.
+  const int64_t asked = std::abs(static_cast<int64_t>(font->height));
+  int size = static_cast<int>(std::clamp<int64_t>(asked * room / width, 1, std::numeric_limits<int>::max()));
+  int fitted = width;
+  for (;;) {
+    smaller.height = sign * size;
+    dc.SelectFont(&smaller);
+    fitted = dc.GetTextExtent(text).cx;
+    if (fitted <= room || size == 1) break;
+    --size;
+  }
+  dc.TextOut(a + (b - a - fitted) / 2, y, text);
+  dc.SelectFont(font);
 }
 
 void DrawLine(ReportSurface& dc, int x1, int y1, int x2, int y2) {
@@ -938,14 +963,17 @@ void ReportLayout::DrawRowHeader() {
   const int y = c.CurrentLine * c.LineHeight;
   const ReportFont* old = dc->SelectFont(c.Fonts[4]);
   const int* x = c.ResultColumnX;
-  DrawCentred(*dc, c.HeaderNameX, x[0], y, Text(kStrTestNameHeading, "Test Name and Condition"));
+  const auto heading = [&](int a, int b, const std::string& text) {
+    DrawHeading(*dc, c.Fonts[4], a, b, std::max(1, c.LineOffset / 4), y, text);
+  };
+  heading(c.HeaderNameX, x[0], Text(kStrTestNameHeading, "Test Name and Condition"));
   if (limits) {
-    DrawCentred(*dc, x[0], x[1], y, Text(kStrLowerLimit, "Lower Limit"));
-    DrawCentred(*dc, x[1], x[2], y, Text(kStrUpperLimit, "Upper Limit"));
+    heading(x[0], x[1], Text(kStrLowerLimit, "Lower Limit"));
+    heading(x[1], x[2], Text(kStrUpperLimit, "Upper Limit"));
   }
-  DrawCentred(*dc, x[2], x[3], y,
-              (viewMode & ViewVerdictsOnly) ? Text(kStrResult, "Result") : Text(kStrMeasuredValue, "Measured Value"));
-  DrawCentred(*dc, x[3], x[4], y, Text(kStrPassFail, "P/F"));
+  heading(x[2], x[3],
+          (viewMode & ViewVerdictsOnly) ? Text(kStrResult, "Result") : Text(kStrMeasuredValue, "Measured Value"));
+  heading(x[3], x[4], Text(kStrPassFail, "P/F"));
   ++c.CurrentLine;
   const int top = y - c.LineOffset;
   const int bottom = c.CurrentLine * c.LineHeight - c.LineOffset;

@@ -1,4 +1,4 @@
-// Tests of the report view widget offscreen: the report painted into images, zoom, scrolling, printing to PDF, printing without a printer, repaint requests from other threads.
+// Tests of the report view widget offscreen: the report painted into images, zoom, scrolling, printing to PDF, printing without a printer, repaint requests from other threads, a real report's texts kept apart in English and German.
 #include "kav/ui/KavroView.h"
 
 #include <unistd.h>
@@ -8,8 +8,10 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScrollBar>
@@ -27,12 +29,15 @@
 #include <thread>
 #include <vector>
 
+#include "ItemHarness.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
 #include "kav/TestItems.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/qt/QtReportSurface.h"
+#include "kav/qt/QtText.h"
 
 namespace reportview_test {
 
@@ -383,5 +388,160 @@ TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {
   deadline.stop();
   EXPECT_GE(previewPages, 3);
 }
+
+// ---- A real report: the item libraries run in demo mode, drawn in English and in German
+
+// Draws on a Qt surface and notes the box of every text and every picture. A text's box
+// is its cell, at most one report line high: the larger fonts of the title and of the
+// "Result:" and "Annex:" labels are taller than a line and reach into the next one by
+// the report's own layout.
+class BoxRecorder : public kav::ReportSurface {
+public:
+  struct Box {
+    QRect rect;
+    std::string what;
+  };
+  BoxRecorder(QPainter& painter, const ReportCanvas& canvas) : surface_(painter), canvas_(canvas) {}
+
+  const kav::ReportFont* SelectFont(const kav::ReportFont* font) override { return surface_.SelectFont(font); }
+  kav::Color SetTextColor(kav::Color color) override { return surface_.SetTextColor(color); }
+  kav::Color SetBkColor(kav::Color color) override { return surface_.SetBkColor(color); }
+  kav::Color GetBkColor() const override { return surface_.GetBkColor(); }
+  kav::Pen SelectPen(const kav::Pen& pen) override { return surface_.SelectPen(pen); }
+  kav::Size GetTextExtent(std::string_view text) override { return surface_.GetTextExtent(text); }
+  void MoveTo(int x, int y) override { surface_.MoveTo(x, y); }
+  void LineTo(int x, int y) override { surface_.LineTo(x, y); }
+  void Rectangle(int l, int t, int r, int b, kav::Color fill) override { surface_.Rectangle(l, t, r, b, fill); }
+  void FillSolidRect(int l, int t, int w, int h, kav::Color color) override { surface_.FillSolidRect(l, t, w, h, color); }
+
+  void TextOut(int x, int y, std::string_view text) override {
+    surface_.TextOut(x, y, text);
+    if (kav::ToQString(text).trimmed().isEmpty()) return;
+    const kav::Size cell = surface_.GetTextExtent(text);
+    texts.push_back({QRect(x, y, cell.cx, std::min(cell.cy, canvas_.LineHeight)), std::string(text)});
+  }
+  void StretchBitmap(const kav::Bitmap& bitmap, int x, int y, int width, int height) override {
+    surface_.StretchBitmap(bitmap, x, y, width, height);
+    pictures.push_back({QRect(x, y, width, height), kav::Format("picture %dx%d", bitmap.width, bitmap.height)});
+  }
+
+  std::vector<Box> texts, pictures;
+
+private:
+  kav::QtReportSurface surface_;
+  const ReportCanvas& canvas_;
+};
+
+class RealReportTest : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    kav::SetLanguage(GetParam());
+    ASSERT_TRUE(dir.isValid());
+    app.config->programDir = dir.path().toStdString();
+    app.document = std::make_unique<CKavroDoc>();
+    // A call, a handover, a slot change and a channel scan with its annex graph, between
+    // the report header and the summary.
+    const char* libraries[] = {"StartupInit", "GsmConnect", "GsmHandoff", "GsmSlotReconfig", "BandScan",
+                               "TimeMark",    "EndOfTest"};
+    kav::test::SequenceHarness run;
+    run.SetDemo(true);
+    for (const char* library : libraries) {
+      std::string error;
+      auto loaded = kav::test::LoadedItem::Load(kav::Format("%s/%s.so", KAV_BIN_DIR, library), &error);
+      ASSERT_NE(loaded, nullptr) << error;
+      run.Add(*loaded, loaded->DefaultParams());
+      items.push_back(std::move(loaded));
+    }
+    run.Link().SequenceName = "Demo";
+    ASSERT_TRUE(run.Run()) << run.Errors().front();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string name = items[i]->Name();
+      app.loadedItems.push_back(items[i]->Item());
+      app.itemNames.push_back(name);
+      app.document->idents.push_back(name);
+      app.document->paramBlocks.push_back(run.Params(static_cast<int>(i)));
+      app.document->measBlocks.push_back(run.Meas(static_cast<int>(i)));
+    }
+  }
+  void TearDown() override { kav::SetLanguage(kav::LangEnglish); }
+  ReportCanvas& Canvas() { return app.link->Canvas; }
+
+  // Every text lies within the table's width and the page's height, and no text touches
+  // another or a picture.
+  void ExpectApart(const BoxRecorder& drawn, int bottom, const std::string& where) {
+    const ReportCanvas& c = Canvas();
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+      const BoxRecorder::Box& a = drawn.texts[i];
+      SCOPED_TRACE(where + ": \"" + a.what + "\"");
+      EXPECT_GE(a.rect.left(), c.HeaderNameX);
+      EXPECT_LE(a.rect.left() + a.rect.width(), c.ResultColumnX[4]) << "over the table's right edge";
+      EXPECT_GE(a.rect.top(), 0);
+      EXPECT_LE(a.rect.bottom(), bottom) << "off the page";
+      for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+        EXPECT_FALSE(a.rect.intersects(drawn.texts[j].rect)) << "runs into \"" << drawn.texts[j].what << "\"";
+      for (const BoxRecorder::Box& picture : drawn.pictures)
+        EXPECT_FALSE(a.rect.intersects(picture.rect)) << "under the " << picture.what;
+    }
+  }
+
+  QTemporaryDir dir;
+  CKavroApp app;
+  std::vector<std::unique_ptr<kav::test::LoadedItem>> items;
+};
+
+TEST_P(RealReportTest, TextsStayApartOnScreen) {
+  CKavroView view(app);
+  kav::ui::ReportLayout& layout = view.Layout();
+  for (const int zoom : {100, 75, 133, 200}) {
+    SCOPED_TRACE(kav::Format("zoom %d", zoom));
+    layout.zoomPercent = zoom;
+    // A window as large as the report, so that every part is drawn.
+    kav::MeasuringSurface measuring;
+    layout.Paint(measuring, kav::ui::DeviceMetrics{96, 96, 100000, 1000000, false});
+    const QSize size(Canvas().ZoomedPageWidth, layout.documentHeight);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    BoxRecorder drawn(painter, Canvas());
+    ASSERT_TRUE(layout.Paint(drawn, kav::ui::DeviceMetrics{96, 96, size.width(), size.height(), false}));
+    painter.end();
+    ASSERT_EQ(layout.vScrollOffset, 0);
+    EXPECT_GT(drawn.texts.size(), 60u);
+    ExpectApart(drawn, layout.documentHeight, "screen");
+  }
+}
+
+TEST_P(RealReportTest, TextsStayApartOnPrintedPages) {
+  CKavroView view(app);
+  kav::ui::ReportLayout& layout = view.Layout();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("report.pdf"));
+  QPainter painter;
+  ASSERT_TRUE(painter.begin(&printer));
+  const kav::ui::DeviceMetrics device{printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
+                                      true};
+  int pages = 0;
+  {
+    BoxRecorder laidOut(painter, Canvas());
+    pages = layout.BeginPrinting(laidOut, device);
+  }
+  ASSERT_GE(pages, 1);
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) {
+      ASSERT_TRUE(printer.newPage());
+    }
+    BoxRecorder drawn(painter, Canvas());
+    layout.PrintPage(drawn, device, page, pages);
+    EXPECT_GT(drawn.texts.size(), 10u);
+    ExpectApart(drawn, printer.height(), kav::Format("page %d", page));
+  }
+  painter.end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RealReportTest, ::testing::Values(kav::LangEnglish, kav::LangGerman),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == kav::LangGerman ? "German" : "English");
+                         });
 
 }  // namespace reportview_test

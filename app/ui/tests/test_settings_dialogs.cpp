@@ -5,8 +5,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
@@ -32,6 +35,7 @@
 #include "kav/qt/QtDialogHost.h"
 #include "kav/ui/PortDialogsQt.h"
 #include "kav/ui/ReportDialogsQt.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace {
 
@@ -182,8 +186,18 @@ TEST_F(SettingsDialogsTest, ReportSettingsShowTheBuiltInPreviewAndStoreTheOperat
   WhenShown("136", [](QWidget* dialog) {
     auto* preview = Child<QLabel>(dialog, IDC_HEADER_PREVIEW);
     ASSERT_NE(preview, nullptr);
-    EXPECT_FALSE(preview->pixmap().isNull()) << "the built-in picture";
-    EXPECT_EQ(preview->pixmap().size(), QSize(QtReportDialogUi::kPreviewWidth - 4, QtReportDialogUi::kPreviewHeight - 4));
+    const QImage shown = preview->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(QtReportDialogUi::kPreviewWidth - 4, QtReportDialogUi::kPreviewHeight - 4));
+    // The report's own header picture, stretched over the frame: inside points show its colours.
+    const kav::Bitmap& header = kav::ui::BuiltInHeaderBitmap();
+    for (const QPointF at : {QPointF(0.2, 0.3), QPointF(0.5, 0.5), QPointF(0.8, 0.3), QPointF(0.6, 0.9)}) {
+      const QRgb want = header.pixels[static_cast<size_t>(at.y() * header.height) * header.width +
+                                      static_cast<size_t>(at.x() * header.width)];
+      const QRgb got = shown.pixel(static_cast<int>(at.x() * shown.width()), static_cast<int>(at.y() * shown.height()));
+      EXPECT_NEAR(qRed(got), qRed(want), 8) << at.x() << "," << at.y();
+      EXPECT_NEAR(qGreen(got), qGreen(want), 8) << at.x() << "," << at.y();
+      EXPECT_NEAR(qBlue(got), qBlue(want), 8) << at.x() << "," << at.y();
+    }
     auto* op = Child<QLineEdit>(dialog, IDC_OPERATOR);
     ASSERT_NE(op, nullptr);
     op->selectAll();

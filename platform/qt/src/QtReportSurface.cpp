@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -36,11 +37,38 @@ QRect Between(int x1, int y1, int x2, int y2) {
 // A device context's default font when the caller selected none.
 const ReportFont kDefaultFont{};
 
+// The report places its columns, its header picture and its line ends for the character
+// widths of the families it names; a font of other widths in their place runs texts into
+// each other and over the table's edge. So each named family (and the proportional Swiss
+// family that a font without a name stands for) is asked for as the families of the same
+// widths, in order of preference: the first one installed is drawn.
+struct FamilyTwins {
+  const char* face;  // as the report names it, compared without regard to case
+  const char* twins[4];
+};
+constexpr FamilyTwins kFamilyTwins[] = {
+    {"", {"Liberation Sans", "Arimo", "Arial", "Nimbus Sans"}},
+    {"Arial", {"Liberation Sans", "Arimo", "Arial", "Nimbus Sans"}},
+    {"Times New Roman", {"Liberation Serif", "Tinos", "Times New Roman", "Nimbus Roman"}},
+    {"Courier New", {"Liberation Mono", "Cousine", "Courier New", "Nimbus Mono PS"}},
+};
+
+QStringList FamiliesFor(const std::string& face) {
+  const QString asked = ToQString(face);
+  for (const FamilyTwins& entry : kFamilyTwins) {
+    if (asked.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0) continue;
+    QStringList families;
+    for (const char* twin : entry.twins) families << QString::fromLatin1(twin);
+    return families;
+  }
+  return {asked};
+}
+
 }  // namespace
 
 QFont MakeQtFont(const ReportFont& font, const QPaintDevice* device) {
   QFont out;
-  if (!font.face.empty()) out.setFamily(ToQString(font.face));
+  out.setFamilies(FamiliesFor(font.face));
   out.setStyleHint(QFont::SansSerif);
   const int weight = font.weight <= 0 ? 400 : std::min(font.weight, 1000);
   out.setWeight(static_cast<QFont::Weight>(weight));

@@ -1,13 +1,15 @@
-// Tests of the Qt report surface drawing into an image: fills, outlines, lines, text and bitmaps.
+// Tests of the Qt report surface drawing into an image: fills, outlines, lines, text, font families and bitmaps.
 #include "kav/qt/QtReportSurface.h"
 
 #include <QColor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -142,6 +144,33 @@ TEST_F(QtSurfaceTest, FontsFollowWeightItalicUnderlineAndFace) {
   const QFont plain = kav::MakeQtFont(ReportFont{"", 20, 0}, &image_);
   EXPECT_EQ(plain.weight(), QFont::Normal);
   EXPECT_FALSE(plain.italic());
+}
+
+// The report places its texts for Arial's character widths: a font without a face, and
+// Arial, Times New Roman and Courier New, are drawn in installed families of the same
+// widths (the build installs the Liberation fonts). Other faces are drawn as named.
+TEST_F(QtSurfaceTest, ReportFacesAreDrawnInInstalledFamiliesOfTheirWidths) {
+  struct Case {
+    const char* face;
+    int weight;
+    bool italic;
+    const char* family;
+  } cases[] = {
+      {"", 400, false, "Liberation Sans"},
+      {"", 700, true, "Liberation Sans"},
+      {"Arial", 700, false, "Liberation Sans"},
+      {"ARIAL", 400, true, "Liberation Sans"},
+      {"Times New Roman", 400, false, "Liberation Serif"},
+      {"Courier New", 700, false, "Liberation Mono"},
+      {"DejaVu Serif", 400, false, "DejaVu Serif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("face \"") + c.face + "\"");
+    const QFontInfo info(kav::MakeQtFont(ReportFont{c.face, -11, c.weight, c.italic}, &image_));
+    EXPECT_EQ(info.family().toStdString(), c.family);
+    EXPECT_EQ(info.bold(), c.weight >= 700);
+    EXPECT_EQ(info.italic(), c.italic);
+  }
 }
 
 TEST_F(QtSurfaceTest, TextIsDrawnBelowAndRightOfItsPointOnTheBackgroundColour) {

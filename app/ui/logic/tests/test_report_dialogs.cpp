@@ -22,6 +22,7 @@
 #include "kav/app/KavroApp.h"
 #include "kav/app/Password.h"
 #include "kav/ui/ReportDialogs.h"
+#include "kav/ui/ReportLayout.h"
 
 namespace {
 
@@ -439,7 +440,10 @@ TEST_F(ReportDialogsCommand, HeaderPictureFollowsBrowseAndItsCheckBox) {
     d.Click(IDC_BROWSE_BITMAP);
     EXPECT_EQ(d.GetText(IDC_HEADER_PATH), "") << "cancel empties the path";
     EXPECT_FALSE(d.GetCheck(IDC_USER_BITMAP));
-    EXPECT_FALSE(preview->image(d).Valid()) << "the built-in picture";
+    const kav::Bitmap builtIn = preview->image(d);
+    EXPECT_EQ(builtIn.width, kav::ui::BuiltInHeaderBitmap().width) << "the report's own header picture";
+    EXPECT_EQ(builtIn.height, kav::ui::BuiltInHeaderBitmap().height);
+    EXPECT_EQ(builtIn.pixels, kav::ui::BuiltInHeaderBitmap().pixels);
     return kav::IDOK;
   });
   EXPECT_TRUE(ReportSettingsCommand(*app_, ui_));

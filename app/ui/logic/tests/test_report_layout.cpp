@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -678,6 +679,69 @@ TEST_F(ReportLayoutTest, VerdictsOnlyHeadingRow) {
     if (ty == y && t != "Res p0 l0") headings.push_back(t);
   EXPECT_EQ(headings, (std::vector<std::string>{"Test Name and Condition", "Lower Limit", "Upper Limit",
                                                 "Measured Value", "P/F"}));
+}
+
+// A recording surface whose characters are a fixed part of the font's height wide.
+class ProportionalSurface : public kav::RecordingSurface {
+public:
+  explicit ProportionalSurface(int tenthsOfHeight) : tenths_(tenthsOfHeight) {}
+  int Width(std::string_view text, int height) const { return static_cast<int>(text.size()) * height * tenths_ / 10; }
+  kav::Size GetTextExtent(std::string_view text) override {
+    const int height = font_ ? std::abs(font_->height) : 12;
+    return kav::Size{Width(text, height), height};
+  }
+
+private:
+  int tenths_;
+};
+
+TEST_F(ReportLayoutTest, HeadingsWiderThanTheirColumnShrinkToFitBetweenTheRules) {
+  LinesItem head("Head", {1}), res("Res", {1}, {}, LinesItem::Kind::Results);
+  Add(head), Add(res);
+  struct Case {
+    int language;
+    int zoom;
+    int tenthsOfHeight;               // character width
+    std::vector<std::string> shrunk;  // the headings drawn smaller than the heading font
+  } cases[] = {
+      {kav::LangEnglish, 100, 5, {}},
+      {kav::LangGerman, 100, 5, {"Untere Grenze"}},
+      {kav::LangGerman, 200, 6, {"Untere Grenze", "Obere Grenze"}},
+      {kav::LangEnglish, 50, 6, {}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(kav::Format("language %d zoom %d", t.language, t.zoom));
+    kav::SetLanguage(t.language);
+    layout.zoomPercent = t.zoom;
+    ProportionalSurface s(t.tenthsOfHeight);
+    layout.Paint(s, Screen(1600, 1200));
+    const ReportCanvas& c = Canvas();
+    const int headingHeight = std::abs(c.Fonts[4]->height);
+    const int y = 5 * c.LineHeight;
+    const int rules[] = {c.HeaderNameX,     c.ResultColumnX[0], c.ResultColumnX[1],
+                         c.ResultColumnX[2], c.ResultColumnX[3], c.ResultColumnX[4]};
+    int height = 0, column = 0;
+    std::vector<std::string> shrunk;
+    for (const std::string& call : s.Calls()) {
+      int h = 0, x = 0, ty = 0;
+      if (std::sscanf(call.c_str(), "font %d", &h) == 1) height = std::abs(h);
+      if (std::sscanf(call.c_str(), "text %d %d", &x, &ty) != 2 || ty != y) continue;
+      const size_t quote = call.find('"');
+      const std::string text = call.substr(quote + 1, call.size() - quote - 2);
+      if (text == "Res p0 l0") continue;
+      ASSERT_LT(column, 5) << text;
+      const int width = s.Width(text, height);
+      EXPECT_GE(x, rules[column]) << text;
+      EXPECT_LE(x + width, rules[column + 1]) << text;
+      // Centred in its column, to the unit.
+      EXPECT_LE(std::abs((x - rules[column]) - (rules[column + 1] - x - width)), 1) << text;
+      EXPECT_LE(height, headingHeight) << text;
+      if (height < headingHeight) shrunk.push_back(text);
+      ++column;
+    }
+    EXPECT_EQ(column, 5);
+    EXPECT_EQ(shrunk, t.shrunk);
+  }
 }
 
 TEST_F(ReportLayoutTest, StartPictureBeforeTheFirstReportElseWhite) {

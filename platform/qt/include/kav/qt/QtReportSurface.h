@@ -14,7 +14,8 @@ namespace kav {
 
 // The real font for a report font on `device`: a positive height is the cell height
 // (ascent + descent), a negative one the character height, 0 the default height.
-// An empty face asks for a proportional sans-serif font.
+// An empty face asks for the proportional sans-serif font of Arial's widths; Arial,
+// Times New Roman and Courier New are drawn in installed families of their widths.
 QFont MakeQtFont(const ReportFont& font, const QPaintDevice* device);
 
 // Draws on a painter the caller has begun (and keeps; its transform, e.g. the scroll
