@@ -1,6 +1,9 @@
 // The parameter store of SubModuleLink: tags, value texts, reading with defaults, and answer splitting.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "kav/Format.h"
 #include "kav/Text.h"
@@ -73,11 +76,44 @@ std::string DecodeText(const std::string& text) {
   return out;
 }
 
-std::string TagOf(const char* name) {
+// A name's tag, and the tag in lower case as the read counts are kept.
+struct TagOfName {
   std::string tag;
-  SubModuleLink::ConvertToTag(tag, name);
-  return tag;
+  std::string lower;
+};
+
+// Names seen by one thread, with their tags. The tag rule's twelve passes cost more than
+// the rest of storing or reading a value, and the items use the same few hundred names for
+// every block of a file; each name's tag is computed once. Bounded, in case something ever
+// makes up names without end.
+class TagCache {
+public:
+  const TagOfName& Find(const char* name) {
+    const std::string_view key = name != nullptr ? name : "";
+    if (const auto it = tags_.find(key); it != tags_.end()) return it->second;
+    if (tags_.size() >= kMaxNames) tags_.clear();
+    TagOfName entry;
+    SubModuleLink::ConvertToTag(entry.tag, name);
+    entry.lower = LowerAscii(entry.tag);
+    return tags_.emplace(std::string(key), std::move(entry)).first->second;
+  }
+
+private:
+  static constexpr size_t kMaxNames = 4096;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, TagOfName, NameHash, std::equal_to<>> tags_;
+};
+
+// The tag of `name`; valid until the next call on the same thread. Each thread has its own
+// names, so the store needs no lock for them.
+const TagOfName& TagEntry(const char* name) {
+  thread_local TagCache cache;
+  return cache.Find(name);
 }
+const std::string& TagOf(const char* name) { return TagEntry(name).tag; }
 
 // Stored files hold 32-bit longs: the texts carry the 32-bit value whatever the width of long here.
 std::string LongText(long value) { return kav::Format("%li", static_cast<long>(static_cast<int32_t>(value))); }
@@ -146,7 +182,9 @@ void SubModuleLink::AddParam(const std::string& tag, const std::string& value) {
   ParamValues.push_back(value);
 }
 
-int SubModuleLink::FindParam(const std::string& tag, bool forRead) {
+int SubModuleLink::FindParam(const char* name, bool forRead) {
+  const TagOfName& entry = TagEntry(name);
+  const std::string& tag = entry.tag;
   const size_t count = std::min(ParamTags.size(), ParamValues.size());
   int first = -1;
   int wanted = 0;
@@ -154,7 +192,7 @@ int SubModuleLink::FindParam(const std::string& tag, bool forRead) {
     // Several items write one key for two different fields and read it back in the
     // same order: the n-th read of a tag takes the n-th pair, so the second field is
     // not lost on a reload from XML.
-    wanted = readCounts_[LowerAscii(tag)]++;
+    wanted = readCounts_[entry.lower]++;
   }
   int seen = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -166,7 +204,7 @@ int SubModuleLink::FindParam(const std::string& tag, bool forRead) {
 }
 
 bool SubModuleLink::GetString(std::string& text, const char* name) const {
-  const std::string tag = TagOf(name);
+  const std::string& tag = TagOf(name);
   const size_t count = std::min(ParamTags.size(), ParamValues.size());
   for (size_t i = 0; i < count; ++i) {
     if (EqualNoCase(ParamTags[i], tag)) {
@@ -276,7 +314,7 @@ void ReadArray(SubModuleLink& link, int index, T* values, long n, T def) {
 }  // namespace
 
 void SubModuleLink::ReadParam(const char* name, char& out, char def) {
-  const int index = FindParam(TagOf(name), true);
+  const int index = FindParam(name, true);
   if (index >= 0) {
     const std::string text = DecodeText(ParamValues[static_cast<size_t>(index)]);
     out = text.empty() ? '\0' : text[0];
@@ -285,35 +323,35 @@ void SubModuleLink::ReadParam(const char* name, char& out, char def) {
   }
 }
 void SubModuleLink::ReadParam(const char* name, unsigned char& out, unsigned char def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned short& out, unsigned short def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, int& out, int def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned int& out, unsigned int def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, long& out, long def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned long& out, unsigned long def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, float& out, float def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, double& out, double def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 void SubModuleLink::ReadParam(const char* name, bool& out, bool def) {
-  ReadScalar(*this, FindParam(TagOf(name), true), out, def);
+  ReadScalar(*this, FindParam(name, true), out, def);
 }
 
 void SubModuleLink::ReadParam(const char* name, char* buffer, long length, char fill) {
-  const int index = FindParam(TagOf(name), true);
+  const int index = FindParam(name, true);
   if (buffer == nullptr || length <= 0) return;
   if (index >= 0) {
     const std::string text = DecodeText(ParamValues[static_cast<size_t>(index)]);
@@ -325,29 +363,29 @@ void SubModuleLink::ReadParam(const char* name, char* buffer, long length, char 
 }
 
 void SubModuleLink::ReadParam(const char* name, unsigned char* values, long n, unsigned char def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned short* values, long n, unsigned short def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, int* values, long n, int def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned int* values, long n, unsigned int def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, long* values, long n, long def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, unsigned long* values, long n, unsigned long def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, float* values, long n, float def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, double* values, long n, double def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }
 void SubModuleLink::ReadParam(const char* name, bool* values, long n, bool def) {
-  ReadArray(*this, FindParam(TagOf(name), true), values, n, def);
+  ReadArray(*this, FindParam(name, true), values, n, def);
 }

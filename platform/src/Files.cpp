@@ -1,12 +1,15 @@
-// Whole-file reads and atomic whole-file writes (temporary file, flush, rename).
+// Whole-file reads, atomic whole-file writes (temporary file, flush, rename), and clearing away a killed write.
 #include "kav/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <ctime>
 
 namespace kav {
 namespace {
@@ -32,6 +35,26 @@ mode_t NewFileMode() {
     std::fclose(f);
   }
   return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The temporary file of a save: "." + name + "." + what mkstemp puts in place of the X.
+constexpr std::string_view kTemporaryEnd = ".XXXXXX";
+
+bool IsMkstempCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsTemporaryName(std::string_view entry) {
+  const size_t random = kTemporaryEnd.size() - 1;
+  if (entry.size() < 1 + 1 + kTemporaryEnd.size() || entry.front() != '.') return false;
+  if (entry[entry.size() - kTemporaryEnd.size()] != '.') return false;
+  // "." and ".." name folders, never a saved file.
+  const std::string_view name = entry.substr(1, entry.size() - 1 - kTemporaryEnd.size());
+  if (name == "." || name == "..") return false;
+  for (char c : entry.substr(entry.size() - random)) {
+    if (!IsMkstempCharacter(c)) return false;
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -86,7 +109,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     mode = NewFileMode();
   }
 
-  std::string temp = (folder == "/" ? std::string("/") : folder + "/") + "." + name + ".XXXXXX";
+  std::string temp = (folder == "/" ? std::string("/") : folder + "/") + "." + name + std::string(kTemporaryEnd);
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     SetError(error, "cannot create a temporary file in " + folder, errno);
@@ -113,6 +136,31 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     ::close(dir);
   }
   return true;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  const uid_t self = ::geteuid();
+  const time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    // Names are taken relative to the folder as opened, and a link is looked at, not
+    // through: whatever a link points to stays as it is.
+    struct stat st{};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != self) continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool ReadFile(const std::string& path, std::string& data, size_t maxBytes) {

@@ -1,12 +1,19 @@
 // Tests of the atomic file writer and the file helpers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "kav/Files.h"
 
@@ -121,4 +128,114 @@ TEST_F(FilesTest, FileExists) {
   EXPECT_FALSE(kav::FileExists(dir_ + "/not-here"));
   EXPECT_FALSE(kav::FileExists(dir_));
   EXPECT_FALSE(kav::FileExists(""));
+}
+
+namespace {
+
+// A folder's entries, links and folders included.
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Saves `size` bytes to `path` in a child process that may write only `limit` bytes to a
+// file: the kernel kills it inside the write, before the rename, as a power cut or a kill
+// would. Returns the name of the temporary file it leaves.
+std::string KilledSave(const std::string& dir, const std::string& name, size_t size, rlim_t limit) {
+  const std::set<std::string> before = Names(dir);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    kav::WriteFileAtomic(dir + "/" + name, std::string(size, 'k'));
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed: " << status;
+  std::string left;
+  for (const std::string& n : Names(dir)) {
+    if (before.count(n) == 0) left = n;
+  }
+  return left;
+}
+
+void MakeOld(const std::string& path) {
+  const timespec twoMinutesAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), twoMinutesAgo, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
+  ASSERT_TRUE(kav::WriteFileAtomic(dir_ + "/Kavro.ini", "[Remote]\r\nTimeout=60\r\n"));
+  // Two saves killed half-way, over a file that exists and of one that does not yet.
+  const std::string killed = KilledSave(dir_, "Kavro.ini", 1 << 20, 4096);
+  const std::string killedNew = KilledSave(dir_, "Report 7.MRP", 1 << 20, 4096);
+  ASSERT_EQ(killed.rfind(".Kavro.ini.", 0), 0u) << killed;
+  ASSERT_EQ(killedNew.rfind(".Report 7.MRP.", 0), 0u) << killedNew;
+  EXPECT_EQ(fs::file_size(dir_ + "/" + killed), 4096u);
+
+  struct Case {
+    const char* name;
+    bool removed;
+  } files[] = {
+      {".Kavro.cfg.bak.a1B2c3", true},   // the name may hold dots
+      {"..profile.Zz09aA", true},        // of a file whose name starts with a dot
+      {"Kavro.ini.a1B2c3", false},       // no leading dot
+      {".Kavro.ini.a1B2c", false},       // five characters
+      {".Kavro.ini.a1B2c3d", false},     // seven
+      {".Kavro.ini.a1-2c3", false},      // not from mkstemp's set
+      {".Kavro.ini.a1\xE4" "2c3", false},
+      {".Kavro.ini_a1B2c3", false},      // no dot before them
+      {"..a1B2c3", false},               // no name
+      {"...a1B2c3", false},              // "." is no file's name
+      {".Kavro.ini.a1B2c3.swp", false},
+      {"Kavro.cfg", false},
+  };
+  for (const Case& c : files) ASSERT_TRUE(kav::WriteFileAtomic(dir_ + "/" + c.name, "x")) << c.name;
+  // Links and folders of a leftover's name, and leftovers behind them: never touched.
+  const std::string outside = dir_ + "-outside";
+  fs::create_directory(outside);
+  ASSERT_TRUE(kav::WriteFileAtomic(outside + "/.target.a1B2c3", "elsewhere"));
+  fs::create_symlink(outside + "/.target.a1B2c3", dir_ + "/.link.a1B2c3");
+  fs::create_symlink(outside, dir_ + "/.folderlink.a1B2c3");
+  fs::create_directory(dir_ + "/.folder.a1B2c3");
+  ASSERT_TRUE(kav::WriteFileAtomic(dir_ + "/.folder.a1B2c3/.inner.a1B2c3", "inside"));
+
+  EXPECT_EQ(kav::RemoveStaleTemporaryFiles(dir_, 0), 4);
+  const std::set<std::string> left = Names(dir_);
+  EXPECT_EQ(left.count(killed), 0u);
+  EXPECT_EQ(left.count(killedNew), 0u);
+  for (const Case& c : files) EXPECT_EQ(left.count(c.name), c.removed ? 0u : 1u) << c.name;
+  EXPECT_EQ(Slurp(dir_ + "/Kavro.ini"), "[Remote]\r\nTimeout=60\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/.link.a1B2c3"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/.folderlink.a1B2c3"));
+  EXPECT_EQ(Slurp(outside + "/.target.a1B2c3"), "elsewhere");
+  EXPECT_EQ(Slurp(dir_ + "/.folder.a1B2c3/.inner.a1B2c3"), "inside");
+  fs::remove_all(outside);
+}
+
+TEST_F(FilesTest, ATemporaryFileStillInUseStays) {
+  const std::string fresh = dir_ + "/.Kavro.ini.Fresh1";
+  const std::string old = dir_ + "/.Kavro.cfg.Old123";
+  ASSERT_TRUE(kav::WriteFileAtomic(fresh, "being written"));
+  ASSERT_TRUE(kav::WriteFileAtomic(old, "left behind"));
+  MakeOld(old);
+  EXPECT_EQ(kav::RemoveStaleTemporaryFiles(dir_, 60), 1);
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(kav::RemoveStaleTemporaryFiles(dir_ + "/none", 0), 0);
+
+  // Another user's file of that name is no save of ours.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string foreign = dir_ + "/.Kavro.ini.Other1";
+  ASSERT_TRUE(kav::WriteFileAtomic(foreign, "theirs"));
+  ASSERT_EQ(chown(foreign.c_str(), 4242, 4242), 0);
+  MakeOld(foreign);
+  EXPECT_EQ(kav::RemoveStaleTemporaryFiles(dir_, 60), 0);
+  EXPECT_TRUE(fs::exists(foreign));
 }

@@ -273,3 +273,89 @@ TEST_F(IniTest, IniFileObject) {
   EXPECT_FALSE(nowhere.Save(&error));
   EXPECT_FALSE(error.empty());
 }
+
+// Names chosen so that their hashes agree in every bit the name tables use (the keys as
+// keys of the file's first section, made long enough to be looked up through its table): a
+// lookup that took a hash match for a name match would answer with the other name's line.
+TEST_F(IniTest, NamesSharingAHashStayApart) {
+  const std::string s1 = "Section46664079", s2 = "Section105710864";
+  const std::string k1 = "Key233791", k2 = "Key11380752";
+  std::string filler;
+  for (int i = 0; i < 80; ++i) filler += "Filler" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  kav::IniFile ini(path_);
+  ini.SetText("[" + s1 + "]\r\n" + k1 + "=one\r\n" + k2 + "=two\r\n" + filler + "[" + s2 + "]\r\n" + k2 + "=three\r\n");
+  EXPECT_EQ(ini.GetString(s1, k1, "-"), "one");
+  EXPECT_EQ(ini.GetString(s1, k2, "-"), "two");
+  EXPECT_EQ(ini.GetString(s2, k2, "-"), "three");
+  EXPECT_EQ(ini.GetString(s2, k1, "-"), "-");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{s1, s2}));
+  const std::vector<std::string> keys = ini.Keys(s1);
+  ASSERT_EQ(keys.size(), 82u);
+  EXPECT_EQ(keys[0], k1);
+  EXPECT_EQ(keys[1], k2);
+  ini.Set(s2, k1, "four");
+  ini.Set(s1, k2, "five");
+  ini.Remove(s1, k1);
+  EXPECT_EQ(ini.Text(),
+            "[" + s1 + "]\r\n" + k2 + "=five\r\n" + filler + "[" + s2 + "]\r\n" + k2 + "=three\r\n" + k1 + "=four\r\n");
+  ini.Remove(s1, "");
+  EXPECT_EQ(ini.GetString(s2, k2, "-"), "three");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{s2}));
+}
+
+// A long section is looked up through its own table of keys: the first of duplicate keys
+// wins, a removed key gives way to its duplicate, new keys go after the last key, and a
+// removed section gives way to a later one of the same name.
+TEST_F(IniTest, LongSectionsKeepTheFileRules) {
+  std::string text = "[Long]\r\n";
+  for (int i = 0; i < 300; ++i) text += "Key" + std::to_string(i % 200) + "=v" + std::to_string(i) + "\r\n";
+  text += "; end of the list\r\n\r\n[Short]\r\na=1\r\n[long]\r\nKey5=later\r\nOnly=later\r\n";
+  kav::IniFile ini(path_);
+  ini.SetText(text);
+  EXPECT_EQ(ini.GetString("LONG", "key7", "-"), "v7");
+  EXPECT_EQ(ini.GetString("Long", "Key199", "-"), "v199");
+  EXPECT_EQ(ini.GetString("Long", "Only", "-"), "-");
+  EXPECT_EQ(ini.Keys("Long").size(), 200u);
+  ini.Remove("Long", "KEY7");
+  EXPECT_EQ(ini.GetString("Long", "Key7", "-"), "v207");
+  ini.Set("Long", "Key150", "changed");
+  ini.Set("Long", "New", "added");
+  EXPECT_EQ(ini.GetString("Long", "Key150", "-"), "changed");
+  EXPECT_EQ(ini.GetString("Long", "new", "-"), "added");
+  const std::string now = ini.Text();
+  EXPECT_NE(now.find("Key150=changed\r\nKey151=v151\r\n"), std::string::npos);
+  EXPECT_NE(now.find("Key99=v299\r\nNew=added\r\n; end of the list\r\n"), std::string::npos);
+  EXPECT_EQ(now.find("Key7=v7\r\n"), std::string::npos);
+  ini.Remove("long", "");
+  EXPECT_EQ(ini.GetString("Long", "Key5", "-"), "later");
+  EXPECT_EQ(ini.GetString("Long", "Only", "-"), "later");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Short", "long"}));
+}
+
+// Sections and keys added one by one to a file that had none: every one is found again, in
+// the order written, long after the name tables first had to grow.
+TEST_F(IniTest, ManyAddedSectionsAndKeys) {
+  kav::IniFile ini(path_);
+  std::string expected;
+  for (int s = 0; s < 400; ++s) {
+    const std::string section = "Port " + std::to_string(s);
+    expected += (s > 0 ? "\r\n[" : "[") + section + "]\r\n";
+    for (int k = 0; k < (s % 3 == 0 ? 90 : 2); ++k) {
+      const std::string key = "Key " + std::to_string(k);
+      ini.Set(section, key, std::to_string(s * 1000 + k));
+      expected += key + "=" + std::to_string(s * 1000 + k) + "\r\n";
+    }
+  }
+  EXPECT_EQ(ini.Text(), expected);
+  for (int s = 0; s < 400; s += 7) {
+    const std::string section = "PORT " + std::to_string(s);
+    EXPECT_EQ(ini.GetInt(section, "key 1", -1), s * 1000 + 1) << section;
+    EXPECT_EQ(ini.GetInt(section, "Key 89", -1), s % 3 == 0 ? s * 1000 + 89 : -1) << section;
+  }
+  std::string error;
+  ASSERT_TRUE(ini.Save(&error)) << error;
+  kav::IniFile again(path_);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.Text(), expected);
+  EXPECT_EQ(again.GetInt("Port 399", "Key 0", -1), 399000);
+}

@@ -3,21 +3,28 @@
 #include "kav/Text.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "kav/Files.h"
 #include "kav/Format.h"
+#include "kav/Ini.h"
 #include "kav/Module.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/app/RunControl.h"
 #include "kav/app/Sequencer.h"
+#include "kav/attenuation/PathLossTables.h"
 
 namespace {
 
@@ -43,6 +50,52 @@ std::string ComponentVersionText(kav::ModuleHandle module) {
 }
 
 using kav::EqualNoCase;
+
+// A save is a temporary file beside its target, renamed over it once complete; a program
+// killed between the two leaves the temporary file, as large as the file it was to become.
+// The next start removes those in the folders the program writes: its own (settings,
+// configuration, the exporters' settings), the sequence folder, the autosave folder with
+// its daily folders, and the office exports' folder. A temporary file changed within the
+// last minute may belong to a save of another instance that is still under way.
+constexpr int kStaleTemporaryAge = 60;
+
+// The office exports' folder, by the rule the exporters read it with.
+std::string OfficeExportFolder(const std::string& programDir) {
+  kav::IniFile ini(kav::JoinPath(programDir, "DatReport.INI"));
+  ini.Load();
+  std::string folder(kav::TrimBlanks(ini.GetString("Office Export", "Export Folder", "Exports")));
+  if (folder.empty()) folder = "Exports";
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  return folder.front() == '/' ? folder : kav::JoinPath(programDir, folder);
+}
+
+void RemoveStaleTemporaries(const ConfigRecord& c) {
+  const std::string autosave = kav::attenuation::ResolveDirectorySetting(
+      std::string(c.autoSavePath, strnlen(c.autoSavePath, sizeof c.autoSavePath)), c.programDir);
+  std::vector<std::string> folders = {c.programDir, kav::app::SequenceDirectory(c), autosave,
+                                      OfficeExportFolder(c.programDir)};
+  // The autosave's daily folders (yyyymmdd); a link is not gone into.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(autosave, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    const bool dated =
+        name.size() == 8 && std::all_of(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (dated && std::filesystem::is_directory(it->symlink_status(ignored))) folders.push_back(it->path().string());
+  }
+  // The same folder may be named more than once (the defaults put several in the program folder).
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& folder : folders) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    if (const int removed = kav::RemoveStaleTemporaryFiles(folder, kStaleTemporaryAge); removed > 0) {
+      kav::Trace("Kavro: %i unfinished save(s) removed from %s\n", removed, folder.c_str());
+    }
+  }
+}
 
 }  // namespace
 
@@ -139,6 +192,7 @@ bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode
   config->programDir = cwd.string();
 
   LoadSettings();
+  RemoveStaleTemporaries(*config);
   startedUp = true;
   kav::SetLanguage(config->language);  // 1 English, 2 German, anything else the system's
   BindGpibAtStartup();

@@ -1,7 +1,9 @@
 // Tests of the sequence and configuration files: binary fixtures, golden XML, damaged files, round trips, writing.
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -436,6 +438,60 @@ TEST(SequenceXmlLine, SplitTable) {
       EXPECT_EQ(oneLine, c.oneLine);
     }
   }
+}
+
+// Each name's tag is worked out once and kept: names that differ only in letter case are
+// written under their own tags, and every tag stays right however many names came between
+// (more than are ever kept), on every thread that saves.
+struct CaseParams {
+  int32_t Level;
+  int32_t LevelUpper;
+  double Time;
+  double TimeUpper;
+};
+const kav::Field kCaseFields[] = {
+    KAV_FIELD(CaseParams, Level, "Level", 1),
+    KAV_FIELD(CaseParams, LevelUpper, "LEVEL", 2),
+    KAV_FIELD(CaseParams, Time, "Time (s)", 0.5),
+    KAV_FIELD(CaseParams, TimeUpper, "TIME (S)", 1.5),
+};
+
+TEST_F(SequenceXml, NamesDifferingInCaseKeepTheirOwnTags) {
+  FakeItem item("Cased", kCaseFields, sizeof(CaseParams), {}, 0);
+  Register(&item, "Cased");
+  CaseParams block{};
+  item.LoadDefaults(&block);
+  app.sequenceIdents = {"Cased"};
+  app.sequenceParams = {BytesOf(block)};
+  SetXml(true);
+  app.SaveSequence(Path("cased.SEQ").c_str(), nullptr);
+  EXPECT_NE(Read("cased.SEQ").find("<parameter>\n<Level>1</Level>\n<LEVEL>2</LEVEL>\n<Time__s_>0.500000</Time__s_>\n"
+                                   "<TIME__S_>1.500000</TIME__S_>\n</parameter>\n"),
+            std::string::npos)
+      << Read("cased.SEQ");
+
+  const auto writeMany = [](std::vector<std::string>& wrong) {
+    SubModuleLink link;
+    const char* const cased[] = {"Level",       "LEVEL",       "level", "Time (s)", "TIME (S)",
+                                 "2nd Carrier", "2ND CARRIER", "S+N",   "s+n"};
+    std::vector<std::string> names(cased, cased + std::size(cased));
+    for (int i = 0; i < 6000; ++i) names.push_back(kav::Format("Level %i (dB)", i));
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& name : names) {
+        link.ClearParams();
+        link.WriteParam(name.c_str(), 1);
+        std::string tag;
+        SubModuleLink::ConvertToTag(tag, name.c_str());
+        if (link.ParamTags.at(0) != tag) wrong.push_back(name + " -> " + link.ParamTags.at(0));
+      }
+    }
+  };
+  std::vector<std::string> wrongHere, wrongThere;
+  std::thread other(writeMany, std::ref(wrongThere));
+  writeMany(wrongHere);
+  other.join();
+  EXPECT_TRUE(wrongHere.empty()) << wrongHere.front();
+  EXPECT_TRUE(wrongThere.empty()) << wrongThere.front();
 }
 
 // ---- Round trips

@@ -1,10 +1,12 @@
 // Tests of the application object's construction, start-up below the window, registration switches and exit.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -355,6 +357,52 @@ TEST_F(StartupTest, ComponentVersions) {
   chmod((lib_ + "/Text.so").c_str(), 0755);
   EXPECT_EQ(CKavroApp::GetFileVersionText(lib_ + "/Text.so"), "-.-.-.-");
   EXPECT_EQ(CKavroApp::GetFileVersionText(lib_ + "/Missing.so"), "-.-.-.-");
+}
+
+// A save killed before its rename leaves its temporary file; the next start removes those
+// in every folder the program writes, and nothing else.
+TEST_F(StartupTest, LeftoversOfKilledSavesGoAtStart) {
+  Install("FakeGpibFull", "GpibAccess.so");
+  const std::string outside = MakeDir("/tmp/kav_outside_XXXXXX");
+  for (const char* folder : {"Seq", "Reports", "Reports/20240131", "Office", "Other"}) {
+    fs::create_directories(work_ + "/" + folder);
+  }
+  std::ofstream(work_ + "/Kavro.ini", std::ios::binary)
+      << "[Application Settings]\r\nSequence Default Directory=Seq\r\n"
+      << "[Measurement Report]\r\nAuto Save Path=Reports\r\n";
+  std::ofstream(work_ + "/DatReport.INI", std::ios::binary) << "[Office Export]\r\nExport Folder=Office\r\n";
+  fs::create_directory_symlink(outside, work_ + "/Reports/20240201");
+  struct Case {
+    std::string path;
+    bool old;      // last changed two minutes ago, else just now
+    bool removed;
+  };
+  const Case cases[] = {
+      {work_ + "/.Kavro.ini.a1B2c3", true, true},
+      {work_ + "/.Kavro.cfg.Zz0000", true, true},
+      {work_ + "/Seq/.Golden.SEQ.q1W2e3", true, true},
+      {work_ + "/Reports/.P_00000007.MRP.abcdef", true, true},
+      {work_ + "/Reports/20240131/.F_00000008.XML.ABCDEF", true, true},
+      {work_ + "/Office/.Summary.TXT.123456", true, true},
+      {work_ + "/.Kavro.ini.Fresh1", false, false},          // a save of another instance, maybe
+      {work_ + "/Reports/keep.MRP", true, false},
+      {work_ + "/Other/.Notes.txt.abcdef", true, false},     // a folder the program does not write
+      {outside + "/.Linked.MRP.abcdef", true, false},        // behind a link in the autosave folder
+  };
+  const timespec twoMinutesAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(kav::WriteFileAtomic(c.path, "unfinished")) << c.path;
+    if (c.old) {
+      ASSERT_EQ(utimensat(AT_FDCWD, c.path.c_str(), twoMinutesAgo, 0), 0) << c.path;
+    }
+  }
+
+  CKavroApp app;
+  app.libraryDir = lib_;
+  ASSERT_TRUE(app.InitInstance({}));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(c.path), !c.removed) << c.path;
+  std::error_code ignored;
+  fs::remove_all(outside, ignored);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ private:
   // How many times each tag was read while the current block is loaded: the n-th
   // read of a tag that was written several times takes the n-th pair.
   std::map<std::string, int> readCounts_;
-  int FindParam(const std::string& tag, bool forRead);
+  int FindParam(const char* name, bool forRead);
 };
 
 // Argument of UM_REFRESH_MAIN_WINDOW when an item changes the report view's filter

@@ -11,6 +11,13 @@ namespace kav {
 // removed and `error` (when given) says why.
 KAV_API bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
 
+// Removes what a WriteFileAtomic killed before its rename left in `folder`: regular files
+// of this user named "." + a file name + "." + six of mkstemp's characters (letters and
+// digits), unchanged for at least `minAgeSeconds` (a save of another process may be under
+// way). Only `folder` itself is looked at; links are neither followed nor removed. Returns
+// the number of files removed.
+KAV_API int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds);
+
 // Reads a whole file; false when it cannot be opened or read.
 KAV_API bool ReadFile(const std::string& path, std::string& data, size_t maxBytes = 256u * 1024u * 1024u);
 
