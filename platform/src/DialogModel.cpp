@@ -227,15 +227,6 @@ const char* ShownFormat(const Control& control) {
   return IsNumberFormat(control.format) ? control.format.c_str() : "%g";
 }
 
-std::string HexText(const uint8_t* bytes, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) text += ' ';
-    text += Format("%02X", bytes[i]);
-  }
-  return text;
-}
-
 int HexDigit(char c) {
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -243,28 +234,26 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Exactly `count` bytes of one or two hexadecimal digits, separated by blanks.
-bool ParseHex(const std::string& text, int count, std::vector<uint8_t>* bytes) {
-  bytes->clear();
-  const std::string s(text.c_str());
-  size_t i = 0;
-  while (true) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    if (i == s.size()) break;
-    int value = 0;
-    size_t digits = 0;
-    while (i < s.size() && !IsBlank(s[i])) {
-      const int digit = HexDigit(s[i++]);
-      if (digit < 0 || ++digits > 2) return false;
-      value = value * 16 + digit;
-    }
-    bytes->push_back(static_cast<uint8_t>(value));
+char UpperDigit(char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// What a byte field keeps of a text put into it (pasted, set by the dialog's code): its
+// hexadecimal digits in upper case, at most two.
+std::string ByteFieldText(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (HexDigit(c) < 0) continue;
+    kept += UpperDigit(c);
+    if (kept.size() == 2) break;
   }
-  return static_cast<int>(bytes->size()) == count;
+  return kept;
 }
 
-std::string MsgHexBytes(int count) {
-  return "Please enter " + std::to_string(count) + " bytes of two hexadecimal digits each.";
+// The caret held within a text of `length` characters, its ends in order.
+Caret Clamped(Caret caret, size_t length) {
+  const int last = static_cast<int>(length);
+  const int a = std::clamp(caret.start, 0, last);
+  const int b = std::clamp(caret.end, 0, last);
+  return Caret{std::min(a, b), std::max(a, b)};
 }
 
 // Range bounds as the class library showed them: whole numbers in full, others with
@@ -304,8 +293,8 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
       fieldSize = control.size > 0 ? static_cast<size_t>(control.size) : 0;
       break;
     case ControlKind::HexBytes:
-      typeFits = control.size > 0;
-      fieldSize = control.size > 0 ? static_cast<size_t>(control.size) : 0;
+      typeFits = control.type == FieldType::UInt8;
+      fieldSize = 1;
       break;
     case ControlKind::Int:
     case ControlKind::UInt:
@@ -512,14 +501,8 @@ Control& DialogModel::Derived(int id, std::function<std::string(const DialogSess
   return Add(std::move(c));
 }
 
-Control& DialogModel::HexBytes(int id, long offset, int count) {
-  Control c;
-  c.id = id;
-  c.kind = ControlKind::HexBytes;
-  c.offset = offset;
-  c.type = FieldType::UInt8;
-  c.size = count;
-  return Add(std::move(c));
+Control& DialogModel::HexBytes(int id, long offset) {
+  return Add(BoundControl(id, ControlKind::HexBytes, offset, FieldType::UInt8));
 }
 
 Control& DialogModel::Button(int id, int textId, int result, std::string text) {
@@ -605,12 +588,7 @@ Control& DialogModel::Combo(int id, const Binding& field, std::vector<Choice> ch
 Control& DialogModel::List(int id, const Binding& field, std::vector<Choice> choices) {
   return Bound(List(id, field.offset, field.type, std::move(choices)), field);
 }
-Control& DialogModel::HexBytes(int id, const Binding& field) {
-  Control& c = HexBytes(id, field.offset, field.size);
-  c.offset = field.offset;
-  c.scale = 1;
-  return c;
-}
+Control& DialogModel::HexBytes(int id, const Binding& field) { return HexBytes(id, field.offset); }
 Control& DialogModel::LevelBar(int id, const Binding& field, int32_t lower, int32_t upper) {
   return Bound(LevelBar(id, field.offset, field.type, lower, upper), field);
 }
@@ -755,7 +733,8 @@ void DialogSession::LoadControl(size_t i) {
       break;
     }
     case ControlKind::HexBytes:
-      v.text = HexText(field, c.size);
+      v.text = Format("%02X", *field);
+      v.caret = Caret{};
       break;
     default:
       break;
@@ -868,12 +847,10 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
       }
       return true;
     case ControlKind::HexBytes: {
-      std::vector<uint8_t> bytes;
-      if (!ParseHex(v.text, c.size, &bytes)) {
-        *message = MsgHexBytes(c.size);
-        return false;
-      }
-      std::memcpy(field, bytes.data(), bytes.size());
+      // The field is no byte until both digits are there; a hex editor keeps such a field as erased.
+      const std::string& digits = v.text;
+      const bool whole = digits.size() == 2 && HexDigit(digits[0]) >= 0 && HexDigit(digits[1]) >= 0;
+      *field = whole ? static_cast<uint8_t>(HexDigit(digits[0]) * 16 + HexDigit(digits[1])) : kNoByte;
       return true;
     }
     default:
@@ -993,8 +970,12 @@ void DialogSession::SetText(int id, const std::string& text) {
     case ControlKind::Int:
     case ControlKind::UInt:
     case ControlKind::Double:
-    case ControlKind::HexBytes:
       v->text = text;
+      AfterUserChange(*c, false);
+      return;
+    case ControlKind::HexBytes:
+      v->text = ByteFieldText(text);
+      v->caret = Caret{static_cast<int>(v->text.size()), static_cast<int>(v->text.size())};
       AfterUserChange(*c, false);
       return;
     case ControlKind::Radio:
@@ -1105,8 +1086,7 @@ void DialogSession::WriteWorking(long offset, const void* data, size_t size) {
     const Control& c = controls[i];
     if (!values_.at(static_cast<int>(i)).bound) continue;
     const size_t at = static_cast<size_t>(c.offset);
-    const size_t width = c.kind == ControlKind::Text || c.kind == ControlKind::HexBytes ? static_cast<size_t>(c.size)
-                                                                                        : TypeSize(c.type);
+    const size_t width = c.kind == ControlKind::Text ? static_cast<size_t>(c.size) : TypeSize(c.type);
     if (at < end && begin < at + width) LoadControl(i);
   }
   Refresh();
@@ -1192,6 +1172,104 @@ void DialogSession::Spin(int id, int delta) {
   AfterUserChange(*buddy, false);
 }
 
+int DialogSession::NeighbourByteField(size_t index, int step) const {
+  const std::vector<Control>& controls = model_.Controls();
+  const long count = static_cast<long>(controls.size());
+  for (long i = static_cast<long>(index) + step; i >= 0 && i < count; i += step) {
+    const Value& v = values_.at(static_cast<int>(i));
+    if (controls[static_cast<size_t>(i)].kind == ControlKind::HexBytes && v.enabled && v.visible)
+      return controls[static_cast<size_t>(i)].id;
+  }
+  return 0;
+}
+
+void DialogSession::MoveFocus(int id, Caret caret) {
+  Value* v = nullptr;
+  if (ControlOf(id, &v) == nullptr) return;
+  focus_ = id;
+  v->caret = Clamped(caret, v->text.size());
+  ++revision_;
+}
+
+void DialogSession::SetFocus(int id) {
+  if (ended_) return;
+  Value* v = nullptr;
+  if (ControlOf(id, &v) == nullptr || !TakesInput(*v)) return;
+  focus_ = id;
+}
+
+void DialogSession::SetCaret(int id, Caret caret) {
+  Value* v = nullptr;
+  if (ControlOf(id, &v) != nullptr) v->caret = Clamped(caret, v->text.size());
+}
+
+Caret DialogSession::GetCaret(int id) const {
+  const Value* v = nullptr;
+  return ControlOf(id, &v) != nullptr ? v->caret : Caret{};
+}
+
+void DialogSession::TypeChar(int id, char key) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr || c->kind != ControlKind::HexBytes) {
+    Trace("dialog %d: TypeChar on control %d, which is no byte field\n", model_.DialogId(), id);
+    return;
+  }
+  if (!TakesInput(*v)) return;
+  focus_ = id;
+  if (HexDigit(key) < 0) return;
+  Caret caret = Clamped(v->caret, v->text.size());
+  // A full field is typed over: the digit takes the place of the one behind the caret.
+  if (v->text.size() == 2 && caret.start == caret.end && caret.start < 2) caret.end = caret.start + 1;
+  const size_t index = index_.at(id);
+  if (caret.start >= 2) {
+    // At the end of a full field the digit begins the next byte.
+    const int next = NeighbourByteField(index, +1);
+    if (next == 0) return;
+    MoveFocus(next, Caret{});
+    TypeChar(next, key);
+    return;
+  }
+  const size_t start = static_cast<size_t>(caret.start);
+  v->text = v->text.substr(0, start) + UpperDigit(key) + v->text.substr(static_cast<size_t>(caret.end));
+  v->caret = Caret{caret.start + 1, caret.start + 1};
+  AfterUserChange(*c, false);
+  // The byte is complete: on to the next one.
+  if (caret.start >= 1 && !ended_) {
+    const int next = NeighbourByteField(index, +1);
+    if (next != 0) MoveFocus(next, Caret{});
+  }
+}
+
+void DialogSession::Backspace(int id) {
+  if (ended_) return;
+  Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr || c->kind != ControlKind::HexBytes) {
+    Trace("dialog %d: Backspace on control %d, which is no byte field\n", model_.DialogId(), id);
+    return;
+  }
+  if (!TakesInput(*v)) return;
+  focus_ = id;
+  Caret caret = Clamped(v->caret, v->text.size());
+  if (caret.start == caret.end && caret.start > 0) --caret.start;
+  if (caret.start != caret.end) {
+    v->text = v->text.substr(0, static_cast<size_t>(caret.start)) + v->text.substr(static_cast<size_t>(caret.end));
+    v->caret = Caret{caret.start, caret.start};
+    AfterUserChange(*c, false);
+  }
+  if (v->text.empty() && !ended_) {
+    const int previous = NeighbourByteField(index_.at(id), -1);
+    if (previous != 0) {
+      Value* pv = nullptr;
+      ControlOf(previous, &pv);
+      const int end = static_cast<int>(pv->text.size());
+      MoveFocus(previous, Caret{end, end});
+    }
+  }
+}
+
 bool DialogSession::Ok() {
   if (ended_) return result_ == IDOK;
   if (model_.okGuard) {
@@ -1258,22 +1336,40 @@ int RunDialog(const DialogModel& model, void* block, size_t blockSize) {
 // ---------------------------------------------------------------------------------------------
 // The class library's validation messages
 
-std::string MsgEnterInteger() { return "Please enter an integer."; }
+namespace {
 
-std::string MsgEnterNumber() { return "Please enter a number."; }
+struct Message {
+  const char* english;
+  const char* german;  // Windows-1252
+};
 
-std::string MsgEnterPositiveInteger() { return "Please enter a positive integer."; }
+constexpr Message kEnterInteger{"Please enter an integer.", "Bitte geben Sie eine ganze Zahl ein."};
+constexpr Message kEnterNumber{"Please enter a number.", "Bitte geben Sie eine Zahl ein."};
+constexpr Message kEnterPositiveInteger{"Please enter a positive integer.",
+                                        "Bitte geben Sie eine positive ganze Zahl ein."};
+constexpr Message kIntegerRange{"Please enter an integer between %1 and %2.",
+                                "Bitte geben Sie eine ganze Zahl zwischen %1 und %2 ein."};
+constexpr Message kNumberRange{"Please enter a number between %1 and %2.",
+                               "Bitte geben Sie eine Zahl zwischen %1 und %2 ein."};
+constexpr Message kMaxChars{"Please enter no more than %1 characters.",
+                            "Bitte geben Sie nicht mehr als %1 Zeichen ein."};
 
-std::string MsgIntegerRange(double min, double max) {
-  return Fill("Please enter an integer between %1 and %2.", Bound(min), Bound(max));
+std::string InLanguage(const Message& message) {
+  return GetLanguage() == LangGerman ? message.german : message.english;
 }
 
-std::string MsgNumberRange(double min, double max) {
-  return Fill("Please enter a number between %1 and %2.", Bound(min), Bound(max));
-}
+}  // namespace
 
-std::string MsgMaxChars(int count) {
-  return Fill("Please enter no more than %1 characters.", std::to_string(count), std::string());
-}
+std::string MsgEnterInteger() { return InLanguage(kEnterInteger); }
+
+std::string MsgEnterNumber() { return InLanguage(kEnterNumber); }
+
+std::string MsgEnterPositiveInteger() { return InLanguage(kEnterPositiveInteger); }
+
+std::string MsgIntegerRange(double min, double max) { return Fill(InLanguage(kIntegerRange), Bound(min), Bound(max)); }
+
+std::string MsgNumberRange(double min, double max) { return Fill(InLanguage(kNumberRange), Bound(min), Bound(max)); }
+
+std::string MsgMaxChars(int count) { return Fill(InLanguage(kMaxChars), std::to_string(count), std::string()); }
 
 }  // namespace kav::dlg

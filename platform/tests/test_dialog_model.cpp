@@ -45,7 +45,8 @@ struct TestBlock {
 static_assert(sizeof(TestBlock) == 48);
 static_assert(offsetof(TestBlock, level) == 16 && offsetof(TestBlock, flags) == 28 && offsetof(TestBlock, key) == 40);
 
-enum : int { kName = 1000, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kTwice, kKey, kCountLabel };
+// The key's four byte fields are kKey to kKey + 3.
+enum : int { kName = 1000, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kTwice, kCountLabel, kKey };
 
 const kav::StringEntry kStrings[] = {
     {100, "Count", "Anzahl"}, {101, "Active", ""}, {102, "Fast mode", "Schnell"},
@@ -97,7 +98,7 @@ protected:
     model_.Derived(kTwice, [](const DialogSession& s) {
       return kav::Format("%d", s.WorkingField<int32_t>(offsetof(TestBlock, count)) * 2);
     });
-    model_.HexBytes(kKey, offsetof(TestBlock, key), 4);
+    for (int i = 0; i < 4; ++i) model_.HexBytes(kKey + i, static_cast<long>(offsetof(TestBlock, key)) + i);
     model_.OkCancel();
   }
   void SetUp() override {
@@ -133,7 +134,10 @@ TEST_F(DialogModelTest, LoadsEveryControlFromTheBlock) {
   EXPECT_EQ(s.GetSelection(kBand), 1);
   EXPECT_EQ(s.GetText(kBand), "GSM1800");
   EXPECT_EQ(s.GetText(kTwice), "20");
-  EXPECT_EQ(s.GetText(kKey), "01 AB FF 00");
+  EXPECT_EQ(s.GetText(kKey), "01");
+  EXPECT_EQ(s.GetText(kKey + 1), "AB");
+  EXPECT_EQ(s.GetText(kKey + 2), "FF");
+  EXPECT_EQ(s.GetText(kKey + 3), "00");
   EXPECT_EQ(s.GetText(kCountLabel), "Count");
   EXPECT_EQ(s.GetText(kActive), "Active");
   EXPECT_EQ(s.GetText(kav::IDOK), "OK");
@@ -178,9 +182,6 @@ TEST_F(DialogModelTest, OkRefusesBadInputWithTheStandardMessage) {
       {kLevel, "-40.5", "Please enter a number between -40 and 50."},
       {kLevel, "1e999", "Please enter a number between -40 and 50."},
       {kName, "ABCDEFGH", "Please enter no more than 7 characters."},
-      {kKey, "01 02 03", "Please enter 4 bytes of two hexadecimal digits each."},
-      {kKey, "GG 00 00 00", "Please enter 4 bytes of two hexadecimal digits each."},
-      {kKey, "100 00 00 00", "Please enter 4 bytes of two hexadecimal digits each."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
@@ -226,7 +227,8 @@ TEST_F(DialogModelTest, OkAfterFixingTheInputCopiesEverythingBack) {
   s.SetCheck(kFast, true);
   s.Select(kMode, 2);
   s.Select(kBand, 0);
-  s.SetText(kKey, "de ad be EF");
+  const char* key[4] = {"de", "ad", "be", "EF"};  // a text put into a byte field keeps its digits in upper case
+  for (int i = 0; i < 4; ++i) s.SetText(kKey + i, key[i]);
   s.SetCheck(kActive, true);  // disables the count, whose value still goes to the block
   EXPECT_FALSE(s.IsEnabled(kCount));
   EXPECT_TRUE(BlockUnchanged());
@@ -244,8 +246,9 @@ TEST_F(DialogModelTest, OkAfterFixingTheInputCopiesEverythingBack) {
   EXPECT_EQ(block_.flags, 0x85u);
   EXPECT_EQ(block_.mode, 9);
   EXPECT_EQ(block_.band, 900);
-  const uint8_t key[4] = {0xDE, 0xAD, 0xBE, 0xEF};
-  EXPECT_EQ(std::memcmp(block_.key, key, 4), 0);
+  const uint8_t stored[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+  EXPECT_EQ(std::memcmp(block_.key, stored, 4), 0);
+  EXPECT_EQ(s.GetText(kKey + 3), "EF");
   EXPECT_EQ(std::memcmp(block_.pad, original_.pad, 3), 0);  // bytes no control owns stay
 
   // Clearing a bit leaves the other bits of the word.
@@ -266,7 +269,7 @@ TEST_F(DialogModelTest, CancelLeavesTheBlockUntouched) {
     s.SetText(kCount, "99");
     s.SetCheck(kActive, true);
     s.Select(kMode, 0);
-    s.SetText(kKey, "00 00 00 00");
+    for (int i = 0; i < 4; ++i) s.SetText(kKey + i, "00");
     if (byButton) {
       s.Click(kav::IDCANCEL);
     } else {
@@ -523,7 +526,7 @@ TEST(DialogModel, BindingsOutsideTheBlockAreIgnored) {
   model.Int(2, 6, FieldType::Int32);                // crosses the end
   model.Text(3, 4, 8);                              // crosses the end
   model.Double(4, 1000, FieldType::Double, 0, 1);   // far beyond
-  model.HexBytes(5, 2, 7);                          // crosses the end
+  model.HexBytes(5, 8);                             // just behind the end
   model.Int(6, 4, FieldType::Chars);                // no whole-number field
   model.Check(7, 0, 7);                             // the last byte: fine
   Small block{5, {'a', 'b', 'c', 0}};
@@ -643,15 +646,135 @@ TEST_F(DialogModelTest, RunDialogThroughTheHost) {
   EXPECT_TRUE(BlockUnchanged());
 }
 
-TEST(DialogModel, ValidationMessages) {
-  EXPECT_EQ(kav::dlg::MsgEnterInteger(), "Please enter an integer.");
-  EXPECT_EQ(kav::dlg::MsgEnterNumber(), "Please enter a number.");
-  EXPECT_EQ(kav::dlg::MsgEnterPositiveInteger(), "Please enter a positive integer.");
-  EXPECT_EQ(kav::dlg::MsgIntegerRange(1, 64), "Please enter an integer between 1 and 64.");
-  EXPECT_EQ(kav::dlg::MsgIntegerRange(-2147483648.0, 2147483647.0),
-            "Please enter an integer between -2147483648 and 2147483647.");
-  EXPECT_EQ(kav::dlg::MsgNumberRange(-40, 50.5), "Please enter a number between -40 and 50.5.");
-  EXPECT_EQ(kav::dlg::MsgMaxChars(39), "Please enter no more than 39 characters.");
+TEST(DialogModel, ValidationMessagesInBothLanguages) {
+  struct Case {
+    std::function<std::string()> message;
+    const char* english;
+    const char* german;
+  } cases[] = {
+      {kav::dlg::MsgEnterInteger, "Please enter an integer.", "Bitte geben Sie eine ganze Zahl ein."},
+      {kav::dlg::MsgEnterNumber, "Please enter a number.", "Bitte geben Sie eine Zahl ein."},
+      {kav::dlg::MsgEnterPositiveInteger, "Please enter a positive integer.",
+       "Bitte geben Sie eine positive ganze Zahl ein."},
+      {[] { return kav::dlg::MsgIntegerRange(1, 64); }, "Please enter an integer between 1 and 64.",
+       "Bitte geben Sie eine ganze Zahl zwischen 1 und 64 ein."},
+      {[] { return kav::dlg::MsgIntegerRange(-2147483648.0, 2147483647.0); },
+       "Please enter an integer between -2147483648 and 2147483647.",
+       "Bitte geben Sie eine ganze Zahl zwischen -2147483648 und 2147483647 ein."},
+      // The bounds are written as the field reads numbers, with a point in either language.
+      {[] { return kav::dlg::MsgNumberRange(-40, 50.5); }, "Please enter a number between -40 and 50.5.",
+       "Bitte geben Sie eine Zahl zwischen -40 und 50.5 ein."},
+      {[] { return kav::dlg::MsgMaxChars(39); }, "Please enter no more than 39 characters.",
+       "Bitte geben Sie nicht mehr als 39 Zeichen ein."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    kav::SetLanguage(kav::LangGerman);
+    EXPECT_EQ(c.message(), c.german);
+    kav::SetLanguage(kav::LangEnglish);
+    EXPECT_EQ(c.message(), c.english);
+  }
+}
+
+TEST_F(DialogModelTest, ARefusedOkSpeaksTheProgramsLanguage) {
+  kav::SetLanguage(kav::LangGerman);
+  DialogSession s(model_, &block_, sizeof block_);
+  s.SetText(kCount, "500");
+  s.Click(kav::IDOK);
+  EXPECT_FALSE(s.Ended());
+  EXPECT_EQ(s.LastError(), "Bitte geben Sie eine ganze Zahl zwischen 1 und 120 ein.");
+  ASSERT_EQ(host_.Log().size(), 1u);
+  EXPECT_EQ(host_.Log()[0].text, "Bitte geben Sie eine ganze Zahl zwischen 1 und 120 ein.");
+  EXPECT_TRUE(BlockUnchanged());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte fields typed key by key
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> fields;  // the four byte fields' texts before the keys
+  int field;                        // the field the operator starts in
+  kav::dlg::Caret caret;            // and the caret in it
+  const char* keys;                 // '\b' is Backspace
+  std::vector<std::string> shown;   // the fields' texts after the keys
+  int focus;                        // the field with the focus after them
+  std::vector<uint8_t> bytes;       // what OK stores
+};
+
+TEST_F(DialogModelTest, ByteFieldsTakeTheKeyboardLikeAHexEditor) {
+  const std::vector<std::string> full = {"01", "AB", "FF", "00"};
+  const std::vector<std::string> empty = {"", "", "", ""};
+  const KeyCase cases[] = {
+      {"the second digit moves on", empty, 0, {0, 0}, "ab", {"AB", "", "", ""}, 1, {0xAB, 0xFF, 0xFF, 0xFF}},
+      {"a whole key in one go, the last field keeps the focus", empty, 0, {0, 0}, "0a0b0c0dE",
+       {"0A", "0B", "0C", "0D"}, 3, {0x0A, 0x0B, 0x0C, 0x0D}},
+      {"a single digit is no byte", empty, 0, {0, 0}, "7", {"7", "", "", ""}, 0, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"other characters are ignored", empty, 0, {0, 0}, "xg- z1", {"1", "", "", ""}, 0, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"a digit at the start of a full field replaces the first digit and stays", full, 0, {0, 0}, "7",
+       {"71", "AB", "FF", "00"}, 0, {0x71, 0xAB, 0xFF, 0x00}},
+      {"typing over a full field moves on after its second digit", full, 0, {0, 0}, "77c",
+       {"77", "CB", "FF", "00"}, 1, {0x77, 0xCB, 0xFF, 0x00}},
+      {"a digit at the end of a full field begins the next byte", full, 0, {2, 2}, "7", {"01", "7B", "FF", "00"}, 1,
+       {0x01, 0x7B, 0xFF, 0x00}},
+      {"a digit at the end of the last field is not taken", full, 3, {2, 2}, "7", full, 3, {0x01, 0xAB, 0xFF, 0x00}},
+      {"a selection is replaced", full, 1, {0, 2}, "5", {"01", "5", "FF", "00"}, 1, {0x01, 0xFF, 0xFF, 0x00}},
+      {"the selected second digit is replaced and the byte is complete", full, 1, {1, 2}, "5",
+       {"01", "A5", "FF", "00"}, 2, {0x01, 0xA5, 0xFF, 0x00}},
+      {"backspace erases back through the fields", full, 2, {2, 2}, "\b\b\b", {"01", "A", "", "00"}, 1,
+       {0x01, 0xFF, 0xFF, 0x00}},
+      {"backspace in an empty field moves back without erasing", {"01", "", "", ""}, 1, {0, 0}, "\b",
+       {"01", "", "", ""}, 0, {0x01, 0xFF, 0xFF, 0xFF}},
+      {"backspace in the first field stays there", {"", "AB", "", ""}, 0, {0, 0}, "\b", {"", "AB", "", ""}, 0,
+       {0xFF, 0xAB, 0xFF, 0xFF}},
+      {"backspace erases a selection", full, 3, {0, 2}, "\b", {"01", "AB", "FF", ""}, 2, {0x01, 0xAB, 0xFF, 0xFF}},
+      {"erased and typed anew", full, 1, {2, 2}, "\b\b\b\b\b\b\b4154", {"41", "54", "FF", "00"}, 2,
+       {0x41, 0x54, 0xFF, 0x00}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    block_ = original_;
+    DialogSession s(model_, &block_, sizeof block_);
+    for (int i = 0; i < 4; ++i) s.SetText(kKey + i, c.fields[static_cast<size_t>(i)]);
+    s.SetFocus(kKey + c.field);
+    s.SetCaret(kKey + c.field, c.caret);
+    for (const char* key = c.keys; *key != '\0'; ++key) {
+      if (*key == '\b')
+        s.Backspace(s.Focus());
+      else
+        s.TypeChar(s.Focus(), *key);
+    }
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(s.GetText(kKey + i));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(s.Focus(), kKey + c.focus);
+    EXPECT_TRUE(s.Ok());
+    EXPECT_EQ(std::vector<uint8_t>(block_.key, block_.key + 4), c.bytes);
+  }
+}
+
+TEST_F(DialogModelTest, TheFocusPassesOverByteFieldsThatTakeNoInput) {
+  DialogSession s(model_, &block_, sizeof block_);
+  s.SetEnabled(kKey + 1, false);
+  s.SetFocus(kKey);
+  s.SetCaret(kKey, {0, 0});
+  s.TypeChar(kKey, '1');
+  s.TypeChar(kKey, '2');
+  EXPECT_EQ(s.Focus(), kKey + 2);
+  EXPECT_EQ(s.GetCaret(kKey + 2).start, 0);
+  s.SetText(kKey + 2, "");
+  s.Backspace(kKey + 2);
+  EXPECT_EQ(s.Focus(), kKey);
+  EXPECT_EQ(s.GetCaret(kKey).start, 2);  // at the end, so that Backspace goes on erasing
+  EXPECT_EQ(s.GetText(kKey + 1), "AB");
+  s.TypeChar(kKey + 1, '5');  // no key reaches a disabled field
+  EXPECT_EQ(s.GetText(kKey + 1), "AB");
+  s.TypeChar(kCount, '5');  // nor is any other edit typed into this way
+  EXPECT_EQ(s.GetText(kCount), "10");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block_.key[0], 0x12);
+  EXPECT_EQ(block_.key[1], 0xAB);
+  EXPECT_EQ(block_.key[2], kav::dlg::kNoByte);
 }
 
 // ---------------------------------------------------------------------------------------------

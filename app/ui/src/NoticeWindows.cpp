@@ -54,6 +54,12 @@ std::string ProgramDirectory() {
   return dir != nullptr ? std::string(dir) : std::string();
 }
 
+// Text `id` of the program's table in the current language; `english` when the table lacks it.
+QString Text(int id, const char* english) {
+  const std::string text = kav::app::AppString(id);
+  return kav::ToQString(text.empty() ? std::string(english) : text);
+}
+
 QLabel* MakeText(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName("1076");
@@ -132,12 +138,12 @@ QImage LoadStretchedBitmap(const std::string& path, int width, int height) {
 NonModalMessage::NonModalMessage() : QDialog(nullptr, kNoticeFlags) {
   setObjectName("147");
   setModal(false);
-  setWindowTitle(QStringLiteral("Message"));
+  setWindowTitle(Text(IDS_NOTICE_CAPTION, "Message"));
   const DialogUnits du(*this);
   setFixedSize(du.X(187), du.Y(95));
   textControl_ = MakeText(this);
   textControl_->setGeometry(du.Rect(6, 18, 175, 30));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Text(IDS_NOTICE_OK, "OK"), this);
   ok->setObjectName("1");
   ok->setDefault(true);
   ok->setGeometry(du.Rect(68, 74, 50, 14));
@@ -158,7 +164,7 @@ void NonModalMessage::reject() { hide(); }
 NonModalMessage2::NonModalMessage2() : QDialog(nullptr, kNoticeFlags) {
   setObjectName("166");
   setModal(false);
-  setWindowTitle(QStringLiteral("Message"));
+  setWindowTitle(Text(IDS_NOTICE_CAPTION, "Message"));
   const DialogUnits du(*this);
   pictureControl_ = new QLabel(this);
   pictureControl_->setObjectName("1215");
@@ -169,7 +175,7 @@ NonModalMessage2::NonModalMessage2() : QDialog(nullptr, kNoticeFlags) {
   textControl_ = MakeText(this);
   const int textTop = std::max(du.Y(185), kDevicePictureHeight + 4);
   textControl_->setGeometry(0, textTop, std::max(du.X(175), kDevicePictureWidth), du.Y(30));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Text(IDS_NOTICE_OK, "OK"), this);
   ok->setObjectName("1");
   ok->setDefault(true);
   ok->setGeometry(0, textTop + du.Y(40), std::max(du.X(180), kDevicePictureWidth), du.Y(40));
@@ -263,7 +269,7 @@ DemoScriptDialog::DemoScriptDialog(QWidget* mainWindow) : QDialog(nullptr, kTool
   commandList_->setObjectName("1065");
   commandList_->setSortingEnabled(false);
   commandList_->setGeometry(du.Rect(0, 0, 225, 235));
-  copyButton_ = new QPushButton(QStringLiteral("Copy command list to clipboard"), this);
+  copyButton_ = new QPushButton(Text(IDS_COPY_COMMAND_LIST, "Copy command list to clipboard"), this);
   copyButton_->setObjectName("1089");
   copyButton_->setGeometry(du.Rect(5, 245, 215, 15));
   connect(copyButton_, &QPushButton::clicked, this, &DemoScriptDialog::CopyToClipboard);

@@ -46,65 +46,35 @@ const kav::Field kParamFields[] = {
     KAV_FLAG(SerialRawParams, ViewInReport, "View in Report", 0).Keep(),
 };
 
-// The hex editor's own members: the text of every byte field, the description and
-// the check box. The parameter block changes only when the dialog ends with OK. These
-// copies are no stored fields, so no row gives their bindings: the controls take their places here.
+// The hex editor's own members: the bytes of its fields, the count of bytes it sends, the
+// description and the check box. The parameter block changes only when the dialog ends with
+// OK. These copies are no stored fields, so no row gives their bindings: the controls take
+// their places here.
 struct HexEditorBlock {
-  char Cells[kBytes][3];  // at most two characters each
+  uint8_t Bytes[kBytes];  // kNoByte where a field holds no whole byte
+  int32_t Length;         // the whole bytes from the first field up to the first field without one
   char Description[40];
   bool ViewInReport;
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A byte field is valid when its first two characters are both hexadecimal digits.
-bool CellValue(const char* cell, uint8_t* value) {
-  const int high = HexDigit(cell[0]);
-  const int low = high < 0 ? -1 : HexDigit(cell[1]);
-  if (high < 0 || low < 0) return false;
-  *value = static_cast<uint8_t>(high * 16 + low);
-  return true;
-}
-
-// The valid fields from byte 0 up to the first invalid one; fields behind a gap are not sent.
-int CountedBytes(const HexEditorBlock& editor) {
-  uint8_t value = 0;
-  int count = 0;
-  while (count < kBytes && CellValue(editor.Cells[count], &value)) ++count;
-  return count;
-}
-
 int ClampedLength(int32_t length) { return length < 0 ? 0 : (length > kBytes ? kBytes : length); }
 
-// What typing leaves in a byte field: hexadecimal digits only, in upper case, at most two.
-std::string TypedCell(const std::string& text) {
-  std::string cell;
-  for (char c : text) {
-    if (HexDigit(c) < 0) continue;
-    cell += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (cell.size() == 2) break;
-  }
-  return cell;
+// Fields behind a gap keep their bytes but are not sent: the count ends at the first field
+// without both digits (its value alone cannot tell, an erased field and "FF" hold the same).
+void CountBytes(kav::dlg::DialogSession& s) {
+  int32_t count = 0;
+  while (count < kBytes && s.GetText(kCellIds[count]).size() == 2) ++count;
+  s.SetWorkingField<int32_t>(offsetof(HexEditorBlock, Length), count);
 }
 
-HexEditorBlock Working(const kav::dlg::DialogSession& s) {
-  HexEditorBlock editor;
-  std::memcpy(&editor, s.Working(), sizeof editor);
-  return editor;
-}
+int32_t Counted(const kav::dlg::DialogSession& s) { return s.WorkingField<int32_t>(offsetof(HexEditorBlock, Length)); }
 
 // One row's counted bytes as characters; bytes outside 0x20..0x7F show as blanks.
-std::string RowText(const HexEditorBlock& editor, int row) {
-  const int counted = CountedBytes(editor);
+std::string RowText(const kav::dlg::DialogSession& s, int row) {
+  const int counted = Counted(s);
   std::string text;
   for (int i = row * kRowBytes; i < (row + 1) * kRowBytes && i < counted; ++i) {
-    uint8_t value = 0;
-    CellValue(editor.Cells[i], &value);
+    const uint8_t value = s.Working()[offsetof(HexEditorBlock, Bytes) + static_cast<size_t>(i)];
     text += (value >= 0x20 && value <= 0x7F) ? static_cast<char>(value) : ' ';
   }
   return text;
@@ -123,8 +93,9 @@ public:
   void ConfigureTest(void* initset) override {
     auto* params = static_cast<SerialRawParams*>(initset);
     HexEditorBlock editor{};
+    std::memcpy(editor.Bytes, params->Command, sizeof editor.Bytes);
     const int length = ClampedLength(params->CommandLength);
-    for (int i = 0; i < length; ++i) kav::FormatTo(editor.Cells[i], sizeof editor.Cells[i], "%02X", params->Command[i]);
+    editor.Length = length;
     kav::CopyToField(editor.Description, kav::FieldText(params->Description, sizeof params->Description));
     editor.ViewInReport = params->ViewInReport != 0;
 
@@ -132,32 +103,36 @@ public:
     model.Picture(IDB_TESTER, IDB_TESTER);
     model.Group(IDS_GROUP_COMMAND, IDS_GROUP_COMMAND);
     for (int row = 0; row < kRows; ++row) {
-      model.Label(IDC_ROW_LABEL + row, 0, kav::Format("%04X:", row * kRowBytes));
+      // Each row on one line: its offset, its sixteen byte fields, its bytes as characters.
+      const int y = 20 + 14 * row;
+      model.Label(IDC_ROW_LABEL + row, 0, kav::Format("%04X:", row * kRowBytes)).y = y;
       for (int i = row * kRowBytes; i < (row + 1) * kRowBytes; ++i) {
-        const int id = kCellIds[i];
-        kav::dlg::Control& cell = model.Text(id, static_cast<long>(offsetof(HexEditorBlock, Cells) + 3 * i), 3);
-        cell.onChange = [id](kav::dlg::DialogSession& s) {
-          const std::string typed = TypedCell(s.GetText(id));
-          if (typed != s.GetText(id)) s.SetText(id, typed);
-        };
+        kav::dlg::Control& cell = model.HexBytes(kCellIds[i], static_cast<long>(offsetof(HexEditorBlock, Bytes)) + i);
+        cell.y = y;
+        cell.onChange = CountBytes;
         // Byte 0 never, and the next byte to fill is not struck out either.
-        cell.struckOut = [i](const kav::dlg::DialogSession& s) { return i > CountedBytes(Working(s)); };
+        cell.struckOut = [i](const kav::dlg::DialogSession& s) { return i > Counted(s); };
       }
-      model.Derived(kDisplayIds[row], [row](const kav::dlg::DialogSession& s) { return RowText(Working(s), row); })
-          .enabled = [](const kav::dlg::DialogSession&) { return false; };
+      kav::dlg::Control& display =
+          model.Derived(kDisplayIds[row], [row](const kav::dlg::DialogSession& s) { return RowText(s, row); });
+      display.enabled = [](const kav::dlg::DialogSession&) { return false; };
+      display.monospace = true;
+      display.y = y;
+      display.w = 90;  // sixteen characters and the frame
     }
+    // The fields show the bytes that are sent; those behind the count open empty.
+    model.onInit = [length](kav::dlg::DialogSession& s) {
+      for (int i = length; i < kBytes; ++i) s.SetText(kCellIds[i], "");
+    };
     model.Group(IDS_GROUP_DESCRIPTION, IDS_GROUP_DESCRIPTION);
     model.Text(IDC_DESCRIPTION, offsetof(HexEditorBlock, Description), sizeof editor.Description);
     model.Check(IDC_VIEW_IN_REPORT, IDC_VIEW_IN_REPORT, offsetof(HexEditorBlock, ViewInReport));
     model.OkCancel();
     if (kav::dlg::RunDialog(model, &editor, sizeof editor) != kav::IDOK) return;
 
-    // Every invalid or empty field is stored as 255; only the counted bytes are sent.
-    for (int i = 0; i < kBytes; ++i) {
-      uint8_t value = 0;
-      params->Command[i] = CellValue(editor.Cells[i], &value) ? value : 0xFF;
-    }
-    params->CommandLength = CountedBytes(editor);
+    // Every field without a whole byte is stored as 255; only the counted bytes are sent.
+    std::memcpy(params->Command, editor.Bytes, sizeof params->Command);
+    params->CommandLength = editor.Length;
     kav::CopyToField(params->Description, kav::FieldText(editor.Description, sizeof editor.Description));
     params->ViewInReport = editor.ViewInReport ? 1 : 0;
   }

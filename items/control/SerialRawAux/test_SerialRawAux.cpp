@@ -272,6 +272,54 @@ TEST_F(HexEditor, TypedDigitsBecomeUpperCaseAndOtherCharactersAreIgnored) {
             (std::vector<uint8_t>{0xAB, 0x1C, 0xF0, 0xFF}));
 }
 
+struct KeyCase {
+  const char* name;
+  std::vector<uint8_t> bytes;  // the command the dialog opens with
+  int field;                   // the byte field the operator starts in
+  kav::dlg::Caret caret;       // and the caret in it
+  const char* keys;            // '\b' is Backspace
+  std::vector<uint8_t> sent;   // the command stored by OK
+  int focus;                   // the byte field with the focus at the end
+};
+
+// The byte fields take the keyboard as a hex editor's: on with each completed byte, back
+// with Backspace, across the ends of the rows.
+TEST_F(HexEditor, KeysMoveTheFocusFromFieldToField) {
+  const std::vector<uint8_t> fifteen(15, 0x41);
+  std::vector<uint8_t> seventeen(17, 0x41);
+  seventeen[15] = 0x42, seventeen[16] = 0x43;
+  const KeyCase cases[] = {
+      {"the second digit moves on", {}, 0, {0, 0}, "41543f0d", {0x41, 0x54, 0x3F, 0x0D}, 4},
+      {"on into the next row", fifteen, 15, {0, 0}, "4243", seventeen, 17},
+      {"backspace goes back into the previous row", seventeen, 16, {2, 2}, "\b\b\b", fifteen, 15},
+      {"backspace in the first field stays there", {}, 0, {0, 0}, "\b\b", {}, 0},
+      {"a digit at the end of a full field goes into the next", {0x41, 0x54}, 0, {2, 2}, "3", {0x41, 0x34}, 1},
+      {"a digit at the start of a full field replaces its first digit", {0x41, 0x54}, 0, {0, 0}, "3", {0x31, 0x54}, 0},
+      {"the last field keeps the focus and takes no digit at its end", std::vector<uint8_t>(80, 0x20), 79, {2, 2},
+       "7", std::vector<uint8_t>(80, 0x20), 79},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> p = Params(c.bytes, static_cast<int32_t>(c.bytes.size()));
+    int focus = 0;
+    Run(p, [&](kav::dlg::DialogSession& s) {
+      s.SetFocus(Cell(c.field));
+      s.SetCaret(Cell(c.field), c.caret);
+      for (const char* key = c.keys; *key != '\0'; ++key) {
+        if (*key == '\b')
+          s.Backspace(s.Focus());
+        else
+          s.TypeChar(s.Focus(), *key);
+      }
+      focus = s.Focus();
+      s.Click(kav::IDOK);
+    });
+    EXPECT_EQ(focus, Cell(c.focus));
+    ASSERT_EQ(Length(p), static_cast<int32_t>(c.sent.size()));
+    EXPECT_EQ(Command(p, c.sent.size()), c.sent);
+  }
+}
+
 TEST_F(HexEditor, AnIncompleteFieldEndsTheCommand) {
   std::vector<uint8_t> p = Item().DefaultParams();
   Run(p, [](kav::dlg::DialogSession& s) {

@@ -32,7 +32,7 @@ enum class ControlKind {
   Combo,     // drop-down list: as Radio
   List,      // list box: as Radio
   Derived,   // read-only text computed from the working block
-  HexBytes,  // grid of `count` bytes shown and edited as two hexadecimal digits each
+  HexBytes,  // one byte as two hexadecimal digits, typed field by field (DialogSession::TypeChar)
   Button,    // ends the dialog with `result`, or runs `onClick`
   Page,      // starts a new page (tab); controls after it belong to that page
   Spin,      // up-down control beside a whole-number edit (`buddy`): its arrows step that value by one
@@ -54,6 +54,15 @@ struct LevelBarState {
 // Height in pixels of the filled part of a bar `height` pixels high: the position's share of
 // the range, truncated toward zero. An empty range or kNoBar gives no bar (0).
 KAV_API int LevelBarFill(const LevelBarState& bar, int height);
+
+// What a byte field (HexBytes) without both of its digits stores: the value of an erased byte.
+constexpr uint8_t kNoByte = 0xFF;
+
+// The caret in an edit: the characters [start, end) are selected; start == end is the caret alone, before character start.
+struct Caret {
+  int start = 0;
+  int end = 0;
+};
 
 // Why OK was refused by a dialog's own rule: the message shown and the control that takes the focus.
 struct Refusal {
@@ -96,12 +105,13 @@ struct Control {
   // Binding: byte offset and type of the field in the block; offset < 0 is unbound.
   long offset = -1;
   FieldType type = FieldType::None;
-  int size = 0;                // Chars: field size in bytes; HexBytes: number of bytes
+  int size = 0;                // Chars: field size in bytes
   // Int/UInt/Double: stored = shown x scale, computed in 64 bits; an untouched edit keeps
   // the exact stored value (1500 ms shown as 1 s stays 1500 ms).
   int64_t scale = 1;
   bool password = false;       // Text: the backend shows the text masked and never logs it
   bool multiline = false;      // Text: several lines; Return inserts a line break, lines scroll sideways
+  bool monospace = false;      // Text, Derived: a fixed-pitch font, so that characters stand in columns
   bool ranged = false;         // Int/UInt/Double: value must lie in [min, max]
   double min = 0, max = 0;     // LevelBar: the bar's range (whole numbers)
   uint32_t mask = 0;           // Bit
@@ -129,7 +139,8 @@ struct Control {
   std::function<int32_t(const DialogSession&)> level;
   std::function<uint32_t(const DialogSession&)> barColor;
   // Optional layout hint in dialog units (0: automatic). Consecutive controls with the same
-  // non-zero y stand side by side in one row of equal cells, in the order declared.
+  // non-zero y stand side by side in one row of equal cells, in the order declared; a w there
+  // is the control's least width.
   int x = 0, y = 0, w = 0, h = 0;
 };
 
@@ -156,7 +167,8 @@ public:
   Control& Combo(int id, long offset, FieldType type, std::vector<Choice> choices);
   Control& List(int id, long offset, FieldType type, std::vector<Choice> choices);
   Control& Derived(int id, std::function<std::string(const DialogSession&)> derive);
-  Control& HexBytes(int id, long offset, int count);
+  // A byte field of a hex editor: a field without both digits stores kNoByte.
+  Control& HexBytes(int id, long offset);
   Control& Button(int id, int textId, int result, std::string text = {});
   Control& Page(int id, int textId, std::string text = {});
   // An up-down control that steps the whole-number edit `buddy` within its range.
@@ -178,7 +190,7 @@ public:
   Control& Radio(int id, const Binding& field, std::vector<Choice> choices);
   Control& Combo(int id, const Binding& field, std::vector<Choice> choices);
   Control& List(int id, const Binding& field, std::vector<Choice> choices);
-  Control& HexBytes(int id, const Binding& field);
+  Control& HexBytes(int id, const Binding& field);  // the byte at the field's offset
   Control& LevelBar(int id, const Binding& field, int32_t lower, int32_t upper);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
@@ -248,6 +260,20 @@ public:
   // Ends the dialog like the buttons do: Ok() validates and copies back.
   bool Ok();
   void Cancel();
+  // The keyboard in a byte field (HexBytes), as a hex editor's field takes it. The field takes
+  // the focus with the key. A hexadecimal digit is entered in upper case at the caret, over the
+  // selection, or over the digit behind the caret when the field is full; any other character
+  // is ignored. The second digit of a byte moves the focus on to the next byte field, with the
+  // caret at its start; a digit typed at the end of a full field goes into the next field.
+  // Backspace erases as in any edit; when it leaves the field empty, the focus moves back to
+  // the previous byte field, with the caret at its end. The first and the last byte field (in
+  // the order declared, among those that take input) keep the focus.
+  void TypeChar(int id, char key);
+  void Backspace(int id);
+  // The operator puts the focus on control `id` (a click, Tab), or the caret within an edit.
+  void SetFocus(int id);
+  void SetCaret(int id, Caret caret);
+  Caret GetCaret(int id) const;
   // A click on an arrow of up-down control `id` (or its arrow key): `delta` +1 up, -1
   // down. The buddy edit's value moves by delta, held within the edit's range, and the
   // edit's onChange runs as if the user had typed the new value.
@@ -260,6 +286,8 @@ public:
 
   bool Ended() const { return ended_; }
   int Result() const { return result_; }
+  // The control that has the focus: the one the operator last typed into or put it on, a byte
+  // field's move, or the field a refused OK names (0: none yet).
   int Focus() const { return focus_; }
   // The message of the last failed validation (empty when none).
   const std::string& LastError() const { return lastError_; }
@@ -300,6 +328,7 @@ private:
     std::string shownText;   // number text as last loaded; unchanged means the field keeps its exact value
     double shownValue = 0;   // the exact value behind shownText
     LevelBarState bar;
+    Caret caret;             // an edit's caret (kept for byte fields)
   };
   bool Exchange(bool validate, int* failedId, std::string* message);
   void LoadFromBlock();
@@ -313,6 +342,10 @@ private:
   bool Store(size_t index, bool validate, std::string* message);
   void AfterUserChange(const Control& control, bool click);
   void UpdateDerived();
+  // The byte field next to control `index` in the order declared (step +1 or -1) that takes
+  // input now; 0 when there is none.
+  int NeighbourByteField(size_t index, int step) const;
+  void MoveFocus(int id, Caret caret);
   const DialogModel& model_;
   void* block_;
   size_t blockSize_;
@@ -331,7 +364,8 @@ private:
 // when the dialog ends with IDOK. Returns the end code (IDCANCEL without a host).
 KAV_API int RunDialog(const DialogModel& model, void* block, size_t blockSize);
 
-// The class library's standard validation messages.
+// The class library's standard validation messages, in the current language (kav::GetLanguage).
+// Numbers in them are written as the fields read them, in the "C" form, in either language.
 KAV_API std::string MsgEnterInteger();                          // "Please enter an integer."
 KAV_API std::string MsgEnterNumber();                           // "Please enter a number."
 KAV_API std::string MsgEnterPositiveInteger();                  // "Please enter a positive integer."

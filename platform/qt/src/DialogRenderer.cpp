@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -115,6 +116,62 @@ protected:
 
 private:
   dlg::LevelBarState bar_;
+};
+
+// Hex digits and columns of characters: Courier New, or the fixed-pitch font standing in for it.
+QFont FixedPitchFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
+// A byte field of a hex editor: its digits and Backspace go to the session, which also says
+// where the focus and the caret go next; every other key (arrows, Delete, Tab, Enter, the
+// clipboard's) is the edit's own.
+class ByteFieldEdit : public QLineEdit {
+public:
+  // `key`: the character typed, or '\b' for Backspace.
+  explicit ByteFieldEdit(std::function<void(char key)> onKey) : onKey_(std::move(onKey)) {
+    setMaxLength(2);
+    setFont(FixedPitchFont());
+    // Two digits and the frame: as narrow as the byte it holds.
+    setFixedWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("WW")) + 14);
+  }
+
+  dlg::Caret Caret() const {
+    if (!hasSelectedText()) return dlg::Caret{cursorPosition(), cursorPosition()};
+    const int start = selectionStart();
+    return dlg::Caret{start, start + static_cast<int>(selectedText().size())};
+  }
+  void ShowCaret(const dlg::Caret& caret) {
+    if (caret.start == caret.end)
+      setCursorPosition(caret.start);
+    else
+      setSelection(caret.start, caret.end - caret.start);
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    if (!command && event->key() == Qt::Key_Backspace) {
+      onKey_('\b');
+      event->accept();
+      return;
+    }
+    const QString text = event->text();
+    if (!command && text.size() == 1 && text.front().isPrint()) {
+      // Only ASCII can be a digit; anything else reaches the session as a character it ignores.
+      const char16_t c = text.front().unicode();
+      onKey_(c < 0x80 ? static_cast<char>(c) : ' ');
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
+private:
+  std::function<void(char)> onKey_;
 };
 
 QFormLayout* NewForm(QVBoxLayout* column) {
@@ -226,6 +283,8 @@ void DialogRenderer::Build() {
         shown_[rowLabel].paired = true;
       }
       rowLabel = c.kind == ControlKind::Label ? i : controls.size();
+      // Dialog units across are quarters of the dialog font's average character.
+      if (c.w > 0) widget->setMinimumWidth(c.w * fontMetrics().averageCharWidth() / 4);
       // Equal cells keep the columns of rows with as many controls aligned; a bar stays narrow.
       row->addWidget(widget, 1, c.kind == ControlKind::LevelBar ? Qt::AlignHCenter : Qt::Alignment());
       continue;
@@ -324,6 +383,7 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
         auto* edit = new QPlainTextEdit;
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         edit->setTabChangesFocus(true);
+        if (c.monospace) edit->setFont(FixedPitchFont());
         connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
           const QString text = edit->toPlainText();
           Forward([this, id, &text] { session_.SetText(id, FromQString(text)); });
@@ -334,14 +394,22 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
       [[fallthrough]];
     case ControlKind::Int:
     case ControlKind::UInt:
-    case ControlKind::Double:
-    case ControlKind::HexBytes: {
+    case ControlKind::Double: {
       // No validators: the session checks on OK and says what is wrong, as the original did.
       auto* edit = new QLineEdit;
       if (c.kind == ControlKind::Text) {
         if (c.size > 0) edit->setMaxLength(c.size - 1);
         if (c.password) edit->setEchoMode(QLineEdit::Password);
+        if (c.monospace) edit->setFont(FixedPitchFont());
       }
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { Forward([this, id, &text] { session_.SetText(id, FromQString(text)); }); });
+      widget = edit;
+      break;
+    }
+    case ControlKind::HexBytes: {
+      auto* edit = new ByteFieldEdit([this, index](char key) { ByteFieldKey(index, key); });
+      // A paste, Delete, a cut: the session keeps the digits of what the field then holds.
       connect(edit, &QLineEdit::textEdited, this,
               [this, id](const QString& text) { Forward([this, id, &text] { session_.SetText(id, FromQString(text)); }); });
       widget = edit;
@@ -350,6 +418,7 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
     case ControlKind::Derived: {
       auto* edit = new QLineEdit;
       edit->setReadOnly(true);
+      if (c.monospace) edit->setFont(FixedPitchFont());
       widget = edit;
       break;
     }
@@ -455,6 +524,29 @@ QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
   return QPixmap();
 }
 
+void DialogRenderer::ByteFieldKey(size_t index, char key) {
+  const int id = session_.Model().Controls()[index].id;
+  auto* edit = static_cast<ByteFieldEdit*>(shown_[index].widget);
+  Forward([&] {
+    session_.SetCaret(id, edit->Caret());
+    if (key == '\b')
+      session_.Backspace(id);
+    else
+      session_.TypeChar(id, key);
+  });
+  if (session_.Ended()) return;
+  // The focus and the caret stand where the session put them: this field or a neighbour.
+  const std::vector<Control>& controls = session_.Model().Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].id != session_.Focus() || controls[i].kind != ControlKind::HexBytes) continue;
+    auto* target = static_cast<ByteFieldEdit*>(shown_[i].widget);
+    if (target == nullptr) break;
+    if (target != edit) target->setFocus(Qt::OtherFocusReason);
+    target->ShowCaret(session_.GetCaret(controls[i].id));
+    break;
+  }
+}
+
 void DialogRenderer::RefreshAll() {
   for (size_t i = 0; i < shown_.size(); ++i) RefreshControl(i);
   const dlg::DialogModel& model = session_.Model();
@@ -551,7 +643,10 @@ void DialogRenderer::RefreshControl(size_t index) {
       } else if (IsEdit(c.kind)) {
         auto* edit = static_cast<QLineEdit*>(shown.widget);
         // Unchanged text is left alone, so the cursor stays where the operator types.
-        if (edit->text() != text) edit->setText(text);
+        if (edit->text() != text) {
+          edit->setText(text);
+          if (c.kind == ControlKind::HexBytes) static_cast<ByteFieldEdit*>(edit)->ShowCaret(session_.GetCaret(c.id));
+        }
       }
       if (c.struckOut) {
         QFont font = shown.widget->font();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -70,7 +71,10 @@ enum : int {
   kLimit, kReset, kRetry,
   kNameLabel = 1100, kCountLabel, kGroup, kPicture, kPage2, kPage3,
   kCountSpin = 1200,
+  kKeyByte1 = 1300, kKeyByte2, kKeyByte3,
 };
+// The key's four byte fields in their order.
+constexpr int kKeyFields[4] = {kKey, kKeyByte1, kKeyByte2, kKeyByte3};
 
 const kav::StringEntry kStrings[] = {
     {100, "&Name", "&Name"}, {101, "Count", "Anzahl"}, {102, "Options", "Optionen"}, {200, "Test Dialog", "Testdialog"},
@@ -147,7 +151,7 @@ void BuildModel(DialogModel& m, Counters& counters) {
     return kav::Format("%lld", static_cast<long long>(s.WorkingField<int32_t>(offsetof(Block, count))) +
                                    s.WorkingField<uint32_t>(offsetof(Block, total)));
   });
-  m.HexBytes(kKey, offsetof(Block, key), 4);
+  for (int i = 0; i < 4; ++i) m.HexBytes(kKeyFields[i], static_cast<long>(offsetof(Block, key)) + i);
   m.Picture(kPicture, 5);
   m.Button(kSetCount, 0, 0, "Set").onClick = [](DialogSession& s) { s.SetText(kCount, "77"); };
   m.Button(kReset, 0, 0, "Reset choices").onClick = [](DialogSession& s) {
@@ -177,6 +181,21 @@ void Type(QWidget* dialog, int id, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Delete);
   } else {
     QTest::keyClicks(edit, text);
+  }
+}
+
+// Keys as the operator types them: each goes to the widget that has the focus at that moment
+// ('\b' is Backspace, '\x01' the End key).
+void TypeKeys(QWidget* dialog, const std::string& keys) {
+  for (char key : keys) {
+    QWidget* target = dialog->focusWidget();
+    ASSERT_NE(target, nullptr);
+    if (key == '\b')
+      QTest::keyClick(target, Qt::Key_Backspace);
+    else if (key == '\x01')
+      QTest::keyClick(target, Qt::Key_End);
+    else
+      QTest::keyClick(target, key);
   }
 }
 
@@ -289,8 +308,13 @@ TEST_F(QtRendererTest, EveryControlKindTakesTheOperatorsInput) {
        kav::IDOK, [](const Block& b) { EXPECT_EQ(b.count, 42); }},
       {"hex bytes",
        [&](DialogRenderer* d) {
-         EXPECT_EQ(Child<QLineEdit>(d, kKey)->text(), QString("01 AB FF 00"));
-         Type(d, kKey, "0A 0B 0c 0D");
+         EXPECT_EQ(Child<QLineEdit>(d, kKey)->text(), QString("01"));
+         EXPECT_EQ(Child<QLineEdit>(d, kKeyByte3)->text(), QString("00"));
+         // Over the selected byte, then on from field to field as the digits come.
+         QLineEdit* first = Child<QLineEdit>(d, kKey);
+         first->setFocus();
+         first->selectAll();
+         TypeKeys(d, "0A 0b0c0D");
          ok(d);
        },
        kav::IDOK, [](const Block& b) { EXPECT_EQ(std::memcmp(b.key, "\x0A\x0B\x0C\x0D", 4), 0); }},
@@ -362,6 +386,67 @@ TEST_F(QtRendererTest, EveryControlKindTakesTheOperatorsInput) {
     EXPECT_EQ(Run(block, c.act), c.result);
     c.check(block);
   }
+}
+
+TEST_F(QtRendererTest, ByteFieldsMoveTheFocusAsTheDigitsCome) {
+  Block block = MakeBlock();
+  EXPECT_EQ(Run(block,
+                [](DialogRenderer* d) {
+                  QLineEdit* fields[4];
+                  for (int i = 0; i < 4; ++i) fields[i] = Child<QLineEdit>(d, kKeyFields[i]);
+                  EXPECT_EQ(fields[0]->maxLength(), 2);
+                  EXPECT_TRUE(QFontInfo(fields[0]->font()).fixedPitch());
+                  // At the end of the full first field a digit begins the second byte.
+                  fields[0]->setFocus();
+                  fields[0]->setCursorPosition(2);
+                  TypeKeys(d, "7");
+                  EXPECT_EQ(d->focusWidget(), fields[1]);
+                  EXPECT_EQ(fields[1]->text(), QString("7B"));
+                  EXPECT_EQ(fields[1]->cursorPosition(), 1);
+                  // Its second digit completes it and moves on, to the start of the third.
+                  TypeKeys(d, "8");
+                  EXPECT_EQ(d->focusWidget(), fields[2]);
+                  EXPECT_EQ(fields[2]->cursorPosition(), 0);
+                  // Backspace from the end of the third erases it, then goes on in the second.
+                  TypeKeys(d, "\x01\b\b\b");
+                  EXPECT_EQ(fields[2]->text(), QString());
+                  EXPECT_EQ(d->focusWidget(), fields[1]);
+                  EXPECT_EQ(fields[1]->text(), QString("7"));
+                  TypeKeys(d, "ax");  // "x" is no digit
+                  EXPECT_EQ(fields[1]->text(), QString("7A"));
+                  EXPECT_EQ(d->focusWidget(), fields[2]);
+                  EXPECT_EQ(fields[2]->text(), QString());
+                  Press(d, kav::IDOK);
+                }),
+            kav::IDOK);
+  // The empty third field holds no byte.
+  EXPECT_EQ(std::memcmp(block.key, "\x01\x7A\xFF\x00", 4), 0);
+}
+
+// A hex editor's row: its offset, narrow byte fields, and its bytes as characters in a column
+// wide enough for them.
+TEST_F(QtRendererTest, AHexEditorRowStandsOnOneLine) {
+  DialogModel model(&kModule, 9101, 0, "Row");
+  model.Label(3001, 0, "0000:").y = 10;
+  for (int i = 0; i < 4; ++i) model.HexBytes(kKeyFields[i], static_cast<long>(offsetof(Block, key)) + i).y = 10;
+  kav::dlg::Control& display = model.Derived(3002, [](const DialogSession&) { return std::string("AT?"); });
+  display.monospace = true;
+  display.y = 10;
+  display.w = 64;
+  model.OkCancel();
+  Block block = MakeBlock();
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    QLineEdit* shown = Child<QLineEdit>(d, 3002);
+    EXPECT_TRUE(QFontInfo(shown->font()).fixedPitch());
+    EXPECT_EQ(shown->minimumWidth(), 64 * d->fontMetrics().averageCharWidth() / 4);
+    QLineEdit* first = Child<QLineEdit>(d, kKey);
+    EXPECT_EQ(first->y(), Child<QLineEdit>(d, kKeyByte3)->y());
+    EXPECT_EQ(first->y(), shown->y());
+    EXPECT_LT(first->width(), first->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")));
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(model, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
 }
 
 struct SmallBlock {

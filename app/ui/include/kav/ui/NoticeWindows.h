@@ -13,6 +13,13 @@ class QPushButton;
 
 namespace kav::ui {
 
+// The windows' texts in the program's string table (app/resources/strings.tsv).
+enum NoticeString : int {
+  IDS_NOTICE_CAPTION = 31000,     // "Message"
+  IDS_NOTICE_OK = 31001,          // "OK"
+  IDS_COPY_COMMAND_LIST = 31002,  // "Copy command list to clipboard"
+};
+
 // Sizes of the built-in pictures (pixels).
 inline constexpr int kDevicePictureWidth = 268;   // bitmap 165, the device of the picture notice
 inline constexpr int kDevicePictureHeight = 292;

@@ -54,6 +54,8 @@ private:
   template <class F> void Forward(F&& change, bool okAttempt = false);
   void AfterChange(bool okAttempt);
   void FocusControl(int id);
+  // A key typed into byte field `index` ('\b': Backspace), and the focus and caret after it.
+  void ByteFieldKey(size_t index, char key);
 
   dlg::DialogSession& session_;
   std::string resourceDir_;
