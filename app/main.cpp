@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,33 @@
 #include "kav/ui/SelectionDialogsQt.h"
 #include "kav/ui/SmallDialogsQt.h"
 
+namespace {
+
+// Qt ends a program that cannot reach its window system (no display, or a display that closed
+// the connection, as a virtual one does while it resets after its last client left) with an
+// abort and a core file. Nothing inside the program failed then: while the application object
+// is made, a fatal message ends the program with this status instead, after the message itself.
+constexpr int kNoWindowSystem = 1;
+std::atomic<bool> g_makingApplication{false};
+std::atomic<QtMessageHandler> g_qtMessageHandler{nullptr};
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (QtMessageHandler qt = g_qtMessageHandler.load()) qt(type, context, text);
+  if (type == QtFatalMsg && g_makingApplication.load()) {
+    std::fflush(stderr);
+    std::_Exit(kNoWindowSystem);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  g_makingApplication = true;
+  g_qtMessageHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication application(argc, argv);
+  // From here on a fatal message is a fault of the program, and its core file is wanted.
+  g_makingApplication = false;
+  qInstallMessageHandler(g_qtMessageHandler.load());
   // The window ends the program when its close is accepted, whatever notice windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
 

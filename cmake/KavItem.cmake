@@ -160,7 +160,7 @@ function(kav_add_item lib)
   endif()
   set(labels "unit;family:${ARG_FAMILY}")
   add_test(NAME conformance.${lib} COMMAND kav_conformance $<TARGET_FILE:${lib}>)
-  set_tests_properties(conformance.${lib} PROPERTIES LABELS "${labels};conformance")
+  set_tests_properties(conformance.${lib} PROPERTIES LABELS "${labels};conformance" TIMEOUT ${KAV_TEST_TIMEOUT})
 
   if(ARG_TESTS AND KAV_ITEM_TESTS)
     # The paths of the libraries the tests load, in a source of their own (see ItemTestKit.h).

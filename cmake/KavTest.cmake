@@ -5,6 +5,15 @@
 # more than halves their compile time. The shared precompiled header is built with the same options.
 set(KAV_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test executables' own sources")
 
+# Every test has a time-out, so that a wait that never ends fails its test instead of holding up the whole run. The
+# sanitizer builds run several times slower.
+if(KAV_SANITIZE)
+  set(kav_default_test_timeout 900)
+else()
+  set(kav_default_test_timeout 300)
+endif()
+set(KAV_TEST_TIMEOUT ${kav_default_test_timeout} CACHE STRING "Seconds a test may run before CTest ends it as failed")
+
 # The gold linker links a test in half the time of the default one, where the compiler can use it.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=gold KAV_HAVE_GOLD)
@@ -69,16 +78,19 @@ function(kav_build_program_only)
   endwhile()
 endfunction()
 
-# kav_discover_tests(<target> [TEST_PREFIX <prefix>] LABELS <label>...)
-# Registers the GoogleTest cases of <target> with CTest, with all the labels given. (gtest_discover_tests hands a
-# property only a single value: the labels are set by a script that CTest runs after the one that declares the
-# cases.)
+# kav_discover_tests(<target> [TEST_PREFIX <prefix>] [TIMEOUT <seconds>] LABELS <label>...)
+# Registers the GoogleTest cases of <target> with CTest, with all the labels given and a time-out (KAV_TEST_TIMEOUT
+# unless TIMEOUT says otherwise). (gtest_discover_tests hands a property only a single value: the properties are set
+# by a script that CTest runs after the one that declares the cases.)
 function(kav_discover_tests target)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT" "LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${KAV_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_PREFIX "${ARG_TEST_PREFIX}" TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(GENERATE OUTPUT ${script} CONTENT "if(${target}_TESTS)
-  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")
+  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT})
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

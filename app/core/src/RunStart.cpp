@@ -72,23 +72,33 @@ bool BeginsWithInitialisation(CKavroApp& app, const std::string& ident) {
   return std::string(name).find(AppString(IDS_INIT_NAME_PART)) != std::string::npos;
 }
 
-// The run's copy of the sequence: every position gets a parameter block of its own (a copy
-// of the sequence's) and a zeroed measurement block of the size its item asks for.
+// The run's parameter block of one position: a copy of the sequence's block, never shorter
+// than the item's own (the item reads its whole block in every call, its measurement size
+// included). What a short or missing block lacks comes from the item's defaults, as when the
+// sequence loader recovers the block of an older version.
+bool MakeParamBlock(TestItems* item, const Block* stored, Block& out) {
+  const int64_t itemSize = item != nullptr ? std::max<int64_t>(item->GetInitParamSize(), 0) : 0;
+  if (itemSize > kLargestBlock) return false;
+  const size_t storedSize = stored != nullptr ? stored->size() : 0;
+  out.assign(std::max(storedSize, static_cast<size_t>(itemSize)), 0);
+  if (storedSize < static_cast<size_t>(itemSize)) item->LoadDefaults(out.data());
+  if (storedSize != 0) std::copy(stored->begin(), stored->end(), out.begin());
+  return true;
+}
+
+// The run's copy of the sequence: every position gets a parameter block of its own and a
+// zeroed measurement block of the size its item asks for with that block.
 bool FillDocumentBlocks(CKavroApp& app, CKavroDoc& doc) {
   try {
     const size_t count = doc.idents.size();
     doc.paramBlocks.reserve(count);
     doc.measBlocks.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-      if (i < app.sequenceParams.size()) {
-        doc.paramBlocks.push_back(app.sequenceParams[i]);
-      } else {
-        // A sequence whose lists disagree: the item's defaults size, zeroed.
-        TestItems* item = app.FindTestItem(doc.idents[i]);
-        const int64_t size = item != nullptr ? item->GetInitParamSize() : 0;
-        if (size > kLargestBlock) return false;
-        doc.paramBlocks.emplace_back(static_cast<size_t>(std::max<int64_t>(size, 0)), 0);
-      }
+      // A sequence whose lists disagree has no block for the last positions.
+      const Block* stored = i < app.sequenceParams.size() ? &app.sequenceParams[i] : nullptr;
+      Block params;
+      if (!MakeParamBlock(app.FindTestItem(doc.idents[i]), stored, params)) return false;
+      doc.paramBlocks.push_back(std::move(params));
     }
     for (size_t i = 0; i < count; ++i) {
       TestItems* item = app.FindTestItem(doc.idents[i]);

@@ -39,6 +39,12 @@ public:
         return true;
       }
     }
+    // A wait of no time returns at once, and a caller that loops on it spins. It is counted,
+    // and a millisecond passes as it would while the thread spins, so that the loop ends.
+    if (ms == 0) {
+      zeroWaits_.fetch_add(1);
+      ms = 1;
+    }
     now_.fetch_add(ms);
     return false;
   }
@@ -64,9 +70,12 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return blockedWaits_;
   }
+  // Timed waits asked for no time at all.
+  int ZeroWaits() const { return zeroWaits_.load(); }
 
 private:
   std::atomic<uint32_t> now_;
+  std::atomic<int> zeroWaits_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
   bool interrupted_ = false;
@@ -103,6 +112,9 @@ struct FakeAnswer {
   enum Kind { Answer, Never, ReadError, BlockUntilWoken } kind = Answer;
   std::string text = "OK";
   uint32_t delayMs = 0;     // virtual time until the answer is there
+  // Answer: how often the instrument's status is looked at; the answer is seen at the first
+  // look at or after its arrival. 0: seen the moment it arrives.
+  uint32_t lookEveryMs = 0;
   bool answerAfterWake = false;  // BlockUntilWoken: answer once woken (else stay unanswered)
 };
 
@@ -158,6 +170,13 @@ public:
         break;
     }
     if (remainingMs_ == 0) return true;
+    if (pending_.lookEveryMs != 0) {
+      // The wait ends at the next look or at its limit; what arrived meanwhile is seen at the
+      // look that follows.
+      const uint32_t slice = std::min(pending_.lookEveryMs, maxWaitMs);
+      if (!clock.WaitFor(slice)) remainingMs_ -= std::min(remainingMs_, slice);
+      return false;
+    }
     const uint32_t slice = std::min(remainingMs_, maxWaitMs);
     if (!clock.WaitFor(slice)) remainingMs_ -= slice;
     return remainingMs_ == 0;
@@ -236,6 +255,8 @@ struct Eval {
   int delay = 0;
   bool autosave = false;
   int fail = 0;  // added to FailedCount
+  int pass = 0;  // added to PassedCount
+  int nan = 0;   // added to NanCount
 };
 
 // What a scripted item queues in one ExecuteTest.
@@ -299,6 +320,8 @@ private:
     l.StepDelay = e.delay;
     if (e.autosave) l.AutosaveRequest = true;
     l.FailedCount += e.fail;
+    l.PassedCount += e.pass;
+    l.NanCount += e.nan;
     return true;
   }
 
@@ -332,6 +355,8 @@ protected:
     if (app_.sequencer) {
       kav::app::RequestStop(app_);
       app_.sequencer->Join();
+      // The engine waits on events and for the time left; it never spins on a wait of no time.
+      EXPECT_EQ(clock_->ZeroWaits(), 0);
     }
     app_.sequencer.reset();
     app_.channels.reset();
@@ -366,6 +391,7 @@ protected:
     l.ItemDone = false;
     l.PassedCount = 0;
     l.FailedCount = 0;
+    l.NanCount = 0;
     l.StepDelay = 0;
     l.AutosaveRequest = false;
     app_.runMode = mode;

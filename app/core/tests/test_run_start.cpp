@@ -231,6 +231,63 @@ TEST_F(RunStartTest, ABlockThatCannotBeMadeRefusesTheStart) {
   EXPECT_TRUE(app_.document->idents.empty());
 }
 
+// An item whose measurement block holds one 4-byte value per entry its parameters ask for.
+class CountedItem : public TestItems {
+public:
+  struct Params {
+    int32_t entries;
+    int32_t tag;
+  };
+  static constexpr int32_t kNoBlockSize = 1;  // what it asks for when given no block at all
+  void GetName(char* buffer, int length) override { kav::CopyText(buffer, static_cast<size_t>(length), "Counted"); }
+  int32_t GetInitParamSize() override { return sizeof(Params); }
+  void LoadDefaults(void* initset) override { *static_cast<Params*>(initset) = Params{2, 0x4D4D}; }
+  int32_t GetMeasDataSize(void* initset) override {
+    return initset != nullptr ? 4 * static_cast<Params*>(initset)->entries : kNoBlockSize;
+  }
+};
+
+Block BytesOf(const CountedItem::Params& p) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&p);
+  return Block(bytes, bytes + sizeof p);
+}
+
+// The measurement block is sized with the run's own parameter block, which is never shorter
+// than the item's: what the sequence lacks comes from the item's defaults.
+TEST_F(RunStartTest, MeasurementBlockIsSizedFromTheRunsParameterBlock) {
+  struct Case {
+    const char* name;
+    bool stored;  // false: the sequence has no block for the position
+    Block block;
+    Block params;
+    size_t measSize;
+  };
+  const Case cases[] = {
+      {"the sequence's block", true, BytesOf({3, 7}), BytesOf({3, 7}), 12},
+      {"a short block completed with the defaults", true, Block{5, 0}, BytesOf({5, 0x4D4D}), 20},
+      {"no block at all: the defaults", false, {}, BytesOf({2, 0x4D4D}), 8},
+      {"a longer block kept whole", true, Block{1, 0, 0, 0, 9, 0, 0, 0, 0xEE}, Block{1, 0, 0, 0, 9, 0, 0, 0, 0xEE}, 4},
+  };
+  CountedItem counted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load({"Basic Initializing", "Counted"});
+    app_.loadedItems.back() = &counted;
+    if (c.stored)
+      app_.sequenceParams[1] = c.block;
+    else
+      app_.sequenceParams.pop_back();
+    app_.runMode = RunModeRunning;
+    ASSERT_TRUE(StartRun(app_, ui_));
+    Seq().Join();
+    const CKavroDoc& doc = *app_.document;
+    ASSERT_EQ(doc.paramBlocks.size(), 2u);
+    EXPECT_EQ(doc.paramBlocks[1], c.params);
+    EXPECT_EQ(doc.measBlocks[1].size(), c.measSize);
+    EXPECT_EQ(app_.sequenceParams.size(), c.stored ? 2u : 1u);  // the sequence itself is not changed
+  }
+}
+
 TEST_F(RunStartTest, DefaultPathLossBelowTheSequenceDirectory) {
   ConfigRecord& config = *app_.config;
   kav::CopyText(config.sequenceDir, sizeof config.sequenceDir, "seq");

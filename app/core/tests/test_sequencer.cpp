@@ -48,31 +48,37 @@ struct RuleCase {
   bool stopOnFail;
   const char* trace;  // ExecuteTest "<item><step>" and evaluations "=<item><step>:<evaluations so far>"
   int failedAtEnd;
+  int passedAtEnd = 0;
+  int nanAtEnd = 0;
 };
 
-Eval Result(int result, bool done = true, std::string jump = "", int fail = 0) {
+Eval Result(int result, bool done = true, std::string jump = "", int fail = 0, int pass = 0, int nan = 0) {
   Eval e;
   e.result = result;
   e.done = done;
   e.jump = std::move(jump);
   e.fail = fail;
+  e.pass = pass;
+  e.nan = nan;
   return e;
 }
 
 const RuleCase kRuleCases[] = {
+    // A jump back zeroes the passed and failed counts; the invalid count stays.
     {"JumpBackWithoutMatchGoesToFirstItem",
      {"Init", "A", "B"},
-     {{"B", {Result(StepJumpBack, true, "Nowhere", 1)}}},
+     {{"A", {Result(StepContinue, true, "", 0, 1, 1)}}, {"B", {Result(StepJumpBack, true, "Nowhere", 1, 1)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 B0 =B0:0 Init0 =Init0:0 A0 =A0:0 B0 =B0:1", 0},
+     "Init0 =Init0:0 A0 =A0:0 B0 =B0:0 Init0 =Init0:0 A0 =A0:0 B0 =B0:1", 0, 0, 1},
     {"JumpBackToEarlierItemZeroesBlocksUpToTheJumper",
      {"Init", "Loop", "X", "End"},
-     {{"End", {Result(StepJumpBack, true, "Loop")}}},
+     {{"X", {Result(StepContinue, true, "", 1, 2, 1), Result(StepContinue, true, "", 0, 1)}},
+      {"End", {Result(StepJumpBack, true, "Loop")}}},
      true, false,
-     "Init0 =Init0:0 Loop0 =Loop0:0 X0 =X0:0 End0 =End0:0 Loop0 =Loop0:0 X0 =X0:0 End0 =End0:1", 0},
+     "Init0 =Init0:0 Loop0 =Loop0:0 X0 =X0:0 End0 =End0:0 Loop0 =Loop0:0 X0 =X0:0 End0 =End0:1", 0, 1, 1},
     {"JumpBackNamingCurrentItemRestartsItWithoutZeroing",
      {"Init", "A", "B"},
-     {{"B", {Result(StepContinue, false), Result(StepJumpBack, true, "B", 1)}}},
+     {{"B", {Result(StepContinue, false, "", 0, 1), Result(StepJumpBack, true, "B", 1)}}},
      true, false,
      "Init0 =Init0:0 A0 =A0:0 B0 =B0:0 B1 =B1:1 B0 =B0:2", 0},
     {"JumpForwardWithoutMatchEndsRun",
@@ -85,11 +91,11 @@ const RuleCase kRuleCases[] = {
      {{"A", {Result(StepContinue, false), Result(StepJumpForward, true, "A")}}},
      true, false,
      "Init0 =Init0:0 A0 =A0:0 A1 =A1:1 A0 =A0:2 B0 =B0:0", 0},
-    {"JumpForwardSkipsToNamedItem",
+    {"JumpForwardSkipsToNamedItemAndKeepsTheCounts",
      {"Init", "A", "B", "C"},
-     {{"A", {Result(StepJumpForward, true, "C")}}},
+     {{"A", {Result(StepJumpForward, true, "C", 1, 2, 3)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 C0 =C0:0", 0},
+     "Init0 =Init0:0 A0 =A0:0 C0 =C0:0", 1, 2, 3},
     {"JumpsWithItemNotDoneRepeatTheStep",
      {"Init", "A", "B"},
      {{"A", {Result(StepJumpBack, false, "Init"), Result(StepJumpForward, false, "B"), Result(StepRepeat, false),
@@ -103,9 +109,9 @@ const RuleCase kRuleCases[] = {
      "Init0 =Init0:0 A0 =A0:0", 0},
     {"ToTestEndFindsTestEnd",
      {"Init", "A", "B", "Test End", "C"},
-     {{"A", {Result(StepToTestEnd)}}},
+     {{"A", {Result(StepToTestEnd, true, "", 0, 1)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 C0 =C0:0", 0},
+     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 C0 =C0:0", 0, 1},
     {"ToTestEndPrefersExtendedTestEndWhenItComesFirst",
      {"Init", "A", "B", "Extended Test End", "Test End"},
      {{"A", {Result(StepToTestEnd)}}},
@@ -143,9 +149,9 @@ const RuleCase kRuleCases[] = {
      "Init0 =Init0:0 A0 =A0:0", 1},
     {"JumpBackResetsStopOnFail",
      {"Init", "A", "Test End"},
-     {{"A", {Result(StepContinue, true, "", 1)}}, {"Test End", {Result(StepJumpBack, true, "A")}}},
+     {{"A", {Result(StepContinue, true, "", 1, 1, 1)}}, {"Test End", {Result(StepJumpBack, true, "A")}}},
      true, true,
-     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 A0 =A0:0 Test End0 =Test End0:1", 0},
+     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 A0 =A0:0 Test End0 =Test End0:1", 0, 0, 1},
 };
 
 class SequencerRules : public SequencerTest, public ::testing::WithParamInterface<RuleCase> {};
@@ -160,6 +166,8 @@ TEST_P(SequencerRules, Run) {
   RunToEnd();
   EXPECT_EQ(Trace(), c.trace);
   EXPECT_EQ(app_.link->FailedCount.load(), c.failedAtEnd);
+  EXPECT_EQ(app_.link->PassedCount.load(), c.passedAtEnd);
+  EXPECT_EQ(app_.link->NanCount.load(), c.nanAtEnd);
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
@@ -224,15 +232,75 @@ TEST_F(SequencerTest, TimeoutWithJumpContinuesAtTestEndWithoutMessage) {
   Define({"Init", "A", "B", "Test End"});
   app_.config->jumpToEndOfTest = 1;
   app_.config->gpibActive = 1;
-  Item("A").execs.push_back(Exec{{"MEAS?"}});
-  channels_->answerer = [](int, const std::string&) { return FakeAnswer{FakeAnswer::Never}; };
+  // The first step's answer stays for the item's later steps; the second step waits in vain.
+  Exec second{{"MEAS?"}};
+  second.aux1Name = "AUX 1";
+  Item("A").execs = {Exec{{"FIRST?"}}, second};
+  Item("A").evals.push_back(Result(StepContinue, false));
+  Item("A").onExecute = [this](SubModuleLink& l) {
+    events_.Add(kav::Format("answers %zu", l.TesterAnswers.size()));
+  };
+  // The test end starts afresh: no answer, command or device name of the item that timed out.
+  Item("Test End").onExecute = [this](SubModuleLink& l) {
+    events_.Add(kav::Format("answers %zu/%d commands %zu names '%s' '%s'", l.TesterAnswers.size(),
+                            static_cast<int>(l.TesterAnswerCount), l.TesterCommands.size(), l.Aux1DeviceName.c_str(),
+                            l.Aux2DeviceName.c_str()));
+  };
+  int calls = 0;
+  channels_->answerer = [&calls](int, const std::string&) {
+    return ++calls == 1 ? FakeAnswer{} : FakeAnswer{FakeAnswer::Never};
+  };
   RunToEnd();
-  EXPECT_EQ(Trace(), "Init0 =Init0:0 A0 Test End0 =Test End0:0");
+  EXPECT_EQ(Trace(), "Init0 =Init0:0 A0 answers 0 =A0:0 A1 answers 1 Test End0 answers 0/0 commands 0 names '' '' "
+                     "=Test End0:0");
   EXPECT_EQ(events_.Count("timeout message 1"), 0);
   EXPECT_TRUE(MessageBoxes().empty());
   // The answer was given up only after the channel's time-out of 5 s.
   EXPECT_GT(clock_->NowMs() - clockStart_, 5000u);
 }
+
+// The channel's time-out is the longest wait that still counts: an answer seen when exactly
+// that much time has passed is evaluated, one seen a millisecond later is not.
+struct TimeoutCase {
+  const char* name;
+  uint32_t answerAfterMs;
+  uint32_t lookEveryMs;  // 0: the answer is seen the moment it arrives
+  bool evaluated;
+  uint32_t endOfWaitMs;
+};
+
+class SequencerTimeoutBoundary : public SequencerTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(SequencerTimeoutBoundary, AnswerAtTheTimeoutCountsOneLaterDoesNot) {
+  const TimeoutCase& c = GetParam();
+  Define({"Init", "A", "Test End"});
+  app_.config->jumpToEndOfTest = 1;
+  app_.config->gpibActive = 1;  // the tester's time-out of 5 s
+  Item("A").execs.push_back(Exec{{"MEAS?"}});
+  Item("Test End").onExecute = [this](SubModuleLink&) {
+    events_.Add(kav::Format("t %u", static_cast<unsigned>(clock_->NowMs() - clockStart_)));
+  };
+  channels_->answerer = [&c](int, const std::string&) {
+    FakeAnswer a;
+    a.delayMs = c.answerAfterMs;
+    a.lookEveryMs = c.lookEveryMs;
+    return a;
+  };
+  RunToEnd();
+  const std::string end = kav::Format("Test End0 t %u =Test End0:0", c.endOfWaitMs);
+  EXPECT_EQ(Trace(), std::string("Init0 =Init0:0 A0 ") + (c.evaluated ? "=A0:0 " : "") + end);
+}
+
+const TimeoutCase kTimeoutCases[] = {
+    {"ArrivesJustBefore", 4999, 0, true, 4999},
+    {"ArrivesAtTheTimeout", 5000, 0, true, 5000},
+    {"SeenAtTheTimeout", 4500, 1000, true, 5000},
+    {"ArrivesAtTheTimeoutSeenOneLater", 5000, 5001, false, 5001},
+    {"SeenOneMillisecondAfterTheTimeout", 5001, 1000, false, 5001},
+    {"ArrivesLongAfter", 9000, 0, false, 5001},
+};
+INSTANTIATE_TEST_SUITE_P(SequencerTable, SequencerTimeoutBoundary, ::testing::ValuesIn(kTimeoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SequencerTest, TimeoutWithoutJumpPausesWithMessageAndRepeatsStepWithFreshLists) {
   Define({"Init", "A"});
@@ -379,19 +447,6 @@ TEST_F(SequencerWrapTest, TimeoutAcrossTickWrapComesAfterTheChannelTimeout) {
   channels_->answerer = [](int, const std::string&) { return FakeAnswer{FakeAnswer::Never}; };
   RunToEnd();
   EXPECT_EQ(Execs(), "Init0 A0 Test End0 t 2001");
-}
-
-TEST_F(SequencerTest, AnswerWithinTimeoutIsEvaluated) {
-  Define({"Init", "A"});
-  Item("A").execs.push_back(Exec{{"MEAS?"}});
-  channels_->answerer = [](int, const std::string&) {
-    FakeAnswer a;
-    a.delayMs = 4999;
-    return a;
-  };
-  RunToEnd();
-  EXPECT_EQ(Trace(), "Init0 =Init0:0 A0 =A0:0");
-  EXPECT_EQ(clock_->NowMs() - clockStart_, 4999u);
 }
 
 TEST_F(SequencerTest, AutosaveRequestSendsRunFinishedOnceBeforeTheStepRules) {
