@@ -1,0 +1,865 @@
+// "WCDMA Call Setup": brings the tester's WCDMA cell up, waits for the phone's registration, reads its identities, applies its path loss and sets up the call.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "GsmCallCommon.h"
+#include "ItemStrings.h"
+#include "WcdmaCell.h"
+#include "WcdmaConnectBlocks.h"
+#include "WcdmaConnectDialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Messages.h"
+#include "kav/ResultLines.h"
+#include "kav/Secret.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using namespace wcdmaconnect;
+
+constexpr int kLastStep = 38;
+constexpr int kPollMs = 100;
+constexpr int kSettleMs = 200;
+// The IMEI query is repeated while the tester still answers "NAN", up to this long after the identity query.
+constexpr uint32_t kImeiRetryMs = 7000;
+// The longest report line the item formats (the rest is cut).
+constexpr size_t kLineMax = 254;
+
+// Notice pictures.
+constexpr kav::LPARAM kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
+
+bool IsHexKey(const char (&key)[17]) {
+  const std::string text = kav::FieldText(key);
+  if (text.size() != 16) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The open-loop window of cell power `ior` (the expectation of the phone's power, ± the tolerance).
+struct Window {
+  double lower, upper;
+};
+Window OpenLoopWindow(const ConnectParams& p, double ior) {
+  const double expected =
+      kav::wcdma::OpenLoopExpectation(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, ior, p.CpichLevel)
+          .expected;
+  return {expected - p.OpenLoopTolerance, expected + p.OpenLoopTolerance};
+}
+
+bool NetworkSkipped(const ConnectParams& p) { return (p.ExcludeCodeSetting & kAdditionalCallSetup) != 0; }
+bool RegistrationTest(const ConnectParams& p, int n) {
+  return !NetworkSkipped(p) && (p.SelectedOpenLoop & kOpenLoopEnabled) != 0 &&
+         (p.SelectedOpenLoop & kRegistrationTest[n]) != 0;
+}
+bool AnyRegistrationTest(const ConnectParams& p) {
+  return RegistrationTest(p, 0) || RegistrationTest(p, 1) || RegistrationTest(p, 2);
+}
+bool CallTest(const ConnectParams& p) {
+  return (p.SelectedOpenLoop & (kOpenLoopEnabled | kCallOpenLoop)) == (kOpenLoopEnabled | kCallOpenLoop);
+}
+// The band number of the path-loss lookup (1 to 9), 0 for a band outside I to IX.
+int LookupBand(const ConnectParams& p) {
+  return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
+}
+
+// The registration test (0 to 2) of an open-loop step (15 to 26), or -1.
+int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
+
+const char* const kTrafficData[] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", "PR13", "PR15"};
+const char* const kTestMode[] = {"OFF", "ON", "MODE1", "MODE2"};
+
+struct ConnectionCommands {
+  const char* type;
+  const char* rate;  // null: none
+  const char* srb;
+};
+// By "Call Mode". 6 and 7 are the RMC 144 modes; 7 is sent as the tester's 64 kbps channel.
+const ConnectionCommands kConnection[14] = {
+    {"RMC", "12.2", "K2_5"}, {"RMC", "64", "K2_5"},   {"VOIC", nullptr, "K3_4"}, {"SRAB", nullptr, "K2_5"},
+    {"SRAB", nullptr, "K3_4"}, {"SRAB", nullptr, "K13_6"}, {"RMC", "144", "K2_5"}, {"RMC", "64", "K2_5"},
+    {"SRAB", nullptr, "K1_7"}, {"SRF", nullptr, "K1_7"},  {"SRF", nullptr, "K2_5"}, {"SRF", nullptr, "K3_4"},
+    {"SRF", nullptr, "K13_6"}, {"VID", nullptr, "K3_4"},
+};
+bool IsRmcMode(int32_t mode) { return mode == 0 || mode == 1 || mode == 6 || mode == 7; }
+
+// Report texts by "Call Mode", and the mode details.
+const int kConnectionText[14] = {IDS_MODE_RMC12, IDS_MODE_RMC64, IDS_MODE_VOICE,     IDS_MODE_DCH25,  IDS_MODE_DCH34,
+                                 IDS_MODE_DCH136, IDS_MODE_RMC144, IDS_MODE_RMC144_64, IDS_MODE_DCH17, IDS_MODE_FACH17,
+                                 IDS_MODE_FACH25, IDS_MODE_FACH34, IDS_MODE_FACH136,  IDS_MODE_VIDEO};
+const int kTestModeText[4] = {IDS_TEST_MODE_OFF, IDS_TEST_MODE_ON, IDS_TEST_LOOP_1, IDS_TEST_LOOP_2};
+
+constexpr kav::Field kParamFields[] = {
+    KAV_FIELD(ConnectParams, UplinkCrc, "Uplink CRC", 0),
+    KAV_FIELD(ConnectParams, OperatingBandIndex, "Operating Band Index", 0),
+    KAV_FIELD(ConnectParams, CallMode, "Call Mode", 0),
+    KAV_FIELD(ConnectParams, TrafficData, "Traffic Data", 3),
+    KAV_FIELD(ConnectParams, RmcTestMode, "RMC Test Mode", 3),
+    KAV_FIELD(ConnectParams, TpcAlgorithmMode, "TPC Algorithm Mode", 0),
+    KAV_LONG(ConnectParams, AichCode, "AICH Code", 3),
+    KAV_FIELD(ConnectParams, AichLevel, "AICH Level", -8.3),
+    KAV_LONG(ConnectParams, DpchCode, "DPCH Code", 6),
+    KAV_FIELD(ConnectParams, DpdchLevel, "DPDCH Level", -10.3),
+    KAV_FIELD(ConnectParams, PrimaryCcpchLevel, "Primary CCPCH Level", -5.3),
+    KAV_FIELD(ConnectParams, CpichLevel, "CPICH Level", -3.3),
+    KAV_FIELD(ConnectParams, PrimarySchLevel, "Primary SCH Level", -8.3),
+    KAV_LONG(ConnectParams, PichCode, "PICH Code", 2),
+    KAV_FIELD(ConnectParams, PichLevel, "PICH Level", -8.3),
+    KAV_LONG(ConnectParams, SecondaryCcpchCode, "Secondary CCPCH Code", 2),
+    KAV_FIELD(ConnectParams, SecondaryCcpchLevel, "Secondary CCPCH Level", -5.3),
+    KAV_FIELD(ConnectParams, SecondarySchLevel, "Secondary SCH Level", -8.3),
+    KAV_LONG(ConnectParams, DownlinkChannel, "Downlink Channel", 10562),
+    KAV_LONG(ConnectParams, Lac, "LAC", 1),
+    KAV_LONG(ConnectParams, Mcc, "MCC", 1),
+    KAV_LONG(ConnectParams, Mnc, "MNC", 1),
+    KAV_LONG(ConnectParams, MaximumTime, "Maximum Time", 30),
+    KAV_LONG(ConnectParams, PrimaryScramblingCode, "Primary Scrambling Code", 9),
+    KAV_LONG(ConnectParams, SecondaryScramblingCode, "Secondary Scrambling Code", 0),
+    KAV_FIELD(ConnectParams, RfLevel, "RF Level", -50.6),
+    KAV_LONG(ConnectParams, UplinkChannel, "Uplink Channel", 9613),
+    KAV_LONG(ConnectParams, UplinkScramblingCode, "Uplink Scrambling Code", 0),
+    KAV_FIELD(ConnectParams, CallDirection, "Call Direction", 1),
+    KAV_FIELD(ConnectParams, Connector, "Connector", 1),
+    KAV_FIELD(ConnectParams, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(ConnectParams, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(ConnectParams, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
+    KAV_LONG(ConnectParams, AmrSelection, "AMR Selection", 0),
+    KAV_FIELD(ConnectParams, ManualLevel, "Manual Level", 0.0),
+    KAV_FLAG(ConnectParams, Autoranging, "Autoranging", true),
+    KAV_FLAG(ConnectParams, AuthenticationActive, "Authentication Active", true),
+    KAV_FLAG(ConnectParams, SecurityActive, "Security Active", true),
+    KAV_FLAG(ConnectParams, ManualLevelFollows, "Manual Level follows Channel Configuration", true),
+    KAV_FLAG(ConnectParams, ImeiRequest, "IMEI Request", false).Keep(),
+    KAV_LONG(ConnectParams, DelayBeforeCalling, "Delay Before Calling", 0),
+    KAV_LONG(ConnectParams, ExcludeCodeSetting, "Exclude Code Setting", 15),
+    KAV_TEXT(ConnectParams, AuthenticationPart1, "Authentication Part 1", "5A7C19E3B4D2F86B"),
+    KAV_TEXT(ConnectParams, AuthenticationPart2, "Authentication Part 2", "C3E19B57A2D8E46F"),
+    KAV_FLAG(ConnectParams, KeepRrcConnection, "Keep RRC Connection", false),
+    KAV_LONG(ConnectParams, T3212, "T3212", 1),
+    KAV_FIELD(ConnectParams, ReportedCpichPower, "Reported CPICH Power", 31.0),
+    KAV_FIELD(ConnectParams, UplinkInterference, "Uplink Interference", -80.0),
+    KAV_FIELD(ConnectParams, ConstantValue, "Constant Value", -29.0),
+    KAV_LONG(ConnectParams, SelectedOpenLoop, "Selected Open Loop Measurements", 24),
+    KAV_ELEMENT(ConnectParams, OpenLoopBsPower, 0, "Open Loop 1 BS Power", -25.0),
+    KAV_ELEMENT(ConnectParams, OpenLoopBsPower, 1, "Open Loop 2 BS Power", -60.0),
+    KAV_ELEMENT(ConnectParams, OpenLoopBsPower, 2, "Open Loop 3 BS Power", -95.0),
+    KAV_FIELD(ConnectParams, OpenLoopTolerance, "Open Loop Power Tolerance", 9.0),
+    KAV_LONG(ConnectParams, Options, "Options", 1),
+    KAV_FLAG(ConnectParams, PacketDataSupport, "Packet Data Support", false),
+    KAV_TEXT(ConnectParams, DialedNumberReference, "Dialed Number Reference", ""),
+    KAV_FIELD(ConnectParams, T313, "T313", 3),
+    KAV_FIELD(ConnectParams, OutOfSyncTime, "Out of Sync Time", 4),
+};
+static_assert(std::size(kParamFields) == 59);
+
+#define KAV_OPEN_LOOP_ROWS(n, key)                                                               \
+  ::kav::Field{key, offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult),          \
+               ::kav::ParamType::Double, 0, 0.0, nullptr, nullptr, 0.0},                          \
+      ::kav::Field{key " Passed", offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult) + 8, \
+                   ::kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},                        \
+      ::kav::Field {                                                                             \
+    key " Executed", offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult) + 9, ::kav::ParamType::UInt8, 0, \
+        0.0, nullptr, nullptr, 0.0                                                               \
+  }
+
+constexpr kav::Field kMeasFields[] = {
+    KAV_FLAG(ConnectMeas, CallTestPassed, "Call Test Passed", false),
+    KAV_FLAG(ConnectMeas, CallTestExecuted, "Call Test Executed", false),
+    KAV_TEXT(ConnectMeas, SubscriberType, "Subscriber Type", ""),
+    KAV_TEXT(ConnectMeas, SubscriberId, "Subscriber Id", ""),
+    KAV_TEXT(ConnectMeas, SerialNumber, "Serial Number", ""),
+    KAV_FIELD(ConnectMeas, PowerClass, "Power Class", 0),
+    KAV_LONG(ConnectMeas, CallStartingTime, "Call Starting Time", 0),
+    KAV_OPEN_LOOP_ROWS(0, "Open Loop Power during Registration 1"),
+    KAV_OPEN_LOOP_ROWS(1, "Open Loop Power during Registration 2"),
+    KAV_OPEN_LOOP_ROWS(2, "Open Loop Power during Registration 3"),
+    KAV_FIELD(ConnectMeas, CallOpenLoopPower, "Open Loop Power during Call", 0.0),
+    KAV_FLAG(ConnectMeas, CallOpenLoopPassed, "Open Loop Power during Call Passed", false),
+    KAV_FIELD(ConnectMeas, CallOpenLoopExecuted, "Open Loop Power during Call Executed", 0),
+    KAV_TEXT(ConnectMeas, DialedNumber, "Dialed Number", ""),
+    KAV_FLAG(ConnectMeas, DialedNumberPassed, "Dialed Number Comparision Passed", false),
+    KAV_FLAG(ConnectMeas, DialedNumberExecuted, "Dialed Number Comparision Executed", false),
+};
+static_assert(std::size(kMeasFields) == 22);
+
+class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<ConnectParams*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
+  }
+
+  void ConfigureTest(void* initset) override {
+    if (initset == nullptr) return;
+    wcdmaconnect::RunCallSetupDialog(ModuleHandle, AttTakenFromTable(false), kParamFields,
+                                     *static_cast<ConnectParams*>(initset));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<ConnectParams*>(initset);
+    const int step = Link->StepNumber;
+    if (step < 0 || step > kLastStep) return true;
+    if (step == 0) return CheckGroup(p);
+    const int ri = RegistrationTestOf(step);
+    switch (step) {
+      case 1:
+        if (signallingActive_) Queue("%i;INP:STAT?");
+        break;
+      case 2:
+        if (!signallingActive_) {
+          const char* port = p.Connector == 0 ? "RF1" : "RF2";
+          Queue(kav::Format("%%i;INP:STAT %s", port));
+          Queue(kav::Format("%%i;OUTP:STAT %s", port));
+        }
+        if (AttTakenFromTable(false)) {
+          // In mode 1 the lookup waits for the IMEI (step 31).
+          if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 2)
+            Link->GetAttFromTable(0, (p.Options & kSkipPositioning) != 0);
+          TakeTableLoss(p);
+        }
+        QueueLoss(p);
+        Queue("%i;CONF:NETW:OBAN?");
+        break;
+      case 3:
+        QueueCellAndConnection(p);
+        break;
+      case 4:
+        QueueNetworkAndLevels(p);
+        break;
+      case 5:
+        Queue(kav::Format("%%i;CONF:BSS:CHAN %u CH", p.DownlinkChannel));
+        if (!NetworkSkipped(p)) {
+          Queue(kav::Format("%%i;CONF:BSS:SCOD:PRIM #H%x", p.PrimaryScramblingCode));
+          Queue(kav::Format("%%i;CONF:BSS:SCOD:SEC #H%x", p.SecondaryScramblingCode));
+          Queue(kav::Format("%%i;CONF:UES:SCOD:SEC #H%x", p.UplinkScramblingCode));
+        }
+        break;
+      case 6:
+        if (p.Autoranging != 0) {
+          Queue("%i;LEV:MODE AUT");
+        } else {
+          Queue("%i;LEV:MODE MAN");
+          const double level = p.ManualLevelFollows != 0 ? -78.0 - (p.RfLevel + p.CpichLevel) + 23.0 : p.ManualLevel;
+          Queue(kav::Format("%%i;LEV:MAX %3.1f", level));
+        }
+        Queue("%i;CONF:BSS:TPC:PTYP CLOP");
+        break;
+      case 7:
+        p.SelectedOpenLoop &= ~kOffsetPending;
+        Queue("%i;CONF:UES:PCON:OLPC:INT?");
+        break;
+      case 8:
+        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:INT %3.2f", p.UplinkInterference));
+        break;
+      case 9:
+        Queue("%i;CONF:UES:PCON:OLPC:CVAL?");
+        break;
+      case 10:
+        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:CVAL %3.2f", p.ConstantValue));
+        break;
+      case 11:
+        Queue("%i;CONF:UES:PCON:OLPC:PCP:RPOW?");
+        break;
+      case 12:
+        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", p.ReportedCpichPower));
+        break;
+      case 13:
+        if ((p.SelectedOpenLoop & kOffsetPending) != 0)
+          Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:DPCC:POFF %3.2f",
+                            kav::wcdma::DpcchPowerOffset(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue)));
+        if (AnyRegistrationTest(p)) {
+          Queue("%i;CONF:NETW:RAC:PRE:MCYC MAX");
+          Queue("%i;CONF:NETW:RAC:PRE:SSIZ MIN");
+          Queue("%i;CONF:NETW:RAC:PRE:MRET MAX");
+          Queue("%i;CONF:NETW:RAC:PRE:ACK NEG");
+        }
+        break;
+      case 14:
+        if (!signallingActive_) {
+          Queue("%i;PROC:SIGN:ACT SON;*OPC?");
+          ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+        }
+        break;
+      case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26:
+        if (RegistrationTest(p, ri)) QueueRegistrationTest(p, ri, (step - 15) % 4);
+        break;
+      case 27:
+        if (AnyRegistrationTest(p)) {
+          Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
+          Queue("%i;CONF:NETW:RAC:PRE:ACK POS;*OPC?");
+        }
+        break;
+      case 28:
+      case 35:
+        Queue("%i;SIGN:STAT?");
+        break;
+      case 29:
+        Queue("%i;SIGN:RITY?");
+        break;
+      case 30:
+        Queue("%i;SIGN:RID?");
+        identityTick_ = kav::GetTickCount();
+        break;
+      case 31:
+        if (p.ImeiRequest != 0) Queue("%i;SENSE:SIGN:IMEI?");
+        break;
+      case 32:
+        if (AttTakenFromTable(false)) {
+          TakeTableLoss(p);
+          QueueLoss(p);
+        }
+        break;
+      case 33:
+        if (CallTest(p)) {
+          Queue("%i;INIT:OLP;*OPC?");
+          Link->StepDelay = kSettleMs;
+        }
+        break;
+      case 34:
+        QueueCallSetup(p);
+        break;
+      case 36:
+        if (CallTest(p)) Queue("%i;FETC:OLP?");
+        break;
+      case 37:
+        Queue("%i;SIGN:DNUM?");
+        break;
+      case 38:
+        Queue("%i;SIGN:CNUM?");
+        return true;  // the last step
+      default:
+        break;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<ConnectParams*>(initset);
+    auto& m = *static_cast<ConnectMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    const int step = Link->StepNumber;
+    switch (step) {
+      case 1:
+        if (signallingActive_ && (answer == "RF1" ? p.Connector != 0 : p.Connector != 1)) signallingActive_ = false;
+        break;
+      case 2:
+        bandAlreadySet_ = LookupBand(p) != 0 && answer == kav::Format("OB%i", LookupBand(p));
+        break;
+      case 7:
+        TakeOpenLoopParameter(p, p.UplinkInterference);
+        break;
+      case 9:
+        TakeOpenLoopParameter(p, p.ConstantValue);
+        break;
+      case 11:
+        TakeOpenLoopParameter(p, p.ReportedCpichPower);
+        break;
+      case 17: case 21: case 25:
+        if (RegistrationTest(p, RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
+          Link->StepResult = StepRepeat;
+        break;
+      case 18: case 22: case 26: {
+        const int n = RegistrationTestOf(step);
+        if (RegistrationTest(p, n))
+          JudgeOpenLoop(p.OpenLoopBsPower[n], p, m.Registration[n].Value, m.Registration[n].Passed,
+                        m.Registration[n].Executed);
+        break;
+      }
+      case 28:
+        if (answer == "REG" || answer == "CEST") {
+          Link->StepDelay = static_cast<int32_t>(p.DelayBeforeCalling > INT32_MAX ? INT32_MAX : p.DelayBeforeCalling);
+          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        } else {
+          PollAgain();
+        }
+        break;
+      case 29:
+        kav::CopyToField(m.SubscriberType, kav::WithoutQuotes(answer));
+        break;
+      case 30:
+        kav::CopyToField(m.SubscriberId, kav::WithoutQuotes(answer));
+        SetSubscriberId(m);
+        break;
+      case 31:
+        TakeImei(p, m, answer);
+        break;
+      case 33:
+        m.CallStartingTime = kav::GetTickCount();
+        break;
+      case 35:
+        if (answer == "CEST") {
+          JudgeCall(m, true);
+          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        } else if (kav::WaitOver(static_cast<double>(m.CallStartingTime), static_cast<double>(p.MaximumTime))) {
+          JudgeCall(m, false);
+        } else {
+          PollAgain();
+        }
+        break;
+      case 36:
+        if (CallTest(p)) JudgeOpenLoop(p.RfLevel, p, m.CallOpenLoopPower, m.CallOpenLoopPassed, m.CallOpenLoopExecuted);
+        break;
+      case 37:
+        kav::CopyToField(m.DialedNumber, kav::WithoutQuotes(answer));
+        if (KeypadTest(p)) {
+          const bool passed = kav::FieldText(p.DialedNumberReference) == kav::FieldText(m.DialedNumber);
+          m.DialedNumberPassed = passed ? 1 : 0;
+          m.DialedNumberExecuted = 1;
+          kav::CountVerdict(*Link, passed);
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<ConnectParams*>(initset);
+    auto& m = *static_cast<ConnectMeas*>(measset);
+    const int step = Link->StepNumber;
+    switch (step) {
+      case 2:
+        bandAlreadySet_ = false;
+        break;
+      case 7: case 9: case 11:
+        if (NetworkSkipped(p)) Link->StepNumber += 1;
+        else p.SelectedOpenLoop |= kOffsetPending;
+        break;
+      case 18: case 22: case 26: {
+        const int n = RegistrationTestOf(step);
+        if (RegistrationTest(p, n)) DemoOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n].Value,
+                                                 m.Registration[n].Passed, m.Registration[n].Executed);
+        break;
+      }
+      case 28:
+        Link->StepDelay = static_cast<int32_t>(p.DelayBeforeCalling > INT32_MAX ? INT32_MAX : p.DelayBeforeCalling);
+        kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        break;
+      case 29:
+        kav::CopyToField(m.SubscriberType, "IMSI");
+        break;
+      case 30:
+        kav::CopyToField(m.SubscriberId, "12345678");
+        SetSubscriberId(m);
+        break;
+      case 31:
+        if (p.ImeiRequest != 0) TakeImeiDigits(p, m, "12345678123456", "0");
+        break;
+      case 33:
+        m.CallStartingTime = kav::GetTickCount();
+        break;
+      case 35:
+        m.CallTestExecuted = 1;
+        m.CallTestPassed = 1;
+        kav::CountVerdict(*Link, true);
+        kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        break;
+      case 36:
+        if (CallTest(p)) DemoOpenLoop(p, p.RfLevel, m.CallOpenLoopPower, m.CallOpenLoopPassed, m.CallOpenLoopExecuted);
+        break;
+      case 37:
+        kav::CopyToField(m.DialedNumber, kav::FieldText(p.DialedNumberReference));
+        if (KeypadTest(p)) {
+          m.DialedNumberPassed = 1;
+          m.DialedNumberExecuted = 1;
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const ConnectParams*>(initset);
+    const auto& m = *static_cast<const ConnectMeas*>(measset);
+    switch (part) {
+      case 0:
+        ShowCell(p);
+        return false;
+      case 1:
+        ShowCall(p, m);
+        return false;
+      case 2:
+        ShowOpenLoop(p, m);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool DisplayGraphic(void* link, void*, void*, int part) override {
+    Use(link);
+    return part == 0;
+  }
+
+private:
+  // ---------------------------------------------------------------- steps
+
+  // Step 0: the item starts from no function group or from the WCDMA signalling group.
+  bool CheckGroup(const ConnectParams& p) {
+    const int32_t w = Link->SecAddressTable[SecAddrWCDMASig];
+    const int32_t current = Link->CurrentSecAddress;
+    const bool fromNone = current == 0;
+    const bool fromOwn = w > 0 && current == w;
+    if (!fromNone && !fromOwn) {
+      // The mismatch is shown, then the reason below.
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_MISMATCH);
+    }
+    if (w <= 0) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
+      return true;
+    }
+    if (!fromNone && !fromOwn) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+      return true;
+    }
+    // A key from a file that is no 16-digit hexadecimal number would be sent inside a quoted
+    // command: the item stops before anything is sent.
+    if (!NetworkSkipped(p) && p.AuthenticationActive != 0 &&
+        (!IsHexKey(p.AuthenticationPart1) || !IsHexKey(p.AuthenticationPart2))) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_KEY);
+      return true;
+    }
+    signallingActive_ = fromOwn;
+    Link->CurrentSecAddress = w;
+    Link->ItemDone = false;
+    return true;
+  }
+
+  void Queue(const std::string& command) {
+    Link->TesterCommands.push_back(kav::Format(command.c_str(), Link->CurrentSecAddress));
+  }
+
+  void TakeTableLoss(ConnectParams& p) {
+    const int channel = static_cast<int>(p.DownlinkChannel > INT32_MAX ? 0 : p.DownlinkChannel);
+    p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, LookupBand(p));
+    p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, LookupBand(p));
+  }
+
+  void QueueLoss(const ConnectParams& p) {
+    const int port = p.Connector == 0 ? 1 : 2;
+    Queue(kav::Format("%%i;SENS:CORR:LOSS:INP%i %3.1f", port, p.AttenuationIn));
+    Queue(kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", port, p.AttenuationOut));
+  }
+
+  void QueueCellAndConnection(const ConnectParams& p) {
+    if (!bandAlreadySet_ && LookupBand(p) != 0) Queue(kav::Format("%%i;CONF:NETW:OBAN OB%i", LookupBand(p)));
+    Queue(p.PacketDataSupport != 0 ? "%i;CONF:NETW:PSW:DOM ON" : "%i;CONF:NETW:PSW:DOM OFF");
+    if (p.CallMode >= 0 && p.CallMode <= 13) {
+      const ConnectionCommands& c = kConnection[p.CallMode];
+      Queue(kav::Format("%%i;CONF:BSS:DCH:TYPE %s", c.type));
+      if (c.rate != nullptr) Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:RTYP %s", c.rate));
+      Queue(kav::Format("%%i;CONF:BSS:DCH:SRAB:SRB %s", c.srb));
+      if (p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount)
+        Queue(kav::Format("%%i;CONF:BSS:DCH:VOIC:ACS %s", kav::wcdma::AmrSetLetter(static_cast<int>(p.AmrSelection))));
+    }
+    if (p.TrafficData >= 0 && p.TrafficData <= 6)
+      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:SDTC %s", kTrafficData[p.TrafficData]));
+    if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3)
+      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:TMOD %s", kTestMode[p.RmcTestMode]));
+    Queue(p.UplinkCrc == 0 ? "%i;CONF:BSS:DCH:RMC:UCRC OFF" : "%i;CONF:BSS:DCH:RMC:UCRC ON");
+    switch (p.TpcAlgorithmMode) {
+      case 0:
+      case 1:
+        Queue("%i;CONF:BSS:TPC:MODE ALG1");
+        Queue(p.TpcAlgorithmMode == 0 ? "%i;CONF:BSS:TPC:SSIZ 1" : "%i;CONF:BSS:TPC:SSIZ 2");
+        break;
+      case 2:
+        Queue("%i;CONF:BSS:TPC:MODE ALG2");
+        break;
+      default:
+        break;
+    }
+  }
+
+  void QueueNetworkAndLevels(const ConnectParams& p) {
+    const bool network = !NetworkSkipped(p);
+    if (network) {
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:MCC %u", p.Mcc));
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:MNC %u", p.Mnc));
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:LAC %u", p.Lac));
+      Queue(p.SecurityActive != 0 ? "%i;CONF:NETW:REQ:SEC ON" : "%i;CONF:NETW:REQ:SEC OFF");
+      if (p.AuthenticationActive != 0) {
+        Queue("%i;CONF:NETW:REQ:AUTH ON");
+        // Checked at step 0: 16 hexadecimal digits each. Marked so that no log or list shows them.
+        const std::string first = kav::MarkSecret(kav::FieldText(p.AuthenticationPart1));
+        const std::string second = kav::MarkSecret(kav::FieldText(p.AuthenticationPart2));
+        Queue(kav::Format("%%i;CONF:NETW:REQ:SKEY '%s','%s'", first.c_str(), second.c_str()));
+      } else {
+        Queue("%i;CONF:NETW:REQ:AUTH OFF");
+      }
+      Queue(kav::Format("%%i;CONF:NETW:REQ:TTIM %u", p.T3212));
+      Queue(kav::Format("%%i;CONF:NETW:REQ:T31T %i", p.T313));
+    }
+    Queue(kav::Format("%%i;CONF:NETW:REQ:OST %i", p.OutOfSyncTime));
+    Queue(p.ImeiRequest != 0 ? "%i;CONF:NETW:REQ:IMEI ON" : "%i;CONF:NETW:REQ:IMEI OFF");
+    if (network) {
+      Queue(p.KeepRrcConnection != 0 ? "%i;CONF:NETW:REQ:RRCC ON" : "%i;CONF:NETW:REQ:RRCC OFF");
+      Queue("%i;CONF:NETW:RAC:DRXC 6");
+    }
+    Queue("%i;CONF:BSS:LREF OPOW");
+    Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PrimarySchLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SecondarySchLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PrimaryCcpchLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SecondaryCcpchLevel));
+    if (network) {
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:PICH %3.2f", p.PichLevel));
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:AICH %3.2f", p.AichLevel));
+    }
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel));
+    if ((p.ExcludeCodeSetting & kExcludeDpdch) == 0) Queue(kav::Format("%%i;CONF:BSS:PHYS:CODE:DPDC %u", p.DpchCode));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset));
+  }
+
+  // Steps 15 to 26: four steps per registration test (`phase` 0 to 3).
+  void QueueRegistrationTest(const ConnectParams& p, int n, int phase) {
+    switch (phase) {
+      case 0:
+        Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f;*OPC?", p.OpenLoopBsPower[n]));
+        Link->StepDelay = kSettleMs;
+        break;
+      case 1:
+        Queue("%i;INIT:OLP");
+        break;
+      case 2:
+        Queue("%i;FETC:OLP:STAT?");
+        break;
+      default:
+        Queue("%i;FETC:OLP?");
+        break;
+    }
+  }
+
+  void QueueCallSetup(const ConnectParams& p) {
+    if (p.CallDirection == 0) {
+      const std::string reference = kav::FieldText(p.DialedNumberReference);
+      if (reference.empty()) {
+        ShowNotice(kav::LoadString(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+      } else {
+        ShowNotice(Line(kav::LoadString(ModuleHandle, IDS_ORIGINATE_NUMBER), reference.c_str()), kPictureOriginate);
+      }
+      return;
+    }
+    // Every mode the tester pages the phone in; the RMC modes need no answer on the phone.
+    if (p.CallMode < 0 || p.CallMode > 13) return;
+    if (!IsRmcMode(p.CallMode)) ShowNotice(kav::LoadString(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+    Queue("%i;PROC:SIGN:ACT CTM;*OPC?");
+  }
+
+  static void ShowNotice(const std::string& text, kav::LPARAM picture) {
+    kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&text), picture);
+  }
+
+  // ---------------------------------------------------------------- evaluation
+
+  void PollAgain() {
+    Link->StepResult = StepRepeat;
+    Link->StepDelay = kPollMs;
+  }
+
+  // Steps 7, 9, 11: the tester's value equal to the block's (or taken over by an additional call
+  // setup) skips the setting step; otherwise the setting is sent and the DPCCH offset follows.
+  void TakeOpenLoopParameter(ConnectParams& p, double& value) {
+    kav::SplitNewestAnswer(*Link);
+    const double told = kav::PartNumber(Link->AnswerParts, 0);
+    if (told == value) {
+      Link->StepNumber += 1;
+    } else if (NetworkSkipped(p)) {
+      value = told;
+      Link->StepNumber += 1;
+    } else {
+      p.SelectedOpenLoop |= kOffsetPending;
+    }
+  }
+
+  void JudgeOpenLoop(double ior, const ConnectParams& p, double& value, uint8_t& passed, uint8_t& executed) {
+    if (kav::SplitNewestAnswer(*Link) < 2) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      return;
+    }
+    const Window w = OpenLoopWindow(p, ior);
+    kav::JudgeValue(*Link, kav::PartIsNan(Link->AnswerParts, 0), kav::PartNumber(Link->AnswerParts, 0),
+                    kav::LimitTest::Range, w.lower, w.upper, passed, executed);
+    value = kav::PartNumber(Link->AnswerParts, 0);
+  }
+
+  void DemoOpenLoop(const ConnectParams& p, double ior, double& value, uint8_t& passed, uint8_t& executed) {
+    const Window w = OpenLoopWindow(p, ior);
+    value = Link->Randomize(w.lower, w.upper);
+    passed = 1;
+    executed = kav::kExecuted;
+    kav::CountVerdict(*Link, true);
+  }
+
+  void JudgeCall(ConnectMeas& m, bool passed) {
+    m.CallTestExecuted = 1;
+    m.CallTestPassed = passed ? 1 : 0;
+    kav::CountVerdict(*Link, passed);
+  }
+
+  void SetSubscriberId(const ConnectMeas& m) {
+    Link->MsSubscriberId = kav::FieldText(m.SubscriberType) + "-" + kav::FieldText(m.SubscriberId);
+  }
+
+  static bool KeypadTest(const ConnectParams& p) {
+    return p.CallDirection == 0 && !kav::FieldText(p.DialedNumberReference).empty();
+  }
+
+  // Step 31.
+  void TakeImei(const ConnectParams& p, ConnectMeas& m, const std::string& answer) {
+    if (p.ImeiRequest == 0) {
+      kav::CopyToField(m.SerialNumber, "NAN");
+      if (Link->MsSerialNumber.empty()) Link->MsSerialNumber = "NAN";
+      return;
+    }
+    if (answer.find("NAN") != std::string::npos && kav::GetTickCount() - identityTick_ < kImeiRetryMs) {
+      PollAgain();
+      return;
+    }
+    const std::string imei = kav::WithoutQuotes(answer);
+    if (imei.size() < 15) {
+      // An IMEI that was not read has no TAC to look the phone up by.
+      Link->MsSerialNumber = "NAN";
+      kav::CopyToField(m.SerialNumber, Link->MsSerialNumber);
+      return;
+    }
+    TakeImeiDigits(p, m, imei.substr(0, 14), imei.substr(14));
+  }
+
+  // The serial number from the fourteen digits of TAC and SNR and the software version, then the
+  // lookup by TAC.
+  void TakeImeiDigits(const ConnectParams& p, ConnectMeas& m, const std::string& body, const std::string& svn) {
+    // The check digit counts a character that is no digit as 0.
+    std::string digits = body;
+    for (char& c : digits)
+      if (c < '0' || c > '9') c = '0';
+    const int checkDigit = kav::gsmcall::ImeiCheckDigit(static_cast<uint32_t>(std::atoi(digits.substr(0, 6).c_str())),
+                                                        static_cast<uint32_t>(std::atoi(digits.substr(6, 2).c_str())),
+                                                        static_cast<uint32_t>(std::atoi(digits.substr(8, 6).c_str())));
+    const std::string tac = body.substr(0, 8);
+    std::string serial = tac + "-" + body.substr(8, 6);
+    if ((p.Options & kWithCheckDigit) != 0) serial += kav::Format("-%i", checkDigit);
+    if ((p.Options & kWithSvn) != 0) serial += "-" + svn;
+    Link->MsSerialNumber = serial;
+    kav::CopyToField(m.SerialNumber, serial);
+    if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 1)
+      Link->GetAttFromTable(std::atol(tac.c_str()), (p.Options & kSkipPositioning) != 0);
+  }
+
+  // ---------------------------------------------------------------- report
+
+  // A line from a text of the string table, cut to the report's line length.
+  template <class... Args>
+  std::string Line(const std::string& format, Args... args) const {
+    std::string text = kav::Format(format.c_str(), args...);
+    if (text.size() > kLineMax) text.resize(kLineMax);
+    return text;
+  }
+  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
+
+  void ShowCell(const ConnectParams& p) {
+    const char* band = kav::wcdma::BandNumeral(p.OperatingBandIndex);
+    Link->ShowTestSetHeader(Line(Text(IDS_CELL_LINE), band, static_cast<int>(p.DownlinkChannel),
+                                 static_cast<int>(p.UplinkChannel), p.RfLevel, p.AttenuationIn, p.AttenuationOut)
+                                .c_str(),
+                            true);
+    Link->ShowTestSetHeader(Line(Text(IDS_LEVELS_LINE), p.CpichLevel, p.PrimarySchLevel, p.SecondarySchLevel,
+                                 p.PrimaryCcpchLevel, p.SecondaryCcpchLevel)
+                                .c_str(),
+                            true);
+    Link->ShowTestSetHeader(
+        Line(Text(IDS_CODES_LINE), p.PichLevel, p.AichLevel, static_cast<int>(p.DpchCode), p.DpdchLevel,
+             p.DpcchDpdchOffset)
+            .c_str(),
+        true);
+    std::string connection, detail, crc;
+    if (p.CallMode >= 0 && p.CallMode <= 13) {
+      connection = Text(kConnectionText[p.CallMode]);
+      if (IsRmcMode(p.CallMode) && p.RmcTestMode >= 0 && p.RmcTestMode <= 3) {
+        detail = Text(kTestModeText[p.RmcTestMode]);
+        if (p.UplinkCrc != 0) crc = Text(IDS_UPLINK_CRC_NOTE);
+      } else if (p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount) {
+        detail = Text(IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection));
+      }
+    }
+    Link->ShowTestSetHeader(Line(Text(IDS_NETWORK_LINE), static_cast<int>(p.Mcc), static_cast<int>(p.Mnc),
+                                 static_cast<int>(p.Lac), connection.c_str(), detail.c_str(), crc.c_str())
+                                .c_str(),
+                            true);
+  }
+
+  void ShowCall(const ConnectParams& p, const ConnectMeas& m) {
+    const std::string type = kav::FieldText(m.SubscriberType), id = kav::FieldText(m.SubscriberId),
+                      serial = kav::FieldText(m.SerialNumber), dialed = kav::FieldText(m.DialedNumber);
+    if (m.CallTestExecuted != 0) {
+      const std::string heading =
+          p.CallDirection == 0
+              ? Line(Text(IDS_IDENTITY_DIALED), type.c_str(), id.c_str(), serial.c_str(), dialed.c_str())
+              : Line(Text(IDS_IDENTITY), type.c_str(), id.c_str(), serial.c_str());
+      Link->ShowTestSetHeader(heading.c_str(), true);
+    }
+    Link->ShowTestName(ModuleHandle, p.CallDirection == 1 ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE, nullptr,
+                       nullptr);
+    kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
+    if (KeypadTest(p)) {
+      const std::string condition = Line("(Ref.: %s)", kav::FieldText(p.DialedNumberReference).c_str());
+      Link->ShowTestName(ModuleHandle, IDS_KEYPAD_TEST, condition.c_str(), nullptr);
+      kav::ShowVerdict(*Link, m.DialedNumberPassed != 0, m.DialedNumberExecuted);
+    }
+    Link->ShowSingleLine();
+  }
+
+  void ShowOpenLoop(const ConnectParams& p, const ConnectMeas& m) {
+    const bool registrationShown = !NetworkSkipped(p) && (p.SelectedOpenLoop & kOpenLoopEnabled) != 0;
+    const bool heading = registrationShown && (p.SelectedOpenLoop & 0xF) != 0;
+    if (heading)
+      Link->ShowTestSetHeader(
+          Line(Text(IDS_OPEN_LOOP_LINE), p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue).c_str(), true);
+    const int names[3] = {IDS_OPEN_LOOP_1, IDS_OPEN_LOOP_2, IDS_OPEN_LOOP_3};
+    for (int n = 0; n < 3; ++n) {
+      if (!registrationShown || (p.SelectedOpenLoop & kRegistrationTest[n]) == 0) continue;
+      ShowOpenLoopResult(p, names[n], p.OpenLoopBsPower[n], m.Registration[n].Value, m.Registration[n].Passed,
+                         m.Registration[n].Executed);
+    }
+    if (CallTest(p))
+      ShowOpenLoopResult(p, IDS_OPEN_LOOP_CALL, p.RfLevel, m.CallOpenLoopPower, m.CallOpenLoopPassed,
+                         m.CallOpenLoopExecuted);
+    if (heading) Link->ShowSingleLine();
+  }
+
+  void ShowOpenLoopResult(const ConnectParams& p, int name, double ior, double value, uint8_t passed,
+                          uint8_t executed) {
+    const std::string condition = Line("@ %3.2f dBm", ior);
+    Link->ShowTestName(ModuleHandle, name, condition.c_str(), nullptr);
+    const Window w = OpenLoopWindow(p, ior);
+    kav::ShowNumberInRange(*Link, w.lower, w.upper, value, "dBm", passed != 0 ? 1 : 0, executed);
+  }
+
+  // Run state of one execution (the steps that read them wrote them first).
+  bool signallingActive_ = false;
+  bool bandAlreadySet_ = false;
+  uint32_t identityTick_ = 0;
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ConnectParams, ConnectMeas)

@@ -1,0 +1,417 @@
+// The configuration dialogs of "WCDMA Call Setup" as dialog models over its parameter block.
+#include "WcdmaConnectDialogs.h"
+
+#include <cctype>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ItemStrings.h"
+#include "WcdmaDialogs.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Numbers.h"
+
+namespace wcdmaconnect {
+
+namespace dlg = kav::dlg;
+namespace wcdma = kav::wcdma;
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+
+// Dialog 7011.
+constexpr int IDD_CALL_SETUP = 7011;
+constexpr int IDC_RF_LEVEL = 7006;
+constexpr int IDC_DIRECTION = 6000;
+constexpr int IDC_DIALED_NUMBER = 7007;
+constexpr int IDC_WAIT = 9032;
+constexpr int IDC_MAXIMUM_TIME = 9031;
+constexpr int IDC_AMR = 1015;
+constexpr int IDC_ATTENUATION_IN = 7009, IDC_ATTENUATION_OUT = 7010;
+constexpr int IDC_CONNECTOR = 11007;
+constexpr int IDC_OPEN_LOOP = 19000;
+constexpr int IDC_MEASUREMENT_SETTINGS = 1027;
+constexpr int IDC_SCCPCH_DEFAULT = 1023, IDC_SCCPCH_CODE = 7023;
+constexpr int IDC_PICH_DEFAULT = 1021, IDC_PICH_CODE = 7026;
+constexpr int IDC_AICH_DEFAULT = 1020, IDC_AICH_CODE = 7028;
+constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
+constexpr int IDC_DPCCH_OFFSET = 1019;
+constexpr int IDC_ADDITIONAL_CALL_SETUP = 1025;
+constexpr int IDC_KEEP_RRC = 1026;
+constexpr int IDC_ADDITIONAL = 1016;
+constexpr int IDC_MANUAL_LEVEL = 1017, IDC_LEVEL_FOLLOWS = 1022, IDC_AUTORANGING = 1018;
+constexpr int IDC_OK = 1010;
+
+// Dialog 7013.
+constexpr int IDD_ADDITIONAL = 7013;
+constexpr int IDC_MCC = 1003, IDC_MNC = 1004, IDC_LAC = 1005;
+constexpr int IDC_T3212 = 1008, IDC_T313 = 1009, IDC_OUT_OF_SYNC = 1010;
+constexpr int IDC_PACKET_DATA = 1017, IDC_IMEI = 1016, IDC_SECURITY = 1013, IDC_AUTHENTICATION = 1014;
+constexpr int IDC_WITH_CD = 7020, IDC_WITH_SVN = 7021, IDC_SKIP_POSITIONING = 7022;
+constexpr int IDC_TPC = 7008, IDC_PRIMARY_SCRAMBLING = 7019, IDC_SECONDARY_SCRAMBLING = 7024;
+constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DATA = 7012, IDC_UPLINK_CRC = 25002;
+constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
+
+// Dialog 7014.
+constexpr int IDD_OPEN_LOOP = 7014;
+constexpr int IDC_REPORTED_CPICH = 19005, IDC_UL_INTERFERENCE = 19006, IDC_CONSTANT_VALUE = 19007;
+constexpr int IDC_DPCCH_POWER_OFFSET = 19011, IDC_OLP_WARNING = 1021;
+constexpr int IDC_TOLERANCE = 1009;
+struct OpenLoopLineIds {
+  int enable, expected, rscp, ior;
+};
+constexpr OpenLoopLineIds kLineIds[4] = {
+    {19002, 1012, 1014, 1013}, {19009, 1015, 1017, 1016}, {19010, 1018, 1020, 1019}, {19001, 19008, 1011, 1010}};
+
+#define AT(member) static_cast<long>(offsetof(ConnectParams, member))
+
+bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
+uint32_t Bits(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint32_t>(offset); }
+
+// A key half goes to the tester inside a quoted command: only 16 hexadecimal digits are taken.
+bool IsHexKey(const std::string& key) {
+  if (key.size() != 16) return false;
+  for (char c : key)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+struct Dialogs {
+  Dialogs(kav::ModuleHandle module, std::span<const kav::Field> fields) : module(module), fields(fields) {}
+  dlg::Binding Field(size_t offset) const { return kav::BindAt(fields, offset); }
+  kav::ModuleHandle module;
+  std::span<const kav::Field> fields;
+};
+
+std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, kav::ModuleHandle module, int focus1, int focus2) {
+  // An additional call setup sends no key, and without authentication none is sent either.
+  if ((Bits(s, AT(ExcludeCodeSetting)) & kAdditionalCallSetup) != 0 || !Ticked(s, AT(AuthenticationActive)))
+    return std::nullopt;
+  const struct {
+    long offset;
+    int focus;
+  } parts[] = {{AT(AuthenticationPart1), focus1}, {AT(AuthenticationPart2), focus2}};
+  for (const auto& part : parts) {
+    const std::string key = kav::FieldText(reinterpret_cast<const char*>(s.Working() + part.offset), 17);
+    if (!IsHexKey(key)) return dlg::Refusal{kav::LoadString(module, IDS_KEY_REFUSED), part.focus};
+  }
+  return std::nullopt;
+}
+
+dlg::DialogModel AdditionalDialog(const Dialogs& d) {
+  dlg::DialogModel m(d.module, IDD_ADDITIONAL, IDS_CALL_SETUP_CAPTION);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  // The network settings are not sent by an additional call setup: they are locked with it.
+  const auto unlocked = [](const dlg::DialogSession& s) {
+    return (Bits(s, AT(ExcludeCodeSetting)) & kAdditionalCallSetup) == 0;
+  };
+  m.Group(IDC_STATIC, IDS_NETWORK_SETTINGS);
+  m.Label(IDC_STATIC, 0, "MCC:");
+  m.UInt(IDC_MCC, d.Field(AT(Mcc)), 0, 999).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "MNC:");
+  m.UInt(IDC_MNC, d.Field(AT(Mnc)), 0, 999).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "LAC:");
+  m.UInt(IDC_LAC, d.Field(AT(Lac)), 0, 65535).enabled = unlocked;
+  m.Label(IDC_STATIC, IDS_T3212);
+  m.UInt(IDC_T3212, d.Field(AT(T3212)), 0, 255).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "MS Link Timeout (T313):");
+  m.Int(IDC_T313, d.Field(AT(T313)), 0, 15).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "Dorn Link Timeout (Out of Sync):");
+  m.Int(IDC_OUT_OF_SYNC, d.Field(AT(OutOfSyncTime)), 2, 30);
+  m.Check(IDC_PACKET_DATA, IDS_PACKET_DATA, d.Field(AT(PacketDataSupport)));
+  m.Check(IDC_IMEI, IDS_IMEI_REQUESTED, d.Field(AT(ImeiRequest)));
+  m.Check(IDC_SECURITY, IDS_SECURITY, d.Field(AT(SecurityActive))).enabled = unlocked;
+  m.Check(IDC_AUTHENTICATION, IDS_AUTHENTICATION, d.Field(AT(AuthenticationActive))).enabled = unlocked;
+  m.Group(IDC_STATIC, IDS_SERIAL_DISPLAY);
+  m.Bit(IDC_WITH_CD, IDS_WITH_CD, d.Field(AT(Options)), kWithCheckDigit);
+  m.Bit(IDC_WITH_SVN, IDS_WITH_SVN, d.Field(AT(Options)), kWithSvn);
+  m.Group(IDC_STATIC, IDS_DOWNLINK_SETTINGS);
+  m.Label(IDC_STATIC, IDS_TPC);
+  m.Combo(IDC_TPC, d.Field(AT(TpcAlgorithmMode)),
+          {{0, "Algorithm 1 (1 dB Steps)", 0}, {0, "Algorithm 1 (2 dB Steps)", 1}, {0, "Algorithm 2 ", 2}});
+  m.Label(IDC_STATIC, 0, "Primary Scrambling Code:");
+  m.UInt(IDC_PRIMARY_SCRAMBLING, d.Field(AT(PrimaryScramblingCode))).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "Secondary Scrambling Code:");
+  m.UInt(IDC_SECONDARY_SCRAMBLING, d.Field(AT(SecondaryScramblingCode))).enabled = unlocked;
+  m.Group(IDC_STATIC, IDS_UPLINK_SETTINGS);
+  m.Label(IDC_STATIC, 0, "Scrambling Code:");
+  m.UInt(IDC_UPLINK_SCRAMBLING, d.Field(AT(UplinkScramblingCode))).enabled = unlocked;
+  m.Group(IDC_STATIC, IDS_RMC_SETTINGS);
+  m.Label(IDC_STATIC, 0, "Test Mode:");
+  m.Combo(IDC_TEST_MODE, d.Field(AT(RmcTestMode)),
+          {{0, "OFF", 0}, {0, "ON", 1}, {0, "Loop Mode 1RLC (TM)", 2}, {0, "Loop Mode 2", 3}});
+  m.Label(IDC_STATIC, IDS_DTCH_DATA);
+  m.Combo(IDC_TRAFFIC_DATA, d.Field(AT(TrafficData)),
+          {{0, "All Zero", 0}, {0, "All One", 1}, {0, "Alternating", 2}, {0, "PRBS9", 3}, {0, "PRBS 11", 4},
+           {0, "PRBS 13", 5}, {0, "PRBS 15", 6}});
+  m.Check(IDC_UPLINK_CRC, 0, d.Field(AT(UplinkCrc))).text = "Uplink CRC";
+  m.Bit(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, d.Field(AT(Options)), kSkipPositioning);
+  // The key is a secret: masked in the edits, never shown anywhere in clear.
+  m.Group(IDC_STATIC, 0, "Authentication Key");
+  m.Text(IDC_KEY_PART1, d.Field(AT(AuthenticationPart1))).password = true;
+  m.Text(IDC_KEY_PART2, d.Field(AT(AuthenticationPart2))).password = true;
+  m.okGuard = [module = d.module](const dlg::DialogSession& s) {
+    return CheckKeys(s, module, IDC_KEY_PART1, IDC_KEY_PART2);
+  };
+  // No Cancel button: closing the window cancels.
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  return m;
+}
+
+// Dialog 7014. The three inputs share one warning; the lines follow only numbers within range.
+struct OpenLoopState {
+  bool inputOutOfRange = false;
+  double shown[4][2] = {};  // expected value and CPICH_RSCP per line
+  double offset = 0.0;
+};
+
+double IorOf(const dlg::DialogSession& s, int line) {
+  return line < 3 ? s.WorkingField<double>(AT(OpenLoopBsPower) + line * static_cast<long>(sizeof(double)))
+                  : s.WorkingField<double>(AT(RfLevel));
+}
+
+void ComputeLine(const dlg::DialogSession& s, OpenLoopState& state, int line) {
+  const auto l = wcdma::OpenLoopExpectation(s.WorkingField<double>(AT(ReportedCpichPower)),
+                                            s.WorkingField<double>(AT(UplinkInterference)),
+                                            s.WorkingField<double>(AT(ConstantValue)), IorOf(s, line),
+                                            s.WorkingField<double>(AT(CpichLevel)));
+  state.shown[line][0] = l.expected;
+  state.shown[line][1] = l.cpichRscp;
+  if (line == 3)
+    state.offset = wcdma::DpcchPowerOffset(s.WorkingField<double>(AT(ReportedCpichPower)),
+                                           s.WorkingField<double>(AT(UplinkInterference)),
+                                           s.WorkingField<double>(AT(ConstantValue)));
+}
+
+dlg::DialogModel OpenLoopDialog(const Dialogs& d) {
+  dlg::DialogModel m(d.module, IDD_OPEN_LOOP, IDS_OPEN_LOOP_CAPTION);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  auto state = std::make_shared<OpenLoopState>();
+  const struct {
+    int label, id;
+    long offset;
+    wcdma::ValueRange range;
+  } inputs[] = {
+      {IDS_REPORTED_CPICH, IDC_REPORTED_CPICH, AT(ReportedCpichPower), wcdma::kReportedCpichPowerRange},
+      {IDS_UL_INTERFERENCE, IDC_UL_INTERFERENCE, AT(UplinkInterference), wcdma::kUplinkInterferenceRange},
+      {IDS_CONSTANT_VALUE, IDC_CONSTANT_VALUE, AT(ConstantValue), wcdma::kConstantValueRange},
+  };
+  for (const auto& e : inputs) {
+    m.Label(IDC_STATIC, e.label);
+    m.Double(e.id, d.Field(e.offset), e.range.min, e.range.max).onChange =
+        [id = e.id, range = e.range, state](dlg::DialogSession& s) {
+          const std::string text = s.GetText(id);
+          if (wcdma::IsNumberBeingTyped(text)) return;
+          const double value = kav::ParseDouble(text.c_str());
+          state->inputOutOfRange = value < range.min || value > range.max;
+          if (!state->inputOutOfRange)
+            for (int line = 0; line < 4; ++line) ComputeLine(s, *state, line);
+        };
+  }
+  m.Label(IDC_STATIC, IDS_DPCCH_POWER_OFFSET);
+  m.Derived(IDC_DPCCH_POWER_OFFSET, [state](const dlg::DialogSession&) { return kav::Format("%g", state->offset); });
+  dlg::Control& warning = m.Picture(IDC_OLP_WARNING, 0);
+  warning.image = [](const dlg::DialogSession&) { return wcdma::WarningIcon(); };
+  warning.visible = [state](const dlg::DialogSession&) { return state->inputOutOfRange; };
+
+  const int enableText[4] = {IDS_ENABLE_TEST_1, IDS_ENABLE_TEST_2, IDS_ENABLE_TEST_3, IDS_ENABLE_TEST};
+  const uint32_t bits[4] = {kRegistrationTest[0], kRegistrationTest[1], kRegistrationTest[2], kCallOpenLoop};
+  // Each test is one row under the column heads: switch, expected value, CPICH_RSCP, Ior.
+  const auto columnHeads = [&m](int row) {
+    m.Label(IDC_STATIC, 0, "").y = row;
+    m.Label(IDC_STATIC, IDS_EXPECTED_VALUE).y = row;
+    m.Label(IDC_STATIC, 0, "CPICH_RSCP (dBm):").y = row;
+    m.Label(IDC_STATIC, 0, "Ior (dBm)").y = row;
+  };
+  for (int line = 0; line < 4; ++line) {
+    if (line == 0) {
+      m.Group(IDC_STATIC, IDS_DURING_REGISTRATION);
+      columnHeads(100);
+    }
+    if (line == 3) {
+      m.Group(IDC_STATIC, IDS_DURING_CALL);
+      columnHeads(170);
+    }
+    const int row = line < 3 ? 114 + 14 * line : 184;
+    const OpenLoopLineIds& ids = kLineIds[line];
+    m.Bit(ids.enable, enableText[line], d.Field(AT(SelectedOpenLoop)), bits[line]).y = row;
+    m.Derived(ids.expected, [state, line](const dlg::DialogSession&) {
+       return kav::Format("%g", state->shown[line][0]);
+     }).y = row;
+    m.Derived(ids.rscp, [state, line](const dlg::DialogSession&) {
+       return kav::Format("%g", state->shown[line][1]);
+     }).y = row;
+    if (line < 3) {
+      dlg::Control& ior = m.Double(ids.ior, d.Field(AT(OpenLoopBsPower) + line * sizeof(double)));
+      ior.y = row;
+      ior.onChange = [id = ids.ior, state, line](dlg::DialogSession& s) {
+        if (wcdma::IsNumberBeingTyped(s.GetText(id))) return;
+        ComputeLine(s, *state, line);
+      };
+    } else {
+      m.Derived(ids.ior, [](const dlg::DialogSession& s) { return kav::Format("%g", IorOf(s, 3)); }).y = row;
+    }
+  }
+  m.Label(IDC_STATIC, IDS_TOLERANCE);
+  m.Double(IDC_TOLERANCE, d.Field(AT(OpenLoopTolerance)));
+  m.onInit = [state](dlg::DialogSession& s) {
+    state->inputOutOfRange = false;
+    for (int line = 0; line < 4; ++line) ComputeLine(s, *state, line);
+  };
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  return m;
+}
+
+}  // namespace
+
+void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<const kav::Field> fields,
+                        ConnectParams& params) {
+  const Dialogs d(module, fields);
+  const dlg::DialogModel amr = wcdma::AmrDialog(module, IDS_AMR_CAPTION, d.Field(AT(AmrSelection)));
+  const dlg::DialogModel additional = AdditionalDialog(d);
+  const dlg::DialogModel openLoop = OpenLoopDialog(d);
+  const wcdma::CellFields cellFields{d.Field(AT(OperatingBandIndex)), d.Field(AT(DownlinkChannel)),
+                                     d.Field(AT(UplinkChannel)),      d.Field(AT(CpichLevel)),
+                                     d.Field(AT(PrimarySchLevel)),    d.Field(AT(SecondarySchLevel)),
+                                     d.Field(AT(PrimaryCcpchLevel)),  d.Field(AT(SecondaryCcpchLevel)),
+                                     d.Field(AT(PichLevel)),          d.Field(AT(AichLevel)),
+                                     d.Field(AT(DpdchLevel))};
+
+  dlg::DialogModel m(module, IDD_CALL_SETUP, IDS_CALL_SETUP_CAPTION);
+  wcdma::CellControls cell(m, cellFields);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  m.Group(IDC_STATIC, IDS_BAND);
+  cell.BandList();
+  m.Label(IDC_STATIC, IDS_DOWNLINK);
+  cell.DownlinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.DownlinkFrequency();
+  m.Label(IDC_STATIC, IDS_UPLINK);
+  cell.UplinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.UplinkFrequency();
+  m.Label(IDC_STATIC, IDS_DUPLEX);
+  cell.DuplexSpace();
+  m.Label(IDC_STATIC, IDS_RF_LEVEL);
+  m.Double(IDC_RF_LEVEL, d.Field(AT(RfLevel)));
+  cell.ChannelWarning();
+
+  m.Group(IDC_STATIC, IDS_CALL_SETUP_GROUP);
+  m.List(wcdma::IDC_CALL_TYPE, d.Field(AT(CallMode)), wcdma::CallTypeChoices());
+  m.Radio(IDC_DIRECTION, d.Field(AT(CallDirection)), {{IDS_CALL_FROM_MOBILE_RADIO, {}, 0}, {IDS_CALL_FROM_DORN, {}, 1}});
+  m.Label(IDC_STATIC, IDS_DIALED_SHOULD_BE);
+  m.Text(IDC_DIALED_NUMBER, d.Field(AT(DialedNumberReference)));
+  m.Label(IDC_STATIC, IDS_WAIT_BEFORE_CALLING);
+  // Stored in ms, shown in s; the product is taken in 64 bits by the binding's scale.
+  m.Double(IDC_WAIT, d.Field(AT(DelayBeforeCalling)).Scaled(1000), 0, 10);
+  m.Label(IDC_STATIC, IDS_MAXIMUM_TIME);
+  m.UInt(IDC_MAXIMUM_TIME, d.Field(AT(MaximumTime)), 0, kMaxSeconds);
+  m.Button(IDC_AMR, 0, 0, "AMR ...").onClick = [&amr](dlg::DialogSession& s) { s.RunSubDialog(amr); };
+
+  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
+  const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
+  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
+  m.Double(IDC_ATTENUATION_IN, d.Field(AT(AttenuationIn))).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
+  m.Double(IDC_ATTENUATION_OUT, d.Field(AT(AttenuationOut))).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_CONNECTOR);
+  m.Radio(IDC_CONNECTOR, d.Field(AT(Connector)), {{0, "RF1", 0}, {0, "RF2", 1}});
+
+  // Keeping the RRC connection and the open-loop measurement exclude each other.
+  m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, d.Field(AT(SelectedOpenLoop)), kOpenLoopEnabled).enabled =
+      [](const dlg::DialogSession& s) { return !Ticked(s, AT(KeepRrcConnection)); };
+  m.Button(IDC_MEASUREMENT_SETTINGS, IDS_MEASUREMENT_SETTINGS, 0).onClick = [&openLoop](dlg::DialogSession& s) {
+    s.RunSubDialog(openLoop);
+  };
+
+  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
+  m.Label(IDC_STATIC, 0, "Dorn Default");
+  m.Label(IDC_STATIC, 0, "Code");
+  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
+  const auto never = [](const dlg::DialogSession&) { return false; };
+  const struct {
+    const char* name;
+    int level;
+    dlg::Binding field;
+  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, cellFields.pcpich},
+                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, cellFields.psch},
+                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, cellFields.ssch},
+                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, cellFields.pccpch}};
+  for (const auto& row : plainLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    cell.Level(row.level, row.field);
+  }
+  // The tester keeps its default code for these three: box and code are shown disabled.
+  const struct {
+    const char* name;
+    int box, code, level;
+    uint32_t bit;
+    dlg::Binding codeField, levelField;
+    bool lockedByAdditionalSetup;
+  } codedLevels[] = {
+      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kExcludeSccpch,
+       d.Field(AT(SecondaryCcpchCode)), cellFields.sccpch, false},
+      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kExcludePich, d.Field(AT(PichCode)),
+       cellFields.pich, true},
+      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kExcludeAich, d.Field(AT(AichCode)),
+       cellFields.aich, true},
+  };
+  for (const auto& row : codedLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    m.Bit(row.box, 0, d.Field(AT(ExcludeCodeSetting)), row.bit).enabled = never;
+    m.UInt(row.code, row.codeField).enabled = never;
+    dlg::Control& level = cell.Level(row.level, row.levelField);
+    // An additional call setup does not send the PICH and AICH levels.
+    if (row.lockedByAdditionalSetup)
+      level.enabled = [](const dlg::DialogSession& s) {
+        return (Bits(s, AT(ExcludeCodeSetting)) & kAdditionalCallSetup) == 0;
+      };
+  }
+  m.Label(IDC_STATIC, 0, "DPDCH:");
+  m.Bit(IDC_DPDCH_DEFAULT, 0, d.Field(AT(ExcludeCodeSetting)), kExcludeDpdch);
+  m.UInt(IDC_DPDCH_CODE, d.Field(AT(DpchCode))).enabled = [](const dlg::DialogSession& s) {
+    return (Bits(s, AT(ExcludeCodeSetting)) & kExcludeDpdch) == 0;
+  };
+  cell.Level(wcdma::IDC_DPDCH_LEVEL, cellFields.dpdch);
+  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
+  m.Double(IDC_DPCCH_OFFSET, d.Field(AT(DpcchDpdchOffset)));
+  cell.BudgetWarning();
+  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, d.Field(AT(ExcludeCodeSetting)), kAdditionalCallSetup);
+  m.Check(IDC_KEEP_RRC, IDS_KEEP_RRC, d.Field(AT(KeepRrcConnection))).enabled = [](const dlg::DialogSession& s) {
+    return (Bits(s, AT(SelectedOpenLoop)) & kOpenLoopEnabled) == 0;
+  };
+  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
+    s.RunSubDialog(additional);
+  };
+
+  m.Group(IDC_STATIC, IDS_ANALYZER);
+  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+  m.Double(IDC_MANUAL_LEVEL, d.Field(AT(ManualLevel))).enabled = [](const dlg::DialogSession& s) {
+    return !Ticked(s, AT(Autoranging)) && !Ticked(s, AT(ManualLevelFollows));
+  };
+  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, d.Field(AT(ManualLevelFollows)));
+  m.Check(IDC_AUTORANGING, 0, d.Field(AT(Autoranging))).text = "Autoranging";
+
+  // OK closes only while the channels fit the band and the levels the budget, and a key that
+  // will be sent is 16 hexadecimal digits (corrected in the additional settings).
+  m.okGuard = [&cell, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
+    if (auto refusal = cell.CheckOk(s)) return refusal;
+    return CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL);
+  };
+  m.Button(IDC_OK, 0, kav::IDOK, "OK");
+  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+
+  ConnectParams working = params;
+  if (dlg::RunDialog(m, &working, sizeof working) != kav::IDOK) return;
+  // The run state of the open-loop parameters starts anew; the masks keep only what their boxes edit.
+  working.SelectedOpenLoop &= 0x1F;
+  working.ExcludeCodeSetting &= 0x1F;
+  working.Options &= 0x7;
+  params = working;
+}
+
+}  // namespace wcdmaconnect

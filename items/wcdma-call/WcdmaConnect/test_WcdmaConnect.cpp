@@ -1,0 +1,682 @@
+// "WCDMA Call Setup" through the item harness: blocks and keys, function groups, commands per step, waits, identities, path loss, open loop, report, dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "WcdmaConnectBlocks.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
+#include "kav/Messages.h"
+#include "kav/Secret.h"
+
+namespace {
+
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::SequenceHarness;
+using kav::test::Tester;
+using namespace wcdmaconnect;
+
+constexpr int kWcdma = 8;
+constexpr int kGsm900 = 3;
+
+ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
+
+const std::string kKey = "'" + kav::MarkSecret("5A7C19E3B4D2F86B") + "','" + kav::MarkSecret("C3E19B57A2D8E46F") + "'";
+
+Exchange W(const std::string& command, const std::string& answer = {}) { return Tester("8;" + command, answer); }
+
+// Steps 2 to 6 with the defaults from no function group (connector RF2, band already OB1).
+std::vector<Exchange> CellScript() {
+  return {W("INP:STAT RF2"), W("OUTP:STAT RF2"), W("SENS:CORR:LOSS:INP2 0.0"), W("SENS:CORR:LOSS:OUTP2 0.0"),
+          W("CONF:NETW:OBAN?", "OB1"),
+          W("CONF:NETW:PSW:DOM OFF"), W("CONF:BSS:DCH:TYPE RMC"), W("CONF:BSS:DCH:RMC:RTYP 12.2"),
+          W("CONF:BSS:DCH:SRAB:SRB K2_5"), W("CONF:BSS:DCH:RMC:SDTC PR9"), W("CONF:BSS:DCH:RMC:TMOD MODE2"),
+          W("CONF:BSS:DCH:RMC:UCRC OFF"), W("CONF:BSS:TPC:MODE ALG1"), W("CONF:BSS:TPC:SSIZ 1"),
+          W("CONF:NETW:IDEN:MCC 1"), W("CONF:NETW:IDEN:MNC 1"), W("CONF:NETW:IDEN:LAC 1"), W("CONF:NETW:REQ:SEC ON"),
+          W("CONF:NETW:REQ:AUTH ON"), W("CONF:NETW:REQ:SKEY " + kKey), W("CONF:NETW:REQ:TTIM 1"),
+          W("CONF:NETW:REQ:T31T 3"), W("CONF:NETW:REQ:OST 4"), W("CONF:NETW:REQ:IMEI OFF"),
+          W("CONF:NETW:REQ:RRCC OFF"), W("CONF:NETW:RAC:DRXC 6"), W("CONF:BSS:LREF OPOW"), W("CONF:BSS:OPOW -50.60"),
+          W("CONF:BSS:PHYS:LEV:CPIC:PRIM -3.30"), W("CONF:BSS:PHYS:LEV:SCH:PRIM -8.30"),
+          W("CONF:BSS:PHYS:LEV:SCH:SEC -8.30"), W("CONF:BSS:PHYS:LEV:CCPC:PRIM -5.30"),
+          W("CONF:BSS:PHYS:LEV:CCPC:SEC -5.30"), W("CONF:BSS:PHYS:LEV:PICH -8.30"), W("CONF:BSS:PHYS:LEV:AICH -8.30"),
+          W("CONF:BSS:PHYS:LEV:DPDC -10.30"), W("CONF:BSS:PHYS:DPCH:POFF 0.00"),
+          W("CONF:BSS:CHAN 10562 CH"), W("CONF:BSS:SCOD:PRIM #H9"), W("CONF:BSS:SCOD:SEC #H0"),
+          W("CONF:UES:SCOD:SEC #H0"), W("LEV:MODE AUT"), W("CONF:BSS:TPC:PTYP CLOP")};
+}
+
+// Steps 7 to 14: the tester already holds the block's open-loop values, then the cell goes on.
+std::vector<Exchange> OpenLoopAndSignallingOn() {
+  return {W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
+          W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31"), W("PROC:SIGN:ACT SON;*OPC?", "1")};
+}
+
+// Steps 28 to 38 with the defaults: registered after one poll, identity, call test, call to the phone.
+std::vector<Exchange> RegistrationAndCall(std::vector<std::string> callStates = {"CEST"}) {
+  std::vector<Exchange> s = {W("SIGN:STAT?", "SYNC"), W("SIGN:STAT?", "REG"), W("SIGN:RITY?", "\"IMSI\""),
+                             W("SIGN:RID?", "\"001010123456789\""), W("INIT:OLP;*OPC?", "1"),
+                             W("PROC:SIGN:ACT CTM;*OPC?", "1")};
+  for (const std::string& state : callStates) s.push_back(W("SIGN:STAT?", state));
+  s.push_back(W("FETC:OLP?", "-20.50,0"));
+  s.push_back(W("SIGN:DNUM?", "\"\""));
+  s.push_back(W("SIGN:CNUM?", "0"));
+  return s;
+}
+
+TEST(WcdmaConnect, BlocksKeysAndDefaults) {
+  EXPECT_EQ(Item().Name(), "WCDMA Call Setup");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 392);
+  std::vector<uint8_t> p(392, 0);
+  p[offsetof(ConnectParams, ImeiRequest)] = 1;
+  Item().Item()->LoadDefaults(p.data());
+  const ConnectParams d = BlockAs<ConnectParams>(p);
+  EXPECT_EQ(d.ImeiRequest, 1) << "LoadDefaults keeps the IMEI request";
+  EXPECT_STREQ(d.AuthenticationPart1, "5A7C19E3B4D2F86B");
+  EXPECT_STREQ(d.AuthenticationPart2, "C3E19B57A2D8E46F");
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 640);
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+
+  const auto saved = kav::test::SavedParams(Item(), p);
+  ASSERT_EQ(saved.tags.size(), 59u);
+  EXPECT_EQ(std::vector<std::string>(saved.tags.begin() + 18, saved.tags.begin() + 24),
+            (std::vector<std::string>{"Downlink_Channel", "LAC", "MCC", "MNC", "Maximum_Time",
+                                      "Primary_Scrambling_Code"}));
+  EXPECT_EQ(saved["Exclude Code Setting"], "15");
+  EXPECT_EQ(saved["Selected Open Loop Measurements"], "24");
+  EXPECT_EQ(saved.tags.back(), "Out_of_Sync_Time");
+  const auto meas = kav::test::SavedMeas(Item(), p, std::vector<uint8_t>(640, 0));
+  ASSERT_EQ(meas.tags.size(), 22u);
+  EXPECT_EQ(meas.tags[7], "Open_Loop_Power_during_Registration_1");
+  EXPECT_EQ(meas.tags[9], "Open_Loop_Power_during_Registration_1_Executed");
+  EXPECT_EQ(meas.tags.back(), "Dialed_Number_Comparision_Executed");
+
+  // Common settings: bit 0 the attenuations only, bit 1 the connector only.
+  const struct {
+    uint32_t flags;
+    double in, out;
+    int32_t connector;
+  } common[] = {{1, 4.5, 5.5, 1}, {2, 0.0, 0.0, 0}, {0, 0.0, 0.0, 1}};
+  for (const auto& c : common) {
+    SCOPED_TRACE(c.flags);
+    std::vector<uint8_t> q = Item().DefaultParams();
+    CommonSettingsBlock block{};
+    block.AttenuationIn = 4.5;
+    block.AttenuationOut = 5.5;
+    block.Connector = 0;
+    block.ValidFlags = c.flags;
+    Item().Item()->CommonSettings(q.data(), &block);
+    const ConnectParams r = BlockAs<ConnectParams>(q);
+    EXPECT_EQ(r.AttenuationIn, c.in);
+    EXPECT_EQ(r.AttenuationOut, c.out);
+    EXPECT_EQ(r.Connector, c.connector);
+  }
+}
+
+// The commands of one step, by itself, for a block the case changes.
+std::vector<std::string> StepCommands(int step, const std::function<void(ConnectParams&)>& change,
+                                      int current = kWcdma) {
+  SubModuleLink link;
+  ConnectParams p = Defaults();
+  change(p);
+  link.CurrentSecAddress = current;
+  link.StepNumber = step;
+  Item().Item()->ExecuteTest(&link, &p);
+  return link.TesterCommands;
+}
+
+TEST(WcdmaConnect, ConnectionCommandsPerCallMode) {
+  const struct {
+    int mode;
+    std::vector<std::string> connection;
+  } cases[] = {
+      {0, {"TYPE RMC", "RMC:RTYP 12.2", "SRAB:SRB K2_5"}},
+      {1, {"TYPE RMC", "RMC:RTYP 64", "SRAB:SRB K2_5"}},
+      {2, {"TYPE VOIC", "SRAB:SRB K3_4", "VOIC:ACS M"}},
+      {3, {"TYPE SRAB", "SRAB:SRB K2_5"}},
+      {4, {"TYPE SRAB", "SRAB:SRB K3_4"}},
+      {5, {"TYPE SRAB", "SRAB:SRB K13_6"}},
+      {6, {"TYPE RMC", "RMC:RTYP 144", "SRAB:SRB K2_5"}},
+      {7, {"TYPE RMC", "RMC:RTYP 64", "SRAB:SRB K2_5"}},
+      {8, {"TYPE SRAB", "SRAB:SRB K1_7"}},
+      {9, {"TYPE SRF", "SRAB:SRB K1_7"}},
+      {10, {"TYPE SRF", "SRAB:SRB K2_5"}},
+      {11, {"TYPE SRF", "SRAB:SRB K3_4"}},
+      {12, {"TYPE SRF", "SRAB:SRB K13_6"}},
+      {13, {"TYPE VID", "SRAB:SRB K3_4"}},
+      {14, {}},
+      {-1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto sent = StepCommands(3, [&](ConnectParams& p) {
+      p.CallMode = c.mode;
+      p.AmrSelection = 8;
+    });
+    std::vector<std::string> expected = {"8;CONF:NETW:OBAN OB1", "8;CONF:NETW:PSW:DOM OFF"};
+    for (const std::string& s : c.connection) expected.push_back("8;CONF:BSS:DCH:" + s);
+    for (const char* s : {"RMC:SDTC PR9", "RMC:TMOD MODE2", "RMC:UCRC OFF"}) expected.push_back(std::string("8;CONF:BSS:DCH:") + s);
+    expected.push_back("8;CONF:BSS:TPC:MODE ALG1");
+    expected.push_back("8;CONF:BSS:TPC:SSIZ 1");
+    EXPECT_EQ(sent, expected);
+  }
+}
+
+// Step 34 pages the phone in every mode but asks the operator to answer only where the phone rings;
+// RMC 144 (6, 7) pages it like the other RMC modes.
+TEST(WcdmaConnect, CallSetupPerDirectionAndMode) {
+  const struct {
+    const char* name;
+    int direction, mode;
+    const char* reference;
+    std::vector<std::string> commands;
+    std::vector<kav::LPARAM> notices;
+    std::string text;
+  } cases[] = {
+      {"to the phone, RMC 12.2", 1, 0, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
+      {"to the phone, RMC 144", 1, 6, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
+      {"to the phone, RMC 144/64", 1, 7, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
+      {"to the phone, voice", 1, 2, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {3}, "Please answer the call !"},
+      {"from the phone", 0, 2, "", {}, {2}, "Please originate a call from mobile !"},
+      {"from the phone, a number to dial", 0, 0, "0123", {}, {2}, "Please originate a call from mobile !\n'0123'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedPort port;
+    std::string text;
+    port->SetHandler(kav::UM_SHOW_NOTICE, [&](kav::WPARAM w, kav::LPARAM) {
+      text = *reinterpret_cast<const std::string*>(w);
+      return kav::LRESULT{0};
+    });
+    const auto sent = StepCommands(34, [&](ConnectParams& p) {
+      p.CallDirection = c.direction;
+      p.CallMode = c.mode;
+      kav::CopyToField(p.DialedNumberReference, c.reference);
+    });
+    EXPECT_EQ(sent, c.commands);
+    std::vector<kav::LPARAM> notices;
+    for (const auto& r : port->Log())
+      if (r.message == kav::UM_SHOW_NOTICE) notices.push_back(r.lParam);
+    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(WcdmaConnect, NetworkLevelsAndAnalyzerCommands) {
+  const struct {
+    const char* name;
+    int step;
+    std::function<void(ConnectParams&)> change;
+    std::vector<std::string> has, hasNot;
+  } cases[] = {
+      {"defaults: no DPDCH code", 4, [](ConnectParams&) {}, {"8;CONF:NETW:REQ:SKEY " + kKey},
+       {"8;CONF:BSS:PHYS:CODE:DPDC 6"}},
+      {"DPDCH code sent without its exclude bit", 4, [](ConnectParams& p) { p.ExcludeCodeSetting = 0; },
+       {"8;CONF:BSS:PHYS:CODE:DPDC 6"}, {}},
+      {"additional call setup: no network settings", 4, [](ConnectParams& p) { p.ExcludeCodeSetting = 0x1F; },
+       {"8;CONF:NETW:REQ:OST 4", "8;CONF:NETW:REQ:IMEI OFF", "8;CONF:BSS:LREF OPOW", "8;CONF:BSS:PHYS:DPCH:POFF 0.00"},
+       {"8;CONF:NETW:IDEN:MCC 1", "8;CONF:NETW:REQ:AUTH ON", "8;CONF:NETW:REQ:SKEY " + kKey,
+        "8;CONF:BSS:PHYS:LEV:PICH -8.30", "8;CONF:NETW:RAC:DRXC 6", "8;CONF:BSS:PHYS:CODE:DPDC 6"}},
+      {"no authentication", 4, [](ConnectParams& p) { p.AuthenticationActive = 0; }, {"8;CONF:NETW:REQ:AUTH OFF"},
+       {"8;CONF:NETW:REQ:SKEY " + kKey}},
+      {"scrambling codes in hexadecimal", 5, [](ConnectParams& p) { p.PrimaryScramblingCode = 255; },
+       {"8;CONF:BSS:SCOD:PRIM #Hff"}, {}},
+      {"additional call setup: channel only", 5, [](ConnectParams& p) { p.ExcludeCodeSetting = 0x10; },
+       {"8;CONF:BSS:CHAN 10562 CH"}, {"8;CONF:BSS:SCOD:PRIM #H9"}},
+      {"manual level from the cell", 6, [](ConnectParams& p) { p.Autoranging = 0; },
+       {"8;LEV:MODE MAN", "8;LEV:MAX -1.1"}, {}},
+      {"manual level as set", 6,
+       [](ConnectParams& p) {
+         p.Autoranging = 0;
+         p.ManualLevelFollows = 0;
+         p.ManualLevel = 12.34;
+       },
+       {"8;LEV:MAX 12.3"}, {}},
+      {"band IX", 3, [](ConnectParams& p) { p.OperatingBandIndex = 8; }, {"8;CONF:NETW:OBAN OB9"}, {}},
+      {"a band outside I to IX sends no band", 3, [](ConnectParams& p) { p.OperatingBandIndex = 9; }, {},
+       {"8;CONF:NETW:OBAN OB10"}},
+      {"registration tests: preamble", 13, [](ConnectParams& p) { p.SelectedOpenLoop = 0x11; },
+       {"8;CONF:NETW:RAC:PRE:ACK NEG"}, {}},
+      {"no registration test under an additional call setup", 13,
+       [](ConnectParams& p) {
+         p.SelectedOpenLoop = 0x11;
+         p.ExcludeCodeSetting = 0x10;
+       },
+       {}, {"8;CONF:NETW:RAC:PRE:ACK NEG"}},
+      {"offset pending", 13, [](ConnectParams& p) { p.SelectedOpenLoop = 0x38; },
+       {"8;CONF:UES:PCON:OLPC:DPCC:POFF -78.00"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sent = StepCommands(c.step, c.change);
+    for (const std::string& h : c.has) EXPECT_NE(std::find(sent.begin(), sent.end(), h), sent.end()) << h;
+    for (const std::string& h : c.hasNot) EXPECT_EQ(std::find(sent.begin(), sent.end(), h), sent.end()) << h;
+  }
+}
+
+struct RunCase {
+  const char* name;
+  int current, wcdmaGroup;
+  std::function<void(ConnectParams&)> change;
+  std::vector<uint32_t> ticks;  // the identity query (step 30), the call start (33), the polls of 35
+  std::vector<Exchange> script;
+  std::vector<std::string> messages;
+  uint8_t callPassed, callExecuted;
+  int passed, failed;
+  std::string subscriber;
+  int endAddress;
+};
+
+// Whole runs after a stand-in initialisation: the group check, the cell, the registration wait, the
+// identity, the call test and its time limit.
+TEST(WcdmaConnect, Runs) {
+  const std::string nope = "This testitem does not support the current instrument state !";
+  const std::string noOption = "This testitem requires an option, which was not installed on the Dorn!";
+  const std::string mismatch = "Mismatch between network setting and current instrument state !";
+  const RunCase cases[] = {
+      {"defaults from no group", 0, kWcdma, [](ConnectParams&) {}, {0, 1000},
+       CellScript() + OpenLoopAndSignallingOn() + RegistrationAndCall(), {}, 1, 1, 2, 0, "IMSI-001010123456789", kWcdma},
+      {"the call at the limit, then connected", 0, kWcdma, [](ConnectParams& p) { p.MaximumTime = 2; },
+       {0, 1000, 3000}, CellScript() + OpenLoopAndSignallingOn() + RegistrationAndCall({"ALER", "CEST"}), {}, 1, 1,
+       2, 0, "IMSI-001010123456789", kWcdma},
+      {"the call 1 ms over the limit fails, the item goes on", 0, kWcdma, [](ConnectParams& p) { p.MaximumTime = 2; },
+       {0, 1000, 3000, 3001}, CellScript() + OpenLoopAndSignallingOn() + RegistrationAndCall({"ALER", "ALER"}), {}, 0, 1,
+       1, 1, "IMSI-001010123456789", kWcdma},
+      {"a foreign group", kGsm900, kWcdma, [](ConnectParams&) {}, {}, {}, {mismatch, nope}, 0, 0, 0, 0, "", kGsm900},
+      {"no WCDMA signalling group", 0, -1, [](ConnectParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0, "", 0},
+      {"a foreign group and none installed", kGsm900, -1, [](ConnectParams&) {}, {}, {}, {mismatch, noOption}, 0, 0, 0,
+       0, "", kGsm900},
+      {"a stored key that is no hexadecimal number is never sent", 0, kWcdma,
+       [](ConnectParams& p) { kav::CopyToField(p.AuthenticationPart2, "0','1';*RST;'"); }, {}, {},
+       {"The authentication key must be 16 hexadecimal digits: the call setup was not started !"}, 0, 0, 0, 0, "", 0},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScriptedClock clock(c.ticks.empty() ? std::vector<uint32_t>{0} : c.ticks);
+    auto init = kav::test::GroupsStandIn("Initialisation", {{SecAddrWCDMASig, c.wcdmaGroup}, {SecAddrGSM900Sig, kGsm900}},
+                                         c.current);
+    kav::test::Marker end("Test End");
+    SequenceHarness h;
+    h.Add(&init, nullptr, {});
+    ConnectParams p = Defaults();
+    c.change(p);
+    const int index = h.Add(Item(), BytesOf(p));
+    h.Add(&end, nullptr, {});
+    h.Expect(c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<std::string> messages;
+    for (const auto& shown : h.Dialogs().Log()) messages.push_back(shown.text);
+    EXPECT_EQ(messages, c.messages);
+    const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
+    EXPECT_EQ(m.CallTestPassed, c.callPassed);
+    EXPECT_EQ(m.CallTestExecuted, c.callExecuted);
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().MsSubscriberId, c.subscriber);
+    EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
+    EXPECT_EQ(end.runs, 1);
+    if (!c.messages.empty()) {
+      EXPECT_EQ(kav::test::StepNumbers(h, index), std::vector<int>{0});
+      continue;
+    }
+    const auto steps = kav::test::StepNumbers(h, index);
+    // The open-loop settings the tester already holds are not sent again.
+    for (int skipped : {8, 10, 12}) EXPECT_EQ(std::count(steps.begin(), steps.end(), skipped), 0) << skipped;
+    EXPECT_EQ(steps.back(), 38);
+    EXPECT_STREQ(m.SerialNumber, "NAN");
+    EXPECT_EQ(h.Link().MsSerialNumber, "NAN");
+    EXPECT_EQ(m.CallOpenLoopExecuted, 1);
+    EXPECT_EQ(m.CallStartingTime, c.ticks[1]);  // the first tick is the identity query's
+  }
+}
+
+// One evaluation by itself, with the answer given.
+struct Evaluated {
+  ConnectParams p;
+  ConnectMeas m;
+  SubModuleLink link;
+};
+void Evaluate(Evaluated& e, int step, const std::string& answer) {
+  std::vector<uint8_t> p = BytesOf(e.p), m = BytesOf(e.m);
+  kav::test::EvaluateStep(Item(), e.link, step, answer, p, m);
+  e.p = BlockAs<ConnectParams>(p);
+  e.m = BlockAs<ConnectMeas>(m);
+}
+
+// The open-loop window with the defaults at -25 dBm is -58.7 to -40.7 dBm, both included; "NAN" is
+// invalid; one part only is too few values.
+TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
+  const struct {
+    const char* answer;
+    uint8_t passed, executed;
+    int passedCount, failedCount, nanCount;
+    bool stopped;
+  } cases[] = {
+      {"-58.7,0", 1, 1, 1, 0, 0, false}, {"-40.7,0", 1, 1, 1, 0, 0, false}, {"-58.8,0", 0, 1, 0, 1, 0, false},
+      {"-40.6,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
+      {"-50", 0, 0, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    kav::test::ScopedDialogs host;
+    Evaluated e{Defaults(), {}, {}};
+    e.p.SelectedOpenLoop = 0x11;
+    Evaluate(e, 18, c.answer);
+    EXPECT_EQ(e.m.Registration[0].Passed, c.passed);
+    EXPECT_EQ(e.m.Registration[0].Executed, c.executed);
+    EXPECT_EQ(e.link.PassedCount, c.passedCount);
+    EXPECT_EQ(e.link.FailedCount, c.failedCount);
+    EXPECT_EQ(e.link.NanCount, c.nanCount);
+    EXPECT_EQ(e.link.StepResult == StepToTestEnd, c.stopped);
+    if (c.stopped) {
+      ASSERT_EQ(host->Log().size(), 1u);
+      EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
+    }
+  }
+}
+
+// Steps 7, 9, 11: an equal value skips the setting step, an additional call setup takes the tester's.
+TEST(WcdmaConnect, OpenLoopParametersFromTheTester) {
+  const struct {
+    const char* name;
+    uint32_t exclude;
+    const char* answer;
+    int stepAfter;
+    double interference;
+    bool pending;
+  } cases[] = {
+      {"equal: step 8 skipped", 15, "-80", 8, -80.0, false},
+      {"different: set, offset pending", 15, "-85.5", 7, -80.0, true},
+      {"additional call setup takes it over", 0x1F, "-85.5", 8, -85.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Evaluated e{Defaults(), {}, {}};
+    e.p.ExcludeCodeSetting = c.exclude;
+    Evaluate(e, 7, c.answer);
+    EXPECT_EQ(e.link.StepNumber, c.stepAfter);
+    EXPECT_EQ(e.p.UplinkInterference, c.interference);
+    EXPECT_EQ((e.p.SelectedOpenLoop & kOffsetPending) != 0, c.pending);
+  }
+}
+
+// Step 31: quotes removed, TAC-SNR with check digit and software version as Options say, the retry
+// while the tester still answers "NAN", and the lookup by TAC only for an IMEI that was read.
+TEST(WcdmaConnect, ReadsTheImei) {
+  const struct {
+    const char* name;
+    uint8_t request;
+    uint32_t options;
+    std::vector<uint32_t> ticks;  // the identity query, then the evaluation
+    const char* answer;
+    std::string serial;
+    bool repeated;
+    std::vector<kav::WPARAM> lookups;  // TACs asked for in attenuation mode 1
+  } cases[] = {
+      {"options 3", 1, 3, {0, 10}, "\"3539180500001799\"", "35391805-000017-9-99", false, {35391805}},
+      {"options 1", 1, 1, {0, 10}, "\"353918050000179\"", "35391805-000017-9", false, {35391805}},
+      {"options 0", 1, 0, {0, 10}, "353918050000179", "35391805-000017", false, {35391805}},
+      {"skip positioning: quiet", 1, 5, {0, 10}, "353918050000179", "35391805-000017-9", false, {35391805}},
+      {"NAN within 7000 ms: repeated", 1, 1, {0, 6999}, "NAN", "", true, {}},
+      {"NAN after 7000 ms: no TAC to look up", 1, 1, {0, 7000}, "NAN", "NAN", false, {}},
+      {"too short", 1, 1, {0, 10}, "\"12345\"", "NAN", false, {}},
+      {"not requested", 0, 1, {0, 10}, "whatever", "NAN", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScriptedClock clock(c.ticks);
+    kav::test::ScopedPort port;
+    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [](kav::WPARAM, kav::LPARAM) { return kav::LRESULT{1}; });
+    Evaluated e{Defaults(), {}, {}};
+    e.p.ImeiRequest = c.request;
+    e.p.Options = c.options;
+    e.link.CurrentSecAddress = kWcdma;
+    // Step 30 takes the identity tick.
+    e.link.StepNumber = 30;
+    std::vector<uint8_t> pb = BytesOf(e.p);
+    Item().Item()->ExecuteTest(&e.link, pb.data());
+    e.link.TesterCommands.clear();
+    Evaluate(e, 31, c.answer);
+    EXPECT_EQ(e.link.StepResult == StepRepeat, c.repeated);
+    EXPECT_EQ(std::string(e.m.SerialNumber), c.serial);
+    std::vector<kav::WPARAM> lookups;
+    for (const auto& r : port->Log())
+      if (r.message == kav::UM_APPLY_PHONE_ENTRY || r.message == kav::UM_APPLY_PHONE_ENTRY_QUIET) {
+        lookups.push_back(r.wParam);
+        EXPECT_EQ(r.message == kav::UM_APPLY_PHONE_ENTRY_QUIET, (c.options & kSkipPositioning) != 0);
+      }
+    EXPECT_EQ(lookups, c.lookups);
+  }
+}
+
+// Step 2 in attenuation mode 2 asks for the shortcut's entry, quiet exactly when the positioning
+// dialog is to be skipped.
+TEST(WcdmaConnect, ShortcutLookupAtStepTwo) {
+  for (uint32_t options : {1u, 5u}) {
+    SCOPED_TRACE(options);
+    kav::test::ScopedPort port;
+    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [](kav::WPARAM, kav::LPARAM) { return kav::LRESULT{2}; });
+    StepCommands(2, [&](ConnectParams& p) { p.Options = options; });
+    int loud = 0, quiet = 0;
+    for (const auto& r : port->Log()) {
+      loud += r.message == kav::UM_APPLY_PHONE_ENTRY;
+      quiet += r.message == kav::UM_APPLY_PHONE_ENTRY_QUIET;
+    }
+    EXPECT_EQ(quiet, options == 5u ? 1 : 0);
+    EXPECT_EQ(loud, options == 5u ? 0 : 1);
+  }
+}
+
+// Demo: identity IMSI-12345678, serial 12345678-123456-8, every value within its limits.
+TEST(WcdmaConnect, Demo) {
+  auto init = kav::test::GroupsStandIn("Initialisation", {{SecAddrWCDMASig, kWcdma}}, 0);
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&init, nullptr, {});
+  ConnectParams p = Defaults();
+  p.ImeiRequest = 1;
+  p.SelectedOpenLoop = 0x1F;
+  const int index = h.Add(Item(), BytesOf(p));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
+  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
+  EXPECT_EQ(h.Link().MsSerialNumber, "12345678-123456-8");
+  EXPECT_EQ(h.Link().PassedCount, 5);
+  EXPECT_EQ(h.Link().FailedCount, 0);
+  for (const auto& r : m.Registration) {
+    EXPECT_EQ(r.Executed, 1);
+    EXPECT_EQ(r.Passed, 1);
+  }
+  EXPECT_EQ(m.CallOpenLoopExecuted, 1);
+  EXPECT_GE(m.CallOpenLoopPower, -33.1);
+  EXPECT_LE(m.CallOpenLoopPower, -15.1);
+}
+
+TEST(WcdmaConnect, Report) {
+  const struct {
+    const char* name;
+    std::function<void(ConnectParams&, ConnectMeas&)> change;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"defaults, not run", [](ConnectParams&, ConnectMeas&) {},
+       {"Operating Band I, Channel DL/UL 10562/9613, RF Level -50.6 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "P-CPICH: -3.30 dB, P-SCH: -8.30 dB, S-SCH: -8.30 dB, P-CCPCH: -5.30 dB, S-CCPCH: -5.30 dB",
+        "PICH: -8.30 dB, AICH -8.30 dB, DPDCH (Code 6): -10.30 dB, DPCCH/DPDCH Offset 0.00 dB",
+        "MCC 1, MNC 1, LAC 1 CallType RMC 12.2 kbps DL/UL, Test Loop Mode 2", "Call to Mobile:", "not performed",
+        "Reported CPICH Power: 31.00 dBm, UL Interference: -80.00 dB, Constant Value: -29.00 dB",
+        "Open Loop Power (Call Process):", "@ -50.60 dBm", "-33.10 dBm", "-15.10 dBm", "not performed"}},
+      // The limits follow the open-loop values the run took over from the tester.
+      {"additional call setup: the call line alone, its window from the taken values",
+       [](ConnectParams& p, ConnectMeas& m) {
+         p.ExcludeCodeSetting = 0x10;
+         p.UplinkInterference = -90.0;
+         p.SelectedOpenLoop = 0x1F;
+         m.CallOpenLoopExecuted = 1;
+         m.CallOpenLoopPassed = 1;
+         m.CallOpenLoopPower = -30.0;
+       },
+       {"Operating Band I, Channel DL/UL 10562/9613, RF Level -50.6 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "P-CPICH: -3.30 dB, P-SCH: -8.30 dB, S-SCH: -8.30 dB, P-CCPCH: -5.30 dB, S-CCPCH: -5.30 dB",
+        "PICH: -8.30 dB, AICH -8.30 dB, DPDCH (Code 6): -10.30 dB, DPCCH/DPDCH Offset 0.00 dB",
+        "MCC 1, MNC 1, LAC 1 CallType RMC 12.2 kbps DL/UL, Test Loop Mode 2", "Call to Mobile:", "not performed",
+        "Open Loop Power (Call Process):", "@ -50.60 dBm", "-43.10 dBm", "-25.10 dBm", "-30.00 dBm"}},
+      {"voice with set M, keypad test, an identity of 300 characters is cut", [](ConnectParams& p, ConnectMeas& m) {
+         p.CallMode = 2;
+         p.AmrSelection = 8;
+         p.CallDirection = 0;
+         p.SelectedOpenLoop = 0;
+         kav::CopyToField(p.DialedNumberReference, "0123");
+         m.CallTestExecuted = 1;
+         m.CallTestPassed = 1;
+         kav::CopyToField(m.SubscriberType, "IMSI");
+         kav::CopyToField(m.SubscriberId, std::string(255, '1'));
+         kav::CopyToField(m.SerialNumber, std::string(255, '2'));
+         kav::CopyToField(m.DialedNumber, "0123");
+         m.DialedNumberExecuted = 1;
+         m.DialedNumberPassed = 1;
+       },
+       {"Operating Band I, Channel DL/UL 10562/9613, RF Level -50.6 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "P-CPICH: -3.30 dB, P-SCH: -8.30 dB, S-SCH: -8.30 dB, P-CCPCH: -5.30 dB, S-CCPCH: -5.30 dB",
+        "PICH: -8.30 dB, AICH -8.30 dB, DPDCH (Code 6): -10.30 dB, DPCCH/DPDCH Offset 0.00 dB",
+        "MCC 1, MNC 1, LAC 1 CallType Voice, AMR Profile M",
+        ("IMSI: " + std::string(248, '1')), "Call from Mobile:", "passed", "Keypad Test:", "(Ref.: 0123)", "passed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectParams p = Defaults();
+    ConnectMeas m{};
+    c.change(p, m);
+    SequenceHarness h;
+    const int index = h.Add(Item(), BytesOf(p));
+    h.Meas(index) = BytesOf(m);
+    EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()), c.texts);
+  }
+}
+
+// The dialog: the defaults pass, the budget and the key refuse OK, Cancel after a sub-dialog keeps the
+// block, OK clears the run state of the open-loop mask.
+TEST(WcdmaConnect, Dialog) {
+  const struct {
+    const char* name;
+    std::function<void(kav::dlg::DialogSession&)> script;
+    bool changed;
+  } cases[] = {
+      {"defaults pass, the run state bit is cleared",
+       [](kav::dlg::DialogSession& s) {
+         EXPECT_EQ(s.GetText(7015), "2112.4");
+         EXPECT_EQ(s.GetText(7016), "1922.6");
+         s.Click(1010);
+         EXPECT_TRUE(s.Ended());
+       },
+       true},
+      {"P-CPICH 0 dB exceeds the budget",
+       [](kav::dlg::DialogSession& s) {
+         s.SetText(1006, "0");
+         EXPECT_TRUE(s.IsVisible(1012));
+         s.Click(1010);
+         EXPECT_FALSE(s.Ended());
+         s.Click(kav::IDCANCEL);
+       },
+       false},
+      {"a wait of 11 s is refused",
+       [](kav::dlg::DialogSession& s) {
+         s.SetText(9032, "11");
+         s.Click(1010);
+         EXPECT_FALSE(s.Ended());
+         s.Click(kav::IDCANCEL);
+       },
+       false},
+      {"with 1026 ticked 19000 is disabled",
+       [](kav::dlg::DialogSession& s) {
+         EXPECT_FALSE(s.IsEnabled(1026));
+         s.SetCheck(19000, false);
+         EXPECT_TRUE(s.IsEnabled(1026));
+         s.SetCheck(1026, true);
+         EXPECT_FALSE(s.IsEnabled(19000));
+         s.Click(kav::IDCANCEL);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    p.SelectedOpenLoop |= kOffsetPending;
+    const ConnectParams before = p;
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      c.script(s);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    if (c.changed) {
+      EXPECT_EQ(p.SelectedOpenLoop, 24u);
+    } else {
+      EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+    }
+  }
+}
+
+// Cancel after a change in the AMR dialog keeps the block; a key that is no hexadecimal number is
+// refused by the additional settings.
+TEST(WcdmaConnect, SubDialogs) {
+  {
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Click(1015);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Select(1020, 8);
+      EXPECT_TRUE(s.GetCheck(1021));
+      EXPECT_TRUE(s.GetCheck(1028));
+      EXPECT_FALSE(s.GetCheck(1022));
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_EQ(p.AmrSelection, 0u);
+  }
+  {
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Click(1016);
+      s.Click(1010);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_TRUE(s.IsEnabled(1003));
+      s.SetText(1007, "0','1';*RST;'");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      s.SetText(1007, "ABCDEF0123456789");
+      s.SetText(1009, "16");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      s.SetText(1009, "15");
+      s.SetText(1003, "1000");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      s.SetText(1003, "999");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_STREQ(p.AuthenticationPart2, "ABCDEF0123456789");
+    EXPECT_EQ(p.T313, 15);
+    EXPECT_EQ(p.Mcc, 999u);
+  }
+}
+
+}  // namespace
