@@ -1,0 +1,125 @@
+// The shared pieces of the GSM measurement items: the band table, the step-0 check over "Network" and the count of an answer's parts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GsmCallCommon.h"
+#include "GsmMeasCommon.h"
+#include "ItemTestKit.h"
+#include "kav/ItemKit.h"
+
+namespace {
+
+using kav::gsmmeas::BandClass;
+using kav::gsmmeas::BandOf;
+
+constexpr int kGsm900 = 3, kGsm1800 = 9, kWcdma = 7;
+
+TEST(GsmMeasBands, TableByNetworkAndNothingOutsideIt) {
+  const struct {
+    int32_t network;
+    const char* name;
+    BandClass cls;
+    int32_t maxPcl;
+    int number;
+  } rows[] = {
+      {0, "'GSM400MsDualBand'", BandClass::Low, 5, 400},   {1, "'GSM850MsDualBand'", BandClass::Low, 5, 850},
+      {2, "'GSM900MsDualBand'", BandClass::Low, 5, 900},   {3, "'GSM1800MsDualBand'", BandClass::High, 0, 1800},
+      {4, "'GSM1900MsDualBand'", BandClass::High, 0, 1900},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.network);
+    const auto* band = BandOf(r.network);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->network, r.network);
+    EXPECT_STREQ(band->dualBandName, r.name);
+    EXPECT_EQ(band->bandClass, r.cls);
+    EXPECT_EQ(band->maxPowerPcl, r.maxPcl);
+    EXPECT_EQ(kav::gsmcall::GsmBandNumber(r.network), r.number);
+  }
+  for (int32_t outside : {-1, 5, INT32_MIN, INT32_MAX}) EXPECT_EQ(BandOf(outside), nullptr) << outside;
+}
+
+// Step 0 with a band: the group is checked first, then the band; either refusal shows string 20 once,
+// queues nothing and goes on at the test end.
+TEST(GsmMeasStepZero, AcceptsOnlyAGsmGroupAndABandOfTheTable) {
+  const struct {
+    const char* name;
+    int current;
+    int32_t network;
+    bool accepted;
+  } cases[] = {
+      {"GSM900 group, GSM 400", kGsm900, 0, true},
+      {"GSM1800 group, GSM 1900", kGsm1800, 4, true},
+      {"network -1", kGsm900, -1, false},
+      {"network 5", kGsm900, 5, false},
+      {"foreign group, good band", kWcdma, 2, false},
+      {"no call (0)", 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs host;
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}, {SecAddrWCDMASig, kWcdma}},
+                             c.current);
+    link.ItemDone = true;
+    link.StepResult = 0;
+    EXPECT_EQ(kav::gsmmeas::AcceptRun(link, KavThisModule(), c.network), c.accepted);
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_EQ(link.StepResult, c.accepted ? 0 : StepToTestEnd);
+    EXPECT_TRUE(link.ItemDone);
+    const auto log = host->Log();
+    if (c.accepted) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, "This testitem does not support the current instrument state !");
+    }
+  }
+}
+
+TEST(GsmMeasAnswers, CallStateAndConnectorWords) {
+  for (const char* a : {"CEST", "CED"}) EXPECT_TRUE(kav::gsmmeas::InCallState(a)) << a;
+  for (const char* a : {"", "ced", "CEST ", "SYNC", "TEST"}) EXPECT_FALSE(kav::gsmmeas::InCallState(a)) << a;
+  EXPECT_EQ(kav::gsmmeas::ConnectorOf("RF1"), 0);
+  for (const char* a : {"RF2", "", "rf1", "RF1 "}) EXPECT_EQ(kav::gsmmeas::ConnectorOf(a), 1) << a;
+}
+
+// A short answer (or none) stops the item with its message instead of reading parts that are not there.
+TEST(GsmMeasAnswers, TooFewPartsStopTheItem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    size_t needed;
+    bool enough;
+    size_t parts;
+  } cases[] = {
+      {"exactly enough", {"1.0,2.0"}, 2, true, 2},
+      {"more than enough", {"1.0;2.0,3.0"}, 2, true, 3},
+      {"one short", {"1.0"}, 2, false, 1},
+      {"empty answer", {""}, 1, false, 0},
+      {"no answer at all", {}, 1, false, 0},
+      {"the newest answer counts", {"1,2,3", "4"}, 2, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs host;
+    SubModuleLink link;
+    for (const auto& a : c.answers) link.TesterAnswers.push_back(a);
+    link.TesterAnswerCount = static_cast<int32_t>(c.answers.size());
+    link.ItemDone = false;
+    EXPECT_EQ(kav::gsmmeas::EnoughParts(link, KavThisModule(), c.needed), c.enough);
+    EXPECT_EQ(link.AnswerParts.size(), c.parts);
+    EXPECT_EQ(link.ItemDone, !c.enough);
+    EXPECT_EQ(link.StepResult, c.enough ? 0 : StepToTestEnd);
+    const auto log = host->Log();
+    ASSERT_EQ(log.size(), c.enough ? 0u : 1u);
+    if (!c.enough) {
+      EXPECT_EQ(log[0].text, "The number of return values was unexpected low !");
+    }
+  }
+}
+
+}  // namespace
