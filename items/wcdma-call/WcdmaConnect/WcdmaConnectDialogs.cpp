@@ -3,16 +3,15 @@
 
 #include <cctype>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "ItemStrings.h"
+#include "OpenLoopDialog.h"
 #include "WcdmaDialogs.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/Numbers.h"
 
 namespace wcdmaconnect {
 
@@ -55,17 +54,6 @@ constexpr int IDC_WITH_CD = 7020, IDC_WITH_SVN = 7021, IDC_SKIP_POSITIONING = 70
 constexpr int IDC_TPC = 7008, IDC_PRIMARY_SCRAMBLING = 7019, IDC_SECONDARY_SCRAMBLING = 7024;
 constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DATA = 7012, IDC_UPLINK_CRC = 25002;
 constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
-
-// Dialog 7014.
-constexpr int IDD_OPEN_LOOP = 7014;
-constexpr int IDC_REPORTED_CPICH = 19005, IDC_UL_INTERFERENCE = 19006, IDC_CONSTANT_VALUE = 19007;
-constexpr int IDC_DPCCH_POWER_OFFSET = 19011, IDC_OLP_WARNING = 1021;
-constexpr int IDC_TOLERANCE = 1009;
-struct OpenLoopLineIds {
-  int enable, expected, rscp, ior;
-};
-constexpr OpenLoopLineIds kLineIds[4] = {
-    {19002, 1012, 1014, 1013}, {19009, 1015, 1017, 1016}, {19010, 1018, 1020, 1019}, {19001, 19008, 1011, 1010}};
 
 #define AT(member) static_cast<long>(offsetof(ConnectParams, member))
 
@@ -162,110 +150,6 @@ dlg::DialogModel AdditionalDialog(const Dialogs& d) {
   return m;
 }
 
-// Dialog 7014. The three inputs share one warning; the lines follow only numbers within range.
-struct OpenLoopState {
-  bool inputOutOfRange = false;
-  double shown[4][2] = {};  // expected value and CPICH_RSCP per line
-  double offset = 0.0;
-};
-
-double IorOf(const dlg::DialogSession& s, int line) {
-  return line < 3 ? s.WorkingField<double>(AT(OpenLoopBsPower) + line * static_cast<long>(sizeof(double)))
-                  : s.WorkingField<double>(AT(RfLevel));
-}
-
-void ComputeLine(const dlg::DialogSession& s, OpenLoopState& state, int line) {
-  const auto l = wcdma::OpenLoopExpectation(s.WorkingField<double>(AT(ReportedCpichPower)),
-                                            s.WorkingField<double>(AT(UplinkInterference)),
-                                            s.WorkingField<double>(AT(ConstantValue)), IorOf(s, line),
-                                            s.WorkingField<double>(AT(CpichLevel)));
-  state.shown[line][0] = l.expected;
-  state.shown[line][1] = l.cpichRscp;
-  if (line == 3)
-    state.offset = wcdma::DpcchPowerOffset(s.WorkingField<double>(AT(ReportedCpichPower)),
-                                           s.WorkingField<double>(AT(UplinkInterference)),
-                                           s.WorkingField<double>(AT(ConstantValue)));
-}
-
-dlg::DialogModel OpenLoopDialog(const Dialogs& d) {
-  dlg::DialogModel m(d.module, IDD_OPEN_LOOP, IDS_OPEN_LOOP_CAPTION);
-  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
-  auto state = std::make_shared<OpenLoopState>();
-  const struct {
-    int label, id;
-    long offset;
-    wcdma::ValueRange range;
-  } inputs[] = {
-      {IDS_REPORTED_CPICH, IDC_REPORTED_CPICH, AT(ReportedCpichPower), wcdma::kReportedCpichPowerRange},
-      {IDS_UL_INTERFERENCE, IDC_UL_INTERFERENCE, AT(UplinkInterference), wcdma::kUplinkInterferenceRange},
-      {IDS_CONSTANT_VALUE, IDC_CONSTANT_VALUE, AT(ConstantValue), wcdma::kConstantValueRange},
-  };
-  for (const auto& e : inputs) {
-    m.Label(IDC_STATIC, e.label);
-    m.Double(e.id, d.Field(e.offset), e.range.min, e.range.max).onChange =
-        [id = e.id, range = e.range, state](dlg::DialogSession& s) {
-          const std::string text = s.GetText(id);
-          if (wcdma::IsNumberBeingTyped(text)) return;
-          const double value = kav::ParseDouble(text.c_str());
-          state->inputOutOfRange = value < range.min || value > range.max;
-          if (!state->inputOutOfRange)
-            for (int line = 0; line < 4; ++line) ComputeLine(s, *state, line);
-        };
-  }
-  m.Label(IDC_STATIC, IDS_DPCCH_POWER_OFFSET);
-  m.Derived(IDC_DPCCH_POWER_OFFSET, [state](const dlg::DialogSession&) { return kav::Format("%g", state->offset); });
-  dlg::Control& warning = m.Picture(IDC_OLP_WARNING, 0);
-  warning.image = [](const dlg::DialogSession&) { return wcdma::WarningIcon(); };
-  warning.visible = [state](const dlg::DialogSession&) { return state->inputOutOfRange; };
-
-  const int enableText[4] = {IDS_ENABLE_TEST_1, IDS_ENABLE_TEST_2, IDS_ENABLE_TEST_3, IDS_ENABLE_TEST};
-  const uint32_t bits[4] = {kRegistrationTest[0], kRegistrationTest[1], kRegistrationTest[2], kCallOpenLoop};
-  // Each test is one row under the column heads: switch, expected value, CPICH_RSCP, Ior.
-  const auto columnHeads = [&m](int row) {
-    m.Label(IDC_STATIC, 0, "").y = row;
-    m.Label(IDC_STATIC, IDS_EXPECTED_VALUE).y = row;
-    m.Label(IDC_STATIC, 0, "CPICH_RSCP (dBm):").y = row;
-    m.Label(IDC_STATIC, 0, "Ior (dBm)").y = row;
-  };
-  for (int line = 0; line < 4; ++line) {
-    if (line == 0) {
-      m.Group(IDC_STATIC, IDS_DURING_REGISTRATION);
-      columnHeads(100);
-    }
-    if (line == 3) {
-      m.Group(IDC_STATIC, IDS_DURING_CALL);
-      columnHeads(170);
-    }
-    const int row = line < 3 ? 114 + 14 * line : 184;
-    const OpenLoopLineIds& ids = kLineIds[line];
-    m.Bit(ids.enable, enableText[line], d.Field(AT(SelectedOpenLoop)), bits[line]).y = row;
-    m.Derived(ids.expected, [state, line](const dlg::DialogSession&) {
-       return kav::Format("%g", state->shown[line][0]);
-     }).y = row;
-    m.Derived(ids.rscp, [state, line](const dlg::DialogSession&) {
-       return kav::Format("%g", state->shown[line][1]);
-     }).y = row;
-    if (line < 3) {
-      dlg::Control& ior = m.Double(ids.ior, d.Field(AT(OpenLoopBsPower) + line * sizeof(double)));
-      ior.y = row;
-      ior.onChange = [id = ids.ior, state, line](dlg::DialogSession& s) {
-        if (wcdma::IsNumberBeingTyped(s.GetText(id))) return;
-        ComputeLine(s, *state, line);
-      };
-    } else {
-      m.Derived(ids.ior, [](const dlg::DialogSession& s) { return kav::Format("%g", IorOf(s, 3)); }).y = row;
-    }
-  }
-  m.Label(IDC_STATIC, IDS_TOLERANCE);
-  m.Double(IDC_TOLERANCE, d.Field(AT(OpenLoopTolerance)));
-  m.onInit = [state](dlg::DialogSession& s) {
-    state->inputOutOfRange = false;
-    for (int line = 0; line < 4; ++line) ComputeLine(s, *state, line);
-  };
-  m.Button(kav::IDOK, 0, kav::IDOK);
-  return m;
-}
-
 }  // namespace
 
 void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<const kav::Field> fields,
@@ -273,7 +157,17 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   const Dialogs d(module, fields);
   const dlg::DialogModel amr = wcdma::AmrDialog(module, IDS_AMR_CAPTION, d.Field(AT(AmrSelection)));
   const dlg::DialogModel additional = AdditionalDialog(d);
-  const dlg::DialogModel openLoop = OpenLoopDialog(d);
+  const wcdma::OpenLoopFields openLoopFields{
+      d.Field(AT(ReportedCpichPower)),
+      d.Field(AT(UplinkInterference)),
+      d.Field(AT(ConstantValue)),
+      d.Field(AT(SelectedOpenLoop)),
+      {d.Field(AT(OpenLoopBsPower)), d.Field(AT(OpenLoopBsPower) + sizeof(double)),
+       d.Field(AT(OpenLoopBsPower) + 2 * sizeof(double))},
+      d.Field(AT(OpenLoopTolerance)),
+      d.Field(AT(RfLevel)),
+      d.Field(AT(CpichLevel))};
+  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(module, openLoopFields);
   const wcdma::CellFields cellFields{d.Field(AT(OperatingBandIndex)), d.Field(AT(DownlinkChannel)),
                                      d.Field(AT(UplinkChannel)),      d.Field(AT(CpichLevel)),
                                      d.Field(AT(PrimarySchLevel)),    d.Field(AT(SecondarySchLevel)),

@@ -55,19 +55,31 @@ std::vector<Exchange> CellScript() {
           W("CONF:UES:SCOD:SEC #H0"), W("LEV:MODE AUT"), W("CONF:BSS:TPC:PTYP CLOP")};
 }
 
-// Steps 7 to 14: the tester already holds the block's open-loop values, then the cell goes on.
-std::vector<Exchange> OpenLoopAndSignallingOn() {
-  return {W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
-          W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31"), W("PROC:SIGN:ACT SON;*OPC?", "1")};
+// Steps 7 to 14 (and 15 to 27 with registration test 1): the tester already holds the block's open-loop
+// values, then the cell goes on.
+std::vector<Exchange> OpenLoopAndSignallingOn(bool registrationTest = false) {
+  std::vector<Exchange> s = {W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
+                             W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31")};
+  if (registrationTest)
+    s = s + std::vector<Exchange>{W("CONF:NETW:RAC:PRE:MCYC MAX"), W("CONF:NETW:RAC:PRE:SSIZ MIN"),
+                                  W("CONF:NETW:RAC:PRE:MRET MAX"), W("CONF:NETW:RAC:PRE:ACK NEG")};
+  s.push_back(W("PROC:SIGN:ACT SON;*OPC?", "1"));
+  if (registrationTest)
+    s = s + std::vector<Exchange>{W("CONF:BSS:OPOW -25.00;*OPC?", "1"), W("INIT:OLP"),
+                                  W("FETC:OLP:STAT?", "RUN"), W("FETC:OLP:STAT?", "RUN"),
+                                  W("FETC:OLP:STAT?", "RDY"), W("FETC:OLP?", "-40.70,0"),
+                                  W("CONF:BSS:OPOW -50.60"), W("CONF:NETW:RAC:PRE:ACK POS;*OPC?", "1")};
+  return s;
 }
 
 // Steps 28 to 38 with the defaults: registered after one poll, identity, call test, call to the phone.
-std::vector<Exchange> RegistrationAndCall(std::vector<std::string> callStates = {"CEST"}) {
+std::vector<Exchange> RegistrationAndCall(std::vector<std::string> callStates = {"CEST"}, bool callTest = true) {
   std::vector<Exchange> s = {W("SIGN:STAT?", "SYNC"), W("SIGN:STAT?", "REG"), W("SIGN:RITY?", "\"IMSI\""),
-                             W("SIGN:RID?", "\"001010123456789\""), W("INIT:OLP;*OPC?", "1"),
-                             W("PROC:SIGN:ACT CTM;*OPC?", "1")};
+                             W("SIGN:RID?", "\"001010123456789\"")};
+  if (callTest) s.push_back(W("INIT:OLP;*OPC?", "1"));
+  s.push_back(W("PROC:SIGN:ACT CTM;*OPC?", "1"));
   for (const std::string& state : callStates) s.push_back(W("SIGN:STAT?", state));
-  s.push_back(W("FETC:OLP?", "-20.50,0"));
+  if (callTest) s.push_back(W("FETC:OLP?", "-20.50,0"));
   s.push_back(W("SIGN:DNUM?", "\"\""));
   s.push_back(W("SIGN:CNUM?", "0"));
   return s;
@@ -291,6 +303,11 @@ TEST(WcdmaConnect, Runs) {
       {"the call 1 ms over the limit fails, the item goes on", 0, kWcdma, [](ConnectParams& p) { p.MaximumTime = 2; },
        {0, 1000, 3000, 3001}, CellScript() + OpenLoopAndSignallingOn() + RegistrationAndCall({"ALER", "ALER"}), {}, 0, 1,
        1, 1, "IMSI-001010123456789", kWcdma},
+      // Registration test 1 alone: the access preamble, the measurement at -25 dBm once it is ready,
+      // the cell back at its level; no call test.
+      {"registration test 1", 0, kWcdma, [](ConnectParams& p) { p.SelectedOpenLoop = 0x11; }, {0, 1000},
+       CellScript() + OpenLoopAndSignallingOn(true) + RegistrationAndCall({"CEST"}, false), {}, 1, 1, 2, 0,
+       "IMSI-001010123456789", kWcdma},
       {"a foreign group", kGsm900, kWcdma, [](ConnectParams&) {}, {}, {}, {mismatch, nope}, 0, 0, 0, 0, "", kGsm900},
       {"no WCDMA signalling group", 0, -1, [](ConnectParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0, "", 0},
       {"a foreign group and none installed", kGsm900, -1, [](ConnectParams&) {}, {}, {}, {mismatch, noOption}, 0, 0, 0,
@@ -334,7 +351,8 @@ TEST(WcdmaConnect, Runs) {
     EXPECT_EQ(steps.back(), 38);
     EXPECT_STREQ(m.SerialNumber, "NAN");
     EXPECT_EQ(h.Link().MsSerialNumber, "NAN");
-    EXPECT_EQ(m.CallOpenLoopExecuted, 1);
+    EXPECT_EQ(m.CallOpenLoopExecuted, (p.SelectedOpenLoop & kCallOpenLoop) != 0 ? 1 : 0);
+    EXPECT_EQ(m.Registration[0].Executed, (p.SelectedOpenLoop & kRegistrationTest[0]) != 0 ? 1 : 0);
     EXPECT_EQ(m.CallStartingTime, c.ticks[1]);  // the first tick is the identity query's
   }
 }
@@ -406,6 +424,39 @@ TEST(WcdmaConnect, OpenLoopParametersFromTheTester) {
     EXPECT_EQ(e.link.StepNumber, c.stepAfter);
     EXPECT_EQ(e.p.UplinkInterference, c.interference);
     EXPECT_EQ((e.p.SelectedOpenLoop & kOffsetPending) != 0, c.pending);
+  }
+}
+
+// Step 37: the number dialled on the phone against the reference, only for a call from the phone.
+TEST(WcdmaConnect, ComparesTheDialledNumber) {
+  const struct {
+    const char* name;
+    int direction;
+    const char* reference;
+    const char* answer;
+    std::string dialed;
+    uint8_t passed, executed;
+    int passedCount, failedCount;
+  } cases[] = {
+      {"equal", 0, "0987654321", "\"0987654321\"", "0987654321", 1, 1, 1, 0},
+      {"different", 0, "0987654321", "\"0987654320\"", "0987654320", 0, 1, 0, 1},
+      {"a prefix is not equal", 0, "0987654321", "\"098765432\"", "098765432", 0, 1, 0, 1},
+      {"no reference", 0, "", "\"0987654321\"", "0987654321", 0, 0, 0, 0},
+      {"the tester called", 1, "0987654321", "\"0987654321\"", "0987654321", 0, 0, 0, 0},
+      {"cut to 39 characters", 1, "", "\"01234567890123456789012345678901234567890123\"",
+       "012345678901234567890123456789012345678", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Evaluated e{Defaults(), {}, {}};
+    e.p.CallDirection = c.direction;
+    kav::CopyToField(e.p.DialedNumberReference, c.reference);
+    Evaluate(e, 37, c.answer);
+    EXPECT_EQ(std::string(e.m.DialedNumber), c.dialed);
+    EXPECT_EQ(e.m.DialedNumberPassed, c.passed);
+    EXPECT_EQ(e.m.DialedNumberExecuted, c.executed);
+    EXPECT_EQ(e.link.PassedCount, c.passedCount);
+    EXPECT_EQ(e.link.FailedCount, c.failedCount);
   }
 }
 
@@ -676,6 +727,66 @@ TEST(WcdmaConnect, SubDialogs) {
     EXPECT_STREQ(p.AuthenticationPart2, "ABCDEF0123456789");
     EXPECT_EQ(p.T313, 15);
     EXPECT_EQ(p.Mcc, 999u);
+  }
+}
+
+// Dialog 7014 from the call setup dialog: the lines of the defaults, the shared warning of the three
+// broadcast values, a lone minus changes nothing, and its values reach the block only by the main OK.
+TEST(WcdmaConnect, OpenLoopDialog) {
+  const struct {
+    const char* name;
+    std::function<void(kav::dlg::DialogSession&)> script;
+    bool mainOk;
+    double reportedCpich, bsPower1;
+  } cases[] = {
+      {"defaults", [](kav::dlg::DialogSession& s) {
+         EXPECT_EQ(s.GetText(19011), "-78");
+         EXPECT_EQ(s.GetText(1012), "-49.7");
+         EXPECT_EQ(s.GetText(1014), "-28.3");
+         EXPECT_EQ(s.GetText(1018), "20.3");
+         EXPECT_EQ(s.GetText(1020), "-98.3");
+         EXPECT_EQ(s.GetText(1010), "-50.6");
+         EXPECT_EQ(s.GetText(19008), "-24.1");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.Click(kav::IDOK);
+       }, true, 31.0, -25.0},
+      {"60 dBm out of range: icon, lines kept, OK refused", [](kav::dlg::DialogSession& s) {
+         s.SetText(19005, "60");
+         EXPECT_TRUE(s.IsVisible(1021));
+         EXPECT_EQ(s.GetText(1012), "-49.7");
+         s.Click(kav::IDOK);
+         EXPECT_FALSE(s.Ended());
+         // A valid entry in another input hides the icon while 60 still stands.
+         s.SetText(19006, "-81");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.SetText(19005, "32");
+         s.SetText(1013, "-");
+         EXPECT_EQ(s.GetText(1012), "-49.7");
+         s.SetText(1013, "-30");
+         EXPECT_EQ(s.GetText(1012), "-44.7");
+         s.Click(kav::IDOK);
+       }, true, 32.0, -30.0},
+      {"the main dialog cancelled", [](kav::dlg::DialogSession& s) {
+         s.SetText(19005, "32");
+         s.Click(kav::IDOK);
+       }, false, 31.0, -25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      s.Click(1027);
+      s.Click(c.mainOk ? 1010 : kav::IDCANCEL);
+      return s.Result();
+    });
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      c.script(s);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_EQ(p.ReportedCpichPower, c.reportedCpich);
+    EXPECT_EQ(p.OpenLoopBsPower[0], c.bsPower1);
   }
 }
 
