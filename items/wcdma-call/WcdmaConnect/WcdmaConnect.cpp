@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "GsmCallCommon.h"
@@ -157,16 +158,6 @@ constexpr kav::Field kParamFields[] = {
 };
 static_assert(std::size(kParamFields) == 59);
 
-#define KAV_OPEN_LOOP_ROWS(n, key)                                                               \
-  ::kav::Field{key, offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult),          \
-               ::kav::ParamType::Double, 0, 0.0, nullptr, nullptr, 0.0},                          \
-      ::kav::Field{key " Passed", offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult) + 8, \
-                   ::kav::ParamType::Bool, 0, 0.0, nullptr, nullptr, 0.0},                        \
-      ::kav::Field {                                                                             \
-    key " Executed", offsetof(ConnectMeas, Registration) + (n) * sizeof(OpenLoopResult) + 9, ::kav::ParamType::UInt8, 0, \
-        0.0, nullptr, nullptr, 0.0                                                               \
-  }
-
 constexpr kav::Field kMeasFields[] = {
     KAV_FLAG(ConnectMeas, CallTestPassed, "Call Test Passed", false),
     KAV_FLAG(ConnectMeas, CallTestExecuted, "Call Test Executed", false),
@@ -175,9 +166,15 @@ constexpr kav::Field kMeasFields[] = {
     KAV_TEXT(ConnectMeas, SerialNumber, "Serial Number", ""),
     KAV_FIELD(ConnectMeas, PowerClass, "Power Class", 0),
     KAV_LONG(ConnectMeas, CallStartingTime, "Call Starting Time", 0),
-    KAV_OPEN_LOOP_ROWS(0, "Open Loop Power during Registration 1"),
-    KAV_OPEN_LOOP_ROWS(1, "Open Loop Power during Registration 2"),
-    KAV_OPEN_LOOP_ROWS(2, "Open Loop Power during Registration 3"),
+    KAV_FIELD(ConnectMeas, Registration[0].Value, "Open Loop Power during Registration 1", 0.0),
+    KAV_FLAG(ConnectMeas, Registration[0].Passed, "Open Loop Power during Registration 1 Passed", false),
+    KAV_FIELD(ConnectMeas, Registration[0].Executed, "Open Loop Power during Registration 1 Executed", 0),
+    KAV_FIELD(ConnectMeas, Registration[1].Value, "Open Loop Power during Registration 2", 0.0),
+    KAV_FLAG(ConnectMeas, Registration[1].Passed, "Open Loop Power during Registration 2 Passed", false),
+    KAV_FIELD(ConnectMeas, Registration[1].Executed, "Open Loop Power during Registration 2 Executed", 0),
+    KAV_FIELD(ConnectMeas, Registration[2].Value, "Open Loop Power during Registration 3", 0.0),
+    KAV_FLAG(ConnectMeas, Registration[2].Passed, "Open Loop Power during Registration 3 Passed", false),
+    KAV_FIELD(ConnectMeas, Registration[2].Executed, "Open Loop Power during Registration 3 Executed", 0),
     KAV_FIELD(ConnectMeas, CallOpenLoopPower, "Open Loop Power during Call", 0.0),
     KAV_FLAG(ConnectMeas, CallOpenLoopPassed, "Open Loop Power during Call Passed", false),
     KAV_FIELD(ConnectMeas, CallOpenLoopExecuted, "Open Loop Power during Call Executed", 0),
