@@ -39,6 +39,8 @@ std::string DialogHost::OpenFileName(const std::string&, const std::string&, con
   return std::string();
 }
 
+bool DialogHost::PageSetupDialog(PageSetup&) { return false; }
+
 void SetDialogHost(DialogHost* host) { g_dialogHost.store(host); }
 
 DialogHost* GetDialogHost() { return g_dialogHost.load(); }
@@ -74,6 +76,18 @@ std::string OpenFileDialog(const std::string& filter, const std::string& default
     return std::string();
   }
   return host->OpenFileName(filter, defaultExt, proposedName);
+}
+
+bool RunPageSetupDialog(PageSetup& page) {
+  DialogHost* host = GetDialogHost();
+  if (host == nullptr) {
+    Trace("Page set-up without a host: cancelled\n");
+    return false;
+  }
+  PageSetup chosen = page;
+  if (!host->PageSetupDialog(chosen)) return false;
+  page = chosen;
+  return true;
 }
 
 void ScriptedDialogHost::QueueAnswer(int answer) {
@@ -163,6 +177,23 @@ std::string ScriptedDialogHost::OpenFileName(const std::string& filter, const st
   }
   log_.push_back({"open", filter, proposedName, 0, path.empty() ? IDCANCEL : IDOK});
   return path;
+}
+
+void ScriptedDialogHost::QueuePageSetup(std::optional<PageSetup> page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pageSetups_.push_back(page);
+}
+
+bool ScriptedDialogHost::PageSetupDialog(PageSetup& page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<PageSetup> chosen;
+  if (!pageSetups_.empty()) {
+    chosen = pageSetups_.front();
+    pageSetups_.pop_front();
+  }
+  log_.push_back({"page setup", std::string(), std::string(), 0, chosen ? IDOK : IDCANCEL});
+  if (chosen) page = *chosen;
+  return chosen.has_value();
 }
 
 std::vector<ScriptedDialogHost::Shown> ScriptedDialogHost::Log() const {

@@ -50,6 +50,35 @@ TEST_F(DialogsTest, WithoutAHostNothingIsConfirmed) {
   EXPECT_NE(g_traced[0].find("Overwrite the file?"), std::string::npos);
 }
 
+// A cancelled page set-up, or one nobody can show, leaves the layout of the printouts alone.
+TEST_F(DialogsTest, PageSetupKeepsTheLayoutUnlessConfirmed) {
+  const kav::PageSetup before{210, 297, false, 20, 15, 20, 15};
+  const kav::PageSetup chosen{215.9, 279.4, true, 10, 10, 10, 10};
+  kav::PageSetup page = before;
+  kav::SetDialogHost(nullptr);
+  EXPECT_FALSE(kav::RunPageSetupDialog(page));
+  EXPECT_EQ(page, before);
+
+  kav::ScriptedDialogHost host;
+  kav::SetDialogHost(&host);
+  host.QueuePageSetup(std::nullopt);
+  host.QueuePageSetup(chosen);
+  EXPECT_FALSE(kav::RunPageSetupDialog(page));
+  EXPECT_EQ(page, before);
+  EXPECT_TRUE(kav::RunPageSetupDialog(page));
+  EXPECT_EQ(page, chosen);
+  EXPECT_FALSE(kav::RunPageSetupDialog(page));  // nothing queued: cancelled
+  EXPECT_EQ(page, chosen);
+  std::vector<int> results;
+  for (const auto& shown : host.Log()) {
+    EXPECT_EQ(shown.kind, "page setup");
+    results.push_back(shown.result);
+  }
+  EXPECT_EQ(results, (std::vector<int>{kav::IDCANCEL, kav::IDOK, kav::IDCANCEL}));
+  EXPECT_TRUE(kav::PageSetup{}.IsPrinterDefault());
+  EXPECT_FALSE(chosen.IsPrinterDefault());
+}
+
 TEST_F(DialogsTest, ScriptedHostAnswersInOrderThenTheDefault) {
   kav::ScriptedDialogHost host;
   kav::SetDialogHost(&host);

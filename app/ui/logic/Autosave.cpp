@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
@@ -25,7 +27,41 @@ enum : int {
 
 constexpr int32_t kPrintBits = ReportPrintSummary | ReportPrintFailedOnly | ReportPrintWithoutAnnex;
 
-void Tell(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
+// While it lives, message boxes become notices; every other dialog is the real host's. It
+// stands in for the host only while the sequencer thread waits for this one, so no other
+// thread shows anything meanwhile.
+class NoticeInsteadOfBoxes : public kav::DialogHost {
+public:
+  explicit NoticeInsteadOfBoxes(std::function<void(const std::string&)> notice)
+      : notice_(std::move(notice)), inner_(kav::GetDialogHost()) {
+    kav::SetDialogHost(this);
+  }
+  ~NoticeInsteadOfBoxes() override { kav::SetDialogHost(inner_); }
+  NoticeInsteadOfBoxes(const NoticeInsteadOfBoxes&) = delete;
+  NoticeInsteadOfBoxes& operator=(const NoticeInsteadOfBoxes&) = delete;
+
+  int MessageBox(const std::string& text, const std::string&, unsigned type) override {
+    TellOperator(notice_, text);
+    // A plain message is taken as read; a question gets the answer that confirms nothing.
+    return (type & 0xFu) == kav::MB_OK ? kav::IDOK : kav::RefusingAnswer(type);
+  }
+  int RunModal(kav::dlg::DialogSession& session) override {
+    return inner_ != nullptr ? inner_->RunModal(session) : kav::IDCANCEL;
+  }
+  std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override {
+    return inner_ != nullptr ? inner_->SaveFileName(filter, defaultExt, proposedName) : std::string();
+  }
+  std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override {
+    return inner_ != nullptr ? inner_->OpenFileName(filter, defaultExt, proposedName) : std::string();
+  }
+  bool PageSetupDialog(kav::PageSetup& page) override { return inner_ != nullptr && inner_->PageSetupDialog(page); }
+
+private:
+  std::function<void(const std::string&)> notice_;
+  kav::DialogHost* inner_;
+};
 
 std::string FixedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -148,6 +184,14 @@ std::string FreeAutosavePath(const std::string& stem, const char* extension, boo
 
 RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& context) {
   RunFinishedResult result;
+  // The sequencer waits for this handler: during a run nothing here may wait for a click.
+  std::function<void(const std::string&)> notice;
+  std::optional<NoticeInsteadOfBoxes> quiet;
+  if (app.runMode.load() != RunModeIdle) {
+    notice = context.notice ? context.notice : [](const std::string&) {};
+    quiet.emplace(notice);
+  }
+  const auto Tell = [&notice](const std::string& text) { TellOperator(notice, text); };
   ConfigRecord& config = *app.config;
   SubModuleLink& link = *app.link;
   const int32_t setting = config.reportSetting.load();
@@ -208,6 +252,7 @@ RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& contex
     options.layout = context.layout;
     options.view = context.view;
     options.createExporter = context.createExporter;
+    options.notice = notice;
     const ExportOutcome outcome = ExportReport(app, ExportFormatOf(form), options);
     // A write failure was reported by the exporter (UM_EXPORT_WRITE_ERROR), any other
     // by the export itself.

@@ -5,18 +5,23 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "ExportExcel.h"
 #include "ExportFile.h"
 #include "ExportHTML.h"
 #include "ExportWord.h"
 #include "ExportXML.h"
+#include "kav/Desktop.h"
 #include "kav/Dialogs.h"
+#include "kav/Files.h"
+#include "kav/Ini.h"
 #include "kav/ReportSurface.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
+#include "kav/automation/Host.h"
 #include "kav/ui/ReportLayout.h"
 
 namespace kav::ui {
@@ -28,12 +33,23 @@ enum : int {
   IDS_EXPORT_NO_REPORT = 30761,
   IDS_EXPORT_FAILED = 30762,
   IDS_EXPORT_NO_LINES = 30763,
+  IDS_EXPORTED_TO = 30766,
 };
+
+// The export settings file and its switch for the office documents (shared with the exporters).
+constexpr const char* kExportIni = "DatReport.INI";
+constexpr const char* kOfficeSection = "Office Export";
+constexpr const char* kOpenKey = "Open Exported Document";
 
 constexpr ExportFormat kFormats[] = {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Excel, ExportFormat::Word,
                                      ExportFormat::Html};
 
-void Tell(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
+// The files the workbook or document exporter has written so far; empty for the other formats.
+std::vector<std::string> OfficeFiles(ExportFormat format) {
+  if (format == ExportFormat::Excel) return ExportExcel::Automation().WrittenFiles();
+  if (format == ExportFormat::Word) return ExportWord::Automation().WrittenFiles();
+  return {};
+}
 
 // One export from start to end. Whatever happens, it leaves the link without exporter,
 // switches and export mode, the canvas as the view had it (its fonts and layout lists
@@ -121,6 +137,26 @@ int WriteReport(ReportLayout& layout) {
 
 ExportView::~ExportView() = default;
 
+void TellOperator(const std::function<void(const std::string&)>& notice, const std::string& text) {
+  if (!notice) {
+    kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
+    return;
+  }
+  kav::Trace("Kavro: %s\n", text.c_str());
+  notice(text);
+}
+
+std::string ExportedToText(const std::string& path) {
+  std::string text = kav::AppStringWith(IDS_EXPORTED_TO, path);
+  return text.empty() ? "Report exported to " + path : text;
+}
+
+bool OpensExportedDocuments(const std::string& programDir) {
+  kav::IniFile ini(kav::JoinPath(programDir, kExportIni));
+  ini.Load();
+  return ini.GetInt(kOfficeSection, kOpenKey, 1) != 0;
+}
+
 bool ExportFormatOfCommand(int command, ExportFormat& format) {
   switch (command) {
     case ID_EXPORT_FILE: format = ExportFormat::Text; return true;
@@ -189,6 +225,7 @@ bool ExportAllowed(const CKavroApp& app, ExportCaller caller) {
 
 ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOptions& options) {
   SubModuleLink& link = *app.link;
+  const auto Tell = [&options](const std::string& text) { TellOperator(options.notice, text); };
   if (!ExportAllowed(app, options.caller)) {
     app.exportTargetPath.clear();
     Tell(kav::app::AppString(IDS_EXPORT_DURING_RUN));
@@ -251,7 +288,15 @@ ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOpti
 bool OnExportCommand(CKavroApp& app, int command, const ExportOptions& options) {
   ExportFormat format;
   if (!ExportFormatOfCommand(command, format)) return false;
+  const size_t before = OfficeFiles(format).size();
   ExportReport(app, format, options);
+  // The office exporters choose the file themselves; the newest entry of their list is this one.
+  const std::vector<std::string> written = OfficeFiles(format);
+  if (written.size() > before) {
+    const std::string& path = written.back();
+    if (options.status) options.status(ExportedToText(path));
+    if (OpensExportedDocuments(app.config->programDir)) kav::OpenWithDesktop(path);
+  }
   return true;
 }
 

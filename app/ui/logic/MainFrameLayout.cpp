@@ -2,9 +2,12 @@
 #include "kav/ui/MainFrameLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <utility>
 
 #include "kav/Codepage.h"
+#include "kav/Ini.h"
 #include "kav/Module.h"
 #include "kav/app/KavroApp.h"
 #include "kav/app/RunControl.h"
@@ -15,32 +18,32 @@ namespace {
 
 using K = MenuNode::Kind;
 
-MenuNode Item(int id, const char* en, const char* de, const char* key = "") { return {K::Command, id, en, de, key}; }
-MenuNode Sub(const char* en, const char* de) { return {K::Submenu, 0, en, de, ""}; }
-MenuNode Sep() { return {K::Separator, 0, "", "", ""}; }
-MenuNode End() { return {K::End, 0, "", "", ""}; }
+MenuNode Item(int id, const char* en, const char* de) { return {K::Command, id, en, de}; }
+MenuNode Sub(const char* en, const char* de) { return {K::Submenu, 0, en, de}; }
+MenuNode Sep() { return {K::Separator, 0, "", ""}; }
+MenuNode End() { return {K::End, 0, "", ""}; }
 
 std::vector<MenuNode> BuildMenu(bool sequenceMenu) {
   std::vector<MenuNode> m;
   auto add = [&m](std::initializer_list<MenuNode> nodes) { m.insert(m.end(), nodes); };
 
   add({Sub("&File", "&Datei"),
-       Item(57601, "&Open Report...", "Bericht &öffnen...", "Ctrl+O"),
-       Item(cmd::FileSave, "&Save Report", "Bericht &speichern", "Ctrl+S"),
+       Item(57601, "&Open Report...", "Bericht &öffnen..."),
+       Item(cmd::FileSave, "&Save Report", "Bericht &speichern"),
        Item(cmd::FileSaveAs, "Save Report &As...", "Bericht speichern &unter..."),
        Sep(),
-       Item(cmd::FilePrint, "&Print...", "&Drucken...", "Ctrl+P"),
+       Item(cmd::FilePrint, "&Print...", "&Drucken..."),
        Item(cmd::FilePrintPreview, "Print Pre&view", "&Seitenansicht"),
-       Item(57606, "P&rint Setup...", "Drucker&einrichtung..."),
+       Item(cmd::PrintSetup, "P&rint Setup...", "Drucker&einrichtung..."),
        Sep(),
        Item(cmd::RecentFile, "Recent File", "Zuletzt geöffnete Datei"),
        Sep(),
        Sub("Export Data", "Daten exportieren"),
-       Item(cmd::ExportXml, "To XML...", "Nach XML...", "Ctrl+F8"),
-       Item(cmd::ExportFile, "To File", "In Datei", "Ctrl+F9"),
-       Item(cmd::ExportExcel, "To Excel ...", "Nach Excel ...", "Ctrl+F10"),
-       Item(cmd::ExportWord, "To Winword ...", "Nach Winword ...", "Ctrl+F11"),
-       Item(cmd::ExportHtml, "To HTML ...", "Nach HTML ...", "Ctrl+F12"),
+       Item(cmd::ExportXml, "To XML...", "Nach XML..."),
+       Item(cmd::ExportFile, "To File", "In Datei"),
+       Item(cmd::ExportExcel, "To Excel ...", "Nach Excel ..."),
+       Item(cmd::ExportWord, "To Winword ...", "Nach Winword ..."),
+       Item(cmd::ExportHtml, "To HTML ...", "Nach HTML ..."),
        Sep(),
        Item(32823, "Configure File Export ...", "Dateiexport einstellen ..."),
        End(),
@@ -51,11 +54,11 @@ std::vector<MenuNode> BuildMenu(bool sequenceMenu) {
   add({Item(cmd::AppExit, "E&xit", "&Beenden"), End()});
 
   add({Sub("Measurements", "Messungen"),
-       Item(32775, "&Start", "&Start", "Ctrl+F1"),
-       Item(32776, "S&top", "S&topp", "Ctrl+F2"),
+       Item(32775, "&Start", "&Start"),
+       Item(32776, "S&top", "S&topp"),
        Sep(),
-       Item(32777, "&Pause", "&Pause", "Ctrl+F3"),
-       Item(32778, "St&ep", "&Einzelschritt", "Ctrl+F4"),
+       Item(32777, "&Pause", "&Pause"),
+       Item(32778, "St&ep", "&Einzelschritt"),
        Sep(),
        Item(cmd::DemoMode, "Demo Mode", "Demomodus"),
        Sep(),
@@ -164,7 +167,8 @@ const std::vector<int>& ToolbarLayout() {
 }
 
 const std::vector<Accelerator>& AcceleratorTable() {
-  // The run keys are those of this table, whatever the menu labels say.
+  // The keys operators use: Start to Step on Ctrl+F5 to Ctrl+F8, the text, Excel and Word
+  // exports on Ctrl+F9 to Ctrl+F11. The XML and HTML exports have none.
   static const std::vector<Accelerator> table = {
       {"Ctrl+F5", 32775},           {"Ctrl+F6", 32776},         {"Ctrl+F7", 32777},
       {"Ctrl+F8", 32778},           {"Ctrl+F9", cmd::ExportFile}, {"Ctrl+F10", cmd::ExportExcel},
@@ -175,6 +179,80 @@ const std::vector<Accelerator>& AcceleratorTable() {
       {"Alt+Backspace", cmd::EditUndo}, {"F6", cmd::NextPane},    {"Shift+F6", cmd::PreviousPane},
   };
   return table;
+}
+
+std::string KeyLabel(int id, int language) {
+  for (const Accelerator& a : AcceleratorTable()) {
+    if (a.id != id) continue;
+    std::string key = a.key;
+    if (language == kav::LangGerman) {
+      static const std::pair<const char*, const char*> names[] = {
+          {"Ctrl+", "Strg+"}, {"Shift+", "Umschalt+"}, {"Ins", "Einfg"}, {"Del", "Entf"}, {"Backspace", "Rücktaste"}};
+      for (const auto& [english, german] : names) {
+        const size_t at = key.find(english);
+        if (at != std::string::npos) key.replace(at, std::strlen(english), german);
+      }
+    }
+    return kav::Utf8ToCp1252(key);
+  }
+  return {};
+}
+
+void RecentFileList::Read(const std::string& iniPath) {
+  kav::IniFile ini(iniPath);
+  ini.Load();
+  files_.clear();
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const std::string path = ini.GetString(kRecentFileSection, "File" + std::to_string(i), "");
+    if (!path.empty() && std::find(files_.begin(), files_.end(), path) == files_.end()) files_.push_back(path);
+  }
+}
+
+bool RecentFileList::Write(const std::string& iniPath) const {
+  kav::IniFile ini(iniPath);
+  ini.Load();
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const size_t index = static_cast<size_t>(i - 1);
+    const std::string key = "File" + std::to_string(i);
+    if (index < files_.size())
+      ini.Set(kRecentFileSection, key, files_[index]);
+    else
+      ini.Remove(kRecentFileSection, key);
+  }
+  return ini.Save();
+}
+
+void RecentFileList::Add(const std::string& path) {
+  if (path.empty()) return;
+  Remove(path);
+  files_.insert(files_.begin(), path);
+  if (files_.size() > static_cast<size_t>(kRecentFileCount)) files_.resize(kRecentFileCount);
+}
+
+void RecentFileList::Remove(const std::string& path) { std::erase(files_, path); }
+
+int RecentFileList::IndexOf(int command) {
+  const int index = command - cmd::RecentFile;
+  return index >= 0 && index < kRecentFileCount ? index : -1;
+}
+
+std::string RecentFileList::MenuText(size_t index) const {
+  if (index >= files_.size()) return {};
+  // Long paths keep their first folder and the file name, as the entry must stay readable.
+  constexpr size_t kLongPath = 60;
+  std::string path = files_[index];
+  if (path.size() > kLongPath) {
+    const size_t name = path.find_last_of('/');
+    const size_t first = path.find('/', path[0] == '/' ? 1 : 0);
+    if (name != std::string::npos && first != std::string::npos && first < name)
+      path = path.substr(0, first + 1) + "..." + path.substr(name);
+  }
+  std::string text;
+  for (char c : path) {
+    if (c == '&') text += '&';  // shown as it is, not as a mnemonic
+    text += c;
+  }
+  return "&" + std::to_string(index + 1) + " " + text;
 }
 
 const std::vector<int>& StatusPanes() {
@@ -189,6 +267,7 @@ std::vector<int> AllCommandIds(bool sequenceMenu) {
   for (int id : ToolbarLayout())
     if (id != 0) ids.insert(id);
   for (const Accelerator& a : AcceleratorTable()) ids.insert(a.id);
+  for (int i = 0; i < kRecentFileCount; ++i) ids.insert(RecentFileList::CommandOf(i));
   return std::vector<int>(ids.begin(), ids.end());
 }
 

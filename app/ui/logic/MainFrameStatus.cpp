@@ -1,6 +1,7 @@
 // The status bar's texts, the 24-hour clock format and the softkey's state and action.
 #include "kav/ui/MainFrameStatus.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -51,13 +52,27 @@ std::string FormatIntegers(const std::string& format, const char* fallback, std:
   return kav::Format(chosen.c_str(), v[0], v[1], v[2]);
 }
 
+bool RunShowsProgress(int runMode) {
+  switch (runMode) {
+    case RunModeRunning:
+    case RunModeStopRequested:
+    case RunModePauseRequested:
+    case RunModePaused:
+    case RunModeSingleStep:
+      return true;
+    default:  // idle, and a start that could not open its instruments: no item runs
+      return false;
+  }
+}
+
 StatusTexts MakeStatusTexts(const StatusInput& in) {
   StatusTexts out;
-  const bool running = in.itemCount > 0 && in.runMode != RunModeIdle;
-  if (running) {
-    out.progress = FormatIntegers(TableText(IDS_PROGRESS, kProgress), kProgress, {in.itemIndex + 1, in.itemCount, in.stepNumber});
-    const int64_t percent = (static_cast<int64_t>(in.itemIndex) + 1) * 100 / in.itemCount;
-    out.percent = static_cast<int>(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+  if (RunShowsProgress(in.runMode) && in.itemCount > 0) {
+    // A run ends by moving its index past the last item, and a start whose instruments do not
+    // open still holds the previous run's index: the pane shows the items that exist.
+    const int item = std::clamp(in.itemIndex, 0, in.itemCount - 1) + 1;
+    out.progress = FormatIntegers(TableText(IDS_PROGRESS, kProgress), kProgress, {item, in.itemCount, in.stepNumber});
+    out.percent = static_cast<int>(static_cast<int64_t>(item) * 100 / in.itemCount);
     out.counts = FormatIntegers(TableText(IDS_COUNTS, kCounts), kCounts, {in.passed, in.failed});
     out.countsWidth = out.counts;
   } else {

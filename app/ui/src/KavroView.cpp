@@ -20,6 +20,7 @@
 
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
+#include "kav/qt/QtDialogHost.h"
 #include "kav/qt/QtReportSurface.h"
 #include "kav/qt/QtText.h"
 
@@ -30,6 +31,8 @@ namespace {
 constexpr int kInchesPerMeterTimes10000 = 393701;  // 39.3701 inches a meter
 // How soon a paint that found the report busy tries again.
 constexpr int kBusyRepaintMs = 50;
+constexpr int kCmdPrintSetup = 57606;
+constexpr double kPageWidthInches = 7.5;  // the report's page, as the layout draws it
 
 kav::ui::ViewKey ViewKeyOf(int key) {
   switch (key) {
@@ -86,7 +89,7 @@ CKavroView::~CKavroView() = default;
 void CKavroView::RedrawReport(bool) { viewport()->update(); }
 
 bool CKavroView::HasCommand(int id) const {
-  return kav::ui::IsZoomCommand(id) || id == kav::ui::kCmdPrint || id == kav::ui::kCmdPrintDirect ||
+  return kav::ui::IsZoomCommand(id) || id == kCmdPrintSetup || id == kav::ui::kCmdPrint || id == kav::ui::kCmdPrintDirect ||
          id == kav::ui::kCmdPrintPreview || id == kav::ui::kCmdResetScroll;
 }
 
@@ -97,16 +100,31 @@ bool CKavroView::IsCommandEnabled(int id) const {
   return HasCommand(id);
 }
 
+bool CKavroView::IsCommandCheckable(int id) const {
+  return kav::ui::IsZoomCommand(id) && id != kav::ui::kCmdZoomIn && id != kav::ui::kCmdZoomOut;
+}
+
 bool CKavroView::IsCommandChecked(int id) const {
-  return kav::ui::IsZoomCommand(id) && layout_.ZoomState(id).checked;
+  return IsCommandCheckable(id) && layout_.ZoomState(id).checked;
 }
 
 void CKavroView::OnCommand(int id) {
   if (layout_.OnZoomCommand(id)) {
+    // A page that now fits the window keeps no horizontal offset: it would shift the report
+    // off its left edge, and with no bar to scroll back.
+    const int pageWidth = static_cast<int>(viewport()->logicalDpiX() * kPageWidthInches);
+    const int64_t zoomed = (int64_t{pageWidth} * layout_.zoomPercent + 50) / 100;
+    if (zoomed <= viewport()->width() && layout_.hScrollPos != 0) {
+      layout_.hScrollPos = 0;
+      SyncScrollBars();
+    }
     viewport()->update();
     return;
   }
   switch (id) {
+    case kCmdPrintSetup:
+      kav::RunPageSetupDialog(pageSetup_);
+      break;
     case kav::ui::kCmdPrint: Print(true); break;
     case kav::ui::kCmdPrintDirect: Print(false); break;
     case kav::ui::kCmdPrintPreview: PrintPreview(); break;
@@ -356,6 +374,7 @@ bool CKavroView::Print(bool withDialog) {
       return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
+    kav::ApplyPageSetup(pageSetup_, printer);
     if (!printer.isValid() || PrintTo(printer) == 0) {
       ShowPrintFailure(kav::ui::kStrPrintFailed);
       return false;
@@ -363,6 +382,7 @@ bool CKavroView::Print(bool withDialog) {
     return true;
   }
   QPrinter printer(QPrinter::HighResolution);
+  kav::ApplyPageSetup(pageSetup_, printer);
   QPrintDialog dialog(&printer, this);
   // The page count is known only once the report is laid out for the chosen printer.
   dialog.setMinMax(1, 0xFFFF);
@@ -378,7 +398,9 @@ bool CKavroView::Print(bool withDialog) {
 
 void CKavroView::PrintPreview() {
   if (layout_.ExportInProgress()) return;
-  QPrintPreviewDialog preview(this);
+  QPrinter printer(QPrinter::HighResolution);
+  kav::ApplyPageSetup(pageSetup_, printer);
+  QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(*printer); });
   preview.exec();
 }
@@ -387,5 +409,6 @@ bool CKavroView::PrintToPdf(const QString& path) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
+  kav::ApplyPageSetup(pageSetup_, printer);
   return PrintTo(printer) > 0;
 }

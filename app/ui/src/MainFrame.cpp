@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
@@ -54,6 +57,8 @@
 
 namespace kav::ui {
 ReportViewSeam::~ReportViewSeam() = default;
+bool ReportViewSeam::IsCommandCheckable(int) const { return false; }
+bool ReportViewSeam::IsCommandChecked(int) const { return false; }
 PhoneEntryUi::~PhoneEntryUi() = default;
 }  // namespace kav::ui
 
@@ -72,6 +77,8 @@ constexpr const char* kReportFilter = "Kavro Files (*.mrp)|*.mrp||";
 constexpr const char* kSequenceFilter = "Sequence Files (*.seq)||";
 constexpr int IDS_SEQUENCE_FILTER = 39;
 constexpr int IDS_COMBO_FONT = 103;
+constexpr int IDS_RECENT_FILE_MISSING = 30767;
+constexpr const char* kIniName = "Kavro.ini";
 
 // Commands whose gate is the run control's update handler.
 bool RunControlGates(int id) {
@@ -224,6 +231,7 @@ CMainFrame::CMainFrame(CKavroApp& app, QWidget* parent)
   placeholderView_->setAutoFillBackground(true);
   setCentralWidget(placeholderView_);
 
+  if (!IniPath().empty()) recentFiles_.Read(IniPath());
   CreateActions();
   RegisterCommands();
   CreateMenus();
@@ -318,6 +326,15 @@ void CMainFrame::RegisterCommands() {
     if (!path.empty()) OpenReport(path);
   };
   auto documentIdle = [this] { return runControl_.CanReplaceDocument(); };
+  for (int i = 0; i < kav::ui::kRecentFileCount; ++i) {
+    const int id = kav::ui::RecentFileList::CommandOf(i);
+    commands_[id] = Command{[this, i] { OpenRecentFile(i); },
+                            [this, i, id] {
+                              return static_cast<size_t>(i) < recentFiles_.Files().size() && runControl_.IsEnabled(id);
+                            },
+                            {},
+                            [this, i] { return recentFiles_.MenuText(static_cast<size_t>(i)); }};
+  }
   commands_[cmd::FileSave] = Command{[this] { SaveReport(false); }, documentIdle, {}, {}};
   commands_[cmd::FileSaveAs] = Command{[this] { SaveReport(true); }, documentIdle, {}, {}};
 
@@ -337,6 +354,7 @@ void CMainFrame::RegisterCommands() {
     commands_[id] = Command{[this, id] {
                               kav::ui::ExportOptions options;
                               options.view = view_ != nullptr ? view_->ExportTarget() : nullptr;
+                              options.status = [this](const std::string& text) { ShowStatusNotice(text); };
                               kav::ui::OnExportCommand(app_, id, options);
                             },
                             [this] { return kav::ui::ExportAllowed(app_, kav::ui::ExportCaller::Menu); },
@@ -396,7 +414,14 @@ bool CMainFrame::IsCommandEnabled(int id) {
   return !it->second.enabled || it->second.enabled();
 }
 
+bool CMainFrame::CommandHasHandler(int id) const {
+  if (view_ != nullptr && view_->HasCommand(id)) return true;
+  const auto it = commands_.find(id);
+  return it != commands_.end() && static_cast<bool>(it->second.run);
+}
+
 bool CMainFrame::IsCommandChecked(int id) {
+  if (view_ != nullptr && view_->HasCommand(id) && view_->IsCommandCheckable(id)) return view_->IsCommandChecked(id);
   const auto it = commands_.find(id);
   return it != commands_.end() && it->second.checked && it->second.checked();
 }
@@ -427,14 +452,22 @@ void CMainFrame::UpdateAction(int id, bool withText) {
   if (action == nullptr) return;
   action->setEnabled(IsCommandEnabled(id));
   const auto it = commands_.find(id);
-  const bool checkable = it != commands_.end() && it->second.checked;
+  const bool checkable = (it != commands_.end() && it->second.checked) ||
+                         (view_ != nullptr && view_->HasCommand(id) && view_->IsCommandCheckable(id));
   action->setCheckable(checkable);
   if (checkable) action->setChecked(IsCommandChecked(id));
+  // The recent files: one entry per file; without any, the first stands greyed for the list.
+  const int recent = kav::ui::RecentFileList::IndexOf(id);
+  if (recent >= 0) {
+    const size_t count = recentFiles_.Files().size();
+    action->setVisible(static_cast<size_t>(recent) < count || (recent == 0 && count == 0));
+  }
   if (withText && it != commands_.end() && it->second.text) {
     const std::string text = it->second.text();
     const QString base = action->property("kavLabel").toString();
     const QString key = action->property("kavKey").toString();
-    const QString shown = text.empty() ? base : MenuLiteral(text);
+    // A recent file's text brings its own mnemonic and holds a path in the file system's encoding.
+    const QString shown = text.empty() ? base : recent >= 0 ? QFile::decodeName(text.c_str()) : MenuLiteral(text);
     action->setText(key.isEmpty() ? shown : shown + QLatin1Char('\t') + key);
   }
 }
@@ -468,12 +501,18 @@ void CMainFrame::CreateMenus() {
         QAction* action = CommandAction(node.id);
         if (action == nullptr || open.empty()) break;
         const QString label = kav::ToQString(kav::ui::MenuLabel(node, language));
-        const QString key = QString::fromLatin1(node.keyLabel);
+        // The accelerator table names the key, so the label shows the one that runs the command.
+        const QString key = kav::ToQString(kav::ui::KeyLabel(node.id, language));
         action->setProperty("kavLabel", label);
         action->setProperty("kavKey", key);
-        // The key is only a label: the keys that work are those of the accelerator table.
         action->setText(key.isEmpty() ? label : label + QLatin1Char('\t') + key);
         open.back()->addAction(action);
+        // The entry of the recent files stands for all of them.
+        if (node.id == cmd::RecentFile) {
+          for (int i = 1; i < kav::ui::kRecentFileCount; ++i) {
+            if (QAction* more = CommandAction(kav::ui::RecentFileList::CommandOf(i))) open.back()->addAction(more);
+          }
+        }
         break;
       }
     }
@@ -558,6 +597,7 @@ void CMainFrame::CreateAccelerators() {
     auto* shortcut = new QShortcut(QKeySequence::fromString(QString::fromLatin1(accelerator.key)), this);
     shortcut->setContext(Qt::WindowShortcut);
     const int id = accelerator.id;
+    shortcut->setObjectName(QString::number(id));
     connect(shortcut, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });
     shortcuts_.push_back(shortcut);
   }
@@ -594,6 +634,10 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   const ConfigRecord& config = *app_.config;
   kav::ui::StatusInput in;
   in.runMode = app_.runMode.load();
+  // A new run begins: the notices of the last one have been seen.
+  if (lastRunMode_ == RunModeIdle && in.runMode != RunModeIdle && readyLabel_ != nullptr)
+    readyLabel_->setText(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")));
+  lastRunMode_ = in.runMode;
   // The sequencer thread's own fields are read through what it publishes; the counters are atomics.
   if (app_.sequencer && app_.sequencer->Running()) {
     in.itemIndex = app_.sequencer->ItemIndex();
@@ -687,6 +731,7 @@ void CMainFrame::NewReport() {
 bool CMainFrame::OpenReport(const std::string& path) {
   if (!app_.document->Load(path, app_)) return false;
   reportPath_ = path;
+  RememberReport(path);
   const size_t slash = path.find_last_of("/\\");
   SetDocumentTitle(slash == std::string::npos ? path : path.substr(slash + 1));
   app_.config->eraseBackground = 1;
@@ -703,8 +748,44 @@ void CMainFrame::SaveReport(bool askName) {
   // Store tells the operator itself when the file cannot be written.
   if (!app_.document->Store(path, app_)) return;
   reportPath_ = path;
+  RememberReport(path);
   const size_t slash = path.find_last_of("/\\");
   SetDocumentTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string CMainFrame::IniPath() const {
+  // Without a program folder there is no settings file to keep the list in.
+  return app_.config->programDir.empty() ? std::string() : kav::JoinPath(app_.config->programDir, kIniName);
+}
+
+void CMainFrame::RememberReport(const std::string& path) {
+  // The list keeps full paths: a later start may have another working folder.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  recentFiles_.Add(error ? path : absolute.lexically_normal().string());
+  if (!IniPath().empty() && !recentFiles_.Write(IniPath()))
+    kav::Trace("Kavro: the recent files cannot be written to %s\n", IniPath().c_str());
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= recentFiles_.Files().size()) return;
+  const std::string path = recentFiles_.Files()[static_cast<size_t>(index)];
+  if (!kav::FileExists(path)) {
+    recentFiles_.Remove(path);
+    if (!IniPath().empty()) recentFiles_.Write(IniPath());
+    std::string text = kav::AppStringWith(IDS_RECENT_FILE_MISSING, path);
+    if (text.empty()) text = "The report " + path + " no longer exists. It has been removed from the list of recent files.";
+    kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
+    return;
+  }
+  OpenReport(path);
+}
+
+void CMainFrame::ShowStatusNotice(const std::string& text) {
+  if (readyLabel_ == nullptr) return;
+  readyLabel_->setText(kav::ToQString(text));
+  // Shown at once, also while the sequencer waits for this thread.
+  readyLabel_->repaint();
 }
 
 void CMainFrame::ShowAbout() {
@@ -1156,6 +1237,7 @@ LRESULT CMainFrame::OnApplyPhoneEntry(WPARAM wParam, LPARAM lParam, bool quiet) 
 
 LRESULT CMainFrame::OnRunFinished() {
   kav::ui::RunFinishedContext context;
+  context.notice = [this](const std::string& text) { ShowStatusNotice(text); };
   if (view_ != nullptr) {
     context.printer = view_->Printer();
     context.view = view_->ExportTarget();

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +42,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
+#include "kav/Ini.h"
 #include "kav/Messages.h"
 #include "kav/SubModuleLink.h"
 #include "kav/app/ConfigRecord.h"
@@ -49,6 +54,7 @@
 #include "kav/qt/QtText.h"
 #include "kav/ui/Autosave.h"
 #include "kav/ui/ExportDispatch.h"
+#include "kav/ui/KavroView.h"
 #include "kav/ui/MainFrame.h"
 #include "kav/ui/MainFrameLayout.h"
 #include "kav/ui/NoticeWindows.h"
@@ -244,16 +250,154 @@ TEST_F(MainFrameTest, MenuLabelsShowTheirKeysAndButtonsTheirTips) {
     int id;
     const char* text;
   } rows[] = {
-      {app::ID_START, "&Start\tCtrl+F1"},     {app::ID_STOP, "S&top\tCtrl+F2"},
-      {app::ID_PAUSE, "&Pause\tCtrl+F3"},     {app::ID_SINGLE_STEP, "St&ep\tCtrl+F4"},
-      {cmd::ExportXml, "To XML...\tCtrl+F8"}, {cmd::ExportFile, "To File\tCtrl+F9"},
-      {cmd::ExportHtml, "To HTML ...\tCtrl+F12"}, {57601, "&Open Report...\tCtrl+O"},
+      {app::ID_START, "&Start\tCtrl+F5"},     {app::ID_STOP, "S&top\tCtrl+F6"},
+      {app::ID_PAUSE, "&Pause\tCtrl+F7"},     {app::ID_SINGLE_STEP, "St&ep\tCtrl+F8"},
+      {cmd::ExportXml, "To XML..."},          {cmd::ExportFile, "To File\tCtrl+F9"},
+      {cmd::ExportHtml, "To HTML ..."},       {57601, "&Open Report...\tCtrl+O"},
   };
   for (const auto& row : rows) EXPECT_EQ(frame.CommandAction(row.id)->text().toStdString(), row.text) << row.id;
   EXPECT_EQ(frame.CommandAction(app::ID_START)->toolTip().toStdString(), "Start");
   EXPECT_EQ(frame.CommandAction(app::ID_START)->statusTip().toStdString(), "Start a new measurement");
   EXPECT_EQ(frame.CommandAction(cmd::ZoomOut)->statusTip().toStdString(), "Shrink the output window size");
   EXPECT_EQ(frame.CommandAction(cmd::DemoMode)->toolTip().toStdString(), "Demo Mode");
+}
+
+std::vector<QAction*> MenuActions(QMenu* menu) {
+  std::vector<QAction*> actions;
+  for (QAction* action : menu->actions()) {
+    if (action->menu() != nullptr) {
+      for (QAction* inner : MenuActions(action->menu())) actions.push_back(inner);
+    } else if (!action->isSeparator()) {
+      actions.push_back(action);
+    }
+  }
+  return actions;
+}
+
+// The key a menu entry names is the key bound to its command, in both languages, and no key
+// runs two commands.
+TEST_F(MainFrameTest, EveryMenuKeyIsTheKeyThatRunsTheEntry) {
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    kav::SetLanguage(language);
+    frame_.reset();
+    CMainFrame& frame = Frame();
+    frame.UpdateCommandStates();
+    std::map<int, std::vector<QKeySequence>> bound;
+    std::set<QString> keys;
+    for (QShortcut* shortcut : frame.findChildren<QShortcut*>()) {
+      bound[shortcut->objectName().toInt()].push_back(shortcut->key());
+      EXPECT_TRUE(keys.insert(shortcut->key().toString()).second) << shortcut->key().toString().toStdString();
+    }
+    int labelled = 0;
+    for (QAction* bar : frame.menuBar()->actions()) {
+      for (QAction* action : MenuActions(bar->menu())) {
+        const int id = action->objectName().toInt();
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+          EXPECT_EQ(bound.count(id), 0u) << id << " runs by a key its entry does not name";
+          continue;
+        }
+        ++labelled;
+        ASSERT_EQ(bound.count(id), 1u) << id << " names a key that runs nothing";
+        // The label in the words of the language, the key as Qt reads it.
+        QString label = text.mid(tab + 1);
+        label.replace(QStringLiteral("Strg+"), QStringLiteral("Ctrl+"));
+        EXPECT_EQ(QKeySequence::fromString(label), bound[id].front()) << id << " " << text.toStdString();
+      }
+    }
+    EXPECT_EQ(labelled, 10);  // run 4, exports 3, open, save, print
+  }
+  kav::SetLanguage(kav::LangEnglish);
+}
+
+// No entry of the menus is enabled without something behind it; "Print Setup..." and the
+// recent files are among the enabled ones.
+TEST_F(MainFrameTest, EveryEnabledMenuEntryHasAHandler) {
+  {
+    std::ofstream ini(dir_ / "Kavro.ini", std::ios::binary);
+    ini << "[Recent File List]\r\nFile1=" << (dir_ / "old.mrp").string() << "\r\n";
+  }
+  for (const bool sequenceMenu : {false, true}) {
+    SCOPED_TRACE(sequenceMenu ? "variant 129" : "variant 128");
+    frame_.reset();
+    Config().options = sequenceMenu ? OptionSequenceMenu : 0;
+    CMainFrame& frame = Frame();
+    CKavroView view(*app_);
+    frame.SetReportView(&view);
+    frame.UpdateCommandStates();
+    int enabled = 0;
+    for (QAction* bar : frame.menuBar()->actions()) {
+      for (QAction* action : MenuActions(bar->menu())) {
+        if (!action->isVisible() || !action->isEnabled()) continue;
+        ++enabled;
+        EXPECT_TRUE(frame.CommandHasHandler(action->objectName().toInt())) << action->text().toStdString();
+      }
+    }
+    EXPECT_GT(enabled, 40);
+    EXPECT_TRUE(frame.CommandAction(cmd::PrintSetup)->isEnabled());
+    EXPECT_TRUE(frame.CommandAction(cmd::RecentFile)->isEnabled());
+    EXPECT_TRUE(frame.CommandAction(cmd::RecentFile)->text().endsWith(QStringLiteral("old.mrp")));
+    frame.SetReportView(nullptr);
+  }
+}
+
+// "Print Setup..." asks for the page once and every printout uses the answer; a cancel keeps it.
+TEST_F(MainFrameTest, PrintSetupChoosesThePageOfThePrintouts) {
+  CMainFrame& frame = Frame();
+  CKavroView view(*app_);
+  frame.SetReportView(&view);
+  const kav::PageSetup letter{215.9, 279.4, true, 12.7, 12.7, 12.7, 12.7};
+  dialogs_.QueuePageSetup(letter);
+  dialogs_.QueuePageSetup(std::nullopt);
+  EXPECT_TRUE(frame.ExecuteCommand(cmd::PrintSetup));
+  EXPECT_EQ(view.PageLayout(), letter);
+  EXPECT_TRUE(frame.ExecuteCommand(cmd::PrintSetup));
+  EXPECT_EQ(view.PageLayout(), letter);
+  int shown = 0;
+  for (const auto& entry : dialogs_.Log()) shown += entry.kind == "page setup" ? 1 : 0;
+  EXPECT_EQ(shown, 2);
+  frame.SetReportView(nullptr);
+}
+
+// Opened reports are remembered between starts, newest first; a report that has gone is
+// dropped with a message when chosen.
+TEST_F(MainFrameTest, RecentReportsOpenAgainOrAreDropped) {
+  const std::string report = (dir_ / "kept.mrp").string();
+  app_->document = std::make_unique<CKavroDoc>();
+  ASSERT_TRUE(app_->document->Store(report, *app_));
+  const std::string gone = (dir_ / "gone.mrp").string();
+  {
+    std::ofstream ini(dir_ / "Kavro.ini", std::ios::binary);
+    ini << "[Application Settings]\r\nLanguage=1\r\n[Recent File List]\r\nFile1=" << gone << "\r\nFile2=" << report
+        << "\r\n";
+  }
+  CMainFrame& frame = Frame();
+  frame.UpdateCommandStates();
+  EXPECT_EQ(frame.CommandAction(57616)->text().toStdString(), "&1 " + gone);
+  EXPECT_TRUE(frame.CommandAction(57617)->isVisible());
+  EXPECT_FALSE(frame.CommandAction(57618)->isVisible());
+
+  EXPECT_TRUE(frame.ExecuteCommand(57616));
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_NE(MessageBoxes()[0].find(gone), std::string::npos);
+  EXPECT_EQ(frame.RecentFiles().Files(), std::vector<std::string>{report});
+  EXPECT_EQ(frame.CommandAction(57616)->text().toStdString(), "&1 " + report);
+  EXPECT_FALSE(frame.CommandAction(57617)->isVisible());
+
+  EXPECT_TRUE(frame.ExecuteCommand(57616));
+  EXPECT_EQ(frame.ReportPath(), report);
+  EXPECT_EQ(MessageBoxes().size(), 1u);
+
+  // The next start finds the list as it was left, and the settings beside it.
+  frame_.reset();
+  kav::IniFile ini((dir_ / "Kavro.ini").string());
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.GetString("Application Settings", "Language", ""), "1");
+  EXPECT_EQ(ini.GetString("Recent File List", "File1", ""), report);
+  EXPECT_EQ(ini.GetString("Recent File List", "File2", "none"), "none");
+  EXPECT_EQ(Frame().RecentFiles().Files(), std::vector<std::string>{report});
 }
 
 // Every run mode against the four run keys and Ctrl+F12: a key whose command is disabled in
@@ -290,7 +434,7 @@ TEST_F(MainFrameTest, RunKeysFollowTheRunModeGate) {
       {RunModeIdle, Qt::Key_F8, RunModeIdle, true},
       {RunModePaused, Qt::Key_F8, RunModeSingleStep, false},
       {RunModeRunning, Qt::Key_F8, RunModeRunning, false},
-      // Ctrl+F12 (the HTML label) has no key at all.
+      // Ctrl+F12 runs nothing.
       {RunModeIdle, Qt::Key_F12, RunModeIdle, false},
       {RunModePaused, Qt::Key_F12, RunModePaused, false},
   };
@@ -412,6 +556,33 @@ TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {
   EXPECT_TRUE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
   frame.StatusTimerProc(1000);
   EXPECT_FALSE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
+}
+
+// The autosave at the end of a run must not hold the sequencer with a message box: its
+// messages go to the status bar's message pane, which shows them until the next run begins.
+TEST_F(MainFrameTest, AutosaveMessagesOfARunGoToTheStatusBar) {
+  CMainFrame& frame = Frame();
+  Config().reportSetting = ReportAutosave;
+  kav::CopyText(Config().autoSavePath, sizeof Config().autoSavePath, "missing-folder");
+  app_->runMode = RunModeRunning;
+  Send(kav::UM_RUN_FINISHED);
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_NE(frame.PaneText(0).toStdString().find("missing-folder"), std::string::npos) << frame.PaneText(0).toStdString();
+  EXPECT_EQ(kav::GetDialogHost(), &dialogs_);
+
+  // It stays after the run, and goes when the next one begins.
+  app_->runMode = RunModeIdle;
+  frame.StatusTimerProc(0);
+  EXPECT_NE(frame.PaneText(0).toStdString().find("missing-folder"), std::string::npos);
+  app_->runMode = RunModeRunning;
+  frame.StatusTimerProc(0);
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");
+  app_->runMode = RunModeIdle;
+
+  // Outside a run the same message is a message box.
+  Send(kav::UM_RUN_FINISHED);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_NE(MessageBoxes()[0].find("missing-folder"), std::string::npos);
 }
 
 // ===== User messages: one row per message and argument, with its effect

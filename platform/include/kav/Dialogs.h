@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 #include "kav/Export.h"
@@ -21,6 +22,20 @@ enum : unsigned {
   MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// The page set-up of printouts: paper, orientation and margins in millimetres. Paper of 0 × 0
+// stands for the printer's own paper and margins (nothing chosen yet).
+struct PageSetup {
+  double paperWidthMm = 0;
+  double paperHeightMm = 0;
+  bool landscape = false;
+  double marginLeftMm = 0;
+  double marginTopMm = 0;
+  double marginRightMm = 0;
+  double marginBottomMm = 0;
+  bool IsPrinterDefault() const { return paperWidthMm <= 0 || paperHeightMm <= 0; }
+  bool operator==(const PageSetup&) const = default;
+};
 
 // What shows message boxes and runs modal dialogs. The Qt backend marshals every
 // call to the user-interface thread and blocks the caller until it is answered.
@@ -43,6 +58,9 @@ public:
   // when the operator cancelled. A host without file dialogs cancels.
   virtual std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
                                    const std::string& proposedName);
+  // The page set-up dialog, showing `page` first. True when the operator confirmed; `page` then
+  // holds the choice. A host without it cancels.
+  virtual bool PageSetupDialog(PageSetup& page);
 };
 
 KAV_API void SetDialogHost(DialogHost* host);
@@ -66,11 +84,15 @@ KAV_API std::string SaveFileDialog(const std::string& filter, const std::string&
 KAV_API std::string OpenFileDialog(const std::string& filter, const std::string& defaultExt,
                                    const std::string& proposedName);
 
+// The page set-up dialog through the host (see DialogHost::PageSetupDialog). Without a host it
+// is traced and cancelled, and `page` stays as it was.
+KAV_API bool RunPageSetupDialog(PageSetup& page);
+
 // A host for tests and headless runs: answers from queued scripts, logs what was shown.
 class KAV_API ScriptedDialogHost : public DialogHost {
 public:
   struct Shown {
-    std::string kind;     // "message", "dialog", "save" or "open"
+    std::string kind;     // "message", "dialog", "save", "open" or "page setup"
     std::string text;     // message text, the dialog's caption, or the file dialog's filter
     std::string caption;  // message box caption, or the file dialog's proposed name
     unsigned type = 0;
@@ -91,6 +113,9 @@ public:
   // Paths the next open dialogs choose, in order ("" cancels); when none is queued the
   // dialog is cancelled. Logged as "open" with result IDOK or IDCANCEL.
   void QueueOpenFileName(std::string path);
+  // Choices of the next page set-up dialogs, in order (nullopt cancels); when none is queued
+  // the dialog is cancelled. Logged as "page setup" with result IDOK or IDCANCEL.
+  void QueuePageSetup(std::optional<PageSetup> page);
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
   int RunModal(dlg::DialogSession& session) override;
@@ -98,6 +123,7 @@ public:
                            const std::string& proposedName) override;
   std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
                            const std::string& proposedName) override;
+  bool PageSetupDialog(PageSetup& page) override;
 
   std::vector<Shown> Log() const;
   void ClearLog();
@@ -108,6 +134,7 @@ private:
   std::deque<DialogScript> scripts_;
   std::deque<std::string> savePaths_;
   std::deque<std::string> openPaths_;
+  std::deque<std::optional<PageSetup>> pageSetups_;
   std::vector<Shown> log_;
   int defaultAnswer_ = IDOK;
 };

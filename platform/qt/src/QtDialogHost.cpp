@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrinter>
 #include <QThread>
 #include <filesystem>
 #include <system_error>
@@ -223,6 +226,54 @@ std::string QtDialogHost::OpenFileName(const std::string& filter, const std::str
     if (!files.isEmpty()) chosen = QFile::encodeName(QFileInfo(files.first()).absoluteFilePath()).toStdString();
   });
   return chosen;
+}
+
+QPageLayout ToPageLayout(const PageSetup& page) {
+  if (page.IsPrinterDefault()) return QPageLayout();
+  return QPageLayout(QPageSize(QSizeF(page.paperWidthMm, page.paperHeightMm), QPageSize::Millimeter),
+                     page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(page.marginLeftMm, page.marginTopMm, page.marginRightMm, page.marginBottomMm),
+                     QPageLayout::Millimeter);
+}
+
+PageSetup FromPageLayout(const QPageLayout& layout) {
+  PageSetup page;
+  if (!layout.isValid()) return page;
+  const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  page.paperWidthMm = paper.width();
+  page.paperHeightMm = paper.height();
+  page.landscape = layout.orientation() == QPageLayout::Landscape;
+  page.marginLeftMm = margins.left();
+  page.marginTopMm = margins.top();
+  page.marginRightMm = margins.right();
+  page.marginBottomMm = margins.bottom();
+  return page;
+}
+
+void ApplyPageSetup(const PageSetup& page, QPrinter& printer) {
+  const QPageLayout layout = ToPageLayout(page);
+  if (!layout.isValid()) return;
+  // A named size the printer knows keeps its name (A4, Letter); margins below the printer's
+  // minimum are raised to it.
+  const QPageSize::PageSizeId id =
+      QPageSize::id(layout.pageSize().size(QPageSize::Millimeter), QPageSize::Millimeter, QPageSize::FuzzyMatch);
+  printer.setPageSize(id != QPageSize::Custom ? QPageSize(id) : layout.pageSize());
+  printer.setPageOrientation(layout.orientation());
+  printer.setPageMargins(layout.margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
+}
+
+bool QtDialogHost::PageSetupDialog(PageSetup& page) {
+  bool accepted = false;
+  CallOnUiThread([&] {
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPageSetup(page, printer);
+    QPageSetupDialog dialog(&printer, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return;
+    page = FromPageLayout(printer.pageLayout());
+    accepted = true;
+  });
+  return accepted;
 }
 
 }  // namespace kav

@@ -1,4 +1,4 @@
-// Tests of the Qt dialog host: message boxes and the Save As dialog, called from worker threads, and file filters.
+// Tests of the Qt dialog host: message boxes and the Save As dialog, called from worker threads, file filters and the page set-up.
 #include "kav/qt/QtDialogHost.h"
 
 #include <QAbstractButton>
@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,40 @@ TEST(QtNameFiltersTest, ConvertsTheSystemsFilterText) {
       {"||", {"All Files (*)"}},
   };
   for (const FilterCase& c : cases) EXPECT_EQ(kav::QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+// What the page set-up chose reaches the printer, and reads back as chosen.
+TEST(QtPageSetupTest, TheChosenLayoutReachesThePrinter) {
+  struct Case {
+    const char* name;
+    kav::PageSetup page;
+    QPageSize::PageSizeId size;
+  } cases[] = {
+      {"A4 portrait", {210, 297, false, 20, 15, 20, 15}, QPageSize::A4},
+      {"Letter landscape", {215.9, 279.4, true, 12.7, 12.7, 12.7, 12.7}, QPageSize::Letter},
+      {"custom paper", {100, 150, false, 5, 5, 5, 5}, QPageSize::Custom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    kav::ApplyPageSetup(c.page, printer);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), c.size);
+    const kav::PageSetup back = kav::FromPageLayout(printer.pageLayout());
+    EXPECT_NEAR(back.paperWidthMm, c.page.paperWidthMm, 0.5);
+    EXPECT_NEAR(back.paperHeightMm, c.page.paperHeightMm, 0.5);
+    EXPECT_EQ(back.landscape, c.page.landscape);
+    EXPECT_NEAR(back.marginLeftMm, c.page.marginLeftMm, 0.1);
+    EXPECT_NEAR(back.marginTopMm, c.page.marginTopMm, 0.1);
+    EXPECT_NEAR(back.marginRightMm, c.page.marginRightMm, 0.1);
+    EXPECT_NEAR(back.marginBottomMm, c.page.marginBottomMm, 0.1);
+  }
+  // Nothing chosen yet: the printer keeps its own page.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QPageLayout own = printer.pageLayout();
+  kav::ApplyPageSetup(kav::PageSetup{}, printer);
+  EXPECT_TRUE(printer.pageLayout().isEquivalentTo(own));
 }
 
 class QtSaveFileTest : public ::testing::Test {

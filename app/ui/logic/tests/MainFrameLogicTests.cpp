@@ -1,6 +1,7 @@
 // The main window's logic without a display: menu, toolbar and key tables, the password in front of commands, status texts, softkey, message rules, clipboard copy.
 #include <crypt.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/Ini.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/app/ConfigRecord.h"
@@ -25,6 +27,7 @@
 #include "kav/ui/MainFrameLayout.h"
 #include "kav/ui/MainFrameStatus.h"
 #include "kav/ui/MessagesRules.h"
+#include "ScriptedAppTest.h"
 
 namespace {
 
@@ -61,33 +64,42 @@ TEST(MainFrameLayout, TheTwoMenuVariantsDifferOnlyInTheSequenceEntries) {
   }
 }
 
-// The menu labels name other keys than the table: the table decides.
-TEST(MainFrameLayout, KeysOfTheTableAndLabelsOfTheMenu) {
+// The keys operators use stay; every menu entry names the key that runs it, and no other.
+TEST(MainFrameLayout, MenuKeysAreTheKeysThatRunTheCommands) {
   const struct {
     int id;
-    const char* label;  // shown in the menu
-    const char* key;    // that works; "" for none
+    const char* english;  // "" for an entry without a key
+    const char* german;
   } rows[] = {
-      {32775, "Ctrl+F1", "Ctrl+F5"}, {32776, "Ctrl+F2", "Ctrl+F6"}, {32777, "Ctrl+F3", "Ctrl+F7"},
-      {32778, "Ctrl+F4", "Ctrl+F8"}, {32803, "Ctrl+F9", "Ctrl+F9"}, {32804, "Ctrl+F10", "Ctrl+F10"},
-      {32805, "Ctrl+F11", "Ctrl+F11"}, {32845, "Ctrl+F8", ""},      {32843, "Ctrl+F12", ""},
-      {57601, "Ctrl+O", "Ctrl+O"},   {57603, "Ctrl+S", "Ctrl+S"},   {57607, "Ctrl+P", "Ctrl+P"},
+      {32775, "Ctrl+F5", "Strg+F5"},   {32776, "Ctrl+F6", "Strg+F6"},   {32777, "Ctrl+F7", "Strg+F7"},
+      {32778, "Ctrl+F8", "Strg+F8"},   {32803, "Ctrl+F9", "Strg+F9"},   {32804, "Ctrl+F10", "Strg+F10"},
+      {32805, "Ctrl+F11", "Strg+F11"}, {32845, "", ""},                 {32843, "", ""},
+      {57601, "Ctrl+O", "Strg+O"},     {57603, "Ctrl+S", "Strg+S"},     {57607, "Ctrl+P", "Strg+P"},
+      {57606, "", ""},                 {32812, "", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
-    std::string label;
-    for (const MenuNode& node : kav::ui::MenuLayout(false))
-      if (node.kind == MenuNode::Command && node.id == row.id) label = node.keyLabel;
-    EXPECT_EQ(label, row.label);
-    std::vector<std::string> keys;
-    for (const kav::ui::Accelerator& a : kav::ui::AcceleratorTable())
-      if (a.id == row.id) keys.push_back(a.key);
-    EXPECT_EQ(keys, row.key[0] ? std::vector<std::string>{row.key} : std::vector<std::string>{});
+    EXPECT_EQ(kav::ui::KeyLabel(row.id, kav::LangEnglish), row.english);
+    EXPECT_EQ(kav::Cp1252ToUtf8(kav::ui::KeyLabel(row.id, kav::LangGerman)), row.german);
   }
+  // Every entry of the menus: its label is the first key the table binds to it, or none.
+  for (bool variant : {false, true}) {
+    for (const MenuNode& node : kav::ui::MenuLayout(variant)) {
+      if (node.kind != MenuNode::Command) continue;
+      std::string bound;
+      for (const kav::ui::Accelerator& a : kav::ui::AcceleratorTable()) {
+        if (a.id == node.id) {
+          bound = a.key;
+          break;
+        }
+      }
+      EXPECT_EQ(kav::ui::KeyLabel(node.id, kav::LangEnglish), bound) << node.id;
+    }
+  }
+  // One key, one command.
   std::set<std::string> keys;
   for (const kav::ui::Accelerator& a : kav::ui::AcceleratorTable()) EXPECT_TRUE(keys.insert(a.key).second) << a.key;
-  EXPECT_EQ(keys.count("Ctrl+F12"), 0u);
-  EXPECT_EQ(keys.count("Ctrl+F1"), 0u);
+  for (const char* unbound : {"Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4", "Ctrl+F12"}) EXPECT_EQ(keys.count(unbound), 0u);
 }
 
 TEST(MainFrameLayout, ToolbarItemsAndLabels) {
@@ -105,6 +117,60 @@ TEST(MainFrameLayout, ToolbarItemsAndLabels) {
   }
 }
 
+// The recent reports: newest first, each once, at most four, kept in a section of Kavro.ini
+// of their own beside the settings, which stay as they are.
+TEST(MainFrameLayout, RecentReportsKeptBetweenStarts) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kavro-recent-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string ini = (dir / "Kavro.ini").string();
+  {
+    std::ofstream out(ini);
+    out << "[Application Settings]\r\nLanguage=2\r\n[Recent File List]\r\nFile1=/r/a.mrp\r\nFile2=\r\nFile3=/r/a.mrp\r\n"
+           "File4=/r/b.mrp\r\nFile5=/r/ignored.mrp\r\n";
+  }
+  kav::ui::RecentFileList list;
+  list.Read(ini);
+  EXPECT_EQ(list.Files(), (std::vector<std::string>{"/r/a.mrp", "/r/b.mrp"}));
+
+  const struct {
+    const char* add;
+    std::vector<std::string> after;
+  } steps[] = {
+      {"/r/c.mrp", {"/r/c.mrp", "/r/a.mrp", "/r/b.mrp"}},
+      {"/r/b.mrp", {"/r/b.mrp", "/r/c.mrp", "/r/a.mrp"}},  // opened again: to the front, once
+      {"/r/d.mrp", {"/r/d.mrp", "/r/b.mrp", "/r/c.mrp", "/r/a.mrp"}},
+      {"/r/e.mrp", {"/r/e.mrp", "/r/d.mrp", "/r/b.mrp", "/r/c.mrp"}},  // the oldest falls off
+      {"", {"/r/e.mrp", "/r/d.mrp", "/r/b.mrp", "/r/c.mrp"}},
+  };
+  for (const auto& step : steps) {
+    list.Add(step.add);
+    EXPECT_EQ(list.Files(), step.after) << step.add;
+  }
+  list.Remove("/r/d.mrp");
+  ASSERT_TRUE(list.Write(ini));
+  kav::ui::RecentFileList again;
+  again.Read(ini);
+  EXPECT_EQ(again.Files(), (std::vector<std::string>{"/r/e.mrp", "/r/b.mrp", "/r/c.mrp"}));
+  kav::IniFile file(ini);
+  ASSERT_TRUE(file.Load());
+  EXPECT_EQ(file.GetString("Application Settings", "Language", ""), "2");
+  EXPECT_EQ(file.GetString(kav::ui::kRecentFileSection, "File4", "none"), "none");
+
+  // The entries' commands and texts: a mnemonic digit, '&' shown as it is, long paths shortened.
+  kav::ui::RecentFileList texts;
+  const std::string longPath = "/home/operator/" + std::string(60, 'x') + "/R&D.mrp";
+  texts.Add(longPath);
+  texts.Add("/r/P&L.mrp");
+  EXPECT_EQ(texts.MenuText(0), "&1 /r/P&&L.mrp");
+  EXPECT_EQ(texts.MenuText(1), "&2 /home/.../R&&D.mrp");
+  EXPECT_EQ(texts.MenuText(2), "");
+  EXPECT_EQ(kav::ui::RecentFileList::CommandOf(3), 57619);
+  EXPECT_EQ(kav::ui::RecentFileList::IndexOf(57617), 1);
+  EXPECT_EQ(kav::ui::RecentFileList::IndexOf(57620), -1);
+  EXPECT_EQ(kav::ui::RecentFileList::IndexOf(57615), -1);
+  std::filesystem::remove_all(dir);
+}
+
 // ===== The password in front of the configuration commands
 
 // Every command the command table marks as asking the configuration password: the remote port,
@@ -116,17 +182,8 @@ const std::vector<int> kPasswordCommands = {32781, 32783, 32791, 32793, 32833, 3
 constexpr int kEditPassword = 1074;
 constexpr int kCheckKeepProtected = 1217;
 
-class CommandPassword : public testing::Test {
+class CommandPassword : public ScriptedAppTest {
 protected:
-  void SetUp() override {
-    kav::SetLanguage(kav::LangEnglish);
-    kav::SetDialogHost(&host_);
-    app_ = std::make_unique<CKavroApp>();
-  }
-  void TearDown() override {
-    kav::SetDialogHost(nullptr);
-    app_.reset();
-  }
   // A password is set and not entered; "Keep Password Protected" as given.
   void Protect(const std::string& form, bool keepProtected) {
     kav::CopyText(app_->config->password, sizeof app_->config->password, form.c_str());
@@ -154,12 +211,6 @@ protected:
       return button;
     });
   }
-  std::vector<std::string> Shown(const char* kind) const {
-    std::vector<std::string> texts;
-    for (const auto& shown : host_.Log())
-      if (shown.kind == kind) texts.push_back(shown.text);
-    return texts;
-  }
   // Runs the command through the gate; the command itself asks the password again, as the
   // configuration dialogs do. Returns how often it ran.
   int Run(int id, bool* gateResult = nullptr, bool* askedInside = nullptr) {
@@ -172,9 +223,6 @@ protected:
     if (gateResult != nullptr) *gateResult = ran;
     return runs;
   }
-
-  kav::ScriptedDialogHost host_;
-  std::unique_ptr<CKavroApp> app_;
 };
 
 TEST_F(CommandPassword, TheGuardedCommandsAreTheTablesAndAllInTheMenus) {
@@ -296,7 +344,9 @@ TEST(MainFrameStatus, PanesForIdleRunsAndYields) {
       {"paused at the last", input(5, 3, 0, 4, 0, 0, 1, 0, 0), "Item 4 of 4 (Step 0)", 100, "   0 passed /    0 failed",
        "   0 passed /    0 failed", "Yield 100% (   1/   1)", false},
       {"no items", input(1, 0, 0, 0, 0, 0, 0, 0, 0), "IDLE", 0, "", ones, "Yield --- % ( --- / --- )", false},
-      {"index beyond the count", input(1, 9, 0, 4, 0, 0, 0, 0, 1), "Item 10 of 4 (Step 0)", 100,
+      {"index beyond the count", input(1, 9, 0, 4, 0, 0, 0, 0, 1), "Item 4 of 4 (Step 0)", 100,
+       "   0 passed /    0 failed", "   0 passed /    0 failed", "", true},
+      {"index below the first", input(1, -1, 0, 4, 0, 0, 0, 0, 1), "Item 1 of 4 (Step 0)", 25,
        "   0 passed /    0 failed", "   0 passed /    0 failed", "", true},
       {"large yield counts", input(3, 0, 0, 0, 0, 0, 2000000000, 2000000000, 0), "IDLE", 0, "", ones,
        "Yield  50% (2000000000/-294967296)", false},
@@ -310,6 +360,39 @@ TEST(MainFrameStatus, PanesForIdleRunsAndYields) {
     EXPECT_EQ(t.countsWidth, row.countsWidth);
     EXPECT_EQ(t.yield, row.yield);
     EXPECT_EQ(t.yieldHidden, row.yieldHidden);
+  }
+}
+
+// A run of three items from its start to its end, and a start whose instrument does not open
+// while the previous run's index (3, past its last item) is still in the context object.
+TEST(MainFrameStatus, TheItemCounterNeverPassesTheCount) {
+  struct Row {
+    const char* name;
+    int runMode;
+    int itemIndex;
+    int stepNumber;
+    const char* progress;
+    int percent;
+  } rows[] = {
+      {"started", RunModeRunning, 0, 0, "Item 1 of 3 (Step 0)", 33},
+      {"single step", RunModeSingleStep, 1, 2, "Item 2 of 3 (Step 2)", 66},
+      {"pause asked", RunModePauseRequested, 2, 1, "Item 3 of 3 (Step 1)", 100},
+      {"past the last item, stopping", RunModeStopRequested, 3, 0, "Item 3 of 3 (Step 0)", 100},
+      {"stop asked in the middle", RunModeStopRequested, 1, 4, "Item 2 of 3 (Step 4)", 66},
+      {"ended", RunModeIdle, 3, 0, "IDLE", 0},
+      {"instrument failed to open", RunModeInitFailed, 3, 0, "IDLE", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kav::ui::StatusInput in;
+    in.runMode = row.runMode;
+    in.itemIndex = row.itemIndex;
+    in.stepNumber = row.stepNumber;
+    in.itemCount = 3;
+    const kav::ui::StatusTexts t = kav::ui::MakeStatusTexts(in);
+    EXPECT_EQ(t.progress, row.progress);
+    EXPECT_EQ(t.percent, row.percent);
+    EXPECT_EQ(t.counts.empty(), std::string(row.progress) == "IDLE");
   }
 }
 

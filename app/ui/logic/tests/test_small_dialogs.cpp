@@ -13,6 +13,7 @@
 #include "kav/SubModuleLink.h"
 #include "kav/app/KavroApp.h"
 #include "kav/ui/SmallDialogs.h"
+#include "ScriptedAppTest.h"
 
 namespace {
 
@@ -52,32 +53,16 @@ std::string Join(const std::vector<std::string>& parts) {
   return out;
 }
 
-class SmallDialogsTest : public testing::Test {
+class SmallDialogsTest : public ScriptedAppTest {
 protected:
-  void SetUp() override {
-    kav::SetLanguage(kav::LangEnglish);
-    kav::SetDialogHost(&host_);
-    app_ = std::make_unique<CKavroApp>();
-  }
-  void TearDown() override {
-    kav::SetDialogHost(nullptr);
-    app_.reset();
-  }
   void Queue(int dialogId, std::function<int(DialogSession&)> script) {
     host_.QueueDialog([dialogId, script](DialogSession& s) {
       EXPECT_EQ(s.Model().DialogId(), dialogId);
       return script(s);
     });
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& shown : host_.Log())
-      if (shown.kind == "message") texts.push_back(shown.text);
-    return texts;
-  }
+  std::vector<std::string> Messages() const { return Shown("message"); }
 
-  kav::ScriptedDialogHost host_;
-  std::unique_ptr<CKavroApp> app_;
   SmallDialogUi ui_;
 };
 

@@ -90,6 +90,8 @@ struct RunFinishedContext {
   int maxSuffix = kMaxAutosaveSuffix;
   // Makes the exporter of a text, XML or HTML autosave; empty: CreateExporter.
   std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
+  // Where the messages of an autosave during a run go (the status bar), besides the trace.
+  std::function<void(const std::string&)> notice;
 };
 
 enum class AutosaveOutcome {
@@ -109,6 +111,10 @@ struct RunFinishedResult {
 // The handler of UM_RUN_FINISHED, on the user-interface thread while the sequencer thread
 // waits: the print after the run (bit 0x40), then the autosave (bit 0x20) as a report file
 // (CKavroDoc::Store) or through the export (text, XML, HTML, with exportTargetPath).
+// While a run is in progress no message of the autosave waits for a click, its own or one of
+// the writers it calls: each goes to `notice` and the trace, and a question among them gets
+// the answer that confirms nothing. Outside a run they are message boxes. The file dialog for
+// a report without a name still asks.
 RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& context);
 
 }  // namespace kav::ui

@@ -66,7 +66,20 @@ struct ExportOptions {
   ExportView* view = nullptr;  // optional
   // Makes the exporter; empty: CreateExporter. Tests put a recording exporter here.
   std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
+  // Set while the sequencer waits for the export (the autosave of a run): its messages must not
+  // wait for a click, so they come here (the status bar) and to the trace instead of message boxes.
+  std::function<void(const std::string&)> notice;
+  // Where a workbook or document export says which file it wrote (the status bar); empty: nowhere.
+  std::function<void(const std::string&)> status;
 };
+
+// A message of an export or an autosave: to `notice` and the trace when it is set, else a message box.
+void TellOperator(const std::function<void(const std::string&)>& notice, const std::string& text);
+
+// The text of the status bar after a workbook or document was written to `path`.
+std::string ExportedToText(const std::string& path);
+// Whether the export settings (DatReport.INI) want a written workbook or document opened.
+bool OpensExportedDocuments(const std::string& programDir);
 
 // Whether an export may run now. The items write their report from measurement blocks
 // the sequencer thread fills without a lock, so a menu export waits for a run to rest
@@ -84,7 +97,9 @@ bool ExportAllowed(const CKavroApp& app, ExportCaller caller);
 ExportOutcome ExportReport(CKavroApp& app, ExportFormat format, const ExportOptions& options = {});
 
 // An export command of the menu: ExportReport with the command's format. False when
-// `command` is no export command.
+// `command` is no export command. A workbook or a document goes into the export folder under
+// a name of its own: the status tells where, and it is opened on the desktop (kav::OpenWithDesktop)
+// unless the export settings say otherwise.
 bool OnExportCommand(CKavroApp& app, int command, const ExportOptions& options = {});
 
 }  // namespace kav::ui

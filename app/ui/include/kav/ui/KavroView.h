@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kav/Dialogs.h"
 #include "kav/Messages.h"
 #include "kav/ui/Autosave.h"
 #include "kav/ui/ExportDispatch.h"
@@ -37,14 +38,20 @@ public:
   // ---- The main window's seam
   QWidget* ViewWidget() override { return this; }
   void RedrawReport(bool eraseBackground) override;
-  // Zoom 32794-32802, print 57607, print without dialog 57608, preview 57609, scroll reset 139.
+  // Zoom 32794-32802, print set-up 57606, print 57607, print without dialog 57608, preview 57609,
+  // scroll reset 139.
   bool HasCommand(int id) const override;
   bool IsCommandEnabled(int id) const override;
   void OnCommand(int id) override;
   kav::ui::ReportPrinter* Printer() override { return this; }
   kav::ui::ExportView* ExportTarget() override { return this; }
-  // The check mark of a zoom entry.
-  bool IsCommandChecked(int id) const;
+  // The fixed zoom entries carry a check mark while they are the zoom.
+  bool IsCommandCheckable(int id) const override;
+  bool IsCommandChecked(int id) const override;
+
+  // The page layout chosen with "Print Setup..." (57606): every printout and preview uses it.
+  const kav::PageSetup& PageLayout() const { return pageSetup_; }
+  void SetPageLayout(const kav::PageSetup& page) { pageSetup_ = page; }
 
   // ---- Print after a run: the default printer, no dialog. Never waits for the operator:
   // without a printer a message says so without holding the run.
@@ -106,4 +113,5 @@ private:
   bool busyRepaintQueued_ = false;
   bool syncing_ = false;
   QPointer<QMessageBox> printMessage_;
+  kav::PageSetup pageSetup_;
 };

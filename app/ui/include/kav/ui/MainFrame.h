@@ -19,6 +19,7 @@
 #include "kav/app/KavroApp.h"
 #include "kav/app/RunControl.h"
 #include "kav/qt/QtMessagePort.h"
+#include "kav/ui/MainFrameLayout.h"
 #include "kav/ui/MessagesRules.h"
 
 class QAction;
@@ -54,6 +55,9 @@ public:
   virtual bool HasCommand(int id) const = 0;
   virtual bool IsCommandEnabled(int id) const = 0;
   virtual void OnCommand(int id) = 0;
+  // The check mark of a command of the view (the fixed zoom entries); false: none.
+  virtual bool IsCommandCheckable(int id) const;
+  virtual bool IsCommandChecked(int id) const;
   // The printer and the export target of the work after a run; null: none.
   virtual ReportPrinter* Printer() = 0;
   virtual ExportView* ExportTarget() = 0;
@@ -105,6 +109,8 @@ public:
   void SetCommandHandler(int id, std::function<void()> run);
   bool IsCommandEnabled(int id);
   bool IsCommandChecked(int id);
+  // Whether something carries the command out: the window's own handler or the view's.
+  bool CommandHasHandler(int id) const;
   // Runs the command when it is enabled now; false when it was ignored.
   bool ExecuteCommand(int id);
   // The action of a menu entry or toolbar button (one per command id); null for an unknown id.
@@ -145,6 +151,12 @@ public:
   // ---- Report document commands (the report files)
   bool OpenReport(const std::string& path);
   const std::string& ReportPath() const { return reportPath_; }
+  // The recent report files of the File menu, kept in Kavro.ini.
+  const kav::ui::RecentFileList& RecentFiles() const { return recentFiles_; }
+
+  // A message for the operator that must not wait for a click (the autosave during a run, where
+  // an export went): it stays in the status bar's message pane until the next one or the next run.
+  void ShowStatusNotice(const std::string& text);
 
   // A restart after a run is waiting for the previous run's thread to end.
   bool RestartPending() const { return restartPending_; }
@@ -212,6 +224,9 @@ private:
   void NewReport();
   void SaveReport(bool askName);
   void ShowAbout();
+  std::string IniPath() const;
+  void RememberReport(const std::string& path);
+  void OpenRecentFile(int index);
   void Invalidate(bool eraseBackground);
 
   CKavroApp& app_;
@@ -268,4 +283,6 @@ private:
   std::shared_ptr<RestartMailbox> mailbox_;
 
   std::string reportPath_;
+  kav::ui::RecentFileList recentFiles_;
+  int lastRunMode_ = RunModeIdle;
 };

@@ -17,7 +17,8 @@ enum : int {
   FilePrint = 57607,
   FilePrintDirect = 57608,  // print without the dialog (UM_PRINT_REPORT)
   FilePrintPreview = 57609,
-  RecentFile = 57616,
+  RecentFile = 57616,  // the first of the recent files; the others follow
+  PrintSetup = 57606,
   AppAbout = 57664,
   AppExit = 57665,
   EditCopy = 57634,
@@ -67,7 +68,6 @@ struct MenuNode {
   int id = 0;                    // Command: the command id
   const char* english = "";      // the label, '&' before the mnemonic (UTF-8 in the table)
   const char* german = "";
-  const char* keyLabel = "";     // the key shown right-aligned beside a command; it need not work
 };
 
 // The menu bar of resource 128, or of 129 (`sequenceMenu`: "Load Sequence" and "Save Sequence" in the File menu).
@@ -84,12 +84,41 @@ inline constexpr int kSequenceListDropHeight = 200;
 inline constexpr int kSoftkeyWidth = 150;
 
 // The accelerator table (identical for 128 and 129). Keys are written as "Ctrl+F5",
-// "Shift+Delete", "F6".
+// "Shift+Del", "F6". The keys shown in the menus are taken from this table too, so a label
+// never names a key that does something else.
 struct Accelerator {
   const char* key;
   int id;
 };
 const std::vector<Accelerator>& AcceleratorTable();
+// The key a menu entry shows beside command `id`: its first key in the accelerator table, with
+// the modifiers named as the language names them ("Strg+F5" in German); empty when no key runs it.
+std::string KeyLabel(int id, int language);
+
+// ---- The recent report files (menu entries 57616 and on), kept in Kavro.ini between starts.
+inline constexpr int kRecentFileCount = 4;
+inline constexpr const char* kRecentFileSection = "Recent File List";
+
+class RecentFileList {
+public:
+  // The newest first; at most kRecentFileCount.
+  const std::vector<std::string>& Files() const { return files_; }
+  // Reads "File1" to "File4" of the section; empty and repeated entries are left out.
+  void Read(const std::string& iniPath);
+  // Writes the section anew (other sections stay as they are); false when the file cannot be written.
+  bool Write(const std::string& iniPath) const;
+  // A report just opened or saved: it moves to the front; the oldest falls off the end.
+  void Add(const std::string& path);
+  void Remove(const std::string& path);
+  // The command of entry `index` (0 = newest), and the index of a command (-1: none).
+  static int CommandOf(int index) { return cmd::RecentFile + index; }
+  static int IndexOf(int command);
+  // The entry's menu text: "&1 " and the path, its middle left out when the path is long.
+  std::string MenuText(size_t index) const;
+
+private:
+  std::vector<std::string> files_;
+};
 
 // The status bar's panes from left to right: 0 for the message pane, then the pane ids.
 const std::vector<int>& StatusPanes();

@@ -41,6 +41,10 @@ struct StatusTexts {
   bool yieldHidden = false;   // the pane then has width 0
 };
 
+// Whether the run mode has an item under way whose progress the pane shows (not idle, and
+// not a start that failed to open an instrument).
+bool RunShowsProgress(int runMode);
+// The progress names an item that exists: 1 to itemCount, whatever the index says.
 StatusTexts MakeStatusTexts(const StatusInput& in);
 
 // The clock pane is rewritten when a second has passed since `lastClockTick` (the timer's

@@ -1,5 +1,6 @@
-// Message boxes, modal dialogs and the Save As dialog on Qt, reachable from any thread.
+// Message boxes, modal dialogs, the file dialogs and the page set-up on Qt, reachable from any thread.
 #pragma once
+#include <QPageLayout>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "kav/Dialogs.h"
 
 class QObject;
+class QPrinter;
 
 namespace kav {
 
@@ -21,6 +23,13 @@ QStringList QtNameFilters(const std::string& filter);
 // Every call runs on the user-interface thread (the application object's): directly when
 // made there, otherwise queued there while the caller blocks until the operator answered.
 // Create and destroy the host on the user-interface thread.
+// The page set-up as a Qt page layout and back; the printer's default paper gives an invalid
+// layout, which leaves a printer as it is.
+QPageLayout ToPageLayout(const PageSetup& page);
+PageSetup FromPageLayout(const QPageLayout& layout);
+// Gives `printer` the chosen paper, orientation and margins (nothing for the printer's default).
+void ApplyPageSetup(const PageSetup& page, QPrinter& printer);
+
 class QtDialogHost : public DialogHost {
 public:
   QtDialogHost();
@@ -41,6 +50,8 @@ public:
                            const std::string& proposedName) override;
   std::string OpenFileName(const std::string& filter, const std::string& defaultExt,
                            const std::string& proposedName) override;
+  // Qt's page set-up dialog over a printer of the default kind.
+  bool PageSetupDialog(PageSetup& page) override;
 
   bool OnUiThread() const;
 
