@@ -1,6 +1,8 @@
 // The port dialogs: code maps, write-back, enabling, the declarative models and the tester search on the GPIB bus.
 #include "kav/ui/PortDialogs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -11,6 +13,8 @@
 
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/Module.h"
+#include "kav/Text.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 
@@ -72,6 +76,28 @@ std::string FieldText(const char* field, size_t size) { return std::string(field
 
 template <size_t N> void CopyField(char (&to)[N], const char* from, size_t fromSize) {
   kav::CopyText(to, N, FieldText(from, fromSize).c_str());
+}
+
+// The program's string table has no texts for the device path; both languages are here
+// (Windows-1252, as every dialog text).
+bool German() { return kav::GetLanguage() == kav::LangGerman; }
+std::string DevicePathCaption() { return German() ? "Ger\xE4tepfad:" : "Device Path:"; }
+
+// The path stored is the one typed; an edit left as it opened keeps the stored text, also
+// one longer than the field.
+void StoreDevicePath(const char* opened, const char* typed, std::string& stored) {
+  const std::string now = DevicePathOf(typed, kDevicePathSize);
+  if (now != DevicePathOf(opened, kDevicePathSize)) stored = now;
+}
+
+// A mistyped path, or the one of an adapter that is not plugged in, would fail only when a
+// run opens the port: OK says so at once, with the field to correct.
+std::optional<kav::dlg::Refusal> DevicePathGuard(const DialogSession& s, long offset) {
+  const auto* field = reinterpret_cast<const char*>(s.Working() + offset);
+  if (std::optional<std::string> message = DevicePathRefusal(DevicePathOf(field, kDevicePathSize))) {
+    return kav::dlg::Refusal{std::move(*message), IDC_DEVICE_PATH};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -170,6 +196,25 @@ int32_t IndexToGpibCard(int index) { return index == 1 ? 2 : 1; }
 // ---------------------------------------------------------------------------------------------
 // Loading and storing
 
+std::string DevicePathOf(const char* field, size_t size) {
+  return std::string(kav::TrimBlanks(std::string_view(field, strnlen(field, size))));
+}
+
+std::optional<std::string> DevicePathRefusal(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  struct stat info {};
+  if (stat(std::string(path).c_str(), &info) == 0) return std::nullopt;
+  const std::string shown(path);
+  if (German()) {
+    return kav::Format("Das Ger\xE4t \"%s\" gibt es nicht.\nSchlie\xDF" "en Sie das Ger\xE4t an, berichtigen Sie den Pfad "
+                       "oder lassen Sie ihn leer, dann gilt die COM-Schnittstelle.",
+                       shown.c_str());
+  }
+  return kav::Format("The device \"%s\" does not exist.\nConnect the device, correct the path, or leave it empty to "
+                     "use the COM port.",
+                     shown.c_str());
+}
+
 SerialChoices LoadSerialChoices(const SerialPortConfig& port, SerialDialog dialog) {
   SerialChoices c;
   c.baud = BaudRateListed(port.baudRate) ? BaudRateToIndex(port.baudRate, dialog) : -1;
@@ -201,6 +246,7 @@ RemotePortValues LoadRemotePort(const ConfigRecord& config) {
   v.primaryAddress = config.testerGpib.primaryAddress;
   v.timeoutSec = config.testerGpib.timeoutSec;
   v.serial = LoadSerialChoices(config.testerSerial, SerialDialog::Remote);
+  kav::CopyText(v.devicePath, sizeof v.devicePath, config.testerSerialDevice.c_str());
   return v;
 }
 
@@ -215,6 +261,7 @@ void StoreRemotePort(const RemotePortValues& opened, const RemotePortValues& val
                                              IndexToComPort);
   StoreSerialChoices(opened.serial, values.serial, SerialDialog::Remote, config.testerSerial);
   CopyField(config.siclInterface, values.siclInterface, sizeof values.siclInterface);
+  StoreDevicePath(opened.devicePath, values.devicePath, config.testerSerialDevice);
 }
 
 std::optional<int32_t> CardToBind(const RemotePortValues& opened, const RemotePortValues& values) {
@@ -231,6 +278,7 @@ AuxSerialValues LoadAuxSerial(const ConfigRecord& config) {
   v.timeoutSec = port.timeoutSec;
   v.termination = TerminationListed(port.termination) ? TerminationToIndex(port.termination) : -1;
   v.serial = LoadSerialChoices(port, SerialDialog::Aux);
+  kav::CopyText(v.devicePath, sizeof v.devicePath, config.auxSerialDevice.c_str());
   return v;
 }
 
@@ -242,6 +290,7 @@ void StoreAuxSerial(const AuxSerialValues& opened, const AuxSerialValues& values
   port.comPort = values.comPort;
   port.termination = CommitChoice(opened.termination, values.termination, port.termination, IndexToTermination);
   StoreSerialChoices(opened.serial, values.serial, SerialDialog::Aux, port);
+  StoreDevicePath(opened.devicePath, values.devicePath, config.auxSerialDevice);
 }
 
 AuxGpibValues LoadAuxGpib(const ConfigRecord& config, int port) {
@@ -489,6 +538,9 @@ DialogModel AuxSerialModel() {
       "Enable Port";
   model.Label(-1, IDS_COMX, "COMx:");
   model.UInt(IDC_AUX_COM_PORT, offsetof(AuxSerialValues, comPort), FieldType::UInt16, 1, 64);
+  model.Label(-1, 0, DevicePathCaption());
+  model.Text(IDC_DEVICE_PATH, offsetof(AuxSerialValues, devicePath), kDevicePathSize);
+  model.okGuard = [](const DialogSession& s) { return DevicePathGuard(s, offsetof(AuxSerialValues, devicePath)); };
   AddSerialGroups(model, offsetof(AuxSerialValues, serial), SerialDialog::Aux);
   model.Group(-1, IDS_TERMINATION, "Termination");
   model.Radio(IDC_TERMINATION, offsetof(AuxSerialValues, termination), FieldType::Int32,
@@ -546,6 +598,14 @@ RemotePortDialog::RemotePortDialog(CKavroApp& app, SearchPresenter& presenter)
   for (int i = 0; i < kComChoices; ++i) ports.push_back(Text(kav::Format("COM %i:", i + 1), i));
   m.Radio(IDC_COM_PORT, offsetof(RemotePortValues, comIndex), FieldType::Int32, ports).enabled =
       [rules](const DialogSession& s) { return rules(s).comPorts; };
+  m.Label(-1, 0, DevicePathCaption());
+  m.Text(IDC_DEVICE_PATH, offsetof(RemotePortValues, devicePath), kDevicePathSize).enabled =
+      [rules](const DialogSession& s) { return rules(s).comPorts; };
+  // A path the run does not use (the tester on GPIB) is kept as it is, unjudged.
+  m.okGuard = [rules](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+    if (!rules(s).comPorts) return std::nullopt;
+    return DevicePathGuard(s, offsetof(RemotePortValues, devicePath));
+  };
   kav::dlg::Control& configure = m.Button(IDC_CONFIGURE_SERIAL, IDS_CONFIGURE, 0, "Configure ...");
   configure.enabled = [rules](const DialogSession& s) { return rules(s).configureSerial; };
   configure.onClick = [this](DialogSession& s) { s.RunSubDialog(serialModel_); };

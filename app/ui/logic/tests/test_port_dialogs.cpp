@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/Ini.h"
 #include "kav/Module.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
@@ -922,6 +924,146 @@ TEST_F(PortDialogsCommand, AuxiliaryGpibPortIsCaptionedAndRangeChecked) {
   EXPECT_STREQ(p.deviceName, "Lumx");
   EXPECT_FALSE(AuxGpibPortCommand(*app_, 11));
   EXPECT_FALSE(AuxGpibPortCommand(*app_, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Device Path": the device file a serial port opens instead of the COM number's
+
+// Both serial dialogs over a path typed into their field: OK takes it or refuses it with the
+// focus on the field, and only an accepted path reaches the record.
+TEST_F(PortDialogsCommand, DevicePathIsJudgedAtOkInBothSerialDialogs) {
+  const std::string present = dir_ + "/ttyPresent";
+  std::ofstream(present) << "";
+  fs::create_symlink(present, dir_ + "/by-id-present");
+  fs::create_symlink(dir_ + "/unplugged", dir_ + "/by-id-unplugged");
+  const struct {
+    const char* name;
+    std::string typed;
+    bool accepted;
+    std::string stored;
+  } cases[] = {
+      {"empty: the COM number's device", "", true, ""},
+      {"blanks only count as empty", "   ", true, ""},
+      {"a device node", "/dev/null", true, "/dev/null"},
+      {"blanks around the path are dropped", "  /dev/null\t", true, "/dev/null"},
+      {"a file standing in for the device", present, true, present},
+      {"a link to a device that is there", dir_ + "/by-id-present", true, dir_ + "/by-id-present"},
+      {"a link to an adapter that is unplugged", dir_ + "/by-id-unplugged", false, ""},
+      {"an adapter that is not plugged in", "/dev/ttyUSB_kavro_absent", false, ""},
+      {"a name in the working folder that is not there", "ttyKavroAbsent", false, ""},
+      {"a folder's file where the folder is missing", dir_ + "/missing/ttyUSB0", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool auxiliary : {false, true}) {
+      SCOPED_TRACE(auxiliary ? "auxiliary port" : "remote port");
+      host_.ClearLog();
+      Config().gpibActive = 0;
+      Config().testerSerialDevice = "/dev/ttyS-before";
+      Config().auxSerialDevice = "/dev/ttyS-before";
+      Queue(auxiliary ? IDD_SERIAL_AUX : IDD_REMOTE_PORT, [&c](DialogSession& d) {
+        EXPECT_EQ(d.GetText(IDC_DEVICE_PATH), "/dev/ttyS-before");
+        EXPECT_TRUE(d.IsEnabled(IDC_DEVICE_PATH));
+        d.SetText(IDC_DEVICE_PATH, c.typed);
+        EXPECT_EQ(d.Ok(), c.accepted);
+        if (c.accepted) return kav::IDOK;
+        EXPECT_EQ(d.Focus(), IDC_DEVICE_PATH);
+        EXPECT_NE(d.LastError().find(DevicePathOf(c.typed.c_str(), c.typed.size())), std::string::npos) << d.LastError();
+        EXPECT_FALSE(d.Ended()) << "the dialog stays open for a correction";
+        return kav::IDCANCEL;
+      });
+      const bool stored = auxiliary ? AuxSerialPortCommand(*app_) : RemotePortCommand(*app_, presenter_);
+      EXPECT_EQ(stored, c.accepted);
+      const std::string& now = auxiliary ? Config().auxSerialDevice : Config().testerSerialDevice;
+      EXPECT_EQ(now, c.accepted ? c.stored : "/dev/ttyS-before");
+      EXPECT_EQ(Messages().size(), c.accepted ? 0u : 1u) << "a refusal is shown once";
+    }
+  }
+}
+
+TEST_F(PortDialogsCommand, DevicePathRefusalSpeaksTheOperatorsLanguage) {
+  const struct {
+    int language;
+    std::string message;
+  } cases[] = {
+      {kav::LangEnglish,
+       "The device \"/dev/ttyUSB_kavro_absent\" does not exist.\nConnect the device, correct the path, or leave it "
+       "empty to use the COM port."},
+      {kav::LangGerman,
+       "Das Ger\xE4t \"/dev/ttyUSB_kavro_absent\" gibt es nicht.\nSchlie\xDF" "en Sie das Ger\xE4t an, berichtigen Sie "
+       "den Pfad oder lassen Sie ihn leer, dann gilt die COM-Schnittstelle."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    kav::SetLanguage(c.language);
+    host_.ClearLog();
+    Queue(IDD_SERIAL_AUX, [](DialogSession& d) {
+      d.SetText(IDC_DEVICE_PATH, "/dev/ttyUSB_kavro_absent");
+      EXPECT_FALSE(d.Ok());
+      return kav::IDCANCEL;
+    });
+    EXPECT_FALSE(AuxSerialPortCommand(*app_));
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+  }
+  kav::SetLanguage(kav::LangEnglish);
+}
+
+// A path the run does not use is not judged, and a path left as it opened is never cut.
+TEST_F(PortDialogsCommand, DevicePathOutOfUseOrUntouchedIsKept) {
+  // The tester on GPIB: the field is greyed and an unplugged adapter's path stays stored.
+  Config().gpibActive = 1;
+  Config().testerSerialDevice = "/dev/ttyUSB_kavro_absent";
+  Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
+    EXPECT_FALSE(d.IsEnabled(IDC_DEVICE_PATH));
+    d.SetText(IDC_TIMEOUT, "30");
+    return kav::IDOK;
+  });
+  EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+  EXPECT_EQ(Config().testerSerialDevice, "/dev/ttyUSB_kavro_absent");
+  EXPECT_EQ(Config().testerGpib.timeoutSec, 30);
+  // Switching GPIB off puts the path in use: now it is judged.
+  Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
+    d.SetCheck(IDC_GPIB_ACTIVE, false);
+    EXPECT_TRUE(d.IsEnabled(IDC_DEVICE_PATH));
+    EXPECT_FALSE(d.Ok());
+    EXPECT_EQ(d.Focus(), IDC_DEVICE_PATH);
+    d.SetText(IDC_DEVICE_PATH, "");
+    return kav::IDOK;
+  });
+  EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+  EXPECT_EQ(Config().testerSerialDevice, "");
+  EXPECT_EQ(Config().gpibActive, 0);
+
+  // Kavro.ini may hold a path longer than the field: OK without touching it keeps it whole.
+  std::string longPath = "/dev";
+  while (longPath.size() <= kDevicePathSize) longPath += "/.";  // there, whole and cut
+  Config().auxSerialDevice = longPath;
+  Queue(IDD_SERIAL_AUX, [](DialogSession& d) {
+    d.SetText(IDC_TIMEOUT, "7");
+    return kav::IDOK;
+  });
+  EXPECT_TRUE(AuxSerialPortCommand(*app_));
+  EXPECT_EQ(Config().auxSerialDevice, longPath);
+}
+
+// The dialog's path is the one Kavro.ini keeps: written at exit, read at the next start.
+TEST_F(PortDialogsCommand, DevicePathReachesKavroIni) {
+  Config().gpibActive = 0;
+  Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
+    d.SetText(IDC_DEVICE_PATH, "/dev/null");
+    return kav::IDOK;
+  });
+  ASSERT_TRUE(RemotePortCommand(*app_, presenter_));
+  ASSERT_TRUE(app_->SaveSettings());
+  const std::string ini = dir_ + "/Kavro.ini";
+  char value[64] = {};
+  kav::GetPrivateProfileString("Remote", "Device Path", "-", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "/dev/null");
+  kav::GetPrivateProfileString("Auxilary RS232 Port", "Device Path", "-", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "-") << "no key where no path is set";
+  app_->config->testerSerialDevice.clear();
+  app_->LoadSettings();
+  EXPECT_EQ(app_->config->testerSerialDevice, "/dev/null");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,7 @@ enum PortControlId : int {
   IDC_GPIB_CARD = 1039,         // NI, SICL
   IDC_SICL_NAME = 1041,
   IDC_BOARD_INDEX = 1155,
+  IDC_DEVICE_PATH = 1070,       // also dialog 130: the device file that stands in for "COM n"
   // Dialog 130.
   IDC_AUX_COM_PORT = 1035,      // "COMx:"
   IDC_TERMINATION = 1057,       // "<CR>" ... "Modem like"
@@ -119,6 +121,10 @@ template <class Code, class Map> Code CommitChoice(int openedIndex, int index, C
 
 // ---- The values the dialogs edit (plain blocks for the dialog model)
 
+// "Device Path" of a serial port (Kavro.ini, sections "Remote" and "Auxilary RS232 Port"):
+// a device such as /dev/ttyUSB0 opened instead of the one the COM number names.
+inline constexpr int kDevicePathSize = 256;
+
 // The radio groups shared by dialogs 1 and 130: choice indices, -1 for none.
 struct SerialChoices {
   int32_t baud = -1;
@@ -137,6 +143,7 @@ struct RemotePortValues {
   uint16_t primaryAddress = 0;    // 0-31
   uint16_t timeoutSec = 0;        // 1-120
   SerialChoices serial;
+  char devicePath[kDevicePathSize] = {};  // empty: the COM number's device
 };
 
 struct AuxSerialValues {
@@ -146,6 +153,7 @@ struct AuxSerialValues {
   uint16_t timeoutSec = 0;
   int32_t termination = -1;       // 0-4
   SerialChoices serial;
+  char devicePath[kDevicePathSize] = {};  // empty: the COM number's device
 };
 
 struct AuxGpibValues {
@@ -168,6 +176,13 @@ RemotePortValues LoadRemotePort(const ConfigRecord& config);
 void StoreRemotePort(const RemotePortValues& opened, const RemotePortValues& values, ConfigRecord& config);
 // The controller (1 standard, 2 SICL) to bind after OK; none while the choice is the one the dialog opened at.
 std::optional<int32_t> CardToBind(const RemotePortValues& opened, const RemotePortValues& values);
+
+// The device path as it is stored: the field's text without blanks at either end.
+std::string DevicePathOf(const char* field, size_t size);
+// Why OK may not take a device path, in the current language; nothing for an empty path
+// (the COM number names the device) or one that exists. A relative path counts from the
+// working folder, where the run opens it.
+std::optional<std::string> DevicePathRefusal(std::string_view path);
 
 AuxSerialValues LoadAuxSerial(const ConfigRecord& config);
 void StoreAuxSerial(const AuxSerialValues& opened, const AuxSerialValues& values, ConfigRecord& config);
