@@ -2,11 +2,13 @@
 #include "DeviceConfig.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/GpibDriver.h"
 #include "kav/Ini.h"
@@ -39,9 +41,44 @@ bool ParseSmall(std::string_view s, int max, int& value) {
 
 }  // namespace
 
+std::string ChooseDevicesFile(const char* environment, const std::string& workingFolder,
+                              const std::string& driverFolder) {
+  if (environment != nullptr && *environment != '\0') return environment;
+  const std::string working = kav::JoinPath(workingFolder, kDevicesFileName);
+  if (kav::FileExists(working)) return working;
+  if (!driverFolder.empty()) {
+    const std::string beside = kav::JoinPath(driverFolder, kDevicesFileName);
+    if (kav::FileExists(beside)) return beside;
+  }
+  return working;
+}
+
+namespace {
+
+// The folder of the library this code is linked into (the driver), empty when unknown.
+std::string DriverFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&DriverFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string self = info.dli_fname;
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return {};
+  return self.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
 std::string DevicesFilePath() {
-  if (const char* env = std::getenv("KAV_GPIB_DEVICES"); env != nullptr && *env != '\0') return env;
-  return "GpibDevices.ini";
+  const char* environment = std::getenv("KAV_GPIB_DEVICES");
+  const std::string path = ChooseDevicesFile(environment, "", DriverFolder());
+  if (environment != nullptr && *environment != '\0') {
+    Trace("KavGpibDriver: device file %s (KAV_GPIB_DEVICES)\n", path.c_str());
+  } else if (path == kDevicesFileName) {
+    Trace("KavGpibDriver: device file %s of the working folder%s\n", path.c_str(),
+          kav::FileExists(path) ? "" : " (missing there and beside the driver)");
+  } else {
+    Trace("KavGpibDriver: device file %s beside the driver (the working folder has none)\n", path.c_str());
+  }
+  return path;
 }
 
 bool ParseAddressKey(std::string_view key, int& pad, int& sad) {

@@ -10,8 +10,10 @@ class IniFile;
 
 namespace kav::gpib {
 
-// The file "GpibDevices.ini" of the working directory, or the file named by the
-// environment variable KAV_GPIB_DEVICES. Per board a section "Board <n>":
+// The device file: the file named by the environment variable KAV_GPIB_DEVICES, else
+// "GpibDevices.ini" of the working folder (the program folder of the system, which also
+// holds Kavro.ini), else the one beside the driver library, which serves every station
+// started from that installation. Per board a section "Board <n>":
 //   Address <pad>=host:port          the device at primary address pad; it also
 //                                    answers at each secondary address that has
 //                                    no entry of its own
@@ -39,6 +41,15 @@ struct Endpoint {
   std::string port;
 };
 
+inline constexpr const char* kDevicesFileName = "GpibDevices.ini";
+
+// The device file by the rule above: `environment` is KAV_GPIB_DEVICES (null or empty:
+// unset), `workingFolder` the folder relative names count from ("" for the working
+// folder itself), `driverFolder` the driver library's folder. With neither file there,
+// the working folder's name, so that messages say where the file is looked for first.
+std::string ChooseDevicesFile(const char* environment, const std::string& workingFolder,
+                              const std::string& driverFolder);
+// The device file of this process; the trace says which one was taken.
 std::string DevicesFilePath();
 BoardConfig LoadBoardConfig(int board);
 BoardConfig ParseBoardConfig(const kav::IniFile& ini, int board);

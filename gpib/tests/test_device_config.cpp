@@ -1,5 +1,10 @@
 // The stand-in driver's device file: address keys, endpoints and the loopback policy.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "DeviceConfig.h"
 #include "kav/GpibDriver.h"
@@ -125,6 +130,50 @@ TEST(DeviceConfig, TheExampleFileDescribesTheTesterAndOneInstrument) {
     EXPECT_TRUE(SplitEndpoint(e.endpoint, endpoint)) << e.endpoint;
     EXPECT_TRUE(IsHostAllowed(endpoint.host, false)) << e.endpoint;
   }
+}
+
+// Which device file the driver reads: the environment's, the working folder's, the one
+// beside the driver; a file in both folders is the working folder's (a station's own
+// devices win over the installation's).
+TEST(DeviceConfig, DeviceFileFromTheEnvironmentTheWorkingFolderOrBesideTheDriver) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/kav_devices_file_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path working = root / "station";
+  const fs::path driver = root / "bin";
+  fs::create_directories(working);
+  fs::create_directories(driver);
+  const std::string inWorking = (working / kDevicesFileName).string();
+  const std::string besideDriver = (driver / kDevicesFileName).string();
+  const struct {
+    const char* name;
+    const char* environment;
+    bool workingHasOne;
+    bool driverHasOne;
+    std::string chosen;
+  } cases[] = {
+      {"the environment names it", "/etc/kavro/devices.ini", true, true, "/etc/kavro/devices.ini"},
+      {"an empty variable counts as unset", "", true, false, inWorking},
+      {"only the working folder has one", nullptr, true, false, inWorking},
+      {"both have one", nullptr, true, true, inWorking},
+      {"only the driver's folder has one", nullptr, false, true, besideDriver},
+      {"none: named where it is looked for first", nullptr, false, false, inWorking},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(inWorking);
+    fs::remove(besideDriver);
+    if (c.workingHasOne) std::ofstream(inWorking) << "[Board 0]\n";
+    if (c.driverHasOne) std::ofstream(besideDriver) << "[Board 0]\n";
+    EXPECT_EQ(ChooseDevicesFile(c.environment, working.string(), driver.string()), c.chosen);
+  }
+  // A folder named like the file is no device file.
+  fs::remove(inWorking);
+  fs::create_directory(inWorking);
+  std::ofstream(besideDriver) << "[Board 0]\n";
+  EXPECT_EQ(ChooseDevicesFile(nullptr, working.string(), driver.string()), besideDriver);
+  fs::remove_all(root);
 }
 
 }  // namespace
