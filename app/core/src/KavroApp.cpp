@@ -2,14 +2,19 @@
 #include "kav/app/KavroApp.h"
 #include "kav/Text.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -69,11 +74,48 @@ std::string OfficeExportFolder(const std::string& programDir) {
   return folder.front() == '/' ? folder : kav::JoinPath(programDir, folder);
 }
 
+// An office export writes its document into the export folder as ".Report-" and six of
+// mkstemp's characters, and names it once it is complete; a killed export leaves that file.
+constexpr std::string_view kExportTemporaryPrefix = ".Report-";
+constexpr size_t kMkstempCharacters = 6;
+
+bool IsExportTemporaryName(std::string_view name) {
+  if (name.size() != kExportTemporaryPrefix.size() + kMkstempCharacters) return false;
+  if (name.substr(0, kExportTemporaryPrefix.size()) != kExportTemporaryPrefix) return false;
+  return std::all_of(name.begin() + kExportTemporaryPrefix.size(), name.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+  });
+}
+
+// The office exports' leftovers in `folder`, by the rules of kav::RemoveStaleTemporaryFiles:
+// regular files of this user unchanged for `minAgeSeconds`; a link is neither followed nor removed.
+int RemoveStaleExportTemporaries(const std::string& folder, int minAgeSeconds) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  const uid_t self = ::geteuid();
+  const time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsExportTemporaryName(entry->d_name)) continue;
+    struct stat st{};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != self || now - st.st_mtime < minAgeSeconds) continue;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 void RemoveStaleTemporaries(const ConfigRecord& c) {
   const std::string autosave = kav::attenuation::ResolveDirectorySetting(
       std::string(c.autoSavePath, strnlen(c.autoSavePath, sizeof c.autoSavePath)), c.programDir);
-  std::vector<std::string> folders = {c.programDir, kav::app::SequenceDirectory(c), autosave,
-                                      OfficeExportFolder(c.programDir)};
+  const std::string exportFolder = OfficeExportFolder(c.programDir);
+  std::vector<std::string> folders = {c.programDir, kav::app::SequenceDirectory(c), autosave, exportFolder};
   // The autosave's daily folders (yyyymmdd); a link is not gone into.
   std::error_code error;
   for (std::filesystem::directory_iterator it(autosave, error), end; !error && it != end; it.increment(error)) {
@@ -94,6 +136,10 @@ void RemoveStaleTemporaries(const ConfigRecord& c) {
     if (const int removed = kav::RemoveStaleTemporaryFiles(folder, kStaleTemporaryAge); removed > 0) {
       kav::Trace("Kavro: %i unfinished save(s) removed from %s\n", removed, folder.c_str());
     }
+  }
+  // The exports write nowhere else.
+  if (const int removed = RemoveStaleExportTemporaries(exportFolder, kStaleTemporaryAge); removed > 0) {
+    kav::Trace("Kavro: %i unfinished office export(s) removed from %s\n", removed, exportFolder.c_str());
   }
 }
 

@@ -405,4 +405,64 @@ TEST_F(StartupTest, LeftoversOfKilledSavesGoAtStart) {
   fs::remove_all(outside, ignored);
 }
 
+// An office export killed before its document took its name leaves ".Report-" and six of
+// mkstemp's characters in the export folder; the next start removes those there, and no
+// other name, nor the same name anywhere else.
+TEST_F(StartupTest, LeftoversOfKilledOfficeExportsGoAtStart) {
+  Install("FakeGpibFull", "GpibAccess.so");
+  const std::string outside = MakeDir("/tmp/kav_outside_XXXXXX");
+  for (const char* folder : {"Seq", "Reports", "Office", "Other"}) fs::create_directories(work_ + "/" + folder);
+  std::ofstream(work_ + "/Kavro.ini", std::ios::binary)
+      << "[Application Settings]\r\nSequence Default Directory=Seq\r\n"
+      << "[Measurement Report]\r\nAuto Save Path=Reports\r\n";
+  std::ofstream(work_ + "/DatReport.INI", std::ios::binary) << "[Office Export]\r\nExport Folder=Office\r\n";
+  enum Kind { File, Folder, Link };
+  struct Case {
+    std::string path;
+    Kind kind;
+    bool old;  // last changed two minutes ago, else just now
+    bool removed;
+  };
+  const std::string office = work_ + "/Office/";
+  const Case cases[] = {
+      {office + ".Report-a1B2c3", File, true, true},
+      {office + ".Report-ZZ0099", File, true, true},
+      {office + ".Report-Fresh1", File, false, false},  // an export of another instance, maybe
+      {office + ".Report-a1B2c", File, true, false},    // five characters
+      {office + ".Report-a1B2c3d", File, true, false},  // seven
+      {office + ".Report-a1B2c!", File, true, false},
+      {office + ".Report-a1B2c3.xlsx", File, true, false},
+      {office + ".report-a1B2c3", File, true, false},
+      {office + "Report-a1B2c3", File, true, false},
+      {office + ".Report_a1B2c3", File, true, false},
+      {office + "Report_20240131_120000.xlsx", File, true, false},
+      {office + ".Report-dir123", Folder, true, false},
+      {office + ".Report-lnk123", Link, true, false},   // nor what it points to
+      {work_ + "/.Report-a1B2c3", File, true, false},   // the exports write only in their folder
+      {work_ + "/Seq/.Report-a1B2c3", File, true, false},
+      {work_ + "/Reports/.Report-a1B2c3", File, true, false},
+      {work_ + "/Other/.Report-a1B2c3", File, true, false},
+  };
+  const std::string target = outside + "/.Report-tgt123";
+  std::ofstream(target) << "kept";
+  const timespec twoMinutesAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  for (const Case& c : cases) {
+    if (c.kind == File) std::ofstream(c.path) << "unfinished";
+    if (c.kind == Folder) fs::create_directory(c.path);
+    if (c.kind == Link) fs::create_symlink(target, c.path);
+    if (c.old) {
+      ASSERT_EQ(utimensat(AT_FDCWD, c.path.c_str(), twoMinutesAgo, AT_SYMLINK_NOFOLLOW), 0) << c.path;
+    }
+  }
+  ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), twoMinutesAgo, 0), 0);
+
+  CKavroApp app;
+  app.libraryDir = lib_;
+  ASSERT_TRUE(app.InitInstance({}));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.path;
+  EXPECT_TRUE(fs::exists(target));
+  std::error_code ignored;
+  fs::remove_all(outside, ignored);
+}
+
 }  // namespace

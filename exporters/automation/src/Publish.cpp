@@ -98,6 +98,39 @@ bool SyncPath(const std::string& path, int flags, std::string& error) {
   return true;
 }
 
+// The temporary file an export is written into, in the export folder, until it takes its
+// name: removed on every way out but that one. What a killed program leaves behind, the next
+// start removes (".Report-" and six letters or digits).
+class TemporaryFile {
+public:
+  TemporaryFile() = default;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates it in `folder`, with the permissions of an ordinary document of the operator.
+  bool Create(const std::string& folder, std::string& error) {
+    std::string path = JoinPath(folder, ".Report-XXXXXX");
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) {
+      error = folder + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = std::move(path);
+    ::fchmod(fd, 0666 & ~ProcessUmask());  // mkstemp makes the file private
+    ::close(fd);
+    return true;
+  }
+  const std::string& Path() const { return path_; }
+  // The file has its name now; its temporary name is gone.
+  void Named() { path_.clear(); }
+
+private:
+  std::string path_;
+};
+
 // Moves the finished temporary file to `target` unless a file of that name exists:
 // 1 done, 0 name taken, -1 failed.
 int MoveIfFree(const std::string& temp, const std::string& target, std::string& error) {
@@ -124,18 +157,15 @@ std::string WriteNewFile(const OfficeSettings& s, const char* extension, const F
     error = s.folder + ": " + ec.message();
     return {};
   }
-  std::string temp = JoinPath(s.folder, ".Report-XXXXXX");
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = s.folder + ": " + std::strerror(errno);
-    return {};
-  }
-  // mkstemp makes the file private; a report is an ordinary document of the operator.
-  ::fchmod(fd, 0666 & ~ProcessUmask());
-  ::close(fd);
+  TemporaryFile file;
+  if (!file.Create(s.folder, error)) return {};
+  const std::string temp = file.Path();
   std::string result;
   if (!write(temp, error)) {
     // error set by the writer
+  } else if (HostImpl::Get().FaultDue("File", "Write")) {
+    // A test's fault: the writing fails as an exception from the writer would, the file written.
+    throw AutomationError(kDispException, "fault injected into the writing of " + temp);
   } else if (!SyncPath(temp, O_RDONLY, error)) {
     error = temp + ": " + error;
   } else {
@@ -147,7 +177,10 @@ std::string WriteNewFile(const OfficeSettings& s, const char* extension, const F
         error = target + ": " + error;
         break;
       }
-      if (moved > 0) result = target;
+      if (moved > 0) {
+        file.Named();
+        result = target;
+      }
     }
     if (result.empty() && error.empty()) error = stem + extension + ": every name is taken";
     if (!result.empty()) {
@@ -155,7 +188,6 @@ std::string WriteNewFile(const OfficeSettings& s, const char* extension, const F
       SyncPath(s.folder, O_RDONLY | O_DIRECTORY, dirError);  // the name is durable too; best effort
     }
   }
-  if (result.empty()) ::unlink(temp.c_str());
   return result;
 }
 

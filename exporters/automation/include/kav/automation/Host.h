@@ -40,7 +40,9 @@ public:
   // The files the servers wrote, oldest first.
   virtual std::vector<std::string> WrittenFiles() const = 0;
   // Makes the server reject one call: the call after `skip` calls of `member` on an
-  // object of class `type` throws, as a server refusing it would. Once only.
+  // object of class `type` throws, as a server refusing it would. Once only. Class "File",
+  // member "Write" is the writing of a document's file: it throws once the file is
+  // written, before the file takes its name.
   virtual void InjectFault(const std::string& type, const std::string& member, uint32_t skip) = 0;
   // Ends the running instances, as if the operator closed the office programs;
   // availability and logging are kept; the log, the list of files and a pending fault
