@@ -78,19 +78,20 @@ function(kav_build_program_only)
   endwhile()
 endfunction()
 
-# kav_discover_tests(<target> [TEST_PREFIX <prefix>] [TIMEOUT <seconds>] LABELS <label>...)
+# kav_discover_tests(<target> [TEST_PREFIX <prefix>] [TIMEOUT <seconds>] [ENVIRONMENT <var=value>] LABELS <label>...)
 # Registers the GoogleTest cases of <target> with CTest, with all the labels given and a time-out (KAV_TEST_TIMEOUT
 # unless TIMEOUT says otherwise). (gtest_discover_tests hands a property only a single value: the properties are set
 # by a script that CTest runs after the one that declares the cases.)
 function(kav_discover_tests target)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT;ENVIRONMENT" "LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${KAV_TEST_TIMEOUT})
   endif()
   gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_PREFIX "${ARG_TEST_PREFIX}" TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(GENERATE OUTPUT ${script} CONTENT "if(${target}_TESTS)
-  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT}
+                      ENVIRONMENT \"${ARG_ENVIRONMENT}\")
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

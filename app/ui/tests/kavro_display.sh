@@ -15,7 +15,7 @@ kavro_make_folder() {
 
 # Runs the calling script's inner part in `dir` under xvfb-run, which ends its display when that part ends.
 kavro_run_on_display() {
-  xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$kavro" --on-display "$dir"
+  xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' bash "$0" "$kavro" --on-display "$dir"
 }
 
 # Starts the program in the current folder, its output going to kavro.out; it is ended when the shell exits.
