@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -36,6 +37,13 @@ constexpr int kMaxPad = 30;
 constexpr int kConnectLimitMs = 5000;  // ibdev and a reconnect wait at most this long
 constexpr int kProbeMs = 500;          // FindLstn and ibln ask each address this long
 constexpr size_t kReceiveChunk = 4096;
+// A wait for an answer first blocks in recv() itself, for one short slice: most answers
+// come within it, and poll() before each recv() would cost every answer a system call more.
+// Only poll() also watches the abort and ends exactly at the deadline, so it takes over
+// after the slice. The kernel may end the slice a tick or two late, so a wait with less
+// time left than the slice and this spare goes to poll() at once.
+constexpr int kReceiveSliceMs = 10;
+constexpr int kReceiveSliceSpareMs = 40;
 
 // Driver time-out codes 0-17 in milliseconds; 0 means no time-out.
 constexpr int kTimeoutMs[kTimeoutCodeCount] = {0,    1,     1,     1,      1,      1,      3,      10,     30,
@@ -76,6 +84,9 @@ struct Device {
   // Readable once AbortWait was called: wakes a blocked WaitMessage, or ends the next one.
   // Written to without `io`, which the waiting call holds.
   int abortFd = -1;
+  // Set with each abort before `abortFd` is written, cleared as it is taken back: a wait
+  // that finds it set does not begin with the slice in recv(), which no abort can end.
+  std::atomic<bool> abortRequested{false};
 
   // Everything below is used under `io`: one call at a time per descriptor.
   std::mutex io;
@@ -83,6 +94,7 @@ struct Device {
   bool eot = true;
   int eos = 0;
   int fd = -1;
+  bool slicedReceive = false;  // fd lets recv() block for one slice (AllowSlicedReceive)
   std::string pending;  // received bytes not yet read
   std::map<int, int> options;
 
@@ -168,7 +180,10 @@ bool EnsureConnected(Device& dev) {
   if (dev.fd >= 0) return true;
   int error = 0;
   dev.fd = ConnectTcp(dev.endpoint, dev.allowRemoteHosts, ConnectLimitMs(dev.timeoutCode), error);
-  if (dev.fd >= 0) return true;
+  if (dev.fd >= 0) {
+    dev.slicedReceive = AllowSlicedReceive(dev.fd, kReceiveSliceMs);
+    return true;
+  }
   Trace("KavGpibDriver: no connection to %s:%s (address %i,%i): %s\n", dev.endpoint.host.c_str(),
         dev.endpoint.port.c_str(), dev.pad, dev.sad, std::strerror(error));
   Fail(kEnol, 0);
@@ -185,6 +200,13 @@ size_t FindAnswerEnd(const Device& dev, size_t from) {
   return std::string::npos;
 }
 
+// Whether a wait until `deadline` may begin with the slice in recv().
+bool SliceFits(const Device& dev, const Deadline& deadline) {
+  if (!dev.slicedReceive) return false;
+  const int left = deadline.RemainingMs();
+  return left < 0 || left >= kReceiveSliceMs + kReceiveSliceSpareMs;
+}
+
 long HandOver(Device& dev, void* buffer, size_t n) {
   std::memcpy(buffer, dev.pending.data(), n);
   dev.pending.erase(0, n);
@@ -193,6 +215,7 @@ long HandOver(Device& dev, void* buffer, size_t n) {
 
 int Read(Device& dev, void* buffer, size_t count) {
   const Deadline deadline = DeadlineFor(dev.timeoutCode);
+  bool slice = SliceFits(dev, deadline);
   size_t scanned = 0;
   for (;;) {
     const size_t end = FindAnswerEnd(dev, scanned);
@@ -206,14 +229,20 @@ int Read(Device& dev, void* buffer, size_t count) {
       // as a failed read, since a cut answer ("-12" of "-12.5") must not pass for a whole one.
       return Fail(kEnol, HandOver(dev, buffer, dev.pending.size()));
     }
-    int error = 0;
-    if (!WaitReadable(dev.fd, deadline, error)) {
-      if (error != 0) return Fail(kEdvr, error);
-      // What arrived of the answer is handed over, as a bus transfer would have moved it.
-      return Fail(kEabo, HandOver(dev, buffer, dev.pending.size()), kTimo);
+    int flags = 0;
+    if (slice) {
+      slice = false;  // a quiet slice ends in EAGAIN, and poll() waits for the rest
+    } else {
+      int error = 0;
+      if (!WaitReadable(dev.fd, deadline, error)) {
+        if (error != 0) return Fail(kEdvr, error);
+        // What arrived of the answer is handed over, as a bus transfer would have moved it.
+        return Fail(kEabo, HandOver(dev, buffer, dev.pending.size()), kTimo);
+      }
+      flags = MSG_DONTWAIT;
     }
     char chunk[kReceiveChunk];
-    const ssize_t n = ::recv(dev.fd, chunk, std::min(sizeof(chunk), count - dev.pending.size()), 0);
+    const ssize_t n = ::recv(dev.fd, chunk, std::min(sizeof(chunk), count - dev.pending.size()), flags);
     if (n > 0) {
       dev.pending.append(chunk, static_cast<size_t>(n));
     } else if (n == 0) {
@@ -243,10 +272,11 @@ int Write(Device& dev, const char* data, size_t count) {
   return Fail(kEnol, written);
 }
 
-// Takes what has arrived, without waiting; an end of stream or an error drops the connection.
-void ReceiveArrived(Device& dev) {
+// Takes what has arrived, without waiting (or, with `flags` 0, waiting up to one slice); an
+// end of stream or an error drops the connection.
+void ReceiveArrived(Device& dev, int flags = MSG_DONTWAIT) {
   char chunk[kReceiveChunk];
-  const ssize_t n = ::recv(dev.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+  const ssize_t n = ::recv(dev.fd, chunk, sizeof(chunk), flags);
   if (n > 0) {
     dev.pending.append(chunk, static_cast<size_t>(n));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -268,6 +298,7 @@ int SerialPoll(Device& dev, char* pollByte) {
 
 // Takes back an abort that no wait has taken yet.
 void ClearAbort(Device& dev) {
+  dev.abortRequested.store(false);
   uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = ::read(dev.abortFd, &count, sizeof(count));
 }
@@ -276,9 +307,15 @@ void ClearAbort(Device& dev) {
 // the instrument's first byte, the end of its connection, the time-out or an abort end it.
 int WaitForMessage(Device& dev, int timeoutMs) {
   const Deadline deadline = Deadline::In(timeoutMs);
+  bool slice = SliceFits(dev, deadline) && !dev.abortRequested.load();
   for (;;) {
     if (!dev.pending.empty()) return Succeed(0, kRqs);
     if (dev.fd < 0) return Fail(kEnol);
+    if (slice) {
+      slice = false;
+      ReceiveArrived(dev, 0);
+      continue;
+    }
     pollfd p[2] = {{dev.fd, POLLIN, 0}, {dev.abortFd, POLLIN, 0}};
     const int r = ::poll(p, 2, deadline.RemainingMs());
     if (r < 0) {
@@ -466,6 +503,7 @@ int AbortDeviceWait(int ud) {
   std::shared_ptr<Device> dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   const uint64_t one = 1;
+  dev->abortRequested.store(true);
   if (::write(dev->abortFd, &one, sizeof(one)) < 0) return Fail(kEdvr, errno);
   return Succeed();
 }

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +118,15 @@ int ConnectTcp(const Endpoint& endpoint, bool allowRemoteHosts, int timeoutMs, i
   return fd;
 }
 
+bool AllowSlicedReceive(int fd, int sliceMs) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  // The limit first: a socket that blocks without one could hold a reader for good.
+  timeval slice{sliceMs / 1000, (sliceMs % 1000) * 1000};
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) != 0) return false;
+  return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 bool Probe(const Endpoint& endpoint, bool allowRemoteHosts, int timeoutMs) {
   int error = 0;
   const int fd = ConnectTcp(endpoint, allowRemoteHosts, timeoutMs, error);
@@ -129,7 +139,7 @@ size_t SendAll(int fd, const char* data, size_t size, const Deadline& deadline, 
   size_t sent = 0;
   error = 0;
   while (sent < size) {
-    const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<size_t>(n);
       continue;

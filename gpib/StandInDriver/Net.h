@@ -26,11 +26,17 @@ private:
 // Returns a non-blocking socket, or -1 with the reason in `error` (an errno value).
 int ConnectTcp(const Endpoint& endpoint, bool allowRemoteHosts, int timeoutMs, int& error);
 
+// Lets a blocking recv() on the connected socket wait in the kernel for at most `sliceMs`
+// (SO_RCVTIMEO) and makes the socket blocking for it; every other call on the socket then
+// passes MSG_DONTWAIT. false leaves the socket non-blocking (a recv() without the flag
+// then returns at once).
+bool AllowSlicedReceive(int fd, int sliceMs);
+
 // Whether something accepts a connection at the endpoint right now.
 bool Probe(const Endpoint& endpoint, bool allowRemoteHosts, int timeoutMs);
 
-// Sends all bytes before the deadline. Returns the bytes sent; `error` is 0 when all
-// went, ETIMEDOUT at the deadline, else the errno of the failure.
+// Sends all bytes before the deadline, never blocking in send() itself. Returns the bytes
+// sent; `error` is 0 when all went, ETIMEDOUT at the deadline, else the errno of the failure.
 size_t SendAll(int fd, const char* data, size_t size, const Deadline& deadline, int& error);
 
 // Waits until the socket has input (or end of stream). false at the deadline; `error`

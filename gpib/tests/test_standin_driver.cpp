@@ -238,6 +238,65 @@ TEST_F(StandInDriver, AnAbortEndsTheWaitItFindsOrTheNextOne) {
   f.ibonl(ud, 0);
 }
 
+// A wait long enough begins blocked in the socket's own receive for a short slice, which
+// neither a late answer nor the time-out nor an abort may notice: an answer after the slice
+// is still taken, the time-out is not cut short, and an abort during the slice ends the wait.
+TEST_F(StandInDriver, TheFirstSliceOfAWaitChangesNeitherItsAnswerNorItsEnd) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    bool read;         // ibrd (1 s time-out) rather than WaitMessage
+    int waitMs;        // WaitMessage's time-out
+    int releaseAfterMs;  // -1: no answer
+    bool abortAfter;     // abort at releaseAfterMs instead of answering
+    int status;          // of kErr | kTimo | kRqs | kEnd
+    std::string answer;  // ibrd's
+    int atLeastMs;
+  };
+  const Case cases[] = {
+      {"answer within the slice", false, 5000, 0, false, kRqs, "", 0},
+      {"answer after the slice", false, 5000, 60, false, kRqs, "", 60},
+      {"no answer: the whole time-out", false, 120, -1, false, kTimo, "", 120},
+      {"abort during the slice", false, 5000, 2, true, kErr, "", 0},
+      {"read: answer after the slice", true, 0, 60, false, kEnd, "HELD\n", 60},
+      {"read: no answer, the whole time-out", true, 0, -1, false, kErr | kTimo, "", 1000},
+  };
+  size_t lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ud = OpenTester(1);
+    ASSERT_GE(ud, 0);
+    Send(ud, c.releaseAfterMs >= 0 && !c.abortAfter ? "HOLD?" : "SILENT?");
+    ASSERT_TRUE(tester_.WaitForLines(++lines));
+    const Clock::time_point start = Clock::now();
+    std::thread other([&] {
+      if (c.releaseAfterMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.releaseAfterMs));
+      if (c.abortAfter) {
+        f.AbortWait(ud);
+      } else {
+        tester_.Release();
+      }
+    });
+    int status = 0;
+    std::string answer;
+    if (c.read) {
+      answer = Receive(ud, 65535, &status);
+    } else {
+      status = f.WaitMessage(ud, c.waitMs);
+    }
+    const auto elapsed = Clock::now() - start;
+    other.join();
+    EXPECT_EQ(status & (kErr | kTimo | kRqs | kEnd), c.status);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(c.atLeastMs));
+    if (c.abortAfter) {
+      EXPECT_EQ(f.ThreadIberr(), kEabo);
+    }
+    f.ibonl(ud, 0);
+  }
+}
+
 TEST_F(StandInDriver, WaitMessageFailsWithoutAConnectionOrADevice) {
   const int ud = OpenTester();
   ASSERT_GE(ud, 0);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "kav/Dialogs.h"
-#include "kav/DynamicLibrary.h"
 #include "kav/Format.h"
 #include "kav/GpibApi.h"
 #include "kav/Messages.h"
@@ -295,13 +294,9 @@ bool InstrumentChannels::OpenSerialPort(SerialPortConfig& record, bool auxiliary
 }
 
 void InstrumentChannels::BindAnswerWait() {
-  // The table's own where its binding filled them, else the bound library's, if it has them.
+  // The binding of the library looked them up (CKavroApp::BindGpibLibrary).
   GPIB_WaitMessage_Fn wait = app_.gpib.WaitMessage;
   GPIB_AbortWait_Fn abort = app_.gpib.AbortWait;
-  if (wait == nullptr && app_.gpibLibrary != nullptr) {
-    wait = reinterpret_cast<GPIB_WaitMessage_Fn>(kav::OwnSymbol(app_.gpibLibrary, kav::kGpibWaitEntryNames[0]));
-    abort = reinterpret_cast<GPIB_AbortWait_Fn>(kav::OwnSymbol(app_.gpibLibrary, kav::kGpibWaitEntryNames[1]));
-  }
   // A wait that a stop cannot end would hold the stop up to the time-out: both or neither.
   if (wait == nullptr || abort == nullptr) {
     wait = nullptr;
@@ -438,7 +433,6 @@ bool InstrumentChannels::SendCommands(int channel) {
   serialReadStatus_ = 0;
   lastIbsta_ = 0;
   lastIbcntl_ = 0;
-  lastIberr_ = 0;
   // The stamps are only read for the log; the counter is read when the list is sent, the
   // text is formatted with the first line that is written.
   const bool logging = Logging();
@@ -719,7 +713,6 @@ void InstrumentChannels::ReadAnswer(int channel) {
       const int handle = channel == ChannelTesterGpib ? config.testerGpib.deviceHandle : AuxHandle(channel);
       if (portKnown && gpib.ibrd != nullptr) gpib.ibrd(handle, app_.receiveBuffer.data(), capacity);
       lastIbcntl_ = gpib.ThreadIbcntl != nullptr ? gpib.ThreadIbcntl() : 0;
-      lastIberr_ = gpib.ThreadIberr != nullptr ? gpib.ThreadIberr() : 0;
       lastIbsta_ = gpib.ThreadIbsta != nullptr && gpib.ibrd != nullptr ? gpib.ThreadIbsta() : GpibErr;
       lastIbcntl_ = std::clamp(lastIbcntl_, int32_t{0}, capacity);
       // A full buffer without the end of the message: the rest would be read as the next

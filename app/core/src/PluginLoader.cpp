@@ -224,6 +224,14 @@ bool CKavroApp::BindGpibLibrary(const std::string& name) {
   table.ibsta = reinterpret_cast<GPIB_ibsta_Fn>(slots[13]);
   table.ibcntl = reinterpret_cast<GPIB_ibcntl_Fn>(slots[14]);
   table.ibln = reinterpret_cast<GPIB_ibln_Fn>(slots[15]);
+  // The answer wait is optional, and looked up here once rather than at every run start.
+  // A wait that a stop cannot end would hold the stop up to the time-out: both or neither.
+  table.WaitMessage = reinterpret_cast<GPIB_WaitMessage_Fn>(OwnSymbol(gpibLibrary, kav::kGpibWaitEntryNames[0]));
+  table.AbortWait = reinterpret_cast<GPIB_AbortWait_Fn>(OwnSymbol(gpibLibrary, kav::kGpibWaitEntryNames[1]));
+  if (table.WaitMessage == nullptr || table.AbortWait == nullptr) {
+    table.WaitMessage = nullptr;
+    table.AbortWait = nullptr;
+  }
   gpib = table;
   return true;
 }

@@ -370,7 +370,7 @@ std::vector<void*> Slots(const kav::GpibFunctions& g) {
 bool NoSlotBound(const kav::GpibFunctions& g) {
   for (void* slot : Slots(g))
     if (slot != nullptr) return false;
-  return true;
+  return g.WaitMessage == nullptr && g.AbortWait == nullptr;
 }
 
 using PluginLoaderGpibTest = PluginLoaderTest;
@@ -405,6 +405,36 @@ TEST_F(PluginLoaderGpibTest, FailuresLeaveNoSlotBound) {
   Install("FakeGpibFull", "GpibAccess.so", 0775);
   EXPECT_FALSE(app_.BindGpibLibrary("GpibAccess"));
   EXPECT_TRUE(NoSlotBound(app_.gpib));
+}
+
+// The optional answer wait is bound with the sixteen, from the same library, and only with
+// its abort. Each case binds over a library that has both, so what is left is its own.
+TEST_F(PluginLoaderGpibTest, BindsTheAnswerWaitWithItsAbortOrNeither) {
+  struct Case {
+    const char* what;
+    const char* fake;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"wait and abort", "FakeGpibWait", true},
+      {"a wait without its abort", "FakeGpibWaitNoAbort", false},
+      {"no wait", "FakeGpibFull", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Install("FakeGpibWait", "GpibAccessAlt.so");
+    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccessAlt"));
+    ASSERT_EQ(LibraryOf(reinterpret_cast<void*>(app_.gpib.WaitMessage)), before);
+    const std::string path = Install(c.fake, "GpibAccess.so");
+    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
+    if (c.bound) {
+      EXPECT_EQ(LibraryOf(reinterpret_cast<void*>(app_.gpib.WaitMessage)), path);
+      EXPECT_EQ(LibraryOf(reinterpret_cast<void*>(app_.gpib.AbortWait)), path);
+    } else {
+      EXPECT_EQ(app_.gpib.WaitMessage, nullptr);
+      EXPECT_EQ(app_.gpib.AbortWait, nullptr);
+    }
+  }
 }
 
 struct SwitchCase {

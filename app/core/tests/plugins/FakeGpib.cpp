@@ -1,5 +1,7 @@
 // A stand-in GPIB access library for the binding tests: the sixteen entry points, answering fixed values.
 //   FAKE_WITHOUT_IBLN  leaves out GPIB_ibln, so that the binding fails at the last name
+//   FAKE_WITH_WAIT     adds the optional answer wait, GPIB_WaitMessage and GPIB_AbortWait
+//   FAKE_WAIT_ONLY     adds GPIB_WaitMessage without its abort
 #include <cstdint>
 
 #define FAKE_GPIB_API extern "C" __attribute__((visibility("default")))
@@ -30,4 +32,10 @@ FAKE_GPIB_API int GPIB_ibln(int, int, int, int16_t* listening) {
   if (listening != nullptr) *listening = 1;
   return 0x100;
 }
+#endif
+#if defined(FAKE_WITH_WAIT) || defined(FAKE_WAIT_ONLY)
+FAKE_GPIB_API int GPIB_WaitMessage(int, int32_t) { return 0x800; }
+#endif
+#ifdef FAKE_WITH_WAIT
+FAKE_GPIB_API int GPIB_AbortWait(int) { return 0x100; }
 #endif

@@ -199,7 +199,6 @@ private:
   int serialReadStatus_ = 0;
   int lastIbsta_ = 0;
   int32_t lastIbcntl_ = 0;
-  int lastIberr_ = 0;
 };
 
 // ---- Formats, codes and look-ups of the channel layer (open for tests)
