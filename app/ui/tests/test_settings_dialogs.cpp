@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointF>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +59,21 @@ void WhenShown(const QString& name, std::function<void(QWidget*)> act, int attem
     }
     ADD_FAILURE() << "window " << name.toStdString() << " did not open";
     if (modal != nullptr) modal->close();
+  });
+}
+
+// WhenShown for the next message box, whatever its name.
+void WhenMessageBox(std::function<void(QMessageBox*)> act, int attemptsLeft = 2000) {
+  QTimer::singleShot(5, [act = std::move(act), attemptsLeft]() mutable {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box != nullptr && box->isVisible()) {
+      act(box);
+      return;
+    }
+    if (attemptsLeft > 0) {
+      WhenMessageBox(std::move(act), attemptsLeft - 1);
+      return;
+    }
+    ADD_FAILURE() << "no message box opened";
   });
 }
 
@@ -298,6 +314,56 @@ TEST_F(SettingsDialogsTest, TesterSearchFillsTheAddress) {
   });
   EXPECT_TRUE(RunRemotePortDialog(*app_, nullptr));
   EXPECT_EQ(Config().testerGpib.primaryAddress, 9);
+}
+
+// The serial device path as the window shows it in both languages: the caption beside the
+// field (its Windows-1252 text reaches the window as UTF-8), and the refusal of a path that is
+// not there, which keeps the dialog open and the stored path as it was.
+TEST_F(SettingsDialogsTest, DevicePathFieldAndItsRefusalInBothLanguages) {
+  const struct {
+    int language;
+    QString caption;
+    QString refusal;
+  } cases[] = {
+      {kav::LangEnglish, "Device Path:", "The device \"/dev/ttyUSB_kavro_absent\" does not exist."},
+      {kav::LangGerman, QString::fromUtf8("Ger\u00e4tepfad:"),
+       QString::fromUtf8("Das Ger\u00e4t \"/dev/ttyUSB_kavro_absent\" gibt es nicht.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    kav::SetLanguage(c.language);
+    Config().gpibActive = 0;
+    Config().testerSerialDevice = "/dev/null";
+    QString shown;
+    bool stayedOpen = false;
+    WhenShown("133", [&](QWidget* dialog) {
+      auto* edit = Child<QLineEdit>(dialog, IDC_DEVICE_PATH);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->text(), "/dev/null");
+      EXPECT_TRUE(edit->isEnabled());
+      QLabel* caption = nullptr;
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy() == edit) caption = label;
+      }
+      ASSERT_NE(caption, nullptr);
+      EXPECT_EQ(caption->text(), c.caption);
+      edit->selectAll();
+      QTest::keyClicks(edit, "/dev/ttyUSB_kavro_absent");
+      // The refusal is a message box of its own, shown while OK is being clicked.
+      WhenMessageBox([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+      });
+      Click(dialog, QString::number(kav::IDOK));
+      stayedOpen = dialog->isVisible();
+      Click(dialog, QString::number(kav::IDCANCEL));
+    });
+    EXPECT_FALSE(RunRemotePortDialog(*app_, nullptr));
+    EXPECT_TRUE(shown.startsWith(c.refusal)) << shown.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Config().testerSerialDevice, "/dev/null");
+  }
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 TEST_F(SettingsDialogsTest, SymbolsDialogShowsThePicturesAndStoresTheChoice) {
