@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
       frame.SetCommandHandler(kav::app::ID_BARCODE_READER, [&] { kav::ui::RunScannerConfigDialog(app, &frame); });
       frame.SetCommandHandler(kav::app::ID_SOFTKEY, [&] { kav::ui::RunSoftkeyDialog(app, &frame); });
       frame.SetCommandHandler(kav::app::ID_INSTALLED_ITEMS, [&] { kav::ui::RunInstalledItemsDialog(app, &frame); });
-      frame.SetCommandHandler(kav::app::ID_VIEW_FILTER, [&] {
-        if (kav::ui::RunViewFilterDialog(app, &frame)) frame.ResetAndRepaint();
-      });
+      frame.SetCommandHandler(kav::app::ID_VIEW_FILTER, [&] { kav::ui::RunViewFilterDialog(app, frame); });
       QObject::connect(&frame, &CMainFrame::frameClosed, &application, &QCoreApplication::quit);
       // A report file named on the command line is opened, as the shell command does.
       for (const std::string& arg : args) {

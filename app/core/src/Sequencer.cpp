@@ -133,6 +133,10 @@ bool Sequencer::Start() {
   cachedIndex_ = -1;
   cachedIdent_.clear();
   cachedItem_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(itemEndMutex_);
+    itemEndHandlers_.clear();
+  }
   running_.store(true);
   try {
     thread_ = std::thread([this] {
@@ -170,6 +174,23 @@ void Sequencer::Invalidate() {
     handler = invalidate_;
   }
   if (handler) (*handler)();
+}
+
+bool Sequencer::WhenItemEnds(std::function<void()> handler) {
+  if (!handler) return false;
+  std::lock_guard<std::mutex> lock(itemEndMutex_);
+  if (!running_.load() || ending_.load()) return false;
+  itemEndHandlers_.push_back(std::move(handler));
+  return true;
+}
+
+void Sequencer::ItemEnded() {
+  std::vector<std::function<void()>> handlers;
+  {
+    std::lock_guard<std::mutex> lock(itemEndMutex_);
+    handlers.swap(itemEndHandlers_);
+  }
+  for (const auto& handler : handlers) handler();
 }
 
 int Sequencer::Mode() const { return app_.runMode.load(); }
@@ -228,6 +249,7 @@ void Sequencer::Dispatch() {
       EndOfRun();
       return;
     case RunModeInitFailed:
+      ItemEnded();
       channels_->CloseInstruments();
       ending_.store(true);
       if (!CompareAndSwap(app_.runMode, RunModeInitFailed, RunModeIdle)) ending_.store(false);
@@ -426,6 +448,8 @@ bool Sequencer::EvaluateStep() {
 void Sequencer::ApplyStepResult() {
   SubModuleLink& link = *app_.link;
   const int result = link.StepResult;
+  // A jump to the test end from a step that is not the item's last ends the item as well.
+  const bool ended = link.ItemDone || result == StepToTestEnd;
   if (link.ItemDone) {
     ClearCommandLists();
     ClearAnswerLists();
@@ -454,6 +478,7 @@ void Sequencer::ApplyStepResult() {
     RequestPauseFromRun(app_);
   }
   Publish();
+  if (ended) ItemEnded();
 }
 
 // ----- States 10 and 11
@@ -480,6 +505,7 @@ void Sequencer::Timeout() {
     link.ItemIndex = EndOfTestPosition(link.ItemIndex);
     link.StepNumber = 0;
     Publish();
+    ItemEnded();
     state_.store(StateDispatch, std::memory_order_relaxed);
     return;
   }
@@ -495,6 +521,7 @@ void Sequencer::Timeout() {
 void Sequencer::EndOfRun() {
   const ConfigRecord& config = *app_.config;
   Invalidate();
+  ItemEnded();
   channels_->CloseInstruments();
   kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0);
   kav::SendToMainWindow(kav::UM_SHOW_PICTURE, 0, 0);

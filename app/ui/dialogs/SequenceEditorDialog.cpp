@@ -23,10 +23,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kav/Dialogs.h"
@@ -69,6 +71,22 @@ QString Text(int id, const char* fallback) {
 QString IdName(int id) { return QString::number(id); }
 
 bool IsWildcard(const QString& name) { return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')); }
+
+// A list of item names wide enough for the longest of `names` in its font, so that no name is
+// cut, and no narrower than `least`; at most a third of the screen, which the other columns
+// and the buttons share.
+int NameListWidth(const QListWidget& list, const std::vector<std::string>& names, int least) {
+  const QFontMetrics metrics(list.font());
+  int widest = 0;
+  for (const std::string& name : names) widest = std::max(widest, metrics.horizontalAdvance(kav::ToQString(name)));
+  const QStyle* style = list.style();
+  // The item view keeps a margin either side of a line's text.
+  int width = widest + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1) + 2 * list.frameWidth();
+  if (list.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+  if (const QScreen* screen = list.screen()) width = std::min(width, screen->availableGeometry().width() / 3);
+  return std::max(width, least);
+}
 
 }  // namespace
 
@@ -325,10 +343,13 @@ SequenceEditorDialog::SequenceEditorDialog(CKavroApp& app, QWidget* parent)
   fileName_->setFocusPolicy(Qt::NoFocus);
 
   const int listHeight = rowHeight_ * kListLines;
-  available_->setFixedSize(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16, listHeight + 4);
+  const int leastNameWidth = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16;
+  const auto& names = editor_->AvailableNames();
+  available_->setFixedSize(NameListWidth(*available_, names, leastNameWidth), listHeight + 4);
   for (QListWidget* list : {static_cast<QListWidget*>(sequence_), numbers_, descriptions_}) list->setFixedHeight(listHeight);
   numbers_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
-  sequence_->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+  // The sequence holds the same names.
+  sequence_->setFixedWidth(NameListWidth(*sequence_, names, leastNameWidth));
   descriptions_->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 20);
   scrollBar_->setFixedHeight(listHeight + 4);
 

@@ -97,6 +97,12 @@ void RunInstalledItemsDialog(CKavroApp& app, QWidget* parent) {
   InstalledItemsCommand(app, clipboard, ui);
 }
 
-bool RunViewFilterDialog(CKavroApp& app, QWidget*) { return ViewFilterCommand(app); }
+bool RunViewFilterDialog(CKavroApp& app, kav::app::CommandUi& window) {
+  const bool stored = ViewFilterCommand(app);
+  // A cancelled filter resets the view too: the operator may have scrolled to where the
+  // filter left nothing to see.
+  window.ResetAndRepaint();
+  return stored;
+}
 
 }  // namespace kav::ui

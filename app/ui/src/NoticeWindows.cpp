@@ -2,6 +2,7 @@
 #include "kav/ui/NoticeWindows.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,13 +11,17 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Messages.h"
 #include "kav/app/AppStrings.h"
+#include "kav/app/KavroApp.h"
+#include "kav/app/Sequencer.h"
 #include "kav/qt/QtText.h"
 
 namespace kav::ui {
@@ -67,6 +72,26 @@ QLabel* MakeText(QWidget* parent) {
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+// A notice belongs to the item that showed it: when that item ends, however it ends (its
+// last step, a failure, a time-out's jump to the test end, a stop), the notice goes with it,
+// even if the item never hid it. Outside a run the notice stays until it is hidden.
+void HideWhenTheItemEnds(QDialog* window) {
+  CKavroApp* app = theApp();
+  if (app == nullptr) return;
+  const std::shared_ptr<kav::app::Sequencer> sequencer = app->sequencer;
+  if (!sequencer) return;
+  QPointer<QDialog> target(window);
+  // Called on the sequencer thread: the hide is queued to this thread, ahead of anything the
+  // next item sends to the window.
+  sequencer->WhenItemEnds([target] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [target] {
+          if (target) target->hide();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace
@@ -153,6 +178,7 @@ NonModalMessage::NonModalMessage() : QDialog(nullptr, kNoticeFlags) {
 void NonModalMessage::SetNoticeText(const std::string& text) {
   noticeText_ = text;
   textControl_->setText(kav::ToQString(noticeText_));
+  HideWhenTheItemEnds(this);
 }
 
 // OK ends nothing: the window only hides, and the next notice shows it again.
@@ -205,6 +231,7 @@ void NonModalMessage2::LoadPicture(int n) {
 void NonModalMessage2::SetNoticeText(const std::string& text) {
   noticeText_ = text;
   textControl_->setText(kav::ToQString(noticeText_));
+  HideWhenTheItemEnds(this);
 }
 
 void NonModalMessage2::accept() { hide(); }
@@ -264,15 +291,25 @@ DemoScriptDialog::DemoScriptDialog(QWidget* mainWindow) : QDialog(nullptr, kTool
   setModal(false);
   setWindowTitle(QString());
   const DialogUnits du(*this);
-  resize(du.X(227), du.Y(286));
   commandList_ = new QListWidget(this);
   commandList_->setObjectName("1065");
   commandList_->setSortingEnabled(false);
-  commandList_->setGeometry(du.Rect(0, 0, 225, 235));
   copyButton_ = new QPushButton(Text(IDS_COPY_COMMAND_LIST, "Copy command list to clipboard"), this);
   copyButton_->setObjectName("1089");
-  copyButton_->setGeometry(du.Rect(5, 245, 215, 15));
+  copyButton_->setMinimumHeight(du.Y(15));
   connect(copyButton_, &QPushButton::clicked, this, &DemoScriptDialog::CopyToClipboard);
+  // The list takes whatever the operator gives the window, so that long runs show more lines
+  // and long commands more of their text; the button stays below it.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, du.Y(5));
+  column->setSpacing(du.Y(10));
+  column->addWidget(commandList_, 1);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->setContentsMargins(du.X(5), 0, du.X(5), 0);
+  buttonRow->addWidget(copyButton_);
+  column->addLayout(buttonRow);
+  resize(du.X(227), du.Y(286));
+  column->activate();
 
   // At the right edge of the main window, inside its frame.
   if (mainWindow != nullptr) {

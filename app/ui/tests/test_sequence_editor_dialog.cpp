@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +176,28 @@ TEST_F(SequenceEditorDialogTest, ShowsTheSortedItemsTheSequenceAndItsColumns) {
   for (int id : {int(Ids::RemoveAll), int(Ids::LoadSequence), int(Ids::SaveSequence), int(Ids::CommonSettings),
                  int(Ids::CopyList), int(Ids::Ok)}) {
     EXPECT_TRUE(d.Button(id)->isEnabled()) << id;
+  }
+}
+
+// The longest names of the installed libraries show whole, in the available list and in the
+// sequence, at the size the window opens with.
+TEST_F(SequenceEditorDialogTest, NoItemNameIsCutAtTheDefaultSize) {
+  const std::vector<std::string> longNames = {"Overwrite Seq. Attenuation Settings", "Search for Occupied WCDMA Channels",
+                                              "Compare IMEI to Scanner"};
+  for (const std::string& name : longNames) {
+    items.push_back(std::make_unique<FakeItem>(name));
+    app.loadedItems.push_back(items.back().get());
+    app.itemNames.push_back(name);
+  }
+  SequenceEditorDialog& d = Open({"A", longNames[0], longNames[1], longNames[2]});
+  for (const QListWidget* list : {d.AvailableList(), d.SequenceList()}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    // The item view keeps a margin either side of a line's text.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int row = 0; row < list->count(); ++row) {
+      const QString text = list->item(row)->text();
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + margins, list->viewport()->width()) << text.toStdString();
+    }
   }
 }
 

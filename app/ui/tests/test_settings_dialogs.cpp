@@ -33,10 +33,12 @@
 #include "kav/Module.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
+#include "kav/app/RunControl.h"
 #include "kav/qt/QtDialogHost.h"
 #include "kav/ui/PortDialogsQt.h"
 #include "kav/ui/ReportDialogsQt.h"
 #include "kav/ui/ReportLayout.h"
+#include "kav/ui/SmallDialogsQt.h"
 
 namespace {
 
@@ -384,6 +386,42 @@ TEST_F(SettingsDialogsTest, SymbolsDialogShowsThePicturesAndStoresTheChoice) {
   EXPECT_TRUE(RunPFIndicatorDialog(*app_, nullptr));
   EXPECT_EQ(Config().passedSymbol, 2);
   EXPECT_EQ(Config().failedSymbol, 4);
+}
+
+// The view filter leaves the report view at its top, repainted, whether the operator confirmed
+// or cancelled it.
+TEST_F(SettingsDialogsTest, TheViewFilterResetsTheViewAfterOkAndAfterCancel) {
+  class Window : public kav::app::CommandUi {
+  public:
+    bool AskScannedCode(const std::string&, std::string&) override { return false; }
+    bool AskProceedAsAdministrator() override { return false; }
+    bool AskSequenceForCode(const std::string&, const std::string&, int, std::string&) override { return false; }
+    bool AskShortcut(const std::string&, const kav::StringList&, int, const std::string&, int, std::string&) override {
+      return false;
+    }
+    void ResetAndRepaint() override { ++resets; }
+    int resets = 0;
+  };
+  struct Case {
+    const char* button;
+    int id;
+    bool stored;
+    const char* filter;  // what the context object holds afterwards
+  };
+  const Case cases[] = {{"Cancel", kav::IDCANCEL, false, ""}, {"OK", kav::IDOK, true, "3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Window window;
+    WhenShown("9026", [&c](QWidget* dialog) {
+      auto* filter = Child<QLineEdit>(dialog, 1250);
+      ASSERT_NE(filter, nullptr);
+      QTest::keyClicks(filter, "3");
+      Click(dialog, QString::number(c.id));
+    });
+    EXPECT_EQ(RunViewFilterDialog(*app_, window), c.stored);
+    EXPECT_EQ(window.resets, 1);
+    EXPECT_STREQ(app_->link->ViewFilter, c.filter);
+  }
 }
 
 }  // namespace

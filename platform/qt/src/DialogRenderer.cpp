@@ -19,7 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -174,6 +179,25 @@ private:
   std::function<void(char)> onKey_;
 };
 
+// The dialog's body: as large as what it holds when there is room, scrolling when the dialog
+// is cut to the screen. (A plain scroll area asks for a fraction of the screen at most, so a
+// dialog that fits would scroll as well.)
+class BodyScrollArea : public QScrollArea {
+public:
+  BodyScrollArea() {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The focus goes to the controls, the first of them when the dialog opens, not to the area.
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    const QWidget* body = widget();
+    if (body == nullptr) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return body->sizeHint().expandedTo(body->minimumSizeHint()) + QSize(frame, frame);
+  }
+};
+
 QFormLayout* NewForm(QVBoxLayout* column) {
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -239,19 +263,27 @@ void DialogRenderer::Build() {
   setObjectName(QString::number(model.DialogId()));
   shown_.assign(controls.size(), Shown{});
 
+  // The controls sit in a body that scrolls when the dialog is taller or wider than the
+  // screen; the row of closing buttons stays below it, always in view.
   auto* top = new QVBoxLayout(this);
-  auto* first = new QWidget(this);
+  body_ = new BodyScrollArea;
+  body_->setObjectName(QStringLiteral("body"));
+  auto* content = new QWidget;
+  auto* bodyColumn = new QVBoxLayout(content);
+  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  auto* first = new QWidget;
   auto* firstColumn = new QVBoxLayout(first);
   firstColumn->setContentsMargins(0, 0, 0, 0);
-  top->addWidget(first);
+  bodyColumn->addWidget(first);
+  top->addWidget(body_, 1);
   std::vector<QVBoxLayout*> columns{firstColumn};
   QVBoxLayout* column = firstColumn;
   QFormLayout* form = NewForm(column);
 
   for (const Control& c : controls) {
     if (c.kind == ControlKind::Page) {
-      tabs_ = new QTabWidget(this);
-      top->addWidget(tabs_);
+      tabs_ = new QTabWidget;
+      bodyColumn->addWidget(tabs_);
       break;
     }
   }
@@ -341,7 +373,59 @@ void DialogRenderer::Build() {
     }
   }
   for (QVBoxLayout* each : columns) each->addStretch(1);
+  body_->setWidget(content);
+  // The dialog's own background (a result colour, say) shows through the body.
+  content->setAutoFillBackground(false);
+  body_->viewport()->setAutoFillBackground(false);
   top->addLayout(buttonRow);
+}
+
+void DialogRenderer::showEvent(QShowEvent* event) {
+  // Before the dialog centres itself on its parent, which takes the size it has then.
+  if (!event->spontaneous()) FitToScreen();
+  QDialog::showEvent(event);
+}
+
+void DialogRenderer::FitToScreen() {
+  const QScreen* display = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (display == nullptr) return;
+  const QRect available = display->availableGeometry();
+  // The window's frame is not known before it is shown: the parent window's frame is the best
+  // guess, else a title bar and thin borders.
+  const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+  QMargins frame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border, border, border);
+  if (parentWidget() != nullptr && parentWidget()->window()->isVisible()) {
+    const QWidget* window = parentWidget()->window();
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+  }
+  const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+
+  // A list is as wide as its widest line, so that no name is cut, within the screen.
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    auto* list = qobject_cast<QListWidget*>(shown_[i].widget);
+    if (list == nullptr) continue;
+    const int lines = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(std::min(std::max(list->minimumWidth(), lines), room.width() * 3 / 4));
+  }
+  // The body's wish follows its content, which the scroll area does not pass on by itself.
+  body_->updateGeometry();
+  if (QLayout* top = layout()) {
+    top->invalidate();
+    top->activate();
+  }
+
+  // Controls keep their sizes; what does not fit on the screen scrolls.
+  QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const bool tall = wanted.height() > room.height();
+  const bool wide = wanted.width() > room.width();
+  if (tall) wanted.rwidth() += bar;
+  if (wide) wanted.rheight() += bar;
+  resize(wanted.boundedTo(room));
 }
 
 QWidget* DialogRenderer::MakeLabel(size_t index) {

@@ -19,6 +19,9 @@ namespace kav {
 
 namespace {
 
+// The colour of the paper and of the report view's background.
+constexpr Color kPageColor = Rgb(255, 255, 255);
+
 QColor ToQColor(Color color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
@@ -142,7 +145,11 @@ void QtReportSurface::TextOut(int x, int y, std::string_view text) {
   const QFontMetrics metrics(font, painter_.device());
   painter_.save();
   // The device context draws text opaque: its cell is filled with the background colour first.
-  painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()), ToQColor(bkColor_));
+  // On the page's own white that fill shows nothing and only erases what lies under the cell:
+  // the descenders of a larger font on the line above (a line is often lower than the cell of
+  // its text), so white text backgrounds are left out.
+  if (bkColor_ != kPageColor)
+    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()), ToQColor(bkColor_));
   painter_.setFont(font);
   painter_.setPen(ToQColor(textColor_));
   // (x, y) is the top-left of the cell; Qt places text by its baseline.

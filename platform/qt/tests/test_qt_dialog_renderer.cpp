@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -794,6 +797,62 @@ TEST_F(QtRendererTest, LevelBarsVisibilityRulesAndTheOkGuard) {
   EXPECT_EQ(told, (std::vector<std::string>{"No ';' in the number!"}));
   EXPECT_STREQ(block.number, "123");
   EXPECT_EQ(block.on, 1);
+}
+
+// However many controls a dialog has, it opens within the screen's free area with its OK and
+// Cancel in view: the body scrolls, no control is squeezed, and a list shows its longest line whole.
+TEST_F(QtRendererTest, ADialogFitsTheScreenItOpensOn) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* name;
+    int edits;
+    const char* longLine;
+    bool scrolls;
+  };
+  // Every edit's row is more than ten pixels high.
+  const int tooMany = screen.height() / 10 + 10;
+  const Case cases[] = {
+      {"a short dialog is shown whole", 3, "Two", false},
+      {"a dialog taller than the screen scrolls", tooMany, "Two", true},
+      {"a list is as wide as its longest line", 3, "Compare IMEI to Scanned IMEI and Serial Number\t1.2.3.4", false},
+  };
+  constexpr int kFirstEdit = 4000;
+  constexpr int kLongList = 3999;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogModel m(&kModule, 9105, 0, "Fit");
+    for (int i = 0; i < c.edits; ++i) m.Int(kFirstEdit + i, offsetof(BarBlock, pcl));
+    m.List(kLongList, offsetof(BarBlock, pcl), FieldType::Int32, {{0, "One", 1}, {0, c.longLine, 2}});
+    m.OkCancel();
+    BarBlock block{};
+    kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+      EXPECT_TRUE(screen.contains(d->frameGeometry())) << d->frameGeometry().height() << " px high";
+      for (int id : {kav::IDOK, kav::IDCANCEL}) {
+        QPushButton* button = Child<QPushButton>(d, id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+      }
+      auto* body = d->findChild<QScrollArea*>(QStringLiteral("body"));
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->verticalScrollBar()->isVisible(), c.scrolls);
+      // It is never narrower than its controls.
+      EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+      // The keys go to the first control, as in any dialog, not to the area that scrolls.
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d, kFirstEdit));
+      for (int i = 0; i < c.edits; ++i) {
+        QLineEdit* edit = Child<QLineEdit>(d, kFirstEdit + i);
+        EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+      }
+      QListWidget* list = Child<QListWidget>(d, kLongList);
+      const QString longest = QString::fromLatin1(c.longLine);
+      EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(longest)) << longest.toStdString();
+      Press(d, kav::IDCANCEL);
+    });
+    DialogSession session(m, &block, sizeof block);
+    EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
+  }
 }
 
 }  // namespace

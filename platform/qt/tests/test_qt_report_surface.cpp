@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -196,6 +197,52 @@ TEST_F(QtSurfaceTest, TextIsDrawnBelowAndRightOfItsPointOnTheBackgroundColour) {
   }
   EXPECT_GT(blue, 10);
   EXPECT_EQ(img.pixel(40, 30), qRgb(255, 255, 0));  // opaque: the cell's corner shows the background colour
+}
+
+// A line in a larger font reaches into the cell of the line below it (a result label over the
+// execution time): the text below fills its cell only in a colour of its own, so that on the
+// page's white it leaves the descenders above it whole.
+TEST(QtSurfaceLines, TheLineBelowKeepsTheDescendersAboveItOnThePagesWhite) {
+  ReportFont big{"", -40, 700};
+  const auto draw = [&big](QImage& image, std::optional<kav::Color> below, int belowY) {
+    image = QImage(240, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    kav::QtReportSurface surface(painter);
+    surface.SelectFont(&big);
+    surface.TextOut(10, 10, "ggg");
+    if (below) {
+      surface.SetBkColor(*below);
+      surface.TextOut(10, belowY, "                ");
+    }
+  };
+  const auto darkIn = [](const QImage& image, int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  };
+  QImage alone;
+  draw(alone, std::nullopt, 0);
+  int lowest = 0;
+  for (int y = 0; y < alone.height(); ++y)
+    if (darkIn(alone, y, y) > 0) lowest = y;
+  ASSERT_GT(lowest, 30);
+  // The next line starts a little above the bottom of the descenders.
+  const int belowY = lowest - 3;
+  ASSERT_GT(darkIn(alone, belowY, lowest), 0);
+  const struct {
+    const char* name;
+    kav::Color background;
+    bool kept;
+  } cases[] = {{"the page's white", Rgb(255, 255, 255), true}, {"a colour of its own", Rgb(255, 255, 0), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image;
+    draw(image, c.background, belowY);
+    EXPECT_EQ(darkIn(image, belowY, lowest), c.kept ? darkIn(alone, belowY, lowest) : 0);
+  }
 }
 
 TEST_F(QtSurfaceTest, BitmapIsStretchedIntoTheTarget) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kav/app/Channels.h"
 #include "kav/app/KavroApp.h"
@@ -79,6 +80,13 @@ public:
   // reports update on the fly). It must only queue the repaint, never wait for the window.
   void SetInvalidateHandler(std::function<void()> handler);
 
+  // Calls `handler` once, on the sequencer thread, when the item that runs now ends, however it
+  // ends: its last step or a jump, a time-out's jump to the test end, a stop or a failure that
+  // ends the run. Without a run it is not kept and the answer is false. A window an item opened
+  // closes with the item this way; the handler must only queue work for the window, never wait
+  // for it. Any thread.
+  bool WhenItemEnds(std::function<void()> handler);
+
   // Published for the window (any thread).
   int State() const { return state_.load(std::memory_order_relaxed); }
   int ItemIndex() const { return itemIndex_.load(std::memory_order_relaxed); }
@@ -110,6 +118,7 @@ private:
   void ClearCommandLists();
   void ClearAnswerLists();
   void Invalidate();
+  void ItemEnded();
   void Publish();
   int Mode() const;
   TestItems* ItemAt(int index);
@@ -126,6 +135,9 @@ private:
   std::mutex invalidateMutex_;
   // Shared, so that a refresh takes a reference under the lock rather than a copy.
   std::shared_ptr<const std::function<void()>> invalidate_;
+
+  std::mutex itemEndMutex_;
+  std::vector<std::function<void()>> itemEndHandlers_;
 
   std::atomic<int> state_{StateDispatch};
   std::atomic<int> itemIndex_{0};

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "kav/app/RunControl.h"
 #include "kav/ui/SmallDialogs.h"
 
 class CKavroApp;
@@ -22,8 +23,8 @@ private:
 
 // Command 32809 "Installed TestItems", copying to the system's clipboard.
 void RunInstalledItemsDialog(CKavroApp& app, QWidget* parent);
-// Command 32867 "Filter:": true when OK stored the values. The caller then resets the report
-// view's scroll position and repaints it, after OK and after Cancel.
-bool RunViewFilterDialog(CKavroApp& app, QWidget* parent);
+// Command 32867 "Filter:": true when OK stored the values. After OK and after Cancel the
+// window resets the report view's scroll position and repaints it.
+bool RunViewFilterDialog(CKavroApp& app, kav::app::CommandUi& window);
 
 }  // namespace kav::ui

@@ -10,6 +10,8 @@
 
 class QButtonGroup;
 class QPixmap;
+class QScrollArea;
+class QShowEvent;
 class QTabWidget;
 
 namespace kav {
@@ -35,6 +37,10 @@ public:
   void accept() override;
   void reject() override;
 
+protected:
+  // The dialog fits the screen it opens on (see FitToScreen).
+  void showEvent(QShowEvent* event) override;
+
 private:
   struct Shown {
     QWidget* widget = nullptr;     // the control's widget (a radio group's box, a page), or null
@@ -44,6 +50,9 @@ private:
     bool paired = false;           // a label shown beside the control it names
   };
   void Build();
+  // Lists as wide as their widest line; the dialog no larger than the screen's free area, its
+  // body scrolling when the controls need more.
+  void FitToScreen();
   QWidget* MakeWidget(size_t index);
   QWidget* MakeLabel(size_t index);
   QWidget* MakeButton(size_t index);
@@ -62,6 +71,7 @@ private:
   std::vector<Shown> shown_;
   std::map<int, std::function<void()>> pictureDrawers_;
   QTabWidget* tabs_ = nullptr;
+  QScrollArea* body_ = nullptr;
   unsigned shownRevision_ = 0;
 };
 

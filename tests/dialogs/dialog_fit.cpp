@@ -1,0 +1,147 @@
+// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks that each dialog and its OK and Cancel lie on the screen.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Module.h"
+#include "kav/qt/DialogRenderer.h"
+
+namespace {
+
+std::string g_folder;
+
+// The item plug-ins of the program folder (the shared libraries the program links are named lib*.so).
+std::vector<std::string> PluginsIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && name.rfind("lib", 0) != 0)
+        paths.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+struct Placed {
+  std::string caption;
+  QRect frame;
+  std::vector<std::pair<const char*, QRect>> buttons;  // OK and Cancel where the operator sees them
+  bool scrollsSideways = false;
+};
+
+// Draws every dialog an item opens as the program does, without its modal loop, notes where the
+// dialog and its closing buttons lie, and cancels it.
+class FittingHost : public kav::ScriptedDialogHost {
+public:
+  explicit FittingHost(std::string resourceDir) : resourceDir_(std::move(resourceDir)) {}
+
+  int RunModal(kav::dlg::DialogSession& session) override {
+    {
+      kav::DialogRenderer dialog(session, resourceDir_);
+      dialog.show();
+      QApplication::processEvents();
+      Placed shown{session.Model().Caption(), dialog.frameGeometry(), {}, false};
+      if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body")))
+        shown.scrollsSideways = body->horizontalScrollBar()->isVisible();
+      for (const auto& [id, name] : {std::pair{kav::IDOK, "OK"}, std::pair{kav::IDCANCEL, "Cancel"}}) {
+        const auto* button = dialog.findChild<QPushButton*>(QString::number(id));
+        if (button == nullptr) continue;
+        // A button scrolled out of sight or hidden is none the operator can press.
+        const QRect visible = button->visibleRegion().boundingRect();
+        shown.buttons.emplace_back(name, visible.size() == button->size()
+                                             ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size())
+                                             : QRect());
+      }
+      placed.push_back(std::move(shown));
+      dialog.hide();
+    }
+    session.Cancel();
+    return session.Result();
+  }
+
+  std::vector<Placed> placed;
+
+private:
+  std::string resourceDir_;
+};
+
+std::string Text(const QRect& r) {
+  return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+         std::to_string(r.y());
+}
+
+TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->geometry().size(), QSize(1366, 768));
+  const QRect area = screen->availableGeometry();
+  const std::vector<std::string> plugins = PluginsIn(g_folder);
+  ASSERT_FALSE(plugins.empty()) << "no plug-ins in " << g_folder;
+  int checked = 0;
+  for (const std::string& path : plugins) {
+    std::string error;
+    std::unique_ptr<kav::test::LoadedItem> loaded = kav::test::LoadedItem::Load(path, &error);
+    if (!loaded) continue;  // an exporter or the GPIB library beside the items
+    for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+      kav::SetLanguage(language);
+      FittingHost host(g_folder);
+      kav::SetDialogHost(&host);
+      std::vector<uint8_t> params = loaded->DefaultParams();
+      loaded->Item()->ConfigureTest(params.data());
+      kav::SetDialogHost(nullptr);
+      for (const Placed& shown : host.placed) {
+        SCOPED_TRACE(loaded->Name() + (language == kav::LangGerman ? " (German): " : ": ") + shown.caption);
+        ++checked;
+        EXPECT_TRUE(area.contains(shown.frame)) << "the dialog is " << Text(shown.frame);
+        // Only a dialog as wide as the screen may need its body moved sideways.
+        EXPECT_FALSE(shown.scrollsSideways && shown.frame.width() < area.width() - 32) << Text(shown.frame);
+        for (const auto& [name, where] : shown.buttons)
+          EXPECT_TRUE(!where.isNull() && area.contains(where)) << name << " is out of sight: " << Text(where);
+      }
+    }
+  }
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) g_folder = argv[1];
+  // One screen of a laptop, drawn offscreen.
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("kav-dialog-fit-" + std::to_string(getpid()) + ".json");
+  std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "Laptop", "x": 0, "y": 0,
+      "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+  int result = 1;
+  {
+    QApplication application(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(config, ignored);
+  return result;
+}
