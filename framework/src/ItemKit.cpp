@@ -121,6 +121,11 @@ bool Placed(const Field& row, const void* other, size_t blockSize, Field* placed
     placed->offset = row.place(other);
     if (placed->offset == kNotPlaced) return false;
   }
+  if (row.sized != nullptr) {
+    if (other == nullptr) return false;
+    placed->count = row.sized(other);
+    if (placed->count <= 0) return false;
+  }
   const size_t extent = Extent(*placed);
   return placed->offset <= blockSize && extent <= blockSize - placed->offset;
 }
@@ -130,7 +135,7 @@ bool Placed(const Field& row, const void* other, size_t blockSize, Field* placed
 void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module) {
   if (block == nullptr) return;
   for (const Field& f : fields) {
-    if (f.keep || f.place != nullptr) continue;
+    if (f.keep || f.place != nullptr || f.sized != nullptr) continue;
     switch (f.type) {
       case ParamType::None: break;
       case ParamType::Char: FillDefault<char>(block, f); break;
@@ -240,14 +245,15 @@ dlg::Binding BindingOf(const Field& f, size_t offset) {
 }  // namespace
 
 dlg::Binding Bind(std::span<const Field> fields, const char* key) {
-  if (const Field* f = FindField(fields, key); f != nullptr && f->place == nullptr) return BindingOf(*f, f->offset);
+  const Field* f = FindField(fields, key);
+  if (f != nullptr && f->place == nullptr && f->sized == nullptr) return BindingOf(*f, f->offset);
   Trace("dialog binding: no stored field \"%s\"\n", key ? key : "");
   return {};
 }
 
 dlg::Binding BindAt(std::span<const Field> fields, size_t offset) {
   for (const Field& f : fields) {
-    if (f.place != nullptr || f.type == ParamType::None) continue;
+    if (f.place != nullptr || f.sized != nullptr || f.type == ParamType::None) continue;
     if (offset == f.offset) return BindingOf(f, offset);
     // An element of an array row.
     const size_t element = FieldTypeSize(f.type);

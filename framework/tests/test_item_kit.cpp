@@ -269,6 +269,54 @@ TEST(ItemKitRows, AFieldThatWouldReachPastTheBlockIsLeftOut) {
   EXPECT_TRUE(saved.ParamTags.empty());
 }
 
+// A trace as long as the parameters say: the first byte of the other block counts its values.
+int TraceLength(const void* params) { return *static_cast<const uint8_t*>(params); }
+
+TEST(ItemKitRows, ASizedArrayIsAsLongAsTheOtherBlockSaysAndNeverReachesPastTheBlock) {
+  const kav::Field rows[] = {KAV_FIELD(Measured, Trace, "Trace", 0).SizedBy(TraceLength)};
+  Measured m{};
+  m.Trace[0] = 1.5;
+  m.Trace[1] = -2;
+  m.Trace[2] = 3.25;
+  const struct {
+    const char* name;
+    uint8_t length;
+    bool stored;
+  } cases[] = {
+      {"none", 0, false},
+      {"one", 1, true},
+      {"three", 3, true},
+      {"more than the block holds", 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    kav::SaveFields(&link, rows, &m, &c.length, sizeof m);
+    if (!c.stored) {
+      EXPECT_TRUE(link.ParamTags.empty());
+      continue;
+    }
+    ASSERT_EQ(link.ParamTags, kav::StringList{"Trace"});
+    EXPECT_EQ(std::count(link.ParamValues.front().begin(), link.ParamValues.front().end(), ';'), c.length - 1);
+    SubModuleLink reader;
+    Reload(link, reader);
+    Measured back{};
+    back.Trace[3] = 9;
+    kav::LoadFields(&reader, rows, &back, &c.length, sizeof m);
+    for (int i = 0; i < c.length; ++i) EXPECT_EQ(back.Trace[i], m.Trace[i]) << i;
+    EXPECT_EQ(back.Trace[3], 9) << "past the length nothing is read";
+  }
+  // Without the other block the length is unknown: left out, never guessed; and no default, no dialog binding.
+  SubModuleLink link;
+  kav::SaveFields(&link, rows, &m);
+  EXPECT_TRUE(link.ParamTags.empty());
+  Measured d{};
+  d.Trace[0] = 4;
+  kav::LoadFieldDefaults(rows, &d);
+  EXPECT_EQ(d.Trace[0], 4);
+  EXPECT_EQ(kav::Bind(rows, "Trace").type, kav::FieldType::None);
+}
+
 // Elements named through their array take the element's type and place.
 constexpr kav::Field kSecondLimit = KAV_ELEMENT(Block, Limits, 1, "Limit 1", 0);
 static_assert(kSecondLimit.type == kav::FieldType::Double && kSecondLimit.count == 0 &&

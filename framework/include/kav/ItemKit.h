@@ -37,6 +37,9 @@ struct Field {
   // Where the field lies, computed from the other block of the call (the parameters, for a
   // measurement field whose place they decide); kNotPlaced leaves the field out.
   size_t (*place)(const void* other) = nullptr;
+  // How many elements the array holds, computed from the other block (a scan's graph as long as its
+  // channel range); 0 or less leaves the field out.
+  int (*sized)(const void* other) = nullptr;
 
   // The bytes are run state or a setting defaults must not reset (a connector the tester names).
   constexpr Field Keep() const { return With(&Field::keep, true); }
@@ -48,6 +51,8 @@ struct Field {
   constexpr Field DefaultText(int stringId) const { return With(&Field::defTextId, stringId); }
   // A field placed by the other block (see `place`).
   constexpr Field PlacedBy(size_t (*rule)(const void* other)) const { return With(&Field::place, rule); }
+  // An array whose length the other block decides (see `sized`); the block's size still bounds it.
+  constexpr Field SizedBy(int (*rule)(const void* other)) const { return With(&Field::sized, rule); }
   // Stored as another type than the member's, e.g. Bool for a flag byte declared uint8_t.
   constexpr Field As(ParamType stored) const { return With(&Field::type, stored); }
 
@@ -62,6 +67,10 @@ private:
 
 // The offset a `place` rule gives for a field that the other block leaves out.
 constexpr size_t kNotPlaced = static_cast<size_t>(-1);
+
+// An array behind a block's fixed part, which has no member to name it: placed and sized by the other block,
+// e.g. TailArray("Trace", ParamType::Double).PlacedBy(TraceAt).SizedBy(TracePoints).
+constexpr Field TailArray(const char* key, ParamType type) { return Field{key, 0, type, 0, 0.0, nullptr, nullptr, 0.0}; }
 
 template <class T>
 constexpr ParamType ParamTypeOf() {

@@ -61,8 +61,19 @@ const kav::Field kParamFields[] = {
     KAV_FLAG(P, MultiSlotActive, "Multi Slot Support Active", false),
 };
 
-// The measurement keys before and after the two graph arrays, whose length follows the channels.
-const kav::Field kScanFields[] = {
+// The graph arrays lie behind the fixed part, as long as the scan; in the files between the per-channel arrays and
+// the extremes.
+size_t AverageGraphAt(const void* params) {
+  const size_t at = TailOf(*static_cast<const P*>(params)).averageAt;
+  return at != 0 ? at : kav::kNotPlaced;
+}
+size_t PeakGraphAt(const void* params) {
+  const size_t at = TailOf(*static_cast<const P*>(params)).peakAt;
+  return at != 0 ? at : kav::kNotPlaced;
+}
+int GraphPoints(const void* params) { return static_cast<int>(TailOf(*static_cast<const P*>(params)).points); }
+
+const kav::Field kMeasFields[] = {
     KAV_LONG(M, Bcch, "BCCH", 0),
     KAV_FIELD(M, AveragePower, "Average Power Values", 0),
     KAV_FLAG(M, AveragePowerPassed, "Average Power Values Passed", 0),
@@ -70,8 +81,8 @@ const kav::Field kScanFields[] = {
     KAV_FIELD(M, PeakPower, "Peak Power Values", 0),
     KAV_FLAG(M, PeakPowerPassed, "Peak Power Values Passed", 0),
     KAV_FIELD(M, PeakPowerExecuted, "Peak Power Values Executed", 0),
-};
-const kav::Field kExtremeFields[] = {
+    kav::TailArray("Average Power Graphic", kav::ParamType::Double).PlacedBy(AverageGraphAt).SizedBy(GraphPoints),
+    kav::TailArray("Peak Power Graphic", kav::ParamType::Double).PlacedBy(PeakGraphAt).SizedBy(GraphPoints),
     KAV_FIELD(M, MaxAveragePower, "Maximum Average Power", 0),
     KAV_LONG(M, MaxAveragePowerChannel, "Maximum Average Power at Channel", 0),
     KAV_FIELD(M, MinAveragePower, "Minimum Average Power", 0),
@@ -81,8 +92,6 @@ const kav::Field kExtremeFields[] = {
     KAV_FIELD(M, MinPeakPower, "Minimum Peak Power", 0),
     KAV_LONG(M, MinPeakPowerChannel, "Minimum Peak Power at Channel", 0),
 };
-constexpr const char* kAverageGraphKey = "Average Power Graphic";
-constexpr const char* kPeakGraphKey = "Peak Power Graphic";
 
 // One of the two measurements with its arrays and extremes in the block.
 struct Series {
@@ -142,7 +151,7 @@ void StoreGraph(void* measset, const GraphTail& t, const Series& s, const double
 
 class myTestItem : public kav::TableItem<ChanScanParams, ChanScanMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kScanFields) {}
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
@@ -166,30 +175,6 @@ public:
     TableItem::LoadDefaults(initset);
     auto& p = *static_cast<P*>(initset);
     p.CurrentChannel = p.StartChannel;
-  }
-
-  // The graph arrays lie between the per-channel arrays and the extremes in the files, as long as the scan.
-  void SaveMeasdata(void* link, void* initset, void* measset) override {
-    Use(link);
-    const GraphTail t = TailOf(*static_cast<const P*>(initset));
-    kav::SaveFields(Link, kScanFields, measset, initset, t.size);
-    for (const Series* s : {&kAverage, &kPeak}) {
-      const std::vector<double> graph = GraphOf(measset, t, *s);
-      if (!graph.empty()) Link->WriteParam(s == &kAverage ? kAverageGraphKey : kPeakGraphKey, graph.data(), t.points);
-    }
-    kav::SaveFields(Link, kExtremeFields, measset, initset, t.size);
-  }
-  void LoadMeasdata(void* link, void* initset, void* measset) override {
-    Use(link);
-    const GraphTail t = TailOf(*static_cast<const P*>(initset));
-    kav::LoadFields(Link, kScanFields, measset, initset, t.size);
-    for (const Series* s : {&kAverage, &kPeak}) {
-      if (t.*s->graphAt == 0) continue;
-      std::vector<double> graph(t.points);
-      Link->ReadParam(s == &kAverage ? kAverageGraphKey : kPeakGraphKey, graph.data(), t.points, 0.0);
-      StoreGraph(measset, t, *s, graph.data());
-    }
-    kav::LoadFields(Link, kExtremeFields, measset, initset, t.size);
   }
 
   void ConfigureTest(void* initset) override {
