@@ -772,11 +772,13 @@ TEST_F(ChannelsTest, DemoModeListsEveryCommandAndTouchesNoInstrument) {
   EXPECT_FALSE(fs::exists(dir_ + "/KavDebug.txt"));
 }
 
+// Every line names its channel: the tester's, AUX1's and AUX2's commands and answers.
 TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   ConfigRecord& c = *app_.config;
   c.debugLog = 1;
   c.gpibActive = 1;
   NameAuxPort(1, "GEN", true, -1);
+  NameAuxPort(2, "SA", true, -1);
   channels_->OpenInstruments();
   ASSERT_TRUE(channels_->TrafficLogOpen());
   const int handle = c.testerGpib.deviceHandle;
@@ -803,8 +805,14 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   gpib_.answers[c.auxGpib[0].deviceHandle] = {"1E9\n"};
   ASSERT_TRUE(Exchange(ChannelAux1, clock_));
   l.Aux1Commands.clear();
-  channels_->SetCounter(nullptr, 0);  // no counter: empty stamps
   l.StepNumber = 3;
+  l.Aux2DeviceName = "SA";
+  l.Aux2Commands = {"MARK?"};
+  gpib_.answers[c.auxGpib[1].deviceHandle] = {"-42\n"};
+  ASSERT_TRUE(Exchange(ChannelAux2, clock_));
+  l.Aux2Commands.clear();
+  channels_->SetCounter(nullptr, 0);  // no counter: empty stamps
+  l.StepNumber = 4;
   l.TesterCommands = {"X"};
   EXPECT_FALSE(channels_->SendCommands(ChannelTesterGpib));
   channels_->CloseInstruments();
@@ -817,7 +825,9 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
             "001:02:03.100.0 (     0.00) - 2 (1) GPIB  - Dorn:  << OK\n"
             "001:02:03.100.0             - 2 (2) GPIB  - AUX1: >> FREQ?\n"
             "001:02:03.100.0 (     0.00) - 2 (2) GPIB  - AUX1: << 1E9\n\n"
-            " - 2 (3) GPIB  - Dorn:  >> X\n");
+            "001:02:03.100.0             - 2 (3) GPIB  - AUX2: >> MARK?\n"
+            "001:02:03.100.0 (     0.00) - 2 (3) GPIB  - AUX2: << -42\n\n"
+            " - 2 (4) GPIB  - Dorn:  >> X\n");
   EXPECT_EQ(Writes()[1], kav::Format("ibwrt %d AUTH s3cret", handle));
   // The next run replaces the log.
   channels_->OpenInstruments();
