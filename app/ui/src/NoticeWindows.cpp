@@ -206,7 +206,8 @@ NonModalMessage2::NonModalMessage2() : QDialog(nullptr, kNoticeFlags) {
   ok->setDefault(true);
   ok->setGeometry(0, textTop + du.Y(40), std::max(du.X(180), kDevicePictureWidth), du.Y(40));
   connect(ok, &QPushButton::clicked, this, &NonModalMessage2::accept);
-  setFixedSize(std::max(du.X(179), kDevicePictureWidth), ok->geometry().bottom() + du.Y(4));
+  // As wide as the button, which is a unit wider than the template's window.
+  setFixedSize(ok->geometry().right() + 1, ok->geometry().bottom() + du.Y(4));
 }
 
 void NonModalMessage2::SetPicture(int n) {

@@ -81,6 +81,11 @@ TEST_F(NoticeWindowsTest, TheirTextsFollowTheLanguage) {
     EXPECT_EQ(pictureNotice.windowTitle(), caption);
     ASSERT_NE(pictureNotice.findChild<QPushButton*>("1"), nullptr);
     EXPECT_EQ(pictureNotice.findChild<QPushButton*>("1")->text(), ok);
+    // Their buttons lie whole inside them.
+    for (const QWidget* window : {static_cast<QWidget*>(&notice), static_cast<QWidget*>(&pictureNotice)}) {
+      EXPECT_TRUE(window->rect().contains(window->findChild<QPushButton*>("1")->geometry()))
+          << window->objectName().toStdString();
+    }
 
     // The picture window has no text of its own.
     kav::ui::BMPHintDialog picture("");
