@@ -1,9 +1,11 @@
-// What the GSM measurement items share: the band table, the step-0 check, the call-state and connector answers, and the count of an answer's parts.
+// What the GSM measurement items share: the band table, the step-0 check, the call-state and connector answers, the count of an answer's parts, and the tester's confidence BER.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "kav/DialogModel.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -46,5 +48,27 @@ int32_t ConnectorOf(std::string_view answer);
 // Splits the newest answer into the link's AnswerParts. With fewer than `needed` parts the item stops
 // with the shared "too few values" text (ItemDone, StepResult 4) and the caller reads none of them.
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t needed);
+
+// ---------------------------------------------------------------- confidence BER
+
+// The tester's code of a confidence level by its list index (0 "C980", 1 "C998", 2 "C900", 3 "C500"),
+// and of a result window (0 "OFF", 1 "P10", 2 "P20", 3 "P30"); null outside 0–3.
+const char* ConfidenceLevelCode(int32_t index);
+const char* ResultWindowCode(int32_t index);
+// The fail level, the pass level and the result window as the tester takes them
+// ("%i;CONF:RXQ:CONT:CONF:FAIL …", "…:PASS …", "…:RWIN …"); an index outside 0–3 queues no command of its kind.
+void QueueConfidenceLevels(SubModuleLink& link, int32_t failIndex, int32_t passIndex, int32_t windowIndex);
+// The entries of the dialogs' lists, in index order (not sorted): "99.80 %", "99.98 %", "99.00 %",
+// "95.00 %" and "OFF", "10.0 %", "20.0 %", "30.0 %".
+std::vector<dlg::Choice> ConfidenceLevelChoices();
+std::vector<dlg::Choice> ResultWindowChoices();
+
+// What the items do with a confidence word that is none of the tester's four verdicts.
+enum class UnknownConfidenceWord { CountAsInvalid, CountNothing };
+// Judges the tester's confidence word: "EPAS" passed early, "EFA" failed early, "PASS" passed, "FAIL"
+// failed (exactly), each counted with the Executed byte 1. Any other word leaves the Passed and Early
+// bytes, sets Executed to 0xFF, and counts in NanCount or not at all as `unknown` says.
+void JudgeConfidenceWord(SubModuleLink& link, std::string_view word, uint8_t& passed, uint8_t& early,
+                         uint8_t& executed, UnknownConfidenceWord unknown);
 
 }  // namespace kav::gsmmeas

@@ -1,4 +1,4 @@
-// The shared pieces of the GSM measurement items: the band table, the step-0 check over "Network" and the count of an answer's parts.
+// The shared pieces of the GSM measurement items: the band table, the step-0 check over "Network", the count of an answer's parts and the confidence BER.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -120,6 +120,63 @@ TEST(GsmMeasAnswers, TooFewPartsStopTheItem) {
       EXPECT_EQ(log[0].text, "The number of return values was unexpected low !");
     }
   }
+}
+
+// The four verdict words, exactly; anything else is invalid, counted as the item says.
+TEST(GsmMeasConfidence, WordsAndTheirCounts) {
+  using kav::gsmmeas::UnknownConfidenceWord;
+  const struct {
+    const char* word;
+    UnknownConfidenceWord unknown;
+    uint8_t passed, early, executed;
+    int passedCount, failedCount, nanCount;
+  } cases[] = {
+      {"EPAS", UnknownConfidenceWord::CountNothing, 1, 1, 1, 1, 0, 0},
+      {"EFA", UnknownConfidenceWord::CountNothing, 0, 1, 1, 0, 1, 0},
+      {"PASS", UnknownConfidenceWord::CountAsInvalid, 1, 0, 1, 1, 0, 0},
+      {"FAIL", UnknownConfidenceWord::CountAsInvalid, 0, 0, 1, 0, 1, 0},
+      // The bytes other than Executed keep what they held (7).
+      {"EFAI", UnknownConfidenceWord::CountNothing, 7, 7, 0xFF, 0, 0, 0},
+      {"pass", UnknownConfidenceWord::CountAsInvalid, 7, 7, 0xFF, 0, 0, 1},
+      {"", UnknownConfidenceWord::CountAsInvalid, 7, 7, 0xFF, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    SubModuleLink link;
+    uint8_t passed = 7, early = 7, executed = 7;
+    kav::gsmmeas::JudgeConfidenceWord(link, c.word, passed, early, executed, c.unknown);
+    EXPECT_EQ(passed, c.passed);
+    EXPECT_EQ(early, c.early);
+    EXPECT_EQ(executed, c.executed);
+    EXPECT_EQ(link.PassedCount, c.passedCount);
+    EXPECT_EQ(link.FailedCount, c.failedCount);
+    EXPECT_EQ(link.NanCount, c.nanCount);
+  }
+}
+
+// The lists are in the dialogs' order, not sorted; an index outside them sends no command of its kind.
+TEST(GsmMeasConfidence, LevelAndWindowCommandsByIndex) {
+  const struct {
+    int32_t fail, pass, window;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {0, 0, 0, {"3;CONF:RXQ:CONT:CONF:FAIL C980", "3;CONF:RXQ:CONT:CONF:PASS C980", "3;CONF:RXQ:CONT:CONF:RWIN OFF"}},
+      {1, 2, 3, {"3;CONF:RXQ:CONT:CONF:FAIL C998", "3;CONF:RXQ:CONT:CONF:PASS C900", "3;CONF:RXQ:CONT:CONF:RWIN P30"}},
+      {3, -1, 2, {"3;CONF:RXQ:CONT:CONF:FAIL C500", "3;CONF:RXQ:CONT:CONF:RWIN P20"}},
+      {4, 1, -1, {"3;CONF:RXQ:CONT:CONF:PASS C998"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fail << "/" << c.pass << "/" << c.window);
+    SubModuleLink link;
+    link.CurrentSecAddress = 3;
+    kav::gsmmeas::QueueConfidenceLevels(link, c.fail, c.pass, c.window);
+    EXPECT_EQ(std::vector<std::string>(link.TesterCommands.begin(), link.TesterCommands.end()), c.commands);
+  }
+  std::vector<std::string> levels, windows;
+  for (const auto& choice : kav::gsmmeas::ConfidenceLevelChoices()) levels.push_back(choice.text);
+  for (const auto& choice : kav::gsmmeas::ResultWindowChoices()) windows.push_back(choice.text);
+  EXPECT_EQ(levels, (std::vector<std::string>{"99.80 %", "99.98 %", "99.00 %", "95.00 %"}));
+  EXPECT_EQ(windows, (std::vector<std::string>{"OFF", "10.0 %", "20.0 %", "30.0 %"}));
 }
 
 }  // namespace
