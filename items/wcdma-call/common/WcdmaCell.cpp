@@ -123,7 +123,8 @@ double PowerBudgetShare(const ChannelLevels& l) {
     double level;
   };
   const Weighted channels[] = {{1.0, l.pcpich}, {0.1, l.psch}, {0.1, l.ssch}, {0.9, l.pccpch},
-                               {0.0, l.sccpch}, {0.96, l.pich}, {0.0, l.aich}, {1.0, l.dpdch}};
+                               {0.0, l.sccpch}, {0.96, l.pich}, {0.0, l.aich}, {1.0, l.dpdch},
+                               {1.0, l.hspdsch}, {1.0, l.hsscch1}};
   double share = 0.0;
   for (const Weighted& c : channels) share += c.weight * std::pow(10.0, c.level / 10.0);
   return share;
@@ -160,5 +161,9 @@ const char* AmrSetLetter(int selection) {
 }
 
 bool IsSendableText(std::string_view text) { return text.find_first_of("'\";\r\n") == std::string_view::npos; }
+
+bool IsHexKey(std::string_view text) {
+  return text.size() == 16 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
 
 }  // namespace kav::wcdma

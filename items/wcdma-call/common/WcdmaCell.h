@@ -1,5 +1,6 @@
 // WCDMA cell rules the call items share: UARFCNs and frequencies per operating band, coupled channels, power budget, open loop, AMR sets, sendable texts.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,10 @@ struct ChannelLevels {
   double pich;
   double aich;
   double dpdch;
+  // The HSDPA channels of an HSDPA cell (HS-PDSCH over all codes, HS-SCCH 1); a WCDMA cell has
+  // none, which adds nothing to the share.
+  double hspdsch = -HUGE_VAL;
+  double hsscch1 = -HUGE_VAL;
 };
 // Share of the cell's output power the levels take (weighted sum of their powers).
 double PowerBudgetShare(const ChannelLevels& levels);
@@ -108,5 +113,9 @@ const char* AmrSetLetter(int selection);
 // inside a quoted command: a quote of either kind, ';', CR or LF would end the text or the
 // command early and let the rest run as commands of its own.
 bool IsSendableText(std::string_view text);
+
+// Whether a half of the network's authentication key is exactly 16 hexadecimal digits: the only
+// form the tester takes, and one that cannot end the quoted key command early.
+bool IsHexKey(std::string_view text);
 
 }  // namespace kav::wcdma

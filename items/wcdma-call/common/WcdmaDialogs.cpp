@@ -36,8 +36,11 @@ bool IsNumberBeingTyped(const std::string& text) {
 }
 
 ChannelLevels LevelsOf(const dlg::DialogSession& s, const CellFields& f) {
-  return {LevelOf(s, f.pcpich), LevelOf(s, f.psch),   LevelOf(s, f.ssch), LevelOf(s, f.pccpch),
-          LevelOf(s, f.sccpch), LevelOf(s, f.pich),   LevelOf(s, f.aich), LevelOf(s, f.dpdch)};
+  ChannelLevels levels{LevelOf(s, f.pcpich), LevelOf(s, f.psch), LevelOf(s, f.ssch), LevelOf(s, f.pccpch),
+                       LevelOf(s, f.sccpch), LevelOf(s, f.pich), LevelOf(s, f.aich), LevelOf(s, f.dpdch)};
+  if (f.hspdsch.offset >= 0) levels.hspdsch = LevelOf(s, f.hspdsch);
+  if (f.hsscch1.offset >= 0) levels.hsscch1 = LevelOf(s, f.hsscch1);
+  return levels;
 }
 
 CellFields::CellFields(dlg::Binding band, dlg::Binding downlink, dlg::Binding uplink, dlg::Binding pcpich,

@@ -52,6 +52,8 @@ struct CellFields {
   dlg::Binding downlink;
   dlg::Binding uplink;
   dlg::Binding pcpich, psch, ssch, pccpch, sccpch, pich, aich, dpdch;
+  // The HSDPA channels of an HSDPA cell; unbound (a WCDMA cell) they add nothing to the budget.
+  dlg::Binding hspdsch, hsscch1;
 };
 
 // The channel levels a running dialog holds now.

@@ -169,7 +169,18 @@ TEST(WcdmaPowerBudget, WeightedShareOfTheCellPower) {
   overExact.pcpich = 0.0001;
   ChannelLevels huge = kDefaultLevels;
   huge.dpdch = 1e300;
+  // An HSDPA cell's defaults: its two HSDPA channels count with weight 1.
+  ChannelLevels hsdpa{-5.23, -10.23, -10.23, -7.23, -7.23, -10.23, -10.23, -12.23};
+  hsdpa.hspdsch = -5.23;
+  hsdpa.hsscch1 = -12.23;
+  ChannelLevels loudHsPdsch = hsdpa;
+  loudHsPdsch.hspdsch = -5.2;
+  ChannelLevels loudHsScch = hsdpa;
+  loudHsScch.hsscch1 = -12.2;
   const BudgetCase cases[] = {
+      {"HSDPA defaults", hsdpa, 0.9998, true},
+      {"HS-PDSCH -5.2 dB", loudHsPdsch, -1, false},
+      {"HS-SCCH 1 -12.2 dB", loudHsScch, -1, false},
       {"defaults", kDefaultLevels, 0.998, true},
       {"P-CPICH -3.2 dB", raisedCpich, 1.009, false},
       {"P-CPICH 0 dB", fullCpich, -1, false},
@@ -216,6 +227,17 @@ TEST(WcdmaAmr, RateSetsByLetter) {
   }
   EXPECT_STREQ(kAmrRateNames[0], "4.75 kbps");
   EXPECT_STREQ(kAmrRateNames[7], "12.20 kbps");
+}
+
+// A key half goes into a quoted command: only 16 hexadecimal digits pass.
+TEST(WcdmaKey, SixteenHexadecimalDigitsOnly) {
+  const struct {
+    const char* key;
+    bool ok;
+  } cases[] = {{"5A7C19E3B4D2F86B", true}, {"5a7c19e3b4d2f86b", true}, {"5A7C19E3B4D2F86", false},
+               {"5A7C19E3B4D2F86B0", false}, {"", false}, {"5A7C19E3B4D2F8','", false},
+               {"5A7C19E3B4D2F8;*", false}, {"5A7C19E3B4D2F86G", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsHexKey(c.key), c.ok) << c.key;
 }
 
 }  // namespace

@@ -1,0 +1,749 @@
+// "HSDPA Call Setup": brings the tester's WCDMA cell up as an HSDPA cell, waits for the phone's registration and attach, reads its identities and sets up the packet connection.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "HsdpaConnectBlocks.h"
+#include "HsdpaConnectDialogs.h"
+#include "ItemStrings.h"
+#include "WcdmaCell.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Messages.h"
+#include "kav/ResultLines.h"
+#include "kav/Secret.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using namespace hsdpaconnect;
+
+constexpr int kLastStep = 36;
+constexpr int kPollMs = 100;
+constexpr int kSettleMs = 200;
+// The IMEI query is repeated while the tester still answers "NAN", up to this long after the identity query.
+constexpr uint32_t kImeiRetryMs = 7000;
+// The longest report line the item formats (the rest is cut).
+constexpr size_t kLineMax = 254;
+constexpr kav::LPARAM kPictureSwitchOn = 1;
+
+bool Repeated(const HsdpaParams& p) { return (p.ExcludeCodeSetting & kRepeatedCallSetup) != 0; }
+bool OpenLoopOn(const HsdpaParams& p) { return (p.SelectedOpenLoopTests & kOpenLoopEnabled) != 0; }
+bool RegistrationTest(const HsdpaParams& p, int n) {
+  return n >= 0 && n < 3 && !Repeated(p) && OpenLoopOn(p) && (p.SelectedOpenLoopTests & kRegistrationTest[n]) != 0;
+}
+bool AnyRegistrationTest(const HsdpaParams& p) {
+  return RegistrationTest(p, 0) || RegistrationTest(p, 1) || RegistrationTest(p, 2);
+}
+bool CallTest(const HsdpaParams& p) { return OpenLoopOn(p) && (p.SelectedOpenLoopTests & kOpenLoopCallTest) != 0; }
+// The band number of the tester's band word and of the path-loss lookup (1 to 9), 0 outside I to IX.
+int BandNumber(const HsdpaParams& p) {
+  return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
+}
+// The registration test (0 to 2) of an open-loop step (15 to 26), or -1.
+int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
+
+// A word of a table by an enumerated field; null outside the table (an edited file), which sends nothing.
+template <size_t N>
+const char* Word(const char* const (&words)[N], int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < N ? words[index] : nullptr;
+}
+const char* const kHSet[] = {"S1QP", "S1Q", "S1M", "S2QP", "S2Q", "S3QP", "S3Q", "S4QP", "S5QP"};
+const char* const kCqiType[] = {"%i;CONF:BSS:HSDS:CQIC:TIND:TYPE FULC", "%i;CONF:BSS:HSDS:CQICh:TIND:TYPE CONF",
+                                "%i;CONF:BSS:HSDS:CQIC:TIND:TYPE SEQ", "%i;CONF:BSS:HSDS:CQIC:TIND:TYPE FIX"};
+const char* const kForceNack[] = {"OFF", "P10", "P20", "P30", "P40", "P50", "P60", "P70", "P80", "P90", "P100"};
+const char* const kFeedbackCycle[] = {"OFF", "C2", "C4", "C8", "C10", "C20", "C40", "C80", "C160"};
+const char* const kScchUnscheduled[] = {"TDU", "DTX"};
+const char* const kPdschUnscheduled[] = {"DDAT", "DTX"};
+const char* const kTrafficData[] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", "PR13", "PR15"};
+const char* const kTestMode[] = {"OFF", "ON", "MODE1", "MODE2"};
+const char* const kDatarate[] = {"PD64", "PD64_384"};
+const char* const kBearer[] = {"HSRB", "HRMC"};
+const int kTestModeText[4] = {IDS_TEST_MODE_OFF, IDS_TEST_MODE_ON, IDS_TEST_LOOP_1, IDS_TEST_LOOP_2};
+
+constexpr kav::Field kParamFields[] = {
+    KAV_FIELD(HsdpaParams, UplinkCrc, "Uplink CRC", 0),
+    KAV_FIELD(HsdpaParams, OperatingBandIndex, "Operating Band Index", 0),
+    KAV_FIELD(HsdpaParams, CallMode, "Call Mode", 0),
+    KAV_FIELD(HsdpaParams, ChannelConfigType, "Channel Configuration Type", 0),
+    KAV_FIELD(HsdpaParams, TrafficData, "Traffic Data", 3),
+    KAV_FIELD(HsdpaParams, RmcTestMode, "RMC Test Mode", 3),
+    KAV_FIELD(HsdpaParams, TpcAlgorithmMode, "TPC Algorithm Mode", 0),
+    KAV_LONG(HsdpaParams, AichCode, "AICH Code", 3),
+    KAV_FIELD(HsdpaParams, AichLevel, "AICH Level", -10.23),
+    KAV_LONG(HsdpaParams, DpchCode, "DPCH Code", 6),
+    KAV_FIELD(HsdpaParams, DpdchLevel, "DPDCH Level", -12.23),
+    KAV_FIELD(HsdpaParams, PccpchLevel, "Primary CCPCH Level", -7.23),
+    KAV_FIELD(HsdpaParams, CpichLevel, "CPICH Level", -5.23),
+    KAV_FIELD(HsdpaParams, PschLevel, "Primary SCH Level", -10.23),
+    KAV_LONG(HsdpaParams, PichCode, "PICH Code", 2),
+    KAV_FIELD(HsdpaParams, PichLevel, "PICH Level", -10.23),
+    KAV_LONG(HsdpaParams, SccpchCode, "Secondary CCPCH Code", 2),
+    KAV_FIELD(HsdpaParams, SccpchLevel, "Secondary CCPCH Level", -7.23),
+    KAV_FIELD(HsdpaParams, SschLevel, "Secondary SCH Level", -10.23),
+    KAV_LONG(HsdpaParams, HsScch1Code, "HS SCCH1 Code", 12),
+    KAV_FIELD(HsdpaParams, HsScch1Level, "HS SCCH1 Level", -12.23),
+    KAV_FIELD(HsdpaParams, HsPdschLevel, "HS PDSCH Level", -5.23),
+    KAV_LONG(HsdpaParams, DownlinkChannel, "Downlink Channel", 10562),
+    KAV_LONG(HsdpaParams, Lac, "LAC", 1),
+    KAV_LONG(HsdpaParams, Mcc, "MCC", 1),
+    KAV_LONG(HsdpaParams, Mnc, "MNC", 1),
+    KAV_LONG(HsdpaParams, MaximumTime, "Maximum Time", 30),
+    KAV_LONG(HsdpaParams, PrimaryScramblingCode, "Primary Scrambling Code", 9),
+    KAV_LONG(HsdpaParams, SecondaryScramblingCode, "Secondary Scrambling Code", 0),
+    KAV_LONG(HsdpaParams, HsdpaSecondaryScramblingCode, "HSDPA Secondary Scrambling Code", 0),
+    KAV_FIELD(HsdpaParams, RfLevel, "RF Level", -50.6),
+    KAV_LONG(HsdpaParams, UplinkChannel, "Uplink Channel", 9613),
+    KAV_LONG(HsdpaParams, UplinkScramblingCode, "Uplink Scrambling Code", 0),
+    KAV_FIELD(HsdpaParams, Connector, "Connector", 1),
+    KAV_FIELD(HsdpaParams, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(HsdpaParams, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(HsdpaParams, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
+    KAV_FIELD(HsdpaParams, ManualLevel, "Manual Level", 0.0),
+    KAV_FLAG(HsdpaParams, Autoranging, "Autoranging", true),
+    KAV_FLAG(HsdpaParams, AuthenticationActive, "Authentication Active", true),
+    KAV_FLAG(HsdpaParams, SecurityActive, "Security Active", true),
+    KAV_FLAG(HsdpaParams, ManualLevelFollows, "Manual Level follows Channel Configuration", true),
+    KAV_FLAG(HsdpaParams, ImeiRequest, "IMEI Request", false).Keep(),
+    KAV_LONG(HsdpaParams, ExcludeCodeSetting, "Exclude Code Setting", 47),
+    KAV_TEXT(HsdpaParams, AuthenticationPart1, "Authentication Part 1", "5A7C19E3B4D2F86B"),
+    KAV_TEXT(HsdpaParams, AuthenticationPart2, "Authentication Part 2", "C3E19B57A2D8E46F"),
+    KAV_LONG(HsdpaParams, T3212, "T3212", 1),
+    KAV_FIELD(HsdpaParams, ReportedCpichPower, "Reported CPICH Power", 31.0),
+    KAV_FIELD(HsdpaParams, UplinkInterference, "Uplink Interference", -80.0),
+    KAV_FIELD(HsdpaParams, ConstantValue, "Constant Value", -29.0),
+    KAV_LONG(HsdpaParams, SelectedOpenLoopTests, "Selected Open Loop Measurements", 24),
+    KAV_ELEMENT(HsdpaParams, OpenLoopBsPower, 0, "Open Loop 1 BS Power", -25.0),
+    KAV_ELEMENT(HsdpaParams, OpenLoopBsPower, 1, "Open Loop 2 BS Power", -60.0),
+    KAV_ELEMENT(HsdpaParams, OpenLoopBsPower, 2, "Open Loop 3 BS Power", -95.0),
+    KAV_FIELD(HsdpaParams, OpenLoopTolerance, "Open Loop Power Tolerance", 9.0),
+    KAV_FIELD(HsdpaParams, CqiMode, "CQI Mode", 3),
+    KAV_FIELD(HsdpaParams, FixedCqi, "Fixed CQI", 16),
+    KAV_FIELD(HsdpaParams, SequenceStartCqi, "Sequence Start CQI", 1),
+    KAV_FIELD(HsdpaParams, SequenceStopCqi, "Sequence Stop CQI", 30),
+    KAV_FIELD(HsdpaParams, ConfidenceStartCqi, "Confidence Test Start CQI", 16),
+    KAV_FIELD(HsdpaParams, HarqProcesses, "Number of HARQ Processes", 6),
+    KAV_FIELD(HsdpaParams, HSetMode, "HSet Mode", 8),
+    KAV_FIELD(HsdpaParams, PswDatarateMode, "PSW Datarate Mode", 1),
+    KAV_FIELD(HsdpaParams, ForceNackMode, "Force NACKs Mode", 0),
+    KAV_FIELD(HsdpaParams, CqiFeedbackCycle, "CQI Feedback Cycle Mode", 2),
+    KAV_FIELD(HsdpaParams, UeCategory, "UE Category", 12),
+    KAV_FIELD(HsdpaParams, DlDpchTimingOffset, "DL DPCH Timing Offset", 0),
+    KAV_LONG(HsdpaParams, HsScchUeId, "HS SCCH UE1 ID", 43690),
+    KAV_FIELD(HsdpaParams, HsScchUnscheduledMode, "HS SCCH Unscheduled Mode", 0),
+    KAV_FIELD(HsdpaParams, HsPdschPowerOffset, "HS PDSCH Measurement power Offset", 0.0),
+    KAV_FIELD(HsdpaParams, HsPdschUnscheduledMode, "HS PDSCH Unscheduled Mode", 0),
+    KAV_FIELD(HsdpaParams, BetaC, "beta C", 11),
+    KAV_FIELD(HsdpaParams, BetaD, "beta D", 15),
+    KAV_FIELD(HsdpaParams, DeltaAck, "delta ACK", 5),
+    KAV_FIELD(HsdpaParams, DeltaNack, "delta NACK", 5),
+    KAV_FIELD(HsdpaParams, DeltaCqi, "delta CQI", 2),
+};
+static_assert(std::size(kParamFields) == 76);
+
+constexpr kav::Field kMeasFields[] = {
+    KAV_FLAG(HsdpaMeas, CallTestPassed, "Call Test Passed", false),
+    KAV_FLAG(HsdpaMeas, CallTestExecuted, "Call Test Executed", false),
+    KAV_TEXT(HsdpaMeas, SubscriberType, "Subscriber Type", ""),
+    KAV_TEXT(HsdpaMeas, SubscriberId, "Subscriber Id", ""),
+    KAV_TEXT(HsdpaMeas, SerialNumber, "Serial Number", ""),
+    KAV_FIELD(HsdpaMeas, PowerClass, "Power Class", 0),
+    KAV_LONG(HsdpaMeas, CallStartTick, "Call Starting Time", 0),
+    KAV_FIELD(HsdpaMeas, Registration[0].Value, "Open Loop Power during Registration 1", 0.0),
+    KAV_FLAG(HsdpaMeas, Registration[0].Passed, "Open Loop Power during Registration 1 Passed", false),
+    KAV_FIELD(HsdpaMeas, Registration[0].Executed, "Open Loop Power during Registration 1 Executed", 0),
+    KAV_FIELD(HsdpaMeas, Registration[1].Value, "Open Loop Power during Registration 2", 0.0),
+    KAV_FLAG(HsdpaMeas, Registration[1].Passed, "Open Loop Power during Registration 2 Passed", false),
+    KAV_FIELD(HsdpaMeas, Registration[1].Executed, "Open Loop Power during Registration 2 Executed", 0),
+    KAV_FIELD(HsdpaMeas, Registration[2].Value, "Open Loop Power during Registration 3", 0.0),
+    KAV_FLAG(HsdpaMeas, Registration[2].Passed, "Open Loop Power during Registration 3 Passed", false),
+    KAV_FIELD(HsdpaMeas, Registration[2].Executed, "Open Loop Power during Registration 3 Executed", 0),
+    KAV_FIELD(HsdpaMeas, Call.Value, "Open Loop Power during Call", 0.0),
+    KAV_FLAG(HsdpaMeas, Call.Passed, "Open Loop Power during Call Passed", false),
+    KAV_FIELD(HsdpaMeas, Call.Executed, "Open Loop Power during Call Executed", 0),
+};
+static_assert(std::size(kMeasFields) == 19);
+
+// The open-loop window of cell power `ior`: the phone's expected power ± the tolerance.
+struct Window {
+  double lower, upper;
+};
+Window OpenLoopWindow(const HsdpaParams& p, double ior) {
+  const double expected =
+      kav::wcdma::OpenLoopExpectation(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, ior, p.CpichLevel)
+          .expected;
+  return {expected - p.OpenLoopTolerance, expected + p.OpenLoopTolerance};
+}
+
+class myTestItem : public kav::TableItem<HsdpaParams, HsdpaMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<HsdpaParams*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
+  }
+
+  void ConfigureTest(void* initset) override {
+    if (initset == nullptr) return;
+    hsdpaconnect::RunCallSetupDialog(ModuleHandle, AttTakenFromTable(false), kParamFields,
+                                     *static_cast<HsdpaParams*>(initset));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<HsdpaParams*>(initset);
+    const int step = Link->StepNumber;
+    if (step < 0 || step > kLastStep) return true;
+    if (step == 0) return CheckGroup(p);
+    switch (step) {
+      case 1:
+        if (signallingActive_) Queue("%i;INP:STAT?");
+        break;
+      case 2: {
+        const char* port = p.Connector == 0 ? "RF1" : "RF2";
+        if (!signallingActive_) {
+          Queue(kav::Format("%%i;INP:STAT %s", port));
+          Queue(kav::Format("%%i;OUTP:STAT %s", port));
+        }
+        if (AttTakenFromTable(false)) {
+          const int channel = p.DownlinkChannel > INT32_MAX ? 0 : static_cast<int>(p.DownlinkChannel);
+          p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, BandNumber(p));
+          p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, BandNumber(p));
+        }
+        const int n = p.Connector == 0 ? 1 : 2;
+        Queue(kav::Format("%%i;SENS:CORR:LOSS:INP%i %3.1f", n, p.AttenuationIn));
+        Queue(kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", n, p.AttenuationOut));
+        Queue("%i;CONF:NETW:OBAN?");
+        break;
+      }
+      case 3:
+        QueueHsdpaConfiguration(p);
+        break;
+      case 4:
+        QueueNetworkAndLevels(p);
+        break;
+      case 5:
+        Queue(kav::Format("%%i;CONF:BSS:CHAN %u CH", p.DownlinkChannel));
+        if (!Repeated(p)) {
+          Queue(kav::Format("%%i;CONF:BSS:SCOD:PRIM #H%x", p.PrimaryScramblingCode));
+          Queue(kav::Format("%%i;CONF:BSS:SCOD:SEC #H%x", p.SecondaryScramblingCode));
+          Queue(kav::Format("%%i;CONF:BSS:HSDP:SSC #H%x", p.HsdpaSecondaryScramblingCode));
+          Queue(kav::Format("%%i;CONF:UES:SCOD:SEC #H%x", p.UplinkScramblingCode));
+          Queue(kav::Format("%%i;CONF:UES:GFAC:HSTM %i,%i,%i,%i,%i", p.BetaC, p.BetaD, p.DeltaAck, p.DeltaNack,
+                            p.DeltaCqi));
+        }
+        break;
+      case 6:
+        if (p.Autoranging != 0) {
+          Queue("%i;LEV:MODE AUT");
+        } else {
+          Queue("%i;LEV:MODE MAN");
+          const double level = p.ManualLevelFollows != 0 ? -78.0 - (p.RfLevel + p.CpichLevel) + 23.0 : p.ManualLevel;
+          Queue(kav::Format("%%i;LEV:MAX %3.1f", level));
+        }
+        Queue("%i;CONF:BSS:TPC:PTYP CLOP");
+        break;
+      case 7:
+        Queue("%i;CONF:UES:PCON:OLPC:INT?");
+        break;
+      case 8:
+        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:INT %3.2f", p.UplinkInterference));
+        break;
+      case 9:
+        Queue("%i;CONF:UES:PCON:OLPC:CVAL?");
+        break;
+      case 10:
+        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:CVAL %3.2f", p.ConstantValue));
+        break;
+      case 11:
+        Queue("%i;CONF:UES:PCON:OLPC:PCP:RPOW?");
+        break;
+      case 12:
+        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", p.ReportedCpichPower));
+        break;
+      case 13:
+        if (AnyRegistrationTest(p)) {
+          Queue("%i;CONF:NETW:RAC:PRE:MCYC MAX");
+          Queue("%i;CONF:NETW:RAC:PRE:SSIZ MIN");
+          Queue("%i;CONF:NETW:RAC:PRE:MRET MAX");
+          Queue("%i;CONF:NETW:RAC:PRE:ACK NEG");
+        }
+        break;
+      case 14:
+        if (!signallingActive_) {
+          Queue("%i;PROC:SIGN:ACT SON;*OPC?");
+          const std::string text = kav::LoadString(ModuleHandle, IDS_SWITCH_ON);
+          kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&text), kPictureSwitchOn);
+        }
+        break;
+      case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: {
+        const int n = RegistrationTestOf(step);
+        if (RegistrationTest(p, n)) QueueRegistrationTest(p, n, (step - 15) % 4);
+        break;
+      }
+      case 27:
+        if (AnyRegistrationTest(p)) {
+          Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
+          Queue("%i;CONF:NETW:RAC:PRE:ACK POS;*OPC?");
+        }
+        break;
+      case 28:
+        Queue("%i;SIGN:STAT?");
+        break;
+      case 29:
+        Queue("%i;SIGN:RITY?");
+        break;
+      case 30:
+        Queue("%i;SIGN:RID?");
+        identityTick_ = kav::GetTickCount();
+        break;
+      case 31:
+        if (p.ImeiRequest != 0) Queue("%i;SENSE:SIGN:IMEI?");
+        break;
+      case 32:
+      case 35:
+        Queue("%i;SIGN:PSW:STAT?");
+        break;
+      case 33:
+        if (CallTest(p)) {
+          Queue("%i;INIT:OLP;*OPC?");
+          Link->StepDelay = kSettleMs;
+        }
+        break;
+      case 34:
+        if (p.CallMode == 0 || p.CallMode == 1) Queue("%i;PROC:SIGN:PSW:ACT PCON;*OPC?");
+        break;
+      case 36:
+        if (CallTest(p)) Queue("%i;FETC:OLP?");
+        Link->ItemDone = true;
+        return true;
+      default:
+        break;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<HsdpaParams*>(initset);
+    auto& m = *static_cast<HsdpaMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    const int step = Link->StepNumber;
+    switch (step) {
+      case 1:
+        if (signallingActive_ && (answer == "RF1" ? p.Connector != 0 : p.Connector != 1)) signallingActive_ = false;
+        break;
+      case 2:
+        bandAlreadySet_ = BandNumber(p) != 0 && answer == kav::Format("OB%i", BandNumber(p));
+        break;
+      case 7:
+        TakeOpenLoopParameter(p, p.UplinkInterference);
+        break;
+      case 9:
+        TakeOpenLoopParameter(p, p.ConstantValue);
+        break;
+      case 11:
+        TakeOpenLoopParameter(p, p.ReportedCpichPower);
+        break;
+      case 17: case 21: case 25:
+        if (RegistrationTest(p, RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
+          Link->StepResult = StepRepeat;
+        break;
+      case 18: case 22: case 26: {
+        const int n = RegistrationTestOf(step);
+        if (RegistrationTest(p, n)) JudgeOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n]);
+        break;
+      }
+      case 28:
+        if (answer == "REG" || answer == "CEST") kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        else PollAgain();
+        break;
+      case 29:
+        kav::CopyToField(m.SubscriberType, kav::WithoutQuotes(answer));
+        break;
+      case 30:
+        kav::CopyToField(m.SubscriberId, kav::WithoutQuotes(answer));
+        SetSubscriberId(m);
+        break;
+      case 31:
+        if (p.ImeiRequest == 0) {
+          NoImei(m);
+        } else if (answer.find("NAN") != std::string::npos && kav::GetTickCount() - identityTick_ < kImeiRetryMs) {
+          PollAgain();
+        } else {
+          kav::CopyToField(m.SerialNumber, kav::WithoutQuotes(answer));
+          Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
+        }
+        break;
+      case 32:
+        if (answer != "ATT") PollAgain();
+        break;
+      case 33:
+        m.CallStartTick = kav::GetTickCount();
+        break;
+      case 35:
+        if (answer == "PEST") {
+          JudgeCall(m, true);
+          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        } else if (kav::WaitOver(static_cast<double>(m.CallStartTick), static_cast<double>(p.MaximumTime))) {
+          JudgeCall(m, false);
+        } else {
+          PollAgain();
+        }
+        break;
+      case 36:
+        if (CallTest(p)) JudgeOpenLoop(p, p.RfLevel, m.Call);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<HsdpaParams*>(initset);
+    auto& m = *static_cast<HsdpaMeas*>(measset);
+    switch (Link->StepNumber) {
+      case 2:
+        bandAlreadySet_ = false;
+        break;
+      case 18: case 22: case 26: {
+        const int n = RegistrationTestOf(Link->StepNumber);
+        if (RegistrationTest(p, n)) DemoOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n]);
+        break;
+      }
+      case 28:
+        kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        break;
+      case 29:
+        kav::CopyToField(m.SubscriberType, "IMSI");
+        break;
+      case 30:
+        kav::CopyToField(m.SubscriberId, "12345678");
+        SetSubscriberId(m);
+        break;
+      case 31:
+        if (p.ImeiRequest != 0) {
+          kav::CopyToField(m.SerialNumber, "12345678");
+          Link->MsSerialNumber = "12345678";
+        } else {
+          NoImei(m);
+        }
+        break;
+      case 33:
+        m.CallStartTick = kav::GetTickCount();
+        break;
+      case 35:
+        JudgeCall(m, true);
+        kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+        break;
+      case 36:
+        if (CallTest(p)) DemoOpenLoop(p, p.RfLevel, m.Call);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const HsdpaParams*>(initset);
+    const auto& m = *static_cast<const HsdpaMeas*>(measset);
+    switch (part) {
+      case 0:
+        ShowCell(p);
+        return false;
+      case 1:
+        ShowCall(m);
+        return false;
+      case 2:
+        ShowOpenLoop(p, m);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool DisplayGraphic(void* link, void*, void*, int part) override {
+    Use(link);
+    return part == 0;
+  }
+
+private:
+  // ---------------------------------------------------------------- steps
+
+  // Step 0: the item starts from no function group or from the WCDMA signalling group of a tester
+  // with the HSDPA option.
+  bool CheckGroup(const HsdpaParams& p) {
+    const int32_t w = Link->SecAddressTable[SecAddrWCDMASig];
+    const int32_t current = Link->CurrentSecAddress;
+    const bool fromNone = current == 0;
+    const bool fromOwn = w > 0 && current == w;
+    // The mismatch is shown, then the reason below.
+    if (!fromNone && !fromOwn) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_MISMATCH);
+    const char* options = Link->TesterOptions != nullptr ? Link->TesterOptions : "";
+    if (w <= 0 || std::strstr(options, "J74") == nullptr) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
+      return true;
+    }
+    if (!fromNone && !fromOwn) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+      return true;
+    }
+    // A key from a file that is no 16-digit hexadecimal number would be sent inside a quoted
+    // command: the item stops before anything is sent.
+    if (!Repeated(p) && p.AuthenticationActive != 0 &&
+        (!kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart1)) ||
+         !kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart2)))) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_KEY);
+      return true;
+    }
+    signallingActive_ = fromOwn;
+    Link->CurrentSecAddress = w;
+    Link->ItemDone = false;
+    return true;
+  }
+
+  void Queue(const std::string& command) {
+    Link->TesterCommands.push_back(kav::Format(command.c_str(), Link->CurrentSecAddress));
+  }
+  void QueueWord(const char* format, const char* word) {
+    if (word != nullptr) Queue(kav::Format(format, word));
+  }
+
+  // Step 3: the band, then the HSDPA cell; a value outside its list (an edited file) sends nothing of its kind.
+  void QueueHsdpaConfiguration(const HsdpaParams& p) {
+    if (!bandAlreadySet_ && BandNumber(p) != 0) Queue(kav::Format("%%i;CONF:NETW:OBAN OB%i", BandNumber(p)));
+    Queue("%i;CONF:NETW:PSW:DOM ON");
+    Queue("%i;CONF:BSS:HSDP:SIGN:ENAB ON");
+    QueueWord("%%i;CONF:BSS:PSW:DCH:PDAT:RATE %s", Word(kDatarate, p.PswDatarateMode));
+    QueueWord("%%i;CONF:BSS:PSW:DCH:HSTM:RBS %s", Word(kBearer, p.CallMode));
+    if (p.ChannelConfigType == 0) {
+      Queue("%i;CONF:BSS:HSDS:TYPE FRCH");
+      QueueWord("%%i;CONF:BSS:HSDS:FRCH:HSET %s", Word(kHSet, p.HSetMode));
+    } else if (p.ChannelConfigType == 1) {
+      Queue("%i;CONF:BSS:HSDS:TYPE CQIC");
+      if (const char* type = Word(kCqiType, p.CqiMode)) Queue(type);
+      Queue(kav::Format("%%i;CONF:BSS:HSDS:CQIC:TIND:FIX %i", p.FixedCqi));
+      Queue(kav::Format("%%i;CONF:BSS:HSDS:CQIC:TIND:SEQ %i,%i", p.SequenceStartCqi, p.SequenceStopCqi));
+      Queue(kav::Format("%%i;CONF:BSS:HSDS:CQIC:TIND:CTSV %i", p.ConfidenceStartCqi));
+      Queue(kav::Format("%%i;CONF:BSS:HSDS:CQIC:HARQ %i", p.HarqProcesses));
+    }
+    QueueWord("%%i;CONF:BSS:HSDS:FNAC %s", Word(kForceNack, p.ForceNackMode));
+    QueueWord("%%i;CONF:BSS:HSDS:CFCY %s", Word(kFeedbackCycle, p.CqiFeedbackCycle));
+    Queue(kav::Format("%%i;CONF:BSS:HSDS:UEC %i", p.UeCategory));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:HSSC:UEID #H%X", p.HsScchUeId));
+    QueueWord("%%i;CONF:BSS:PHYS:HSSC:USUB %s", Word(kScchUnscheduled, p.HsScchUnscheduledMode));
+    QueueWord("%%i;CONF:BSS:PHYS:HSPD:USUB %s", Word(kPdschUnscheduled, p.HsPdschUnscheduledMode));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:HSPD:MPOF %3.2f", p.HsPdschPowerOffset));
+    QueueWord("%%i;CONF:BSS:DCH:RMC:SDTC %s", Word(kTrafficData, p.TrafficData));
+    QueueWord("%%i;CONF:BSS:DCH:RMC:TMOD %s", Word(kTestMode, p.RmcTestMode));
+    Queue(p.UplinkCrc != 0 ? "%i;CONF:BSS:DCH:RMC:UCRC ON" : "%i;CONF:BSS:DCH:RMC:UCRC OFF");
+    switch (p.TpcAlgorithmMode) {
+      case 0:
+      case 1:
+        Queue("%i;CONF:BSS:TPC:MODE ALG1");
+        Queue(p.TpcAlgorithmMode == 0 ? "%i;CONF:BSS:TPC:SSIZ 1" : "%i;CONF:BSS:TPC:SSIZ 2");
+        break;
+      case 2:
+        Queue("%i;CONF:BSS:TPC:MODE ALG2");
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Step 4.
+  void QueueNetworkAndLevels(const HsdpaParams& p) {
+    const bool network = !Repeated(p);
+    if (network) {
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:MCC %u", p.Mcc));
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:MNC %u", p.Mnc));
+      Queue(kav::Format("%%i;CONF:NETW:IDEN:LAC %u", p.Lac));
+      Queue(p.SecurityActive != 0 ? "%i;CONF:NETW:REQ:SEC ON" : "%i;CONF:NETW:REQ:SEC OFF");
+      if (p.AuthenticationActive != 0) {
+        Queue("%i;CONF:NETW:REQ:AUTH ON");
+        // Checked at step 0: 16 hexadecimal digits each. Marked so that no log or list shows them.
+        const std::string first = kav::MarkSecret(kav::FieldText(p.AuthenticationPart1));
+        const std::string second = kav::MarkSecret(kav::FieldText(p.AuthenticationPart2));
+        Queue(kav::Format("%%i;CONF:NETW:REQ:SKEY '%s','%s'", first.c_str(), second.c_str()));
+      } else {
+        Queue("%i;CONF:NETW:REQ:AUTH OFF");
+      }
+      Queue(kav::Format("%%i;CONF:NETW:REQ:TTIM %u", p.T3212));
+    }
+    Queue(p.ImeiRequest != 0 ? "%i;CONF:NETW:REQ:IMEI ON" : "%i;CONF:NETW:REQ:IMEI OFF");
+    if (network) Queue("%i;CONF:NETW:RAC:DRXC 6");
+    Queue("%i;CONF:BSS:LREF OPOW");
+    Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel));
+    if (network) {
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:PICH %3.2f", p.PichLevel));
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:AICH %3.2f", p.AichLevel));
+    }
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:HSSC1 %3.2f", p.HsScch1Level));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:HSPD %3.2f", p.HsPdschLevel));
+    if ((p.ExcludeCodeSetting & kDpchCodeDefault) == 0)
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:CODE:DPDC %u", p.DpchCode));
+    if ((p.ExcludeCodeSetting & kHsScch1CodeDefault) == 0)
+      Queue(kav::Format("%%i;CONF:BSS:PHYS:CODE:HSSC1 %u", p.HsScch1Code));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset));
+    Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:TOFF %i", p.DlDpchTimingOffset));
+  }
+
+  // Steps 15 to 26: four steps per registration test (`phase` 0 to 3).
+  void QueueRegistrationTest(const HsdpaParams& p, int n, int phase) {
+    switch (phase) {
+      case 0:
+        Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f;*OPC?", p.OpenLoopBsPower[n]));
+        Link->StepDelay = kSettleMs;
+        break;
+      case 1:
+        Queue("%i;INIT:OLP");
+        break;
+      case 2:
+        Queue("%i;FETC:OLP:STAT?");
+        break;
+      default:
+        Queue("%i;FETC:OLP?");
+        break;
+    }
+  }
+
+  // ---------------------------------------------------------------- evaluation
+
+  void PollAgain() {
+    Link->StepResult = StepRepeat;
+    Link->StepDelay = kPollMs;
+  }
+
+  // Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; a repeated call
+  // setup takes the cell's value over, so that the report and the expectations use what it broadcasts.
+  void TakeOpenLoopParameter(const HsdpaParams& p, double& value) {
+    kav::SplitNewestAnswer(*Link);
+    const bool isNumber = !kav::PartAt(Link->AnswerParts, 0).empty() && !kav::PartIsNan(Link->AnswerParts, 0);
+    const double told = kav::PartNumber(Link->AnswerParts, 0);
+    if (isNumber && told == value) {
+      Link->StepNumber += 1;
+    } else if (Repeated(p)) {
+      // An answer that is no number leaves the block's value: the setting step is skipped all the same.
+      if (isNumber) value = told;
+      Link->StepNumber += 1;
+    }
+  }
+
+  void JudgeOpenLoop(const HsdpaParams& p, double ior, OpenLoopResult& r) {
+    if (kav::SplitNewestAnswer(*Link) < 2) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      return;
+    }
+    const Window w = OpenLoopWindow(p, ior);
+    const bool nan = kav::PartIsNan(Link->AnswerParts, 0);
+    if (!nan) r.Value = kav::PartNumber(Link->AnswerParts, 0);
+    kav::JudgeValue(*Link, nan, r.Value, kav::LimitTest::Range, w.lower, w.upper, r.Passed, r.Executed);
+  }
+
+  void DemoOpenLoop(const HsdpaParams& p, double ior, OpenLoopResult& r) {
+    const Window w = OpenLoopWindow(p, ior);
+    r.Value = Link->Randomize(w.lower, w.upper);
+    r.Passed = 1;
+    r.Executed = kav::kExecuted;
+    kav::CountVerdict(*Link, true);
+  }
+
+  void JudgeCall(HsdpaMeas& m, bool passed) {
+    m.CallTestExecuted = 1;
+    m.CallTestPassed = passed ? 1 : 0;
+    kav::CountVerdict(*Link, passed);
+  }
+
+  void SetSubscriberId(const HsdpaMeas& m) {
+    Link->MsSubscriberId = kav::FieldText(m.SubscriberType) + "-" + kav::FieldText(m.SubscriberId);
+  }
+
+  // Without the IMEI request the serial number of an earlier item stays for the report header.
+  void NoImei(HsdpaMeas& m) {
+    kav::CopyToField(m.SerialNumber, "NAN");
+    if (Link->MsSerialNumber.empty()) Link->MsSerialNumber = "NAN";
+  }
+
+  // ---------------------------------------------------------------- report
+
+  // A line from a text of the string table, cut to the report's line length.
+  template <class... Args>
+  std::string Line(int id, Args... args) const {
+    std::string text = kav::Format(kav::LoadString(ModuleHandle, id).c_str(), args...);
+    if (text.size() > kLineMax) text.resize(kLineMax);
+    return text;
+  }
+  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& line) { Link->ShowTestSetHeader(line.c_str(), true); }
+
+  void ShowCell(const HsdpaParams& p) {
+    Header(Line(IDS_CELL_LINE, kav::wcdma::BandNumeral(p.OperatingBandIndex), static_cast<int>(p.DownlinkChannel),
+                static_cast<int>(p.UplinkChannel), p.RfLevel, p.AttenuationIn, p.AttenuationOut));
+    Header(Line(IDS_LEVELS_LINE, p.CpichLevel, p.PschLevel, p.SschLevel, p.PccpchLevel, p.SccpchLevel));
+    Header(Line(IDS_CODES_LINE, p.PichLevel, p.AichLevel, static_cast<int>(p.DpchCode), p.DpdchLevel,
+                p.DpcchDpdchOffset));
+    std::string connection, testMode, crc;
+    if (p.CallMode == 0 || p.CallMode == 1) {
+      connection = Text(p.CallMode == 0 ? IDS_MODE_SRB : IDS_MODE_RMC);
+      if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3) {
+        testMode = Text(kTestModeText[p.RmcTestMode]);
+        if (p.UplinkCrc != 0) crc = Text(IDS_UPLINK_CRC_NOTE);
+      }
+    }
+    Header(Line(IDS_NETWORK_LINE, static_cast<int>(p.Mcc), static_cast<int>(p.Mnc), static_cast<int>(p.Lac),
+                connection.c_str(), testMode.c_str(), crc.c_str()));
+  }
+
+  void ShowCall(const HsdpaMeas& m) {
+    if (m.CallTestExecuted != 0)
+      Header(Line(IDS_IDENTITY, kav::FieldText(m.SubscriberType).c_str(), kav::FieldText(m.SubscriberId).c_str(),
+                  kav::FieldText(m.SerialNumber).c_str()));
+    Link->ShowTestName(ModuleHandle, IDS_CALL_TO_MOBILE, nullptr, nullptr);
+    kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
+    Link->ShowSingleLine();
+  }
+
+  void ShowOpenLoop(const HsdpaParams& p, const HsdpaMeas& m) {
+    const bool any = !Repeated(p) && OpenLoopOn(p) && (p.SelectedOpenLoopTests & 0xF) != 0;
+    if (any) Header(Line(IDS_OPEN_LOOP_LINE, p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue));
+    const int names[3] = {IDS_OPEN_LOOP_1, IDS_OPEN_LOOP_2, IDS_OPEN_LOOP_3};
+    for (int n = 0; n < 3; ++n)
+      if (RegistrationTest(p, n)) ShowOpenLoopResult(p, names[n], p.OpenLoopBsPower[n], m.Registration[n]);
+    if (CallTest(p)) ShowOpenLoopResult(p, IDS_OPEN_LOOP_CALL, p.RfLevel, m.Call);
+    if (any) Link->ShowSingleLine();
+  }
+
+  void ShowOpenLoopResult(const HsdpaParams& p, int name, double ior, const OpenLoopResult& r) {
+    const std::string condition = kav::Format("@ %3.2f dBm", ior);
+    Link->ShowTestName(ModuleHandle, name, condition.c_str(), nullptr);
+    const Window w = OpenLoopWindow(p, ior);
+    kav::ShowNumberInRange(*Link, w.lower, w.upper, r.Value, "dBm", r.Passed != 0 ? 1 : 0, r.Executed);
+  }
+
+  // Run state of one execution (the steps that read them wrote them first).
+  bool signallingActive_ = false;
+  bool bandAlreadySet_ = false;
+  uint32_t identityTick_ = 0;
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, HsdpaParams, HsdpaMeas)

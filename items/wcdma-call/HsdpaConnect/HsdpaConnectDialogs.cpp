@@ -1,0 +1,477 @@
+// The configuration dialogs of "HSDPA Call Setup" as dialog models over its parameter block.
+#include "HsdpaConnectDialogs.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ItemStrings.h"
+#include "OpenLoopDialog.h"
+#include "WcdmaDialogs.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+
+namespace hsdpaconnect {
+
+namespace dlg = kav::dlg;
+namespace wcdma = kav::wcdma;
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+
+// Dialog 7011.
+constexpr int IDD_CALL_SETUP = 7011;
+constexpr int IDC_RF_LEVEL = 7006;
+constexpr int IDC_ATTENUATION_IN = 7009, IDC_ATTENUATION_OUT = 7010;
+constexpr int IDC_CONNECTOR = 11007;
+constexpr int IDC_OPEN_LOOP = 19000;
+constexpr int IDC_MEASUREMENT_SETTINGS = 1027;
+constexpr int IDC_SCCPCH_DEFAULT = 1023, IDC_SCCPCH_CODE = 7023;
+constexpr int IDC_PICH_DEFAULT = 1021, IDC_PICH_CODE = 7026;
+constexpr int IDC_AICH_DEFAULT = 1020, IDC_AICH_CODE = 7028;
+constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
+constexpr int IDC_HSSCCH_DEFAULT = 1026, IDC_HSSCCH_CODE = 20025, IDC_HSSCCH_LEVEL = 20024;
+constexpr int IDC_HSPDSCH_LEVEL = 20026;
+constexpr int IDC_DPCCH_OFFSET = 1019;
+constexpr int IDC_ADDITIONAL_CALL_SETUP = 1025;
+constexpr int IDC_ADDITIONAL = 1016;
+constexpr int IDC_CHANNEL_TYPE = 20007, IDC_DATARATE = 20009, IDC_EXTENDED = 20008;
+constexpr int IDC_MANUAL_LEVEL = 1017, IDC_LEVEL_FOLLOWS = 1022, IDC_AUTORANGING = 1018;
+constexpr int IDC_OK = 1010;
+
+// Dialog 7013.
+constexpr int IDD_ADDITIONAL = 7013;
+constexpr int IDC_MCC = 1003, IDC_MNC = 1004, IDC_LAC = 1005, IDC_T3212 = 1008;
+constexpr int IDC_IMEI = 1016, IDC_SECURITY = 1013, IDC_AUTHENTICATION = 1014;
+constexpr int IDC_TPC = 7008, IDC_PRIMARY_SCRAMBLING = 7019, IDC_SECONDARY_SCRAMBLING = 7024;
+constexpr int IDC_HSDPA_SCRAMBLING = 7025;
+constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DATA = 7012, IDC_UPLINK_CRC = 25002;
+constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
+
+// Dialog 20000.
+constexpr int IDD_EXTENDED = 20000;
+constexpr int IDC_UE_ID = 20022, IDC_CQI_MODE = 20001, IDC_CONFIDENCE = 20004, IDC_FIXED_CQI = 20000;
+constexpr int IDC_HARQ = 20005, IDC_SEQUENCE_START = 20002, IDC_SEQUENCE_STOP = 20003;
+constexpr int IDC_FEEDBACK = 20008, IDC_FORCE_NACK = 20007, IDC_PDSCH_UNSCHEDULED = 20021;
+constexpr int IDC_SCCH_UNSCHEDULED = 20016, IDC_HSET = 20006, IDC_BETA_C = 20015, IDC_BETA_D = 20017;
+constexpr int IDC_DELTA_ACK = 20018, IDC_DELTA_CQI = 20020, IDC_DELTA_NACK = 20019, IDC_TIMING_OFFSET = 20010;
+constexpr int IDC_UE_CATEGORY = 20009, IDC_MEAS_POWER_OFFSET = 20023;
+
+// The dialogs run over the parameters followed by the texts of their hexadecimal fields, which
+// are edited as text and become numbers again on OK.
+struct DialogBlock {
+  HsdpaParams params;
+  char ueId[5];                     // 4 digits
+  char primaryScrambling[4];        // 3 digits
+  char secondaryScrambling[2];      // 1 digit
+  char hsdpaSecondaryScrambling[2]; // 1 digit
+};
+static_assert(offsetof(DialogBlock, params) == 0);
+
+constexpr kav::Field kHexFields[] = {
+    KAV_TEXT(DialogBlock, ueId, "HS SCCH UE1 ID", ""),
+    KAV_TEXT(DialogBlock, primaryScrambling, "Primary Scrambling Code", ""),
+    KAV_TEXT(DialogBlock, secondaryScrambling, "Secondary Scrambling Code", ""),
+    KAV_TEXT(DialogBlock, hsdpaSecondaryScrambling, "HSDPA Secondary Scrambling Code", ""),
+};
+
+#define AT(member) static_cast<long>(offsetof(HsdpaParams, member))
+#define HEX(member) kav::BindAt(kHexFields, offsetof(DialogBlock, member))
+
+bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
+uint32_t Bits(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint32_t>(offset); }
+bool Repeated(const dlg::DialogSession& s) { return (Bits(s, AT(ExcludeCodeSetting)) & kRepeatedCallSetup) != 0; }
+
+std::string FieldAt(const dlg::DialogSession& s, const dlg::Binding& b) {
+  return kav::FieldText(reinterpret_cast<const char*>(s.Working() + b.offset), static_cast<size_t>(b.size));
+}
+
+// A hexadecimal number of at most `max`; none for an empty text, other characters or a greater number.
+std::optional<uint32_t> HexValue(const std::string& text, uint32_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
+  if (value > max) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+struct HexSpec {
+  int id;
+  dlg::Binding text;
+  uint32_t max;
+};
+
+// The texts each hexadecimal field last held that were numbers: a change to anything else (a
+// letter beyond F, a number over the field's maximum, pasted text) puts it back, so that the
+// field always shows what it will store. An emptied field waits for its digits; OK refuses it.
+class HexFields {
+public:
+  dlg::Control& Add(dlg::DialogModel& m, const HexSpec& spec) {
+    specs_.push_back(spec);
+    dlg::Control& c = m.Text(spec.id, spec.text);
+    c.onChange = [spec, last = last_](dlg::DialogSession& s) {
+      // The edit's own text: a longer one than the field holds would be cut where it is stored.
+      const std::string text = s.GetText(spec.id);
+      const bool fits = text.size() < static_cast<size_t>(spec.text.size);
+      if (text.empty() || (fits && HexValue(text, spec.max))) {
+        if (!text.empty()) (*last)[spec.id] = text;
+        return;
+      }
+      std::string back = last->count(spec.id) != 0 ? (*last)[spec.id] : std::string();
+      back.resize(static_cast<size_t>(spec.text.size), '\0');
+      s.WriteWorking(spec.text.offset, back.data(), back.size());
+    };
+    return c;
+  }
+  // Remembers the texts the dialog opened with.
+  void Start(const dlg::DialogSession& s) const {
+    for (const HexSpec& spec : specs_) (*last_)[spec.id] = FieldAt(s, spec.text);
+  }
+  std::optional<dlg::Refusal> CheckOk(const dlg::DialogSession& s, kav::ModuleHandle module) const {
+    for (const HexSpec& spec : specs_)
+      if (!HexValue(FieldAt(s, spec.text), spec.max))
+        return dlg::Refusal{kav::Format(kav::LoadString(module, IDS_HEX_REFUSED).c_str(), spec.max), spec.id};
+    return std::nullopt;
+  }
+
+private:
+  std::vector<HexSpec> specs_;
+  std::shared_ptr<std::map<int, std::string>> last_ = std::make_shared<std::map<int, std::string>>();
+};
+
+std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, kav::ModuleHandle module, int focus1, int focus2) {
+  // A repeated call setup sends no key, and without authentication none is sent either.
+  if (Repeated(s) || !Ticked(s, AT(AuthenticationActive))) return std::nullopt;
+  const struct {
+    long offset;
+    int focus;
+  } parts[] = {{AT(AuthenticationPart1), focus1}, {AT(AuthenticationPart2), focus2}};
+  for (const auto& part : parts) {
+    const std::string key = kav::FieldText(reinterpret_cast<const char*>(s.Working() + part.offset), 17);
+    if (!wcdma::IsHexKey(key)) return dlg::Refusal{kav::LoadString(module, IDS_KEY_REFUSED), part.focus};
+  }
+  return std::nullopt;
+}
+
+struct Dialogs {
+  Dialogs(kav::ModuleHandle module, std::span<const kav::Field> fields) : module(module), fields(fields) {}
+  dlg::Binding Field(size_t offset) const { return kav::BindAt(fields, offset); }
+  kav::ModuleHandle module;
+  std::span<const kav::Field> fields;
+  HexFields additionalHex, extendedHex;
+};
+
+dlg::DialogModel AdditionalDialog(Dialogs& d) {
+  dlg::DialogModel m(d.module, IDD_ADDITIONAL, IDS_CALL_SETUP_CAPTION);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  // A repeated call setup does not send the network settings: they are locked with it.
+  const auto unlocked = [](const dlg::DialogSession& s) { return !Repeated(s); };
+  m.Group(IDC_STATIC, IDS_DOWNLINK_SETTINGS);
+  m.Label(IDC_STATIC, IDS_HSDPA_SCRAMBLING);
+  d.additionalHex.Add(m, {IDC_HSDPA_SCRAMBLING, HEX(hsdpaSecondaryScrambling), 0xF});
+  m.Label(IDC_STATIC, IDS_SECONDARY_SCRAMBLING);
+  // The scrambling codes of the cell are locked with the network; the HSDPA one stays editable.
+  d.additionalHex.Add(m, {IDC_SECONDARY_SCRAMBLING, HEX(secondaryScrambling), 0xF}).enabled = unlocked;
+  m.Label(IDC_STATIC, IDS_PRIMARY_SCRAMBLING);
+  d.additionalHex.Add(m, {IDC_PRIMARY_SCRAMBLING, HEX(primaryScrambling), 0x1FF}).enabled = unlocked;
+  m.Label(IDC_STATIC, IDS_TPC);
+  m.Combo(IDC_TPC, d.Field(AT(TpcAlgorithmMode)),
+          {{0, "Algorithm 1 (1 dB Steps)", 0}, {0, "Algorithm 1 (2 dB Steps)", 1}, {0, "Algorithm 2 ", 2}});
+  m.Group(IDC_STATIC, IDS_RMC_SETTINGS);
+  m.Check(IDC_UPLINK_CRC, 0, d.Field(AT(UplinkCrc))).text = "Uplink CRC";
+  m.Label(IDC_STATIC, IDS_DTCH_DATA);
+  m.Combo(IDC_TRAFFIC_DATA, d.Field(AT(TrafficData)),
+          {{0, "All Zero", 0}, {0, "All One", 1}, {0, "Alternating", 2}, {0, "PRBS9", 3}, {0, "PRBS 11", 4},
+           {0, "PRBS 13", 5}, {0, "PRBS 15", 6}});
+  m.Label(IDC_STATIC, 0, "Test Mode:");
+  m.Combo(IDC_TEST_MODE, d.Field(AT(RmcTestMode)),
+          {{0, "OFF", 0}, {0, "ON", 1}, {0, "Loop Mode 1RLC (TM)", 2}, {0, "Loop Mode 2", 3}});
+  m.Group(IDC_STATIC, IDS_NETWORK_SETTINGS);
+  m.Label(IDC_STATIC, 0, "LAC:");
+  m.UInt(IDC_LAC, d.Field(AT(Lac)), 0, 65535).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "MCC:");
+  m.UInt(IDC_MCC, d.Field(AT(Mcc)), 0, 999).enabled = unlocked;
+  m.Label(IDC_STATIC, 0, "MNC:");
+  m.UInt(IDC_MNC, d.Field(AT(Mnc)), 0, 999).enabled = unlocked;
+  m.Label(IDC_STATIC, IDS_T3212);
+  m.UInt(IDC_T3212, d.Field(AT(T3212)), 0, 255).enabled = unlocked;
+  m.Check(IDC_AUTHENTICATION, IDS_AUTHENTICATION, d.Field(AT(AuthenticationActive))).enabled = unlocked;
+  m.Check(IDC_SECURITY, IDS_SECURITY, d.Field(AT(SecurityActive))).enabled = unlocked;
+  m.Check(IDC_IMEI, IDS_IMEI_REQUESTED, d.Field(AT(ImeiRequest)));
+  m.Group(IDC_STATIC, IDS_UPLINK_SETTINGS);
+  m.Label(IDC_STATIC, 0, "Scrambling Code:");
+  m.UInt(IDC_UPLINK_SCRAMBLING, d.Field(AT(UplinkScramblingCode))).enabled = unlocked;
+  // The key is a secret: masked in the edits, never shown anywhere in clear.
+  m.Group(IDC_STATIC, 0, "Authentication Key");
+  for (int id : {IDC_KEY_PART1, IDC_KEY_PART2}) {
+    dlg::Control& key = m.Text(id, d.Field(id == IDC_KEY_PART1 ? AT(AuthenticationPart1) : AT(AuthenticationPart2)));
+    key.password = true;
+    key.enabled = unlocked;
+  }
+  const HexFields* hex = &d.additionalHex;
+  m.onInit = [hex](dlg::DialogSession& s) { hex->Start(s); };
+  m.okGuard = [hex, module = d.module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
+    if (auto refusal = hex->CheckOk(s, module)) return refusal;
+    return CheckKeys(s, module, IDC_KEY_PART1, IDC_KEY_PART2);
+  };
+  // No Cancel button: closing the window cancels.
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  return m;
+}
+
+dlg::DialogModel ExtendedDialog(Dialogs& d) {
+  dlg::DialogModel m(d.module, IDD_EXTENDED, IDS_EXTENDED_CAPTION);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  m.Group(IDC_STATIC, 0, "HS-SCCH");
+  m.Label(IDC_STATIC, IDS_UE_ID);
+  d.extendedHex.Add(m, {IDC_UE_ID, HEX(ueId), 0xFFFF});
+  m.Label(IDC_STATIC, IDS_UNSCHEDULED);
+  m.Combo(IDC_SCCH_UNSCHEDULED, d.Field(AT(HsScchUnscheduledMode)), {{0, "Dummy UEID", 0}, {0, "DTX", 1}});
+  m.Group(IDC_STATIC, 0, "HS-PDSCH");
+  m.Label(IDC_STATIC, IDS_UNSCHEDULED);
+  m.Combo(IDC_PDSCH_UNSCHEDULED, d.Field(AT(HsPdschUnscheduledMode)), {{0, "Dummy Data", 0}, {0, "DTX", 1}});
+  m.Label(IDC_STATIC, IDS_MEAS_POWER_OFFSET);
+  m.Double(IDC_MEAS_POWER_OFFSET, d.Field(AT(HsPdschPowerOffset)));
+  m.Group(IDC_STATIC, 0, "CQI");
+  m.Label(IDC_STATIC, IDS_CQI_MODE);
+  m.Combo(IDC_CQI_MODE, d.Field(AT(CqiMode)),
+          {{IDS_FOLLOW_UL_CQI, {}, 0}, {0, "Conformance Test", 1}, {IDS_SEQUENCE, {}, 2}, {IDS_FIXED_VALUE, {}, 3}});
+  m.Label(IDC_STATIC, IDS_CONFIDENCE_START);
+  m.Int(IDC_CONFIDENCE, d.Field(AT(ConfidenceStartCqi)));
+  m.Label(IDC_STATIC, IDS_FIXED_CQI);
+  m.Int(IDC_FIXED_CQI, d.Field(AT(FixedCqi)));
+  m.Label(IDC_STATIC, IDS_HARQ);
+  m.Int(IDC_HARQ, d.Field(AT(HarqProcesses)));
+  m.Label(IDC_STATIC, IDS_SEQUENCE_CQI);
+  m.Int(IDC_SEQUENCE_START, d.Field(AT(SequenceStartCqi)));
+  m.Int(IDC_SEQUENCE_STOP, d.Field(AT(SequenceStopCqi)));
+  m.Label(IDC_STATIC, IDS_FEEDBACK_CYCLE);
+  m.Combo(IDC_FEEDBACK, d.Field(AT(CqiFeedbackCycle)),
+          {{0, "OFF", 0}, {0, "2", 1}, {0, "4", 2}, {0, "8", 3}, {0, "10", 4}, {0, "20", 5}, {0, "40", 6},
+           {0, "80", 7}, {0, "160", 8}});
+  m.Label(IDC_STATIC, IDS_FORCE_NACK);
+  m.Combo(IDC_FORCE_NACK, d.Field(AT(ForceNackMode)),
+          {{0, "OFF", 0}, {0, "10%", 1}, {0, "20%", 2}, {0, "30%", 3}, {0, "40%", 4}, {0, "50%", 5}, {0, "60%", 6},
+           {0, "70%", 7}, {0, "80%", 8}, {0, "90%", 9}, {0, "100%", 10}});
+  m.Label(IDC_STATIC, IDS_HSET_MODE);
+  m.Combo(IDC_HSET, d.Field(AT(HSetMode)),
+          {{0, "H-Set 1 QPSK", 0}, {0, "H-Set 1 16QAM", 1}, {0, "H-Set 1 Max. Input", 2}, {0, "H-Set 2 QPSK", 3},
+           {0, "H-Set 2 16QAM", 4}, {0, "H-Set 3 QPSK", 5}, {0, "H-Set 3 16QAM", 6}, {0, "H-Set 4 QPSK", 7},
+           {0, "H-Set 5 QPSK", 8}});
+  m.Label(IDC_STATIC, IDS_UE_CATEGORY);
+  m.Int(IDC_UE_CATEGORY, d.Field(AT(UeCategory)));
+  m.Label(IDC_STATIC, IDS_TIMING_OFFSET);
+  m.Int(IDC_TIMING_OFFSET, d.Field(AT(DlDpchTimingOffset)));
+  m.Group(IDC_STATIC, IDS_GAIN_FACTORS);
+  const struct {
+    const char* label;
+    int id;
+    long offset;
+  } gains[] = {{"beta C", IDC_BETA_C, AT(BetaC)},          {"beta D:", IDC_BETA_D, AT(BetaD)},
+               {"delta ACK:", IDC_DELTA_ACK, AT(DeltaAck)}, {"delta NACK:", IDC_DELTA_NACK, AT(DeltaNack)},
+               {"delta CQI:", IDC_DELTA_CQI, AT(DeltaCqi)}};
+  for (const auto& g : gains) {
+    m.Label(IDC_STATIC, 0, g.label);
+    m.Int(g.id, d.Field(static_cast<size_t>(g.offset)));
+  }
+  const HexFields* hex = &d.extendedHex;
+  m.onInit = [hex](dlg::DialogSession& s) { hex->Start(s); };
+  m.okGuard = [hex, module = d.module](const dlg::DialogSession& s) { return hex->CheckOk(s, module); };
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  return m;
+}
+
+}  // namespace
+
+void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<const kav::Field> fields,
+                        HsdpaParams& params) {
+  Dialogs d(module, fields);
+  const dlg::DialogModel additional = AdditionalDialog(d);
+  const dlg::DialogModel extended = ExtendedDialog(d);
+  const wcdma::OpenLoopFields openLoopFields{
+      d.Field(AT(ReportedCpichPower)),
+      d.Field(AT(UplinkInterference)),
+      d.Field(AT(ConstantValue)),
+      d.Field(AT(SelectedOpenLoopTests)),
+      {d.Field(AT(OpenLoopBsPower)), d.Field(AT(OpenLoopBsPower) + sizeof(double)),
+       d.Field(AT(OpenLoopBsPower) + 2 * sizeof(double))},
+      d.Field(AT(OpenLoopTolerance)),
+      d.Field(AT(RfLevel)),
+      d.Field(AT(CpichLevel))};
+  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(module, openLoopFields);
+  wcdma::CellFields cellFields{d.Field(AT(OperatingBandIndex)), d.Field(AT(DownlinkChannel)),
+                               d.Field(AT(UplinkChannel)),      d.Field(AT(CpichLevel)),
+                               d.Field(AT(PschLevel)),          d.Field(AT(SschLevel)),
+                               d.Field(AT(PccpchLevel)),        d.Field(AT(SccpchLevel)),
+                               d.Field(AT(PichLevel)),          d.Field(AT(AichLevel)),
+                               d.Field(AT(DpdchLevel))};
+  cellFields.hspdsch = d.Field(AT(HsPdschLevel));
+  cellFields.hsscch1 = d.Field(AT(HsScch1Level));
+
+  dlg::DialogModel m(module, IDD_CALL_SETUP, IDS_CALL_SETUP_CAPTION);
+  wcdma::CellControls cell(m, cellFields);
+  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
+  m.Group(IDC_STATIC, IDS_BAND);
+  cell.BandList();
+  m.Label(IDC_STATIC, IDS_DOWNLINK);
+  cell.DownlinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.DownlinkFrequency();
+  m.Label(IDC_STATIC, IDS_UPLINK);
+  cell.UplinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.UplinkFrequency();
+  m.Label(IDC_STATIC, IDS_DUPLEX);
+  cell.DuplexSpace();
+  m.Label(IDC_STATIC, IDS_RF_LEVEL);
+  m.Double(IDC_RF_LEVEL, d.Field(AT(RfLevel)));
+  cell.ChannelWarning();
+
+  m.Group(IDC_STATIC, IDS_CALL_SETUP_GROUP);
+  // Both languages list the two HSDPA bearers.
+  m.List(wcdma::IDC_CALL_TYPE, d.Field(AT(CallMode)),
+         {{0, "SRB 3.4 kbps + HSDPA", 0}, {0, "RMC 12.2 kbps + HSPA", 1}});
+  m.Label(IDC_STATIC, IDS_CHANNEL_TYPE);
+  m.Combo(IDC_CHANNEL_TYPE, d.Field(AT(ChannelConfigType)), {{0, "Fixed Reference Channel", 0}, {0, "CQI", 1}});
+  m.Label(IDC_STATIC, IDS_DATARATE);
+  m.Combo(IDC_DATARATE, d.Field(AT(PswDatarateMode)),
+          {{0, "Symmetric 64kbps", 0}, {0, "Asymmetric 384 kbps DL / 64 kbps UL", 1}});
+  m.Button(IDC_EXTENDED, IDS_ADD_CHANNEL_CONFIGURATION, 0).onClick = [&extended](dlg::DialogSession& s) {
+    s.RunSubDialog(extended);
+  };
+
+  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
+  const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
+  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
+  m.Double(IDC_ATTENUATION_IN, d.Field(AT(AttenuationIn))).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
+  m.Double(IDC_ATTENUATION_OUT, d.Field(AT(AttenuationOut))).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_CONNECTOR);
+  m.Radio(IDC_CONNECTOR, d.Field(AT(Connector)), {{0, "RF1", 0}, {0, "RF2", 1}});
+
+  m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, d.Field(AT(SelectedOpenLoopTests)), kOpenLoopEnabled);
+  m.Button(IDC_MEASUREMENT_SETTINGS, IDS_MEASUREMENT_SETTINGS, 0).onClick = [&openLoop](dlg::DialogSession& s) {
+    s.RunSubDialog(openLoop);
+  };
+
+  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
+  m.Label(IDC_STATIC, 0, "Dorn Default");
+  m.Label(IDC_STATIC, 0, "Code");
+  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
+  const auto never = [](const dlg::DialogSession&) { return false; };
+  const struct {
+    const char* name;
+    int level;
+    dlg::Binding field;
+  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, cellFields.pcpich},
+                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, cellFields.psch},
+                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, cellFields.ssch},
+                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, cellFields.pccpch}};
+  for (const auto& row : plainLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    cell.Level(row.level, row.field);
+  }
+  // The tester keeps its default code for these three: box and code are shown disabled.
+  const struct {
+    const char* name;
+    int box, code, level;
+    uint32_t bit;
+    dlg::Binding codeField, levelField;
+    bool lockedByRepeatedSetup;
+  } codedLevels[] = {
+      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kSccpchCodeDefault,
+       d.Field(AT(SccpchCode)), cellFields.sccpch, false},
+      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kPichCodeDefault, d.Field(AT(PichCode)),
+       cellFields.pich, true},
+      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kAichCodeDefault, d.Field(AT(AichCode)),
+       cellFields.aich, true},
+  };
+  for (const auto& row : codedLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    m.Bit(row.box, 0, d.Field(AT(ExcludeCodeSetting)), row.bit).enabled = never;
+    m.UInt(row.code, row.codeField).enabled = never;
+    dlg::Control& level = cell.Level(row.level, row.levelField);
+    // A repeated call setup does not send the PICH and AICH levels.
+    if (row.lockedByRepeatedSetup) level.enabled = [](const dlg::DialogSession& s) { return !Repeated(s); };
+  }
+  // The two codes the item sends unless the tester's default is kept.
+  const struct {
+    const char* name;
+    int box, code, level;
+    uint32_t bit;
+    dlg::Binding codeField, levelField;
+  } sentCodes[] = {
+      {"DPDCH:", IDC_DPDCH_DEFAULT, IDC_DPDCH_CODE, wcdma::IDC_DPDCH_LEVEL, kDpchCodeDefault, d.Field(AT(DpchCode)),
+       cellFields.dpdch},
+      {"HS-SCCH 1:", IDC_HSSCCH_DEFAULT, IDC_HSSCCH_CODE, IDC_HSSCCH_LEVEL, kHsScch1CodeDefault,
+       d.Field(AT(HsScch1Code)), cellFields.hsscch1},
+  };
+  for (const auto& row : sentCodes) {
+    m.Label(IDC_STATIC, 0, row.name);
+    m.Bit(row.box, 0, d.Field(AT(ExcludeCodeSetting)), row.bit);
+    m.UInt(row.code, row.codeField).enabled = [bit = row.bit](const dlg::DialogSession& s) {
+      return (Bits(s, AT(ExcludeCodeSetting)) & bit) == 0;
+    };
+    cell.Level(row.level, row.levelField);
+  }
+  m.Label(IDC_STATIC, 0, "HS-PDSCH (All codes):");
+  cell.Level(IDC_HSPDSCH_LEVEL, cellFields.hspdsch);
+  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
+  m.Double(IDC_DPCCH_OFFSET, d.Field(AT(DpcchDpdchOffset)));
+  cell.BudgetWarning();
+  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, d.Field(AT(ExcludeCodeSetting)), kRepeatedCallSetup);
+  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
+    s.RunSubDialog(additional);
+  };
+
+  m.Group(IDC_STATIC, IDS_ANALYZER);
+  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+  m.Double(IDC_MANUAL_LEVEL, d.Field(AT(ManualLevel))).enabled = [](const dlg::DialogSession& s) {
+    return !Ticked(s, AT(Autoranging)) && !Ticked(s, AT(ManualLevelFollows));
+  };
+  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, d.Field(AT(ManualLevelFollows)));
+  m.Check(IDC_AUTORANGING, 0, d.Field(AT(Autoranging))).text = "Autoranging";
+
+  // OK closes only while the channels fit the band and the levels the budget, and what the
+  // sub-dialogs hold can be sent: a key that will be sent is 16 hexadecimal digits, every
+  // hexadecimal field a number within its range.
+  const Dialogs* dp = &d;
+  m.okGuard = [&cell, dp, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
+    if (auto refusal = cell.CheckOk(s)) return refusal;
+    if (auto refusal = CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL)) return refusal;
+    if (auto refusal = dp->additionalHex.CheckOk(s, module)) return dlg::Refusal{refusal->message, IDC_ADDITIONAL};
+    if (auto refusal = dp->extendedHex.CheckOk(s, module)) return dlg::Refusal{refusal->message, IDC_EXTENDED};
+    return std::nullopt;
+  };
+  m.Button(IDC_OK, 0, kav::IDOK, "OK");
+  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+
+  DialogBlock working{};
+  working.params = params;
+  kav::CopyToField(working.ueId, kav::Format("%X", params.HsScchUeId));
+  kav::CopyToField(working.primaryScrambling, kav::Format("%X", params.PrimaryScramblingCode));
+  kav::CopyToField(working.secondaryScrambling, kav::Format("%X", params.SecondaryScramblingCode));
+  kav::CopyToField(working.hsdpaSecondaryScrambling, kav::Format("%X", params.HsdpaSecondaryScramblingCode));
+  if (dlg::RunDialog(m, &working, sizeof working) != kav::IDOK) return;
+  HsdpaParams& p = working.params;
+  p.HsScchUeId = HexValue(kav::FieldText(working.ueId), 0xFFFF).value_or(p.HsScchUeId);
+  p.PrimaryScramblingCode = HexValue(kav::FieldText(working.primaryScrambling), 0x1FF).value_or(p.PrimaryScramblingCode);
+  p.SecondaryScramblingCode =
+      HexValue(kav::FieldText(working.secondaryScrambling), 0xF).value_or(p.SecondaryScramblingCode);
+  p.HsdpaSecondaryScramblingCode =
+      HexValue(kav::FieldText(working.hsdpaSecondaryScrambling), 0xF).value_or(p.HsdpaSecondaryScramblingCode);
+  // The masks keep only what their boxes edit.
+  p.SelectedOpenLoopTests &= 0x1F;
+  p.ExcludeCodeSetting &= 0x3F;
+  // Two lists of the extended settings that showed no entry store their last entry.
+  if (p.ForceNackMode < 0 || p.ForceNackMode > 10) p.ForceNackMode = 10;
+  if (p.CqiFeedbackCycle < 0 || p.CqiFeedbackCycle > 8) p.CqiFeedbackCycle = 8;
+  params = p;
+}
+
+}  // namespace hsdpaconnect
