@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointF>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -422,6 +424,26 @@ TEST_F(SettingsDialogsTest, TheViewFilterResetsTheViewAfterOkAndAfterCancel) {
     EXPECT_EQ(window.resets, 1);
     EXPECT_STREQ(app_->link->ViewFilter, c.filter);
   }
+}
+
+// The list of installed test items opens wide enough for its longest name and version: no line is cut.
+TEST_F(SettingsDialogsTest, TheInstalledItemsListShowsItsLongestLineWhole) {
+  app_->itemNames = {"Loop Start", "Overwrite Seq. Attenuation Settings", "Search for Occupied WCDMA Channels"};
+  app_->itemVersions = {"1.0.0", "10.20.30.40", "2.0.0"};
+  bool checked = false;
+  WhenShown("149", [&checked](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("1066");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    for (int row = 0; row < list->count(); ++row) {
+      const QSize line = list->itemDelegate()->sizeHint(QStyleOptionViewItem(), list->model()->index(row, 0));
+      EXPECT_LE(line.width(), list->viewport()->width()) << list->item(row)->text().toStdString();
+    }
+    checked = true;
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+  RunInstalledItemsDialog(*app_, nullptr);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
