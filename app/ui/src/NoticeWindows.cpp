@@ -86,8 +86,11 @@ void HideWhenTheItemEnds(QDialog* window) {
   // Called on the sequencer thread: the hide is queued to this thread, ahead of anything the
   // next item sends to the window.
   sequencer->WhenItemEnds([target] {
+    // A run that ends while the program closes finds no application left to hide anything in.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [target] {
+        application, [target] {
           if (target) target->hide();
         },
         Qt::QueuedConnection);
