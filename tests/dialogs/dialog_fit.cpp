@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,6 +74,11 @@ public:
                                              ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size())
                                              : QRect());
       }
+      // KAV_DIALOG_SHOTS=<folder> keeps a picture of every dialog, for a look at what the operator sees.
+      if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0') {
+        QString name = QString::fromStdString(session.Model().Caption()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+        dialog.grab().save(QString("%1/%2-%3-%4.png").arg(shots).arg(++shot_).arg(kav::GetLanguage()).arg(name));
+      }
       placed.push_back(std::move(shown));
       dialog.hide();
     }
@@ -84,6 +90,7 @@ public:
 
 private:
   std::string resourceDir_;
+  inline static int shot_ = 0;
 };
 
 std::string Text(const QRect& r) {
