@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoReport.h"
 #include "ItemHarness.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
@@ -439,29 +440,8 @@ protected:
     ASSERT_TRUE(dir.isValid());
     app.config->programDir = dir.path().toStdString();
     app.document = std::make_unique<CKavroDoc>();
-    // A call, a handover, a slot change and a channel scan with its annex graph, between
-    // the report header and the summary.
-    const char* libraries[] = {"StartupInit", "GsmConnect", "GsmHandoff", "GsmSlotReconfig", "BandScan",
-                               "TimeMark",    "EndOfTest"};
-    kav::test::SequenceHarness run;
-    run.SetDemo(true);
-    for (const char* library : libraries) {
-      std::string error;
-      auto loaded = kav::test::LoadedItem::Load(kav::Format("%s/%s.so", KAV_BIN_DIR, library), &error);
-      ASSERT_NE(loaded, nullptr) << error;
-      run.Add(*loaded, loaded->DefaultParams());
-      items.push_back(std::move(loaded));
-    }
-    run.Link().SequenceName = "Demo";
-    ASSERT_TRUE(run.Run()) << run.Errors().front();
-    for (size_t i = 0; i < items.size(); ++i) {
-      const std::string name = items[i]->Name();
-      app.loadedItems.push_back(items[i]->Item());
-      app.itemNames.push_back(name);
-      app.document->idents.push_back(name);
-      app.document->paramBlocks.push_back(run.Params(static_cast<int>(i)));
-      app.document->measBlocks.push_back(run.Meas(static_cast<int>(i)));
-    }
+    const std::string error = kav::test::FillDemoReport(app, KAV_BIN_DIR, items);
+    ASSERT_TRUE(error.empty()) << error;
   }
   void TearDown() override { kav::SetLanguage(kav::LangEnglish); }
   ReportCanvas& Canvas() { return app.link->Canvas; }

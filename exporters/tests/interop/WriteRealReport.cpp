@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DemoReport.h"
 #include "ItemHarness.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -17,11 +18,6 @@
 #include "kav/ui/ExportDispatch.h"
 
 namespace {
-
-// A report header, a call with its info lines, a handover, a slot change, a channel
-// scan, a time stamp and the summary: rows of every kind, empty lines between results.
-const char* const kLibraries[] = {"StartupInit", "GsmConnect", "GsmHandoff", "GsmSlotReconfig",
-                                  "BandScan",    "TimeMark",   "EndOfTest"};
 
 std::string g_programDir;
 
@@ -48,33 +44,9 @@ int main(int argc, char** argv) {
     app.config->programDir = g_programDir;
     app.document = std::make_unique<CKavroDoc>();
     std::vector<std::unique_ptr<kav::test::LoadedItem>> items;
-    {
-      kav::test::SequenceHarness run;
-      run.SetDemo(true);
-      for (const char* library : kLibraries) {
-        std::string error;
-        auto loaded = kav::test::LoadedItem::Load(kav::Format("%s/%s.so", libraries.c_str(), library), &error);
-        if (!loaded) {
-          std::fprintf(stderr, "export_real_report: %s\n", error.c_str());
-          return 1;
-        }
-        run.Add(*loaded, loaded->DefaultParams());
-        items.push_back(std::move(loaded));
-      }
-      run.Link().SequenceName = "Demo";
-      kav::CopyText(run.Link().OperatorName, sizeof run.Link().OperatorName, "Demo & <Operator>");
-      if (!run.Run()) {
-        std::fprintf(stderr, "export_real_report: the demo run failed: %s\n", run.Errors().front().c_str());
-        return 1;
-      }
-      for (size_t i = 0; i < items.size(); ++i) {
-        const std::string name = items[i]->Name();
-        app.loadedItems.push_back(items[i]->Item());
-        app.itemNames.push_back(name);
-        app.document->idents.push_back(name);
-        app.document->paramBlocks.push_back(run.Params(static_cast<int>(i)));
-        app.document->measBlocks.push_back(run.Meas(static_cast<int>(i)));
-      }
+    if (const std::string error = kav::test::FillDemoReport(app, libraries, items, "Demo & <Operator>"); !error.empty()) {
+      std::fprintf(stderr, "export_real_report: %s\n", error.c_str());
+      return 1;
     }
     kav::HeadlessMessagePort port;
     port.SetHandler(kav::UM_GET_PROGRAM_DIR,
