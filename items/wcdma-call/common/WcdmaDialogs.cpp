@@ -144,6 +144,12 @@ std::optional<dlg::Refusal> CellControls::CheckOk(const dlg::DialogSession& s) c
   return std::nullopt;
 }
 
+std::optional<dlg::Refusal> CellControls::CheckBudget(const dlg::DialogSession& s) const {
+  warnings_->budgetExceeded = !PowerBudgetOk(LevelsOf(s, fields_));
+  if (warnings_->budgetExceeded) return dlg::Refusal{};
+  return std::nullopt;
+}
+
 std::vector<dlg::Choice> CallTypeChoices() {
   // The list's order differs from the stored values.
   return {{0, "RMC 12.2 kbps DL/UL", 0},

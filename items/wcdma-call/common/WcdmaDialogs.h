@@ -85,6 +85,8 @@ public:
   // The dialog's OK check: both warnings are decided anew; a refusal carries no message
   // (the icons say why).
   std::optional<dlg::Refusal> CheckOk(const dlg::DialogSession& session) const;
+  // The OK check of a dialog without channels: the budget warning alone is decided anew.
+  std::optional<dlg::Refusal> CheckBudget(const dlg::DialogSession& session) const;
 
 private:
   struct Warnings {
