@@ -75,24 +75,22 @@ std::mutex g_bindMutex;
 // return them. Any thread's call overwrites them; atomics keep that defined.
 namespace copy {
 std::atomic<int> ibsta{0};
-std::atomic<int> iberr{0};
-std::atomic<int> ibcnt{0};
 std::atomic<int32_t> ibcntl{0};
 }  // namespace copy
 
-void SetCopies(int status, int error, long count) {
+void SetCopies(int status, long count) {
   copy::ibsta.store(status, std::memory_order_relaxed);
-  copy::iberr.store(error, std::memory_order_relaxed);
-  copy::ibcnt.store(static_cast<int>(count), std::memory_order_relaxed);
   copy::ibcntl.store(static_cast<int32_t>(count), std::memory_order_relaxed);
 }
 
-// A failed binding: error status, error code 0, the system's error as the count.
-void FailBinding(int systemError) { SetCopies(kBindFailedStatus, 0, systemError); }
+// A failed binding: error status, the system's error as the count.
+void FailBinding(int systemError) { SetCopies(kBindFailedStatus, systemError); }
 
 // The copies take the calling thread's values of the call just made, so that another
-// thread's call in between cannot pair its status with this call's count.
-void TakeCopies(const Driver& d) { SetCopies(d.ThreadIbsta(), d.ThreadIberr(), d.ThreadIbcntl()); }
+// thread's call in between cannot pair its status with this call's count. A driver
+// function that has a result returns its status word; the others are asked for it.
+void TakeCopies(const Driver& d, int status) { SetCopies(status, d.ThreadIbcntl()); }
+void TakeCopies(const Driver& d) { TakeCopies(d, d.ThreadIbsta()); }
 
 // The driver library: the environment variable KAV_GPIB_DRIVER, else "Driver Library"
 // of section "GPIB Driver" in Kavro.ini of the program directory (the working
@@ -258,7 +256,7 @@ int GPIB_ibconfig(int descriptor, int option, int value) {
   const Driver* d = Bound(&Driver::ibconfig);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibconfig(descriptor, option, value);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -266,7 +264,7 @@ int GPIB_ibonl(int descriptor, int value) {
   const Driver* d = Bound(&Driver::ibonl);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibonl(descriptor, value);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -274,7 +272,7 @@ int GPIB_ibrsp(int descriptor, char* statusByte) {
   const Driver* d = Bound(&Driver::ibrsp);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibrsp(descriptor, statusByte);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -282,7 +280,7 @@ int GPIB_ibrd(int descriptor, void* buffer, int32_t count) {
   const Driver* d = Bound(&Driver::ibrd);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibrd(descriptor, buffer, count);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -290,7 +288,7 @@ int GPIB_ibwrt(int descriptor, const void* buffer, int32_t count) {
   const Driver* d = Bound(&Driver::ibwrt);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibwrt(descriptor, buffer, count);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -298,7 +296,7 @@ int GPIB_ibask(int descriptor, int option, int* value) {
   const Driver* d = Bound(&Driver::ibask);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibask(descriptor, option, value);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -318,7 +316,7 @@ int GPIB_ibln(int descriptor, int primary, int secondary, int16_t* listening) {
   const Driver* d = Bound(&Driver::ibln);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->ibln(descriptor, primary, secondary, listening);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -326,7 +324,7 @@ int GPIB_WaitMessage(int descriptor, int32_t timeoutMs) {
   const Driver* d = Bound(&Driver::WaitMessage);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->WaitMessage(descriptor, timeoutMs);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
@@ -334,7 +332,7 @@ int GPIB_AbortWait(int descriptor) {
   const Driver* d = Bound(&Driver::AbortWait);
   if (d == nullptr) return kBindFailedStatus;
   const int status = d->AbortWait(descriptor);
-  TakeCopies(*d);
+  TakeCopies(*d, status);
   return status;
 }
 
