@@ -4,7 +4,6 @@
 #include <string>
 
 #include "GprsBerBlocks.h"
-#include "GsmCallCommon.h"
 #include "GsmMeasCommon.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -22,16 +21,15 @@ using gprsber::GprsBerParams;
 using P = GprsBerParams;
 using M = GprsBerMeas;
 
-constexpr int IDD_CONFIG = 9000;
-constexpr int IDB_PICTURE = 9001;
-constexpr int IDC_PICTURE = 9002;
-constexpr int IDC_STATIC = -1;
 enum : int {
-  IDC_DESCRIPTION = 9019, IDC_ATT_IN = 9020, IDC_ATT_OUT = 9021, IDC_RF_LEVEL = 9022, IDC_FRAMES = 9023,
-  IDC_SLOT0 = 9024, IDC_BER_LIMIT = 9032, IDC_USF_LIMIT = 9033, IDC_DBLER_LIMIT = 9034, IDC_BLOCKS = 9035,
-  IDC_BAD_DUT = 9036, IDC_MIN_TIME = 9037, IDC_BLER_LIMIT = 9038, IDC_CONF_FAIL = 7001, IDC_CONF_PASS = 7002,
-  IDC_WINDOW = 7003, IDC_MODE = 10038, IDC_CONFIDENCE = 13000,
+  IDC_RF_LEVEL = 9022, IDC_FRAMES = 9023, IDC_SLOT0 = 9024, IDC_BER_LIMIT = 9032, IDC_USF_LIMIT = 9033,
+  IDC_DBLER_LIMIT = 9034, IDC_BLOCKS = 9035, IDC_BAD_DUT = 9036, IDC_MIN_TIME = 9037, IDC_BLER_LIMIT = 9038,
+  IDC_CONF_FAIL = 7001, IDC_CONF_PASS = 7002, IDC_WINDOW = 7003, IDC_MODE = 10038, IDC_CONFIDENCE = 13000,
 };
+
+// The dialog texts every GSM measurement item shows, from this library's table.
+constexpr kav::gsmmeas::DialogTexts kDialogTexts{IDS_GROUP_ATTENUATIONS, IDS_INPUT, IDS_OUTPUT, IDS_GROUP_DESCRIPTION,
+                                                 IDS_CANCEL};
 
 const kav::Field kParamFields[] = {
     KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
@@ -90,9 +88,9 @@ constexpr size_t kConfidencePart = 6;
 
 bool BerMode(const P& p) { return p.BerMode == 0; }
 
-class myTestItem : public kav::TableItem<GprsBerParams, GprsBerMeas> {
+class myTestItem : public kav::gsmmeas::MeasItem<GprsBerParams, GprsBerMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
@@ -101,15 +99,7 @@ public:
                                      description_);
   }
 
-  // The connector is the one the tester names during the run.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-  }
-
   void ConfigureTest(void* initset) override {
-    const bool fromTable = AttTakenFromTable(false);
-    auto ownLoss = [fromTable](const kav::dlg::DialogSession&) { return !fromTable; };
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
     model.Group(IDC_STATIC, IDS_GROUP_BS_SIGNAL);
@@ -120,11 +110,7 @@ public:
       model.Label(IDC_STATIC, IDS_SLOT0 + slot);
       model.Double(IDC_SLOT0 + slot, BindAt(offsetof(P, SlotLevel) + slot * sizeof(double)));
     }
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(IDC_ATT_IN, KAV_BIND(P, AttenuationIn)).enabled = ownLoss;
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(IDC_ATT_OUT, KAV_BIND(P, AttenuationOut)).enabled = ownLoss;
+    AttenuationControls(model, kDialogTexts, true);
     model.Group(IDC_STATIC, 0);
     model.Label(IDC_STATIC, IDS_MODE);
     model.Radio(IDC_MODE, KAV_BIND(P, BerMode), {{IDS_MODE_BER, {}, 0}, {IDS_MODE_BLER, {}, 1}});
@@ -156,10 +142,7 @@ public:
     model.Label(IDC_STATIC, IDS_GROUP_LIMITS);
     model.Label(IDC_STATIC, IDS_BLER_LIMIT);
     model.Double(IDC_BLER_LIMIT, KAV_BIND(P, BlerUpperLimit));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    DescriptionAndButtons(model, kDialogTexts);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
@@ -206,7 +189,7 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
       case 1:
-        if (answer != "TEST" && answer != "TED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (!kav::gsmmeas::InPacketTestMode(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 2: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 3:
@@ -304,11 +287,6 @@ public:
   }
 
 private:
-  int Address() const { return Link->CurrentSecAddress; }
-  void Add(std::string command) { Link->TesterCommands.push_back(std::move(command)); }
-  void Queue(const char* command) { Add(kav::Format(command, Address())); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   std::string SlotLevels(const char* head, const P& p) const {
     const double* s = p.SlotLevel;
     return kav::Format((std::string(head) + "%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f,%3.1f").c_str(), Address(), s[0],
@@ -317,11 +295,7 @@ private:
 
   // Path losses of the connector the tester named, then in BER mode the measurement's set-up.
   void Prepare(P& p) {
-    if (AttTakenFromTable(false)) {
-      p.AttenuationIn = Link->GetCurrentAttIn(static_cast<int>(p.TchChannel));
-      p.AttenuationOut = Link->GetCurrentAttOut(static_cast<int>(p.TchChannel));
-    }
-    kav::gsmcall::QueueLossCorrection(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
+    TakeChannelLosses(p, p.TchChannel, p.Connector);
     if (!BerMode(p)) return;
     if (p.Confidence == 0) {
       Queue("%i;CONF:RXQ:BER1:CONT:REP NONE,NONE");

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "GsmBerSweepBlocks.h"
-#include "GsmCallCommon.h"
 #include "GsmMeasCommon.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -22,14 +21,14 @@ using bersweep::kMaxMeasurements;
 using P = BerSweepParams;
 using M = BerSweepMeas;
 
-constexpr int IDD_CONFIG = 9000;
-constexpr int IDB_PICTURE = 9001;
-constexpr int IDC_PICTURE = 9002;
-constexpr int IDC_STATIC = -1;
 enum : int {
-  IDC_BER_TYPE = 9000, IDC_PCL = 9003, IDC_CHANNEL = 9004, IDC_DESCRIPTION = 9019, IDC_ATT_IN = 9020,
-  IDC_ATT_OUT = 9021, IDC_TIMESLOT = 9027, IDC_FRAMES = 9047, IDC_SEARCH_VALUE = 9048,
+  IDC_BER_TYPE = 9000, IDC_PCL = 9003, IDC_CHANNEL = 9004, IDC_TIMESLOT = 9027, IDC_FRAMES = 9047,
+  IDC_SEARCH_VALUE = 9048,
 };
+
+// The dialog texts every GSM measurement item shows, from this library's table.
+constexpr kav::gsmmeas::DialogTexts kDialogTexts{IDS_GROUP_ATTENUATIONS, IDS_INPUT, IDS_OUTPUT, IDS_GROUP_DESCRIPTION,
+                                                 IDS_CANCEL};
 
 // The first search step, the last one and the level the demo reports.
 constexpr int kFirstSearchStep = 11, kFinalStep = 15;
@@ -102,22 +101,14 @@ const char* kLevelCommands[8] = {
     "%i;CONF:RXQ:BER1:CONT:LEV:THREE 0.0", "%i;CONF:RXQ:BER1:CONT:LEV:FOUR 0.0", "%i;CONF:RXQ:BER1:CONT:LEV:FIVE 0.0",
     "%i;CONF:RXQ:BER1:CONT:LEV:SIX 0.0",  "%i;CONF:RXQ:BER1:CONT:LEV:SEVEN 0.0"};
 
-class myTestItem : public kav::TableItem<BerSweepParams, BerSweepMeas> {
+class myTestItem : public kav::gsmmeas::MeasItem<BerSweepParams, BerSweepMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   const char* GetDescription(void*) override { return nullptr; }
 
-  // The item has no connector setting of its own.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-  }
-
   void ConfigureTest(void* initset) override {
-    const bool fromTable = AttTakenFromTable(false);
-    auto ownLoss = [fromTable](const kav::dlg::DialogSession&) { return !fromTable; };
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
     model.Group(IDC_STATIC, IDS_GROUP_TCH);
@@ -127,11 +118,7 @@ public:
     model.UInt(IDC_PCL, KAV_BIND(P, Pcl));
     model.Label(IDC_STATIC, IDS_TIMESLOT);
     model.UInt(IDC_TIMESLOT, KAV_BIND(P, TimeSlot));
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(IDC_ATT_IN, KAV_BIND(P, AttenuationIn)).enabled = ownLoss;
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(IDC_ATT_OUT, KAV_BIND(P, AttenuationOut)).enabled = ownLoss;
+    AttenuationControls(model, kDialogTexts, true);
     model.Group(IDC_STATIC, IDS_GROUP_MEASUREMENTS);
     model.Label(IDC_STATIC, IDS_BER_LABEL);
     model.Combo(IDC_BER_TYPE, KAV_BIND(P, BerType), {{0, "BER", 0}, {0, "RFER", 1}, {0, "BBB / Fast BER", 2}});
@@ -139,10 +126,7 @@ public:
     model.UInt(IDC_FRAMES, KAV_BIND(P, Frames));
     model.Label(IDC_STATIC, IDS_SEARCH_VALUE);
     model.Double(IDC_SEARCH_VALUE, KAV_BIND(P, SearchValue));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    DescriptionAndButtons(model, kDialogTexts);
     if (kav::dlg::RunDialog(model, initset, sizeof(P)) != kav::IDOK) return;
     // A configured search starts afresh from -90 dBm.
     auto& p = *static_cast<P*>(initset);
@@ -171,11 +155,8 @@ public:
       case 2: Queue("%i;CONF:SIGN:SMOD?"); break;
       case 3: Queue("%i;CONF:BSS:MSL:MTIM?"); break;
       case 4:
-        if (AttTakenFromTable(false)) {
-          p.AttenuationIn = Link->GetCurrentAttIn(static_cast<int>(p.TchChannel));
-          p.AttenuationOut = Link->GetCurrentAttOut(static_cast<int>(p.TchChannel));
-        }
-        kav::gsmcall::QueueLossCorrection(*Link, 1, p.AttenuationIn, p.AttenuationOut);
+        // The item has no connector setting of its own: the losses go to connector 1.
+        TakeChannelLosses(p, p.TchChannel, 1);
         Queue("%i;PROC:SIGN:TCH:TIM?");
         break;
       case 5:
@@ -294,11 +275,6 @@ public:
   }
 
 private:
-  int Address() const { return Link->CurrentSecAddress; }
-  void Add(std::string command) { Link->TesterCommands.push_back(std::move(command)); }
-  void Queue(const char* command) { Add(kav::Format(command, Address())); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   void QueueMeasurement(const P& p, bool final) {
     if (const BerKind* kind = KindOf(p.BerType))
       Add(kav::Format(kind->command, Address(), static_cast<int>(final ? p.Frames : p.ActualFrames)));

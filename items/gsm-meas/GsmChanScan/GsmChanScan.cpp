@@ -30,15 +30,14 @@ using chanscan::TailOf;
 using P = ChanScanParams;
 using M = ChanScanMeas;
 
-constexpr int IDD_CONFIG = 9000;
-constexpr int IDB_PICTURE = 9001;
-constexpr int IDC_PICTURE = 9002;
-constexpr int IDC_STATIC = -1;
 enum : int {
-  IDC_PCL = 9003, IDC_START = 9004, IDC_STOP = 9005, IDC_AVERAGE = 9009, IDC_DESCRIPTION = 9019, IDC_ATT_IN = 9020,
-  IDC_ATT_OUT = 9021, IDC_RF_LEVEL = 9022, IDC_PEAK = 9023, IDC_MEAS_SLOT = 9024, IDC_BURSTS = 9025,
-  IDC_TIMESLOT = 9027,
+  IDC_PCL = 9003, IDC_START = 9004, IDC_STOP = 9005, IDC_AVERAGE = 9009, IDC_RF_LEVEL = 9022, IDC_PEAK = 9023,
+  IDC_MEAS_SLOT = 9024, IDC_BURSTS = 9025, IDC_TIMESLOT = 9027,
 };
+
+// The dialog texts every GSM measurement item shows, from this library's table.
+constexpr kav::gsmmeas::DialogTexts kDialogTexts{IDS_GROUP_ATTENUATIONS, IDS_INPUT, IDS_OUTPUT, IDS_GROUP_DESCRIPTION,
+                                                 IDS_CANCEL};
 
 constexpr kav::Color kPeakColour = 0x008000;  // green
 
@@ -149,9 +148,9 @@ void StoreGraph(void* measset, const GraphTail& t, const Series& s, const double
   if (t.*s.graphAt != 0) std::memcpy(static_cast<uint8_t*>(measset) + t.*s.graphAt, values, t.points * sizeof(double));
 }
 
-class myTestItem : public kav::TableItem<ChanScanParams, ChanScanMeas> {
+class myTestItem : public kav::gsmmeas::MeasItem<ChanScanParams, ChanScanMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
@@ -163,12 +162,6 @@ public:
   const char* GetDescription(void* initset) override {
     return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
                                      description_);
-  }
-
-  // The connector is the one the tester names during the run.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
   }
 
   void LoadDefaults(void* initset) override {
@@ -192,11 +185,7 @@ public:
     model.Group(IDC_STATIC, IDS_GROUP_BS_SIGNAL);
     model.Label(IDC_STATIC, IDS_RF_LEVEL);
     model.Double(IDC_RF_LEVEL, KAV_BIND(P, TchLevel));
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(IDC_ATT_IN, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(IDC_ATT_OUT, KAV_BIND(P, AttenuationOut));
+    AttenuationControls(model, kDialogTexts, false);
     // The "Power" box inside "Measurements": the model draws no box in a box, so it is a heading there.
     model.Group(IDC_STATIC, IDS_GROUP_MEASUREMENTS);
     model.Label(IDC_STATIC, IDS_GROUP_POWER);
@@ -207,10 +196,7 @@ public:
     model.Group(IDC_STATIC, 0);
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    DescriptionAndButtons(model, kDialogTexts);
     const kav::ModuleHandle module = ModuleHandle;
     model.okGuard = [module](const kav::dlg::DialogSession& s) -> std::optional<kav::dlg::Refusal> {
       const auto start = s.WorkingField<uint32_t>(static_cast<long>(offsetof(P, StartChannel)));
@@ -408,21 +394,6 @@ public:
   }
 
 private:
-  int Address() const { return Link->CurrentSecAddress; }
-  void Add(std::string command) { Link->TesterCommands.push_back(std::move(command)); }
-  void Queue(const char* command) { Add(kav::Format(command, Address())); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
-  // The answer read as one number (atof) or one integer (atoi).
-  double FirstNumber() {
-    kav::SplitNewestAnswer(*Link);
-    return kav::PartNumber(Link->AnswerParts, 0);
-  }
-  int64_t FirstInt() {
-    kav::SplitNewestAnswer(*Link);
-    return kav::PartInt(Link->AnswerParts, 0);
-  }
-
   void Judge(M& m, const Series& s, uint32_t channel, bool valueCame) {
     (m.*s.executed)[channel] = 1;
     (m.*s.passed)[channel] = valueCame ? 1 : 0;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "GsmCallCommon.h"
 #include "GsmMeasCommon.h"
 #include "GsmMultiSlotBlocks.h"
 #include "ItemStrings.h"
@@ -26,15 +25,15 @@ using multislot::SlotResults;
 using P = MultiSlotParams;
 using M = MultiSlotMeas;
 
-constexpr int IDD_CONFIG = 9000;
-constexpr int IDB_PICTURE = 9001;
-constexpr int IDC_PICTURE = 9002;
-constexpr int IDC_STATIC = -1;
 enum : int {
   IDC_BURSTS = 9003, IDC_SLOTS = 9004, IDC_TIMING = 9008, IDC_AVERAGE = 9009, IDC_GRAPHIC = 9010,
-  IDC_TEMPLATE = 9011, IDC_DESCRIPTION = 9019, IDC_ATT_IN = 9020, IDC_ATT_OUT = 9021, IDC_PEAK = 9023,
-  IDC_GUARD = 9027, IDC_UPPER = 9028, IDC_LOWER = 9029, IDC_MAX_TIMING = 9035, IDC_MEAS_SLOT = 9036,
+  IDC_TEMPLATE = 9011, IDC_PEAK = 9023, IDC_GUARD = 9027, IDC_UPPER = 9028, IDC_LOWER = 9029, IDC_MAX_TIMING = 9035,
+  IDC_MEAS_SLOT = 9036,
 };
+
+// The dialog texts every GSM measurement item shows, from this library's table.
+constexpr kav::gsmmeas::DialogTexts kDialogTexts{IDS_GROUP_ATTENUATIONS, IDS_INPUT, IDS_OUTPUT, IDS_GROUP_DESCRIPTION,
+                                                 IDS_CANCEL};
 
 const kav::Field kParamFields[] = {
     KAV_FLAG(P, AveragePowerSelected, "Average Power Selected", true),
@@ -129,9 +128,9 @@ void StoreTrace(void* measset, const std::vector<double>& values) {
     std::memcpy(static_cast<uint8_t*>(measset) + multislot::kTraceAt, values.data(), values.size() * sizeof(double));
 }
 
-class myTestItem : public kav::TableItem<MultiSlotParams, MultiSlotMeas> {
+class myTestItem : public kav::gsmmeas::MeasItem<MultiSlotParams, MultiSlotMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
@@ -145,15 +144,7 @@ public:
                                      description_);
   }
 
-  // The connector is the one the tester names during the run.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-  }
-
   void ConfigureTest(void* initset) override {
-    const bool fromTable = AttTakenFromTable(false);
-    auto ownLoss = [fromTable](const kav::dlg::DialogSession&) { return !fromTable; };
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
     model.Group(IDC_STATIC, IDS_GROUP_SETTINGS);
@@ -177,18 +168,11 @@ public:
     model.Check(IDC_TEMPLATE, IDS_TEMPLATE_MATCHING, KAV_BIND(P, PowerTemplateSelected));
     model.Check(IDC_TIMING, IDS_TIMING, KAV_BIND(P, TimingErrorSelected));
     model.Check(IDC_GRAPHIC, IDS_BURST_GRAPHIC, KAV_BIND(P, GraphicsSelected));
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(IDC_ATT_IN, KAV_BIND(P, AttenuationIn)).enabled = ownLoss;
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(IDC_ATT_OUT, KAV_BIND(P, AttenuationOut)).enabled = ownLoss;
+    AttenuationControls(model, kDialogTexts, true);
     model.Group(IDC_STATIC, 0);
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    DescriptionAndButtons(model, kDialogTexts);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
@@ -229,7 +213,7 @@ public:
         if (kav::gsmmeas::InCallState(answer)) Link->StepNumber = 3;  // on at step 4
         break;
       case 2:
-        if (answer != "TEST" && answer != "TED") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (!kav::gsmmeas::InPacketTestMode(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       // Written both ways on every pass: a loop over a circuit-switched and a packet call keeps no stale state.
@@ -348,17 +332,8 @@ public:
   }
 
 private:
-  int Address() const { return Link->CurrentSecAddress; }
-  void Add(std::string command) { Link->TesterCommands.push_back(std::move(command)); }
-  void Queue(const char* command) { Add(kav::Format(command, Address())); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   void QueueMeasurement(P& p) {
-    if (AttTakenFromTable(false)) {
-      p.AttenuationIn = Link->GetCurrentAttIn(static_cast<int>(p.Tch));
-      p.AttenuationOut = Link->GetCurrentAttOut(static_cast<int>(p.Tch));
-    }
-    kav::gsmcall::QueueLossCorrection(*Link, p.Connector == 0 ? 0 : 1, p.AttenuationIn, p.AttenuationOut);
+    TakeChannelLosses(p, p.Tch, p.Connector == 0 ? 0 : 1);
     Add(kav::Format("%i;CONF:MSS:MCON:MESL %i", Address(), static_cast<int>(p.MeasSlot)));
     Queue("%i;CONF:POW:MSL:CONT:REP SING,NONE,NONE");
     Add(kav::Format("%i;CONF:POW:MSL:CONT ARR,%i", Address(), static_cast<int>(p.NumberOfBursts)));

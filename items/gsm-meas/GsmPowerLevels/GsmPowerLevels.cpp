@@ -26,17 +26,14 @@ using powerpcl::PowerPclParams;
 using P = PowerPclParams;
 using M = PowerPclMeas;
 
-constexpr int IDD_CONFIG = 9000;
-constexpr int IDB_PICTURE = 9001;
-constexpr int IDC_PICTURE = 9002;
-constexpr int IDC_STATIC = -1;
-enum : int {
-  IDC_GRAPHICS = 1000, IDC_MODE = 7002, IDC_ATT_IN = 9020, IDC_ATT_OUT = 9021, IDC_RF_LEVEL = 9022,
-  IDC_TIMESLOT = 9027, IDC_DESCRIPTION = 9019,
-};
+enum : int { IDC_GRAPHICS = 1000, IDC_MODE = 7002, IDC_RF_LEVEL = 9022, IDC_TIMESLOT = 9027 };
 constexpr int kChannelEdits[7] = {9004, 9005, 9006, 9007, 9009, 9010, 9011};
 constexpr int kChannelLabels[7] = {IDS_CHANNEL_1, IDS_CHANNEL_2, IDS_CHANNEL_3, IDS_CHANNEL_4,
                                    IDS_CHANNEL_5, IDS_CHANNEL_6, IDS_CHANNEL_7};
+
+// The dialog texts every GSM measurement item shows, from this library's table.
+constexpr kav::gsmmeas::DialogTexts kDialogTexts{IDS_GROUP_ATTENUATIONS, IDS_INPUT, IDS_OUTPUT, IDS_GROUP_DESCRIPTION,
+                                                 IDS_CANCEL};
 
 const kav::Field kParamFields[] = {
     KAV_ELEMENT(P, TchChannel, 0, "TCH Channel 1", 1).As(kav::ParamType::ULong),
@@ -74,9 +71,9 @@ const kav::Field kMeasFields[] = {
 // The block's size and the values in it: a block without graphics ends after the head.
 size_t MeasSizeOf(const P& p) { return p.IncludeGraphics != 0 ? sizeof(M) : sizeof(PowerPclHead); }
 
-class myTestItem : public kav::TableItem<PowerPclParams, PowerPclMeas> {
+class myTestItem : public kav::gsmmeas::MeasItem<PowerPclParams, PowerPclMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
 
   void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
 
@@ -90,12 +87,6 @@ public:
                                      description_);
   }
 
-  // The connector is the one the tester names during the run.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-  }
-
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
@@ -105,21 +96,14 @@ public:
     model.Group(IDC_STATIC, IDS_GROUP_BS_SIGNAL);
     model.Label(IDC_STATIC, IDS_RF_LEVEL);
     model.Double(IDC_RF_LEVEL, KAV_BIND(P, TchLevel));
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(IDC_ATT_IN, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(IDC_ATT_OUT, KAV_BIND(P, AttenuationOut));
+    AttenuationControls(model, kDialogTexts, false);
     model.Group(IDC_STATIC, IDS_GROUP_CHANNELS);
     for (int k = 0; k < 7; ++k) {
       model.Label(IDC_STATIC, kChannelLabels[k]);
       model.UInt(kChannelEdits[k], BindAt(offsetof(P, TchChannel) + static_cast<size_t>(k) * sizeof(uint32_t)));
     }
     model.Check(IDC_GRAPHICS, IDS_GRAPHICS, KAV_BIND(P, IncludeGraphics));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    DescriptionAndButtons(model, kDialogTexts);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
@@ -178,13 +162,10 @@ public:
         break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 4:
-        kav::SplitNewestAnswer(*Link);
-        if (kav::PartNumber(Link->AnswerParts, 0) == p.TchLevel) ++Link->StepNumber;
+        if (FirstNumber() == p.TchLevel) ++Link->StepNumber;
         break;
       case 6:
-        kav::SplitNewestAnswer(*Link);
-        if (static_cast<int64_t>(kav::PartInt(Link->AnswerParts, 0)) == static_cast<int64_t>(p.TimeSlot))
-          ++Link->StepNumber;
+        if (FirstInt() == static_cast<int64_t>(p.TimeSlot)) ++Link->StepNumber;
         break;
       case 9: StorePowers(p, measset); break;
       case 10: JudgeLimits(p, *static_cast<PowerPclHead*>(measset)); break;
@@ -254,11 +235,6 @@ public:
   }
 
 private:
-  int Address() const { return Link->CurrentSecAddress; }
-  void Add(std::string command) { Link->TesterCommands.push_back(std::move(command)); }
-  void Queue(const char* command) { Add(kav::Format(command, Address())); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   // A row is a leading part and one power per channel. Only complete rows count, at most as many as the
   // block holds; a "NAN" in any complete row makes the measurement invalid.
   void StorePowers(const P& p, void* measset) {

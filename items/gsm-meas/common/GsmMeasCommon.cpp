@@ -55,6 +55,8 @@ bool AcceptRun(SubModuleLink& link, ModuleHandle module, int32_t network) {
 
 bool InCallState(std::string_view answer) { return answer == "CEST" || answer == "CED"; }
 
+bool InPacketTestMode(std::string_view answer) { return answer == "TEST" || answer == "TED"; }
+
 int32_t ConnectorOf(std::string_view answer) { return answer == "RF1" ? 0 : 1; }
 
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t needed) {

@@ -1,11 +1,18 @@
-// What the GSM measurement items share: the band table, the step-0 check, the call-state and connector answers, the count of an answer's parts, and the tester's confidence BER.
+// What the GSM measurement items share: the item frame (tester commands, path losses, shared dialog parts), the band table, the step-0 check, the call-state and connector answers, the count of an answer's parts, and the tester's confidence BER.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "GsmCallCommon.h"
 #include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -43,6 +50,8 @@ bool AcceptRun(SubModuleLink& link, ModuleHandle module, int32_t network);
 
 // A circuit-switched call stands: the signalling state is "CEST" or "CED" (exactly).
 bool InCallState(std::string_view answer);
+// A packet-data connection stands in test mode: the state is "TEST" or "TED" (exactly).
+bool InPacketTestMode(std::string_view answer);
 // The tester's RF input: "RF1" is connector 0, any other answer connector 1.
 int32_t ConnectorOf(std::string_view answer);
 // Splits the newest answer into the link's AnswerParts. With fewer than `needed` parts the item stops
@@ -70,5 +79,83 @@ enum class UnknownConfidenceWord { CountAsInvalid, CountNothing };
 // bytes, sets Executed to 0xFF, and counts in NanCount or not at all as `unknown` says.
 void JudgeConfidenceWord(SubModuleLink& link, std::string_view word, uint8_t& passed, uint8_t& early,
                          uint8_t& executed, UnknownConfidenceWord unknown);
+
+// ---------------------------------------------------------------- the item frame
+
+// The texts the configuration dialogs share, by the ids of each library's own table: their German
+// differs from library to library ("Dämpfung" or "Dämpfungen", "Abbruch" or "Abbrechen").
+struct DialogTexts {
+  int attenuations, input, output, description, cancel;
+};
+
+// What every GSM measurement item does alike around its own steps: commands on the group it runs on,
+// texts of its module, the path losses of the common settings, of the table or of its dialog, and the
+// shared parts of its configuration dialog. `Params` has AttenuationIn, AttenuationOut and Description.
+template <class Params, class Meas>
+class MeasItem : public TableItem<Params, Meas> {
+public:
+  using TableItem<Params, Meas>::TableItem;
+
+  // The connector is left alone: the items take it from the tester during the run.
+  void CommonSettings(void* initset, void* block) override {
+    auto& p = *static_cast<Params*>(initset);
+    TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
+  }
+
+protected:
+  static constexpr int IDD_CONFIG = 9000;
+  static constexpr int IDB_PICTURE = 9001;
+  static constexpr int IDC_PICTURE = 9002;
+  static constexpr int IDC_STATIC = -1;
+  static constexpr int IDC_DESCRIPTION = 9019;
+  static constexpr int IDC_ATT_IN = 9020;
+  static constexpr int IDC_ATT_OUT = 9021;
+
+  int Address() const { return this->Link->CurrentSecAddress; }
+  void Add(std::string command) { this->Link->TesterCommands.push_back(std::move(command)); }
+  // A command whose only argument is the group's address.
+  void Queue(const char* command) { Add(Format(command, Address())); }
+  std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
+
+  // The newest answer read as one number (atof) or one integer (atoi); an empty answer reads 0.
+  double FirstNumber() {
+    SplitNewestAnswer(*this->Link);
+    return PartNumber(this->Link->AnswerParts, 0);
+  }
+  int64_t FirstInt() {
+    SplitNewestAnswer(*this->Link);
+    return PartInt(this->Link->AnswerParts, 0);
+  }
+
+  // The path losses of `channel` when the table gives them, then their correction on `connector`.
+  void TakeChannelLosses(Params& p, uint32_t channel, int32_t connector) {
+    if (this->AttTakenFromTable(false)) {
+      p.AttenuationIn = this->Link->GetCurrentAttIn(static_cast<int>(channel));
+      p.AttenuationOut = this->Link->GetCurrentAttOut(static_cast<int>(channel));
+    }
+    gsmcall::QueueLossCorrection(*this->Link, connector, p.AttenuationIn, p.AttenuationOut);
+  }
+
+  // The "Attenuations" box. With `lockedByTable` the two edits are greyed while the table gives the
+  // losses; without it the item takes its own values at every run and they stay editable.
+  void AttenuationControls(dlg::DialogModel& model, const DialogTexts& texts, bool lockedByTable) {
+    const bool fromTable = lockedByTable && this->AttTakenFromTable(false);
+    const auto ownLoss = [fromTable](const dlg::DialogSession&) { return !fromTable; };
+    model.Group(IDC_STATIC, texts.attenuations);
+    model.Label(IDC_STATIC, texts.input);
+    dlg::Control& in = model.Double(IDC_ATT_IN, this->BindAt(offsetof(Params, AttenuationIn)));
+    if (lockedByTable) in.enabled = ownLoss;
+    model.Label(IDC_STATIC, texts.output);
+    dlg::Control& out = model.Double(IDC_ATT_OUT, this->BindAt(offsetof(Params, AttenuationOut)));
+    if (lockedByTable) out.enabled = ownLoss;
+  }
+  // The "Description" box and the OK and Cancel buttons that end every configuration dialog.
+  void DescriptionAndButtons(dlg::DialogModel& model, const DialogTexts& texts) {
+    model.Group(IDC_STATIC, texts.description);
+    model.Text(IDC_DESCRIPTION, this->BindAt(offsetof(Params, Description)));
+    model.Button(IDOK, 0, IDOK);
+    model.Button(IDCANCEL, texts.cancel, IDCANCEL);
+  }
+};
 
 }  // namespace kav::gsmmeas

@@ -80,9 +80,11 @@ TEST(GsmMeasStepZero, AcceptsOnlyAGsmGroupAndABandOfTheTable) {
   }
 }
 
-TEST(GsmMeasAnswers, CallStateAndConnectorWords) {
+TEST(GsmMeasAnswers, CallStateTestModeAndConnectorWords) {
   for (const char* a : {"CEST", "CED"}) EXPECT_TRUE(kav::gsmmeas::InCallState(a)) << a;
   for (const char* a : {"", "ced", "CEST ", "SYNC", "TEST"}) EXPECT_FALSE(kav::gsmmeas::InCallState(a)) << a;
+  for (const char* a : {"TEST", "TED"}) EXPECT_TRUE(kav::gsmmeas::InPacketTestMode(a)) << a;
+  for (const char* a : {"", "test", "TEST ", "ATT", "CEST"}) EXPECT_FALSE(kav::gsmmeas::InPacketTestMode(a)) << a;
   EXPECT_EQ(kav::gsmmeas::ConnectorOf("RF1"), 0);
   for (const char* a : {"RF2", "", "rf1", "RF1 "}) EXPECT_EQ(kav::gsmmeas::ConnectorOf(a), 1) << a;
 }
