@@ -13,6 +13,7 @@
 #include "kav/Messages.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
+#include "../common/GsmMeasTest.h"
 #include "GprsBerBlocks.h"
 
 namespace {
@@ -20,9 +21,6 @@ namespace {
 using namespace kav::test;
 using gprsber::GprsBerMeas;
 using gprsber::GprsBerParams;
-
-constexpr int kGsm900 = 3;
-const char* const kTooFew = "The number of return values was unexpected low !";
 
 GprsBerParams Params(int32_t mode = 0, bool confidence = false) {
   GprsBerParams p = DefaultsAs<GprsBerParams>(Item());
@@ -110,18 +108,9 @@ TEST(GprsBer, RunsOnlyOnAGsmSignallingGroup) {
                                       "This testitem does not support the current instrument state !");
 }
 
-struct BerRun {
-  SequenceHarness h;
-  StandIn call = GroupsStandIn("GPRS Call Setup", {{SecAddrGSM900Sig, kGsm900}}, kGsm900);
-  Marker end{"Test End"};
-  int item = 0;
-  explicit BerRun(const GprsBerParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-  }
-  GprsBerMeas M() { return BlockAs<GprsBerMeas>(h.Meas(item)); }
-  GprsBerParams P() { return BlockAs<GprsBerParams>(h.Params(item)); }
+// The item runs behind a GPRS call setup.
+struct BerRun : MeasRun<GprsBerParams, GprsBerMeas> {
+  explicit BerRun(const GprsBerParams& p) : MeasRun(p, {{SecAddrGSM900Sig, kGsm900}}, kGsm900, "GPRS Call Setup") {}
 };
 
 const char* const kSlots = "0.0,0.0,0.0,-3.0,0.0,0.0,0.0,0.0";
@@ -357,7 +346,7 @@ TEST(GprsBer, ReportLinesPerMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> params = BytesOf(Params(c.mode, c.confidence));
     GprsBerMeas m{};
     m.ConfidenceEarly = c.early;
@@ -378,7 +367,6 @@ TEST(GprsBer, ReportLinesPerMode) {
     for (const auto& t : ReportTexts(body.surface.Calls()))
       if (!t.empty() && t != "not performed" && t != "nicht durchgef\xFChrt") texts.push_back(t);
     EXPECT_EQ(texts, c.expected);
-    kav::SetLanguage(kav::LangEnglish);
   }
 }
 
@@ -456,13 +444,12 @@ TEST(GprsBer, DialogTextsInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     ScopedDialogs host;
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params());
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
-      std::vector<std::string> captions;
-      for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
-      EXPECT_NE(std::find(captions.begin(), captions.end(), c.slot), captions.end());
+      const std::vector<std::string> captions = ControlCaptions(s);
+      EXPECT_TRUE(Contains(captions, c.slot));
       EXPECT_EQ(s.GetText(13000), c.confidence);
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       EXPECT_EQ(s.GetText(7001), "99.80 %");
@@ -470,7 +457,6 @@ TEST(GprsBer, DialogTextsInBothLanguages) {
       return s.Result();
     });
     Item().Item()->ConfigureTest(block.data());
-    kav::SetLanguage(kav::LangEnglish);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "kav/Messages.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
+#include "../common/GsmMeasTest.h"
 #include "GsmBerSweepBlocks.h"
 
 namespace {
@@ -20,8 +21,6 @@ using namespace kav::test;
 using bersweep::BerSweepMeas;
 using bersweep::BerSweepParams;
 
-constexpr int kGsm900 = 3;
-const char* const kTooFew = "The number of return values was unexpected low !";
 
 BerSweepParams Defaults() { return DefaultsAs<BerSweepParams>(Item()); }
 
@@ -94,19 +93,7 @@ TEST(GsmBerSweep, RunsOnlyOnAGsmSignallingGroup) {
                                       "This testitem does not support the current instrument state !");
 }
 
-struct SweepRun {
-  SequenceHarness h;
-  StandIn call = GroupsStandIn("GSM Call Setup", {{SecAddrGSM900Sig, kGsm900}}, kGsm900);
-  Marker end{"Test End"};
-  int item = 0;
-  explicit SweepRun(const BerSweepParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-  }
-  BerSweepMeas M() { return BlockAs<BerSweepMeas>(h.Meas(item)); }
-  BerSweepParams P() { return BlockAs<BerSweepParams>(h.Params(item)); }
-};
+using SweepRun = MeasRun<BerSweepParams, BerSweepMeas>;
 
 // Call state, slot mode, main timeslot, losses, and timeslot, channel and PCL each set only where the tester
 // differs and the call is single slot.
@@ -395,7 +382,7 @@ TEST(GsmBerSweep, ReportLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     BerSweepParams p = Sweep(1.0, c.type);
     p.MultiSlotActive = c.multiSlot;
     p.CurrentBsRfLevel = -104.3;
@@ -414,7 +401,6 @@ TEST(GsmBerSweep, ReportLines) {
     EXPECT_EQ(texts[1], "BER Search:");
     EXPECT_EQ(texts[2], c.frames);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.value), texts.end());
-    kav::SetLanguage(kav::LangEnglish);
   }
 }
 
@@ -499,21 +485,19 @@ TEST(GsmBerSweep, DialogTextsInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     ScopedDialogs host;
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = Item().DefaultParams();
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
-      std::vector<std::string> captions;
-      for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
-      EXPECT_NE(std::find(captions.begin(), captions.end(), c.channel), captions.end());
-      EXPECT_NE(std::find(captions.begin(), captions.end(), c.averaging), captions.end());
+      const std::vector<std::string> captions = ControlCaptions(s);
+      EXPECT_TRUE(Contains(captions, c.channel));
+      EXPECT_TRUE(Contains(captions, c.averaging));
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       EXPECT_EQ(s.GetText(9000), "BER");
       s.Click(kav::IDCANCEL);
       return s.Result();
     });
     Item().Item()->ConfigureTest(block.data());
-    kav::SetLanguage(kav::LangEnglish);
   }
 }
 

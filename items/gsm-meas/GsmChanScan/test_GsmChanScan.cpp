@@ -12,6 +12,7 @@
 #include "kav/Format.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
+#include "../common/GsmMeasTest.h"
 #include "GsmChanScanBlocks.h"
 
 namespace {
@@ -20,8 +21,6 @@ using namespace kav::test;
 using chanscan::ChanScanMeas;
 using chanscan::ChanScanParams;
 
-constexpr int kGsm900 = 3;
-const char* const kTooFew = "The number of return values was unexpected low !";
 const char* const kBadChannels =
     "The channels of the scan must lie between 0 and 1023, the start channel not above the stop channel !";
 
@@ -227,19 +226,7 @@ std::vector<Exchange> ChannelScript(uint32_t channel, const std::string& answer)
           Tester("3;FETC:POW:MPR?", answer)};
 }
 
-struct ScanRun {
-  SequenceHarness h;
-  StandIn call = GroupsStandIn("GSM Call Setup", {{SecAddrGSM900Sig, kGsm900}}, kGsm900);
-  Marker end{"Test End"};
-  int item = 0;
-  explicit ScanRun(const ChanScanParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-  }
-  ChanScanMeas M() { return BlockAs<ChanScanMeas>(h.Meas(item)); }
-  ChanScanParams P() { return BlockAs<ChanScanParams>(h.Params(item)); }
-};
+using ScanRun = MeasRun<ChanScanParams, ChanScanMeas>;
 
 // The preparation: what the tester already holds is not set again; "RF2" moves the losses to input and
 // output 2; a multislot call gets neither the queries nor the sets of steps 4 to 10 and keeps BCCH 0.
@@ -599,14 +586,13 @@ TEST(GsmChanScan, DialogTextsInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     ScopedDialogs host;
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Scan(0, 124));
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
-      std::vector<std::string> captions;
-      for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
+      const std::vector<std::string> captions = ControlCaptions(s);
       for (const char* t : {c.start, c.measSlotLabel})
-        EXPECT_NE(std::find(captions.begin(), captions.end(), t), captions.end()) << t;
+        EXPECT_TRUE(Contains(captions, t)) << t;
       EXPECT_EQ(s.GetText(9009), c.average);
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       s.SetText(9004, "9");
@@ -617,7 +603,6 @@ TEST(GsmChanScan, DialogTextsInBothLanguages) {
       return s.Result();
     });
     Item().Item()->ConfigureTest(block.data());
-    kav::SetLanguage(kav::LangEnglish);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "kav/Format.h"
 #include "kav/Messages.h"
 
+#include "../common/GsmMeasTest.h"
 #include "GsmMultiSlotBlocks.h"
 
 namespace {
@@ -20,8 +21,6 @@ using namespace kav::test;
 using multislot::MultiSlotMeas;
 using multislot::MultiSlotParams;
 
-constexpr int kGsm900 = 3;
-const char* const kTooFew = "The number of return values was unexpected low !";
 
 MultiSlotParams Params(uint32_t slots = 2, bool graphics = false) {
   MultiSlotParams p = DefaultsAs<MultiSlotParams>(Item());
@@ -141,21 +140,7 @@ TEST(GsmMultiSlot, CommonSettingsTakeOnlyTheAttenuations) {
 
 // ---------------------------------------------------------------- steps
 
-struct SlotRun {
-  SequenceHarness h;
-  StandIn call;
-  Marker end{"Test End"};
-  int item = 0;
-  explicit SlotRun(const MultiSlotParams& p, std::vector<std::pair<int, int>> groups = {{SecAddrGSM900Sig, kGsm900}},
-                   int current = kGsm900)
-      : call(GroupsStandIn("GSM Call Setup", std::move(groups), current)) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-  }
-  MultiSlotMeas M() { return BlockAs<MultiSlotMeas>(h.Meas(item)); }
-  MultiSlotParams P() { return BlockAs<MultiSlotParams>(h.Params(item)); }
-};
+using SlotRun = MeasRun<MultiSlotParams, MultiSlotMeas>;
 
 // The shared group-check table expects the call-state query to stop on "SYNC"; this item asks for a
 // packet-data state then, so its own table checks the refusals.
@@ -576,24 +561,18 @@ TEST(GsmMultiSlot, TextsInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     ScopedDialogs host;
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params());
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
-      std::vector<std::string> captions;
-      for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
-      EXPECT_NE(std::find(captions.begin(), captions.end(), c.slots), captions.end());
+      const std::vector<std::string> captions = ControlCaptions(s);
+      EXPECT_TRUE(Contains(captions, c.slots));
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       s.Click(kav::IDCANCEL);
       return s.Result();
     });
     Item().Item()->ConfigureTest(block.data());
-    std::vector<uint8_t> meas(360, 0);
-    RecordingCanvas canvas;
-    Item().Item()->DisplayResult(&canvas.link, block.data(), meas.data(), 1);
-    const auto texts = ReportTexts(canvas.surface.Calls());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), c.name), texts.end());
-    kav::SetLanguage(kav::LangEnglish);
+    EXPECT_TRUE(Contains(ReportTextsOfPart(block, std::vector<uint8_t>(360, 0), 1), c.name));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "kav/Format.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
+#include "../common/GsmMeasTest.h"
 #include "GsmPowerLevelsBlocks.h"
 
 namespace {
@@ -21,8 +22,6 @@ using powerpcl::PowerPclHead;
 using powerpcl::PowerPclMeas;
 using powerpcl::PowerPclParams;
 
-constexpr int kGsm900 = 3;
-const char* const kTooFew = "The number of return values was unexpected low !";
 
 PowerPclParams Params(int32_t mode, bool graphics) {
   PowerPclParams p = DefaultsAs<PowerPclParams>(Item());
@@ -123,22 +122,14 @@ TEST(GsmPowerLevels, RunsOnlyOnAGsmSignallingGroup) {
                                       "This testitem does not support the current instrument state !");
 }
 
-struct PclRun {
-  SequenceHarness h;
-  StandIn call = GroupsStandIn("GSM Call Setup", {{SecAddrGSM900Sig, kGsm900}}, kGsm900);
-  Marker end{"Test End"};
-  int item = 0;
-  explicit PclRun(const PowerPclParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-  }
+// A block without graphics is shorter than the struct: its head is read and the rest stays zero.
+struct PclRun : MeasRun<PowerPclParams, PowerPclMeas> {
+  using MeasRun::MeasRun;
   PowerPclMeas M() {
     PowerPclMeas m{};
     std::memcpy(&m, h.Meas(item).data(), std::min(sizeof m, h.Meas(item).size()));
     return m;
   }
-  PowerPclParams P() { return BlockAs<PowerPclParams>(h.Params(item)); }
 };
 
 // Slot mode, call state, input, losses, and the level and timeslot queries with their sets where the tester differs.
@@ -425,26 +416,20 @@ TEST(GsmPowerLevels, DialogTextsInBothLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graphics);
     ScopedDialogs host;
-    kav::SetLanguage(c.language);
+    const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params(0, false));
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), "GSM PowerPCL");
       EXPECT_EQ(s.GetText(7002), c.three);
-      std::vector<std::string> captions;
-      for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
-      EXPECT_NE(std::find(captions.begin(), captions.end(), c.seventh), captions.end());
+      const std::vector<std::string> captions = ControlCaptions(s);
+      EXPECT_TRUE(Contains(captions, c.seventh));
       EXPECT_EQ(s.GetText(1000), c.graphics);
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       s.Click(kav::IDCANCEL);
       return s.Result();
     });
     Item().Item()->ConfigureTest(block.data());
-    std::vector<uint8_t> meas(16, 0);
-    RecordingCanvas canvas;
-    Item().Item()->DisplayResult(&canvas.link, block.data(), meas.data(), 1);
-    const auto texts = ReportTexts(canvas.surface.Calls());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), c.testName), texts.end());
-    kav::SetLanguage(kav::LangEnglish);
+    EXPECT_TRUE(Contains(ReportTextsOfPart(block, std::vector<uint8_t>(16, 0), 1), c.testName));
   }
 }
 

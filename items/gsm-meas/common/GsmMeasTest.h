@@ -1,0 +1,67 @@
+// What the GSM measurement items' tests share: a run behind a stand-in call setup, the captions of a dialog, the report texts of a part, the language of a case.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Module.h"
+
+namespace kav::test {
+
+// The group the runs stand on, and the stop of an answer with too few parts.
+constexpr int kGsm900 = 3;
+inline const char* const kTooFew = "The number of return values was unexpected low !";
+
+// One run of the item under test with `Params`: a stand-in call setup `setup` leaves the current group
+// `current` of `groups`, then the item, then a test-end marker.
+template <class Params, class Meas>
+struct MeasRun {
+  SequenceHarness h;
+  StandIn call;
+  Marker end{"Test End"};
+  int item = 0;
+  explicit MeasRun(const Params& p, std::vector<std::pair<int, int>> groups = {{SecAddrGSM900Sig, kGsm900}},
+                   int current = kGsm900, const char* setup = "GSM Call Setup")
+      : call(GroupsStandIn(setup, std::move(groups), current)) {
+    h.Add(&call, nullptr, {});
+    item = h.Add(Item(), BytesOf(p));
+    h.Add(&end, nullptr, {});
+  }
+  Meas M() { return BlockAs<Meas>(h.Meas(item)); }
+  Params P() { return BlockAs<Params>(h.Params(item)); }
+};
+
+// The captions of every control of the open dialog, in the current language.
+inline std::vector<std::string> ControlCaptions(const dlg::DialogSession& s) {
+  std::vector<std::string> captions;
+  for (const auto& control : s.Model().Controls()) captions.push_back(s.Model().CaptionOf(control));
+  return captions;
+}
+inline bool Contains(const std::vector<std::string>& captions, const std::string& text) {
+  return std::find(captions.begin(), captions.end(), text) != captions.end();
+}
+
+// The texts report part `part` of the item under test draws for these blocks.
+inline std::vector<std::string> ReportTextsOfPart(std::vector<uint8_t> params, std::vector<uint8_t> meas, int part) {
+  RecordingCanvas canvas;
+  Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  return ReportTexts(canvas.surface.Calls());
+}
+
+// A case's language for as long as it lasts; English again afterwards, as every other test expects.
+class ScopedLanguage {
+public:
+  explicit ScopedLanguage(int language) { SetLanguage(language); }
+  ~ScopedLanguage() { SetLanguage(LangEnglish); }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+};
+
+}  // namespace kav::test
