@@ -189,7 +189,7 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
       case 1:
-        if (!kav::gsmmeas::InPacketTestMode(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::gsmmeas::RequirePacketTestMode(*Link, ModuleHandle, answer);
         break;
       case 2: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 3:

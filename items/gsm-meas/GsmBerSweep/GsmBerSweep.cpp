@@ -200,8 +200,7 @@ public:
     const int step = Link->StepNumber;
     switch (step) {
       case 1:
-        if (!kav::gsmmeas::InCallState(kav::NewestAnswer(*Link)))
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::gsmmeas::RequireCall(*Link, ModuleHandle, kav::NewestAnswer(*Link));
         break;
       case 2: p.MultiSlotActive = kav::NewestAnswer(*Link) != "SSL" ? 1 : 0; break;
       case 3:

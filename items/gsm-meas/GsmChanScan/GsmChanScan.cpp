@@ -279,7 +279,7 @@ public:
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
       case 1:
-        if (!kav::gsmmeas::InCallState(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::gsmmeas::RequireCall(*Link, ModuleHandle, answer);
         break;
       case 2: p.MultiSlotActive = answer != "SSL" ? 1 : 0; break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;

@@ -213,7 +213,7 @@ public:
         if (kav::gsmmeas::InCallState(answer)) Link->StepNumber = 3;  // on at step 4
         break;
       case 2:
-        if (!kav::gsmmeas::InPacketTestMode(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::gsmmeas::RequirePacketTestMode(*Link, ModuleHandle, answer);
         break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       // Written both ways on every pass: a loop over a circuit-switched and a packet call keeps no stale state.

@@ -158,7 +158,7 @@ public:
         if (answer != "SSL") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_SINGLE_SLOT);
         break;
       case 2:
-        if (!kav::gsmmeas::InCallState(answer)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::gsmmeas::RequireCall(*Link, ModuleHandle, answer);
         break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 4:

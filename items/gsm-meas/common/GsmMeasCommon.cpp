@@ -57,6 +57,18 @@ bool InCallState(std::string_view answer) { return answer == "CEST" || answer ==
 
 bool InPacketTestMode(std::string_view answer) { return answer == "TEST" || answer == "TED"; }
 
+bool RequireCall(SubModuleLink& link, ModuleHandle module, std::string_view answer) {
+  if (InCallState(answer)) return true;
+  StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
+  return false;
+}
+
+bool RequirePacketTestMode(SubModuleLink& link, ModuleHandle module, std::string_view answer) {
+  if (InPacketTestMode(answer)) return true;
+  StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
+  return false;
+}
+
 int32_t ConnectorOf(std::string_view answer) { return answer == "RF1" ? 0 : 1; }
 
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t needed) {

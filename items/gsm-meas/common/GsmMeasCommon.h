@@ -52,6 +52,10 @@ bool AcceptRun(SubModuleLink& link, ModuleHandle module, int32_t network);
 bool InCallState(std::string_view answer);
 // A packet-data connection stands in test mode: the state is "TEST" or "TED" (exactly).
 bool InPacketTestMode(std::string_view answer);
+// The state query's answer decides whether the item goes on: without a call (or without the packet
+// test mode) it stops with the shared "must be in call state" text (ItemDone, StepResult 4).
+bool RequireCall(SubModuleLink& link, ModuleHandle module, std::string_view answer);
+bool RequirePacketTestMode(SubModuleLink& link, ModuleHandle module, std::string_view answer);
 // The tester's RF input: "RF1" is connector 0, any other answer connector 1.
 int32_t ConnectorOf(std::string_view answer);
 // Splits the newest answer into the link's AnswerParts. With fewer than `needed` parts the item stops

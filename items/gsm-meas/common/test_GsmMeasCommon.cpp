@@ -1,8 +1,9 @@
-// The shared pieces of the GSM measurement items: the band table, the step-0 check over "Network", the count of an answer's parts and the confidence BER.
+// The shared pieces of the GSM measurement items: the band table, the step-0 check over "Network", the call-state and test-mode stops, the count of an answer's parts and the confidence BER.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GsmCallCommon.h"
@@ -120,6 +121,41 @@ TEST(GsmMeasAnswers, TooFewPartsStopTheItem) {
     ASSERT_EQ(log.size(), c.enough ? 0u : 1u);
     if (!c.enough) {
       EXPECT_EQ(log[0].text, "The number of return values was unexpected low !");
+    }
+  }
+}
+
+// Without the state the item needs, it stops with the shared text; with it nothing happens.
+TEST(GsmMeasAnswers, CallAndTestModeRequirementsStopTheItem) {
+  const struct {
+    const char* name;
+    bool (*require)(SubModuleLink&, kav::ModuleHandle, std::string_view);
+    const char* answer;
+    bool accepted;
+  } cases[] = {
+      {"call: CEST", kav::gsmmeas::RequireCall, "CEST", true},
+      {"call: CED", kav::gsmmeas::RequireCall, "CED", true},
+      {"call: SYNC", kav::gsmmeas::RequireCall, "SYNC", false},
+      {"call: test mode is no call", kav::gsmmeas::RequireCall, "TEST", false},
+      {"test mode: TEST", kav::gsmmeas::RequirePacketTestMode, "TEST", true},
+      {"test mode: TED", kav::gsmmeas::RequirePacketTestMode, "TED", true},
+      {"test mode: a call is no test mode", kav::gsmmeas::RequirePacketTestMode, "CEST", false},
+      {"test mode: empty", kav::gsmmeas::RequirePacketTestMode, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs host;
+    SubModuleLink link;
+    link.ItemDone = false;
+    link.StepResult = 0;
+    EXPECT_EQ(c.require(link, KavThisModule(), c.answer), c.accepted);
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_EQ(link.ItemDone, !c.accepted);
+    EXPECT_EQ(link.StepResult, c.accepted ? 0 : StepToTestEnd);
+    const auto log = host->Log();
+    ASSERT_EQ(log.size(), c.accepted ? 0u : 1u);
+    if (!c.accepted) {
+      EXPECT_EQ(log[0].text, "The Dorn must be in call state to perform this testitem !");
     }
   }
 }
