@@ -417,20 +417,7 @@ TEST(GprsBer, DialogEditsTheBlockAndCancelLeavesEveryByte) {
 }
 
 TEST(GprsBer, DialogAttenuationEditsFollowThePhoneTable) {
-  for (kav::LRESULT mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    ScopedDialogs host;
-    ScopedPort port;
-    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [mode](kav::WPARAM, kav::LPARAM) { return mode; });
-    std::vector<uint8_t> block = BytesOf(Params());
-    host->QueueDialog([mode](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.IsEnabled(9020), mode == 0);
-      EXPECT_EQ(s.IsEnabled(9021), mode == 0);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(block.data());
-  }
+  ExpectAttenuationEditsFollowThePhoneTable(BytesOf(Params()), [](kav::dlg::DialogSession& s) { s.Click(kav::IDCANCEL); });
 }
 
 TEST(GprsBer, DialogTextsInBothLanguages) {

@@ -452,26 +452,18 @@ TEST(GsmBerSweep, DialogOkRestartsTheSearchCancelLeavesEveryByte) {
 }
 
 TEST(GsmBerSweep, DialogAttenuationEditsFollowThePhoneTableAndAStrangeTypeShowsNoSelection) {
-  for (kav::LRESULT mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    ScopedDialogs host;
-    ScopedPort port;
-    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [mode](kav::WPARAM, kav::LPARAM) { return mode; });
-    BerSweepParams p = Sweep(1.0, 7);
-    std::vector<uint8_t> block = BytesOf(p);
-    host->QueueDialog([mode](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.IsEnabled(9020), mode == 0);
-      EXPECT_EQ(s.IsEnabled(9021), mode == 0);
-      EXPECT_EQ(s.GetText(9020), "1.5");
-      EXPECT_EQ(s.GetSelection(9000), -1);
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(block.data());
-    // The dialog model keeps a value no entry stands for instead of storing -1 for it.
-    EXPECT_EQ(BlockAs<BerSweepParams>(block).BerType, 7);
-    EXPECT_EQ(BlockAs<BerSweepParams>(block).AttenuationIn, 1.5);
-  }
+  ExpectAttenuationEditsFollowThePhoneTable(
+      BytesOf(Sweep(1.0, 7)),
+      [](kav::dlg::DialogSession& s) {
+        EXPECT_EQ(s.GetText(9020), "1.5");
+        EXPECT_EQ(s.GetSelection(9000), -1);
+        s.Click(kav::IDOK);
+      },
+      [](const std::vector<uint8_t>& block) {
+        // The dialog model keeps a value no entry stands for instead of storing -1 for it.
+        EXPECT_EQ(BlockAs<BerSweepParams>(block).BerType, 7);
+        EXPECT_EQ(BlockAs<BerSweepParams>(block).AttenuationIn, 1.5);
+      });
 }
 
 TEST(GsmBerSweep, DialogTextsInBothLanguages) {

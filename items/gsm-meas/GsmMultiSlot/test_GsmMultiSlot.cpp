@@ -532,22 +532,13 @@ TEST(GsmMultiSlot, DialogOffersOneToFourSlotsAndCancelLeavesEveryByte) {
 }
 
 TEST(GsmMultiSlot, DialogAttenuationEditsFollowThePhoneTable) {
-  for (kav::LRESULT mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    ScopedDialogs host;
-    ScopedPort port;
-    port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [mode](kav::WPARAM, kav::LPARAM) { return mode; });
-    std::vector<uint8_t> block = BytesOf(Params());
-    host->QueueDialog([mode](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.IsEnabled(9020), mode == 0);
-      EXPECT_EQ(s.IsEnabled(9021), mode == 0);
-      EXPECT_EQ(s.GetText(9021), "2.5");
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(block.data());
-    EXPECT_EQ(BlockAs<MultiSlotParams>(block).AttenuationOut, 2.5);
-  }
+  ExpectAttenuationEditsFollowThePhoneTable(
+      BytesOf(Params()),
+      [](kav::dlg::DialogSession& s) {
+        EXPECT_EQ(s.GetText(9021), "2.5");
+        s.Click(kav::IDOK);
+      },
+      [](const std::vector<uint8_t>& block) { EXPECT_EQ(BlockAs<MultiSlotParams>(block).AttenuationOut, 2.5); });
 }
 
 TEST(GsmMultiSlot, TextsInBothLanguages) {

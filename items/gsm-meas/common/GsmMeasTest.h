@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/Messages.h"
 #include "kav/Module.h"
 
 namespace kav::test {
@@ -46,6 +48,29 @@ inline std::vector<std::string> ControlCaptions(const dlg::DialogSession& s) {
 }
 inline bool Contains(const std::vector<std::string>& captions, const std::string& text) {
   return std::find(captions.begin(), captions.end(), text) != captions.end();
+}
+
+// Opens the item's dialog on `params` under each attenuation mode of the program (0: the item's own
+// values, 1 and 2: the phone table's): the attenuation edits are editable in mode 0 only. `more` adds
+// the item's checks and ends the dialog; `after` checks the block the dialog left.
+inline void ExpectAttenuationEditsFollowThePhoneTable(
+    const std::vector<uint8_t>& params, const std::function<void(dlg::DialogSession&)>& more,
+    const std::function<void(const std::vector<uint8_t>&)>& after = {}) {
+  for (LRESULT mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    ScopedDialogs host;
+    ScopedPort port;
+    port->SetHandler(UM_GET_ATTENUATION_MODE, [mode](WPARAM, LPARAM) { return mode; });
+    std::vector<uint8_t> block = params;
+    host->QueueDialog([mode, &more](dlg::DialogSession& s) {
+      EXPECT_EQ(s.IsEnabled(9020), mode == 0);
+      EXPECT_EQ(s.IsEnabled(9021), mode == 0);
+      more(s);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(block.data());
+    if (after) after(block);
+  }
 }
 
 // The texts report part `part` of the item under test draws for these blocks.
