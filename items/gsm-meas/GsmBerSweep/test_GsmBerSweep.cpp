@@ -390,12 +390,7 @@ TEST(GsmBerSweep, ReportLines) {
     m.SearchExecuted = c.executed;
     m.SearchPassed = c.passed;
     std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    RecordingCanvas canvas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    std::vector<std::string> texts;
-    for (const auto& t : ReportTexts(canvas.surface.Calls()))
-      if (!t.empty()) texts.push_back(t);
+    const std::vector<std::string> texts = ShownReport(params, meas);
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], c.conditions);
     EXPECT_EQ(texts[1], "BER Search:");

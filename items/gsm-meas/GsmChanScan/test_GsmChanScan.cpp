@@ -396,10 +396,7 @@ TEST(GsmChanScan, DemoScansEveryChannelWithinItsRange) {
 // ---------------------------------------------------------------- report
 
 std::vector<std::string> ReportOf(const ChanScanParams& p, const std::vector<uint8_t>& meas, int part) {
-  RecordingCanvas canvas;
-  std::vector<uint8_t> params = BytesOf(p), m = meas;
-  Item().Item()->DisplayResult(&canvas.link, params.data(), m.data(), part);
-  return ReportTexts(canvas.surface.Calls());
+  return ReportTextsOfPart(BytesOf(p), meas, part);
 }
 
 TEST(GsmChanScan, ConditionsLinePerSlotMode) {

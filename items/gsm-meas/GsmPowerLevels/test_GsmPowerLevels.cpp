@@ -306,12 +306,7 @@ TEST(GsmPowerLevels, ConditionsAndVerdictLines) {
     head.PowerPclPassed = c.passed;
     head.PowerPclExecuted = c.executed;
     std::vector<uint8_t> meas = BytesOf(head);
-    RecordingCanvas canvas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    std::vector<std::string> texts;
-    for (const auto& t : ReportTexts(canvas.surface.Calls()))
-      if (!t.empty()) texts.push_back(t);
+    const std::vector<std::string> texts = ShownReport(params, meas);
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "Timeslot: 3,  TCH RF Level: -90.0dBm,  Attenuation (In/Out): 1.5 / 2.5 dB", "Power PCL:",
                          c.verdict}));

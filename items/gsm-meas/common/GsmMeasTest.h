@@ -80,6 +80,18 @@ inline std::vector<std::string> ReportTextsOfPart(std::vector<uint8_t> params, s
   return ReportTexts(canvas.surface.Calls());
 }
 
+// The report of an item that draws its header in part 0 (asking for more) and all the rest in part 1 (the
+// last), without the empty texts.
+inline std::vector<std::string> ShownReport(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
+  RecordingCanvas canvas;
+  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
+  std::vector<std::string> texts;
+  for (const auto& t : ReportTexts(canvas.surface.Calls()))
+    if (!t.empty()) texts.push_back(t);
+  return texts;
+}
+
 // A case's language for as long as it lasts; English again afterwards, as every other test expects.
 class ScopedLanguage {
 public:
