@@ -430,20 +430,16 @@ TEST(GprsBer, DialogTextsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    ScopedDialogs host;
     const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params());
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    LookAtDialog(block, [&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
       const std::vector<std::string> captions = ControlCaptions(s);
       EXPECT_TRUE(Contains(captions, c.slot));
       EXPECT_EQ(s.GetText(13000), c.confidence);
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       EXPECT_EQ(s.GetText(7001), "99.80 %");
-      s.Click(kav::IDCANCEL);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(block.data());
   }
 }
 

@@ -471,20 +471,16 @@ TEST(GsmBerSweep, DialogTextsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    ScopedDialogs host;
     const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = Item().DefaultParams();
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    LookAtDialog(block, [&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
       const std::vector<std::string> captions = ControlCaptions(s);
       EXPECT_TRUE(Contains(captions, c.channel));
       EXPECT_TRUE(Contains(captions, c.averaging));
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
       EXPECT_EQ(s.GetText(9000), "BER");
-      s.Click(kav::IDCANCEL);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(block.data());
   }
 }
 

@@ -582,10 +582,9 @@ TEST(GsmChanScan, DialogTextsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    ScopedDialogs host;
     const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Scan(0, 124));
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    LookAtDialog(block, [&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
       const std::vector<std::string> captions = ControlCaptions(s);
       for (const char* t : {c.start, c.measSlotLabel})
@@ -596,10 +595,7 @@ TEST(GsmChanScan, DialogTextsInBothLanguages) {
       s.SetText(9005, "8");
       s.Click(kav::IDOK);
       EXPECT_EQ(s.LastError(), c.refusal);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(block.data());
   }
 }
 

@@ -551,18 +551,14 @@ TEST(GsmMultiSlot, TextsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    ScopedDialogs host;
     const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params());
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    LookAtDialog(block, [&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), c.caption);
       const std::vector<std::string> captions = ControlCaptions(s);
       EXPECT_TRUE(Contains(captions, c.slots));
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(block.data());
     EXPECT_TRUE(Contains(ReportTextsOfPart(block, std::vector<uint8_t>(360, 0), 1), c.name));
   }
 }

@@ -410,20 +410,16 @@ TEST(GsmPowerLevels, DialogTextsInBothLanguages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.graphics);
-    ScopedDialogs host;
     const ScopedLanguage language(c.language);
     std::vector<uint8_t> block = BytesOf(Params(0, false));
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    LookAtDialog(block, [&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), "GSM PowerPCL");
       EXPECT_EQ(s.GetText(7002), c.three);
       const std::vector<std::string> captions = ControlCaptions(s);
       EXPECT_TRUE(Contains(captions, c.seventh));
       EXPECT_EQ(s.GetText(1000), c.graphics);
       EXPECT_EQ(s.GetText(kav::IDCANCEL), c.cancel);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(block.data());
     EXPECT_TRUE(Contains(ReportTextsOfPart(block, std::vector<uint8_t>(16, 0), 1), c.testName));
   }
 }

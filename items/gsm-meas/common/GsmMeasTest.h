@@ -73,6 +73,17 @@ inline void ExpectAttenuationEditsFollowThePhoneTable(
   }
 }
 
+// Opens the item's dialog on `params` and cancels it once `check` has looked at it.
+inline void LookAtDialog(std::vector<uint8_t> params, const std::function<void(dlg::DialogSession&)>& check) {
+  ScopedDialogs host;
+  host->QueueDialog([&check](dlg::DialogSession& s) {
+    check(s);
+    s.Click(IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(params.data());
+}
+
 // The texts report part `part` of the item under test draws for these blocks.
 inline std::vector<std::string> ReportTextsOfPart(std::vector<uint8_t> params, std::vector<uint8_t> meas, int part) {
   RecordingCanvas canvas;
