@@ -100,7 +100,7 @@ class MeasItem : public TableItem<Params, Meas> {
 public:
   using TableItem<Params, Meas>::TableItem;
 
-  // The connector is left alone: the items take it from the tester during the run.
+  // Only the losses: an item with a connector takes it from the tester during the run.
   void CommonSettings(void* initset, void* block) override {
     auto& p = *static_cast<Params*>(initset);
     TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
@@ -140,8 +140,8 @@ protected:
     gsmcall::QueueLossCorrection(*this->Link, connector, p.AttenuationIn, p.AttenuationOut);
   }
 
-  // The "Attenuations" box. With `lockedByTable` the two edits are greyed while the table gives the
-  // losses; without it the item takes its own values at every run and they stay editable.
+  // The "Attenuations" box. With `lockedByTable` (an item that looks the losses up in the table) the two
+  // edits are greyed while the table gives them; without it they stay editable.
   void AttenuationControls(dlg::DialogModel& model, const DialogTexts& texts, bool lockedByTable) {
     const bool fromTable = lockedByTable && this->AttTakenFromTable(false);
     const auto ownLoss = [fromTable](const dlg::DialogSession&) { return !fromTable; };
