@@ -282,8 +282,10 @@ public:
 
   const char* GetDescription(void* initset) override {
     const auto* p = static_cast<const LossParams*>(initset);
-    description_ = kav::FieldText(p->Description);
-    return description_ == kav::LoadString(ModuleHandle, IDS_DESCRIPTION) ? nullptr : description_.c_str();
+    const std::string text = kav::FieldText(p->Description);
+    if (text == kav::LoadString(ModuleHandle, IDS_DESCRIPTION)) return nullptr;
+    kav::CopyToField(description_, text);
+    return description_;
   }
 
   // The connector of the common settings is not taken: the item reads the tester's.
@@ -659,7 +661,8 @@ private:
   }
 
   bool bandAlreadySet_ = false;
-  std::string description_;
+  // A plain buffer: the item is freed without its destructor, so it holds nothing on the heap.
+  char description_[40] = {};
 };
 
 }  // namespace
