@@ -416,8 +416,11 @@ TEST_F(XlsReport, OpensTheWorkbookOnTheDesktopWhenAsked) {
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   const char* oldDisplay = std::getenv("DISPLAY");
   const std::string savedDisplay = oldDisplay ? oldDisplay : "";
+  const char* oldCi = std::getenv("CI");
+  const std::string savedCi = oldCi ? oldCi : "";
   ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
   ::setenv("DISPLAY", ":77", 1);
+  ::unsetenv("CI");  // a CI machine opens nothing; this one plays a desktop
   SetOfficeSetting("Open Exported Document", "1");
 
   const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -434,6 +437,7 @@ TEST_F(XlsReport, OpensTheWorkbookOnTheDesktopWhenAsked) {
   if (!line.empty() && line.back() == '\n') line.pop_back();
 
   ::setenv("PATH", oldPath.c_str(), 1);
+  if (oldCi) ::setenv("CI", savedCi.c_str(), 1);
   if (oldDisplay) {
     ::setenv("DISPLAY", savedDisplay.c_str(), 1);
   } else {

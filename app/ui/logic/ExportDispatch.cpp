@@ -12,7 +12,6 @@
 #include "ExportHTML.h"
 #include "ExportWord.h"
 #include "ExportXML.h"
-#include "kav/Desktop.h"
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Ini.h"
@@ -35,11 +34,6 @@ enum : int {
   IDS_EXPORT_NO_LINES = 30763,
   IDS_EXPORTED_TO = 30766,
 };
-
-// The export settings file and its switch for the office documents (shared with the exporters).
-constexpr const char* kExportIni = "DatReport.INI";
-constexpr const char* kOfficeSection = "Office Export";
-constexpr const char* kOpenKey = "Open Exported Document";
 
 constexpr ExportFormat kFormats[] = {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Excel, ExportFormat::Word,
                                      ExportFormat::Html};
@@ -149,12 +143,6 @@ void TellOperator(const std::function<void(const std::string&)>& notice, const s
 std::string ExportedToText(const std::string& path) {
   std::string text = kav::AppStringWith(IDS_EXPORTED_TO, path);
   return text.empty() ? "Report exported to " + path : text;
-}
-
-bool OpensExportedDocuments(const std::string& programDir) {
-  kav::IniFile ini(kav::JoinPath(programDir, kExportIni));
-  ini.Load();
-  return ini.GetInt(kOfficeSection, kOpenKey, 1) != 0;
 }
 
 bool ExportFormatOfCommand(int command, ExportFormat& format) {
@@ -295,7 +283,6 @@ bool OnExportCommand(CKavroApp& app, int command, const ExportOptions& options) 
   if (written.size() > before) {
     const std::string& path = written.back();
     if (options.status) options.status(ExportedToText(path));
-    if (OpensExportedDocuments(app.config->programDir)) kav::OpenWithDesktop(path);
   }
   return true;
 }

@@ -2,10 +2,8 @@
 #include "Publish.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "Server.h"
+#include "kav/Desktop.h"
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
@@ -23,8 +21,6 @@
 #include "kav/Module.h"
 #include "kav/ReportRows.h"
 #include "kav/Trace.h"
-
-extern char** environ;
 
 namespace kav::automation::detail {
 
@@ -191,34 +187,6 @@ std::string WriteNewFile(const OfficeSettings& s, const char* extension, const F
   return result;
 }
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-// Shows the file with the desktop's default application. The viewer is the
-// operator's business: a missing opener or no desktop session skips it quietly.
-void OpenOnDesktop(const std::string& path) {
-  if (!HasDisplay()) return;
-  std::error_code ec;
-  std::string absolute = std::filesystem::absolute(path, ec).string();
-  if (ec) absolute = path;
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), absolute.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Trace("Office export: xdg-open not started\n");
-    return;
-  }
-  // xdg-open may wait for the viewer; reap it without holding up the user interface.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
-
 }  // namespace
 
 bool WriteBytes(const std::string& path, std::string_view data, std::string& error) {
@@ -255,7 +223,12 @@ std::string PresentDocument(DocumentKind kind, const char* extension, const File
     return {};
   }
   HostImpl::Get().AddWrittenFile(path);
-  if (settings.open) OpenOnDesktop(path);
+  if (settings.open) {
+    // The viewer is the operator's business: no desktop session or no opener skips it quietly.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    kav::OpenWithDesktop(ec ? path : absolute.string());
+  }
   return path;
 }
 

@@ -78,8 +78,6 @@ void TellOperator(const std::function<void(const std::string&)>& notice, const s
 
 // The text of the status bar after a workbook or document was written to `path`.
 std::string ExportedToText(const std::string& path);
-// Whether the export settings (DatReport.INI) want a written workbook or document opened.
-bool OpensExportedDocuments(const std::string& programDir);
 
 // Whether an export may run now. The items write their report from measurement blocks
 // the sequencer thread fills without a lock, so a menu export waits for a run to rest
