@@ -8,13 +8,13 @@
 #include "HsdpaConnectBlocks.h"
 #include "HsdpaConnectDialogs.h"
 #include "ItemStrings.h"
+#include "WcdmaCall.h"
 #include "WcdmaCell.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/ResultLines.h"
-#include "kav/Secret.h"
 #include "kav/Tick.h"
 
 namespace {
@@ -43,8 +43,6 @@ bool CallTest(const HsdpaParams& p) { return OpenLoopOn(p) && (p.SelectedOpenLoo
 int BandNumber(const HsdpaParams& p) {
   return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
 }
-// The registration test (0 to 2) of an open-loop step (15 to 26), or -1.
-int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
 
 // A word of a table by an enumerated field; null outside the table (an edited file), which sends nothing.
 template <size_t N>
@@ -58,8 +56,6 @@ const char* const kForceNack[] = {"OFF", "P10", "P20", "P30", "P40", "P50", "P60
 const char* const kFeedbackCycle[] = {"OFF", "C2", "C4", "C8", "C10", "C20", "C40", "C80", "C160"};
 const char* const kScchUnscheduled[] = {"TDU", "DTX"};
 const char* const kPdschUnscheduled[] = {"DDAT", "DTX"};
-const char* const kTrafficData[] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", "PR13", "PR15"};
-const char* const kTestMode[] = {"OFF", "ON", "MODE1", "MODE2"};
 const char* const kDatarate[] = {"PD64", "PD64_384"};
 const char* const kBearer[] = {"HSRB", "HRMC"};
 const int kTestModeText[4] = {IDS_TEST_MODE_OFF, IDS_TEST_MODE_ON, IDS_TEST_LOOP_1, IDS_TEST_LOOP_2};
@@ -167,15 +163,9 @@ constexpr kav::Field kMeasFields[] = {
 };
 static_assert(std::size(kMeasFields) == 19);
 
-// The open-loop window of cell power `ior`: the phone's expected power ± the tolerance.
-struct Window {
-  double lower, upper;
-};
-Window OpenLoopWindow(const HsdpaParams& p, double ior) {
-  const double expected =
-      kav::wcdma::OpenLoopExpectation(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, ior, p.CpichLevel)
-          .expected;
-  return {expected - p.OpenLoopTolerance, expected + p.OpenLoopTolerance};
+kav::wcdma::OpenLoopWindow OpenLoopWindow(const HsdpaParams& p, double ior) {
+  return kav::wcdma::OpenLoopWindowAt(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, p.CpichLevel,
+                                      p.OpenLoopTolerance, ior);
 }
 
 class myTestItem : public kav::TableItem<HsdpaParams, HsdpaMeas> {
@@ -217,9 +207,7 @@ public:
           p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, BandNumber(p));
           p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, BandNumber(p));
         }
-        const int n = p.Connector == 0 ? 1 : 2;
-        Queue(kav::Format("%%i;SENS:CORR:LOSS:INP%i %3.1f", n, p.AttenuationIn));
-        Queue(kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", n, p.AttenuationOut));
+        kav::wcdma::QueueLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
         Queue("%i;CONF:NETW:OBAN?");
         break;
       }
@@ -241,13 +229,8 @@ public:
         }
         break;
       case 6:
-        if (p.Autoranging != 0) {
-          Queue("%i;LEV:MODE AUT");
-        } else {
-          Queue("%i;LEV:MODE MAN");
-          const double level = p.ManualLevelFollows != 0 ? -78.0 - (p.RfLevel + p.CpichLevel) + 23.0 : p.ManualLevel;
-          Queue(kav::Format("%%i;LEV:MAX %3.1f", level));
-        }
+        kav::wcdma::QueueLevelMode(
+            *Link, {p.Autoranging != 0, p.ManualLevelFollows != 0, p.ManualLevel, p.RfLevel, p.CpichLevel});
         Queue("%i;CONF:BSS:TPC:PTYP CLOP");
         break;
       case 7:
@@ -269,12 +252,7 @@ public:
         if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", p.ReportedCpichPower));
         break;
       case 13:
-        if (AnyRegistrationTest(p)) {
-          Queue("%i;CONF:NETW:RAC:PRE:MCYC MAX");
-          Queue("%i;CONF:NETW:RAC:PRE:SSIZ MIN");
-          Queue("%i;CONF:NETW:RAC:PRE:MRET MAX");
-          Queue("%i;CONF:NETW:RAC:PRE:ACK NEG");
-        }
+        if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationPreamble(*Link);
         break;
       case 14:
         if (!signallingActive_) {
@@ -284,15 +262,13 @@ public:
         }
         break;
       case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: {
-        const int n = RegistrationTestOf(step);
-        if (RegistrationTest(p, n)) QueueRegistrationTest(p, n, (step - 15) % 4);
+        const int n = kav::wcdma::RegistrationTestOf(step);
+        if (RegistrationTest(p, n))
+          kav::wcdma::QueueRegistrationTest(*Link, p.OpenLoopBsPower[n], (step - 15) % 4, kSettleMs);
         break;
       }
       case 27:
-        if (AnyRegistrationTest(p)) {
-          Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
-          Queue("%i;CONF:NETW:RAC:PRE:ACK POS;*OPC?");
-        }
+        if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationEnd(*Link, p.RfLevel);
         break;
       case 28:
         Queue("%i;SIGN:STAT?");
@@ -354,11 +330,11 @@ public:
         TakeOpenLoopParameter(p, p.ReportedCpichPower);
         break;
       case 17: case 21: case 25:
-        if (RegistrationTest(p, RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
+        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
           Link->StepResult = StepRepeat;
         break;
       case 18: case 22: case 26: {
-        const int n = RegistrationTestOf(step);
+        const int n = kav::wcdma::RegistrationTestOf(step);
         if (RegistrationTest(p, n)) JudgeOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n]);
         break;
       }
@@ -417,7 +393,7 @@ public:
         bandAlreadySet_ = false;
         break;
       case 18: case 22: case 26: {
-        const int n = RegistrationTestOf(Link->StepNumber);
+        const int n = kav::wcdma::RegistrationTestOf(Link->StepNumber);
         if (RegistrationTest(p, n)) DemoOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n]);
         break;
       }
@@ -514,9 +490,7 @@ private:
     return true;
   }
 
-  void Queue(const std::string& command) {
-    Link->TesterCommands.push_back(kav::Format(command.c_str(), Link->CurrentSecAddress));
-  }
+  void Queue(const std::string& command) { kav::wcdma::Queue(*Link, command); }
   void QueueWord(const char* format, const char* word) {
     if (word != nullptr) Queue(kav::Format(format, word));
   }
@@ -546,56 +520,26 @@ private:
     QueueWord("%%i;CONF:BSS:PHYS:HSSC:USUB %s", Word(kScchUnscheduled, p.HsScchUnscheduledMode));
     QueueWord("%%i;CONF:BSS:PHYS:HSPD:USUB %s", Word(kPdschUnscheduled, p.HsPdschUnscheduledMode));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:HSPD:MPOF %3.2f", p.HsPdschPowerOffset));
-    QueueWord("%%i;CONF:BSS:DCH:RMC:SDTC %s", Word(kTrafficData, p.TrafficData));
-    QueueWord("%%i;CONF:BSS:DCH:RMC:TMOD %s", Word(kTestMode, p.RmcTestMode));
+    QueueWord("%%i;CONF:BSS:DCH:RMC:SDTC %s", Word(kav::wcdma::kTrafficDataWords, p.TrafficData));
+    QueueWord("%%i;CONF:BSS:DCH:RMC:TMOD %s", Word(kav::wcdma::kTestModeWords, p.RmcTestMode));
     Queue(p.UplinkCrc != 0 ? "%i;CONF:BSS:DCH:RMC:UCRC ON" : "%i;CONF:BSS:DCH:RMC:UCRC OFF");
-    switch (p.TpcAlgorithmMode) {
-      case 0:
-      case 1:
-        Queue("%i;CONF:BSS:TPC:MODE ALG1");
-        Queue(p.TpcAlgorithmMode == 0 ? "%i;CONF:BSS:TPC:SSIZ 1" : "%i;CONF:BSS:TPC:SSIZ 2");
-        break;
-      case 2:
-        Queue("%i;CONF:BSS:TPC:MODE ALG2");
-        break;
-      default:
-        break;
-    }
+    kav::wcdma::QueueTpcMode(*Link, p.TpcAlgorithmMode);
   }
 
   // Step 4.
   void QueueNetworkAndLevels(const HsdpaParams& p) {
     const bool network = !Repeated(p);
     if (network) {
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:MCC %u", p.Mcc));
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:MNC %u", p.Mnc));
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:LAC %u", p.Lac));
-      Queue(p.SecurityActive != 0 ? "%i;CONF:NETW:REQ:SEC ON" : "%i;CONF:NETW:REQ:SEC OFF");
-      if (p.AuthenticationActive != 0) {
-        Queue("%i;CONF:NETW:REQ:AUTH ON");
-        // Checked at step 0: 16 hexadecimal digits each. Marked so that no log or list shows them.
-        const std::string first = kav::MarkSecret(kav::FieldText(p.AuthenticationPart1));
-        const std::string second = kav::MarkSecret(kav::FieldText(p.AuthenticationPart2));
-        Queue(kav::Format("%%i;CONF:NETW:REQ:SKEY '%s','%s'", first.c_str(), second.c_str()));
-      } else {
-        Queue("%i;CONF:NETW:REQ:AUTH OFF");
-      }
-      Queue(kav::Format("%%i;CONF:NETW:REQ:TTIM %u", p.T3212));
+      const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
+      kav::wcdma::QueueNetworkRequests(*Link, {p.Mcc, p.Mnc, p.Lac, p.SecurityActive != 0, p.AuthenticationActive != 0,
+                                               key1.c_str(), key2.c_str(), p.T3212});
     }
     Queue(p.ImeiRequest != 0 ? "%i;CONF:NETW:REQ:IMEI ON" : "%i;CONF:NETW:REQ:IMEI OFF");
     if (network) Queue("%i;CONF:NETW:RAC:DRXC 6");
-    Queue("%i;CONF:BSS:LREF OPOW");
-    Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel));
-    if (network) {
-      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:PICH %3.2f", p.PichLevel));
-      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:AICH %3.2f", p.AichLevel));
-    }
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel));
+    kav::wcdma::QueueCellLevels(*Link,
+                                {p.RfLevel, p.CpichLevel, p.PschLevel, p.SschLevel, p.PccpchLevel, p.SccpchLevel,
+                                 p.PichLevel, p.AichLevel, p.DpdchLevel},
+                                network);
     Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:HSSC1 %3.2f", p.HsScch1Level));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:HSPD %3.2f", p.HsPdschLevel));
     if ((p.ExcludeCodeSetting & kDpchCodeDefault) == 0)
@@ -604,25 +548,6 @@ private:
       Queue(kav::Format("%%i;CONF:BSS:PHYS:CODE:HSSC1 %u", p.HsScch1Code));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:TOFF %i", p.DlDpchTimingOffset));
-  }
-
-  // Steps 15 to 26: four steps per registration test (`phase` 0 to 3).
-  void QueueRegistrationTest(const HsdpaParams& p, int n, int phase) {
-    switch (phase) {
-      case 0:
-        Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f;*OPC?", p.OpenLoopBsPower[n]));
-        Link->StepDelay = kSettleMs;
-        break;
-      case 1:
-        Queue("%i;INIT:OLP");
-        break;
-      case 2:
-        Queue("%i;FETC:OLP:STAT?");
-        break;
-      default:
-        Queue("%i;FETC:OLP?");
-        break;
-    }
   }
 
   // ---------------------------------------------------------------- evaluation
@@ -652,18 +577,14 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    const Window w = OpenLoopWindow(p, ior);
+    const kav::wcdma::OpenLoopWindow w = OpenLoopWindow(p, ior);
     const bool nan = kav::PartIsNan(Link->AnswerParts, 0);
     if (!nan) r.Value = kav::PartNumber(Link->AnswerParts, 0);
     kav::JudgeValue(*Link, nan, r.Value, kav::LimitTest::Range, w.lower, w.upper, r.Passed, r.Executed);
   }
 
   void DemoOpenLoop(const HsdpaParams& p, double ior, OpenLoopResult& r) {
-    const Window w = OpenLoopWindow(p, ior);
-    r.Value = Link->Randomize(w.lower, w.upper);
-    r.Passed = 1;
-    r.Executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::wcdma::DemoOpenLoop(*Link, OpenLoopWindow(p, ior), r.Value, r.Passed, r.Executed);
   }
 
   void JudgeCall(HsdpaMeas& m, bool passed) {
@@ -732,10 +653,8 @@ private:
   }
 
   void ShowOpenLoopResult(const HsdpaParams& p, int name, double ior, const OpenLoopResult& r) {
-    const std::string condition = kav::Format("@ %3.2f dBm", ior);
-    Link->ShowTestName(ModuleHandle, name, condition.c_str(), nullptr);
-    const Window w = OpenLoopWindow(p, ior);
-    kav::ShowNumberInRange(*Link, w.lower, w.upper, r.Value, "dBm", r.Passed != 0 ? 1 : 0, r.Executed);
+    kav::wcdma::ShowOpenLoopResult(*Link, ModuleHandle, name, kav::Format("@ %3.2f dBm", ior), OpenLoopWindow(p, ior),
+                                   r.Value, r.Passed, r.Executed);
   }
 
   // Run state of one execution (the steps that read them wrote them first).

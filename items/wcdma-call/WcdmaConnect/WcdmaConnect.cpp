@@ -1,5 +1,4 @@
 // "WCDMA Call Setup": brings the tester's WCDMA cell up, waits for the phone's registration, reads its identities, applies its path loss and sets up the call.
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "GsmCallCommon.h"
 #include "ItemStrings.h"
+#include "WcdmaCall.h"
 #include "WcdmaCell.h"
 #include "WcdmaConnectBlocks.h"
 #include "WcdmaConnectDialogs.h"
@@ -16,7 +16,6 @@
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/ResultLines.h"
-#include "kav/Secret.h"
 #include "kav/Tick.h"
 
 namespace {
@@ -34,23 +33,9 @@ constexpr size_t kLineMax = 254;
 // Notice pictures.
 constexpr kav::LPARAM kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
 
-bool IsHexKey(const char (&key)[17]) {
-  const std::string text = kav::FieldText(key);
-  if (text.size() != 16) return false;
-  for (char c : text)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// The open-loop window of cell power `ior` (the expectation of the phone's power, ± the tolerance).
-struct Window {
-  double lower, upper;
-};
-Window OpenLoopWindow(const ConnectParams& p, double ior) {
-  const double expected =
-      kav::wcdma::OpenLoopExpectation(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, ior, p.CpichLevel)
-          .expected;
-  return {expected - p.OpenLoopTolerance, expected + p.OpenLoopTolerance};
+kav::wcdma::OpenLoopWindow OpenLoopWindow(const ConnectParams& p, double ior) {
+  return kav::wcdma::OpenLoopWindowAt(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, p.CpichLevel,
+                                      p.OpenLoopTolerance, ior);
 }
 
 bool NetworkSkipped(const ConnectParams& p) { return (p.ExcludeCodeSetting & kAdditionalCallSetup) != 0; }
@@ -69,11 +54,6 @@ int LookupBand(const ConnectParams& p) {
   return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
 }
 
-// The registration test (0 to 2) of an open-loop step (15 to 26), or -1.
-int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
-
-const char* const kTrafficData[] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", "PR13", "PR15"};
-const char* const kTestMode[] = {"OFF", "ON", "MODE1", "MODE2"};
 
 struct ConnectionCommands {
   const char* type;
@@ -208,7 +188,7 @@ public:
     const int step = Link->StepNumber;
     if (step < 0 || step > kLastStep) return true;
     if (step == 0) return CheckGroup(p);
-    const int ri = RegistrationTestOf(step);
+    const int ri = kav::wcdma::RegistrationTestOf(step);
     switch (step) {
       case 1:
         if (signallingActive_) Queue("%i;INP:STAT?");
@@ -243,13 +223,8 @@ public:
         }
         break;
       case 6:
-        if (p.Autoranging != 0) {
-          Queue("%i;LEV:MODE AUT");
-        } else {
-          Queue("%i;LEV:MODE MAN");
-          const double level = p.ManualLevelFollows != 0 ? -78.0 - (p.RfLevel + p.CpichLevel) + 23.0 : p.ManualLevel;
-          Queue(kav::Format("%%i;LEV:MAX %3.1f", level));
-        }
+        kav::wcdma::QueueLevelMode(
+            *Link, {p.Autoranging != 0, p.ManualLevelFollows != 0, p.ManualLevel, p.RfLevel, p.CpichLevel});
         Queue("%i;CONF:BSS:TPC:PTYP CLOP");
         break;
       case 7:
@@ -275,12 +250,7 @@ public:
         if ((p.SelectedOpenLoop & kOffsetPending) != 0)
           Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:DPCC:POFF %3.2f",
                             kav::wcdma::DpcchPowerOffset(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue)));
-        if (AnyRegistrationTest(p)) {
-          Queue("%i;CONF:NETW:RAC:PRE:MCYC MAX");
-          Queue("%i;CONF:NETW:RAC:PRE:SSIZ MIN");
-          Queue("%i;CONF:NETW:RAC:PRE:MRET MAX");
-          Queue("%i;CONF:NETW:RAC:PRE:ACK NEG");
-        }
+        if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationPreamble(*Link);
         break;
       case 14:
         if (!signallingActive_) {
@@ -289,13 +259,11 @@ public:
         }
         break;
       case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26:
-        if (RegistrationTest(p, ri)) QueueRegistrationTest(p, ri, (step - 15) % 4);
+        if (RegistrationTest(p, ri))
+          kav::wcdma::QueueRegistrationTest(*Link, p.OpenLoopBsPower[ri], (step - 15) % 4, kSettleMs);
         break;
       case 27:
-        if (AnyRegistrationTest(p)) {
-          Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
-          Queue("%i;CONF:NETW:RAC:PRE:ACK POS;*OPC?");
-        }
+        if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationEnd(*Link, p.RfLevel);
         break;
       case 28:
       case 35:
@@ -365,11 +333,11 @@ public:
         TakeOpenLoopParameter(p, p.ReportedCpichPower);
         break;
       case 17: case 21: case 25:
-        if (RegistrationTest(p, RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
+        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
           Link->StepResult = StepRepeat;
         break;
       case 18: case 22: case 26: {
-        const int n = RegistrationTestOf(step);
+        const int n = kav::wcdma::RegistrationTestOf(step);
         if (RegistrationTest(p, n))
           JudgeOpenLoop(p.OpenLoopBsPower[n], p, m.Registration[n].Value, m.Registration[n].Passed,
                         m.Registration[n].Executed);
@@ -438,7 +406,7 @@ public:
         else p.SelectedOpenLoop |= kOffsetPending;
         break;
       case 18: case 22: case 26: {
-        const int n = RegistrationTestOf(step);
+        const int n = kav::wcdma::RegistrationTestOf(step);
         if (RegistrationTest(p, n)) DemoOpenLoop(p, p.OpenLoopBsPower[n], m.Registration[n].Value,
                                                  m.Registration[n].Passed, m.Registration[n].Executed);
         break;
@@ -530,7 +498,8 @@ private:
     // A key from a file that is no 16-digit hexadecimal number would be sent inside a quoted
     // command: the item stops before anything is sent.
     if (!NetworkSkipped(p) && p.AuthenticationActive != 0 &&
-        (!IsHexKey(p.AuthenticationPart1) || !IsHexKey(p.AuthenticationPart2))) {
+        (!kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart1)) ||
+         !kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart2)))) {
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_KEY);
       return true;
     }
@@ -540,9 +509,7 @@ private:
     return true;
   }
 
-  void Queue(const std::string& command) {
-    Link->TesterCommands.push_back(kav::Format(command.c_str(), Link->CurrentSecAddress));
-  }
+  void Queue(const std::string& command) { kav::wcdma::Queue(*Link, command); }
 
   void TakeTableLoss(ConnectParams& p) {
     const int channel = static_cast<int>(p.DownlinkChannel > INT32_MAX ? 0 : p.DownlinkChannel);
@@ -551,9 +518,7 @@ private:
   }
 
   void QueueLoss(const ConnectParams& p) {
-    const int port = p.Connector == 0 ? 1 : 2;
-    Queue(kav::Format("%%i;SENS:CORR:LOSS:INP%i %3.1f", port, p.AttenuationIn));
-    Queue(kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", port, p.AttenuationOut));
+    kav::wcdma::QueueLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
   }
 
   void QueueCellAndConnection(const ConnectParams& p) {
@@ -568,41 +533,19 @@ private:
         Queue(kav::Format("%%i;CONF:BSS:DCH:VOIC:ACS %s", kav::wcdma::AmrSetLetter(static_cast<int>(p.AmrSelection))));
     }
     if (p.TrafficData >= 0 && p.TrafficData <= 6)
-      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:SDTC %s", kTrafficData[p.TrafficData]));
+      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:SDTC %s", kav::wcdma::kTrafficDataWords[p.TrafficData]));
     if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3)
-      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:TMOD %s", kTestMode[p.RmcTestMode]));
+      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:TMOD %s", kav::wcdma::kTestModeWords[p.RmcTestMode]));
     Queue(p.UplinkCrc == 0 ? "%i;CONF:BSS:DCH:RMC:UCRC OFF" : "%i;CONF:BSS:DCH:RMC:UCRC ON");
-    switch (p.TpcAlgorithmMode) {
-      case 0:
-      case 1:
-        Queue("%i;CONF:BSS:TPC:MODE ALG1");
-        Queue(p.TpcAlgorithmMode == 0 ? "%i;CONF:BSS:TPC:SSIZ 1" : "%i;CONF:BSS:TPC:SSIZ 2");
-        break;
-      case 2:
-        Queue("%i;CONF:BSS:TPC:MODE ALG2");
-        break;
-      default:
-        break;
-    }
+    kav::wcdma::QueueTpcMode(*Link, p.TpcAlgorithmMode);
   }
 
   void QueueNetworkAndLevels(const ConnectParams& p) {
     const bool network = !NetworkSkipped(p);
     if (network) {
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:MCC %u", p.Mcc));
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:MNC %u", p.Mnc));
-      Queue(kav::Format("%%i;CONF:NETW:IDEN:LAC %u", p.Lac));
-      Queue(p.SecurityActive != 0 ? "%i;CONF:NETW:REQ:SEC ON" : "%i;CONF:NETW:REQ:SEC OFF");
-      if (p.AuthenticationActive != 0) {
-        Queue("%i;CONF:NETW:REQ:AUTH ON");
-        // Checked at step 0: 16 hexadecimal digits each. Marked so that no log or list shows them.
-        const std::string first = kav::MarkSecret(kav::FieldText(p.AuthenticationPart1));
-        const std::string second = kav::MarkSecret(kav::FieldText(p.AuthenticationPart2));
-        Queue(kav::Format("%%i;CONF:NETW:REQ:SKEY '%s','%s'", first.c_str(), second.c_str()));
-      } else {
-        Queue("%i;CONF:NETW:REQ:AUTH OFF");
-      }
-      Queue(kav::Format("%%i;CONF:NETW:REQ:TTIM %u", p.T3212));
+      const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
+      kav::wcdma::QueueNetworkRequests(*Link, {p.Mcc, p.Mnc, p.Lac, p.SecurityActive != 0, p.AuthenticationActive != 0,
+                                               key1.c_str(), key2.c_str(), p.T3212});
       Queue(kav::Format("%%i;CONF:NETW:REQ:T31T %i", p.T313));
     }
     Queue(kav::Format("%%i;CONF:NETW:REQ:OST %i", p.OutOfSyncTime));
@@ -611,39 +554,12 @@ private:
       Queue(p.KeepRrcConnection != 0 ? "%i;CONF:NETW:REQ:RRCC ON" : "%i;CONF:NETW:REQ:RRCC OFF");
       Queue("%i;CONF:NETW:RAC:DRXC 6");
     }
-    Queue("%i;CONF:BSS:LREF OPOW");
-    Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PrimarySchLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SecondarySchLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PrimaryCcpchLevel));
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SecondaryCcpchLevel));
-    if (network) {
-      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:PICH %3.2f", p.PichLevel));
-      Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:AICH %3.2f", p.AichLevel));
-    }
-    Queue(kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel));
+    kav::wcdma::QueueCellLevels(*Link,
+                                {p.RfLevel, p.CpichLevel, p.PrimarySchLevel, p.SecondarySchLevel, p.PrimaryCcpchLevel,
+                                 p.SecondaryCcpchLevel, p.PichLevel, p.AichLevel, p.DpdchLevel},
+                                network);
     if ((p.ExcludeCodeSetting & kExcludeDpdch) == 0) Queue(kav::Format("%%i;CONF:BSS:PHYS:CODE:DPDC %u", p.DpchCode));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset));
-  }
-
-  // Steps 15 to 26: four steps per registration test (`phase` 0 to 3).
-  void QueueRegistrationTest(const ConnectParams& p, int n, int phase) {
-    switch (phase) {
-      case 0:
-        Queue(kav::Format("%%i;CONF:BSS:OPOW %3.2f;*OPC?", p.OpenLoopBsPower[n]));
-        Link->StepDelay = kSettleMs;
-        break;
-      case 1:
-        Queue("%i;INIT:OLP");
-        break;
-      case 2:
-        Queue("%i;FETC:OLP:STAT?");
-        break;
-      default:
-        Queue("%i;FETC:OLP?");
-        break;
-    }
   }
 
   void QueueCallSetup(const ConnectParams& p) {
@@ -693,18 +609,14 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    const Window w = OpenLoopWindow(p, ior);
+    const kav::wcdma::OpenLoopWindow w = OpenLoopWindow(p, ior);
     kav::JudgeValue(*Link, kav::PartIsNan(Link->AnswerParts, 0), kav::PartNumber(Link->AnswerParts, 0),
                     kav::LimitTest::Range, w.lower, w.upper, passed, executed);
     value = kav::PartNumber(Link->AnswerParts, 0);
   }
 
   void DemoOpenLoop(const ConnectParams& p, double ior, double& value, uint8_t& passed, uint8_t& executed) {
-    const Window w = OpenLoopWindow(p, ior);
-    value = Link->Randomize(w.lower, w.upper);
-    passed = 1;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::wcdma::DemoOpenLoop(*Link, OpenLoopWindow(p, ior), value, passed, executed);
   }
 
   void JudgeCall(ConnectMeas& m, bool passed) {
@@ -845,10 +757,8 @@ private:
 
   void ShowOpenLoopResult(const ConnectParams& p, int name, double ior, double value, uint8_t passed,
                           uint8_t executed) {
-    const std::string condition = Line("@ %3.2f dBm", ior);
-    Link->ShowTestName(ModuleHandle, name, condition.c_str(), nullptr);
-    const Window w = OpenLoopWindow(p, ior);
-    kav::ShowNumberInRange(*Link, w.lower, w.upper, value, "dBm", passed != 0 ? 1 : 0, executed);
+    kav::wcdma::ShowOpenLoopResult(*Link, ModuleHandle, name, Line("@ %3.2f dBm", ior), OpenLoopWindow(p, ior), value,
+                                   passed, executed);
   }
 
   // Run state of one execution (the steps that read them wrote them first).

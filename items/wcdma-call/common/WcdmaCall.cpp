@@ -1,0 +1,135 @@
+// The tester dialogue steps and report lines the WCDMA and HSDPA call setups share.
+#include "WcdmaCall.h"
+
+#include "WcdmaCell.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+#include "kav/Secret.h"
+
+namespace kav::wcdma {
+
+const char* const kTrafficDataWords[7] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", "PR13", "PR15"};
+const char* const kTestModeWords[4] = {"OFF", "ON", "MODE1", "MODE2"};
+
+int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
+
+void Queue(SubModuleLink& link, const std::string& command) {
+  link.TesterCommands.push_back(kav::Format(command.c_str(), link.CurrentSecAddress));
+}
+
+void QueueLoss(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut) {
+  const int port = connector == 0 ? 1 : 2;
+  Queue(link, kav::Format("%%i;SENS:CORR:LOSS:INP%i %3.1f", port, attenuationIn));
+  Queue(link, kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", port, attenuationOut));
+}
+
+void QueueLevelMode(SubModuleLink& link, const LevelMode& mode) {
+  if (mode.autoranging) {
+    Queue(link, "%i;LEV:MODE AUT");
+  } else {
+    Queue(link, "%i;LEV:MODE MAN");
+    // The phone's highest power at this cell, from the CPICH it receives.
+    const double level = mode.follows ? -78.0 - (mode.rfLevel + mode.cpichLevel) + 23.0 : mode.manualLevel;
+    Queue(link, kav::Format("%%i;LEV:MAX %3.1f", level));
+  }
+}
+
+void QueueNetworkRequests(SubModuleLink& link, const NetworkRequests& r) {
+  Queue(link, kav::Format("%%i;CONF:NETW:IDEN:MCC %u", r.mcc));
+  Queue(link, kav::Format("%%i;CONF:NETW:IDEN:MNC %u", r.mnc));
+  Queue(link, kav::Format("%%i;CONF:NETW:IDEN:LAC %u", r.lac));
+  Queue(link, r.security ? "%i;CONF:NETW:REQ:SEC ON" : "%i;CONF:NETW:REQ:SEC OFF");
+  if (r.authentication) {
+    Queue(link, "%i;CONF:NETW:REQ:AUTH ON");
+    // Marked so that no log or list shows them.
+    const std::string first = kav::MarkSecret(r.keyPart1);
+    const std::string second = kav::MarkSecret(r.keyPart2);
+    Queue(link, kav::Format("%%i;CONF:NETW:REQ:SKEY '%s','%s'", first.c_str(), second.c_str()));
+  } else {
+    Queue(link, "%i;CONF:NETW:REQ:AUTH OFF");
+  }
+  Queue(link, kav::Format("%%i;CONF:NETW:REQ:TTIM %u", r.t3212));
+}
+
+void QueueCellLevels(SubModuleLink& link, const CellLevels& levels, bool network) {
+  Queue(link, "%i;CONF:BSS:LREF OPOW");
+  Queue(link, kav::Format("%%i;CONF:BSS:OPOW %3.2f", levels.rf));
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", levels.cpich));
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", levels.psch));
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", levels.ssch));
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", levels.pccpch));
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", levels.sccpch));
+  if (network) {
+    Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:PICH %3.2f", levels.pich));
+    Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:AICH %3.2f", levels.aich));
+  }
+  Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", levels.dpdch));
+}
+
+void QueueTpcMode(SubModuleLink& link, int32_t mode) {
+  switch (mode) {
+    case 0:
+    case 1:
+      Queue(link, "%i;CONF:BSS:TPC:MODE ALG1");
+      Queue(link, mode == 0 ? "%i;CONF:BSS:TPC:SSIZ 1" : "%i;CONF:BSS:TPC:SSIZ 2");
+      break;
+    case 2:
+      Queue(link, "%i;CONF:BSS:TPC:MODE ALG2");
+      break;
+    default:
+      break;
+  }
+}
+
+void QueueRegistrationPreamble(SubModuleLink& link) {
+  Queue(link, "%i;CONF:NETW:RAC:PRE:MCYC MAX");
+  Queue(link, "%i;CONF:NETW:RAC:PRE:SSIZ MIN");
+  Queue(link, "%i;CONF:NETW:RAC:PRE:MRET MAX");
+  Queue(link, "%i;CONF:NETW:RAC:PRE:ACK NEG");
+}
+
+void QueueRegistrationTest(SubModuleLink& link, double bsPower, int phase, int settleMs) {
+  switch (phase) {
+    case 0:
+      Queue(link, kav::Format("%%i;CONF:BSS:OPOW %3.2f;*OPC?", bsPower));
+      link.StepDelay = settleMs;
+      break;
+    case 1:
+      Queue(link, "%i;INIT:OLP");
+      break;
+    case 2:
+      Queue(link, "%i;FETC:OLP:STAT?");
+      break;
+    default:
+      Queue(link, "%i;FETC:OLP?");
+      break;
+  }
+}
+
+void QueueRegistrationEnd(SubModuleLink& link, double rfLevel) {
+  Queue(link, kav::Format("%%i;CONF:BSS:OPOW %3.2f", rfLevel));
+  Queue(link, "%i;CONF:NETW:RAC:PRE:ACK POS;*OPC?");
+}
+
+OpenLoopWindow OpenLoopWindowAt(double reportedCpichPower, double uplinkInterference, double constantValue,
+                                double cpichLevel, double tolerance, double ior) {
+  const double expected =
+      OpenLoopExpectation(reportedCpichPower, uplinkInterference, constantValue, ior, cpichLevel).expected;
+  return {expected - tolerance, expected + tolerance};
+}
+
+void DemoOpenLoop(SubModuleLink& link, const OpenLoopWindow& w, double& value, uint8_t& passed, uint8_t& executed) {
+  value = link.Randomize(w.lower, w.upper);
+  passed = 1;
+  executed = kav::kExecuted;
+  kav::CountVerdict(link, true);
+}
+
+void ShowOpenLoopResult(SubModuleLink& link, ModuleHandle module, int name, const std::string& condition,
+                        const OpenLoopWindow& w, double value, uint8_t passed, uint8_t executed) {
+  link.ShowTestName(module, name, condition.c_str(), nullptr);
+  kav::ShowNumberInRange(link, w.lower, w.upper, value, "dBm", passed != 0 ? 1 : 0, executed);
+}
+
+}  // namespace kav::wcdma
