@@ -147,15 +147,8 @@ private:
 std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, kav::ModuleHandle module, int focus1, int focus2) {
   // A repeated call setup sends no key, and without authentication none is sent either.
   if (Repeated(s) || !Ticked(s, AT(AuthenticationActive))) return std::nullopt;
-  const struct {
-    long offset;
-    int focus;
-  } parts[] = {{AT(AuthenticationPart1), focus1}, {AT(AuthenticationPart2), focus2}};
-  for (const auto& part : parts) {
-    const std::string key = kav::FieldText(reinterpret_cast<const char*>(s.Working() + part.offset), 17);
-    if (!wcdma::IsHexKey(key)) return dlg::Refusal{kav::LoadString(module, IDS_KEY_REFUSED), part.focus};
-  }
-  return std::nullopt;
+  return wcdma::CheckKeyHalves(s, module, IDS_KEY_REFUSED, AT(AuthenticationPart1), focus1, AT(AuthenticationPart2),
+                               focus2);
 }
 
 struct Dialogs {

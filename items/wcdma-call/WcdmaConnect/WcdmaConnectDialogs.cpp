@@ -1,7 +1,6 @@
 // The configuration dialogs of "WCDMA Call Setup" as dialog models over its parameter block.
 #include "WcdmaConnectDialogs.h"
 
-#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -60,14 +59,6 @@ constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
 bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
 uint32_t Bits(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint32_t>(offset); }
 
-// A key half goes to the tester inside a quoted command: only 16 hexadecimal digits are taken.
-bool IsHexKey(const std::string& key) {
-  if (key.size() != 16) return false;
-  for (char c : key)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 struct Dialogs {
   Dialogs(kav::ModuleHandle module, std::span<const kav::Field> fields) : module(module), fields(fields) {}
   dlg::Binding Field(size_t offset) const { return kav::BindAt(fields, offset); }
@@ -79,15 +70,8 @@ std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, kav::ModuleHa
   // An additional call setup sends no key, and without authentication none is sent either.
   if ((Bits(s, AT(ExcludeCodeSetting)) & kAdditionalCallSetup) != 0 || !Ticked(s, AT(AuthenticationActive)))
     return std::nullopt;
-  const struct {
-    long offset;
-    int focus;
-  } parts[] = {{AT(AuthenticationPart1), focus1}, {AT(AuthenticationPart2), focus2}};
-  for (const auto& part : parts) {
-    const std::string key = kav::FieldText(reinterpret_cast<const char*>(s.Working() + part.offset), 17);
-    if (!IsHexKey(key)) return dlg::Refusal{kav::LoadString(module, IDS_KEY_REFUSED), part.focus};
-  }
-  return std::nullopt;
+  return wcdma::CheckKeyHalves(s, module, IDS_KEY_REFUSED, AT(AuthenticationPart1), focus1, AT(AuthenticationPart2),
+                               focus2);
 }
 
 dlg::DialogModel AdditionalDialog(const Dialogs& d) {

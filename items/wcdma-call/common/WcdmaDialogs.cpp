@@ -208,4 +208,18 @@ dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Bindin
   return model;
 }
 
+std::optional<dlg::Refusal> CheckKeyHalves(const dlg::DialogSession& session, ModuleHandle module, int messageId,
+                                           long offset1, int focus1, long offset2, int focus2) {
+  const struct {
+    long offset;
+    int focus;
+  } parts[] = {{offset1, focus1}, {offset2, focus2}};
+  for (const auto& part : parts) {
+    // A key half goes to the tester inside a quoted command: only 16 hexadecimal digits are taken.
+    const std::string key = kav::FieldText(reinterpret_cast<const char*>(session.Working() + part.offset), 17);
+    if (!IsHexKey(key)) return dlg::Refusal{kav::LoadString(module, messageId), part.focus};
+  }
+  return std::nullopt;
+}
+
 }  // namespace kav::wcdma

@@ -97,6 +97,12 @@ private:
   std::shared_ptr<Warnings> warnings_;
 };
 
+// The OK check of the two halves of the authentication key (char[17] each at `offset1` and `offset2`
+// of the working copy): a half that is no 16 hexadecimal digits refuses with string `messageId` of
+// `module`, the focus on `focus1` or `focus2`. The caller decides first whether a key is sent at all.
+std::optional<dlg::Refusal> CheckKeyHalves(const dlg::DialogSession& session, ModuleHandle module, int messageId,
+                                           long offset1, int focus1, long offset2, int focus2);
+
 // The call type list of the cell dialogs (list position, text, "Call Mode" value).
 std::vector<dlg::Choice> CallTypeChoices();
 
