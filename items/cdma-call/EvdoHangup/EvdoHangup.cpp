@@ -1,0 +1,161 @@
+// "1xEVDO Call Release": releases the 1xEV-DO connection from the tester, waits for the open session and optionally switches the signal off.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Tick.h"
+
+#include "EvdoHangupBlocks.h"
+#include "ItemStrings.h"
+
+namespace {
+
+using evdohangup::HangupMeas;
+using evdohangup::HangupParams;
+
+// Dialog controls.
+constexpr int IDC_FREE_RESOURCES = 6002;
+constexpr int IDC_PICTURE = 9006;
+constexpr int IDB_ITEM = 7001;
+constexpr int IDC_STATIC = -1;
+
+// A polling wait asks again after this many milliseconds.
+constexpr int kPollMs = 100;
+
+const kav::Field kParamFields[] = {
+    KAV_FLAG(HangupParams, FreeResources, "Free Resources", false),
+    KAV_LONG(HangupParams, ReleaseStartTime, "Release Start Time", 0).Keep(),  // written by the run
+    KAV_LONG(HangupParams, MaximumTime, "Maximum Time", 5),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FLAG(HangupMeas, ReleasePassed, "Release Passed", false),
+    KAV_FLAG(HangupMeas, ReleaseExecuted, "Release Executed", false),
+};
+
+class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+  void CommonSettings(void*, void*) override {}
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);
+    model.Picture(IDC_PICTURE, IDB_ITEM);
+    model.Group(IDC_STATIC, IDS_TYPE);
+    model.Label(IDC_STATIC, IDS_RELEASE_FROM_TESTER);
+    model.Check(IDC_FREE_RESOURCES, IDS_FREE_RESOURCES, KAV_BIND(HangupParams, FreeResources));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto* p = static_cast<HangupParams*>(initset);
+    switch (Link->StepNumber) {
+      case 0: {
+        // A group the tester lacks is -1 in the table: an address of -1 is no 1xEV-DO call.
+        const int32_t evdo = Link->SecAddressTable[SecAddrEVDOSig];
+        if (evdo == -1 || Link->CurrentSecAddress != evdo) {
+          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+          return true;
+        }
+        break;
+      }
+      case 1:
+      case 3:
+        Queue("%i;SIGN:STAT?");
+        break;
+      case 2:
+        p->ReleaseStartTime = kav::GetTickCount();
+        Queue("%i;PROC:SIGN:ACT CREL");
+        break;
+      case 4:
+        if (p->FreeResources != 0) Queue("%i;PROC:SIGN:ACT SOFF");
+        return true;  // the last step
+      default:
+        return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    const auto* p = static_cast<const HangupParams*>(initset);
+    auto* m = static_cast<HangupMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    switch (Link->StepNumber) {
+      case 1:
+        if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        break;
+      case 3:
+        if (answer == "SOP") Judge(*m, true);
+        else if (answer != "CEST" || ReleaseWaitOver(*p)) Judge(*m, false);
+        else PollAgain();
+        break;
+      case 4:
+        // Step 4 asks nothing: the newest answer is still the one of step 3. Only a switch this run
+        // recorded is undone; without one SavedSecAddress holds no group to go back to.
+        if (answer == "SOFF") {
+          if (Link->SystemSwitched) {
+            Link->CurrentSecAddress = Link->SavedSecAddress;
+            Link->SystemSwitched = false;
+          }
+        } else {
+          PollAgain();  // the item is done: this only delays the next item
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void*, void* measset) override {
+    Use(link);
+    if (Link->StepNumber == 3) Judge(*static_cast<HangupMeas*>(measset), true);
+    return true;
+  }
+
+  bool DisplayResult(void* link, void*, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto* m = static_cast<const HangupMeas*>(measset);
+    Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
+    kav::ShowVerdict(*Link, m->ReleasePassed != 0, m->ReleaseExecuted);
+    Link->ShowSingleLine();
+    return true;
+  }
+
+private:
+  void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
+
+  void PollAgain() {
+    Link->StepDelay = kPollMs;
+    Link->StepResult = StepRepeat;
+  }
+
+  // The limit counts from the release command on the 32-bit tick count, so a wrap in between changes nothing.
+  static bool ReleaseWaitOver(const HangupParams& p) {
+    return kav::WaitOver(static_cast<double>(p.ReleaseStartTime), static_cast<double>(p.MaximumTime));
+  }
+
+  void Judge(HangupMeas& m, bool passed) {
+    m.ReleaseExecuted = 1;
+    m.ReleasePassed = passed ? 1 : 0;
+    kav::CountVerdict(*Link, passed);
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, HangupParams, HangupMeas)
