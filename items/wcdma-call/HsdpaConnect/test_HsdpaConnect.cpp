@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaCallTest.h"
 #include "HsdpaConnectBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
@@ -349,28 +350,12 @@ TEST(HsdpaConnect, Runs) {
   }
 }
 
-// One evaluation by itself, with the answer given.
-struct Evaluated {
-  HsdpaParams p;
-  HsdpaMeas m;
-  SubModuleLink link;
-};
-void Evaluate(Evaluated& e, int step, const std::string& answer) {
-  std::vector<uint8_t> p = BytesOf(e.p), m = BytesOf(e.m);
-  kav::test::EvaluateStep(Item(), e.link, step, answer, p, m);
-  e.p = BlockAs<HsdpaParams>(p);
-  e.m = BlockAs<HsdpaMeas>(m);
-}
+using Evaluated = kav::test::Evaluated<HsdpaParams, HsdpaMeas>;
 
 // Test 1 with a P-CPICH of -5 dB: expected 31 - 80 - 29 - (-25 - 5) = -48 dBm, window -57 ... -39 dBm,
 // both ends included.
 TEST(HsdpaConnect, JudgesOpenLoopPower) {
-  const struct {
-    const char* answer;
-    uint8_t passed, executed;
-    int passedCount, failedCount, nanCount;
-    bool stopped;
-  } cases[] = {
+  const kav::test::OpenLoopJudgement cases[] = {
       {"-57,0", 1, 1, 1, 0, 0, false},    {"-39,0", 1, 1, 1, 0, 0, false},  {"-57.01,0", 0, 1, 0, 1, 0, false},
       {"-38.99,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
       {"-47", 0, 0, 0, 0, 0, true},
@@ -382,16 +367,7 @@ TEST(HsdpaConnect, JudgesOpenLoopPower) {
     e.p.SelectedOpenLoopTests = 0x11;
     e.p.CpichLevel = -5.0;
     Evaluate(e, 18, c.answer);
-    EXPECT_EQ(e.m.Registration[0].Passed, c.passed);
-    EXPECT_EQ(e.m.Registration[0].Executed, c.executed);
-    EXPECT_EQ(e.link.PassedCount, c.passedCount);
-    EXPECT_EQ(e.link.FailedCount, c.failedCount);
-    EXPECT_EQ(e.link.NanCount, c.nanCount);
-    EXPECT_EQ(e.link.StepResult == StepToTestEnd, c.stopped);
-    if (c.stopped) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
-    }
+    kav::test::ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaCallTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaConnectBlocks.h"
@@ -357,28 +358,12 @@ TEST(WcdmaConnect, Runs) {
   }
 }
 
-// One evaluation by itself, with the answer given.
-struct Evaluated {
-  ConnectParams p;
-  ConnectMeas m;
-  SubModuleLink link;
-};
-void Evaluate(Evaluated& e, int step, const std::string& answer) {
-  std::vector<uint8_t> p = BytesOf(e.p), m = BytesOf(e.m);
-  kav::test::EvaluateStep(Item(), e.link, step, answer, p, m);
-  e.p = BlockAs<ConnectParams>(p);
-  e.m = BlockAs<ConnectMeas>(m);
-}
+using Evaluated = kav::test::Evaluated<ConnectParams, ConnectMeas>;
 
 // The open-loop window with the defaults at -25 dBm is -58.7 to -40.7 dBm, both included; "NAN" is
 // invalid; one part only is too few values.
 TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
-  const struct {
-    const char* answer;
-    uint8_t passed, executed;
-    int passedCount, failedCount, nanCount;
-    bool stopped;
-  } cases[] = {
+  const kav::test::OpenLoopJudgement cases[] = {
       {"-58.7,0", 1, 1, 1, 0, 0, false}, {"-40.7,0", 1, 1, 1, 0, 0, false}, {"-58.8,0", 0, 1, 0, 1, 0, false},
       {"-40.6,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
       {"-50", 0, 0, 0, 0, 0, true},
@@ -389,16 +374,7 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
     Evaluated e{Defaults(), {}, {}};
     e.p.SelectedOpenLoop = 0x11;
     Evaluate(e, 18, c.answer);
-    EXPECT_EQ(e.m.Registration[0].Passed, c.passed);
-    EXPECT_EQ(e.m.Registration[0].Executed, c.executed);
-    EXPECT_EQ(e.link.PassedCount, c.passedCount);
-    EXPECT_EQ(e.link.FailedCount, c.failedCount);
-    EXPECT_EQ(e.link.NanCount, c.nanCount);
-    EXPECT_EQ(e.link.StepResult == StepToTestEnd, c.stopped);
-    if (c.stopped) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
-    }
+    kav::test::ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaCallTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaLossFinderBlocks.h"
@@ -111,18 +112,7 @@ TEST(WcdmaLossFinder, ChannelsPerBandAndLevels) {
   EXPECT_TRUE(StepCommands(29, p).empty());
 }
 
-// One evaluation by itself.
-struct Evaluated {
-  LossParams p;
-  LossMeas m;
-  SubModuleLink link;
-};
-void Evaluate(Evaluated& e, int step, const std::string& answer) {
-  std::vector<uint8_t> p = BytesOf(e.p), m = BytesOf(e.m);
-  kav::test::EvaluateStep(Item(), e.link, step, answer, p, m);
-  e.p = BlockAs<LossParams>(p);
-  e.m = BlockAs<LossMeas>(m);
-}
+using Evaluated = kav::test::Evaluated<LossParams, LossMeas>;
 
 // The output attenuation from the seven maxima (RF Level -50.6 dBm, P-CPICH -3.3 dB, no start
 // attenuation): the report's change positions place the level within its 1 dB step.
