@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/OpenLoopBlocks.h"
+
 namespace hsdpaconnect {
 
 struct HsdpaParams {
@@ -129,14 +131,7 @@ static_assert(offsetof(HsdpaParams, HsPdschUnscheduledMode) == 416);
 static_assert(offsetof(HsdpaParams, BetaC) == 420);
 static_assert(offsetof(HsdpaParams, DeltaCqi) == 436);
 
-// One open-loop power result.
-struct OpenLoopResult {
-  double Value;  // dBm
-  uint8_t Passed;
-  uint8_t Executed;  // 0 not performed, 1 measured, 0xFF "NAN"
-  uint8_t pad[6];
-};
-static_assert(sizeof(OpenLoopResult) == 16);
+using kav::wcdma::OpenLoopResult;
 
 struct HsdpaMeas {
   uint8_t CallTestPassed;
@@ -167,8 +162,8 @@ constexpr uint32_t kSccpchCodeDefault = 0x8;
 constexpr uint32_t kRepeatedCallSetup = 0x10;
 constexpr uint32_t kHsScch1CodeDefault = 0x20;
 // "Selected Open Loop Measurements".
-constexpr uint32_t kRegistrationTest[3] = {0x1, 0x2, 0x4};
-constexpr uint32_t kOpenLoopCallTest = 0x8;
-constexpr uint32_t kOpenLoopEnabled = 0x10;
+using kav::wcdma::kOpenLoopCallTest;
+using kav::wcdma::kOpenLoopEnabled;
+using kav::wcdma::kRegistrationTest;
 
 }  // namespace hsdpaconnect

@@ -47,7 +47,7 @@ bool AnyRegistrationTest(const ConnectParams& p) {
   return RegistrationTest(p, 0) || RegistrationTest(p, 1) || RegistrationTest(p, 2);
 }
 bool CallTest(const ConnectParams& p) {
-  return (p.SelectedOpenLoop & (kOpenLoopEnabled | kCallOpenLoop)) == (kOpenLoopEnabled | kCallOpenLoop);
+  return (p.SelectedOpenLoop & (kOpenLoopEnabled | kOpenLoopCallTest)) == (kOpenLoopEnabled | kOpenLoopCallTest);
 }
 // The band number of the path-loss lookup (1 to 9), 0 for a band outside I to IX.
 int LookupBand(const ConnectParams& p) {

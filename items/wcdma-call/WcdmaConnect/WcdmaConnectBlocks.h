@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/OpenLoopBlocks.h"
+
 namespace wcdmaconnect {
 
 struct ConnectParams {
@@ -108,14 +110,7 @@ static_assert(offsetof(ConnectParams, DialedNumberReference) == 341);
 static_assert(offsetof(ConnectParams, T313) == 384);
 static_assert(offsetof(ConnectParams, OutOfSyncTime) == 388);
 
-// One open-loop power result.
-struct OpenLoopResult {
-  double Value;  // dBm
-  uint8_t Passed;
-  uint8_t Executed;  // 0 not performed, 1 measured, 0xFF "NAN"
-  uint8_t pad[6];
-};
-static_assert(sizeof(OpenLoopResult) == 16);
+using kav::wcdma::OpenLoopResult;
 
 struct ConnectMeas {
   uint8_t CallTestPassed;
@@ -155,9 +150,9 @@ constexpr uint32_t kExcludePich = 0x4;
 constexpr uint32_t kExcludeSccpch = 0x8;
 constexpr uint32_t kAdditionalCallSetup = 0x10;
 // "Selected Open Loop Measurements".
-constexpr uint32_t kRegistrationTest[3] = {0x1, 0x2, 0x4};
-constexpr uint32_t kCallOpenLoop = 0x8;
-constexpr uint32_t kOpenLoopEnabled = 0x10;
+using kav::wcdma::kOpenLoopCallTest;
+using kav::wcdma::kOpenLoopEnabled;
+using kav::wcdma::kRegistrationTest;
 constexpr uint32_t kOffsetPending = 0x20;  // run state
 // "Options".
 constexpr uint32_t kWithCheckDigit = 0x1;

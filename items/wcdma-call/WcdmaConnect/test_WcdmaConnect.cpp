@@ -352,7 +352,7 @@ TEST(WcdmaConnect, Runs) {
     EXPECT_EQ(steps.back(), 38);
     EXPECT_STREQ(m.SerialNumber, "NAN");
     EXPECT_EQ(h.Link().MsSerialNumber, "NAN");
-    EXPECT_EQ(m.CallOpenLoopExecuted, (p.SelectedOpenLoop & kCallOpenLoop) != 0 ? 1 : 0);
+    EXPECT_EQ(m.CallOpenLoopExecuted, (p.SelectedOpenLoop & kOpenLoopCallTest) != 0 ? 1 : 0);
     EXPECT_EQ(m.Registration[0].Executed, (p.SelectedOpenLoop & kRegistrationTest[0]) != 0 ? 1 : 0);
     EXPECT_EQ(m.CallStartingTime, c.ticks[1]);  // the first tick is the identity query's
   }

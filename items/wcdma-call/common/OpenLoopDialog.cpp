@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "OpenLoopBlocks.h"
 #include "OpenLoopDialog.ids.h"
 #include "WcdmaCell.h"
 #include "WcdmaDialogs.h"
@@ -26,10 +27,11 @@ struct LineIds {
   int textId;
 };
 // The three registration tests, then the test during the call.
-constexpr LineIds kLines[4] = {{19002, 1012, 1014, 1013, 0x1, IDS_OLP_ENABLE_TEST_1},
-                               {19009, 1015, 1017, 1016, 0x2, IDS_OLP_ENABLE_TEST_2},
-                               {19010, 1018, 1020, 1019, 0x4, IDS_OLP_ENABLE_TEST_3},
-                               {19001, 19008, 1011, 1010, 0x8, IDS_OLP_ENABLE_TEST}};
+constexpr LineIds kLines[4] = {
+    {19002, 1012, 1014, 1013, kRegistrationTest[0], IDS_OLP_ENABLE_TEST_1},
+    {19009, 1015, 1017, 1016, kRegistrationTest[1], IDS_OLP_ENABLE_TEST_2},
+    {19010, 1018, 1020, 1019, kRegistrationTest[2], IDS_OLP_ENABLE_TEST_3},
+    {19001, 19008, 1011, 1010, kOpenLoopCallTest, IDS_OLP_ENABLE_TEST}};
 
 // The three broadcast inputs share one warning; the lines follow only numbers within range.
 struct State {
