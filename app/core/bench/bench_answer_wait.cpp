@@ -1,22 +1,17 @@
 // Benchmark of waiting for GPIB answers: a tester answering after 0 to 6 ms beside a bare socket client, and the CPU time of a long wait.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/integration/SimProcess.h"
+#include "SimulatedTester.h"
 #include "kav/Format.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
@@ -34,97 +29,22 @@ constexpr int kLongWaitMs = 2000;
 // The query the simulator answers after `delayMs`.
 std::string Query(int delayMs) { return kav::Format("WAIT%d?", delayMs); }
 
-// The program directory of the build: bin/ beside this executable's bench/ folder.
-std::string BinDir() {
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir.substr(0, dir.rfind('/')) + "/bin";
+using kav::bench::BareClient;
+using kav::bench::BuildBinDir;
+using Simulator = kav::bench::SimulatedTester;
+
+// One simulator for all these benchmarks, answering each WAITn? after n ms.
+std::string WaitScenario() {
+  std::string scenario;
+  for (int delay : {0, 1, 3, 6, kLongWaitMs})
+    scenario += Query(delay) + " => " + (delay > 0 ? kav::Format("<delay %d> ", delay) : "") + "-12.5\n";
+  return scenario;
 }
-
-// One simulator for all these benchmarks, answering each WAITn? after n ms, and a device
-// file for the GPIB stand-in that points at it.
-struct Simulator {
-  runsim::SimProcess process;
-  std::filesystem::path dir;
-  bool ok = false;
-
-  Simulator() {
-    char pattern[] = "/tmp/kav_bench_wait_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir = pattern;
-    {
-      std::ofstream scenario(dir / "tester.scn");
-      for (int delay : {0, 1, 3, 6, kLongWaitMs})
-        scenario << Query(delay) << " => " << (delay > 0 ? kav::Format("<delay %d> ", delay) : "") << "-12.5\n";
-    }
-    std::string error;
-    if (!process.Start({"--scenario", (dir / "tester.scn").string(), "--stdin-lifetime"}, error)) return;
-    std::ofstream(dir / "GpibDevices.ini") << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << process.Port() << "\r\n";
-    ok = true;
-  }
-  ~Simulator() {
-    process.Stop();
-    std::filesystem::remove_all(dir);
-  }
-  // The driver reads the device file when a device is opened; other benchmarks name theirs.
-  void UseDeviceFile() const { setenv("KAV_GPIB_DEVICES", (dir / "GpibDevices.ini").c_str(), 1); }
-};
 
 Simulator& Sim() {
-  static Simulator sim;
+  static Simulator sim("wait", WaitScenario());
   return sim;
 }
-
-// The bare client: one connection, a blocking read of each answer line before the next query.
-class BareClient {
-public:
-  explicit BareClient(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-    const int one = 1;
-    if (fd_ >= 0) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  ~BareClient() {
-    if (fd_ >= 0) close(fd_);
-  }
-  BareClient(const BareClient&) = delete;
-  BareClient& operator=(const BareClient&) = delete;
-
-  // `count` queries, each answered; false when an answer is missing.
-  bool Exchange(const std::string& query, int count) {
-    if (fd_ < 0) return false;
-    const std::string line = query + "\n";
-    for (int i = 0; i < count; ++i) {
-      if (send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return false;
-      // Blocking: the thread sleeps in the kernel until the answer is there.
-      for (;;) {
-        const size_t end = buffer_.find('\n');
-        if (end != std::string::npos) {
-          buffer_.erase(0, end + 1);
-          break;
-        }
-        char chunk[4096];
-        const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        buffer_.append(chunk, static_cast<size_t>(n));
-      }
-    }
-    return true;
-  }
-
-private:
-  int fd_ = -1;
-  std::string buffer_;
-};
 
 double ThreadCpuMs() {
   timespec ts{};
@@ -185,7 +105,7 @@ class Rig {
 public:
   Rig(const Simulator& sim, bool polling, const std::string& query, int steps)
       : sim_(sim), item_("Basic Initializing", query, steps), steps_(steps) {
-    app_.libraryDir = BinDir();
+    app_.libraryDir = BuildBinDir();
     if (!app_.BindGpibLibrary("GpibAccess")) {
       error_ = "GpibAccess not found beside the benchmark";
       return;

@@ -1,23 +1,18 @@
 // Benchmark of a whole run against the simulated tester over loopback TCP (GPIB stand-in), beside a bare socket client sending the same commands.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/integration/SimProcess.h"
+#include "SimulatedTester.h"
 #include "kav/Format.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
@@ -32,80 +27,20 @@ using namespace kav::app;
 constexpr int kSteps = 1000;
 constexpr const char* kCommand = "MEAS:POW?";
 
-// The program directory of the build: bin/ beside this executable's bench/ folder.
-std::string BuildBinDir() {
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir.substr(0, dir.rfind('/')) + "/bin";
-}
+using kav::bench::BuildBinDir;
+using Simulator = kav::bench::SimulatedTester;
 
-// One simulator for all benchmarks, and a program directory whose GPIB device file points at it.
-struct Simulator {
-  runsim::SimProcess process;
-  std::filesystem::path dir;
-  bool ok = false;
-
-  Simulator() {
-    char pattern[] = "/tmp/kav_bench_run_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir = pattern;
-    std::ofstream(dir / "tester.scn") << kCommand << " => -12.5\n";
-    std::string error;
-    if (!process.Start({"--scenario", (dir / "tester.scn").string(), "--stdin-lifetime"}, error)) return;
-    std::ofstream(dir / "GpibDevices.ini") << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << process.Port() << "\r\n";
-    setenv("KAV_GPIB_DEVICES", (dir / "GpibDevices.ini").c_str(), 1);
-    ok = true;
-  }
-  ~Simulator() {
-    process.Stop();
-    std::filesystem::remove_all(dir);
-  }
-};
-
+// One simulator for all these benchmarks, answering the command at once; its device file is the one the runs use.
 Simulator& Sim() {
-  static Simulator sim;
+  static Simulator sim("run", std::string(kCommand) + " => -12.5\n");
+  sim.UseDeviceFile();
   return sim;
 }
 
-// The bare client: one connection, each command sent (with the line end the GPIB stand-in
-// appends) and its answer line read before the next.
-class BareClient {
-public:
-  explicit BareClient(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-    const int one = 1;
-    if (fd_ >= 0) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  ~BareClient() {
-    if (fd_ >= 0) close(fd_);
-  }
-  BareClient(const BareClient&) = delete;
-  BareClient& operator=(const BareClient&) = delete;
-  bool Connected() const { return fd_ >= 0; }
-  // `steps` commands, each answered; false when an answer is missing.
-  bool Exchange(int steps) {
-    for (int i = 0; i < steps; ++i) {
-      if (send(fd_, line_.data(), line_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line_.size()) ||
-          !runsim::ReadLine(fd_, buffer_, answer_, runsim::kDueMs))
-        return false;
-    }
-    return true;
-  }
-
-private:
-  int fd_ = -1;
-  const std::string line_ = std::string(kCommand) + "\n";
-  std::string buffer_, answer_;
+// The bare client sending the command the runs send.
+struct BareClient : kav::bench::BareClient {
+  using kav::bench::BareClient::BareClient;
+  bool Exchange(int steps) { return kav::bench::BareClient::Exchange(kCommand, steps); }
 };
 
 void BM_BareClient(benchmark::State& state) {
