@@ -479,33 +479,12 @@ private:
 
   // Step 0: the item starts from no function group or from the WCDMA signalling group.
   bool CheckGroup(const ConnectParams& p) {
-    const int32_t w = Link->SecAddressTable[SecAddrWCDMASig];
-    const int32_t current = Link->CurrentSecAddress;
-    const bool fromNone = current == 0;
-    const bool fromOwn = w > 0 && current == w;
-    if (!fromNone && !fromOwn) {
-      // The mismatch is shown, then the reason below.
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_MISMATCH);
-    }
-    if (w <= 0) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
-      return true;
-    }
-    if (!fromNone && !fromOwn) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
-      return true;
-    }
-    // A key from a file that is no 16-digit hexadecimal number would be sent inside a quoted
-    // command: the item stops before anything is sent.
-    if (!NetworkSkipped(p) && p.AuthenticationActive != 0 &&
-        (!kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart1)) ||
-         !kav::wcdma::IsHexKey(kav::FieldText(p.AuthenticationPart2)))) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_KEY);
-      return true;
-    }
-    signallingActive_ = fromOwn;
-    Link->CurrentSecAddress = w;
-    Link->ItemDone = false;
+    bool fromOwn = false;
+    const kav::wcdma::GroupCheckMessages messages{IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY};
+    const bool keySent = !NetworkSkipped(p) && p.AuthenticationActive != 0;
+    if (kav::wcdma::CheckCallGroup(*Link, ModuleHandle, messages, nullptr, keySent,
+                                   kav::FieldText(p.AuthenticationPart1), kav::FieldText(p.AuthenticationPart2), fromOwn))
+      signallingActive_ = fromOwn;
     return true;
   }
 

@@ -1,6 +1,8 @@
 // The tester dialogue steps and report lines the WCDMA and HSDPA call setups share.
 #include "WcdmaCall.h"
 
+#include <cstring>
+
 #include "WcdmaCell.h"
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
@@ -13,6 +15,31 @@ const char* const kTrafficDataWords[7] = {"ALL0", "ALL1", "ALT", "PR9", "PR11", 
 const char* const kTestModeWords[4] = {"OFF", "ON", "MODE1", "MODE2"};
 
 int RegistrationTestOf(int step) { return step >= 15 && step <= 26 ? (step - 15) / 4 : -1; }
+
+bool CheckCallGroup(SubModuleLink& link, ModuleHandle module, const GroupCheckMessages& messages, const char* option,
+                    bool keySent, const std::string& keyPart1, const std::string& keyPart2, bool& fromOwn) {
+  const int32_t w = link.SecAddressTable[SecAddrWCDMASig];
+  const int32_t current = link.CurrentSecAddress;
+  const bool fromNone = current == 0;
+  fromOwn = w > 0 && current == w;
+  if (!fromNone && !fromOwn) kav::StopItemWithMessage(link, module, messages.mismatch);
+  const char* options = link.TesterOptions != nullptr ? link.TesterOptions : "";
+  if (w <= 0 || (option != nullptr && std::strstr(options, option) == nullptr)) {
+    kav::StopItemWithMessage(link, module, messages.noOption);
+    return false;
+  }
+  if (!fromNone && !fromOwn) {
+    kav::StopItemWithMessage(link, module, messages.wrongState);
+    return false;
+  }
+  if (keySent && (!IsHexKey(keyPart1) || !IsHexKey(keyPart2))) {
+    kav::StopItemWithMessage(link, module, messages.badKey);
+    return false;
+  }
+  link.CurrentSecAddress = w;
+  link.ItemDone = false;
+  return true;
+}
 
 void Queue(SubModuleLink& link, const std::string& command) {
   link.TesterCommands.push_back(kav::Format(command.c_str(), link.CurrentSecAddress));

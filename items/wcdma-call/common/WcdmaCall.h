@@ -15,6 +15,18 @@ extern const char* const kTestModeWords[4];
 // Steps 15 to 26 run the three registration tests, four steps each: the test of `step`, -1 outside.
 int RegistrationTestOf(int step);
 
+// The messages of the step-0 check, as ids of the caller's string table.
+struct GroupCheckMessages {
+  int mismatch, noOption, wrongState, badKey;
+};
+// Step 0: the item starts from no function group or from the WCDMA signalling group (of a tester
+// whose options name `option`, where given). A mismatch is shown, then its reason, and the item
+// stops; so it does when a key that will be sent (`keySent`) is no 16-digit hexadecimal number,
+// since it would go inside a quoted command. The result: whether the item goes on, then on the
+// signalling group; `fromOwn` tells whether it ran there already.
+bool CheckCallGroup(SubModuleLink& link, ModuleHandle module, const GroupCheckMessages& messages, const char* option,
+                    bool keySent, const std::string& keyPart1, const std::string& keyPart2, bool& fromOwn);
+
 // Queues a command whose "%i" takes the tester's current address.
 void Queue(SubModuleLink& link, const std::string& command);
 
