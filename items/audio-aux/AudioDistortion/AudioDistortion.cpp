@@ -1,0 +1,316 @@
+// "Audio THD Test": total harmonic distortion of the audio path, harmonics below 16 kHz by the multitone measurement, above by the analyzer's band-pass.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "AudioDistortionBlocks.h"
+#include "AudioFrame.h"
+#include "ItemStrings.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using audiothd::HarmonicBit;
+using audiothd::ThdMeas;
+using audiothd::ThdParams;
+using P = ThdParams;
+using M = ThdMeas;
+using kav::audio::IsDc;
+
+constexpr int IDC_UPPER_PERCENT = 24011;
+constexpr int IDC_UPPER_DB = 7017;
+
+// The multitone measurement covers the tones below 16 kHz, the analyzer's band-pass reaches 20 kHz.
+constexpr double kMultitoneTop = 16000.0;
+constexpr double kAnalyzerTop = 20000.0;
+// Below this fundamental the multitone measurement runs; its answer holds one level per tone.
+constexpr double kMultitoneBelow = 8000.0;
+constexpr size_t kMultitoneParts = 20;
+constexpr size_t kAnalyzerParts = 7;
+constexpr double kNoDb = -9999.99;
+
+const kav::Field kParamFields[] = {
+    KAV_FIELD(P, GeneratorLevel, "Generator Voltage", 1.0),
+    KAV_FIELD(P, GeneratorFrequency, "Generator Frequency", 1000.0),
+    KAV_FIELD(P, Coupling, "Path Coupling Mode", 0).As(kav::ParamType::ULong),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, ThdUpperLimit, "THD Upper Limit", 0.1),
+    KAV_LONG(P, SelectedTests, "Selected Tests", audiothd::kThdInPercent),
+    KAV_LONG(P, SelectedHarmonics, "Selected Harmonics", audiothd::kAllHarmonics),
+};
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, Levels, "THD d Values", 0),
+    KAV_FIELD(M, Thd, "THD", 0),
+    KAV_FLAG(M, Executed, "THD Executed", 0),
+    KAV_FLAG(M, Passed, "THD Passed", 0),
+};
+
+bool Selected(const P& p, int n) { return (p.SelectedHarmonics & HarmonicBit(n)) != 0; }
+
+// The highest selected harmonic, 0 when none is.
+int HighestHarmonic(const P& p) {
+  for (int n = 9; n >= 2; --n)
+    if (Selected(p, n)) return n;
+  return 0;
+}
+
+// The analyzer supplies the fundamental from the generator once a selected harmonic lies at 16 kHz or
+// above. Without a selected harmonic it has nothing to measure.
+bool AnalyzerPath(const P& p) {
+  const int highest = HighestHarmonic(p);
+  return highest != 0 && p.GeneratorFrequency >= kMultitoneTop / highest;
+}
+bool MultitonePath(const P& p) { return p.GeneratorFrequency < kMultitoneBelow; }
+
+// Harmonic n goes through the analyzer (steps 6 to 13): at 16 kHz or above and below 20 kHz.
+bool AnalyzerMeasures(const P& p, int n) {
+  const double f = p.GeneratorFrequency;
+  if (!Selected(p, n) || n * f >= kAnalyzerTop) return false;
+  if (n == 2) return f >= kMultitoneBelow;
+  return f >= kMultitoneTop / n;
+}
+
+double PercentToDb(double percent) { return percent > 0.0 ? 20.0 * std::log10(percent / 100.0) : kNoDb; }
+
+// Clears every harmonic box whose tone would lie above 20 kHz; the dialog runs it when it opens, when a
+// harmonic box is clicked and on OK.
+uint32_t WithoutUnreachable(uint32_t harmonics, double frequency) {
+  for (int n = 9; n >= 2; --n)
+    if (n * frequency > kAnalyzerTop) harmonics &= ~HarmonicBit(n);
+  return harmonics;
+}
+
+class myTestItem : public kav::audio::AudioItem<P, M> {
+public:
+  myTestItem() : AudioItem(kParamFields, kMeasFields) {}
+
+  void ConfigureTest(void* initset) override {
+    using kav::dlg::DialogSession;
+    P working;
+    std::memcpy(&working, initset, sizeof working);
+    const long tests = offsetof(P, SelectedTests), harmonics = offsetof(P, SelectedHarmonics);
+    const auto harmonicRule = [harmonics](DialogSession& s) {
+      const uint32_t now = s.WorkingField<uint32_t>(harmonics);
+      const uint32_t kept = WithoutUnreachable(now, s.WorkingField<double>(offsetof(P, GeneratorFrequency)));
+      if (kept != now) s.SetWorkingField(harmonics, kept);
+    };
+    // At least one of the two THD lines stays selected: clearing one while the other is clear sets the other.
+    const auto keepOne = [tests](uint32_t cleared, uint32_t other) {
+      return [tests, cleared, other](DialogSession& s) {
+        const uint32_t now = s.WorkingField<uint32_t>(tests);
+        if ((now & (cleared | other)) == 0) s.SetWorkingField(tests, now | other);
+      };
+    };
+
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(kav::audio::IDC_PICTURE, kav::audio::IDB_PICTURE);
+    model.Group(kav::audio::IDC_STATIC, IDS_GROUP_GENERATOR);
+    model.Label(kav::audio::IDC_STATIC, IDS_RMS_LEVEL);
+    model.Double(kav::audio::IDC_LEVEL, KAV_BIND(P, GeneratorLevel), 0.0, 5.0);
+    model.Label(kav::audio::IDC_STATIC, IDS_FREQUENCY);
+    model.Double(kav::audio::IDC_FREQUENCY, KAV_BIND(P, GeneratorFrequency), 20.0, 10000.0);
+    model.Bit(IDC_THD_PERCENT, IDC_THD_PERCENT, KAV_BIND(P, SelectedTests), audiothd::kThdInPercent).onClick =
+        keepOne(audiothd::kThdInPercent, audiothd::kThdInDb);
+    model.Bit(IDC_THD_DB, IDC_THD_DB, KAV_BIND(P, SelectedTests), audiothd::kThdInDb).onClick =
+        keepOne(audiothd::kThdInDb, audiothd::kThdInPercent);
+    model.Bit(IDC_GRAPHICS, IDC_GRAPHICS, KAV_BIND(P, SelectedTests), audiothd::kBarGraph);
+    for (int n = 2; n <= 9; ++n)
+      model.Bit(IDC_D2 + n - 2, IDC_D2 + n - 2, KAV_BIND(P, SelectedHarmonics), HarmonicBit(n)).onClick = harmonicRule;
+    model.Group(kav::audio::IDC_STATIC, IDS_GROUP_COUPLING);
+    kav::audio::CouplingRadio(model, KAV_BIND(P, Coupling), IDS_AC, IDS_DC);
+    model.Label(kav::audio::IDC_STATIC, IDS_UPPER_PERCENT);
+    model.Double(IDC_UPPER_PERCENT, KAV_BIND(P, ThdUpperLimit), 0.001, 100.0);
+    model.Label(kav::audio::IDC_STATIC, IDS_UPPER_DB);
+    // Shows the limit in dB only; the item stores the percent limit alone.
+    model.Derived(IDC_UPPER_DB, [](const DialogSession& s) {
+      return kav::Format("%g", PercentToDb(s.WorkingField<double>(offsetof(P, ThdUpperLimit))));
+    }).enabled = [](const DialogSession&) { return false; };
+    model.Group(kav::audio::IDC_STATIC, IDS_GROUP_DESCRIPTION);
+    model.Text(kav::audio::IDC_DESCRIPTION, KAV_BIND(P, Description));
+    model.Button(IDC_OK, IDC_OK, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    model.onInit = harmonicRule;
+    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
+    // OK runs the harmonic rule once more over the frequency as entered; only the boxes make the words.
+    working.SelectedHarmonics = WithoutUnreachable(working.SelectedHarmonics, working.GeneratorFrequency) &
+                                audiothd::kAllHarmonics;
+    working.SelectedTests &= audiothd::kThdInDb | audiothd::kThdInPercent | audiothd::kBarGraph;
+    std::memcpy(initset, &working, sizeof working);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const int step = Link->StepNumber;
+    if (step == 0) {
+      kav::audio::AcceptAudioGroup(*Link, ModuleHandle);
+      return true;
+    }
+    Link->ItemDone = false;
+    const double f = p.GeneratorFrequency, v = p.GeneratorLevel;
+    const bool dc = IsDc(p.Coupling);
+    switch (step) {
+      case 1:
+        if (!MultitonePath(p)) break;
+        Queue(dc ? "%i;CONF:MULT:AF1C:COUP DC" : "%i;CONF:MULT:AF1C:COUP AC");
+        Queue(dc ? "%i;CONF:MULT:AF1C:FILT:BPAS:DCC BP17" : "%i;CONF:MULT:AF1C:FILT:BPAS:ACC BP16");
+        Queue("%i;CONF:MULT:AF1C:FILT:WEIG OFF");
+        Queue("%i;CONF:MULT:AF1C:RLEV %5.4f", v);
+        Queue("%i;CONF:MULT:AF1C:RMOD RLEV");
+        break;
+      case 2:
+        if (!AnalyzerPath(p)) break;
+        Queue("%i;AFL:MODE AUT");
+        Queue(dc ? "%i;CONF:AFAN:COUP DC" : "%i;CONF:AFAN:COUP AC");
+        Queue(dc ? "%i;CONF:AFAN:FILT:BPAS:DCC BP17" : "%i;CONF:AFAN:FILT:BPAS:ACC BP16");
+        Queue("%i;CONF:AFAN:FILT:WEIG OFF");
+        Queue("%i;CONF:AFAN:FILT:VBP:BWID MIN");
+        break;
+      case 3:
+        if (!MultitonePath(p)) break;
+        Queue("%i;CONF:MULT:AF1C:TDEF:MODE SEP");
+        Queue("%i;CONF:MULT:AF1C:TDEF:TONE1 %5.4f,%5.4f,ON", f, v);
+        Queue("%i;CONF:MULT:AF1C:TDEF:TONE2 %5.4f,0.0,OFF", 2 * f);
+        // A tone at 16 kHz or above is parked at 100 Hz: the analyzer measures that harmonic.
+        for (int n = 3; n <= 9; ++n) {
+          if (f < kMultitoneTop / n) Queue("%i;CONF:MULT:AF1C:TDEF:TONE%i %5.4f,0.0,OFF", n, n * f);
+          else Queue("%i;CONF:MULT:AF1C:TDEF:TONE%i %3.1f,0.0,OFF", n, 100.0);
+        }
+        for (int n = 10; n <= 20; ++n) Queue("%i;CONF:MULT:AF1C:TDEF:TONE%i %3.1f,0.0,OFF", n, 100.0);
+        break;
+      case 4:
+        if (!MultitonePath(p)) break;
+        Queue("%i;CONF:MULT:AF1C:CONT:REP SING,NONE,NONE");
+        Queue("%i;READ:ARR:MULT:AF1C?");
+        break;
+      case 5:
+        if (!AnalyzerPath(p)) break;
+        Queue("%i;SOUR:AFG:FREQ %5.4f", f);
+        Queue("%i;SOUR:AFG:LEV %5.4f", v);
+        Queue("%i;INIT:AFG;*OPC?");
+        break;
+      case 6:
+        if (f < kMultitoneBelow || 2 * f >= kAnalyzerTop || !AnalyzerPath(p)) break;
+        Queue("%i;CONF:AFAN:CONT:REP SING,NONE,NONE");
+        if (Selected(p, 2)) QueueAnalyzerRead(2 * f);
+        break;
+      case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+        if (AnalyzerMeasures(p, step - 4)) QueueAnalyzerRead((step - 4) * f);
+        break;
+      default:
+        Link->ItemDone = true;  // 14: evaluated at once
+        break;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    const int step = Link->StepNumber;
+    if (step == 4 && MultitonePath(p)) {
+      if (!Parts(kMultitoneParts)) return true;
+      const double v = p.GeneratorLevel;
+      m.Levels[0] = std::pow(10.0, Part(0) / 20.0) * v;
+      for (int n = 2; n <= 9; ++n) {
+        if (!Selected(p, n)) continue;
+        m.Levels[n - 1] = kav::PartIsNan(Link->AnswerParts, n - 1) ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
+      }
+    } else if (step >= 6 && step <= 13 && AnalyzerMeasures(p, step - 4)) {
+      if (Parts(kAnalyzerParts)) m.Levels[step - 5] = Part(5);
+    } else if (step == 14) {
+      double sum = 0.0;
+      for (int n = 2; n <= 9; ++n)
+        if (Selected(p, n)) sum += m.Levels[n - 1] * m.Levels[n - 1];
+      m.Thd = m.Levels[0] != 0.0 ? std::sqrt(sum) * 100.0 / m.Levels[0] : 100.0;
+      Judge(m, m.Thd <= p.ThdUpperLimit);
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    if (Link->StepNumber != 14) return true;
+    const auto& p = *static_cast<const P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    m.Thd = Link->Randomize(0.0, p.ThdUpperLimit);
+    Judge(m, true);
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    Headings(p);
+    bool shown = false;
+    if (p.SelectedTests & audiothd::kThdInPercent) {
+      Link->ShowTestName(ModuleHandle, IDS_THD_PERCENT, nullptr, nullptr);
+      kav::ShowNumberAtMost(*Link, p.ThdUpperLimit, m.Thd, "%", m.Passed != 0, m.Executed);
+      shown = true;
+    }
+    if (p.SelectedTests & audiothd::kThdInDb) {
+      // The verdict is the one taken against the percent limit.
+      Link->ShowTestName(ModuleHandle, IDS_THD_DB, nullptr, nullptr);
+      kav::ShowNumberAtMost(*Link, PercentToDb(p.ThdUpperLimit), PercentToDb(m.Thd), "dB", m.Passed != 0, m.Executed);
+      shown = true;
+    }
+    if (shown) Link->ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    if ((p.SelectedTests & audiothd::kBarGraph) == 0) return true;
+    const auto& m = *static_cast<const M*>(measset);
+    constexpr int kBars = 36;
+    double bars[kBars];
+    for (double& b : bars) b = -160.0;
+    kav::StringList labels(kBars);
+    labels[0] = "d1";
+    for (int n = 2; n <= 9; ++n)
+      if (Selected(p, n)) labels[4 * (n - 1)] = kav::Format("d%i", n);
+    const bool executed = m.Executed != 0;
+    const double d1 = m.Levels[0];
+    if (executed) {
+      bars[0] = 0.0;
+      // Levels relative to the fundamental exist only while it was measured above 0.
+      for (int n = 2; n <= 9 && d1 > 0.0; ++n)
+        if (Selected(p, n) && m.Levels[n - 1] != 0.0)
+          bars[4 * (n - 1)] = 20.0 * std::log10(std::fabs(m.Levels[n - 1]) / d1);
+    }
+    const std::string subtitle =
+        executed ? kav::Format(Text(IDS_GRAPH_SUBTITLE).c_str(), p.GeneratorFrequency, p.GeneratorLevel, d1)
+                 : kav::Format(Text(IDS_GENERATOR).c_str(), p.GeneratorFrequency, p.GeneratorLevel);
+    graphaxis y{-160.0, 20.0, 20.0, "%3.1f"};
+    kav::Rect plot;
+    Link->ShowBarGraphic(plot, 21, &y, bars, kBars, &labels, Text(IDS_GRAPH_TITLE).c_str(), subtitle.c_str());
+    return true;
+  }
+
+private:
+  void QueueAnalyzerRead(double frequency) {
+    Queue("%i;CONF:AFAN:FILT:VBP:CFR %5.4f", frequency);
+    Queue("%i;CONF:AFAN:MTR EXPF,%5.4f", frequency);
+    Queue("%i;READ:AFAN?");
+  }
+  void Judge(M& m, bool passed) {
+    m.Passed = passed ? 1 : 0;
+    m.Executed = kav::kExecuted;
+    kav::CountVerdict(*Link, passed);
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, audiothd::ThdParams, audiothd::ThdMeas)
