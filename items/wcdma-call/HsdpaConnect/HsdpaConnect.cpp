@@ -463,8 +463,8 @@ private:
     bool fromOwn = false;
     const kav::wcdma::GroupCheckMessages messages{IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY};
     const bool keySent = !Repeated(p) && p.AuthenticationActive != 0;
-    if (kav::wcdma::CheckCallGroup(*Link, ModuleHandle, messages, "J74", keySent,
-                                   kav::FieldText(p.AuthenticationPart1), kav::FieldText(p.AuthenticationPart2), fromOwn))
+    const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
+    if (kav::wcdma::CheckCallGroup(*Link, ModuleHandle, messages, "J74", keySent, key1, key2, fromOwn))
       signallingActive_ = fromOwn;
     return true;
   }
