@@ -346,15 +346,19 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Combo(IDC_SUBMODE, Bind("Submode"),
           {{IDS_MODE_TEST, {}, kTest}, {IDS_MODE_AUDIO, {}, kAudio}, {IDS_MODE_SNIFF, {}, kSniff},
            {IDS_MODE_HOLD, {}, kHold}, {IDS_MODE_PARK, {}, kPark}, {IDS_MODE_NORMAL, {}, kNormal}});
-  m.Group(IDC_STATIC, IDS_GROUP_SETTINGS);
+  // The model draws no frame around frames: "Settings" stands only in the string table.
   m.Group(IDC_STATIC, IDS_GROUP_HOLD);
-  m.Label(IDC_STATIC, IDS_HOLD_INTERVAL);
-  m.Derived(IDC_HOLD_SECONDS, [slotsAt](const DialogSession& s) {
-     return Format("%g", s.WorkingField<uint32_t>(slotsAt) * kSecondsPerSlot);
-   }).enabled = [](const DialogSession&) { return false; };
-  m.UInt(IDC_HOLD_SLOTS, Bind("Hold Slots")).enabled = [modeIs](const DialogSession& s) {
-    return modeIs(s, kHold, kHold);
-  };
+  // One row: the caption, the seconds, the slots.
+  constexpr int kHoldRow = 1;
+  m.Label(IDC_STATIC, IDS_HOLD_INTERVAL).y = kHoldRow;
+  dlg::Control& seconds = m.Derived(IDC_HOLD_SECONDS, [slotsAt](const DialogSession& s) {
+    return Format("%g", s.WorkingField<uint32_t>(slotsAt) * kSecondsPerSlot);
+  });
+  seconds.enabled = [](const DialogSession&) { return false; };
+  seconds.y = kHoldRow;
+  dlg::Control& slots = m.UInt(IDC_HOLD_SLOTS, Bind("Hold Slots"));
+  slots.enabled = [modeIs](const DialogSession& s) { return modeIs(s, kHold, kHold); };
+  slots.y = kHoldRow;
   m.Group(IDC_STATIC, IDS_GROUP_PARK_SNIFF);
   m.Label(IDC_STATIC, IDS_PARK_SNIFF_TIME);
   m.Double(IDC_PARK_SNIFF_TIME, Bind("Park / Sniff Time")).enabled = [modeIs](const DialogSession& s) {
