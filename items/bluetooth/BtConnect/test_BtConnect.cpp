@@ -337,6 +337,22 @@ TEST(BtConnect, DialogRulesAndGuard) {
   EXPECT_EQ(after.SeqnBehaviour, 1);
   EXPECT_EQ(after.TestCtrlOnPacketChange, 1);
   EXPECT_EQ(after.RxSettlingTime, 150u);
+
+  // Cancel keeps the block, also what the child dialog changed.
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.Select(1011, 0);
+    s.Click(3);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetText(1011, "20");
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  const std::vector<uint8_t> kept = p;
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, kept);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ int BluetoothGroup(const SubModuleLink& link) { return link.SecAddressTable[SecA
 
 bool TakeBluetoothGroup(SubModuleLink& link, ModuleHandle module, int wrongGroupId, int missingId) {
   const int group = BluetoothGroup(link);
-  if (link.CurrentSecAddress != 0 && (group == -1 || link.CurrentSecAddress != group)) {
+  if (link.CurrentSecAddress != 0 && link.CurrentSecAddress != group) {
     StopItemWithMessage(link, module, wrongGroupId);
     return false;
   }
