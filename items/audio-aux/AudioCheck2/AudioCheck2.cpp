@@ -32,6 +32,9 @@ enum : int {
   IDC_PEAK_LOWER = 7012, IDC_PEAK_UPPER = 7007, IDC_RMS_LOWER = 7013, IDC_RMS_UPPER = 7009, IDC_DC_LOWER = 7014,
   IDC_DC_UPPER = 7010, IDC_DIST_UPPER = 7016, IDC_FREQ_LOWER = 7015, IDC_FREQ_UPPER = 7008,
 };
+// Layout rows of controls that stand side by side.
+constexpr int kGeneratorRow = 40, kVoltageTestsRow = 100, kOtherTestsRow = 112, kVariableRow = 200;
+constexpr int kHeadingRow = 20, kRowStep = 12, kCounterRow = 80;
 
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, GeneratorLevel, "Generator Voltage", 1.0),
@@ -119,9 +122,12 @@ public:
     using kav::dlg::DialogSession;
     kav::dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
     limits.Picture(kav::audio::IDC_PICTURE, kav::audio::IDB_PICTURE);
+    // The limits as a table: a row per value under the two column headings.
     limits.Group(IDC_STATIC, IDS_GROUP_LIMITS);
-    limits.Label(IDC_STATIC, IDS_LOWER_COLUMN);
-    limits.Label(IDC_STATIC, IDS_UPPER_COLUMN);
+    limits.Label(IDC_STATIC, 0).y = kHeadingRow;
+    limits.Label(IDC_STATIC, IDS_LOWER_COLUMN).y = kHeadingRow;
+    limits.Label(IDC_STATIC, IDS_UPPER_COLUMN).y = kHeadingRow;
+    int y = kHeadingRow;
     const struct {
       int label, lowerId, upperId;
       const char *lowerKey, *upperKey;
@@ -132,14 +138,15 @@ public:
         {IDS_DC_VOLTAGE, IDC_DC_LOWER, IDC_DC_UPPER, "DC Volt Lower Limit", "DC Volt Upper Limit", -30.0, 30.0},
     };
     for (const auto& row : rows) {
-      limits.Label(IDC_STATIC, row.label);
-      limits.Double(row.lowerId, Bind(row.lowerKey), row.min, row.max);
-      limits.Double(row.upperId, Bind(row.upperKey), row.min, row.max);
+      y += kRowStep;
+      limits.Label(IDC_STATIC, row.label).y = y;
+      limits.Double(row.lowerId, Bind(row.lowerKey), row.min, row.max).y = y;
+      limits.Double(row.upperId, Bind(row.upperKey), row.min, row.max).y = y;
     }
     limits.Group(IDC_STATIC, IDS_GROUP_LIMITS);
-    limits.Label(IDC_STATIC, IDS_FREQUENCY_COUNTER_ROW);
-    limits.Double(IDC_FREQ_LOWER, KAV_BIND(P, FrequencyLower), 10.0, 204800.0);
-    limits.Double(IDC_FREQ_UPPER, KAV_BIND(P, FrequencyUpper), 10.0, 204800.0);
+    limits.Label(IDC_STATIC, IDS_FREQUENCY_COUNTER_ROW).y = kCounterRow;
+    limits.Double(IDC_FREQ_LOWER, KAV_BIND(P, FrequencyLower), 10.0, 204800.0).y = kCounterRow;
+    limits.Double(IDC_FREQ_UPPER, KAV_BIND(P, FrequencyUpper), 10.0, 204800.0).y = kCounterRow;
     limits.Group(IDC_STATIC, IDS_GROUP_DISTORTION);
     limits.Label(IDC_STATIC, IDS_UPPER_PERCENT);
     limits.Double(IDC_DIST_UPPER, KAV_BIND(P, DistortionUpper), 0.0, 100.0);
@@ -152,8 +159,8 @@ public:
     model.Double(kav::audio::IDC_LEVEL, KAV_BIND(P, GeneratorLevel), 0.0, 5.0);
     model.Label(IDC_STATIC, IDS_FREQUENCY);
     model.Double(kav::audio::IDC_FREQUENCY, KAV_BIND(P, GeneratorFrequency), 20.0, 20000.0);
-    model.Check(IDC_ACTIVATE, IDC_ACTIVATE, KAV_BIND(P, GeneratorActive));
-    model.Check(IDC_LEAVE, IDC_LEAVE, KAV_BIND(P, LeaveGenerator));
+    model.Check(IDC_ACTIVATE, IDC_ACTIVATE, KAV_BIND(P, GeneratorActive)).y = kGeneratorRow;
+    model.Check(IDC_LEAVE, IDC_LEAVE, KAV_BIND(P, LeaveGenerator)).y = kGeneratorRow;
     model.Group(IDC_STATIC, IDS_GROUP_ANALYZER);
     model.Label(IDC_STATIC, IDS_DIST_FREQUENCY);
     model.Double(IDC_DIST_FREQUENCY, KAV_BIND(P, AnalyzerFrequency), 20.0, 20000.0);
@@ -161,11 +168,12 @@ public:
     model.Double(IDC_MANUAL_LEVEL, KAV_BIND(P, ManualLevel), 0.0, 30.0);
     model.Check(IDC_AUTO_RANGING, IDC_AUTO_RANGING, KAV_BIND(P, Autoranging));
     model.Group(IDC_STATIC, IDS_GROUP_TESTS);
-    model.Bit(IDC_AC_PEAK, IDC_AC_PEAK, KAV_BIND(P, SelectedTests), audiocheck2::kAcPeak);
-    model.Bit(IDC_AC_RMS, IDC_AC_RMS, KAV_BIND(P, SelectedTests), audiocheck2::kAcRms);
-    model.Bit(IDC_DC, IDC_DC, KAV_BIND(P, SelectedTests), audiocheck2::kDc);
-    model.Bit(IDC_DISTORTION, IDC_DISTORTION, KAV_BIND(P, SelectedTests), audiocheck2::kDistortion);
-    model.Bit(IDC_FREQUENCY_COUNTER, IDC_FREQUENCY_COUNTER, KAV_BIND(P, SelectedTests), audiocheck2::kFrequencyCount);
+    model.Bit(IDC_AC_PEAK, IDC_AC_PEAK, KAV_BIND(P, SelectedTests), audiocheck2::kAcPeak).y = kVoltageTestsRow;
+    model.Bit(IDC_AC_RMS, IDC_AC_RMS, KAV_BIND(P, SelectedTests), audiocheck2::kAcRms).y = kVoltageTestsRow;
+    model.Bit(IDC_DC, IDC_DC, KAV_BIND(P, SelectedTests), audiocheck2::kDc).y = kVoltageTestsRow;
+    model.Bit(IDC_DISTORTION, IDC_DISTORTION, KAV_BIND(P, SelectedTests), audiocheck2::kDistortion).y = kOtherTestsRow;
+    model.Bit(IDC_FREQUENCY_COUNTER, IDC_FREQUENCY_COUNTER, KAV_BIND(P, SelectedTests), audiocheck2::kFrequencyCount)
+        .y = kOtherTestsRow;
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
     model.Text(kav::audio::IDC_DESCRIPTION, KAV_BIND(P, Description));
     model.Group(IDC_STATIC, IDS_GROUP_COUPLING);
@@ -179,10 +187,10 @@ public:
     model.Combo(IDC_WEIGHTING, KAV_BIND(P, WeightingMode),
                 {{IDS_WEIGHTING_OFF, {}, 0}, {IDS_WEIGHTING_CCITT, {}, 1}, {IDS_WEIGHTING_CMESSAGE, {}, 2}});
     model.Group(IDC_STATIC, IDS_GROUP_VARIABLE);
-    model.Label(IDC_STATIC, IDS_CENTER);
-    model.Double(IDC_CENTER, KAV_BIND(P, FilterCenter), 10.0, 1000.0);
-    model.Label(IDC_STATIC, IDS_BANDWIDTH);
-    model.Double(IDC_BANDWIDTH, KAV_BIND(P, FilterBandwidth), 20.0, 20000.0);
+    model.Label(IDC_STATIC, IDS_CENTER).y = kVariableRow;
+    model.Double(IDC_CENTER, KAV_BIND(P, FilterCenter), 10.0, 1000.0).y = kVariableRow;
+    model.Label(IDC_STATIC, IDS_BANDWIDTH).y = kVariableRow;
+    model.Double(IDC_BANDWIDTH, KAV_BIND(P, FilterBandwidth), 20.0, 20000.0).y = kVariableRow;
     model.Check(IDC_FILTER_ACTIVATE, IDC_FILTER_ACTIVATE, KAV_BIND(P, VariableFilterActive));
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](DialogSession& s) {
       if (s.RunSubDialog(limits) != kav::IDOK) return;

@@ -26,6 +26,8 @@ using kav::audio::IsDc;
 
 constexpr int IDC_UPPER_PERCENT = 24011;
 constexpr int IDC_UPPER_DB = 7017;
+// Layout rows of the selection boxes.
+constexpr int kLinesRow = 60, kLowHarmonicsRow = 72, kHighHarmonicsRow = 84;
 
 // The multitone measurement covers the tones below 16 kHz, the analyzer's band-pass reaches 20 kHz.
 constexpr double kMultitoneTop = 16000.0;
@@ -116,15 +118,24 @@ public:
     model.Double(kav::audio::IDC_LEVEL, KAV_BIND(P, GeneratorLevel), 0.0, 5.0);
     model.Label(kav::audio::IDC_STATIC, IDS_FREQUENCY);
     model.Double(kav::audio::IDC_FREQUENCY, KAV_BIND(P, GeneratorFrequency), 20.0, 10000.0);
-    model.Bit(IDC_THD_PERCENT, IDC_THD_PERCENT, KAV_BIND(P, SelectedTests), audiothd::kThdInPercent).onClick =
-        keepOne(audiothd::kThdInPercent, audiothd::kThdInDb);
-    model.Bit(IDC_THD_DB, IDC_THD_DB, KAV_BIND(P, SelectedTests), audiothd::kThdInDb).onClick =
-        keepOne(audiothd::kThdInDb, audiothd::kThdInPercent);
-    model.Bit(IDC_GRAPHICS, IDC_GRAPHICS, KAV_BIND(P, SelectedTests), audiothd::kBarGraph);
-    for (int n = 2; n <= 9; ++n)
-      model.Bit(IDC_D2 + n - 2, IDC_D2 + n - 2, KAV_BIND(P, SelectedHarmonics), HarmonicBit(n)).onClick = harmonicRule;
+    // The selections stand apart from the generator: the three lines in one row, the harmonics in two.
+    model.Group(kav::audio::IDC_STATIC, 0);
+    kav::dlg::Control& percent =
+        model.Bit(IDC_THD_PERCENT, IDC_THD_PERCENT, KAV_BIND(P, SelectedTests), audiothd::kThdInPercent);
+    percent.onClick = keepOne(audiothd::kThdInPercent, audiothd::kThdInDb);
+    percent.y = kLinesRow;
+    kav::dlg::Control& db = model.Bit(IDC_THD_DB, IDC_THD_DB, KAV_BIND(P, SelectedTests), audiothd::kThdInDb);
+    db.onClick = keepOne(audiothd::kThdInDb, audiothd::kThdInPercent);
+    db.y = kLinesRow;
+    model.Bit(IDC_GRAPHICS, IDC_GRAPHICS, KAV_BIND(P, SelectedTests), audiothd::kBarGraph).y = kLinesRow;
+    for (int n = 2; n <= 9; ++n) {
+      kav::dlg::Control& box = model.Bit(IDC_D2 + n - 2, IDC_D2 + n - 2, KAV_BIND(P, SelectedHarmonics), HarmonicBit(n));
+      box.onClick = harmonicRule;
+      box.y = n <= 5 ? kLowHarmonicsRow : kHighHarmonicsRow;
+    }
     model.Group(kav::audio::IDC_STATIC, IDS_GROUP_COUPLING);
     kav::audio::CouplingRadio(model, KAV_BIND(P, Coupling), IDS_AC, IDS_DC);
+    model.Group(kav::audio::IDC_STATIC, 0);
     model.Label(kav::audio::IDC_STATIC, IDS_UPPER_PERCENT);
     model.Double(IDC_UPPER_PERCENT, KAV_BIND(P, ThdUpperLimit), 0.001, 100.0);
     model.Label(kav::audio::IDC_STATIC, IDS_UPPER_DB);

@@ -27,6 +27,8 @@ enum : int {
   IDC_PEAK_LOWER = 7012, IDC_PEAK_UPPER = 7007, IDC_RMS_LOWER = 7013, IDC_RMS_UPPER = 7009, IDC_DC_LOWER = 7014,
   IDC_DC_UPPER = 7010, IDC_SNR_LOWER = 26001,
 };
+// Layout rows of controls that stand side by side.
+constexpr int kTestsRow = 60, kMoreTestsRow = 72, kHeadingRow = 100, kRowStep = 12;
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, SelectedTests, "Selected Tests", audiosnr2::kAcRms | audiosnr2::kSnr),
@@ -89,25 +91,36 @@ public:
     model.Group(IDC_STATIC, IDS_GROUP_COUPLING);
     kav::audio::CouplingRadio(model, KAV_BIND(P, Coupling), IDS_AC, IDS_DC);
     model.Group(IDC_STATIC, IDS_GROUP_TESTS);
-    model.Bit(IDC_AC_PEAK, IDC_AC_PEAK, KAV_BIND(P, SelectedTests), audiosnr2::kAcPeak);
-    model.Bit(IDC_AC_RMS, IDC_AC_RMS, KAV_BIND(P, SelectedTests), audiosnr2::kAcRms);
-    model.Bit(IDC_DC, IDC_DC, KAV_BIND(P, SelectedTests), audiosnr2::kDc);
-    model.Bit(IDC_SNR, IDC_SNR, KAV_BIND(P, SelectedTests), audiosnr2::kSnr);
+    model.Bit(IDC_AC_PEAK, IDC_AC_PEAK, KAV_BIND(P, SelectedTests), audiosnr2::kAcPeak).y = kTestsRow;
+    model.Bit(IDC_AC_RMS, IDC_AC_RMS, KAV_BIND(P, SelectedTests), audiosnr2::kAcRms).y = kTestsRow;
+    model.Bit(IDC_DC, IDC_DC, KAV_BIND(P, SelectedTests), audiosnr2::kDc).y = kMoreTestsRow;
+    model.Bit(IDC_SNR, IDC_SNR, KAV_BIND(P, SelectedTests), audiosnr2::kSnr).y = kMoreTestsRow;
+    // The limits as a table: a row per value under the two column headings.
     model.Group(IDC_STATIC, IDS_GROUP_LIMITS);
-    model.Label(IDC_STATIC, IDS_LOWER_COLUMN);
-    model.Label(IDC_STATIC, IDS_UPPER_COLUMN);
-    model.Label(IDC_STATIC, IDS_AC_PEAK);
-    model.Double(IDC_PEAK_LOWER, KAV_BIND(P, AcPeakLower), 0.0, 30.0);
-    model.Double(IDC_PEAK_UPPER, KAV_BIND(P, AcPeakUpper), 0.0, 30.0);
-    model.Label(IDC_STATIC, IDS_AC_RMS);
-    model.Double(IDC_RMS_LOWER, KAV_BIND(P, AcRmsLower), 0.0, 30.0);
-    model.Double(IDC_RMS_UPPER, KAV_BIND(P, AcRmsUpper), 0.0, 30.0);
-    model.Label(IDC_STATIC, IDS_DC_VOLTAGE);
-    model.Double(IDC_DC_LOWER, KAV_BIND(P, DcLower), -30.0, 30.0);
-    model.Double(IDC_DC_UPPER, KAV_BIND(P, DcUpper), -30.0, 30.0);
+    model.Label(IDC_STATIC, 0).y = kHeadingRow;
+    model.Label(IDC_STATIC, IDS_LOWER_COLUMN).y = kHeadingRow;
+    model.Label(IDC_STATIC, IDS_UPPER_COLUMN).y = kHeadingRow;
+    const struct {
+      int label, lowerId, upperId;
+      const char *lowerKey, *upperKey;
+      double min;
+    } rows[] = {
+        {IDS_AC_PEAK, IDC_PEAK_LOWER, IDC_PEAK_UPPER, "AC Volt Peak Lower Limit", "AC Volt Peak Upper Limit", 0.0},
+        {IDS_AC_RMS, IDC_RMS_LOWER, IDC_RMS_UPPER, "AC Volt RMS Lower Limit", "AC Volt RMS Upper Limit", 0.0},
+        {IDS_DC_VOLTAGE, IDC_DC_LOWER, IDC_DC_UPPER, "DC Volt Lower Limit", "DC Volt Upper Limit", -30.0},
+    };
+    int y = kHeadingRow;
+    for (const auto& row : rows) {
+      y += kRowStep;
+      model.Label(IDC_STATIC, row.label).y = y;
+      model.Double(row.lowerId, Bind(row.lowerKey), row.min, 30.0).y = y;
+      model.Double(row.upperId, Bind(row.upperKey), row.min, 30.0).y = y;
+    }
     // The S/N limit stands in the upper-limit column, but it is a lower limit.
-    model.Label(IDC_STATIC, IDS_SNR_ROW);
-    model.Double(IDC_SNR_LOWER, KAV_BIND(P, SnrLower), -200.0, 200.0);
+    y += kRowStep;
+    model.Label(IDC_STATIC, IDS_SNR_ROW).y = y;
+    model.Label(IDC_STATIC, 0).y = y;
+    model.Double(IDC_SNR_LOWER, KAV_BIND(P, SnrLower), -200.0, 200.0).y = y;
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
     model.Text(kav::audio::IDC_DESCRIPTION, KAV_BIND(P, Description));
     model.Button(kav::IDOK, 0, kav::IDOK);
