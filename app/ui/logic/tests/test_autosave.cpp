@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AutosaveFixture.h"
 #include "ExportTestItems.h"
 #include "kav/ui/Autosave.h"
 
@@ -18,50 +19,6 @@ using kav::ui::RunFinishedResult;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-class RecordingPrinter : public kav::ui::ReportPrinter {
-public:
-  explicit RecordingPrinter(SubModuleLink& link) : link_(link) {}
-  void PrintReport(int32_t flags) override { prints.push_back({flags, link_.ViewMode.load()}); }
-  struct Print {
-    int32_t flags;
-    int32_t viewMode;
-  };
-  std::vector<Print> prints;
-
-private:
-  SubModuleLink& link_;
-};
-
-class AutosaveTest : public AppFixture {
-protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    ConfigRecord& c = *app.config;
-    kav::CopyText(c.autoSavePath, sizeof c.autoSavePath, "AUTOSAVE");
-    kav::CopyText(c.autosavePassedPrefix, sizeof c.autosavePassedPrefix, "P_");
-    kav::CopyText(c.autosaveFailedPrefix, sizeof c.autosaveFailedPrefix, "F_");
-    c.reportSetting = ReportAutosave;
-    autosaveDir = kav::JoinPath(dir, "AUTOSAVE");
-    std::filesystem::create_directory(autosaveDir);
-    context.printer = &printer;
-    context.today = [] { return kav::ui::LocalDate{2024, 3, 5}; };
-  }
-  RunFinishedResult Run() { return kav::ui::OnRunFinished(app, context); }
-  std::string InAutosave(const std::string& name) const { return kav::JoinPath(autosaveDir, name); }
-  std::vector<std::string> AutosaveFiles() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(autosaveDir)) {
-      if (e.is_regular_file()) names.push_back(std::filesystem::relative(e.path(), autosaveDir).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::string autosaveDir;
-  RecordingPrinter printer{*app.link};
-  kav::ui::RunFinishedContext context;
-};
 
 // ---- Pieces
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AutosaveFixture.h"
 #include "ExportTestItems.h"
 #include "kav/Desktop.h"
 #include "kav/Ini.h"
@@ -22,22 +23,8 @@ namespace {
 using namespace exporttest;
 using ::testing::HasSubstr;
 
-class RunNoticeTest : public AppFixture {
-protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    ConfigRecord& c = *app.config;
-    kav::CopyText(c.autoSavePath, sizeof c.autoSavePath, "AUTOSAVE");
-    kav::CopyText(c.autosavePassedPrefix, sizeof c.autosavePassedPrefix, "P_");
-    kav::CopyText(c.autosaveFailedPrefix, sizeof c.autosaveFailedPrefix, "F_");
-    autosaveDir = kav::JoinPath(dir, "AUTOSAVE");
-  }
-  kav::ui::RunFinishedResult Run() { return kav::ui::OnRunFinished(app, context); }
-  std::string InAutosave(const std::string& name) const { return kav::JoinPath(autosaveDir, name); }
-
-  std::string autosaveDir;
-  kav::ui::RunFinishedContext context;
-};
+// The autosave's fixture; the cases set the report settings and the folder they need.
+using RunNoticeTest = AutosaveTest;
 
 // The sequencer waits for the autosave at the end of a run: none of its messages, nor those
 // of the writers it calls, may wait for a click then. A user's autosave outside a run keeps
