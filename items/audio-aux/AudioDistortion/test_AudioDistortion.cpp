@@ -10,6 +10,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/ExportData.h"
 #include "kav/Format.h"
 
 namespace {
@@ -324,6 +325,46 @@ TEST(AudioDistortion, BarGraphOfTheHarmonics) {
   std::vector<uint8_t> params = BytesOf(Params(1000.0)), meas(88, 0);
   RecordingCanvas canvas;
   EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(canvas.surface.Calls().empty());
+}
+
+// An exporter that records the rows it receives.
+class RowRecorder : public ExportData {
+public:
+  void ShowTestSetHeader(uint32_t row, const char* text) override { rows.push_back(kav::Format("%u head %s", row, text)); }
+  void ShowTestName(uint32_t row, const char* name, const char*, const char*) override {
+    rows.push_back(kav::Format("%u name %s", row, name));
+  }
+  void ShowResult(uint32_t row, bool, double high, double value, const char* unit, unsigned char verdict,
+                  unsigned char state) override {
+    rows.push_back(kav::Format("%u value %g %g %s %u %u", row, high, value, unit, verdict, state));
+  }
+  std::vector<std::string> rows;
+};
+
+// During an export the lines go to the exporter at their rows, and the graph only takes its 21 rows.
+TEST(AudioDistortion, ExportsTheLinesAtTheirRows) {
+  ThdParams p = Params(1000.0, audiothd::kAllHarmonics, 1.0);
+  p.SelectedTests = audiothd::kThdInPercent | audiothd::kThdInDb | audiothd::kBarGraph;
+  ThdMeas m{};
+  m.Levels[0] = 1.0;
+  m.Thd = 10.0;
+  m.Executed = 1;
+  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+  RecordingCanvas canvas;
+  RowRecorder recorder;
+  canvas.link.Canvas.ExportMode = true;
+  canvas.link.ExportXmlFile = true;
+  canvas.link.ActiveExporter = &recorder;
+  canvas.link.Canvas.CurrentLine = 3;
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_EQ(recorder.rows, (std::vector<std::string>{
+                               "3 head Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V",
+                               "5 head Analyzer Setting: AC Coupled", "7 name THD (%):", "7 value 1 10 % 0 1",
+                               "8 name THD (dB):", "8 value -40 -20 dB 0 1"}));
+  const int32_t before = canvas.link.Canvas.CurrentLine;
+  EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_EQ(canvas.link.Canvas.CurrentLine, before + 21);
   EXPECT_TRUE(canvas.surface.Calls().empty());
 }
 
