@@ -1,0 +1,677 @@
+// "CDMA 2000 Call Setup" through the item harness: group choice and reuse, the call's commands and waits, identity, powers, stairway, verdicts, path loss, report, graph and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Messages.h"
+#include "kav/PathLossRecords.h"
+
+#include "../common/CdmaTestSupport.h"
+#include "C2kConnectBlocks.h"
+
+namespace {
+
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::SequenceHarness;
+using namespace cdma::test;
+using namespace c2kconnect;
+
+using Script = std::vector<Exchange>;
+using Texts = std::vector<std::string>;
+
+ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
+
+// The commands of a step, the last one answered.
+Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
+  Script s;
+  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
+  if (!s.empty()) s.back().answer = answer;
+  return s;
+}
+
+// Steps 2 to 5 of a new connection with the defaults of band 0 on the Cell group (address 10).
+Script NewCell(const std::string& p = "10;") {
+  return Step(p, {"INP:STAT RF2", "OUTP:STAT RF2", "SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
+         Step(p, {"CONF:NETW:STAN USC", "CONF:BSS:POW:CDMA -70.0", "CONF:BSS:CHAN:FFCH 8", "CONF:BSS:LEV:FFCH -14.0",
+                  "CONF:BSS:LEV:FPIC -7.0", "CONF:BSS:LEV:FSYN -16.0", "CONF:BSS:FROF:FFCH 0",
+                  "CONF:BSS:LEV:OCNS:ENAB ON", "CONF:IMP:FOFF OFF", "CONF:IMP:LEV:AWGN OFF", "CONF:BSS:CHAN 283",
+                  "CONF:BSS:PROP:PNOF 0", "CONF:BSS:PROP:CLDT 5.0", "CONF:SCON:SCL1:SERV SPE",
+                  "CONF:SCON:SCL1:SPE:SOPT S01D", "CONF:SCON:SCL1:SPE:S01D:FCH:RC 1,1"}) +
+         Step(p, {"CONF:NETW:SYST:SID 1", "CONF:NETW:IDEN:NID 1", "CONF:NETW:IDEN:MCC '1'", "CONF:MSS:MCC '1'",
+                  "CONF:NETW:SYST:PREV 6", "CONF:BSS:PROP:PRT 5"}) +
+         Step(p, {"PROC:SIGN:ACT SON;*OPC?"}, "1");
+}
+
+const char* const kIdentity = "6,\"310\",\"123456789012345\",\"9F1A2B3C\",23.0";
+
+// Steps 12 to 20 of a call from the tester with the defaults: registered, identity, OCNS, the call.
+Script Call(const std::string& p = "10;") {
+  return Step(p, {"SIGN:STAT?"}, "REG") + Step(p, {"MSS?"}, kIdentity) +
+         Step(p, {"CONF:BSS:LEV:OCNS:VAL?"}, "-1.5") + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") +
+         Step(p, {"SIGN:STAT?"}, "CEST") + Step(p, {"CINF:SOPT?"}, "SPE,1") + Step(p, {"CINF:FCH:RC?"}, "1,1");
+}
+
+struct ItemRun {
+  Stage before;
+  SequenceHarness h;
+  int item = 0;
+  std::vector<std::pair<std::string, kav::LPARAM>> notices;
+  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
+      : before(Groups(current, false, -1, std::move(missing))) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), BytesOf(p));
+    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
+      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
+      return kav::LRESULT{0};
+    });
+  }
+  bool Go(const Script& script) {
+    h.Expect(script);
+    const bool ok = h.Run();
+    if (!ok) ADD_FAILURE() << h.Errors().front();
+    return ok;
+  }
+  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
+  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
+  Texts Messages() {
+    Texts texts;
+    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+TEST(C2kConnect, NameSizesDefaultsAndStore) {
+  EXPECT_EQ(Item().Name(), "CDMA 2000 Call Setup");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 488);
+  // The run-state fields keep what the block holds.
+  std::vector<uint8_t> p(488, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  const auto block = BlockAs<ConnectParams>(p);
+  EXPECT_EQ(block.AccLoopCount, static_cast<int32_t>(0xABABABAB));
+  EXPECT_EQ(block.ActiveServiceOption, static_cast<int32_t>(0xABABABAB));
+  EXPECT_EQ(block.RFChannel, 283u);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 2944);
+
+  // A file without "RF Channel" loads 0 while the store's defaults are on, and keeps the value otherwise.
+  for (bool defaults : {true, false}) {
+    SubModuleLink link;
+    std::vector<uint8_t> q = BytesOf(Defaults());
+    Item().Item()->SaveParameter(&link, q.data());
+    ASSERT_EQ(link.ParamTags.size(), 112u);
+    ASSERT_EQ(link.ParamTags[7], "RF_Channel");
+    link.ParamTags.erase(link.ParamTags.begin() + 7);
+    link.ParamValues.erase(link.ParamValues.begin() + 7);
+    link.ParamDefaults = defaults;
+    Item().Item()->LoadParameter(&link, q.data());
+    EXPECT_EQ(BlockAs<ConnectParams>(q).RFChannel, defaults ? 0u : 283u);
+  }
+
+  // Common settings: bit 1 alone takes only the connector.
+  auto q = Defaults();
+  q.AttenuationIn = 1.0;
+  CommonSettingsBlock common{5.0, 6.0, 0, 2};
+  Item().Item()->CommonSettings(&q, &common);
+  EXPECT_EQ(q.Connector, 0);
+  EXPECT_EQ(q.AttenuationIn, 1.0);
+}
+
+// Step 0: the group of the band, the running connection when its group serves the band, or a stop.
+TEST(C2kConnect, ChoosesTheGroupOfTheBand) {
+  const struct {
+    const char* name;
+    int band;
+    int current;
+    std::vector<int> missing;
+    const char* message;  // null: no stop
+    int address;
+    bool reuse;
+  } cases[] = {
+      {"new connection on PCS", 2, 0, {}, nullptr, kC2kPcs, false},
+      {"the Cell group serves band 0", 0, kC2kCell, {}, nullptr, kC2kCell, true},
+      {"the Cell group does not serve PCS", 2, kC2kCell, {}, "Mismatch between network setting and current instrument state !", kC2kCell, false},
+      {"a GSM group", 0, kGsm900, {}, "This testItem does not support the current instrument state!", kGsm900, false},
+      {"the 1xEV-DO group", 0, kEvdo, {}, "This testItem does not support the current instrument state!", kEvdo, false},
+      {"-1 is no group while the tester lacks the band's", 0, -1, {SecAddrCDMA2KCellSig}, "This testItem does not support the current instrument state!", -1, false},
+      {"group not installed", 6, 0, {SecAddrCDMA2K450Sig}, "This testitem requires an option, which was not installed on the Dorn!", 0, false},
+      {"BC8 belongs to PCS", 9, kC2kPcs, {}, nullptr, kC2kPcs, true},
+      {"BC8 does not reuse the IMT-2000 group", 9, kC2kImt, {}, "Mismatch between network setting and current instrument state !", kC2kImt, false},
+      {"a band index from outside the list", 12, 0, {}, "Mismatch between network setting and current instrument state !", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.BandClassIndex = c.band;
+    if (c.message != nullptr) {
+      ItemRun r(p, c.current, c.missing);
+      ASSERT_TRUE(r.Go({}));
+      EXPECT_EQ(r.Messages(), Texts{c.message});
+      EXPECT_EQ(StepNumbers(r.h, r.item), std::vector<int>{0});
+      EXPECT_TRUE(kav::test::SentCommands(r.h).empty());
+      EXPECT_EQ(r.h.Link().CurrentSecAddress, c.address);
+      continue;
+    }
+    // Steps 0 and 1 alone: a reuse asks for the RF input in step 1, a new connection asks nothing.
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    for (int& a : link.SecAddressTable) a = -1;
+    Groups(c.current, false, -1, c.missing)(link);
+    link.StepNumber = 0;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_FALSE(link.ItemDone);
+    EXPECT_EQ(link.StepResult, 0);
+    EXPECT_EQ(link.CurrentSecAddress, c.address);
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands,
+              c.reuse ? (kav::StringList{std::to_string(c.address) + ";INP:STAT?"}) : kav::StringList{});
+  }
+}
+
+// The whole item on a new connection: the set-up, the registration, the identity and the call from the tester.
+TEST(C2kConnect, SetsUpACallFromTheTester) {
+  ItemRun r(Defaults());
+  ASSERT_TRUE(r.Go(NewCell() + Call()));
+  const ConnectMeas m = r.Meas();
+  EXPECT_EQ(m.CallTestPassed, 1);
+  EXPECT_EQ(m.CallTestExecuted, 1);
+  EXPECT_STREQ(m.SubscriberId, "123456789012345");
+  EXPECT_STREQ(m.SerialNumber, "9F1A2B3C");
+  EXPECT_EQ(m.MobileCountryCode, 310);
+  EXPECT_EQ(m.MSProtocolRevision, 6);
+  EXPECT_EQ(m.PowerClass, 23.0);
+  EXPECT_EQ(m.OCNSLevel, -1.5);
+  EXPECT_EQ(m.OCNSMeasured, 1);
+  EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
+  EXPECT_EQ(r.h.Link().MsSerialNumber, "9F1A2B3C");
+  EXPECT_EQ(r.h.Link().CurrentSecAddress, kC2kCell);
+  EXPECT_EQ(r.h.Link().PassedCount, 1);
+  EXPECT_EQ(r.Params().ActiveServiceOption, 1);
+  EXPECT_EQ(StepNumbers(r.h, r.item).back(), 20);
+  // Switch on, then answer (speech from the tester).
+  ASSERT_EQ(r.notices.size(), 2u);
+  EXPECT_EQ(r.notices[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
+  EXPECT_EQ(r.notices[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
+}
+
+// A reused connection skips the RF input, the standard, the channel and the signalling; the channel and PN offset
+// come back from the tester. An RF input that is not the connector cancels the reuse.
+TEST(C2kConnect, ReusesARunningConnectionOnTheConfiguredInput) {
+  const std::string p = "10;";
+  const Script cell = Step(p, {"CONF:BSS:POW:CDMA -70.0", "CONF:BSS:CHAN:FFCH 8", "CONF:BSS:LEV:FFCH -14.0",
+                               "CONF:BSS:LEV:FPIC -7.0", "CONF:BSS:LEV:FSYN -16.0", "CONF:BSS:FROF:FFCH 0",
+                               "CONF:BSS:LEV:OCNS:ENAB ON", "CONF:IMP:FOFF OFF", "CONF:IMP:LEV:AWGN OFF"});
+  const Script service =
+      Step(p, {"CONF:SCON:SCL1:SERV SPE", "CONF:SCON:SCL1:SPE:SOPT S01D", "CONF:SCON:SCL1:SPE:S01D:FCH:RC 1,1"});
+  {
+    SCOPED_TRACE("reused");
+    ItemRun r(Defaults(), kC2kCell);
+    Script script = Step(p, {"INP:STAT?"}, "RF2") +
+                    Step(p, {"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) + cell + service +
+                    Step(p, {"CONF:BSS:CHAN?;PROP:PNOF?"}, "777,12") +
+                    Step(p, {"CONF:NETW:SYST:SID 1", "CONF:NETW:IDEN:NID 1", "CONF:NETW:IDEN:MCC '1'",
+                             "CONF:BSS:PROP:PRT 5"}) +
+                    Call();
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Params().RFChannel, 777u);
+    EXPECT_EQ(r.Params().PNOffset, 12u);
+    EXPECT_TRUE(r.notices.size() == 1u);  // no switch-on notice
+  }
+  {
+    SCOPED_TRACE("the input is RF1 while the connector is RF2: a new set-up");
+    ItemRun r(Defaults(), kC2kCell);
+    ASSERT_TRUE(r.Go(Step(p, {"INP:STAT?"}, "RF1") + NewCell() + Call()));
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+  {
+    SCOPED_TRACE("a short channel answer stops the item");
+    ItemRun r(Defaults(), kC2kCell);
+    ASSERT_TRUE(r.Go(Step(p, {"INP:STAT?"}, "RF2") +
+                     Step(p, {"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) + cell + service +
+                     Step(p, {"CONF:BSS:CHAN?;PROP:PNOF?"}, "777")));
+    EXPECT_EQ(r.Messages(), Texts{"The number of return values was unexpected low !"});
+    EXPECT_EQ(r.Params().RFChannel, 283u);
+  }
+}
+
+// Step 17 waits for the established call in 100 ms steps up to "Maximum Time"; after it the call fails and the
+// item ends without asking for the service option.
+TEST(C2kConnect, WaitsForTheCallUpToTheLimit) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
+  const struct {
+    const char* name;
+    uint32_t maximumTime;
+    std::vector<uint32_t> ticks;  // step 16, then one per evaluation of step 17 that waits
+    Texts states;
+    bool connected;
+  } cases[] = {
+      {"at once", 30, {1000}, {"CEST"}, true},
+      {"at the limit the wait goes on", 2, {1000, 3000}, {"ALER", "CEST"}, true},
+      {"1 ms over fails", 2, {1000, 3000, 3001}, {"ALER", "ALER"}, false},
+      {"across the wrap: 1 ms over", 2, {nearWrap, nearWrap + 2001}, {"ALER"}, false},
+      {"a limit of 0 s: the first wait fails", 0, {1000, 1001}, {"ALER"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    auto p = Defaults();
+    p.MaximumTime = c.maximumTime;
+    ItemRun r(p);
+    const std::string q = "10;";
+    Script script = NewCell() + Step(q, {"SIGN:STAT?"}, "REG") + Step(q, {"MSS?"}, kIdentity) +
+                    Step(q, {"CONF:BSS:LEV:OCNS:VAL?"}, "-1.5") + Step(q, {"PROC:SIGN:ACT CTM;*OPC?"}, "1");
+    for (const std::string& s : c.states) script = script + Step(q, {"SIGN:STAT?"}, s);
+    if (c.connected) script = script + Step(q, {"CINF:SOPT?"}, "SPE,1") + Step(q, {"CINF:FCH:RC?"}, "1,1");
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestExecuted, 1);
+    EXPECT_EQ(r.Meas().CallTestPassed, c.connected ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.connected ? 0 : 1);
+    EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.connected ? 20 : 17);
+    for (const auto& s : r.h.Steps())
+      if (s.itemIndex == r.item && s.stepNumber == 17 && s.stepResult == StepRepeat) {
+        EXPECT_EQ(s.stepDelay, 100);
+      }
+  }
+}
+
+// The identity: hidden ESN, decimal ESN, and an answer too short to hold it.
+TEST(C2kConnect, ReadsThePhonesIdentity) {
+  const struct {
+    const char* name;
+    uint32_t bits;
+    bool decimal;
+    const char* answer;
+    const char* serial;  // null: the item stops
+  } cases[] = {
+      {"hexadecimal", 0, false, kIdentity, "9F1A2B3C"},
+      {"decimal", 0, true, "6,\"310\",\"1234\",\"9F1A2B3C\",23.0", "15901715004"},
+      {"hidden", kHideEsn, true, kIdentity, ""},
+      {"four parts", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = c.bits;
+    p.ESNConversion = c.decimal ? 1 : 0;
+    ItemRun r(p);
+    Script script = NewCell() + Step("10;", {"SIGN:STAT?"}, "REG") + Step("10;", {"MSS?"}, c.answer);
+    if (c.serial != nullptr) {
+      const Script rest = Call();
+      script = script + Script(rest.begin() + 2, rest.end());
+    }
+    ASSERT_TRUE(r.Go(script));
+    if (c.serial == nullptr) {
+      EXPECT_EQ(r.Messages(), Texts{"The number of return values was unexpected low !"});
+      EXPECT_TRUE(r.h.Link().MsSubscriberId.empty());
+      continue;
+    }
+    EXPECT_STREQ(r.Meas().SerialNumber, c.serial);
+    // A hidden ESN leaves the serial number of the run as it was.
+    EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
+  }
+}
+
+// Standby and access probe powers against their limits; a power the tester could not measure fails.
+TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
+  const struct {
+    const char* name;
+    const char* answer;
+    bool standby, access;
+  } cases[] = {
+      {"both at their lower limits", "-90.0,-61.0", true, true},
+      {"both at their upper limits", "-61.0,10.0", true, true},
+      {"just outside", "-60.99,10.01", false, false},
+      {"NAN is no 0.0", "NAN,NAN", false, false},
+      {"standby measured, access probe not", "-70.0,NAN", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = kStandbyPower | kAccessProbePower;
+    p.OCNSActive = 0;
+    ItemRun r(p);
+    const std::string q = "10;";
+    Script cell = NewCell();
+    for (Exchange& e : cell)
+      if (e.command == "10;CONF:BSS:LEV:OCNS:ENAB ON") e.command = "10;CONF:BSS:LEV:OCNS:ENAB OFF";
+    ASSERT_TRUE(r.Go(cell + Step(q, {"SIGN:STAT?"}, "REG") + Step(q, {"MSS?"}, kIdentity) +
+                     Step(q, {"READ:SAPP?"}, c.answer) + Step(q, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") +
+                     Step(q, {"SIGN:STAT?"}, "CEST") + Step(q, {"CINF:SOPT?"}, "SPE,1") +
+                     Step(q, {"CINF:FCH:RC?"}, "1,1")));
+    const ConnectMeas m = r.Meas();
+    EXPECT_EQ(m.StandbyPowerPassed, c.standby);
+    EXPECT_EQ(m.AccessProbePowerPassed, c.access);
+    EXPECT_EQ(m.StandbyPowerExecuted, 1);
+    EXPECT_EQ(m.AccessProbePowerExecuted, 1);
+    EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access ? 0 : 1));
+  }
+}
+
+// The stairway: leading readings without a value are skipped while the budget lasts; none is recorded for 0 probes.
+TEST(C2kConnect, RecordsTheAccessProbeStairway) {
+  const struct {
+    const char* name;
+    int probes, sequences, maxNan;
+    Texts readings;
+    std::vector<double> values;  // the entries in order, NAN as -999
+  } cases[] = {
+      {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
+      {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
+      {"0 probes record nothing", 0, 1, 8, {}, {}},
+      {"0 sequences record nothing", 3, 0, 8, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = kStairway;
+    p.AccProbesPerSequence = c.probes;
+    p.AccSequencesPerAttempt = c.sequences;
+    p.AccMaximumNanResults = c.maxNan;
+    ItemRun r(p);
+    const std::string q = "10;";
+    Script script = NewCell();
+    if (!c.readings.empty()) {
+      script = script + Step(q, {"CONF:NETW:APR:MODE IGN", "CONF:NETW:APR:NOFF 0", "CONF:NETW:APR:IOFF 0",
+                                 "CONF:NETW:APR:PINC 3", "CONF:NETW:APR:PPS " + std::to_string(c.probes),
+                                 "CONF:NETW:APR:SPAT " + std::to_string(c.sequences)});
+      for (const std::string& reading : c.readings) script = script + Step(q, {"READ:SAPP?"}, "-50.0," + reading);
+      script = script + Step(q, {"CONF:NETW:APR:MODE ACKN"});
+    }
+    ASSERT_TRUE(r.Go(script + Call()));
+    const ConnectMeas m = r.Meas();
+    EXPECT_EQ(m.AccessProbesStairwayExecuted, c.readings.empty() ? 0 : 1);
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(m.AccessProbesStairwayValid[i], c.values[i] == -999 ? 0 : 1) << i;
+      if (c.values[i] != -999) {
+        EXPECT_EQ(m.AccessProbesStairway[i], c.values[i]) << i;
+      }
+    }
+  }
+}
+
+// The call verdict compares the connected service option and radio configuration unless bit 0x20 says not to.
+TEST(C2kConnect, ChecksTheConnectedServiceOption) {
+  const struct {
+    const char* name;
+    uint32_t bits;
+    const char* option;
+    const char* rc;
+    bool passed;
+  } cases[] = {
+      {"as configured", 0, "SPE,1", "1,1", true},
+      {"another option", 0, "SPE,3", "1,1", false},
+      {"another pair", 0, "SPE,1", "3,3", false},
+      {"an option the items do not know passes", 0, "SPE,4", "1,1", true},
+      {"not compared", kNoServiceCheck, "SPE,3", "3,3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = c.bits;
+    ItemRun r(p);
+    Script script = NewCell() + Call();
+    script[script.size() - 2].answer = c.option;
+    script[script.size() - 1].answer = c.rc;
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestPassed, c.passed);
+    EXPECT_EQ(r.Messages().size(), c.passed ? 0u : 1u);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+  }
+}
+
+// Path loss: only the phone table by shortcut gives values for the cdma2000 groups.
+TEST(C2kConnect, TakesThePathLossOnlyFromTheShortcutTable) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    auto p = Defaults();
+    p.AttenuationIn = 1.0;
+    p.AttenuationOut = 2.0;
+    ItemRun r(p);
+    r.h.SetAttenuationMode(mode);
+    r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
+      for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+      return kav::LRESULT{0};
+    });
+    Script script = NewCell() + Call();
+    const char* in = mode == 2 ? "10;SENS:CORR:LOSS:INP2 3.5" : "10;SENS:CORR:LOSS:INP2 1.0";
+    const char* out = mode == 2 ? "10;SENS:CORR:LOSS:OUTP2 4.5" : "10;SENS:CORR:LOSS:OUTP2 2.0";
+    script[2].command = in;
+    script[3].command = out;
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Params().AttenuationIn, mode == 2 ? 3.5 : 1.0);
+  }
+}
+
+TEST(C2kConnect, DemoInventsValuesWithinTheLimits) {
+  auto p = Defaults();
+  p.SelectedTests = kStandbyPower | kAccessProbePower;
+  ItemRun r(p);
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.Go({}));
+  const ConnectMeas m = r.Meas();
+  EXPECT_GE(m.StandbyPower, -90.0);
+  EXPECT_LE(m.StandbyPower, -61.0);
+  EXPECT_GE(m.AccessProbePower, -61.0);
+  EXPECT_LE(m.AccessProbePower, 10.0);
+  EXPECT_EQ(r.h.Link().PassedCount, 3);
+  EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
+  EXPECT_EQ(r.Params().ActiveServiceOption, 1);
+}
+
+// The report: settings, identity and call lines; the stairway in pages of whole sequences.
+TEST(C2kConnect, ReportAndStairwayPages) {
+  auto p = Defaults();
+  p.SelectedTests = kStairway;
+  ConnectMeas m{};
+  m.CallTestExecuted = 1;
+  m.CallTestPassed = 1;
+  std::strcpy(m.SubscriberId, "1234");
+  std::strcpy(m.SerialNumber, "ABCD");
+  m.AccessProbesStairway[0] = -20.5;
+  m.AccessProbesStairwayValid[0] = 1;
+  const struct {
+    const char* name;
+    int probes, sequences;
+    Texts subtitles;
+  } cases[] = {
+      {"defaults: one page of 15 probes", 15, 1, {"to 15"}},
+      {"7 x 9: one page of 63", 7, 9, {"Access Probes 1 to 63"}},
+      {"15 x 15: four pages", 15, 15, {"1 to 60", "61 to 120", "121 to 180", "181 to 225"}},
+      {"0 probes: no graph", 0, 3, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.AccProbesPerSequence = c.probes;
+    p.AccSequencesPerAttempt = c.sequences;
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = BytesOf(m);
+    const Texts texts = kav::test::ReportTexts(h.DrawReport());
+    Texts subtitles;
+    for (const std::string& t : texts)
+      if (t.find("Access Probes ") != std::string::npos) subtitles.push_back(t);
+    ASSERT_EQ(subtitles.size(), c.subtitles.size());
+    for (size_t i = 0; i < subtitles.size(); ++i)
+      EXPECT_NE(subtitles[i].find(c.subtitles[i]), std::string::npos) << subtitles[i];
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "MS Identification: 1234,Serial Number: ABCD, Power Class: 0.0 dBm, Protocol Rev. 0"),
+              texts.end());
+  }
+}
+
+// The configuration dialog: mapped service option list, the lists and rules that follow it, defaults of the band,
+// sub-dialogs that a Cancel drops, pattern edits, refusals.
+TEST(C2kConnect, ConfigurationDialog) {
+  ScopedDialogs host;
+  {
+    SCOPED_TRACE("messaging clears the forced call and shows its single list");
+    auto p = Defaults();
+    p.SelectedTests = kForceCall;
+    p.CallDirection = 0;
+    p.CallModeIndex = 6;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetSelection(7002), 2);  // loopback 55 at position 2
+      EXPECT_FALSE(s.IsEnabled(6000));
+      EXPECT_EQ(s.GetSelection(6000), 1);  // loopback: the tester calls
+      s.Select(7002, 9);
+      EXPECT_FALSE(s.GetCheck(24003));
+      EXPECT_TRUE(s.IsVisible(7024));
+      EXPECT_FALSE(s.IsVisible(7012));
+      EXPECT_FALSE(s.IsEnabled(19001));
+      s.Select(7000, 6);
+      s.Click(19000);
+      EXPECT_EQ(s.GetText(7001), "243");
+      EXPECT_EQ(s.GetText(7003), "98");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    const auto q = BlockAs<ConnectParams>(block);
+    EXPECT_EQ(q.CallModeIndex, 9);
+    EXPECT_EQ(q.SelectedTests, 0u);
+    EXPECT_EQ(q.CallDirection, 1u);
+    EXPECT_EQ(q.RFChannel, 243u);
+    EXPECT_EQ(q.SID, 98u);
+  }
+  {
+    SCOPED_TRACE("test data settings: patterns by hexadecimal text, a Cancel of the main dialog drops them");
+    for (bool confirm : {true, false}) {
+      auto p = Defaults();
+      p.CallModeIndex = 7;
+      p.Sch[0].Data.ReverseMuxPdus = 3;
+      host->QueueDialog([confirm](kav::dlg::DialogSession& s) {
+        EXPECT_TRUE(s.IsVisible(7023));
+        EXPECT_TRUE(s.IsEnabled(19001));
+        s.Click(19001);
+        if (confirm) s.Click(kav::IDOK);
+        else s.Click(kav::IDCANCEL);
+        return s.Result();
+      });
+      host->QueueDialog([](kav::dlg::DialogSession& s) {
+        EXPECT_EQ(s.GetText(9043), "A5");
+        EXPECT_FALSE(s.IsEnabled(19024));
+        EXPECT_EQ(s.GetSelection(19024), 3);  // a count of 3 shows the last entry
+        s.SetText(9043, "1G");
+        EXPECT_EQ(s.GetText(9043), "1");
+        s.SetText(9032, "g5");
+        EXPECT_EQ(s.GetText(9032), "");
+        s.SetText(19006, "a5");
+        s.SetCheck(19014, true);
+        EXPECT_TRUE(s.IsEnabled(19024));
+        s.Click(kav::IDOK);
+        return s.Result();
+      });
+      std::vector<uint8_t> block = BytesOf(p);
+      Item().Item()->ConfigureTest(block.data());
+      const auto q = BlockAs<ConnectParams>(block);
+      EXPECT_EQ(q.Fch.ForwardPattern, confirm ? 1 : 165);
+      EXPECT_EQ(q.Fch.ReversePattern, 165);  // an empty text keeps the value
+      EXPECT_EQ(q.Sch[0].Data.ForwardPattern, 165);
+      EXPECT_EQ(q.Sch[0].ForwardEnable, confirm ? 1 : 0);
+      EXPECT_EQ(q.Sch[0].Data.ReverseMuxPdus, confirm ? 8 : 3);
+    }
+  }
+  {
+    SCOPED_TRACE("packet data: addresses and the channel rule");
+    auto p = Defaults();
+    p.CallModeIndex = 8;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Click(19001);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetText(19028), "192");
+      EXPECT_EQ(s.GetText(19328), "1");
+      EXPECT_EQ(s.GetText(19329), "2");
+      EXPECT_FALSE(s.IsEnabled(19021));
+      s.SetCheck(19020, true);
+      EXPECT_TRUE(s.IsEnabled(19021));
+      EXPECT_FALSE(s.IsEnabled(19023));
+      s.SetText(19328, "7");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    const auto q = BlockAs<ConnectParams>(block);
+    EXPECT_EQ(q.MSIP[3], 7);
+    EXPECT_EQ(q.PacketSch[1].ForwardEnable, 1);
+  }
+  {
+    SCOPED_TRACE("refusals: a channel out of range, an identity that is not digits");
+    auto p = Defaults();
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.SetText(7001, "0");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      s.SetText(7001, "100");
+      s.SetText(7021, "12;3");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      EXPECT_EQ(s.LastError(), "The mobile ID to force the call may hold digits only !");
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    EXPECT_EQ(BlockAs<ConnectParams>(block).RFChannel, 283u);
+  }
+}
+
+TEST(C2kConnect, OperatorPrompts) {
+  {
+    SCOPED_TRACE("messaging: the operator's No fails the call");
+    auto p = Defaults();
+    p.CallModeIndex = 9;
+    ItemRun r(p);
+    r.h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), "User Input");
+      EXPECT_EQ(s.GetText(kav::IDOK), "Yes");
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Script cell = NewCell();
+    // Messaging: the service class alone in step 3 (its last three commands before the seven of steps 4 and 5).
+    cell[cell.size() - 10] = Tester("10;CONF:SCON:SCL1:SERV WMT");
+    cell.erase(cell.end() - 9, cell.end() - 7);
+    const std::string q = "10;";
+    ASSERT_TRUE(r.Go(cell + Step(q, {"SIGN:STAT?"}, "REG") + Step(q, {"MSS?"}, kIdentity) +
+                     Step(q, {"CONF:BSS:LEV:OCNS:VAL?"}, "NAN") + Step(q, {"PROC:SIGN:ACT SMES;*OPC?"}, "1")));
+    EXPECT_EQ(r.Meas().CallTestPassed, 0);
+    EXPECT_EQ(r.Meas().CallTestExecuted, 1);
+    EXPECT_EQ(r.Meas().OCNSMeasured, 0);  // "NAN" is no level
+    EXPECT_EQ(r.h.Link().FailedCount, 1);
+  }
+  {
+    SCOPED_TRACE("user input: the operator's channel, SID and NID");
+    auto p = Defaults();
+    p.UserInputActive = 1;
+    ItemRun r(p);
+    r.h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetText(7001), "283");
+      s.SetText(7003, "0");  // SID from 1 here
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      s.SetText(7003, "5");
+      s.SetText(7001, "300");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Script script = NewCell() + Call();
+    for (Exchange& e : script) {
+      if (e.command == "10;CONF:BSS:CHAN 283") e.command = "10;CONF:BSS:CHAN 300";
+      if (e.command == "10;CONF:NETW:SYST:SID 1") e.command = "10;CONF:NETW:SYST:SID 5";
+    }
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Params().RFChannel, 300u);
+  }
+}
+
+}  // namespace

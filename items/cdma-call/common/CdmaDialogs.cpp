@@ -1,0 +1,138 @@
+// The dialogs the cdma2000 call items share, as dialog models.
+#include "CdmaDialogs.h"
+
+#include <string>
+
+#include "CdmaDialogs.ids.h"
+#include "kav/Dialogs.h"
+
+namespace kav::cdma {
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_RF_CHANNEL = 7001, IDC_SID = 7003, IDC_NID = 7007;
+constexpr int IDC_QUESTION = 9200;
+
+// Dialog 9003.
+constexpr int IDC_SCH0_FORWARD_MUX = 19023, IDC_SCH0_REVERSE_MUX = 19024;
+constexpr int IDC_SCH0_FORWARD_FRAME = 19013, IDC_SCH0_REVERSE_FRAME = 19010, IDC_SCH0_ENABLED = 19014;
+constexpr int IDC_SCH1_FORWARD_MUX = 19021, IDC_SCH1_REVERSE_MUX = 19015;
+constexpr int IDC_SCH1_FORWARD_FRAME = 19022, IDC_SCH1_REVERSE_FRAME = 19016, IDC_SCH1_ENABLED = 19020;
+constexpr int IDC_MS_IP = 19028, IDC_BS_IP = 19029;
+
+const Field kUserInputFields[] = {
+    KAV_FIELD(UserInput, rfChannel, "RF Channel", 0),
+    KAV_FIELD(UserInput, sid, "SID", 0),
+    KAV_FIELD(UserInput, nid, "NID", 0),
+};
+
+std::vector<dlg::Choice> FrameTypes() { return {{0, "Rate 1", 0}, {0, "Rate 2", 1}}; }
+
+// One row of a dialog in columns: a label, then the controls of the row.
+constexpr int kRowHeight = 14;
+
+// The four bytes of an address as four edits of 0 to 255 in one row, first byte first. The model has
+// no address control; the edits stand in for it, `id` + 0 to 3.
+void AddressRow(dlg::DialogModel& m, int labelId, int id, std::span<const Field> fields, const char* const keys[4],
+                int y) {
+  m.Label(IDC_STATIC, labelId).y = y;
+  for (int i = 0; i < 4; ++i) m.UInt(id + i * 100, Bind(fields, keys[i]), 0, 255).y = y;
+}
+
+}  // namespace
+
+bool AskUserInput(ModuleHandle module, UserInput& input) {
+  dlg::DialogModel m(module, IDD_USER_INPUT, IDD_USER_INPUT);
+  m.Picture(IDC_STATIC, IDB_ITEM_PICTURE);
+  m.Label(IDC_STATIC, IDS_CDMA_RF_CHANNEL);
+  m.UInt(IDC_RF_CHANNEL, Bind(kUserInputFields, "RF Channel"), 1, 2047);
+  m.Label(IDC_STATIC, 0, "SID:");
+  m.UInt(IDC_SID, Bind(kUserInputFields, "SID"), 1, 32767);
+  m.Label(IDC_STATIC, 0, "NID:");
+  m.UInt(IDC_NID, Bind(kUserInputFields, "NID"), 0, 65535);
+  m.Button(IDOK, IDS_CDMA_OK, IDOK);
+  m.Button(IDCANCEL, IDS_CDMA_CANCEL, IDCANCEL);
+  UserInput working = input;
+  if (dlg::RunDialog(m, &working, sizeof working) != IDOK) return false;
+  input = working;
+  return true;
+}
+
+bool AskPassed(ModuleHandle module, int questionId) {
+  dlg::DialogModel m(module, IDD_PASSED_FAILED, IDD_PASSED_FAILED);
+  m.Picture(IDC_STATIC, IDB_ITEM_PICTURE);
+  m.Label(IDC_QUESTION, questionId);
+  m.Button(IDOK, IDS_CDMA_YES, IDOK);
+  m.Button(IDCANCEL, IDS_CDMA_NO, IDCANCEL);
+  uint8_t nothing = 0;
+  return dlg::RunDialog(m, &nothing, sizeof nothing) == IDOK;
+}
+
+dlg::Control& MuxPduList(dlg::DialogModel& model, int id, const dlg::Binding& field) {
+  return model.Combo(id, field, {{0, "1", 1}, {0, "2", 2}, {0, "4", 4}, {0, "8", 8}});
+}
+
+void SelectLastWhenUnset(dlg::DialogSession& session, std::span<const int> ids) {
+  for (int id : ids) {
+    const dlg::Control* c = session.Model().Find(id);
+    if (c != nullptr && session.GetSelection(id) < 0 && !c->choices.empty())
+      session.Select(id, static_cast<int>(c->choices.size()) - 1);
+  }
+}
+
+dlg::DialogModel TcpIpDialog(ModuleHandle module, std::span<const Field> fields) {
+  dlg::DialogModel m(module, IDD_TCPIP, IDD_TCPIP);
+  m.Picture(IDC_STATIC, IDB_ITEM_PICTURE);
+  const auto ticked = [fields](const char* key) {
+    const long offset = Bind(fields, key).offset;
+    return [offset](const dlg::DialogSession& s) { return s.WorkingField<uint8_t>(offset) != 0; };
+  };
+  struct Channel {
+    int group, enabled, forwardMux, reverseMux, forwardFrame, reverseFrame;
+    const char *enableKey, *forwardMuxKey, *reverseMuxKey, *forwardFrameKey, *reverseFrameKey;
+  };
+  const Channel channels[] = {
+      {IDS_CDMA_SCH0_GROUP, IDC_SCH0_ENABLED, IDC_SCH0_FORWARD_MUX, IDC_SCH0_REVERSE_MUX, IDC_SCH0_FORWARD_FRAME,
+       IDC_SCH0_REVERSE_FRAME, "SCH0 SO33 Forward Enable", "SCH0 SO33 Forward Mux PDUs", "SCH0 SO33 Reverse Mux PDUs",
+       "SCH0 SO33 Forward Frame Type", "SCH0 SO33 Reverse Frame Type"},
+      {IDS_CDMA_SCH1_GROUP, IDC_SCH1_ENABLED, IDC_SCH1_FORWARD_MUX, IDC_SCH1_REVERSE_MUX, IDC_SCH1_FORWARD_FRAME,
+       IDC_SCH1_REVERSE_FRAME, "SCH1 SO33 Forward Enable", "SCH1 SO33 Forward Mux PDUs", "SCH1 SO33 Reverse Mux PDUs",
+       "SCH1 SO33 Forward Frame Type", "SCH1 SO33 Reverse Frame Type"},
+  };
+  int y = 10;
+  for (const Channel& c : channels) {
+    m.Group(IDC_STATIC, c.group);
+    m.Label(IDC_STATIC, 0).y = y;
+    m.Label(IDC_STATIC, 0, "Forward").y = y;
+    m.Label(IDC_STATIC, 0, "Reverse").y = y;
+    y += kRowHeight;
+    const auto on = ticked(c.enableKey);
+    m.Label(IDC_STATIC, 0, "MuxPDUs / Layer:").y = y;
+    MuxPduList(m, c.forwardMux, Bind(fields, c.forwardMuxKey)).enabled = on;
+    MuxPduList(m, c.reverseMux, Bind(fields, c.reverseMuxKey)).enabled = on;
+    y += kRowHeight;
+    m.Label(IDC_STATIC, IDS_CDMA_FRAME_TYPE).y = y;
+    m.Combo(c.forwardFrame, Bind(fields, c.forwardFrameKey), FrameTypes()).enabled = on;
+    m.Combo(c.reverseFrame, Bind(fields, c.reverseFrameKey), FrameTypes()).enabled = on;
+    y += kRowHeight;
+    m.Check(c.enabled, IDS_CDMA_ENABLED, Bind(fields, c.enableKey));
+    y += kRowHeight;
+  }
+  m.Group(IDC_STATIC, IDS_CDMA_IP_GROUP);
+  static const char* const kMs[4] = {"MSIP_Field0", "MSIP_Field1", "MSIP_Field2", "MSIP_Field3"};
+  static const char* const kBs[4] = {"BSIP_Field0", "BSIP_Field1", "BSIP_Field2", "BSIP_Field3"};
+  AddressRow(m, IDS_CDMA_MS_IP, IDC_MS_IP, fields, kMs, y);
+  y += kRowHeight;
+  AddressRow(m, IDS_CDMA_BS_IP, IDC_BS_IP, fields, kBs, y);
+  // Only an OK button: closing the dialog otherwise keeps what it opened with.
+  m.Button(IDOK, IDS_CDMA_OK, IDOK);
+  m.onInit = [](dlg::DialogSession& s) {
+    static const int kMuxLists[] = {IDC_SCH0_FORWARD_MUX, IDC_SCH0_REVERSE_MUX, IDC_SCH1_FORWARD_MUX,
+                                    IDC_SCH1_REVERSE_MUX};
+    SelectLastWhenUnset(s, kMuxLists);
+  };
+  return m;
+}
+
+}  // namespace kav::cdma

@@ -1,0 +1,39 @@
+// The dialogs the cdma2000 call items share: the operator's input of channel, SID and NID, the yes/no question, and the packet data settings.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "kav/DialogModel.h"
+#include "kav/ItemKit.h"
+#include "kav/Module.h"
+
+namespace kav::cdma {
+
+// The item's picture, left in every dialog of these items.
+constexpr int IDB_ITEM_PICTURE = 7001;
+
+struct UserInput {
+  uint32_t rfChannel;
+  uint32_t sid;
+  uint32_t nid;
+};
+
+// "Input" (dialog 9202): RF channel, SID and NID before the cell is configured. True, with the values
+// in `input`, when the operator confirms; Cancel leaves `input` as it was.
+bool AskUserInput(ModuleHandle module, UserInput& input);
+
+// The yes/no question (dialog 9201) with string `questionId` of the item: OK ("Yes") is a pass,
+// any other end a failure.
+bool AskPassed(ModuleHandle module, int questionId);
+
+// "Additional Settings" (dialog 9003) of the packet data service option, bound by key to the item's
+// fields: the SO33 supplemental channels and the PPP addresses.
+dlg::DialogModel TcpIpDialog(ModuleHandle module, std::span<const Field> fields);
+
+// A mux-PDU list: counts 1, 2, 4, 8; a stored count that is none of them shows the last entry (see
+// SelectLastWhenUnset).
+dlg::Control& MuxPduList(dlg::DialogModel& model, int id, const dlg::Binding& field);
+// For onInit: each list in `ids` that shows no entry shows its last one.
+void SelectLastWhenUnset(dlg::DialogSession& session, std::span<const int> ids);
+
+}  // namespace kav::cdma
