@@ -1,0 +1,692 @@
+// "GSM Call Testset" through the item harness: blocks and keys, derived flags, the steps of a run, handover, evaluations, demo, report and graphs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/Format.h"
+#include "kav/Messages.h"
+
+#include "../common/GsmMeasTest.h"
+#include "GsmSuiteBlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using namespace gsmsuite;
+using P = GsmSuiteParams;
+using M = GsmSuiteMeas;
+
+P Params(uint32_t selected, int32_t rxMode = kNoRxTest) {
+  P p = DefaultsAs<P>(Item());
+  p.SelectedTests = selected;
+  p.RxTestMode = rxMode;
+  p.AttenuationIn = 1.5;
+  p.AttenuationOut = 2.5;
+  return p;
+}
+
+// A measurement block as large as the selection makes it, zeroed as the program creates it.
+std::vector<uint8_t> MeasFor(const P& p) {
+  std::vector<uint8_t> params = BytesOf(p);
+  return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(params.data())), 0);
+}
+M MeasOf(const std::vector<uint8_t>& meas) { return BlockAs<M>(meas); }
+std::vector<double> TraceOf(const P& p, const std::vector<uint8_t>& meas, int t) {
+  std::vector<double> v(kTraces[t].points);
+  std::memcpy(v.data(), meas.data() + TraceOffset(p.SelectedTests, t), v.size() * sizeof(double));
+  return v;
+}
+
+// ---------------------------------------------------------------- blocks and keys
+
+TEST(GsmSuite, BlockSizesFollowTheSelection) {
+  EXPECT_EQ(Item().Name(), "GSM Call Testset");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 400);
+  const struct {
+    uint32_t selected;
+    int size;
+  } cases[] = {{0, 536}, {kPowerGraph, 5880}, {kPhaseErrorGraph | kSwitchingGraph, 5824}, {kAllTests, 11752}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    std::vector<uint8_t> p = BytesOf(Params(c.selected));
+    EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), c.size);
+  }
+  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  EXPECT_EQ(stored["Selected Tests"], "131071");
+  EXPECT_EQ(stored["Rx Test Mode"], "1");
+  EXPECT_EQ(stored["TCH Level"], "-85.000000");
+  EXPECT_EQ(stored["Maximum Time"], "10.000000");
+  EXPECT_EQ(stored["Description"], "Enter your description here");
+  EXPECT_EQ(Item().Item()->GetDescription(Item().DefaultParams().data()), nullptr);
+}
+
+// The traces are written only when selected, under their own keys; the two keys written twice carry a flag each,
+// so every flag and every trace comes back from the key list.
+TEST(GsmSuite, MeasurementBlockSurvivesTheKeyList) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int traceKeys;
+  } cases[] = {{"no trace", kAvgPower, 0}, {"phase error trace only", kPhaseErrorGraph, 1}, {"all", kAllTests, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P p = Params(c.selected);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    M m{};
+    m.AvgBurstPower = 33.25;
+    m.PowerGraphExecuted = 1;
+    m.PhaseErrorGraphExecuted = 0;
+    m.ModulationGraphExecuted = 0;
+    m.SwitchingGraphExecuted = 1;
+    m.HandoverExecuted = 1;
+    std::strcpy(m.ConfidenceText, "EPAS");
+    m.VarPoints[15] = -42.5;
+    m.MeasReportCounter = 4000000000u;
+    std::memcpy(meas.data(), &m, sizeof m);
+    for (size_t i = sizeof m; i + 8 <= meas.size(); i += 8) {
+      const double v = -0.5 * static_cast<double>(i % 97);
+      std::memcpy(meas.data() + i, &v, 8);
+    }
+    const StoredValues saved = SavedMeas(Item(), params, meas);
+    int traceKeys = 0;
+    for (const char* key : {"Power_Graph", "Phase_Error_Graph", "Spectrum_due_to_Modulation_Graph",
+                            "Spectrum_due_to_Switching_Graph"})
+      traceKeys += static_cast<int>(std::count(saved.tags.begin(), saved.tags.end(), key));
+    EXPECT_EQ(traceKeys, c.traceKeys);
+    EXPECT_EQ(std::count(saved.tags.begin(), saved.tags.end(), "Power_Graph_Executed"), 2);
+    SubModuleLink link;
+    std::vector<uint8_t> copy = meas;
+    Item().Item()->SaveMeasdata(&link, params.data(), copy.data());
+    link.ParamDefaults = true;
+    std::vector<uint8_t> back(meas.size(), 0);
+    Item().Item()->LoadMeasdata(&link, params.data(), back.data());
+    EXPECT_EQ(back, meas);
+  }
+}
+
+// ---------------------------------------------------------------- derived flags
+
+TEST(GsmSuite, DerivesItsFlagsAtEveryStep) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t rxMode;
+    bool guardTail, varOffset;
+    bool power, modulation, only, mpr, spectrum, var;
+    int optimization;
+  } cases[] = {
+      {"power and modulation with BER", kAvgPower | kPeakPhaseError, kRxBer, false, false, true, true, false, true,
+       false, false, 0},
+      {"power and modulation without receiver test", kAvgPower | kPeakPhaseError, kNoRxTest, false, false, true, true,
+       false, true, false, false, 2},
+      {"power trace breaks the combined measurement", kAvgPower | kPeakPhaseError | kPowerGraph, kRxBer, false, false,
+       true, true, false, false, false, false, 1},
+      {"the same without receiver test", kAvgPower | kPeakPhaseError | kPowerGraph, kNoRxTest, false, false, true, true,
+       false, false, false, false, 4},
+      {"guard and tail bits decoding", kAvgPower | kPeakPhaseError, kRxBbb, true, false, true, true, true, false, false,
+       false, 1},
+      {"only the receiver", kRxQual, kRxRfer, false, false, false, false, false, false, false, false, 3},
+      {"both spectra and a variable point", kSpectrumModulation | kSpectrumSwitching, 7, false, true, false, false,
+       false, false, true, true, 4},
+      {"one spectrum", kSpectrumModulation, kNoRxTest, false, false, false, false, false, false, false, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected, c.rxMode);
+    p.DecodeGuardTailBits = c.guardTail;
+    p.VarOffsetActive[2] = c.varOffset;
+    p.Optimization = 99;
+    p.PowerMprMeasFlag = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    const P d = BlockAs<P>(params);
+    EXPECT_EQ(d.PowerMeasFlag != 0, c.power);
+    EXPECT_EQ(d.ModulationMeasFlag != 0, c.modulation);
+    EXPECT_EQ(d.OnlyModulationMeasFlag != 0, c.only);
+    EXPECT_EQ(d.PowerMprMeasFlag != 0, c.mpr);
+    EXPECT_EQ(d.SpectrumMeasActivated != 0, c.spectrum);
+    EXPECT_EQ(d.VarOffsetAny != 0, c.var);
+    EXPECT_EQ(d.Optimization, c.optimization);
+    EXPECT_FALSE(link.ItemDone);
+  }
+}
+
+// ---------------------------------------------------------------- runs
+
+// The item goes on past its first query, so the family's group-check table (which stops after it) does not fit:
+// the same groups here, and a "Network" outside the five bands refused the same way.
+TEST(GsmSuite, RunsOnlyOnAGsmSignallingGroup) {
+  constexpr int kGsm1800 = 9;
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> table;
+    int current;
+    int32_t network;
+    bool own;
+  } cases[] = {
+      {"own group GSM900", {{SecAddrGSM900Sig, kGsm900}}, kGsm900, 2, true},
+      {"own group GSM1800", {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}}, kGsm1800, 2, true},
+      {"no call set up before (0)", {{SecAddrGSM900Sig, kGsm900}}, 0, 2, false},
+      {"foreign group (WCDMA signalling)", {{SecAddrGSM900Sig, kGsm900}, {SecAddrWCDMASig, 7}}, 7, 2, false},
+      {"GSM900 without signalling", {{SecAddrGSM900NSig, 4}}, 4, 2, false},
+      {"address -1 while no group is installed", {}, -1, 2, false},
+      {"a band outside the five", {{SecAddrGSM900Sig, kGsm900}}, kGsm900, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(0);
+    p.Network = c.network;
+    std::vector<uint8_t> params = BytesOf(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    InstallGroups(link, c.table, c.current);
+    for (int step = 0; step <= 2; ++step) {
+      link.StepNumber = step;
+      link.ItemDone = true;
+      link.StepResult = 0;
+      Item().Item()->ExecuteTest(&link, params.data());
+      if (!c.own) break;
+    }
+    if (c.own) {
+      EXPECT_EQ(link.TesterCommands, std::vector<std::string>{std::to_string(c.current) + ";LEV:MODE?"});
+      EXPECT_FALSE(link.ItemDone);
+      EXPECT_TRUE(host->Log().empty());
+      continue;
+    }
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_EQ(link.StepResult, StepToTestEnd);
+    ASSERT_EQ(host->Log().size(), 1u);
+    EXPECT_EQ(host->Log()[0].text, "This testitem does not support the current instrument state !");
+  }
+}
+
+struct SuiteRun : MeasRun<P, M> {
+  explicit SuiteRun(const GsmSuiteParams& p, std::vector<std::pair<int, int>> groups = {{SecAddrGSM900Sig, kGsm900}})
+      : MeasRun(p, std::move(groups)) {}
+};
+
+// The state queries of steps 2 to 8 on a circuit-switched call without the packet option.
+std::vector<Exchange> States(const char* level, const char* mode, const char* input) {
+  return {Tester("3;LEV:MODE?", level), Tester("3;SENS:SIGN:STAT?", "CEST"), Tester("3;CONF:SIGN:SMOD?", mode),
+          Tester("3;INP:STAT?", input)};
+}
+// Step 12 to 15 with the tester already on the block's level, channel, slot and PCL.
+std::vector<Exchange> Held(int port) {
+  const std::string n = std::to_string(port);
+  return {Tester("3;SENS:CORR:LOSS:INP" + n + " 1.5"), Tester("3;SENS:CORR:LOSS:OUTP" + n + " 2.5"),
+          Tester("3;CONF:RXQ:CONT:HTIM 0,0.20"), Tester("3;CONF:RXQ:BER1:CONT:REP NONE,NONE"),
+          Tester("3;PROC:BSS:TCH:LEV:UTIM?", "-85.0"), Tester("3;PROC:SIGN:CHCC?", "62,3,5")};
+}
+std::vector<Exchange> PowerConfig(const char* counter) {
+  return {Tester("3;CONF:MCON:MSL:MESL 3"), Tester("3;CONF:POW:CONT:REP SING,NONE,NONE"),
+          Tester("3;CONF:POW:CONT ARR,10"), Tester("3;RREP:COUNT?", counter)};
+}
+
+// Power results of step 19: window limits at and past both edges, the timing error symmetric, "NAN" invalid,
+// the template word, and answers too short for the parts read.
+TEST(GsmSuite, PowerResults) {
+  const uint32_t all = kAvgPower | kPeakPower | kTemplate | kTimingError;
+  const struct {
+    const char* name;
+    const char* input;
+    int port;
+    std::string answer;
+    uint8_t avgExec, peakExec, timingExec, templExec;
+    bool avgPassed, peakPassed, timingPassed, templPassed;
+    int passed, failed, nan;
+    bool tooFew;
+  } cases[] = {
+      {"at the limits", "RF1", 1, "31.0,35.0,x,-2.0,x,MATC", 1, 1, 1, 1, true, true, true, true, 4, 0, 0, false},
+      {"past the limits on RF2", "RF2", 2, "30.99,35.01,x,2.01,x,NOTM", 1, 1, 1, 1, false, false, false, false, 0, 4, 0,
+       false},
+      {"NAN", "RF1", 1, "NAN,33,x,NAN,x,NAN", 0xFF, 1, 0xFF, 0xFF, false, true, false, false, 1, 0, 3, false},
+      {"five parts", "RF1", 1, "33,33,x,0,x", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r(Params(all));
+    r.h.Expect(States("PCL", "SSL", c.input) + Held(c.port) + PowerConfig("12") +
+               std::vector<Exchange>{Tester("3;INIT:POW"), Tester("3;FETC:POW?", c.answer)});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const M m = r.M();
+    EXPECT_EQ(m.AvgBurstPowerExecuted, c.avgExec);
+    EXPECT_EQ(m.PeakBurstPowerExecuted, c.peakExec);
+    EXPECT_EQ(m.TimingErrorExecuted, c.timingExec);
+    EXPECT_EQ(m.TemplateExecuted, c.templExec);
+    EXPECT_EQ(m.AvgBurstPowerPassed != 0, c.avgPassed);
+    EXPECT_EQ(m.PeakBurstPowerPassed != 0, c.peakPassed);
+    EXPECT_EQ(m.TimingErrorPassed != 0, c.timingPassed);
+    EXPECT_EQ(m.TemplatePassed != 0, c.templPassed);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(r.h.Link().NanCount, c.nan);
+    EXPECT_EQ(r.P().Connector, c.port - 1);
+    EXPECT_EQ(m.MeasReportCounter, 12u);
+    if (c.tooFew) {
+      ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(r.h.Dialogs().Log()[0].text, kTooFew);
+      EXPECT_EQ(LastStepOf(r.h, "GSM Call Testset").stepResult, StepToTestEnd);
+    } else {
+      EXPECT_TRUE(r.h.Dialogs().Log().empty());
+      // Step 4 is passed over on a standing call, 13 and 15 where the tester holds the values.
+      EXPECT_EQ(StepNumbers(r.h, r.item),
+                (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
+    }
+  }
+}
+
+// Steps 12 to 15 set only what the tester does not hold; a packet or multislot call sets none of it.
+TEST(GsmSuite, SetsLevelAndChannelOnlyWhereTheTesterDiffers) {
+  const std::vector<Exchange> losses = {Tester("3;SENS:CORR:LOSS:INP1 1.5"), Tester("3;SENS:CORR:LOSS:OUTP1 2.5"),
+                                        Tester("3;CONF:RXQ:CONT:HTIM 0,0.20"),
+                                        Tester("3;CONF:RXQ:BER1:CONT:REP NONE,NONE")};
+  const struct {
+    const char* name;
+    const char* mode;
+    std::vector<Exchange> script;
+  } cases[] = {
+      {"level -85.1, channel differs", "SSL",
+       losses + std::vector<Exchange>{Tester("3;PROC:BSS:TCH:LEV:UTIM?", "-85.1"),
+                                      Tester("3;PROC:BSS:TCH:LEV:UTIM -85.0"), Tester("3;PROC:SIGN:CHCC?", "62,3,6"),
+                                      Tester("3;PROC:SIGN:CHCC 62,3,5;*OPC?", "1")}},
+      {"level -85, slot differs", "SSL",
+       losses + std::vector<Exchange>{Tester("3;PROC:BSS:TCH:LEV:UTIM?", "-85"), Tester("3;PROC:SIGN:CHCC?", "62,2,5"),
+                                      Tester("3;PROC:SIGN:CHCC 62,3,5;*OPC?", "1")}},
+      {"multislot: the level query is answered but nothing set", "MSL",
+       losses + std::vector<Exchange>{Tester("3;PROC:BSS:TCH:LEV:UTIM?", "-70")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r(Params(0));
+    r.h.Expect(States("AUT", c.mode, "RF1") + c.script +
+               std::vector<Exchange>{Tester("3;CONF:MCON:MSL:MESL 3"), Tester("3;RREP:COUNT?", "0")});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.P().MultiSlotActive != 0, std::string(c.mode) != "SSL");
+    EXPECT_EQ(r.P().Autoranging, 1);
+  }
+}
+
+// A handover to the configured band: the new group's settings, the order on the old group, the wait for "CED".
+TEST(GsmSuite, HandoverWaitsForTheCallOnTheNewBand) {
+  constexpr int kGsm1800 = 9;
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;  // the start, then one read per answer that is not yet "CED"
+    std::vector<const char*> states;
+    bool passed;
+    int repeats;
+  } cases[] = {
+      {"at once", {1000}, {"CED"}, true, 0},
+      {"after two waits", {1000, 1200, 1400}, {"CEST", "CEST", "CED"}, true, 2},
+      {"at the limit the wait goes on", {1000, 11000}, {"CEST", "CED"}, true, 1},
+      {"1 ms past it fails", {1000, 11001}, {"CEST"}, false, 0},
+      {"across the tick wrap", {0xFFFFFF00u, 0x00000100u, 9000}, {"CEST", "CEST", "CED"}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(0);
+    p.Network = 3;
+    p.TchChannel = 740;
+    SuiteRun r(p, {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}});
+    ScriptedClock clock(c.ticks);
+    std::vector<Exchange> script = States("PCL", "SSL", "RF1") +
+                                   std::vector<Exchange>{Tester("9;INP:STAT RF1"), Tester("9;OUTP:STAT RF1"),
+                                                         Tester("9;SENS:CORR:LOSS:INP1 1.5"),
+                                                         Tester("9;SENS:CORR:LOSS:OUTP1 2.5"),
+                                                         Tester("9;CONF:BSS:TCH:LEV:UTIM -85.0"),
+                                                         Tester("9;CONF:BSS:TCH:TIM 3"), Tester("9;CONF:BSS:TCH:CHAN 740"),
+                                                         Tester("9;CONF:NETW:MS:POW 5"), Tester("9;LEV:MODE PCL"),
+                                                         Tester("3;CONF:HAND:TARG 'GSM1800MsDualBand'"),
+                                                         Tester("3;PROC:SIGN:ACT HAND;*OPC?", "1")};
+    for (const char* state : c.states) script.push_back(Tester("9;SENS:SIGN:STAT?", state));
+    r.h.Expect(script + std::vector<Exchange>{
+                            Tester("9;SENS:CORR:LOSS:INP1 1.5"), Tester("9;SENS:CORR:LOSS:OUTP1 2.5"),
+                            Tester("9;CONF:RXQ:CONT:HTIM 0,0.20"), Tester("9;CONF:RXQ:BER1:CONT:REP NONE,NONE"),
+                            Tester("9;PROC:BSS:TCH:LEV:UTIM?", "-85"), Tester("9;PROC:SIGN:CHCC?", "740,3,5"),
+                            Tester("9;CONF:MCON:MSL:MESL 3"), Tester("9;RREP:COUNT?", "0")});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.M().HandoverExecuted, 1);
+    EXPECT_EQ(r.M().HandoverPassed != 0, c.passed);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsm1800);
+    EXPECT_EQ(r.h.Link().SavedSecAddress, kGsm900);
+    EXPECT_TRUE(r.h.Link().SystemSwitched);
+    int waits = 0;
+    for (const StepRecord& s : r.h.Steps())
+      if (s.stepDelay == 200) ++waits;
+    EXPECT_EQ(waits, c.repeats);
+  }
+}
+
+// A band whose signalling group the tester lacks takes no handover: the item stops with the option text.
+TEST(GsmSuite, RefusesAHandoverToAnUninstalledGroup) {
+  P p = Params(0);
+  p.Network = 4;
+  SuiteRun r(p);
+  r.h.Expect(States("PCL", "SSL", "RF1"));
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
+  EXPECT_EQ(r.h.Dialogs().Log()[0].text, "This testitem requires an option, which was not installed on the Dorn!");
+  EXPECT_EQ(LastStepOf(r.h, "GSM Call Testset").stepResult, StepToTestEnd);
+  EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsm900);
+  EXPECT_EQ(r.P().HandoverFlag, 0);
+}
+
+// Step 16: receiver test with its confidence codes, the measured slot, the spectrum switches and number formats.
+TEST(GsmSuite, ConfiguresEverySelectedMeasurement) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t rxMode;
+    bool confidence;
+    uint32_t measSlot;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"BER with confidence, slot 7", kRxQual, kRxBer, true, 7,
+       {"3;CONF:MCON:MSL:MESL 7", "3;CONF:RXQ:BER1:CONT:REP CLEV,NONE", "3;CONF:RXQ:CONT:CONF:MTT 0.0",
+        "3;CONF:RXQ:BER1:LIM:CLII 0.2", "3;CONF:RXQ:CONT:CONF:FAIL C998", "3;CONF:RXQ:CONT:CONF:PASS C500",
+        "3;CONF:RXQ:CONT:CONF:RWIN P20", "3;CONF:RXQ:BER1:CONT BER,88", "3;CONF:RXQ:BER1:CONT:LEV:UTIM -85.0",
+        "3;CONF:RXQ:BER:TSET T1", "3;RREP:COUNT?"}},
+      {"BBB without confidence, slot 8 is sent as 3", 0, kRxBbb, false, 8,
+       {"3;CONF:MCON:MSL:MESL 3", "3;CONF:RXQ:BER1:CONT:REP NONE,NONE", "3;CONF:RXQ:BER1:CONT BBB,88",
+        "3;CONF:RXQ:BER1:CONT:LEV:UTIM -85.0", "3;CONF:RXQ:BER:TSET T1", "3;RREP:COUNT?"}},
+      {"combined power and modulation", kAvgPower | kRmsPhaseError, kNoRxTest, false, 3,
+       {"3;CONF:MCON:MSL:MESL 3", "3;CONF:POW:MPR:CONT:REP SING,NONE,NONE", "3;CONF:POW:MPR:CONT SCAL,10",
+        "3;RREP:COUNT?"}},
+      {"modulation alone, origin offset", kOriginOffset | kFrequencyError, kNoRxTest, false, 3,
+       {"3;CONF:MCON:MSL:MESL 3", "3;CONF:MOD:XPER:CONT:REP SING,NONE,NONE", "3;CONF:MOD:XPER:CONT ARR,10",
+        "3;CONF:MOD:XPER:TIME:DEC STAN", "3;RREP:COUNT?"}},
+      {"switching spectrum, offsets 0x18, point 1", kSpectrumSwitching, kNoRxTest, false, 3,
+       {"3;CONF:MCON:MSL:MESL 3", "3;CONF:SPEC:SWIT:CONT:MPO1:ENAB ON", "3;CONF:SPEC:SWIT:CONT:MPO2:ENAB ON",
+        "3;CONF:SPEC:SWIT:CONT:MPO3:ENAB OFF", "3;CONF:SPEC:SWIT:CONT:MPO4:ENAB OFF",
+        "3;CONF:SPEC:SWIT:CONT:VMP1 0.80", "3;CONF:SPEC:SWIT:CONT ARR,10", "3;CONF:SPEC:SWIT:CONT:REP SING,NONE,NONE",
+        "3;CONF:SPEC:SWIT:NOSL 1", "3;RREP:COUNT?"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected, c.rxMode);
+    p.Confidence = c.confidence;
+    p.ConfidenceFailed = 1;
+    p.ConfidencePassed = 3;
+    p.ResultWindow = 2;
+    p.MeasSlot = c.measSlot;
+    p.VarOffsetActive[0] = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kGsm900;
+    link.StepNumber = 16;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands, c.commands);
+  }
+  // All eleven modulation offsets are switched, points 4 and 5 on for 0x18.
+  P p = Params(kSpectrumModulation);
+  std::vector<uint8_t> params = BytesOf(p);
+  SubModuleLink link;
+  link.CurrentSecAddress = kGsm900;
+  link.StepNumber = 16;
+  Item().Item()->ExecuteTest(&link, params.data());
+  ASSERT_GE(link.TesterCommands.size(), 12u);
+  for (int n = 1; n <= 11; ++n)
+    EXPECT_EQ(link.TesterCommands[static_cast<size_t>(n)],
+              kav::Format("3;CONF:SPEC:MOD:CONT:MPO%i:ENAB %s", n, n == 4 || n == 5 ? "ON" : "OFF"));
+}
+
+// ---------------------------------------------------------------- evaluations of single steps
+
+// The spectrum steps: match words, "NAN" references, traces from their parts, short answers.
+TEST(GsmSuite, SpectrumAnswers) {
+  const auto parts = [](int n, const std::string& each) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + (each.empty() ? std::to_string(-i) : each);
+    return s;
+  };
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int step;
+    std::string answer;
+    uint8_t modExec, switchExec;
+    bool modPassed, switchPassed;
+    int passed, failed, nan;
+    bool tooFew;
+  } cases[] = {
+      {"modulation matches", kSpectrumModulation, 23, "-3.5,MATC", 1, 0, true, false, 1, 0, 0, false},
+      {"switching NAN reference", kSpectrumSwitching, 26, "NAN,MATC", 0, 0xFF, false, false, 0, 0, 1, false},
+      {"combined: NAN makes both invalid", kSpectrumModulation | kSpectrumSwitching, 29, "NAN,x,MATC,MATC", 0xFF, 0xFF,
+       false, false, 0, 0, 2, false},
+      {"combined: modulation passes, switching fails", kSpectrumModulation | kSpectrumSwitching, 29, "10,x,MATC,NMAT", 1,
+       1, true, false, 1, 1, 0, false},
+      {"combined: three parts", kSpectrumModulation | kSpectrumSwitching, 29, "10,x,MATC", 0, 0, false, false, 0, 0, 0,
+       true},
+      {"modulation trace of 22 parts", kSpectrumModulation | kModulationGraph, 24, parts(22, ""), 0, 0, false, false, 0,
+       0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P p = Params(c.selected);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(m.ModulationExecuted, c.modExec);
+    EXPECT_EQ(m.SwitchingExecuted, c.switchExec);
+    EXPECT_EQ(m.ModulationPassed != 0, c.modPassed);
+    EXPECT_EQ(m.SwitchingPassed != 0, c.switchPassed);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
+    EXPECT_EQ(host->Log().size(), c.tooFew ? 1u : 0u);
+  }
+}
+
+TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
+  // Step 24, all parts "NAN": −90 everywhere but the carrier; part 11 never reaches the trace.
+  {
+    const P p = Params(kSpectrumModulation | kModulationGraph);
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    SubModuleLink link;
+    std::string answer = "NAN";
+    for (int i = 1; i < 23; ++i) answer += ",NAN";
+    EvaluateStep(Item(), link, 24, answer, params, meas);
+    const std::vector<double> t = TraceOf(p, meas, kModulationTrace);
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], i == kCarrier ? 0.0 : -90.0) << i;
+    EXPECT_EQ(MeasOf(meas).ModulationGraphExecuted, 1);
+    EXPECT_EQ(link.PassedCount + link.FailedCount + link.NanCount, 0);
+  }
+  // Step 30 with the switching trace only: parts 23 to 31, part 27 on the carrier.
+  {
+    const P p = Params(kSpectrumModulation | kSpectrumSwitching | kSwitchingGraph);
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    std::string answer = "0";
+    for (int i = 1; i < 32; ++i) answer += "," + std::to_string(-i);
+    EvaluateStep(Item(), link, 30, answer, params, meas);
+    const std::vector<double> t = TraceOf(p, meas, kSwitchingTrace);
+    EXPECT_EQ(t[0], -23.0);
+    EXPECT_EQ(t[kCarrier], -27.0);
+    EXPECT_EQ(t[72], -31.0);
+    EXPECT_EQ(t[1], -90.0);
+    EXPECT_EQ(MeasOf(meas).SwitchingGraphExecuted, 1);
+    EXPECT_EQ(MeasOf(meas).ModulationGraphExecuted, 0);
+  }
+}
+
+// The receiver: the rates of each mode, the confidence words, RX Qual and RX Lev at their limits, the report counter wait.
+TEST(GsmSuite, ReceiverAnswers) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    bool confidence;
+    int step;
+    std::string answer;
+    int passed, failed, nan;
+    uint8_t confidenceExec;
+    int stepResult;
+  } cases[] = {
+      {"BER with EPAS", kRxBer, true, 32, "0,0.2,0.0,x,x,EPAS", 3, 0, 0, 1, 0},
+      {"RFER with FAIL", kRxRfer, true, 32, "0,0.21,0,0,x,x,FAIL", 2, 2, 0, 1, 0},
+      {"BBB without confidence", kRxBbb, false, 32, "0,NAN", 0, 0, 1, 0, 0},
+      {"unknown confidence word", kRxBbb, true, 32, "0,0.1,x,x,MAYBE", 1, 0, 1, 0xFF, 0},
+      {"BER too short for its confidence word", kRxBer, true, 32, "0,0.1,0.1,x,x", 0, 0, 0, 0, StepToTestEnd},
+      {"report counter 14 waits", kRxBer, false, 33, "14", 0, 0, 0, 0, 1},
+      {"report counter 15 goes on", kRxBer, false, 33, "15", 0, 0, 0, 0, 0},
+      {"RX Qual 1 passes", kRxBer, false, 34, "1", 1, 0, 0, 0, 0},
+      {"RX Qual -1 fails", kRxBer, false, 34, "-1", 0, 1, 0, 0, 0},
+      {"RX Lev 23 passes", kRxBer, false, 35, "23", 1, 0, 0, 0, 0},
+      {"RX Lev 28 fails", kRxBer, false, 35, "28", 0, 1, 0, 0, 0},
+      {"RX Lev NAN", kRxBer, false, 35, "NAN", 0, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kRxQual | kRxLev, c.mode);
+    p.Confidence = c.confidence;
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    M m{};
+    m.MeasReportCounter = 12;
+    std::memcpy(meas.data(), &m, sizeof m);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
+    EXPECT_EQ(MeasOf(meas).ConfidenceExecuted, c.confidenceExec);
+    EXPECT_EQ(link.StepResult, c.stepResult);
+  }
+}
+
+// ---------------------------------------------------------------- demo, report, graphs
+
+// A demo run with the defaults: every result within its limits, counted passed once.
+TEST(GsmSuite, DemoRunPassesEverything) {
+  P p = Params(kAllTests & ~kPowerGraph & ~kPhaseErrorGraph, kRxRfer);
+  p.BerClassIbUpperLimit = 1.0;
+  p.BerErasedFramesUpperLimit = 1.0;
+  SuiteRun r(p);
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  const M m = r.M();
+  // Origin offset and IQ imbalance keep power and modulation apart: four power results, five of modulation;
+  // RX Qual and RX Lev, two spectra, three rates and the confidence.
+  EXPECT_EQ(r.h.Link().PassedCount, 4 + 5 + 2 + 2 + 3 + 1);
+  EXPECT_EQ(r.h.Link().FailedCount, 0);
+  EXPECT_GE(m.AvgBurstPower, p.AvgBurstPowerLowerLimit);
+  EXPECT_LE(m.AvgBurstPower, p.AvgBurstPowerUpperLimit);
+  EXPECT_EQ(m.SpectrumRefPower, 20.0);
+  const std::vector<std::string> report = r.h.DrawReport();
+  EXPECT_FALSE(report.empty());
+}
+
+TEST(GsmSuite, ReportParts) {
+  P p = Params(kAvgPower | kRxQual | kSpectrumModulation | kModulationGraph, kRxRfer);
+  p.Confidence = 1;
+  p.SpectrumModOffsets = 0x1;
+  p.BerFrames = 100;
+  std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+  M m{};
+  m.ModulationGraphExecuted = 1;
+  m.ModulationExecuted = 1;
+  m.SpectrumRefPower = 12.5;
+  std::memcpy(meas.data(), &m, sizeof m);
+  EXPECT_EQ(ReportTextsOfPart(params, meas, 0)[0],
+            "GSM 900, Channel 62, PCL 5, Timeslot: 3, BS RF Level -85.0 dBm, Attenuation (In/Out) 1.5 dB / 2.5 dB, "
+            "Meas. Slot: 3");
+  const std::vector<std::string> power = ReportTextsOfPart(params, meas, 2);
+  EXPECT_TRUE(Contains(power, "Average Power:"));
+  EXPECT_TRUE(Contains(power, "10 Bursts"));
+  const std::vector<std::string> spectrum = ReportTextsOfPart(params, meas, 6);
+  EXPECT_TRUE(Contains(spectrum, "@ -0.1 MHz"));
+  EXPECT_TRUE(Contains(spectrum, "@ 0 MHz"));
+  EXPECT_TRUE(Contains(spectrum, "@ 0.1 MHz"));
+  EXPECT_FALSE(Contains(spectrum, "@ 0.2 MHz"));
+  const std::vector<std::string> rx = ReportTextsOfPart(params, meas, 7);
+  EXPECT_TRUE(Contains(rx, "FER  100 Frames"));
+  RecordingCanvas canvas;
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 7));
+  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 8));
+  // Multislot headings show no PCL, slot or level; a band outside the five shows none.
+  p.MultiSlotActive = 1;
+  p.Network = 7;
+  EXPECT_EQ(ReportTextsOfPart(BytesOf(p), meas, 0)[0],
+            "GSM ---, Channel 62, PCL ---, Timeslot: ---, BS RF Level --- dBm, Attenuation (In/Out) 1.5 dB / 2.5 dB, "
+            "Meas. Slot: 3");
+}
+
+// Graphs: only part 3 ends them; nothing is drawn without a trace bit.
+TEST(GsmSuite, GraphsEndAtPartThree) {
+  for (uint32_t selected : {0u, static_cast<uint32_t>(kAllTests)}) {
+    SCOPED_TRACE(selected);
+    const P p = Params(selected);
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    RecordingCanvas canvas;
+    for (int part = 0; part < 3; ++part)
+      EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part));
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 3));
+    EXPECT_EQ(ReportTexts(canvas.surface.Calls()).empty(), selected == 0);
+  }
+}
+
+// ---------------------------------------------------------------- dialog
+
+TEST(GsmSuite, DialogKeepsTheBlockOnCancelAndRebuildsTheBitsOnOk) {
+  P p = Params(kAllTests | 0x80000000u);
+  p.IqImbalanceUpperLimit = 0.0;
+  const std::vector<uint8_t> before = BytesOf(p);
+  {
+    std::vector<uint8_t> block = before;
+    ScopedDialogs host;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Select(9000, 3);
+      EXPECT_EQ(s.GetText(9004), "740");
+      s.Click(9042);
+      s.Click(9043);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.SetText(9027, "40");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.SetCheck(9042, true);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(block.data());
+    EXPECT_EQ(block, before);
+  }
+  std::vector<uint8_t> block = before;
+  ScopedDialogs host;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(block.data());
+  const P after = BlockAs<P>(block);
+  EXPECT_EQ(after.SelectedTests, static_cast<uint32_t>(kAllTests));
+  EXPECT_EQ(after.IqImbalanceSelected, 0);
+  EXPECT_EQ(after.OriginOffsetSelected, 1);
+}
+
+TEST(GsmSuite, AttenuationEditsFollowThePhoneTable) {
+  ExpectAttenuationEditsFollowThePhoneTable(BytesOf(Params(kAllTests)), [](kav::dlg::DialogSession& s) { s.Click(kav::IDCANCEL); });
+}
+
+}  // namespace
