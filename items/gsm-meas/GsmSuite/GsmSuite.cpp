@@ -8,6 +8,7 @@
 
 #include "GsmMeasCommon.h"
 #include "GsmSuiteBlocks.h"
+#include "GsmSuiteMasks.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -312,50 +313,6 @@ constexpr uint32_t kSwitchingOffsetMask = 0x8 | 0x10 | 0x80 | 0x400;
 struct Point {
   double x, y;
 };
-
-// The switching spectrum's absolute limits (dBm) at 400, 600, 1200 and 1800 kHz, by band and PCL.
-struct SwitchingLimits {
-  double at400, at600, at1200, at1800;
-};
-SwitchingLimits SwitchingLimitsOf(int32_t network, uint32_t pcl) {
-  if (network <= 2) {
-    static constexpr SwitchingLimits kLow[] = {
-        {-13, -21, -21, -24}, {-13, -21, -21, -24}, {-13, -21, -21, -24}, {-15, -21, -21, -24},
-        {-17, -21, -21, -24}, {-19, -21, -21, -24}, {-21, -23, -23, -26}, {-23, -25, -25, -28},
-        {-23, -26, -27, -30}, {-23, -26, -29, -32}, {-23, -26, -31, -34}};
-    return pcl <= 10 ? kLow[pcl] : SwitchingLimits{-23, -26, -32, -36};
-  }
-  static constexpr SwitchingLimits kHigh[] = {
-      {-22, -24, -24, -27}, {-23, -25, -26, -29}, {-23, -26, -28, -31}, {-23, -26, -30, -33}, {-23, -26, -31, -35}};
-  if (pcl <= 4) return kHigh[pcl];
-  if (network == 3 && pcl == 29) return {-16, -21, -21, -24};
-  if (network == 3 && pcl == 30) return {-18, -21, -21, -24};
-  if (pcl == 31) return {-20, -22, -22, -25};
-  if (network == 4 && pcl == 30) return {-19, -22, -22, -25};
-  return {-23, -26, -32, -36};
-}
-
-// The power/time template's levels (dB relative to the average burst power).
-struct TemplateLevels {
-  double a, b, c, d;
-};
-TemplateLevels TemplateOf(const P& p, const M& m, bool highBand) {
-  TemplateLevels t{};
-  // Without a measured power A and B rest on their floors and C on −30 dB.
-  t.a = highBand ? -48.0 : -59.0;
-  t.b = t.a;
-  t.c = -30.0;
-  if (m.AvgBurstPowerExecuted == kav::kExecuted) {
-    const double power = m.AvgBurstPower;
-    t.a = highBand ? std::max(-48.0 - power, -48.0) : std::max(-36.0 - power, -59.0);
-    t.b = highBand ? std::max(-48.0 - power, -48.0) : std::max(-54.0 - power, -59.0);
-    t.c = highBand ? std::max(-20.0 - power, -30.0) : std::max(-17.0 - power, -30.0);
-  }
-  const int n = Pda(p) ? 2 - static_cast<int>(static_cast<int32_t>(m.Gamma)) : static_cast<int>(p.Pcl);
-  const int top = highBand ? 11 : 16;
-  t.d = n < top ? -6.0 : n == top ? -4.0 : n == top + 1 ? -2.0 : -1.0;
-  return t;
-}
 
 // The 73 bar labels: the offset in MHz under every fourth bar.
 kav::StringList BarLabels() {
@@ -1494,7 +1451,9 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
       return last;
     Link->ShowGraphicCurve(plot, trace.data(), static_cast<int>(trace.size()), &y);
     if (power && band != nullptr) {
-      const TemplateLevels t = TemplateOf(p, m, highBand);
+      const int n = Pda(p) ? 2 - static_cast<int>(static_cast<int32_t>(m.Gamma)) : static_cast<int>(p.Pcl);
+      const TemplateLevels t =
+          TemplateOf(highBand, m.AvgBurstPowerExecuted == kav::kExecuted, m.AvgBurstPower, n);
       polyline(plot, x, y,
                {{-10, t.a}, {-7.083, t.a}, {-7.083, t.c}, {-4.375, t.c}, {-4.375, t.d}, {-2.208, t.d}, {-2.208, 4},
                 {0.5, 4}, {0.5, 1}, {150.208, 1}, {150.208, t.d}, {152.375, t.d}, {152.375, t.c}, {155.083, t.c},
@@ -1517,9 +1476,8 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
       band == nullptr)
     return last;
   if (modulation) {
-    const double r = m.SpectrumRefPower;
-    const double a = std::max(0.5, -36 - r), b = std::max(-30.0, -36 - r), c = std::max(-33.0, -36 - r),
-                 d = std::max(-60.0, -36 - r), e = std::max(-60.0, -51 - r);
+    const ModulationMask mask = ModulationMaskOf(m.SpectrumRefPower);
+    const double a = mask.a, b = mask.b, c = mask.c, d = mask.d, e = mask.e;
     polyline(plot, x, y, {{-36, e}, {-12, e}, {-8, d}, {-5, c}, {-4, b}, {-2, a}});
     polyline(plot, x, y, {{2, a}, {4, b}, {5, c}, {8, d}, {12, e}, {36, e}});
   } else {

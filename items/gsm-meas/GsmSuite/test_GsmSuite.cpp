@@ -12,6 +12,7 @@
 
 #include "../common/GsmMeasTest.h"
 #include "GsmSuiteBlocks.h"
+#include "GsmSuiteMasks.h"
 
 namespace {
 
@@ -626,6 +627,62 @@ TEST(GsmSuite, ReportParts) {
   EXPECT_EQ(ReportTextsOfPart(BytesOf(p), meas, 0)[0],
             "GSM ---, Channel 62, PCL ---, Timeslot: ---, BS RF Level --- dBm, Attenuation (In/Out) 1.5 dB / 2.5 dB, "
             "Meas. Slot: 3");
+}
+
+// The template's levels by band class, power and level number; A and B fall back to their floors without a power.
+TEST(GsmSuite, PowerTemplateLevels) {
+  const struct {
+    const char* name;
+    bool high, measured;
+    double power;
+    int n;
+    double a, b, c, d;
+  } cases[] = {
+      {"GSM900 PCL 5 at 33 dBm", false, true, 33.0, 5, -59, -59, -30, -6},
+      {"GSM900 PCL 5 at 5 dBm", false, true, 5.0, 5, -41, -59, -22, -6},
+      {"GSM900 PCL 16", false, true, 33.0, 16, -59, -59, -30, -4},
+      {"GSM900 PCL 17", false, true, 33.0, 17, -59, -59, -30, -2},
+      {"GSM900 PCL 18", false, true, 33.0, 18, -59, -59, -30, -1},
+      {"GSM1800 PCL 11", true, true, 30.0, 11, -48, -48, -30, -4},
+      {"GSM1800 packet data, Gamma 3 (n = -1)", true, true, 30.0, -1, -48, -48, -30, -6},
+      {"GSM1800 at -10 dBm", true, true, -10.0, 0, -38, -38, -10, -6},
+      {"no power measured, low band", false, false, 0.0, 5, -59, -59, -30, -6},
+      {"no power measured, high band", true, false, 0.0, 12, -48, -48, -30, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemplateLevels t = TemplateOf(c.high, c.measured, c.power, c.n);
+    EXPECT_EQ(t.a, c.a);
+    EXPECT_EQ(t.b, c.b);
+    EXPECT_EQ(t.c, c.c);
+    EXPECT_EQ(t.d, c.d);
+  }
+  const ModulationMask mask = ModulationMaskOf(10.0);
+  EXPECT_EQ(mask.a, 0.5);
+  EXPECT_EQ(mask.b, -30.0);
+  EXPECT_EQ(mask.c, -33.0);
+  EXPECT_EQ(mask.d, -46.0);
+  EXPECT_EQ(mask.e, -60.0);
+}
+
+TEST(GsmSuite, SwitchingLimitsByBandAndPcl) {
+  const struct {
+    int32_t network;
+    uint32_t pcl;
+    double at400, at600, at1200, at1800;
+  } cases[] = {
+      {2, 0, -13, -21, -21, -24}, {0, 5, -19, -21, -21, -24}, {1, 10, -23, -26, -31, -34}, {2, 11, -23, -26, -32, -36},
+      {3, 0, -22, -24, -24, -27}, {4, 4, -23, -26, -31, -35}, {3, 29, -16, -21, -21, -24}, {4, 29, -23, -26, -32, -36},
+      {3, 30, -18, -21, -21, -24}, {4, 30, -19, -22, -22, -25}, {4, 31, -20, -22, -22, -25}, {3, 15, -23, -26, -32, -36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.network << " PCL " << c.pcl);
+    const SwitchingLimits l = SwitchingLimitsOf(c.network, c.pcl);
+    EXPECT_EQ(l.at400, c.at400);
+    EXPECT_EQ(l.at600, c.at600);
+    EXPECT_EQ(l.at1200, c.at1200);
+    EXPECT_EQ(l.at1800, c.at1800);
+  }
 }
 
 // Graphs: only part 3 ends them; nothing is drawn without a trace bit.
