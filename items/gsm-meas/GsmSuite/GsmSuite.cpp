@@ -485,13 +485,13 @@ void myTestItem::ConfigureTest(void* initset) {
   model.UInt(IDC_PCL, KAV_BIND(P, Pcl), 0, 31);
   model.Label(IDC_STATIC, IDS_TIMESLOT);
   model.UInt(IDC_TIMESLOT, KAV_BIND(P, TimeSlot));
+  model.Label(IDC_STATIC, IDS_MEAS_SLOT);
+  model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
   model.Group(IDC_STATIC, IDS_GROUP_BS_SIGNAL);
   model.Label(IDC_STATIC, IDS_RF_LEVEL);
   model.Double(IDC_RF_LEVEL, KAV_BIND(P, TchLevel));
   AttenuationControls(model, kDialogTexts, true);
-  model.Label(IDC_STATIC, IDS_MEAS_SLOT);
-  model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-  model.Group(IDC_STATIC, IDS_GROUP_MEASUREMENTS);
+  // The measurements' four groups stand on their own: a box around boxes would show empty.
   static constexpr struct {
     int id, textId;
     uint32_t bit;

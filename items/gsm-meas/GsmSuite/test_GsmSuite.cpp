@@ -742,6 +742,38 @@ TEST(GsmSuite, DialogKeepsTheBlockOnCancelAndRebuildsTheBitsOnOk) {
   EXPECT_EQ(after.OriginOffsetSelected, 1);
 }
 
+// Both limits dialogs open in either language; a description keeps its terminator.
+TEST(GsmSuite, LimitsDialogsAndDescription) {
+  for (int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    ScopedLanguage scoped(language);
+    std::vector<uint8_t> block = BytesOf(Params(kAllTests));
+    std::vector<int> opened;
+    ScopedDialogs host;
+    host->QueueDialog([&opened](kav::dlg::DialogSession& s) {
+      opened.push_back(s.Model().DialogId());
+      s.SetText(9019, std::string(45, 'd'));
+      s.Click(9042);
+      s.Click(9043);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    for (int i = 0; i < 2; ++i)
+      host->QueueDialog([&opened](kav::dlg::DialogSession& s) {
+        opened.push_back(s.Model().DialogId());
+        if (s.Model().DialogId() == 9002) s.SetCheck(9042, true);
+        s.Click(kav::IDOK);
+        return s.Result();
+      });
+    Item().Item()->ConfigureTest(block.data());
+    EXPECT_EQ(opened, (std::vector<int>{9000, 9001, 9002}));
+    const P after = BlockAs<P>(block);
+    EXPECT_EQ(after.VarOffsetActive[0], 1);
+    EXPECT_EQ(after.Description[sizeof after.Description - 1], '\0');
+    EXPECT_EQ(std::string(after.Description), std::string(39, 'd'));
+  }
+}
+
 TEST(GsmSuite, AttenuationEditsFollowThePhoneTable) {
   ExpectAttenuationEditsFollowThePhoneTable(BytesOf(Params(kAllTests)), [](kav::dlg::DialogSession& s) { s.Click(kav::IDCANCEL); });
 }
