@@ -54,6 +54,7 @@ if [[ ${2:-} == --on-display ]]; then
   widget_center() { awk -F'\t' -v id="$1" '$1 == "widget" && $2 == id { printf "%d %d\n", $3 + $5 / 2, $4 + $6 / 2; exit }' "$layout"; }
   widget_enabled() { awk -F'\t' -v id="$1" '$1 == "widget" && $2 == id { ok = $7 == 1 } END { exit !ok }' "$layout"; }
 
+  line_shown() { [[ -n $(line_center "$1" "$2") ]]; }
   state_is() { [[ $(state) == "$1" ]]; }
   marker_is() { [[ $(marker) == "$1" ]]; }
   file_line_is() { [[ $(file_line) == "$1" ]]; }
@@ -102,6 +103,14 @@ if [[ ${2:-} == --on-display ]]; then
   wait_until 10 "the opened sequence in the editor" lines_are 1065 "Basic Initializing|Test End"
 
   # ---- Drag "Get Time Stamp" from the available items onto "Test End": it goes in before it.
+  # With many libraries installed the item may lie below the list's end: the list's own type-ahead search scrolls
+  # to it, and a step down and back up has the editor write its layout with the item in view.
+  if ! line_shown 1066 "Get Time Stamp"; then
+    click_widget 1066
+    xdotool type --delay 60 "Get Time" || fail "xdotool could not type into the available list"
+    xdotool key Down Up || fail "xdotool could not move in the available list"
+    wait_until 10 "'Get Time Stamp' in view in the available list" line_shown 1066 "Get Time Stamp"
+  fi
   from=$(line_center 1066 "Get Time Stamp")
   [[ -n $from ]] || fail "the available list shows no 'Get Time Stamp'"
   read -r fx fy <<<"$from"
