@@ -138,7 +138,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
   return true;
 }
 
-int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds) {
+int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds, bool (*isTemporary)(std::string_view)) {
+  if (isTemporary == nullptr) isTemporary = IsTemporaryName;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* dir = ::fdopendir(fd);
@@ -150,7 +151,7 @@ int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds) {
   const time_t now = std::time(nullptr);
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTemporaryName(entry->d_name)) continue;
+    if (!isTemporary(entry->d_name)) continue;
     // Names are taken relative to the folder as opened, and a link is looked at, not
     // through: whatever a link points to stays as it is.
     struct stat st{};

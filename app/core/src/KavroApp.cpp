@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kav/ExportFolder.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
@@ -64,16 +65,6 @@ using kav::EqualNoCase;
 // last minute may belong to a save of another instance that is still under way.
 constexpr int kStaleTemporaryAge = 60;
 
-// The office exports' folder, by the rule the exporters read it with.
-std::string OfficeExportFolder(const std::string& programDir) {
-  kav::IniFile ini(kav::JoinPath(programDir, "DatReport.INI"));
-  ini.Load();
-  std::string folder(kav::TrimBlanks(ini.GetString("Office Export", "Export Folder", "Exports")));
-  if (folder.empty()) folder = "Exports";
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  return folder.front() == '/' ? folder : kav::JoinPath(programDir, folder);
-}
-
 // An office export writes its document into the export folder as ".Report-" and six of
 // mkstemp's characters, and names it once it is complete; a killed export leaves that file.
 constexpr std::string_view kExportTemporaryPrefix = ".Report-";
@@ -87,34 +78,10 @@ bool IsExportTemporaryName(std::string_view name) {
   });
 }
 
-// The office exports' leftovers in `folder`, by the rules of kav::RemoveStaleTemporaryFiles:
-// regular files of this user unchanged for `minAgeSeconds`; a link is neither followed nor removed.
-int RemoveStaleExportTemporaries(const std::string& folder, int minAgeSeconds) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return 0;
-  }
-  const uid_t self = ::geteuid();
-  const time_t now = std::time(nullptr);
-  int removed = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsExportTemporaryName(entry->d_name)) continue;
-    struct stat st{};
-    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != self || now - st.st_mtime < minAgeSeconds) continue;
-    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
-  return removed;
-}
-
 void RemoveStaleTemporaries(const ConfigRecord& c) {
   const std::string autosave = kav::attenuation::ResolveDirectorySetting(
       std::string(c.autoSavePath, strnlen(c.autoSavePath, sizeof c.autoSavePath)), c.programDir);
-  const std::string exportFolder = OfficeExportFolder(c.programDir);
+  const std::string exportFolder = kav::OfficeExportFolder(c.programDir);
   std::vector<std::string> folders = {c.programDir, kav::app::SequenceDirectory(c), autosave, exportFolder};
   // The autosave's daily folders (yyyymmdd); a link is not gone into.
   std::error_code error;
@@ -138,7 +105,8 @@ void RemoveStaleTemporaries(const ConfigRecord& c) {
     }
   }
   // The exports write nowhere else.
-  if (const int removed = RemoveStaleExportTemporaries(exportFolder, kStaleTemporaryAge); removed > 0) {
+  if (const int removed = kav::RemoveStaleTemporaryFiles(exportFolder, kStaleTemporaryAge, IsExportTemporaryName);
+      removed > 0) {
     kav::Trace("Kavro: %i unfinished office export(s) removed from %s\n", removed, exportFolder.c_str());
   }
 }

@@ -15,6 +15,7 @@
 #include "Server.h"
 #include "kav/Desktop.h"
 #include "kav/Dialogs.h"
+#include "kav/ExportFolder.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr const char* kIniName = "DatReport.INI";
 constexpr const char* kSection = "Office Export";
-constexpr const char* kFolderKey = "Export Folder";
 constexpr const char* kOpenKey = "Open Exported Document";
 // Enough for a burst of exports within one second; beyond that something is wrong.
 constexpr int kMaxSuffix = 9999;
@@ -53,15 +53,7 @@ OfficeSettings ReadSettings() {
   IniFile ini(JoinPath(programDir, kIniName));
   ini.Load();
   OfficeSettings s;
-  std::string folder = ini.GetString(kSection, kFolderKey, "Exports");
-  const size_t first = folder.find_first_not_of(" \t");
-  const size_t last = folder.find_last_not_of(" \t");
-  folder = first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
-  if (folder.empty()) folder = "Exports";
-  for (char& c : folder) {
-    if (c == '\\') c = '/';
-  }
-  s.folder = folder.front() == '/' ? folder : JoinPath(programDir, folder);
+  s.folder = OfficeExportFolder(programDir);
   s.open = ini.GetInt(kSection, kOpenKey, 1) != 0;
   return s;
 }

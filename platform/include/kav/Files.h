@@ -15,8 +15,10 @@ KAV_API bool WriteFileAtomic(const std::string& path, std::string_view data, std
 // of this user named "." + a file name + "." + six of mkstemp's characters (letters and
 // digits), unchanged for at least `minAgeSeconds` (a save of another process may be under
 // way). Only `folder` itself is looked at; links are neither followed nor removed. Returns
-// the number of files removed.
-KAV_API int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds);
+// the number of files removed. `isTemporary`, when given, names another writer's leftovers
+// instead (the same rules apply to them).
+KAV_API int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds,
+                                      bool (*isTemporary)(std::string_view name) = nullptr);
 
 // Reads a whole file; false when it cannot be opened or read.
 KAV_API bool ReadFile(const std::string& path, std::string& data, size_t maxBytes = 256u * 1024u * 1024u);
