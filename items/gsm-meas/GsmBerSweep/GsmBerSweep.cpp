@@ -128,8 +128,12 @@ public:
     model.Double(IDC_SEARCH_VALUE, KAV_BIND(P, SearchValue));
     DescriptionAndButtons(model, kDialogTexts);
     if (kav::dlg::RunDialog(model, initset, sizeof(P)) != kav::IDOK) return;
-    // A configured search starts afresh from -90 dBm.
-    auto& p = *static_cast<P*>(initset);
+    StartSearch(*static_cast<P*>(initset));
+  }
+
+  // Every search starts from -90 dBm with no measurement taken, also on a loop's later passes,
+  // which run over the same copy of the block the earlier pass left at its end level.
+  static void StartSearch(P& p) {
     p.ActualFrames = p.Frames / 8;
     p.CurrentBsRfLevel = -90.0;
     p.Count = 0;
@@ -147,6 +151,7 @@ public:
       case 0:
         if (!kav::gsmmeas::AcceptRun(*Link, ModuleHandle)) return true;
         p.MultiSlotActive = 0;
+        StartSearch(p);
         break;
       case 1:
         p.MultiSlotActive = 0;

@@ -134,6 +134,8 @@ std::vector<Exchange> Measure(const char* type, const std::vector<Measurement>& 
   return s;
 }
 std::string Ber(double b) { return kav::Format("0,%g,0.5,2", b); }
+// A search ended by its first measurement, for cases about what comes before it.
+const std::vector<Measurement> kNanAtOnce = {{10, "-90.0", "0,NAN,NAN,NAN"}};
 
 BerSweepParams Sweep(double searchValue = 1.0, int32_t type = 0, uint32_t frames = 88) {
   BerSweepParams p = Defaults();
@@ -159,10 +161,8 @@ TEST(GsmBerSweep, PreparesOnlyWhatTheTesterDoesNotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BerSweepParams p = Sweep();
-    p.Count = 40;  // the search measures nothing: the preparation alone is seen
-    SweepRun r(p);
-    r.h.Expect(Prep(c.mode, c.mainSlot, c.slot, c.channel, c.pcl));
+    SweepRun r(Sweep());
+    r.h.Expect(Prep(c.mode, c.mainSlot, c.slot, c.channel, c.pcl) + Measure("BER", kNanAtOnce));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.P().MultiSlotActive, c.multiSlot);
     EXPECT_EQ(r.P().MainTimeSlot, static_cast<uint32_t>(std::stoi(c.mainSlot)));
@@ -218,9 +218,7 @@ TEST(GsmBerSweep, ScriptedSearches) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BerSweepParams p = c.p;
-    if (p.Frames == 39) p.ActualFrames = 4;  // as the dialog leaves it
-    SweepRun r(p);
+    SweepRun r(c.p);
     r.h.Expect(Prep("SSL", "3", "3", "62", "5") + Measure("BER", c.ms));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_NEAR(r.P().CurrentBsRfLevel, c.level, 1e-9);
@@ -234,6 +232,27 @@ TEST(GsmBerSweep, ScriptedSearches) {
     EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount + r.h.Link().NanCount, 0);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), 15);
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
+  }
+}
+
+// A loop runs the item again over the block its last pass left at the end level: each pass, and a
+// block stored in the middle of a search, searches from -90 dBm with the configured frames.
+TEST(GsmBerSweep, EveryPassSearchesFromTheStart) {
+  const std::vector<Measurement> ms = {
+      {10, "-90.0", Ber(10.0)}, {10, "-86.0", Ber(6.0)}, {10, "-85.5", Ber(4.0)}, {10, "-85.2", Ber(2.2)},
+      {88, "-85.1", Ber(2.0)}};
+  BerSweepParams midSearch = Sweep();
+  midSearch.CurrentBsRfLevel = -104.0;
+  midSearch.Count = 39;
+  midSearch.ActualFrames = 44;
+  SweepRun r(midSearch);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    r.h.Expect(Prep("SSL", "3", "3", "62", "5") + Measure("BER", ms));
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_NEAR(r.P().CurrentBsRfLevel, -85.1, 1e-9);
+    EXPECT_EQ(r.P().Count, 4);
+    EXPECT_EQ(r.M().SearchPassed, 1);
   }
 }
 
@@ -330,13 +349,10 @@ TEST(GsmBerSweep, StopsWithoutACall) {
 TEST(GsmBerSweep, LossesFromThePhoneTable) {
   SweepRun r(Sweep());
   r.h.SetAttenuationMode(2);
-  BerSweepParams p = Sweep();
-  p.Count = 40;
-  r.h.Params(r.item) = BytesOf(p);
   std::vector<Exchange> prep = Prep("SSL", "3", "3", "62", "5");
   prep[3] = Tester("3;SENS:CORR:LOSS:INP2 0.0");
   prep[4] = Tester("3;SENS:CORR:LOSS:OUTP2 0.0");
-  r.h.Expect(prep);
+  r.h.Expect(prep + Measure("BER", kNanAtOnce));
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.P().AttenuationIn, 0.0);
 }
