@@ -1,0 +1,38 @@
+// The serial number's decimal form shared by the TDMA and AMPS call setup items.
+#include "TdmaCall.h"
+
+#include <cstdint>
+
+#include "kav/Format.h"
+
+namespace kav::tdma {
+
+namespace {
+
+// Digits are weighed from the last character towards the first; a skipped character takes no place.
+uint64_t ReadHex(std::string_view part) {
+  uint64_t value = 0;
+  uint64_t weight = 1;
+  for (size_t i = part.size(); i-- > 0;) {
+    const char c = part[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) continue;
+    value += static_cast<uint64_t>(digit) * weight;  // past sixteen digits the high ones wrap away
+    weight *= 16;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string Hex2Dec(std::string_view text) {
+  if (text.size() < 2 || text.size() >= 64) return {};
+  const auto manufacturer = static_cast<uint32_t>(ReadHex(text.substr(0, 2)));
+  // An ESN is 32 bits: a longer serial keeps its low 32 bits, shown without a sign.
+  const auto serial = static_cast<uint32_t>(ReadHex(text.substr(2)));
+  return Format("%lu0%lu", static_cast<unsigned long>(manufacturer), static_cast<unsigned long>(serial));
+}
+
+}  // namespace kav::tdma
