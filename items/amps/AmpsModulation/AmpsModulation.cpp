@@ -1,0 +1,293 @@
+// "AMPS Modulation Test": carrier frequency error, total peak deviation, SAT and optionally ST frequency error and peak deviation of the phone's transmitter in an AMPS call.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsModulationBlocks.h"
+#include "ItemStrings.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampsmodulation::ModulationMeas;
+using ampsmodulation::ModulationParams;
+using P = ModulationParams;
+using M = ModulationMeas;
+using kav::LimitTest;
+namespace amps = kav::amps;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_INCLUDE_ST = 28009;
+constexpr int kPollMs = 100;
+// Layout rows of the limit table: labels and edits that stand side by side.
+constexpr int kFirstLimitRow = 100, kRowStep = 12;
+
+constexpr int kReadModulation = 10, kStartSt = 11, kReadSt = 12, kBackInCall = 13;
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_FIELD(P, IncludeSt, "Include ST", 0),
+    KAV_FIELD(P, FrequencyErrorUpper, "Frequency Error Upper Limit", 2.0),
+    KAV_FIELD(P, PeakDeviationUpper, "Peak Deviation Upper Limit", 14.0),
+    KAV_FIELD(P, SatFrequencyErrorUpper, "SAT Frequency Error Upper Limit", 1.0),
+    KAV_FIELD(P, SatPeakDeviationLower, "SAT Peak Deviation Lower Limit", 1.8),
+    KAV_FIELD(P, SatPeakDeviationUpper, "SAT Peak Deviation Upper Limit", 2.2),
+    KAV_FIELD(P, StFrequencyErrorUpper, "ST Frequency Error Upper Limit", 1.0),
+    // The files name the ST upper limit "lower" and store the ST lower limit a second time under the SAT
+    // upper limit's key; the store gives the n-th entry of a key to its n-th field.
+    KAV_FIELD(P, StPeakDeviationUpper, "ST Peak Deviation Lower Limit", 8.8),
+    KAV_FIELD(P, StPeakDeviationLower, "SAT Peak Deviation Upper Limit", 7.2),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+    KAV_LONG(P, StLeadTime, "ST Tone Test Lead Time", 200),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, FrequencyError, "Frequency Error", 0),
+    KAV_FLAG(M, FrequencyErrorPassed, "Frequency Error Passed", 0),
+    KAV_FLAG(M, FrequencyErrorExecuted, "Frequency Error Executed", 0),
+    KAV_FIELD(M, PeakDeviation, "Peak Deviation", 0),
+    KAV_FLAG(M, PeakDeviationPassed, "Peak Deviation Passed", 0),
+    KAV_FLAG(M, PeakDeviationExecuted, "Peak Deviation Executed", 0),
+    KAV_FIELD(M, SatFrequencyError, "SAT Frequency Error", 0),
+    KAV_FLAG(M, SatFrequencyErrorPassed, "SAT Frequency Error Passed", 0),
+    KAV_FLAG(M, SatFrequencyErrorExecuted, "SAT Frequency Error Executed", 0),
+    KAV_FIELD(M, SatPeakDeviation, "SAT Peak Deviation", 0),
+    KAV_FLAG(M, SatPeakDeviationPassed, "SAT Peak Deviation Passed", 0),
+    KAV_FLAG(M, SatPeakDeviationExecuted, "SAT Peak Deviation Executed", 0),
+    KAV_FIELD(M, StFrequencyError, "ST Frequency Error", 0),
+    KAV_FLAG(M, StFrequencyErrorPassed, "ST Frequency Error Passed", 0),
+    KAV_FLAG(M, StFrequencyErrorExecuted, "ST Frequency Error Executed", 0),
+    KAV_FIELD(M, StPeakDeviation, "ST Peak Deviation", 0),
+    KAV_FLAG(M, StPeakDeviationPassed, "ST Peak Deviation Passed", 0),
+    KAV_FLAG(M, StPeakDeviationExecuted, "ST Peak Deviation Executed", 0),
+};
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.UInt(28000, KAV_BIND(P, Scc), 0, 2);
+    // The limits as a table: a row per value under the lower and upper columns.
+    int y = kFirstLimitRow;
+    const auto row = [&](int labelId, int lowerId, long lowerOffset, int upperId, long upperOffset, bool st) {
+      model.Label(IDC_STATIC, labelId).y = y;
+      if (lowerId != 0) Edit(model, lowerId, lowerOffset, st).y = y;
+      else model.Label(IDC_STATIC, 0).y = y;
+      Edit(model, upperId, upperOffset, st).y = y;
+      y += kRowStep;
+    };
+    model.Label(IDC_STATIC, 0).y = y;
+    model.Label(IDC_STATIC, IDS_LOWER_LIMIT).y = y;
+    model.Label(IDC_STATIC, IDS_UPPER_LIMIT).y = y;
+    y += kRowStep;
+    row(IDS_CARRIER_ERROR, 0, 0, 7006, offsetof(P, FrequencyErrorUpper), false);
+    row(IDS_TOTAL_DEVIATION, 0, 0, 7007, offsetof(P, PeakDeviationUpper), false);
+    row(IDS_SAT_ERROR_ROW, 0, 0, 7008, offsetof(P, SatFrequencyErrorUpper), false);
+    row(IDS_SAT_DEVIATION_ROW, 7015, offsetof(P, SatPeakDeviationLower), 7009, offsetof(P, SatPeakDeviationUpper),
+        false);
+    row(IDS_ST_ERROR_ROW, 0, 0, 7028, offsetof(P, StFrequencyErrorUpper), true);
+    row(IDS_ST_DEVIATION_ROW, 7027, offsetof(P, StPeakDeviationLower), 7029, offsetof(P, StPeakDeviationUpper), true);
+    model.Label(IDC_STATIC, IDS_LEAD_TIME);
+    model.UInt(7031, KAV_BIND(P, StLeadTime), 0, 3000).enabled = StChecked;
+    model.Check(IDC_INCLUDE_ST, IDS_INCLUDE_ST, KAV_BIND(P, IncludeSt));
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    kav::dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    switch (Link->StepNumber) {
+      case kReadModulation:
+        amps::Queue(*Link, "%i;READ:TXT:MOD?");
+        Link->ItemDone = p.IncludeSt == 0;
+        return true;
+      case kStartSt:
+        amps::ShowNotice(kav::LoadString(ModuleHandle, IDS_ACCEPT_CALL), amps::kPictureAnswer);
+        amps::Queue(*Link, "%i;PROC:SIGN:ACT FST");
+        amps::Queue(*Link, "%i;READ:TXT:MOD?");
+        Link->StepDelay = static_cast<int>(p.StLeadTime);
+        break;
+      case kReadSt: amps::Queue(*Link, "%i;READ:TXT:MOD?"); break;
+      case kBackInCall: amps::Queue(*Link, "%i;SIGN:STAT?"); break;
+      default: return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const auto& parts = Link->AnswerParts;
+    switch (Link->StepNumber) {
+      case kReadModulation:
+        kav::SplitNewestAnswer(*Link);
+        // The tester reports Hz; the carrier values are kept in kHz, the SAT frequency error in Hz.
+        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+                          m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+        amps::JudgeResult(*Link, amps::PartValue(parts, 1), 1e-3, LimitTest::Magnitude, 0, p.PeakDeviationUpper,
+                          m.PeakDeviation, m.PeakDeviationPassed, m.PeakDeviationExecuted);
+        amps::JudgeResult(*Link, amps::PartValue(parts, 2), 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper,
+                          m.SatFrequencyError, m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
+        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1e-3, LimitTest::Range, p.SatPeakDeviationLower,
+                          p.SatPeakDeviationUpper, m.SatPeakDeviation, m.SatPeakDeviationPassed,
+                          m.SatPeakDeviationExecuted);
+        break;
+      case kReadSt:
+        kav::SplitNewestAnswer(*Link);
+        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1.0, LimitTest::Magnitude, 0, p.StFrequencyErrorUpper,
+                          m.StFrequencyError, m.StFrequencyErrorPassed, m.StFrequencyErrorExecuted);
+        amps::JudgeResult(*Link, amps::PartValue(parts, 5), 1e-3, LimitTest::Range, p.StPeakDeviationLower,
+                          p.StPeakDeviationUpper, m.StPeakDeviation, m.StPeakDeviationPassed,
+                          m.StPeakDeviationExecuted);
+        break;
+      case kBackInCall:
+        if (kav::NewestAnswer(*Link) == "CEST") {
+          amps::HideNotice();
+          Link->ItemDone = true;
+        } else {
+          Link->StepResult = StepRepeat;
+          Link->StepDelay = kPollMs;
+        }
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    switch (Link->StepNumber) {
+      case kReadModulation:
+        amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                               m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+        amps::DemoResultWithin(*Link, -p.PeakDeviationUpper, p.PeakDeviationUpper, m.PeakDeviation,
+                               m.PeakDeviationPassed, m.PeakDeviationExecuted);
+        amps::DemoResultWithin(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError,
+                               m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
+        amps::DemoResultWithin(*Link, p.SatPeakDeviationLower, p.SatPeakDeviationUpper, m.SatPeakDeviation,
+                               m.SatPeakDeviationPassed, m.SatPeakDeviationExecuted);
+        break;
+      case kReadSt:
+        amps::DemoResultWithin(*Link, -p.StFrequencyErrorUpper, p.StFrequencyErrorUpper, m.StFrequencyError,
+                               m.StFrequencyErrorPassed, m.StFrequencyErrorExecuted);
+        amps::DemoResultWithin(*Link, p.StPeakDeviationLower, p.StPeakDeviationUpper, m.StPeakDeviation,
+                               m.StPeakDeviationPassed, m.StPeakDeviationExecuted);
+        break;
+      case kBackInCall:
+        amps::HideNotice();
+        Link->ItemDone = true;
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    const std::string heading =
+        kav::Format(kav::LoadString(ModuleHandle, IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                    static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                    p.AttenuationOut);
+    Link->ShowTestSetHeader(heading.c_str(), true);
+    Name(IDS_FREQUENCY_ERROR);
+    kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
+                           m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
+    Name(IDS_PEAK_DEVIATION);
+    kav::ShowNumberAtMost(*Link, p.PeakDeviationUpper, m.PeakDeviation, "kHz", m.PeakDeviationPassed != 0,
+                          m.PeakDeviationExecuted);
+    Name(IDS_SAT_FREQUENCY_ERROR);
+    kav::ShowNumberInRange(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError, "Hz",
+                           m.SatFrequencyErrorPassed != 0, m.SatFrequencyErrorExecuted);
+    Name(IDS_SAT_PEAK_DEVIATION);
+    kav::ShowNumberInRange(*Link, p.SatPeakDeviationLower, p.SatPeakDeviationUpper, m.SatPeakDeviation, "kHz",
+                           m.SatPeakDeviationPassed != 0, m.SatPeakDeviationExecuted);
+    if (p.IncludeSt != 0) {
+      Name(IDS_ST_FREQUENCY_ERROR);
+      kav::ShowNumberInRange(*Link, -p.StFrequencyErrorUpper, p.StFrequencyErrorUpper, m.StFrequencyError, "Hz",
+                             m.StFrequencyErrorPassed != 0, m.StFrequencyErrorExecuted);
+      Name(IDS_ST_PEAK_DEVIATION);
+      kav::ShowNumberInRange(*Link, p.StPeakDeviationLower, p.StPeakDeviationUpper, m.StPeakDeviation, "kHz",
+                             m.StPeakDeviationPassed != 0, m.StPeakDeviationExecuted);
+    }
+    Link->ShowSingleLine();
+    return true;
+  }
+
+private:
+  static bool StChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_INCLUDE_ST); }
+
+  kav::dlg::Control& Edit(kav::dlg::DialogModel& model, int id, long offset, bool st) {
+    kav::dlg::Control& edit = model.Double(id, BindAt(static_cast<size_t>(offset)));
+    if (st) edit.enabled = StChecked;
+    return edit;
+  }
+
+  void Name(int id) { Link->ShowTestName(ModuleHandle, id, nullptr, nullptr); }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampsmodulation::ModulationParams, ampsmodulation::ModulationMeas)

@@ -1,0 +1,81 @@
+// The AMPS items' shared filter lists and the judging of the tester's values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "kav/SubModuleLink.h"
+
+namespace {
+
+using kav::LimitTest;
+
+// Indexes from a file may lie off the lists: no token, no text, never a read outside them.
+TEST(AmpsCommon, FilterListsGiveTokensOnlyForTheirIndexes) {
+  const struct {
+    int32_t index;
+    const char* bandPass;
+    int bandPassText;
+    const char* weighting;
+    int weightingText;
+  } cases[] = {
+      {-1, "", 0, "", 0},       {0, "BP01", 34, "OFF", 52}, {1, "BP02", 35, "CCI", 53},
+      {2, "BP03", 36, "CME", 54}, {3, "BP04", 37, "", 0},     {17, "BP18", 51, "", 0},
+      {18, "", 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(kav::amps::BandPassToken(c.index), c.bandPass);
+    EXPECT_EQ(kav::amps::BandPassTextId(c.index), c.bandPassText);
+    EXPECT_EQ(kav::amps::WeightingToken(c.index), c.weighting);
+    EXPECT_EQ(kav::amps::WeightingTextId(c.index), c.weightingText);
+  }
+}
+
+// A part that is missing, "NAN" or no number is no value: it fails at 0 even where 0 lies within the
+// limits; a number passes by its limits, both edges included.
+TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
+  const struct {
+    const char* name;
+    std::string answer;
+    size_t part;
+    LimitTest test;
+    double lower, upper;
+    double value;
+    bool passed;
+  } cases[] = {
+      {"within", "-1500,0", 0, LimitTest::Magnitude, 0, 2.0, -1.5, true},
+      {"at the lower edge", "-2000", 0, LimitTest::Magnitude, 0, 2.0, -2.0, true},
+      {"just over", "2001", 0, LimitTest::Magnitude, 0, 2.0, 2.001, false},
+      {"range upper edge", "0,2200", 1, LimitTest::Range, 1.8, 2.2, 2.2, true},
+      {"range lower edge", "0,1800", 1, LimitTest::Range, 1.8, 2.2, 1.8, true},
+      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    link.TesterAnswers.push_back(c.answer);
+    link.TesterAnswerCount = 1;
+    kav::SplitNewestAnswer(link);
+    double value = 99.0;
+    uint8_t passed = 7, executed = 0;
+    EXPECT_EQ(kav::amps::JudgeResult(link, kav::amps::PartValue(link.AnswerParts, c.part), 1.0 / 1000.0, c.test,
+                                     c.lower, c.upper, value, passed, executed),
+              c.passed);
+    EXPECT_NEAR(value, c.value, 1e-12);
+    EXPECT_EQ(passed, c.passed ? 1 : 0);
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(link.PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(link.FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(link.NanCount, 0);
+  }
+}
+
+}  // namespace
