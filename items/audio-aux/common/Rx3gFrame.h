@@ -1,0 +1,155 @@
+// The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines and the standard-value button.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Module.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav::rx3g {
+
+// String ids every receiver library carries: its name and its report label.
+constexpr int kNameId = 1;
+constexpr int kLabelId = 2;
+// The signal generator with WCDMA modulation and the CW generator on the first auxiliary channel.
+inline const char* const kGenerator = "Genix";
+inline const char* const kCwGenerator = "Rilon";
+// Ids the receiver dialogs share.
+constexpr int IDD_SETTINGS = 9001;
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDC_STD_VALUES = 3;
+constexpr int IDC_BER_LIMIT = 7017;
+constexpr int IDC_TRANSPORT_BLOCKS = 7018;
+
+// The generator's command sets, chosen by the identity it gives.
+constexpr int32_t kOrdalSet = 0;
+constexpr int32_t kTavexSet = 1;
+
+// Downlink carrier of a UTRA FDD channel in bands I to IX, in MHz; a band outside them takes the
+// general rule of band I (channel / 5), since a loaded file may hold any band.
+double CalcRXFrequency(int band, int channel);
+
+// ---------------------------------------------------------------- the call's channel and band
+
+// Queues the channel and band query on the tester.
+void QueueChannelQuery(SubModuleLink& link);
+// Reads the newest answer into channel, band and centre frequency. A missing channel keeps the one
+// held; a band that is not "OB1" … "OB9" exactly keeps the band held.
+void ReadChannelAndBand(SubModuleLink& link, int32_t& channel, int32_t& band, double& centre);
+
+// ---------------------------------------------------------------- the BER test
+
+// The tester's level, power control and BER settings. `blank`: the four commands after the levels
+// carry a blank after the address, as most receiver items send them.
+void QueueBerSetup(SubModuleLink& link, double ior, double uePower, uint32_t blocks, bool blank);
+void QueueCallCheck(SubModuleLink& link);
+// "CEST" sets the flag; anything else clears it and counts one failure.
+void JudgeCallCheck(SubModuleLink& link, uint8_t& callFlag);
+// With a call: the notice and the BER measurement; without: the operator is told and the item ends,
+// the run going on with the next item.
+void StartBer(SubModuleLink& link, uint8_t callFlag);
+// Judges a BER answer. "NAN" or no answer at all is invalid (NAN flag, executed 0xFF, one failure);
+// a value up to the limit passes. Nothing is judged when the measurement was not made (no call).
+void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
+              uint8_t& executed, uint8_t& nanFlag);
+// The demo's BER: a value the limit admits, judged as a real one would be.
+void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed);
+// With the NAN flag set the item ends with the synchronisation message; returns whether it did.
+bool EndOnLostSync(SubModuleLink& link, uint8_t nanFlag);
+// The item's verdict over its results, once: not after a lost synchronisation (the invalid result
+// was counted already and the item stays invalid).
+void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag);
+
+void ShowNotice(const std::string& text);
+void HideNotice();
+
+// ---------------------------------------------------------------- the generator
+
+// Addresses the generator and asks for its identity after a reset.
+void QueueIdentity(SubModuleLink& link);
+// The command set the identity answer asks for.
+int32_t GeneratorTypeOf(const SubModuleLink& link);
+// The WCDMA test-model interferer of that command set with the scrambling code; `channelCode` adds the
+// channelization code of channel 24. Nothing for another type.
+void QueueModulation(SubModuleLink& link, int32_t type, uint32_t scramblingCode, bool channelCode);
+// A command for an instrument of the first auxiliary channel, which the step names with it.
+template <class... Args>
+void Instrument(SubModuleLink& link, const char* device, const char* format, Args... args) {
+  link.Aux1DeviceName = device;
+  link.Aux1Commands.push_back(Format(format, args...));
+}
+template <class... Args>
+void Generator(SubModuleLink& link, const char* format, Args... args) {
+  Instrument(link, kGenerator, format, args...);
+}
+
+// ---------------------------------------------------------------- report and dialog
+
+struct BerLine {
+  const char* condition;
+  double value;
+  uint8_t passed;
+};
+// The item's result lines, or the one fallback line when the item did not measure or lost the call.
+void ShowBerLines(SubModuleLink& link, ModuleHandle module, double limit, std::span<const BerLine> lines,
+                  uint8_t executed, uint8_t callFlag);
+
+// A standard value a button writes into one field.
+struct StdValue {
+  long offset;
+  double value;
+};
+// "Use Std Values": takes what the edits hold, then sets only its own fields.
+void StdValuesButton(dlg::DialogModel& model, std::initializer_list<StdValue> values);
+// A row of the dialog: the label, the edit `make` declares, and its unit (0: none).
+template <class MakeEdit>
+void Row(dlg::DialogModel& model, int y, int labelId, int unitId, MakeEdit make) {
+  model.Label(IDC_STATIC, labelId).y = y;
+  make().y = y;
+  model.Label(IDC_STATIC, unitId).y = y;
+}
+
+// What every receiver item does alike around its steps. `Params` has CenterFrequency, BerUpperLimit,
+// DornIorLevel, UePower, NumberOfBlocks, CallEstablished, NanFlag, DlChannel and Band.
+template <class Params, class Meas>
+class ReceiverItem : public TableItem<Params, Meas> {
+public:
+  using TableItem<Params, Meas>::TableItem;
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+  // Neither attenuation nor connector.
+  void CommonSettings(void*, void*) override {}
+  double CalcRXFrequency(int band, int channel) { return rx3g::CalcRXFrequency(band, channel); }
+
+protected:
+  void ReadCall(Params& p) {
+    p.NanFlag = 0;
+    ReadChannelAndBand(*this->Link, p.DlChannel, p.Band, p.CenterFrequency);
+  }
+  void BerSetup(const Params& p, bool blank) {
+    QueueBerSetup(*this->Link, p.DornIorLevel, p.UePower, p.NumberOfBlocks, blank);
+    QueueCallCheck(*this->Link);
+  }
+  void Ber(const Params& p) { StartBer(*this->Link, p.CallEstablished); }
+  void Judge(Params& p, double& value, uint8_t& passed, uint8_t& executed) {
+    JudgeBer(*this->Link, p.BerUpperLimit, p.CallEstablished, value, passed, executed, p.NanFlag);
+  }
+  void Demo(const Params& p, double& value, uint8_t& passed) {
+    HideNotice();
+    DemoBer(*this->Link, p.BerUpperLimit, value, passed);
+  }
+  // Every step that goes on clears ItemDone; the last one and the aborts leave it set.
+  void GoOn() { this->Link->ItemDone = false; }
+};
+
+}  // namespace kav::rx3g

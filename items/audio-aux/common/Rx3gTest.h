@@ -1,0 +1,134 @@
+// What the WCDMA receiver items' tests share: a run behind a stand-in call set-up, the tester's and the generator's scripts, notices, report and dialog helpers.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Messages.h"
+
+namespace kav::test::rx3g {
+
+// The WCDMA group's address the stand-in call set-up leaves current.
+constexpr int kWcdma = 5;
+inline const char* const kTavexIdentity = "Tavex,SMU200A,1234,2.0";
+inline const char* const kOrdalIdentity = "Ordal Inc.,E4438C,MY123,C.04";
+inline const char* const kConnectionBroken = "Connection broken, test aborted.";
+inline const char* const kSyncLost =
+    "  BER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient.";
+
+// One run of the item under test behind a call set-up that leaves the WCDMA group current; a test
+// end follows. Notices shown (their text) and hidden ("-") are recorded in order.
+struct ReceiverRun {
+  SequenceHarness h;
+  StandIn call{"WCDMA Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kWcdma; }};
+  Marker end{"Test End"};
+  int item = 0;
+  std::vector<std::string> notices;
+  explicit ReceiverRun(std::vector<uint8_t> params) {
+    h.Add(&call, nullptr, {});
+    item = h.Add(Item(), std::move(params));
+    h.Add(&end, nullptr, {});
+    h.Port().SetHandler(UM_SHOW_NOTICE, [this](WPARAM w, LPARAM) {
+      notices.push_back(*reinterpret_cast<const std::string*>(w));
+      return LRESULT{0};
+    });
+    h.Port().SetHandler(UM_HIDE_NOTICE, [this](WPARAM, LPARAM) {
+      notices.push_back("-");
+      return LRESULT{0};
+    });
+  }
+  template <class T>
+  T M() {
+    return BlockAs<T>(h.Meas(item));
+  }
+  template <class T>
+  T P() {
+    return BlockAs<T>(h.Params(item));
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& shown : h.Dialogs().Log()) texts.push_back(shown.text);
+    return texts;
+  }
+  int LastStep() { return StepNumbers(h, item).back(); }
+};
+
+// A command of the WCDMA group and one of the generator.
+inline Exchange Wcdma(const std::string& command, std::string answer = {}) {
+  return Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
+}
+inline Exchange Gen(std::string command, std::string answer = {}) {
+  return {Channel::Aux1, std::move(command), std::move(answer)};
+}
+
+inline std::vector<Exchange> ChannelQuery(const std::string& answer) {
+  return {Wcdma(" CONF:BSS:CHAN?;:CONF:NETW:OBAN?", answer)};
+}
+inline std::vector<Exchange> Identity(const std::string& answer) { return {Gen("*rst"), Gen("*idn?", answer)}; }
+// The tester's BER set-up at -103.7 dBm, 18 dBm and 50 blocks unless told, then the call check.
+inline std::vector<Exchange> BerSetup(bool blank, const std::string& call, const char* ior = "-103.70",
+                                      const char* power = "18.0", const char* blocks = "50") {
+  const std::string b = blank ? " " : "";
+  return {Wcdma(std::string("CONF:BSS:OPOW ") + ior),
+          Wcdma("CONF:BSS:PHYS:LEV:CPIC:PRIM -3.3"),
+          Wcdma("CONF:BSS:PHYS:LEV:SCH:PRIM -8.3"),
+          Wcdma("CONF:BSS:PHYS:LEV:SCH:SEC -8.3"),
+          Wcdma("CONF:BSS:PHYS:LEV:CCPC:PRIM -5.3"),
+          Wcdma("CONF:BSS:PHYS:LEV:DPDC -10.3"),
+          Wcdma("CONF:BSS:PHYS:DPCH:POFF 0.00"),
+          Wcdma(b + "LEV:MODE AUT"),
+          Wcdma(b + "CONF:BSS:TPC:PTYP CLOP"),
+          Wcdma(b + "CONF:UES:PCON:TPOW:REF TPOW"),
+          Wcdma(b + "CONF:UES:PCON:TPOW:VAL " + power),
+          Wcdma("CONF:RXQ:BER:CONT:REP SING, NONE, NONE"),
+          Wcdma(std::string("CONF:RXQ:BER:CONT:TBL ") + blocks),
+          Wcdma("SIGN:STAT?", call)};
+}
+inline std::vector<Exchange> CallCheck(const std::string& call) { return {Wcdma("SIGN:STAT?", call)}; }
+// The BER measurement, which the item makes only in a call.
+inline std::vector<Exchange> Ber(const std::string& call, const std::string& answer) {
+  if (call != "CEST") return {};
+  return {Wcdma("INIT:RXQ:BER"), Wcdma("FETC:RXQ:BER?", answer)};
+}
+
+// The texts the item draws for these blocks, without empty ones.
+inline std::vector<std::string> ReportOf(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
+  RecordingCanvas canvas;
+  for (int part = 0; part < 10; ++part)
+    if (Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part)) break;
+  std::vector<std::string> texts;
+  for (const auto& t : ReportTexts(canvas.surface.Calls()))
+    if (!t.empty()) texts.push_back(t);
+  return texts;
+}
+
+// Opens the item's dialog on `params`, lets `act` drive it (Cancel when it left it open), returns the block.
+inline std::vector<uint8_t> RunItemDialog(std::vector<uint8_t> params,
+                                          const std::function<void(dlg::DialogSession&)>& act) {
+  ScopedDialogs host;
+  host->QueueDialog([&act](dlg::DialogSession& s) {
+    act(s);
+    if (!s.Ended()) s.Click(IDCANCEL);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(params.data());
+  return params;
+}
+
+// One step's ExecuteTest by itself: the device it names and the generator commands it queues.
+inline std::pair<std::string, std::vector<std::string>> GeneratorStep(int step, std::vector<uint8_t>& params) {
+  SubModuleLink link;
+  ScopedPort port;
+  link.CurrentSecAddress = kWcdma;
+  link.StepNumber = step;
+  Item().Item()->ExecuteTest(&link, params.data());
+  return {link.Aux1DeviceName, std::vector<std::string>(link.Aux1Commands.begin(), link.Aux1Commands.end())};
+}
+
+}  // namespace kav::test::rx3g
