@@ -1,0 +1,167 @@
+// "WCDMA UE RX Adj. Chan. Sel. (Tavex/Ordal)" through the item harness: keys, the two positions, the aborts, demo, report and dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../common/Rx3gTest.h"
+#include "Gen3gAcsBlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using namespace kav::test::rx3g;
+using gen3gacs::AcsMeas;
+using gen3gacs::AcsParams;
+
+AcsParams Params() {
+  AcsParams p = DefaultsAs<AcsParams>(Item());
+  p.AdjacentChannelPathLoss = 2.5;
+  p.ScramblingCode = 255;
+  return p;
+}
+
+// Up to the tester's set-up, for a call on channel 9800 in band II (1960.0 MHz).
+std::vector<Exchange> Start(bool ordal) {
+  std::vector<Exchange> s = ChannelQuery("9800,OB2") + Identity(ordal ? kOrdalIdentity : kTavexIdentity);
+  s = s + std::vector<Exchange>{Gen("SOUR:FREQ:CW 1955.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"), Gen("SOUR:POW -52.0 dBm")};
+  if (ordal)
+    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
+                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
+                                  Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
+  else
+    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
+                                  Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
+  return s + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -52.0 dBm")};
+}
+
+TEST(Gen3gAcs, SizesDefaultsAndKeysInOrder) {
+  EXPECT_EQ(Item().Name(), "WCDMA UE RX Adj. Chan. Sel. (Tavex/Ordal)");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 88);
+  std::vector<uint8_t> bytes = Item().DefaultParams();
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(bytes.data()), 24);
+  const StoredValues saved = SavedParams(Item(), bytes);
+  EXPECT_EQ(saved.tags,
+            (std::vector<std::string>{"Generator_Type", "Center_Frequency", "BER_Upper_Limit", "Dorn_Ior_Level",
+                                      "UE_Power", "Adjacent_Channel_Level", "Adjacent_Channel_Scrambling_Code",
+                                      "Dorn_Path_Loss", "Adjacent_Channel_Path_Loss", "Number_of_Blocks",
+                                      "Call_Established_Flag", "NAN_Flag", "DL_Channel", "Band"}));
+  EXPECT_EQ(saved["Dorn Ior Level"], "-92.700000");
+  EXPECT_EQ(saved["Adjacent Channel Level"], "-52.000000");
+  const StoredValues meas = SavedMeas(Item(), bytes, BytesOf(AcsMeas{}));
+  EXPECT_EQ(meas.tags.size(), 5u);
+  for (const char* key : {"BER Interferer -5MHz", "BER Interferer -5MHz Passed", "BER Interferer +5MHz",
+                          "BER Interferer +5MHz Passed", "BER Interferer Executed"})
+    EXPECT_TRUE(meas.Has(key)) << key;
+  // The tester's path loss has no control and no step, but the files keep it.
+  SetParams(Item(), bytes, {{"Dorn Path Loss", "4.25"}});
+  EXPECT_EQ(BlockAs<AcsParams>(bytes).DornPathLoss, 4.25);
+  Item().Item()->LoadDefaults(bytes.data());
+  EXPECT_EQ(BlockAs<AcsParams>(bytes).DornPathLoss, 4.25);
+}
+
+TEST(Gen3gAcs, MeasuresBothPositions) {
+  const struct {
+    const char* name;
+    bool ordal;
+    std::vector<std::string> calls, bers;  // as far as the item gets
+    int lastStep, passedCount, failedCount;
+    uint8_t executed;
+    std::vector<uint8_t> passed;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"BothPassTavex", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
+      {"BothPassOrdal", true, {"CEST", "CEST"}, {"0.03", "0.07"}, 10, 1, 0, 1, {1, 1}, {}},
+      {"AboveTheLimitAtMinus5", false, {"CEST", "CEST"}, {"0.5", "0.0"}, 10, 0, 1, 1, {0, 1}, {}},
+      {"NanAtMinus5StopsBeforeTheMove", false, {"CEST"}, {"NAN"}, 6, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
+      {"NanAtPlus5CountsOnceAndStaysInvalid", false, {"CEST", "CEST"}, {"0.0", "NAN"}, 10, 0, 1, 0xFF, {1, 0},
+       {kSyncLost}},
+      {"NoCallAtTheStart", false, {"CONN"}, {""}, 5, 0, 1, 0, {0, 0}, {kConnectionBroken}},
+      {"CallLostBeforePlus5", false, {"CEST", "IDLE"}, {"0.0", ""}, 9, 0, 1, 0, {1, 0}, {kConnectionBroken}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverRun r(BytesOf(Params()));
+    std::vector<Exchange> script = Start(c.ordal) + BerSetup(true, c.calls[0], "-92.70") + Ber(c.calls[0], c.bers[0]);
+    if (c.calls.size() > 1)
+      script = script + std::vector<Exchange>{Gen("SOUR:FREQ:CW 1965.0 MHz")} + CallCheck(c.calls[1]) +
+               Ber(c.calls[1], c.bers[1]);
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
+    EXPECT_EQ(r.LastStep(), c.lastStep);
+    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
+    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
+    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
+    EXPECT_EQ(r.Messages(), c.messages);
+    const auto m = r.M<AcsMeas>();
+    EXPECT_EQ(m.Executed, c.executed);
+    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    EXPECT_EQ(r.P<AcsParams>().GeneratorType, c.ordal ? 0 : 1);
+    EXPECT_NEAR(r.P<AcsParams>().CenterFrequency, 1960.0, 1e-9);
+  }
+}
+
+TEST(Gen3gAcs, StepsThreeAndSevenPauseWithoutCommands) {
+  AcsParams p = Params();
+  std::vector<uint8_t> params = BytesOf(p);
+  for (int step : {3, 7}) {
+    SCOPED_TRACE(step);
+    SubModuleLink link;
+    link.StepNumber = step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_FALSE(link.ItemDone);
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_TRUE(link.Aux1Commands.empty());
+  }
+  for (int step : {1, 2, 6}) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(GeneratorStep(step, params).first, "Genix");
+  }
+}
+
+TEST(Gen3gAcs, DemoCentreAndDrawsWithinTheLimit) {
+  for (double limit : {0.1, 0.02}) {
+    SCOPED_TRACE(limit);
+    AcsParams p = Params();
+    p.BerUpperLimit = limit;
+    ReceiverRun r(BytesOf(p));
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.h.Link().PassedCount, 1);
+    EXPECT_EQ(r.h.Link().FailedCount, 0);
+    EXPECT_NEAR(r.P<AcsParams>().CenterFrequency, 1240.0, 1e-9);
+    const auto m = r.M<AcsMeas>();
+    EXPECT_EQ(m.Executed, 1);
+    for (double ber : m.Ber) EXPECT_LE(ber, limit);
+    const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Adj. Chan. Selectivity:"), 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: -5 MHz"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: +5 MHz"), lines.end());
+  }
+}
+
+TEST(Gen3gAcs, StandardValuesTouchOnlyTheirFields) {
+  AcsParams p = Params();
+  p.DornIorLevel = -80.0;
+  p.AdjacentChannelLevel = -30.0;
+  p.BerUpperLimit = 2.0;
+  p.UePower = 12.0;
+  const auto after = BlockAs<AcsParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
+    s.SetText(7008, "511");
+    s.Click(3);
+    EXPECT_EQ(s.GetText(7007), "-52");
+    s.Click(kav::IDOK);
+  }));
+  EXPECT_EQ(after.DornIorLevel, -92.7);
+  EXPECT_EQ(after.AdjacentChannelLevel, -52.0);
+  EXPECT_EQ(after.BerUpperLimit, 0.1);
+  EXPECT_EQ(after.UePower, 12.0);
+  EXPECT_EQ(after.ScramblingCode, 511u);
+  EXPECT_EQ(after.AdjacentChannelPathLoss, 2.5);
+}
+
+}  // namespace
