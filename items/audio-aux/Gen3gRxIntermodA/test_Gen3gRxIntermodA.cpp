@@ -1,0 +1,160 @@
+// "WCDMA UE RX Intermod. (2 chan. Tavex)" through the item harness: keys, the two sides, the aborts, demo, report and dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../common/Rx3gTest.h"
+#include "Gen3gRxIntermodABlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using namespace kav::test::rx3g;
+using gen3grxintermoda::IntermodMeas;
+using gen3grxintermoda::IntermodParams;
+
+IntermodParams Params() {
+  IntermodParams p = DefaultsAs<IntermodParams>(Item());
+  p.CwInterfererPathLoss = 2.5;
+  p.WcdmaInterfererPathLoss = 1.0;
+  p.ScramblingCode = 255;
+  return p;
+}
+
+// The two-path generator's set-up for a call at 2140.0 MHz.
+const std::vector<Exchange> kSetUp = {
+    Gen("*rst"),
+    Gen("SOUR:FREQ:CW 2130.0 MHz"),
+    Gen("SOUR:POW:OFFS -2.5 dB"),
+    Gen("SOUR:POW -46.0 dBm"),
+    Gen("outp:stat on"),
+    Gen("SOUR2:FREQ:CW 2120.0 MHz"),
+    Gen("SOUR2:POW:OFFS -1.0 dB"),
+    Gen("SOUR2:POW -46.0 dBm"),
+    Gen("sour2:BB:W3GP:PRES"),
+    Gen("sour2:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
+    Gen("sour2:BB:W3GP:BST1:SCOD #Hff"),
+    Gen("sour2:BB:W3GP:State ON;*WAI"),
+    Gen("outp2:stat on;*WAI"),
+    Gen("SOUR2:POW -46.0 dBm"),
+};
+const std::vector<Exchange> kMoveAbove = {Gen("SOUR:FREQ:CW 2150.0 MHz"), Gen("SOUR2:FREQ:CW 2160.0 MHz")};
+
+TEST(Gen3gRxIntermodA, SizesDefaultsAndKeysInOrder) {
+  EXPECT_EQ(Item().Name(), "WCDMA UE RX Intermod. (2 chan. Tavex)");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 96);
+  std::vector<uint8_t> bytes = Item().DefaultParams();
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(bytes.data()), 24);
+  const StoredValues saved = SavedParams(Item(), bytes);
+  EXPECT_EQ(saved.tags, (std::vector<std::string>{
+                            "Center_Frequency", "BER_Upper_Limit", "Dorn_Ior_Level", "UE_Power", "CW_Interferer_Level",
+                            "WCDMA_Interferer_Level", "Interferer_Scrambling_Code", "Dorn_Path_Loss",
+                            "CW_Interferer_Path_Loss", "WCDMA_Interferer_Path_Loss", "Number_of_Blocks",
+                            "Call_Established_Flag", "NAN_Flag", "DL_Channel", "Band"}));
+  EXPECT_EQ(saved["Dorn Ior Level"], "-114.000000");
+  EXPECT_EQ(saved["CW Interferer Level"], "-46.000000");
+  const StoredValues meas = SavedMeas(Item(), bytes, BytesOf(IntermodMeas{}));
+  EXPECT_EQ(meas.tags.size(), 5u);
+  for (const char* key : {"BER (Interferer -10 and -20 MHz)", "BER Passed (Interferer -10 and -20 MHz)",
+                          "BER (Interferer +10 and +20 MHz)", "BER Passed (Interferer +10 and +20 MHz)",
+                          "BER Executed"})
+    EXPECT_TRUE(meas.Has(key)) << key;
+}
+
+TEST(Gen3gRxIntermodA, MeasuresBelowThenAbove) {
+  const struct {
+    const char* name;
+    std::vector<std::string> calls, bers;  // as far as the item gets
+    int lastStep, passedCount, failedCount;
+    uint8_t executed;
+    std::vector<uint8_t> passed;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"BothPass", {"CEST", "CEST"}, {"0.1", "0.0"}, 9, 1, 0, 1, {1, 1}, {}},
+      {"AboveTheLimitAbove", {"CEST", "CEST"}, {"0.0", "0.10001"}, 9, 0, 1, 1, {1, 0}, {}},
+      {"NanBelowStopsBeforeTheMove", {"CEST"}, {"NAN"}, 5, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
+      {"NanAboveCountsOnceAndStaysInvalid", {"CEST", "CEST"}, {"0.0", "NAN"}, 9, 0, 1, 0xFF, {1, 0}, {kSyncLost}},
+      {"CallLostAbove", {"CEST", "CONN"}, {"0.0", ""}, 8, 0, 1, 0, {1, 0}, {kConnectionBroken}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverRun r(BytesOf(Params()));
+    std::vector<Exchange> script =
+        ChannelQuery("10700,OB1") + kSetUp + BerSetup(true, c.calls[0], "-114.00") + Ber(c.calls[0], c.bers[0]);
+    if (c.calls.size() > 1) script = script + kMoveAbove + CallCheck(c.calls[1]) + Ber(c.calls[1], c.bers[1]);
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
+    EXPECT_EQ(r.LastStep(), c.lastStep);
+    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
+    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
+    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
+    EXPECT_EQ(r.Messages(), c.messages);
+    const auto m = r.M<IntermodMeas>();
+    EXPECT_EQ(m.Executed, c.executed);
+    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    // The set-up's notice goes at step 2, before the tester is set.
+    EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
+              (std::vector<std::string>{"Calculating interferer signals...", "-"}));
+    const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
+    const bool twoLines = c.executed == 1 && c.calls.back() == "CEST";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Intermodulation:"), twoLines ? 2 : 1);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "  Interferer:  +10 MHz / +20 MHz") != lines.end(), twoLines);
+  }
+}
+
+TEST(Gen3gRxIntermodA, GeneratorStepsNameTheGenerator) {
+  IntermodParams p = Params();
+  p.CenterFrequency = 2140.0;
+  std::vector<uint8_t> params = BytesOf(p);
+  for (int step : {1, 5}) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(GeneratorStep(step, params).first, "Genix");
+  }
+  EXPECT_EQ(GeneratorStep(5, params).second, CommandsIn(kMoveAbove));
+  EXPECT_EQ(GeneratorStep(3, params).first, "");
+}
+
+TEST(Gen3gRxIntermodA, DemoDrawsWithinTheLimit) {
+  for (double limit : {0.1, 0.005}) {
+    SCOPED_TRACE(limit);
+    IntermodParams p = Params();
+    p.BerUpperLimit = limit;
+    ReceiverRun r(BytesOf(p));
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.h.Link().PassedCount, 1);
+    EXPECT_EQ(r.h.Link().FailedCount, 0);
+    const auto m = r.M<IntermodMeas>();
+    EXPECT_EQ(m.Executed, 1);
+    for (double ber : m.Ber) EXPECT_LE(ber, limit);
+    EXPECT_NEAR(r.P<IntermodParams>().CenterFrequency, 2140.0, 1e-9);
+  }
+}
+
+TEST(Gen3gRxIntermodA, StandardValuesTouchOnlyTheirFields) {
+  IntermodParams p = Params();
+  p.DornIorLevel = -80.0;
+  p.CwInterfererLevel = -30.0;
+  p.WcdmaInterfererLevel = -31.0;
+  p.BerUpperLimit = 2.0;
+  p.UePower = 12.0;
+  p.NumberOfBlocks = 200;
+  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
+    s.Click(3);
+    s.Click(kav::IDOK);
+  }));
+  EXPECT_EQ(after.DornIorLevel, -114.0);
+  EXPECT_EQ(after.CwInterfererLevel, -46.0);
+  EXPECT_EQ(after.WcdmaInterfererLevel, -46.0);
+  EXPECT_EQ(after.BerUpperLimit, 0.1);
+  EXPECT_EQ(after.UePower, 12.0);
+  EXPECT_EQ(after.NumberOfBlocks, 200u);
+  EXPECT_EQ(after.CwInterfererPathLoss, 2.5);
+  EXPECT_EQ(after.WcdmaInterfererPathLoss, 1.0);
+}
+
+}  // namespace
