@@ -1,0 +1,177 @@
+// "WCDMA UE RX Intermod. (Tavex/Ordal+Rilon)" through the item harness: keys, both generators, the two sides, the aborts, demo, report and dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../common/Rx3gTest.h"
+#include "Gen3gRxIntermodBBlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using namespace kav::test::rx3g;
+using gen3grxintermodb::IntermodMeas;
+using gen3grxintermodb::IntermodParams;
+
+IntermodParams Params() {
+  IntermodParams p = DefaultsAs<IntermodParams>(Item());
+  p.RilonPathLoss = 2.5;
+  p.WcdmaPathLoss = 1.0;
+  p.ScramblingCode = 255;
+  return p;
+}
+
+// Both generators' set-up for a call at 1960.0 MHz: the CW generator, then the WCDMA generator of either model.
+std::vector<Exchange> Generators(bool ordal) {
+  std::vector<Exchange> s = Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
+                            std::vector<Exchange>{Gen("*rst"), Gen("SOUR:FREQ:CW 1950.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"),
+                                                  Gen("SOUR:POW -46.0 dBm"), Gen("outp:stat on"),
+                                                  Gen("SOUR:FREQ:CW 1940.0 MHz"), Gen("SOUR:POW:OFFS -1.0 dB"),
+                                                  Gen("SOUR:POW -46.0 dBm")};
+  if (ordal)
+    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
+                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
+                                  Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
+  else
+    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
+                                  Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
+  return s + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -46.0 dBm")};
+}
+// The WCDMA generator moves first, then the CW generator.
+const std::vector<Exchange> kMoveAbove = {Gen("SOUR:FREQ:CW 1980.0 MHz"), Gen("SOUR:FREQ:CW 1970.0 MHz")};
+
+TEST(Gen3gRxIntermodB, SizesDefaultsAndKeysInOrder) {
+  EXPECT_EQ(Item().Name(), "WCDMA UE RX Intermod. (Tavex/Ordal+Rilon)");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 104);
+  std::vector<uint8_t> bytes = Item().DefaultParams();
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(bytes.data()), 24);
+  const StoredValues saved = SavedParams(Item(), bytes);
+  EXPECT_EQ(saved.tags.size(), 16u);
+  const char* keys[] = {"Generator Type", "Center Frequency", "BER Upper Limit", "Dorn Ior Level", "UE Power",
+                        "Rilon Level", "Tavex/Ordal Level", "Interferer Scrambling Code", "Dorn Path Loss",
+                        "Rilon Path Loss", "Tavex/Ordal Path Loss", "Number of Blocks", "Call Established Flag",
+                        "NAN Flag", "DL Channel", "Band"};
+  for (size_t i = 0; i < std::size(keys) && i < saved.tags.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_TRUE(saved.Has(keys[i]));
+    // In file order: the key's value is the one stored at its place.
+    EXPECT_EQ(saved[keys[i]], saved.values[i]);
+  }
+  EXPECT_EQ(saved["Generator Type"], "1");
+  EXPECT_EQ(saved["Dorn Ior Level"], "-114.000000");
+  EXPECT_EQ(saved["Rilon Level"], "-46.000000");
+  const StoredValues meas = SavedMeas(Item(), bytes, BytesOf(IntermodMeas{}));
+  EXPECT_EQ(meas.tags.size(), 5u);
+  for (const char* key : {"BER (Interferer -10 and -20 MHz)", "BER Passed (Interferer -10 and -20 MHz)",
+                          "BER (Interferer +10 and +20 MHz)", "BER Passed (Interferer +10 and +20 MHz)",
+                          "BER Executed"})
+    EXPECT_TRUE(meas.Has(key)) << key;
+}
+
+TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
+  const struct {
+    const char* name;
+    bool ordal;
+    std::vector<std::string> calls, bers;  // as far as the item gets
+    int lastStep, passedCount, failedCount;
+    uint8_t executed;
+    std::vector<uint8_t> passed;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"BothPassTavex", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
+      {"BothPassOrdal", true, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
+      {"AboveTheLimitAbove", false, {"CEST", "CEST"}, {"0.0", "0.10001"}, 10, 0, 1, 1, {1, 0}, {}},
+      {"NanBelowStopsBeforeTheMove", false, {"CEST"}, {"NAN"}, 6, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
+      {"NanAboveCountsOnceAndStaysInvalid", false, {"CEST", "CEST"}, {"0.0", "NAN"}, 10, 0, 1, 0xFF, {1, 0},
+       {kSyncLost}},
+      {"CallLostAbove", false, {"CEST", "CONN"}, {"0.0", ""}, 9, 0, 1, 0, {1, 0}, {kConnectionBroken}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverRun r(BytesOf(Params()));
+    std::vector<Exchange> script =
+        ChannelQuery("9800,OB2") + Generators(c.ordal) + BerSetup(true, c.calls[0], "-114.00") + Ber(c.calls[0], c.bers[0]);
+    if (c.calls.size() > 1) script = script + kMoveAbove + CallCheck(c.calls[1]) + Ber(c.calls[1], c.bers[1]);
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
+    EXPECT_EQ(r.LastStep(), c.lastStep);
+    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
+    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
+    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
+    EXPECT_EQ(r.Messages(), c.messages);
+    const auto m = r.M<IntermodMeas>();
+    EXPECT_EQ(m.Executed, c.executed);
+    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    EXPECT_EQ(r.P<IntermodParams>().GeneratorType, c.ordal ? 0 : 1);
+    // The WCDMA generator's notice goes in its own step, before the tester is set.
+    EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
+              (std::vector<std::string>{"Calculating WCDMA interferer signal...", "-"}));
+    const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
+    const bool twoLines = c.executed == 1 && c.calls.back() == "CEST";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Intermodulation:"), twoLines ? 2 : 1);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "  Interferer:  +10 MHz / +20 MHz") != lines.end(), twoLines);
+  }
+}
+
+TEST(Gen3gRxIntermodB, GeneratorStepsNameTheGenerator) {
+  IntermodParams p = Params();
+  p.CenterFrequency = 1960.0;
+  std::vector<uint8_t> params = BytesOf(p);
+  const struct {
+    int step;
+    const char* device;
+  } steps[] = {{0, ""}, {1, "Genix"}, {2, "Rilon"}, {3, "Genix"}, {4, ""}, {6, "Genix"}, {7, "Rilon"}, {8, ""}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    EXPECT_EQ(GeneratorStep(s.step, params).first, s.device);
+  }
+  EXPECT_EQ(GeneratorStep(6, params).second, std::vector<std::string>{"SOUR:FREQ:CW 1980.0 MHz"});
+  EXPECT_EQ(GeneratorStep(7, params).second, std::vector<std::string>{"SOUR:FREQ:CW 1970.0 MHz"});
+}
+
+TEST(Gen3gRxIntermodB, DemoDrawsWithinTheLimit) {
+  for (double limit : {0.1, 0.005}) {
+    SCOPED_TRACE(limit);
+    IntermodParams p = Params();
+    p.BerUpperLimit = limit;
+    ReceiverRun r(BytesOf(p));
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.h.Link().PassedCount, 1);
+    EXPECT_EQ(r.h.Link().FailedCount, 0);
+    const auto m = r.M<IntermodMeas>();
+    EXPECT_EQ(m.Executed, 1);
+    for (double ber : m.Ber) EXPECT_LE(ber, limit);
+    EXPECT_NEAR(r.P<IntermodParams>().CenterFrequency, 2140.0, 1e-9);
+    // Every notice shown is hidden again in the same step.
+    EXPECT_EQ(r.notices.back(), "-");
+  }
+}
+
+TEST(Gen3gRxIntermodB, StandardValuesTouchOnlyTheirFields) {
+  IntermodParams p = Params();
+  p.DornIorLevel = -80.0;
+  p.RilonLevel = -30.0;
+  p.WcdmaLevel = -31.0;
+  p.BerUpperLimit = 2.0;
+  p.UePower = 12.0;
+  p.NumberOfBlocks = 200;
+  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
+    s.Click(3);
+    s.Click(kav::IDOK);
+  }));
+  EXPECT_EQ(after.DornIorLevel, -114.0);
+  EXPECT_EQ(after.RilonLevel, -46.0);
+  EXPECT_EQ(after.WcdmaLevel, -46.0);
+  EXPECT_EQ(after.BerUpperLimit, 0.1);
+  EXPECT_EQ(after.UePower, 12.0);
+  EXPECT_EQ(after.NumberOfBlocks, 200u);
+  EXPECT_EQ(after.RilonPathLoss, 2.5);
+  EXPECT_EQ(after.WcdmaPathLoss, 1.0);
+}
+
+}  // namespace
