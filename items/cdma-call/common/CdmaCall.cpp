@@ -107,6 +107,12 @@ std::string Address(const uint8_t* ip) {
 
 const Band* BandAt(int index) { return index >= 0 && index < kBandCount ? &kBands[index] : nullptr; }
 
+int BandClassOfStandard(std::string_view word) {
+  for (const Band& band : kBands)
+    if (word == band.word) return band.bandClass;
+  return 0;
+}
+
 bool GroupServesBand(int group, int index) {
   const Band* band = BandAt(index);
   return band != nullptr && band->group == group;

@@ -25,6 +25,9 @@ struct Band {
 
 // The band at `index`, or null for an index outside the list (a block edited elsewhere).
 const Band* BandAt(int index);
+// The band class number of the tester's network standard word (the answer to "CONF:NETW:STAN?");
+// a word the list does not hold gives 0, as the US and Korean cellular words do.
+int BandClassOfStandard(std::string_view word);
 // Whether the signalling group `group` (a SecAddressIndex) serves band `index`; an index outside the list
 // belongs to no group.
 bool GroupServesBand(int group, int index);

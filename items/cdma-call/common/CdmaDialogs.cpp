@@ -5,6 +5,7 @@
 
 #include "CdmaDialogs.ids.h"
 #include "kav/Dialogs.h"
+#include "kav/Messages.h"
 
 namespace kav::cdma {
 
@@ -41,6 +42,12 @@ void AddressRow(dlg::DialogModel& m, int labelId, int id, std::span<const Field>
 }
 
 }  // namespace
+
+void ShowNotice(const std::string& text, long picture) {
+  SendToMainWindow(UM_SHOW_NOTICE, reinterpret_cast<WPARAM>(&text), static_cast<LPARAM>(picture));
+}
+
+void HideNotice() { SendToMainWindow(UM_HIDE_NOTICE, 0, 0); }
 
 bool AskUserInput(ModuleHandle module, UserInput& input) {
   dlg::DialogModel m(module, IDD_USER_INPUT, IDD_USER_INPUT);

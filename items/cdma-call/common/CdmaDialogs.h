@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
@@ -17,6 +18,11 @@ struct UserInput {
   uint32_t sid;
   uint32_t nid;
 };
+
+// The operator notice with `picture` (1 switch on, 2 originate, 3 answer, 4 release) on the main window,
+// and the end of every notice once the awaited state is reached.
+void ShowNotice(const std::string& text, long picture);
+void HideNotice();
 
 // "Input" (dialog 9202): RF channel, SID and NID before the cell is configured. True, with the values
 // in `input`, when the operator confirms; Cancel leaves `input` as it was.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CdmaCall.h"
@@ -45,6 +46,14 @@ TEST(CdmaCall, SignallingGroupOfAnAddress) {
   EXPECT_EQ(SignallingGroupOf(link, 12), -1);  // a non-signalling group
   EXPECT_EQ(SignallingGroupOf(link, -1), -1);  // the groups the tester lacks are -1: no match
   EXPECT_EQ(SignallingGroupOf(link, 0), -1);
+}
+
+// The tester's standard words name band classes; the cellular words, and any word the list lacks, are 0.
+TEST(CdmaCall, BandClassOfTheStandardWord) {
+  const std::pair<const char*, int> cases[] = {{"USC", 0}, {"KCEL", 0}, {"NAPC", 1}, {"TACS", 2}, {"JTAC", 3},
+                                               {"KPCS", 4}, {"N45T", 5}, {"IM2K", 6}, {"NA7C", 7}, {"B18M", 8},
+                                               {"NA9C", 9}, {"NA8S", 10}, {"", 0}, {"napc", 0}, {"NAPC ", 0}};
+  for (const auto& [word, bandClass] : cases) EXPECT_EQ(BandClassOfStandard(word), bandClass) << word;
 }
 
 TEST(CdmaCall, ServiceOptionsMapListPositionsAndNumbers) {

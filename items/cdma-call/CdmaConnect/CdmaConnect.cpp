@@ -1,0 +1,499 @@
+// "CDMAone Call Setup": chooses the IS-95 signalling group of the network, configures the cell, waits for the phone's synchronisation, reads its identity, measures its standby and access probe powers and sets up the call.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CdmaCall.h"
+#include "CdmaConnectBlocks.h"
+#include "CdmaDialogs.h"
+#include "ItemStrings.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Module.h"
+#include "kav/ResultLines.h"
+#include "kav/Tick.h"
+
+namespace {
+
+namespace cdma = kav::cdma;
+namespace dlg = kav::dlg;
+using namespace cdmaconnect;
+
+constexpr long kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
+constexpr int kPollMs = 100;
+
+// Dialog controls.
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_NETWORK = 7000, IDC_CALL_MODE = 7002, IDC_DIRECTION = 6000, IDC_ESN_DECIMAL = 27000;
+constexpr int IDC_FRAME_RATE = 7012, IDC_SID = 7003, IDC_NID = 7007, IDC_FRAME_OFFSET = 7008, IDC_PN_OFFSET = 7011;
+constexpr int IDC_RF_CHANNEL = 7001, IDC_RF_LEVEL = 7006, IDC_TRAFFIC = 7004, IDC_ATT_IN = 7009, IDC_ATT_OUT = 7010;
+constexpr int IDC_CONNECTOR = 11007, IDC_STANDBY_TEST = 24000, IDC_ACCESS_TEST = 24001, IDC_USER_INPUT = 24005;
+constexpr int IDC_CONFIGURE = 24002;
+constexpr int IDC_STANDBY_UPPER = 9027, IDC_STANDBY_LOWER = 9028, IDC_ACCESS_UPPER = 9029, IDC_ACCESS_LOWER = 9030;
+constexpr int IDC_MAX_TIME = 9031;
+
+// Every read takes 0 for a missing key.
+const kav::Field kParamFields[] = {
+    KAV_FIELD(ConnectParams, NetworkIndex, "Network Index", 0),
+    KAV_FIELD(ConnectParams, CallModeIndex, "Call Mode Index", 0),
+    KAV_FIELD(ConnectParams, FrameRate, "Frame Rate", 0),
+    KAV_LONG(ConnectParams, CallDirection, "Call Direction", 1),
+    KAV_LONG(ConnectParams, NID, "NID", 1),
+    KAV_LONG(ConnectParams, SID, "SID", 1),
+    KAV_LONG(ConnectParams, PNOffset, "PN Offset", 0),
+    KAV_LONG(ConnectParams, FrameOffset, "Frame Offset", 0),
+    KAV_LONG(ConnectParams, RFChannel, "RF Channel", 283),
+    KAV_FIELD(ConnectParams, RFLevel, "RF Level", -70.0),
+    KAV_LONG(ConnectParams, TrafficChannel, "Traffic Channel", 8),
+    KAV_FIELD(ConnectParams, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(ConnectParams, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(ConnectParams, AccessProbePowerLowerLimit, "Access Probe Power Lower Limit", -61.0),
+    KAV_FIELD(ConnectParams, AccessProbePowerUpperLimit, "Access Probe Power Upper Limit", 10.0),
+    KAV_FIELD(ConnectParams, StandbyPowerLowerLimit, "Standby Power Lower Limit", -90.0),
+    KAV_FIELD(ConnectParams, StandbyPowerUpperLimit, "Standby Power Upper Limit", -61.0),
+    KAV_LONG(ConnectParams, SelectedTests, "Selected Tests", 0),
+    KAV_LONG(ConnectParams, MaximumTime, "Maximum Time", 30),
+    KAV_FIELD(ConnectParams, Connector, "Connector", 1),
+    KAV_FLAG(ConnectParams, ESNConversion, "ESN Conversion", false),
+    KAV_FLAG(ConnectParams, UserInputActive, "User Input Active", false),
+    KAV_FLAG(ConnectParams, AlreadyInSynchronization, "Already in Synchronization", false).Keep(),  // set by the run
+};
+static_assert(std::size(kParamFields) == 23);
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(ConnectMeas, AccessProbePower, "Access Probe Power", 0),
+    KAV_FLAG(ConnectMeas, AccessProbePowerPassed, "Access Probe Power Passed", false),
+    KAV_FLAG(ConnectMeas, AccessProbePowerExecuted, "Access Probe Power Executed", false),
+    KAV_FIELD(ConnectMeas, StandbyPower, "Standby Power", 0),
+    KAV_FLAG(ConnectMeas, StandbyPowerPassed, "Standby Power Passed", false),
+    KAV_FLAG(ConnectMeas, StandbyPowerExecuted, "Standby Power Executed", false),
+    KAV_FLAG(ConnectMeas, CallTestPassed, "Call Test Passed", false),
+    KAV_FLAG(ConnectMeas, CallTestExecuted, "Call Test Executed", false),
+    KAV_TEXT(ConnectMeas, SubscriberType, "Subscriber Type", nullptr),
+    KAV_TEXT(ConnectMeas, SubscriberId, "Subscriber Id", nullptr),
+    KAV_TEXT(ConnectMeas, SerialNumber, "Serial Number", nullptr),
+    KAV_FIELD(ConnectMeas, PowerClass, "Power Class", 0),
+    KAV_FIELD(ConnectMeas, MSProtocolRevision, "MS Protocol Revision", 0),
+    KAV_LONG(ConnectMeas, CallStartingTime, "Call Starting Time", 0),
+};
+static_assert(std::size(kMeasFields) == 14);
+
+// The networks in list order: the tester's standard word, and whether the PCS group serves it.
+struct Network {
+  const char* word;
+  bool pcs;
+};
+constexpr Network kNetworks[kNetworkCount] = {{"U95", false},  {"J95", false},  {"JT53", false}, {"C95", false},
+                                              {"UP08", true}, {"UP95", true}, {"KP08", true},  {"KP95", true}};
+constexpr const char* kCallModeWords[kCallModeCount] = {"DL8", "DL13", "VL8", "VL8E", "VL13"};
+// The report's call-mode texts: the table holds the 13k voice loopback before the enhanced 8k one.
+constexpr int kCallModeTexts[kCallModeCount] = {IDS_MODE_FIRST, IDS_MODE_FIRST + 1, IDS_MODE_FIRST + 2,
+                                                IDS_MODE_FIRST + 4, IDS_MODE_FIRST + 3};
+constexpr const char* kFrameRateWords[kFrameRateCount] = {"FULL", "HALF", "QUAR", "EIGH"};
+
+const Network* NetworkAt(int index) { return index >= 0 && index < kNetworkCount ? &kNetworks[index] : nullptr; }
+bool Selected(const ConnectParams& p, uint32_t bits) { return (p.SelectedTests & bits) != 0; }
+bool VoiceLoopback(int callMode) { return callMode >= 2 && callMode < kCallModeCount; }
+
+dlg::DialogModel LimitsDialog(kav::ModuleHandle module) {
+  const auto field = [](const char* key) { return kav::Bind(kParamFields, key); };
+  dlg::DialogModel m(module, IDD_LIMITS, IDD_LIMITS);
+  m.Picture(IDC_STATIC, cdma::IDB_ITEM_PICTURE);
+  m.Group(IDC_STATIC, IDS_GROUP_STANDBY);
+  m.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+  m.Double(IDC_STANDBY_UPPER, field("Standby Power Upper Limit"));
+  m.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+  m.Double(IDC_STANDBY_LOWER, field("Standby Power Lower Limit"));
+  m.Group(IDC_STATIC, IDS_GROUP_ACCESS);
+  m.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+  m.Double(IDC_ACCESS_UPPER, field("Access Probe Power Upper Limit"));
+  m.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+  m.Double(IDC_ACCESS_LOWER, field("Access Probe Power Lower Limit"));
+  m.Group(IDC_STATIC, IDS_GROUP_CALL_SETUP);
+  m.Label(IDC_STATIC, IDS_MAX_TIME);
+  m.UInt(IDC_MAX_TIME, field("Maximum Time"));
+  // Only OK: closing the dialog otherwise keeps what it opened with.
+  m.Button(kav::IDOK, IDS_CDMA_OK, kav::IDOK);
+  return m;
+}
+
+// A test loopback is always called by the tester: the direction follows the call mode.
+void FollowCallMode(dlg::DialogSession& s) {
+  if (!VoiceLoopback(s.GetSelection(IDC_CALL_MODE)))
+    s.SetWorkingField<uint32_t>(kav::Bind(kParamFields, "Call Direction").offset, 1);
+}
+
+dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, const dlg::DialogModel& limits) {
+  const auto field = [](const char* key) { return kav::Bind(kParamFields, key); };
+  dlg::DialogModel m(module, IDD_CALL_SETUP, IDD_CALL_SETUP);
+  m.Picture(IDC_STATIC, cdma::IDB_ITEM_PICTURE);
+  m.Group(IDC_STATIC, IDS_GROUP_NETWORK);
+  std::vector<dlg::Choice> networks;
+  for (int i = 0; i < kNetworkCount; ++i) networks.push_back({IDS_NETWORK_FIRST + i, {}, i});
+  m.Combo(IDC_NETWORK, field("Network Index"), networks);
+  m.Group(IDC_STATIC, IDS_GROUP_CALL_MODE);
+  m.Combo(IDC_CALL_MODE, field("Call Mode Index"),
+          {{0, "Test Loopback 8k", 0},
+           {0, "Test Loopback 13k", 1},
+           {0, "Voice Loopback 8k Basic", 2},
+           {0, "Voice Loopback 8k Enhanced", 3},
+           {0, "Voice Loopback 13k", 4}})
+      .onChange = FollowCallMode;
+  m.Radio(IDC_DIRECTION, field("Call Direction"), {{IDS_FROM_MOBILE, {}, 0}, {IDS_FROM_TESTER, {}, 1}}).enabled =
+      [](const dlg::DialogSession& s) { return VoiceLoopback(s.GetSelection(IDC_CALL_MODE)); };
+  m.Check(IDC_ESN_DECIMAL, IDS_ESN_DECIMAL, field("ESN Conversion"));
+  m.Group(IDC_STATIC, IDS_GROUP_FRAME_RATE);
+  m.Combo(IDC_FRAME_RATE, field("Frame Rate"),
+          {{0, "Full Rate", 0}, {0, "Half Rate", 1}, {0, "Quarter Rate", 2}, {0, "Eighth Rate", 3}});
+  m.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
+  m.Label(IDC_STATIC, 0, "SID:");
+  m.UInt(IDC_SID, field("SID"), 1, 32767);
+  m.Label(IDC_STATIC, 0, "NID:");
+  m.UInt(IDC_NID, field("NID"), 0, 65535);
+  m.Label(IDC_STATIC, 0, "Frame Offset:");
+  m.UInt(IDC_FRAME_OFFSET, field("Frame Offset"), 0, 15);
+  m.Label(IDC_STATIC, 0, "PN Offset:");
+  m.UInt(IDC_PN_OFFSET, field("PN Offset"), 0, 511);
+  m.Group(IDC_STATIC, IDS_GROUP_PHYSICAL);
+  m.Label(IDC_STATIC, IDS_RF_CHANNEL_LABEL);
+  m.UInt(IDC_RF_CHANNEL, field("RF Channel"), 1, 2047);
+  m.Label(IDC_STATIC, IDS_LEVEL);
+  m.Double(IDC_RF_LEVEL, field("RF Level"));
+  m.Group(IDC_STATIC, IDS_GROUP_TRAFFIC);
+  m.Label(IDC_STATIC, IDS_CHANNEL);
+  m.UInt(IDC_TRAFFIC, field("Traffic Channel"), 2, 63);
+  m.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
+  m.Label(IDC_STATIC, IDS_ATT_IN);
+  m.Double(IDC_ATT_IN, field("Attenuation In"));
+  m.Label(IDC_STATIC, IDS_ATT_OUT);
+  m.Double(IDC_ATT_OUT, field("Attenuation Out"));
+  m.Label(IDC_STATIC, IDS_CONNECTOR);
+  m.Radio(IDC_CONNECTOR, field("Connector"), {{0, "RF1", 0}, {0, "RF2", 1}});
+  m.Group(IDC_STATIC, IDS_GROUP_TESTS);
+  m.Bit(IDC_STANDBY_TEST, IDS_STANDBY_TEST, field("Selected Tests"), kStandbyPower);
+  m.Bit(IDC_ACCESS_TEST, IDS_ACCESS_TEST, field("Selected Tests"), kAccessProbePower);
+  m.Check(IDC_USER_INPUT, IDS_USER_INPUT, field("User Input Active"));
+  m.Button(IDC_CONFIGURE, IDS_CONFIGURE, 0).onClick = [&limits](dlg::DialogSession& s) { s.RunSubDialog(limits); };
+  m.Button(kav::IDOK, IDS_CDMA_OK, kav::IDOK);
+  m.Button(kav::IDCANCEL, IDS_CDMA_CANCEL, kav::IDCANCEL);
+  m.onInit = FollowCallMode;
+  return m;
+}
+
+class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<ConnectParams*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
+  }
+
+  void ConfigureTest(void* initset) override {
+    auto& p = *static_cast<ConnectParams*>(initset);
+    const dlg::DialogModel limits = LimitsDialog(ModuleHandle);
+    const dlg::DialogModel main = CallSetupDialog(ModuleHandle, limits);
+    ConnectParams working = p;
+    if (dlg::RunDialog(main, &working, sizeof working) != kav::IDOK) return;
+    // The word is made of the two test boxes alone.
+    working.SelectedTests &= kStandbyPower | kAccessProbePower;
+    p = working;
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<ConnectParams*>(initset);
+    Link->ItemDone = false;
+    const bool synchronised = p.AlreadyInSynchronization != 0;
+    switch (Link->StepNumber) {
+      case 0: ChooseGroup(p); break;
+      case 1:
+        if (synchronised) Queue("%i;INP:STAT?");
+        break;
+      case 2: {
+        const bool rf1 = p.Connector == 0;
+        if (!synchronised) {
+          Queue(rf1 ? "%i;INP:STAT RF1" : "%i;INP:STAT RF2");
+          Queue(rf1 ? "%i;OUTP:STAT RF1" : "%i;OUTP:STAT RF2");
+        }
+        Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
+        Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        break;
+      }
+      case 3: Cell(p, synchronised); break;
+      case 4:
+        Queue("%i;CONF:NETW:IDEN:SID %i", static_cast<int>(p.SID));
+        Queue("%i;CONF:NETW:IDEN:NID %i", static_cast<int>(p.NID));
+        break;
+      case 5:
+        if (!synchronised) {
+          Queue("%i;PROC:SIGN:ACT SON;*OPC?");
+          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+        }
+        break;
+      case 6:
+      case 10: Queue("%i;SIGN:STAT?"); break;
+      case 7: Queue("%i;MSS?"); break;
+      case 8:
+        if (Selected(p, kStandbyPower | kAccessProbePower)) Queue("%i;READ:SAPP?");
+        break;
+      case 9:
+        if (p.CallDirection == 1) {
+          if (VoiceLoopback(p.CallModeIndex))
+            cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+          Queue("%i;PROC:SIGN:ACT CTM;*OPC?");
+        } else {
+          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+        }
+        break;
+      default:
+        Link->ItemDone = true;  // no step beyond the last
+        break;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<ConnectParams*>(initset);
+    auto& m = *static_cast<ConnectMeas*>(measset);
+    const std::string answer = kav::NewestAnswer(*Link);
+    switch (Link->StepNumber) {
+      case 1:
+        if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
+        break;
+      case 3:
+        if (p.AlreadyInSynchronization != 0) {
+          kav::SplitNewestAnswer(*Link);
+          p.RFChannel = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 0));
+          p.PNOffset = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 1));
+        }
+        break;
+      case 6:
+        if (answer == "SYNC") cdma::HideNotice();
+        else PollAgain();  // no limit: the operator stops the run
+        break;
+      case 7: Identity(p, m); break;
+      case 8:
+        if (Selected(p, kStandbyPower | kAccessProbePower)) Powers(p, m);
+        break;
+      case 9: m.CallStartingTime = kav::GetTickCount(); break;
+      case 10:
+        if (answer == "TCES" || answer == "VCES") {
+          cdma::HideNotice();
+          EndCall(m, true);
+        } else if (kav::WaitOver(static_cast<double>(m.CallStartingTime), static_cast<double>(p.MaximumTime))) {
+          EndCall(m, false);  // the notice stays for the operator
+        } else {
+          PollAgain();
+        }
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    const auto& p = *static_cast<const ConnectParams*>(initset);
+    auto& m = *static_cast<ConnectMeas*>(measset);
+    switch (Link->StepNumber) {
+      case 6: cdma::HideNotice(); break;
+      case 7:
+        kav::CopyToField(m.SubscriberType, "IMSI");
+        kav::CopyToField(m.SubscriberId, "123456789012345");
+        Link->MsSubscriberId = "123456789012345";
+        kav::CopyToField(m.SerialNumber, "12345678");
+        Link->MsSerialNumber = "12345678";
+        m.PowerClass = 25.0;
+        m.MSProtocolRevision = 3;
+        break;
+      case 8:
+        if (Selected(p, kAccessProbePower)) {
+          m.AccessProbePower = Link->Randomize(p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit);
+          Count(m.AccessProbePowerPassed, m.AccessProbePowerExecuted, true);
+        }
+        if (Selected(p, kStandbyPower)) {
+          m.StandbyPower = Link->Randomize(p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit);
+          Count(m.StandbyPowerPassed, m.StandbyPowerExecuted, true);
+        }
+        break;
+      case 9: m.CallStartingTime = kav::GetTickCount(); break;
+      case 10:
+        cdma::HideNotice();
+        EndCall(m, true);
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const ConnectParams*>(initset);
+    const auto& m = *static_cast<const ConnectMeas*>(measset);
+    switch (part) {
+      case 0: {
+        const std::string rate = TextOrNone(p.FrameRate >= 0 && p.FrameRate < kFrameRateCount, IDS_FULL_RATE + p.FrameRate);
+        const bool modeKnown = p.CallModeIndex >= 0 && p.CallModeIndex < kCallModeCount;
+        const std::string mode = TextOrNone(modeKnown, modeKnown ? kCallModeTexts[p.CallModeIndex] : 0);
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_SETTINGS_LINE).c_str(), static_cast<int>(p.RFChannel), p.RFLevel,
+                                            static_cast<int>(p.TrafficChannel), rate.c_str(), mode.c_str())
+                                    .c_str(),
+                                true);
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_NETWORK_LINE).c_str(), static_cast<int>(p.SID),
+                                            static_cast<int>(p.NID), static_cast<int>(p.FrameOffset),
+                                            static_cast<int>(p.PNOffset), p.AttenuationIn, p.AttenuationOut)
+                                    .c_str(),
+                                true);
+        return false;
+      }
+      case 1:
+        if (Selected(p, kStandbyPower)) {
+          Link->ShowTestName(ModuleHandle, IDS_STANDBY_POWER, nullptr, nullptr);
+          kav::ShowNumberInRange(*Link, p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit, m.StandbyPower, "dBm",
+                                 m.StandbyPowerPassed, m.StandbyPowerExecuted);
+        }
+        if (Selected(p, kAccessProbePower)) {
+          Link->ShowTestName(ModuleHandle, IDS_ACCESS_PROBE_POWER, nullptr, nullptr);
+          kav::ShowNumberInRange(*Link, p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit,
+                                 m.AccessProbePower, "dBm", m.AccessProbePowerPassed, m.AccessProbePowerExecuted);
+        }
+        if (Selected(p, kStandbyPower | kAccessProbePower)) Link->ShowSingleLine();
+        return false;
+      case 2: {
+        if (m.CallTestExecuted != 0)
+          Link->ShowTestSetHeader(
+              kav::Format(Text(IDS_IDENTITY_LINE).c_str(), kav::FieldText(m.SubscriberType).c_str(),
+                          kav::FieldText(m.SubscriberId).c_str(), kav::FieldText(m.SerialNumber).c_str(), m.PowerClass,
+                          m.MSProtocolRevision)
+                  .c_str(),
+              true);
+        const std::string network = TextOrNone(NetworkAt(p.NetworkIndex) != nullptr, IDS_NETWORK_FIRST + p.NetworkIndex);
+        Link->ShowTestName(ModuleHandle, p.CallDirection == 1 ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE,
+                           network.c_str(), nullptr);
+        kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
+        Link->ShowSingleLine();
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+private:
+  template <class... Args>
+  void Queue(const char* format, Args... args) {
+    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
+  }
+
+  void PollAgain() {
+    Link->StepDelay = kPollMs;
+    Link->StepResult = StepRepeat;
+  }
+
+  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
+  // A list's text, or "---" for an index from outside the list.
+  std::string TextOrNone(bool known, int id) const { return Text(known ? id : IDS_NONE); }
+
+  void Stop(int stringId) { kav::StopItemWithMessage(*Link, ModuleHandle, stringId); }
+
+  // Step 0: the group of the network; a running IS-95 connection of the same group is kept.
+  void ChooseGroup(ConnectParams& p) {
+    const Network* network = NetworkAt(p.NetworkIndex);
+    const int32_t current = Link->CurrentSecAddress;
+    const int32_t cell = Link->SecAddressTable[SecAddrCDMACellSig];
+    const int32_t pcs = Link->SecAddressTable[SecAddrCDMAPCSSig];
+    if (current == 0) {
+      p.AlreadyInSynchronization = 0;
+    } else if (current > 0 && (current == cell || current == pcs)) {
+      // A group the tester lacks is -1 in the table: an address of -1 is never one of these groups.
+      if (network != nullptr && network->pcs != (current == pcs)) return Stop(IDS_NETWORK_MISMATCH);
+      p.AlreadyInSynchronization = 1;
+    } else {
+      return Stop(IDS_WRONG_STATE);
+    }
+    if (network == nullptr) return Stop(IDS_NETWORK_MISMATCH);  // an index from outside the list
+    const int32_t address = network->pcs ? pcs : cell;
+    if (address == -1) return Stop(IDS_OPTION_MISSING);
+    Link->CurrentSecAddress = address;
+  }
+
+  void Cell(ConnectParams& p, bool synchronised) {
+    Queue("%i;CONF:NST %s", NetworkAt(p.NetworkIndex)->word);
+    Queue("%i;CONF:BSS:SIGN:TCH %i", static_cast<int>(p.TrafficChannel));
+    Queue("%i;CONF:BSS:SIGN:FOFF %i", static_cast<int>(p.FrameOffset));
+    if (!synchronised) {
+      if (p.UserInputActive != 0) {
+        cdma::UserInput input{p.RFChannel, p.SID, p.NID};
+        if (cdma::AskUserInput(ModuleHandle, input)) {
+          p.RFChannel = input.rfChannel;
+          p.SID = input.sid;
+          p.NID = input.nid;
+        }
+      }
+      Queue("%i;CONF:BSS:SIGN:RFCH %i", static_cast<int>(p.RFChannel));
+      Queue("%i;CONF:BSS:SIGN:PNOF %i", static_cast<int>(p.PNOffset));
+    }
+    // A call mode or frame rate from outside its list has no word: the tester keeps its own.
+    if (p.CallModeIndex >= 0 && p.CallModeIndex < kCallModeCount)
+      Queue("%i;CONF:BSS:SIGN:CMOD %s", kCallModeWords[p.CallModeIndex]);
+    if (p.FrameRate >= 0 && p.FrameRate < kFrameRateCount)
+      Queue("%i;CONF:BSS:SIGN:FRAT %s", kFrameRateWords[p.FrameRate]);
+    Queue("%i;CONF:BSS:LEV %3.1f,-14.0,-12.0,-16.0,-7.0", p.RFLevel);
+    if (synchronised) Queue("%i;CONF:BSS:SIGN:RFCH?;PNOF?");
+  }
+
+  void Identity(const ConnectParams& p, ConnectMeas& m) {
+    kav::SplitNewestAnswer(*Link);
+    const kav::StringList& parts = Link->AnswerParts;
+    kav::CopyToField(m.SubscriberType, kav::PartAt(parts, 0));
+    kav::CopyToField(m.SubscriberId, kav::WithoutQuotes(kav::PartAt(parts, 1)));
+    Link->MsSubscriberId = kav::FieldText(m.SubscriberId);
+    std::string serial = kav::WithoutQuotes(kav::PartAt(parts, 2));
+    if (p.ESNConversion != 0) serial = cdma::Hex2Dec(serial);
+    kav::CopyToField(m.SerialNumber, serial);
+    Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
+    m.PowerClass = kav::PartNumber(parts, 3);
+    m.MSProtocolRevision = kav::PartInt(parts, 5);
+  }
+
+  // A power the tester could not measure ("NAN" or nothing) fails instead of passing as 0.0.
+  void Powers(const ConnectParams& p, ConnectMeas& m) {
+    kav::SplitNewestAnswer(*Link);
+    const kav::StringList& parts = Link->AnswerParts;
+    m.StandbyPower = kav::PartNumber(parts, 0);
+    m.AccessProbePower = kav::PartNumber(parts, 1);
+    const auto measured = [&parts](size_t k) { return !kav::PartIsNan(parts, k) && !kav::PartAt(parts, k).empty(); };
+    if (Selected(p, kAccessProbePower))
+      Count(m.AccessProbePowerPassed, m.AccessProbePowerExecuted,
+            measured(1) && kav::WithinLimits(kav::LimitTest::Range, m.AccessProbePower, p.AccessProbePowerLowerLimit,
+                                             p.AccessProbePowerUpperLimit));
+    if (Selected(p, kStandbyPower))
+      Count(m.StandbyPowerPassed, m.StandbyPowerExecuted,
+            measured(0) && kav::WithinLimits(kav::LimitTest::Range, m.StandbyPower, p.StandbyPowerLowerLimit,
+                                             p.StandbyPowerUpperLimit));
+  }
+
+  void Count(uint8_t& passedByte, uint8_t& executedByte, bool passed) {
+    passedByte = passed ? 1 : 0;
+    executedByte = kav::kExecuted;
+    kav::CountVerdict(*Link, passed);
+  }
+
+  void EndCall(ConnectMeas& m, bool passed) {
+    Count(m.CallTestPassed, m.CallTestExecuted, passed);
+    Link->ItemDone = true;
+  }
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ConnectParams, ConnectMeas)

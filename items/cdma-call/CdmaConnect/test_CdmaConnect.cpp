@@ -1,0 +1,611 @@
+// "CDMAone Call Setup" through the item harness: group choice and reuse, the set-up's commands, synchronisation and call waits, identity, powers, demo, report and dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "kav/DialogModel.h"
+#include "kav/Messages.h"
+#include "kav/Module.h"
+
+#include "../common/CdmaTestSupport.h"
+#include "CdmaConnectBlocks.h"
+
+namespace {
+
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::SequenceHarness;
+using namespace cdma::test;
+using namespace cdmaconnect;
+
+using Script = std::vector<Exchange>;
+using Texts = std::vector<std::string>;
+
+ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
+
+// The commands of a step, the last one answered.
+Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
+  Script s;
+  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
+  if (!s.empty()) s.back().answer = answer;
+  return s;
+}
+
+const std::string kCell = "16;";
+const char* const kIdentity = "IMSI,\"123456789012345\",\"9F1A2B3C\",23.0,7,6";
+
+// Steps 2 to 6 of a new connection with the defaults (network 0, the Cell group).
+Script NewCell(const std::string& p = kCell) {
+  return Step(p, {"INP:STAT RF2", "OUTP:STAT RF2", "SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
+         Step(p, {"CONF:NST U95", "CONF:BSS:SIGN:TCH 8", "CONF:BSS:SIGN:FOFF 0", "CONF:BSS:SIGN:RFCH 283",
+                  "CONF:BSS:SIGN:PNOF 0", "CONF:BSS:SIGN:CMOD DL8", "CONF:BSS:SIGN:FRAT FULL",
+                  "CONF:BSS:LEV -70.0,-14.0,-12.0,-16.0,-7.0"}) +
+         Step(p, {"CONF:NETW:IDEN:SID 1", "CONF:NETW:IDEN:NID 1"}) + Step(p, {"PROC:SIGN:ACT SON;*OPC?"}, "1") +
+         Step(p, {"SIGN:STAT?"}, "SYNC");
+}
+
+// Steps 7, 9 and 10 without power tests: identity, the tester's call, the traffic state.
+Script Call(const std::string& p = kCell, const std::string& state = "TCES") {
+  return Step(p, {"MSS?"}, kIdentity) + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(p, {"SIGN:STAT?"}, state);
+}
+
+struct ItemRun {
+  Stage before;
+  SequenceHarness h;
+  int item = 0;
+  std::vector<std::pair<std::string, kav::LPARAM>> notices;
+  int hides = 0;
+  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
+      : before(Groups(current, false, -1, std::move(missing))) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), BytesOf(p));
+    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
+      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
+      return kav::LRESULT{0};
+    });
+    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
+      ++hides;
+      return kav::LRESULT{0};
+    });
+  }
+  bool Go(const Script& script) {
+    h.Expect(script);
+    const bool ok = h.Run();
+    if (!ok) ADD_FAILURE() << h.Errors().front();
+    return ok;
+  }
+  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
+  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
+  Texts Messages() {
+    Texts texts;
+    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+TEST(CdmaConnect, NameSizesDefaultsAndStore) {
+  EXPECT_EQ(Item().Name(), "CDMAone Call Setup");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 120);
+  std::vector<uint8_t> p(120, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 568);
+  const auto d = BlockAs<ConnectParams>(p);
+  EXPECT_EQ(d.AlreadyInSynchronization, 0xAB);  // run state: defaults leave it
+  EXPECT_EQ(d.RFChannel, 283u);
+  EXPECT_EQ(d.RFLevel, -70.0);
+  EXPECT_EQ(d.TrafficChannel, 8u);
+  EXPECT_EQ(d.SID, 1u);
+  EXPECT_EQ(d.NID, 1u);
+  EXPECT_EQ(d.CallDirection, 1u);
+  EXPECT_EQ(d.Connector, 1);
+  EXPECT_EQ(d.MaximumTime, 30u);
+  EXPECT_EQ(d.SelectedTests, 0u);
+
+  // Common settings: 0 changes nothing, 2 only the connector.
+  for (int32_t flags : {0, 2}) {
+    auto q = Defaults();
+    CommonSettingsBlock common{5.0, 6.0, 0, flags};
+    Item().Item()->CommonSettings(&q, &common);
+    EXPECT_EQ(q.Connector, flags == 2 ? 0 : 1);
+    EXPECT_EQ(q.AttenuationIn, 0.0);
+  }
+
+  // The texts come back cut to their fields, the flags as 0 or 1.
+  std::vector<uint8_t> params = BytesOf(Defaults());
+  ConnectMeas m{};
+  m.CallTestPassed = 1;
+  std::vector<uint8_t> meas = BytesOf(m);
+  SubModuleLink link;
+  Item().Item()->SaveMeasdata(&link, params.data(), meas.data());
+  ASSERT_EQ(link.ParamTags.size(), 14u);
+  for (size_t i = 0; i < link.ParamTags.size(); ++i) {
+    if (link.ParamTags[i] == "Subscriber_Type") link.ParamValues[i] = "IMSI-TOO-LONG-TYPE";
+    if (link.ParamTags[i] == "Serial_Number") link.ParamValues[i] = std::string(300, '7');
+  }
+  std::vector<uint8_t> back(568, 0);
+  Item().Item()->LoadMeasdata(&link, params.data(), back.data());
+  const auto n = BlockAs<ConnectMeas>(back);
+  EXPECT_STREQ(n.SubscriberType, "IMSI-TOO-LO");
+  EXPECT_EQ(std::strlen(n.SerialNumber), 255u);
+  EXPECT_EQ(n.CallTestPassed, 1);
+}
+
+// Step 0: the group of the network, the running connection when it is on that group, or a stop without command.
+TEST(CdmaConnect, ChoosesTheGroupOfTheNetwork) {
+  const struct {
+    const char* name;
+    int network;
+    int current;
+    std::vector<int> missing;
+    const char* message;  // null: no stop
+    int address;
+    bool synchronised;
+  } cases[] = {
+      {"first item: network 5 takes the PCS group", 5, 0, {}, nullptr, kCdmaPcs, false},
+      {"the Cell group again", 3, kCdmaCell, {}, nullptr, kCdmaCell, true},
+      {"the PCS group again", 7, kCdmaPcs, {}, nullptr, kCdmaPcs, true},
+      {"a PCS network on the Cell group", 6, kCdmaCell, {}, "Mismatch between network setting and current instrument state !", kCdmaCell, false},
+      {"a Cell network on the PCS group", 0, kCdmaPcs, {}, "Mismatch between network setting and current instrument state !", kCdmaPcs, false},
+      {"a GSM item before", 0, kGsm900, {}, "This testItem does not support the current instrument state!", kGsm900, false},
+      {"a cdma2000 call before", 0, kC2kCell, {}, "This testItem does not support the current instrument state!", kC2kCell, false},
+      {"-1 is no group while the tester lacks the Cell group", 0, -1, {SecAddrCDMACellSig}, "This testItem does not support the current instrument state!", -1, false},
+      {"group not installed", 4, 0, {SecAddrCDMAPCSSig}, "This testitem requires an option, which was not installed on the Dorn!", 0, false},
+      {"a network index from outside the list", 8, 0, {}, "Mismatch between network setting and current instrument state !", 0, false},
+      {"a negative network index", -1, 0, {}, "Mismatch between network setting and current instrument state !", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.NetworkIndex = c.network;
+    p.AlreadyInSynchronization = c.synchronised ? 0 : 1;  // step 0 must set it either way
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    for (int& a : link.SecAddressTable) a = -1;
+    Groups(c.current, false, -1, c.missing)(link);
+    link.StepNumber = 0;
+    ScopedDialogs host;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.CurrentSecAddress, c.address);
+    EXPECT_TRUE(link.TesterCommands.empty());
+    if (c.message != nullptr) {
+      EXPECT_TRUE(link.ItemDone);
+      EXPECT_EQ(link.StepResult, 4);
+      ASSERT_EQ(host->Log().size(), 1u);
+      EXPECT_EQ(host->Log()[0].text, c.message);
+      continue;
+    }
+    EXPECT_FALSE(link.ItemDone);
+    EXPECT_TRUE(host->Log().empty());
+    EXPECT_EQ(BlockAs<ConnectParams>(params).AlreadyInSynchronization, c.synchronised ? 1 : 0);
+  }
+}
+
+// The whole item on a new connection with the defaults: the tester calls a test loopback, no answer notice.
+TEST(CdmaConnect, SetsUpACallOnANewConnection) {
+  ItemRun r(Defaults());
+  ASSERT_TRUE(r.Go(NewCell() + Call()));
+  const ConnectMeas m = r.Meas();
+  EXPECT_EQ(m.CallTestPassed, 1);
+  EXPECT_EQ(m.CallTestExecuted, 1);
+  EXPECT_STREQ(m.SubscriberType, "IMSI");
+  EXPECT_STREQ(m.SubscriberId, "123456789012345");
+  EXPECT_STREQ(m.SerialNumber, "9F1A2B3C");
+  EXPECT_EQ(m.PowerClass, 23.0);
+  EXPECT_EQ(m.MSProtocolRevision, 6);
+  EXPECT_EQ(m.StandbyPowerExecuted, 0);
+  EXPECT_EQ(m.AccessProbePowerExecuted, 0);
+  EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
+  EXPECT_EQ(r.h.Link().MsSerialNumber, "9F1A2B3C");
+  EXPECT_EQ(r.h.Link().CurrentSecAddress, kCdmaCell);
+  EXPECT_EQ(r.h.Link().PassedCount, 1);
+  EXPECT_EQ(r.Params().AlreadyInSynchronization, 0);
+  EXPECT_EQ(StepNumbers(r.h, r.item), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_EQ(r.notices[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
+  EXPECT_EQ(r.hides, 2);  // synchronised, then the call
+}
+
+// Which notice the call step shows, and whether the tester calls: by direction and call mode; an index from
+// outside a list sends no word for it.
+TEST(CdmaConnect, CallsByDirectionAndMode) {
+  const struct {
+    const char* name;
+    uint32_t direction;
+    int mode, rate;
+    const char* modeCommand;  // null: none
+    const char* rateCommand;
+    const char* notice;       // the call step's notice, null for none
+    kav::LPARAM picture;
+  } cases[] = {
+      {"voice loopback from the tester", 1, 3, 1, "CONF:BSS:SIGN:CMOD VL8E", "CONF:BSS:SIGN:FRAT HALF", "Please answer the call !", 3},
+      {"13k voice loopback from the tester", 1, 4, 3, "CONF:BSS:SIGN:CMOD VL13", "CONF:BSS:SIGN:FRAT EIGH", "Please answer the call !", 3},
+      {"test loopback from the tester", 1, 1, 2, "CONF:BSS:SIGN:CMOD DL13", "CONF:BSS:SIGN:FRAT QUAR", nullptr, 0},
+      {"the phone originates", 0, 2, 0, "CONF:BSS:SIGN:CMOD VL8", "CONF:BSS:SIGN:FRAT FULL", "Please originate a call from mobile !", 2},
+      {"call mode and frame rate from outside their lists", 1, 5, 4, nullptr, nullptr, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.CallDirection = c.direction;
+    p.CallModeIndex = c.mode;
+    p.FrameRate = c.rate;
+    ItemRun r(p);
+    Script script = NewCell();
+    for (Exchange& e : script) {
+      if (e.command == kCell + "CONF:BSS:SIGN:CMOD DL8") e.command = c.modeCommand ? kCell + c.modeCommand : "";
+      if (e.command == kCell + "CONF:BSS:SIGN:FRAT FULL") e.command = c.rateCommand ? kCell + c.rateCommand : "";
+    }
+    std::erase_if(script, [](const Exchange& e) { return e.command.empty(); });
+    script = script + Step(kCell, {"MSS?"}, kIdentity);
+    if (c.direction == 1) script = script + Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1");
+    script = script + Step(kCell, {"SIGN:STAT?"}, "VCES");
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+    ASSERT_EQ(r.notices.size(), c.notice ? 2u : 1u);
+    if (c.notice != nullptr) {
+      EXPECT_EQ(r.notices[1], (std::pair<std::string, kav::LPARAM>{c.notice, c.picture}));
+    }
+  }
+}
+
+// A second run in the same group keeps the connection: no connector or SON commands, the channel and PN
+// offset read back; an RF input other than the connector configures everything again.
+TEST(CdmaConnect, KeepsTheConnectionOfTheSameGroup) {
+  const std::string p = kCell;
+  const Script cell = Step(p, {"CONF:NST U95", "CONF:BSS:SIGN:TCH 8", "CONF:BSS:SIGN:FOFF 0", "CONF:BSS:SIGN:CMOD DL8",
+                               "CONF:BSS:SIGN:FRAT FULL", "CONF:BSS:LEV -70.0,-14.0,-12.0,-16.0,-7.0",
+                               "CONF:BSS:SIGN:RFCH?;PNOF?"},
+                          "777,12");
+  const Script rest = Step(p, {"CONF:NETW:IDEN:SID 1", "CONF:NETW:IDEN:NID 1"}) + Step(p, {"SIGN:STAT?"}, "SYNC") + Call();
+  {
+    SCOPED_TRACE("kept");
+    ItemRun r(Defaults(), kCdmaCell);
+    ASSERT_TRUE(r.Go(Step(p, {"INP:STAT?"}, "RF2") + Step(p, {"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
+                     cell + rest));
+    EXPECT_EQ(r.Params().RFChannel, 777u);
+    EXPECT_EQ(r.Params().PNOffset, 12u);
+    EXPECT_EQ(r.Params().AlreadyInSynchronization, 1);
+    EXPECT_TRUE(r.notices.empty());  // no switch-on notice
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+  {
+    SCOPED_TRACE("a short read-back takes 0 for the missing part");
+    ItemRun r(Defaults(), kCdmaCell);
+    Script short_ = cell;
+    short_.back().answer = "777";
+    ASSERT_TRUE(r.Go(Step(p, {"INP:STAT?"}, "RF2") + Step(p, {"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
+                     short_ + rest));
+    EXPECT_EQ(r.Params().RFChannel, 777u);
+    EXPECT_EQ(r.Params().PNOffset, 0u);
+  }
+  for (int connector : {0, 1}) {
+    SCOPED_TRACE(connector == 1 ? "the input is RF1 while the connector is RF2" : "the input is RF2 while the connector is RF1");
+    auto q = Defaults();
+    q.Connector = connector;
+    ItemRun r(q, kCdmaCell);
+    Script script = Step(p, {"INP:STAT?"}, connector == 1 ? "RF1" : "RF2") + NewCell() + Call();
+    if (connector == 0)
+      for (Exchange& e : script) {
+        const std::string::size_type at = e.command.find("RF2");
+        if (at != std::string::npos && e.command.find("?") == std::string::npos) e.command.replace(at, 3, "RF1");
+        if (e.command.find("LOSS:INP2") != std::string::npos) e.command = p + "SENS:CORR:LOSS:INP1 0.0";
+        if (e.command.find("LOSS:OUTP2") != std::string::npos) e.command = p + "SENS:CORR:LOSS:OUTP1 0.0";
+      }
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Params().AlreadyInSynchronization, 0);
+    EXPECT_EQ(r.Params().RFChannel, 283u);
+  }
+}
+
+// The phone that never synchronises keeps the item asking in 100 ms steps; step 10 waits for the traffic
+// state up to "Maximum Time" from the call's start.
+TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
+  const struct {
+    const char* name;
+    uint32_t maximumTime;
+    std::vector<uint32_t> ticks;  // step 9, then one per evaluation of step 10 that waits
+    Texts states;
+    bool passed;
+  } cases[] = {
+      {"at once", 30, {1000}, {"TCES"}, true},
+      {"at the limit the wait goes on", 2, {1000, 3000}, {"REG", "VCES"}, true},
+      {"1 ms over fails", 2, {1000, 3000, 3001}, {"REG", "REG"}, false},
+      {"across the wrap: 1 ms over", 2, {nearWrap, nearWrap + 2001}, {"REG"}, false},
+      {"across the wrap: in time", 2, {nearWrap, nearWrap + 1500}, {"REG", "TCES"}, true},
+      {"a limit of 0 s: the first wait fails", 0, {1000, 1001}, {"CEST"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.MaximumTime = c.maximumTime;
+    ItemRun r(p);
+    Script script = NewCell();
+    script.back().answer = "REG";  // not yet synchronised: asked again
+    script = script + Step(kCell, {"SIGN:STAT?"}, "SYNC") + Step(kCell, {"MSS?"}, kIdentity) +
+             Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1");
+    for (const std::string& s : c.states) script = script + Step(kCell, {"SIGN:STAT?"}, s);
+    ScriptedClock clock(c.ticks);
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestExecuted, 1);
+    EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(r.hides, c.passed ? 2 : 1);  // a failed call leaves the notice
+    for (const auto& s : r.h.Steps())
+      if (s.itemIndex == r.item && (s.stepNumber == 6 || s.stepNumber == 10) && s.stepResult == StepRepeat) {
+        EXPECT_EQ(s.stepDelay, 100);
+      }
+  }
+}
+
+// The identity answer: decimal ESN, quotes removed, parts missing from a short answer read as empty or 0.
+TEST(CdmaConnect, ReadsThePhonesIdentity) {
+  const struct {
+    const char* name;
+    bool decimal;
+    const char* answer;
+    const char* type;
+    const char* subscriber;
+    const char* serial;
+    double powerClass;
+    int revision;
+  } cases[] = {
+      {"hexadecimal", false, kIdentity, "IMSI", "123456789012345", "9F1A2B3C", 23.0, 6},
+      {"decimal", true, kIdentity, "IMSI", "123456789012345", "15901715004", 23.0, 6},
+      {"a long type is cut", false, "MIN_AND_IMSI_X,\"1\",\"2\",1.5,0,3", "MIN_AND_IMS", "1", "2", 1.5, 3},
+      {"three parts", false, "IMSI,\"12\",\"AB\"", "IMSI", "12", "AB", 0.0, 0},
+      {"nothing", true, "", "", "", "", 0.0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.ESNConversion = c.decimal ? 1 : 0;
+    ItemRun r(p);
+    Script script = NewCell() + Call();
+    script[script.size() - 3].answer = c.answer;
+    ASSERT_TRUE(r.Go(script));
+    const ConnectMeas m = r.Meas();
+    EXPECT_STREQ(m.SubscriberType, c.type);
+    EXPECT_STREQ(m.SubscriberId, c.subscriber);
+    EXPECT_STREQ(m.SerialNumber, c.serial);
+    EXPECT_EQ(m.PowerClass, c.powerClass);
+    EXPECT_EQ(m.MSProtocolRevision, c.revision);
+    EXPECT_EQ(r.h.Link().MsSubscriberId, c.subscriber);
+    EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
+  }
+}
+
+// Standby and access probe powers against their limits; a power the tester could not measure fails.
+TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    const char* answer;  // null: no command
+    int standby, access;  // verdict, -1 not performed
+  } cases[] = {
+      {"both at their lower limits", 3, "-90.0,-61.0", 1, 1},
+      {"both at their upper limits", 3, "-61.0,10.0", 1, 1},
+      {"just outside", 3, "-60.99,10.01", 0, 0},
+      {"NAN is no 0.0", 3, "NAN,NAN", 0, 0},
+      {"a missing access probe power fails", 3, "-70.0", 1, 0},
+      {"standby only", 1, "-70.0,NAN", 1, -1},
+      {"access probe only", 2, "NAN,0.0", -1, 1},
+      {"none selected: no command", 0, nullptr, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = c.tests;
+    ItemRun r(p);
+    Script script = NewCell() + Step(kCell, {"MSS?"}, kIdentity);
+    if (c.answer != nullptr) script = script + Step(kCell, {"READ:SAPP?"}, c.answer);
+    ASSERT_TRUE(r.Go(script + Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(kCell, {"SIGN:STAT?"}, "TCES")));
+    const ConnectMeas m = r.Meas();
+    EXPECT_EQ(m.StandbyPowerExecuted, c.standby >= 0 ? 1 : 0);
+    EXPECT_EQ(m.AccessProbePowerExecuted, c.access >= 0 ? 1 : 0);
+    if (c.standby >= 0) {
+      EXPECT_EQ(m.StandbyPowerPassed, c.standby);
+    }
+    if (c.access >= 0) {
+      EXPECT_EQ(m.AccessProbePowerPassed, c.access);
+    }
+    EXPECT_EQ(r.h.Link().FailedCount, (c.standby == 0 ? 1 : 0) + (c.access == 0 ? 1 : 0));
+    EXPECT_EQ(r.h.Link().PassedCount, 1 + (c.standby == 1 ? 1 : 0) + (c.access == 1 ? 1 : 0));
+  }
+}
+
+TEST(CdmaConnect, DemoInventsValuesWithinTheLimits) {
+  auto p = Defaults();
+  p.SelectedTests = kStandbyPower | kAccessProbePower;
+  ItemRun r(p);
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.Go({}));
+  const ConnectMeas m = r.Meas();
+  EXPECT_GE(m.StandbyPower, -90.0);
+  EXPECT_LE(m.StandbyPower, -61.0);
+  EXPECT_GE(m.AccessProbePower, -61.0);
+  EXPECT_LE(m.AccessProbePower, 10.0);
+  EXPECT_EQ(m.StandbyPowerPassed, 1);
+  EXPECT_EQ(m.CallTestPassed, 1);
+  EXPECT_EQ(r.h.Link().PassedCount, 3);
+  EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
+  EXPECT_EQ(r.h.Link().MsSerialNumber, "12345678");
+  EXPECT_STREQ(m.SubscriberType, "IMSI");
+}
+
+// The report in both languages (its texts in Windows-1252): headings, the selected powers (standby first), the
+// identity only after the call test, and "---" for an index from outside its list.
+TEST(CdmaConnect, ReportLines) {
+  struct English {
+    ~English() { kav::SetLanguage(kav::LangEnglish); }
+  } english;
+  const struct {
+    const char* name;
+    kav::Language language;
+    int network, mode, rate;
+    uint32_t tests;
+    bool executed;
+    Texts expected;  // in order
+    Texts absent;
+  } cases[] = {
+      {"never executed, no power test", kav::LangEnglish, 0, 4, 1, 0, false,
+       {"RF Channel 283, RF Level -70.0 dBm, Traffic Channel 8, Frame Rate: Half Rate, Pref. Call Mode: Voice Loopback 13 k",
+        "SID 1, NID 1, Frame Offset 0, PN Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB", "Call to Mobile:",
+        "US Cellular IS95", "not performed"},
+       {"Standby Power:", "Access Probe Power:", "IMSI: "}},
+      {"executed, both powers", kav::LangEnglish, 7, 3, 0, 3, true,
+       {"Voice Loopback 8k Enhanced", "Standby Power:", "Access Probe Power:",
+        "IMSI: 1234,Serial Number: ABCD, Power Class: 25.0 dBm, Protocol Rev. 3", "Call to Mobile:", "Korea UBIS 95",
+        "passed"},
+       {}},
+      {"indexes from outside the lists", kav::LangEnglish, 9, 7, -1, 0, false,
+       {"Frame Rate: ---, Pref. Call Mode: ---", "Call to Mobile:", "---"}, {}},
+      {"German", kav::LangGerman, 4, 0, 2, 1, true,
+       {"HF Kanal 283, HF Pegel -70.0 dBm, Traffic Kanal 8, Framerate: Quarter Rate, Bevorzugter Rufmodus: Test Loopback 8k",
+        "D\xE4mpfungen (Eing./Ausg.) 0.0 / 0.0 dB", "Standby Leistung:", "Seriennummer: ABCD, Lesitungsklasse: 25.0 dBm",
+        "Ruf zum Mobile:", "US PCS JSTD008"},
+       {"Access Probe Leistung:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    auto p = Defaults();
+    p.NetworkIndex = c.network;
+    p.CallModeIndex = c.mode;
+    p.FrameRate = c.rate;
+    p.SelectedTests = c.tests;
+    ConnectMeas m{};
+    if (c.executed) {
+      m.CallTestExecuted = 1;
+      m.CallTestPassed = 1;
+      m.StandbyPowerExecuted = m.AccessProbePowerExecuted = 1;
+      std::strcpy(m.SubscriberType, "IMSI");
+      std::strcpy(m.SubscriberId, "1234");
+      std::strcpy(m.SerialNumber, "ABCD");
+      m.PowerClass = 25.0;
+      m.MSProtocolRevision = 3;
+    }
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = BytesOf(m);
+    const Texts texts = kav::test::ReportTexts(h.DrawReport());
+    std::string all;
+    for (const std::string& t : texts) all += t + "\n";
+    size_t at = 0;
+    for (const std::string& e : c.expected) {
+      const size_t found = all.find(e, at);
+      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
+      at = found + e.size();
+    }
+    for (const std::string& a : c.absent) EXPECT_EQ(all.find(a), std::string::npos) << a;
+  }
+}
+
+// The configuration dialog: the call direction follows the call mode, the limits dialog a Cancel drops, range
+// refusals, the tests word made of its two boxes.
+TEST(CdmaConnect, ConfigurationDialog) {
+  ScopedDialogs host;
+  {
+    SCOPED_TRACE("a test loopback forces the tester's call; a voice loopback frees the choice");
+    auto p = Defaults();
+    p.CallModeIndex = 1;
+    p.CallDirection = 0;
+    p.SelectedTests = 0xF0;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), "Call Setup Configuration");
+      EXPECT_FALSE(s.IsEnabled(6000));
+      EXPECT_EQ(s.GetSelection(6000), 1);
+      s.Select(7002, 2);
+      EXPECT_TRUE(s.IsEnabled(6000));
+      EXPECT_EQ(s.GetSelection(6000), 1);  // kept
+      s.Select(6000, 0);
+      s.SetCheck(24001, true);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    const auto q = BlockAs<ConnectParams>(block);
+    EXPECT_EQ(q.CallModeIndex, 2);
+    EXPECT_EQ(q.CallDirection, 0u);
+    EXPECT_EQ(q.SelectedTests, kAccessProbePower);
+  }
+  for (bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm ? "limits confirmed" : "limits, then the main dialog cancelled");
+    auto p = Defaults();
+    host->QueueDialog([confirm](kav::dlg::DialogSession& s) {
+      s.Click(24002);
+      s.Click(confirm ? kav::IDOK : kav::IDCANCEL);
+      return s.Result();
+    });
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), "Limits");
+      EXPECT_EQ(s.GetText(9031), "30");
+      s.SetText(9028, "-50");  // a lower limit above the upper one is taken
+      s.SetText(9031, "45");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    const auto q = BlockAs<ConnectParams>(block);
+    EXPECT_EQ(q.StandbyPowerLowerLimit, confirm ? -50.0 : -90.0);
+    EXPECT_EQ(q.MaximumTime, confirm ? 45u : 30u);
+  }
+  const struct {
+    int id;
+    const char* bad;
+    const char* good;
+  } ranges[] = {{7001, "0", "2047"}, {7001, "2048", "1"}, {7003, "0", "32767"}, {7004, "1", "63"},
+                {7004, "64", "2"},   {7011, "512", "511"}, {7008, "16", "15"},  {7007, "65536", "65535"}};
+  for (const auto& c : ranges) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.bad);
+    std::vector<uint8_t> block = BytesOf(Defaults());
+    host->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.SetText(c.id, c.bad);
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      EXPECT_EQ(s.Focus(), c.id);
+      s.SetText(c.id, c.good);
+      s.Click(kav::IDOK);
+      EXPECT_TRUE(s.Ended());
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(block.data());
+    EXPECT_EQ(kav::test::SavedParams(Item(), block)[c.id == 7001 ? "RF Channel" : c.id == 7003 ? "SID" : c.id == 7004 ? "Traffic Channel" : c.id == 7011 ? "PN Offset" : c.id == 7008 ? "Frame Offset" : "NID"], c.good);
+  }
+}
+
+// The operator's RF channel, SID and NID on a new connection; Cancel keeps the configured ones.
+TEST(CdmaConnect, AsksTheOperatorForChannelSidAndNid) {
+  for (bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm);
+    auto p = Defaults();
+    p.UserInputActive = 1;
+    ItemRun r(p);
+    r.h.Dialogs().QueueDialog([confirm](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetText(7001), "283");
+      s.SetText(7001, "300");
+      s.SetText(7003, "5");
+      s.SetText(7007, "9");
+      s.Click(confirm ? kav::IDOK : kav::IDCANCEL);
+      return s.Result();
+    });
+    Script script = NewCell() + Call();
+    if (confirm)
+      for (Exchange& e : script) {
+        if (e.command == kCell + "CONF:BSS:SIGN:RFCH 283") e.command = kCell + "CONF:BSS:SIGN:RFCH 300";
+        if (e.command == kCell + "CONF:NETW:IDEN:SID 1") e.command = kCell + "CONF:NETW:IDEN:SID 5";
+        if (e.command == kCell + "CONF:NETW:IDEN:NID 1") e.command = kCell + "CONF:NETW:IDEN:NID 9";
+      }
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Params().RFChannel, confirm ? 300u : 283u);
+  }
+}
+
+}  // namespace
