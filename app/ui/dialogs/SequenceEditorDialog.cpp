@@ -454,6 +454,8 @@ QPushButton* SequenceEditorDialog::AddButton(int id, int textId, const char* fal
   auto* button = new QPushButton(textId != 0 ? Text(textId, fallback) : QString::fromLatin1(fallback), this);
   button->setObjectName(IdName(id));
   button->setAutoDefault(false);
+  // The style's own margin leaves the longest captions (German above all) touching the frame.
+  button->setMinimumWidth(button->sizeHint().width() + 2 * button->fontMetrics().averageCharWidth());
   return button;
 }
 

@@ -201,6 +201,23 @@ TEST_F(SequenceEditorDialogTest, NoItemNameIsCutAtTheDefaultSize) {
   }
 }
 
+// Every caption stands clear of its button's frame, in both languages: at least one average
+// character either side of the text.
+TEST_F(SequenceEditorDialogTest, ButtonCaptionsKeepAMarginInBothLanguages) {
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    kav::SetLanguage(language);
+    SequenceEditorDialog& d = Open({"A"});
+    for (const QPushButton* button : d.findChildren<QPushButton*>()) {
+      const QFontMetrics metrics = button->fontMetrics();
+      EXPECT_GE(button->width() - metrics.horizontalAdvance(button->text()), 2 * metrics.averageCharWidth())
+          << button->text().toStdString();
+    }
+    dialog.reset();
+  }
+  kav::SetLanguage(kav::LangEnglish);
+}
+
 TEST_F(SequenceEditorDialogTest, ClicksSelectAndEnableTheButtons) {
   SequenceEditorDialog& d = Open({"A", "B", "C", "D"});
   Click(d.SequenceList(), 1);
