@@ -1,0 +1,442 @@
+// "Bluetooth Test Set" through the item harness: block sizes, the checks of steps 0 and 1, the multi-packet result
+// and its judging, the channel scan, the traces, demo, stored keys, report and dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BtSuiteBlocks.h"
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+
+namespace {
+
+using namespace btsuite;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+
+constexpr int kBt = 12;
+
+SuiteParams Defaults() { return kav::test::DefaultsAs<SuiteParams>(Item()); }
+
+// A multi-packet answer of `count` values, all "0" but those given as (part, text).
+std::string MultiPacket(std::vector<std::pair<int, std::string>> set = {}, int count = 43) {
+  std::vector<std::string> parts(count, "0");
+  for (const auto& [k, text] : set) parts.at(k) = text;
+  std::string answer;
+  for (const auto& part : parts) answer += (answer.empty() ? "" : ",") + part;
+  return answer;
+}
+std::string Values(int count, const char* value) {
+  std::string answer;
+  for (int k = 0; k < count; ++k) answer += (k == 0 ? "" : ",") + std::string(value);
+  return answer;
+}
+
+// Steps 1 to 5 of the defaults (loopback, Europe/USA, DH1, pattern 10101010).
+std::vector<Exchange> Preparation(const char* state = "CONN") {
+  return {Tester("12;SIGN:STAT?", state),
+          Tester("12;CONF:MSIG:TXL -30.0"),
+          Tester("12;PROC:SSIG:TMOD:LBT:PTYP DH1"),
+          Tester("12;PROC:SIGN:HSCH EUSA;*OPC?", "1"),
+          Tester("12;PROC:SSIG:TMOD:LBT:PATT P11"),
+          Tester("12;PROC:SSIG:TMOD:TMTY LBT;*OPC?", "1"),
+          Tester("12;CONF:POW:MPR:CONT:REP SING,NONE,NONE"),
+          Tester("12;CONF:POW:MPR:CONT:STAT 100"),
+          Tester("12;PROC:SIGN:FREQ:UNIT CH"),
+          Tester("12;CONF:POW:MPR:MMOD ALL")};
+}
+std::vector<Exchange> Measure(const std::string& answer) {
+  return {Tester("12;INIT:POW:MPR"), Tester("12;FETC:POW:MPR?", answer)};
+}
+
+struct SuiteRun {
+  SequenceHarness h;
+  int item = 0;
+  bool ok = false;
+};
+void RunWith(SuiteRun& r, const SuiteParams& p, const std::vector<Exchange>& script) {
+  static auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}, {SecAddrGSM900Sig, 5}}, kBt);
+  r.h.Add(&stage, nullptr, {});
+  r.item = r.h.Add(Item(), BytesOf(p));
+  r.h.Expect(script);
+  r.ok = r.h.Run();
+}
+
+TEST(BtSuite, MeasurementBlockSize) {
+  const struct {
+    const char* name;
+    bool graphics, scan;
+    uint32_t start, stop;
+    int32_t size;
+  } cases[] = {
+      {"neither", false, false, 0, 78, 24760},
+      {"graphics", true, false, 0, 78, 104760},
+      {"full scan with graphics", true, true, 0, 78, 119928},
+      {"scan 5 to 9", false, true, 5, 9, 24760 + 8 * 24 * 5},
+      {"a stop outside the channels gives no curves", false, true, 0, 79, 24760},
+      {"a start above the stop gives no curves", true, true, 9, 5, 104760},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = c.graphics;
+    p.ChannelScanEnabled = c.scan;
+    p.StartChannel = c.start;
+    p.StopChannel = c.stop;
+    EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), c.size);
+  }
+}
+
+TEST(BtSuite, StopsBeforeMeasuring) {
+  const char* const wrongGroup = "This testitem does not support the current instrument state !";
+  const char* const channels =
+      "The channels must lie between 0 and 78, the start channel not above the stop channel !";
+  const struct {
+    const char* name;
+    int current;
+    uint32_t start, stop, display;
+    const char* state;  // null: nothing is sent
+    int lastStep;
+    const char* message;
+  } cases[] = {
+      {"no set-up before (0)", 0, 0, 78, 0, nullptr, 0, wrongGroup},
+      {"foreign group", 5, 0, 78, 0, nullptr, 0, wrongGroup},
+      {"stop channel 79", kBt, 0, 79, 0, nullptr, 0, channels},
+      {"start above stop", kBt, 10, 9, 0, nullptr, 0, channels},
+      {"display channel 79", kBt, 0, 78, 79, nullptr, 0, channels},
+      {"test mode is no connection", kBt, 0, 78, 0, "TEST", 1,
+       "The Dorn must be in call state to perform this testitem !"},
+      {"conn in small letters", kBt, 0, 78, 0, "conn", 1, "The Dorn must be in call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}, {SecAddrGSM900Sig, 5}}, c.current);
+    SuiteParams p = Defaults();
+    p.StartChannel = c.start;
+    p.StopChannel = c.stop;
+    p.DisplayChannel = c.display;
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    if (c.state != nullptr) h.Expect({Tester("12;SIGN:STAT?", c.state)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item).back(), c.lastStep);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+  }
+}
+
+// Values 4t+1..4t+3 are test t's average, minimum and maximum; only selected tests are judged (limits inclusive), a
+// "NAN" average makes all three invalid, and an answer without all 43 values stores nothing and ends the item.
+TEST(BtSuite, JudgesTheMultiPacketResult) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    bool minimumToo;
+    std::string answer;
+    int passed, failed, nans;
+    uint8_t nominalPassed, nominalExecuted;  // channel 0, average
+    double nominalAverage;
+    bool stops;
+  } cases[] = {
+      {"nominal power at both limits", 0x1, true, MultiPacket({{1, "-6.0"}, {2, "4.0"}}), 2, 0, 0, 1, 1, -6.0, false},
+      {"nominal power just above", 0x1, false, MultiPacket({{1, "4.01"}}), 0, 1, 0, 0, 1, 4.01, false},
+      {"peak power NAN: three invalid", 0x5, false, MultiPacket({{9, "NAN"}, {1, "1.5"}}), 1, 0, 3, 1, 1, 1.5, false},
+      {"not selected: stored, not judged", 0x2, false, MultiPacket({{1, "99"}, {5, "-50"}}), 1, 0, 0, 0, 0, 99, false},
+      {"nan in small letters is a number", 0x1, false, MultiPacket({{1, "nan"}}), 1, 0, 0, 1, 1, 0.0, false},
+      {"42 values", 0x1, false, MultiPacket({{1, "1.0"}}, 42), 0, 0, 0, 0, 0, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.selected;
+    p.MinimumIncluded = c.minimumToo;
+    std::vector<Exchange> script = Preparation() + Measure(c.answer);
+    if (!c.stops) script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
+    SuiteRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(r.h.Meas(r.item));
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(r.h.Link().NanCount, c.nans);
+    EXPECT_EQ(m.tests[kNominalPower].passed[0][kAverage], c.nominalPassed);
+    EXPECT_EQ(m.tests[kNominalPower].executed[0][kAverage], c.nominalExecuted);
+    EXPECT_EQ(m.tests[kNominalPower].value[0][kAverage], c.nominalAverage);
+    EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.stops ? 7 : 9);
+    if (c.stops) {
+      ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(r.h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+      EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
+    }
+  }
+}
+
+// Steps 6 and 7 repeat per channel through the rewritten step number; a scan lists without judging.
+TEST(BtSuite, ScanWalksTheChannels) {
+  const struct {
+    const char* name;
+    int32_t hopping;
+    uint32_t start, stop;
+  } cases[] = {{"10 to 12", 0, 10, 12}, {"one channel at the top", 0, 78, 78}, {"single frequency", 3, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = 1;
+    p.HoppingSchemeIndex = c.hopping;
+    p.StartChannel = c.start;
+    p.StopChannel = c.stop;
+    p.ChannelCount = 40;  // from an earlier run: step 0 starts again
+    std::vector<Exchange> script = Preparation();
+    if (c.hopping == 3) script[3] = Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1");
+    std::vector<int> steps = {0, 1, 2, 3, 4, 5};
+    for (uint32_t ch = c.start; ch <= c.stop; ++ch) {
+      const std::string n = std::to_string(ch);
+      if (c.hopping == 3) {
+        script = script + std::vector<Exchange>{Tester("12;PROC:SSIG:LBT:FREQ " + n + ",78"),
+                                                Tester("12;PROC:SSIG:TXT:FREQ " + n + ";*OPC?", "1")};
+      } else {
+        script = script + std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
+                                                Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")};
+      }
+      script = script + Measure(MultiPacket({{1, std::to_string(ch)}}));
+      steps.insert(steps.end(), {6, 7});
+    }
+    script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
+    steps.insert(steps.end(), {8, 9});
+    SuiteRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    EXPECT_EQ(StepNumbers(r.h, r.item), steps);
+    EXPECT_EQ(BlockAs<SuiteParams>(r.h.Params(r.item)).ChannelCount, c.stop + 1);
+    const auto m = BlockAs<SuiteMeas>(r.h.Meas(r.item));
+    for (uint32_t ch = c.start; ch <= c.stop; ++ch) {
+      EXPECT_EQ(m.tests[kNominalPower].value[ch][kAverage], ch);
+      EXPECT_EQ(m.tests[kNominalPower].executed[ch][kAverage], 1);
+      EXPECT_EQ(m.tests[kNominalPower].passed[ch][kAverage], 0);
+    }
+    EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount, 0);
+  }
+}
+
+// The trace lengths by packet type and span; a short trace ends the item, a long one is cut.
+TEST(BtSuite, ReadsTracesOfTheExpectedLength) {
+  const struct {
+    const char* name;
+    int32_t packet, powerSpan, modulationSpan;
+    int powerValues, modulationValues;
+    const char* powerSpanText;
+    bool powerTaken, modulationTaken;
+  } cases[] = {
+      {"DH3, one slot: 1251 needed, 1250 short", 1, 4, 4, 1250, 0, "1", false, false},
+      {"DH3, one slot: 1251 taken", 1, 4, 4, 1251, 2500, "1", true, true},
+      {"DH1, 1/16 slot, longer answers are cut", 0, 0, 3, 200, 1300, "0.0625", true, true},
+      {"modulation 1/2 slot: 1248 short", 2, 6, 3, 2500, 1248, "5", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = 1;
+    p.PacketTypeIndex = c.packet;
+    p.SpanPower = c.powerSpan;
+    p.SpanModulation = c.modulationSpan;
+    std::vector<Exchange> script = Preparation();
+    static const char* const kPacket[] = {"DH1", "DH3", "DH5"};
+    script[2] = Tester(std::string("12;PROC:SSIG:TMOD:LBT:PTYP ") + kPacket[c.packet]);
+    script = script + Measure(MultiPacket()) +
+             std::vector<Exchange>{Tester("12;ABOR:POW:MPR"),
+                                   Tester(std::string("12;CONF:POW:TIME:MRAN -100.000000,") + c.powerSpanText),
+                                   Tester("12;READ:ARR:POW:TIME:CURR?", Values(c.powerValues, "-5.5"))};
+    if (c.powerTaken) {
+      static const char* const kSpan[] = {"0.0625", "0.125", "0.25", "0.5", "1"};
+      script = script + std::vector<Exchange>{
+                            Tester("12;ABOR:POW:TIME"), Tester("12;CONF:MOD:DEV:CONT:REP SING,NONE,NONE"),
+                            Tester(std::string("12;CONF:MOD:DEV:MRAN -100.000000,") + kSpan[c.modulationSpan]),
+                            Tester("12;READ:ARR:MOD:DEV:CURR?", Values(c.modulationValues, "160000"))};
+      if (c.modulationTaken) script = script + std::vector<Exchange>{Tester("12;ABOR:MOD:DEV")};
+    }
+    SuiteRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto params = BlockAs<SuiteParams>(r.h.Params(r.item));
+    EXPECT_EQ(params.PowerGraphicsFlag, c.powerTaken ? 1 : 0);
+    EXPECT_EQ(params.ModulationGraphicsFlag, c.modulationTaken ? 1 : 0);
+    const bool stopped = !c.powerTaken || !c.modulationTaken;
+    EXPECT_EQ(r.h.Dialogs().Log().size(), stopped ? 1u : 0u);
+    const auto& meas = r.h.Meas(r.item);
+    ASSERT_EQ(meas.size(), 104760u);
+    const double firstPower = kav::test::Get<double>(meas, sizeof(SuiteMeas));
+    EXPECT_EQ(firstPower, c.powerTaken ? -5.5 : 0.0);
+    const double firstModulation = kav::test::Get<double>(meas, sizeof(SuiteMeas) + kTracePoints * sizeof(double));
+    EXPECT_EQ(firstModulation, c.modulationTaken ? 160.0 : 0.0);
+  }
+}
+
+TEST(BtSuite, DemoPassesTheSelectedTestsOnTheStartChannel) {
+  SuiteParams p = Defaults();
+  p.ChannelScanEnabled = 1;
+  p.StartChannel = 7;
+  p.StopChannel = 9;
+  auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&stage, nullptr, {});
+  const int item = h.Add(Item(), BytesOf(p));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  EXPECT_EQ(h.Link().PassedCount, 30);
+  const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+  for (int t = 0; t < kTests; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(m.tests[t].executed[7][kMaximum], 1);
+    EXPECT_EQ(m.tests[t].executed[8][kAverage], 0);
+  }
+  EXPECT_GE(m.tests[kNominalPower].value[7][kAverage], -6.0);
+  EXPECT_LE(m.tests[kNominalPower].value[7][kAverage], 4.0);
+}
+
+// 93 keys always, 4 more with graphics, 144 more with the scan; the per-channel arrays go out and back by channel.
+TEST(BtSuite, StoredMeasurementKeys) {
+  const struct {
+    const char* name;
+    bool graphics, scan;
+    size_t keys;
+  } cases[] = {{"plain", false, false, 93}, {"graphics", true, false, 97}, {"everything", true, true, 241}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = c.graphics;
+    p.ChannelScanEnabled = c.scan;
+    p.StartChannel = 5;
+    p.StopChannel = 9;
+    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+    SuiteMeas fixed{};
+    fixed.tests[kPeakPower].value[78][kMaximum] = 7.25;
+    fixed.tests[kPeakPower].executed[78][kMaximum] = 0xFF;
+    std::memcpy(meas.data(), &fixed, sizeof fixed);
+    const auto stored = kav::test::SavedMeas(Item(), BytesOf(p), meas);
+    EXPECT_EQ(stored.tags.size(), c.keys);
+    EXPECT_EQ(stored.tags.front(), "Average_Nominal_Power_versus_Channel");
+    const std::string values = stored["Maximum Peak Power versus Channel"];
+    EXPECT_EQ(values.substr(values.rfind(';') + 1), "7.250000");
+    const std::string executed = stored["Maximum Peak Power versus Channel Executed"];
+    EXPECT_EQ(executed.substr(executed.rfind(';') + 1), "255");
+    if (c.scan) {
+      EXPECT_TRUE(stored.Has("Average Drift Rate Curve Maximum Value"));
+      EXPECT_EQ(stored["Maximum Max. Frequency Deviation Scan"], "0.000000;0.000000;0.000000;0.000000;0.000000");
+    }
+  }
+}
+
+TEST(BtSuite, SingleChannelReportLines) {
+  SuiteParams p = Defaults();
+  p.SelectedTests = 0x41;  // nominal power and drift rate
+  p.MinimumIncluded = 1;
+  SuiteMeas m{};
+  m.tests[kNominalPower].value[0][kAverage] = 1.5;
+  m.tests[kNominalPower].executed[0][kAverage] = 1;
+  m.tests[kNominalPower].passed[0][kAverage] = 1;
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = BytesOf(m);
+  const auto texts = kav::test::ReportTexts(h.DrawReport());
+  const std::vector<std::string> expected = {
+      "Hop Scheme: Hopping Europe/USA, Packet Type: DH1", "Tx Level: -30.0 dBm,  100 Bursts , Mode: All",
+      "Testmode Type: Loopback,  Pattern: 10101010"};
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), expected);
+  const std::string all = [&] {
+    std::string s;
+    for (const auto& t : texts) s += t + "|";
+    return s;
+  }();
+  EXPECT_NE(all.find("Nominal Power:|Average|"), std::string::npos) << all;
+  EXPECT_NE(all.find("Maximum Drift Rate|Minimum ( / 50 us)|"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Leakage"), std::string::npos) << all;
+}
+
+// The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
+TEST(BtSuite, ScanGraphExtremes) {
+  SuiteParams p = Defaults();
+  p.ChannelScanEnabled = 1;
+  p.StartChannel = 3;
+  p.StopChannel = 6;
+  std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+  SuiteMeas m{};
+  const double averages[] = {1.0, 2.5, 2.5, -1.25};
+  for (int k = 0; k < 4; ++k) {
+    m.tests[kNominalPower].value[3 + k][kAverage] = averages[k];
+    m.tests[kNominalPower].executed[3 + k][kAverage] = 1;
+  }
+  std::memcpy(meas.data(), &m, sizeof m);
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = meas;
+  h.DrawReport();
+  const auto after = BlockAs<SuiteMeas>(h.Meas(item));
+  EXPECT_EQ(after.extremes[0][kAverage].maxValue, 2.5);
+  EXPECT_EQ(after.extremes[0][kAverage].maxChannel, 4u);
+  EXPECT_EQ(after.extremes[0][kAverage].minValue, -1.25);
+  EXPECT_EQ(after.extremes[0][kAverage].minChannel, 6u);
+  EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(SuiteMeas) + 3 * sizeof(double)), -1.25);
+}
+
+// OK is refused for a dynamic PRBS pattern in TX test and for a start above the stop; OK clears bits no box shows
+// and lets the scan start where the start channel says; Cancel keeps everything.
+TEST(BtSuite, ConfigurationDialog) {
+  const struct {
+    const char* name;
+    int32_t testMode, pattern;
+    uint32_t start;
+    const char* refusal;
+  } cases[] = {
+      {"TX test with dynamic PRBS", 1, 5, 0, "No Dynamic PRBS pattern for TX mode possible!"},
+      {"start above stop", 0, 5, 78, nullptr},
+      {"accepted", 1, 4, 12, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDialogs host;
+    SuiteParams p = Defaults();
+    p.SelectedTests = 0xFFFF;
+    p.StopChannel = 40;
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), "Test Set Configuration");
+      EXPECT_FALSE(s.IsEnabled(7009));
+      s.SetCheck(9009, true);
+      EXPECT_TRUE(s.IsEnabled(7009));
+      s.Select(2003, c.testMode);
+      s.Select(7005, c.pattern);
+      s.SetText(7009, std::to_string(c.start == 78 ? 41 : c.start));
+      s.Click(kav::IDOK);
+      if (s.Ended()) return s.Result();
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(s.LastError(), c.refusal);
+      }
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    const SuiteParams before = p;
+    Item().Item()->ConfigureTest(&p);
+    if (std::string(c.name) != "accepted") {
+      EXPECT_EQ(BytesOf(p), BytesOf(before));
+      continue;
+    }
+    EXPECT_EQ(p.SelectedTests, 0x3FFu);
+    EXPECT_EQ(p.StartChannel, 12u);
+    EXPECT_EQ(p.ChannelCount, 12u);
+    EXPECT_EQ(p.DataPatternType, 4);
+  }
+}
+
+}  // namespace
