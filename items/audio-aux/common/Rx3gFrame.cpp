@@ -20,8 +20,9 @@ struct BandRule {
   std::initializer_list<int> additional;
   double additionalOffset;
 };
-// Bands I to IX. Bands III and IV add their offset in whole channels before dividing, which is the
-// same as adding it after; the offsets here are in MHz.
+// Bands I to IX, offsets in MHz. The general rule of bands III and IV adds whole channels before dividing
+// (CalcRXFrequency), so that the result matches the standard's formula to the last bit; their offsets here
+// only document it.
 const BandRule kBands[] = {
     {0.0, {}, 0.0},
     {0.0, {412, 437, 462, 487, 512, 537, 562, 587, 612, 637, 662, 687}, 1850.1},
