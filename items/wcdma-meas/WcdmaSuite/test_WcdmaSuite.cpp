@@ -1,0 +1,488 @@
+// "WCDMA Call Testset" through the item harness: opening steps, command tables, evaluation per step, demo, report and dialogs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "WcdmaSuiteBlocks.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+namespace {
+
+using namespace wcdmasuite;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Item;
+using kav::test::SequenceHarness;
+using kav::test::Tester;
+
+constexpr int kWcdma = 12;
+const char kWrongGroup[] = "This testitem does not support the current instrument state !";
+const char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
+const char kShort[] = "The number of return values was unexpected low !";
+
+SuiteParams Defaults() { return kav::test::DefaultsAs<SuiteParams>(Item()); }
+
+TEST(WcdmaSuite, NameSizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "WCDMA Call Testset");
+  const SuiteParams p = Defaults();
+  EXPECT_EQ(p.SelectedTests, 0x0FC0F3FDu);
+  EXPECT_EQ(p.SelectedTests2, 0u);
+  EXPECT_EQ(p.DownlinkChannel, 10562u);
+  EXPECT_EQ(p.HoldoffTime, 2000u);
+  EXPECT_EQ(Item().Item()->GetDescription(BytesOf(p).data()), nullptr);
+  const auto saved = kav::test::SavedParams(Item(), BytesOf(p));
+  ASSERT_EQ(saved.tags.size(), 90u);
+  EXPECT_EQ(saved.tags.front(), "AICH_Level");
+  EXPECT_EQ(saved.tags.back(), "Selected_Tests_2");
+  EXPECT_EQ(saved["Selected Tests"], "264303613");
+  SuiteMeas m{};
+  const auto meas = kav::test::SavedMeas(Item(), BytesOf(p), BytesOf(m));
+  EXPECT_EQ(meas.tags.size(), 165u);
+  EXPECT_TRUE(meas.Has("Code Domain Power Maimum at Channel"));
+  EXPECT_TRUE(meas.Has("Reported Maximum UE Timming Error Executed"));
+}
+
+// A sequence with a stand-in call setup on the WCDMA signalling group (or another group).
+struct SuiteRun {
+  explicit SuiteRun(const SuiteParams& p, int current = kWcdma, int own = kWcdma)
+      : setup(kav::test::GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, own}}, current)) {
+    h.Add(&setup, nullptr, {});
+    index = h.Add(Item(), BytesOf(p));
+  }
+  kav::test::StandIn setup;
+  SequenceHarness h;
+  int index = 0;
+};
+
+std::string C(const std::string& command) { return std::to_string(kWcdma) + ";" + command; }
+kav::test::Exchange T(const std::string& command, std::string answer = {}) { return Tester(C(command), std::move(answer)); }
+
+std::vector<kav::test::Exchange> Opening(const char* state = "CEST", const char* band = "OB1", const char* channel = "10562") {
+  std::vector<kav::test::Exchange> s = {T("INP:STAT?", "RF1"), T("SIGN:STAT?", state)};
+  if (std::string(state) != "CEST") return s;
+  s.push_back(T("CONF:NETW:OBAN?", band));
+  if (std::string(band) != "OB1") s.push_back(T("CONF:NETW:OBAN OB1"));
+  s.push_back(T("CONF:BSS:CHAN?", channel));
+  if (std::string(channel) != "10562") s.push_back(T("CONF:BSS:CHAN 10562 CH"));
+  return s;
+}
+
+TEST(WcdmaSuite, StopsOnAForeignGroupAndWithoutACall) {
+  const struct {
+    const char* name;
+    int current, own;
+    const char* state;
+    const char* message;
+  } cases[] = {
+      {"WCDMA non-signalling group", 11, kWcdma, "CEST", kWrongGroup},
+      {"no WCDMA group installed", -1, -1, "CEST", kWrongGroup},
+      {"registered only", kWcdma, kWcdma, "REG", kNoCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r(Defaults(), c.current, c.own);
+    r.h.Expect(c.current == kWcdma ? Opening(c.state) : std::vector<kav::test::Exchange>{});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const auto log = r.h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(r.h.Meas(r.index), std::vector<uint8_t>(sizeof(SuiteMeas), 0));
+  }
+}
+
+// Nothing selected: the steps that send anyway, in order; band and channel commands only when needed.
+TEST(WcdmaSuite, SendsTheFixedStepsWithNothingSelected) {
+  const struct {
+    const char* name;
+    const char* band;
+    const char* channel;
+  } cases[] = {{"tester on band and channel", "OB1", "10562"}, {"other band and channel", "OB3", "1200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = 0;
+    p.Autoranging = 0;
+    p.ManualLevel = 5.0;
+    SuiteRun r(p);
+    r.h.Expect(Opening("CEST", c.band, c.channel) +
+               std::vector<kav::test::Exchange>{
+                   T("CONF:BSS:OPOW -50.60"), T("CONF:BSS:PHYS:LEV:CPIC:PRIM -3.30"),
+                   T("CONF:BSS:PHYS:LEV:SCH:PRIM -8.30"), T("CONF:BSS:PHYS:LEV:SCH:SEC -8.30"),
+                   T("CONF:BSS:PHYS:LEV:CCPC:PRIM -5.30"), T("CONF:BSS:PHYS:LEV:CCPC:SEC -5.30"),
+                   T("CONF:BSS:PHYS:LEV:DPDC -10.30"), T("CONF:BSS:PHYS:DPCH:POFF 0.00"), T("LEV:MODE MAN"),
+                   T("LEV:MAX 5.0"), T("SENS:CORR:LOSS:INP1 0.0"), T("SENS:CORR:LOSS:OUTP1 0.0"),
+                   T("CONF:BSS:TPC:MODE?;SSIZ?", "ALG1,1"), T("CONF:BSS:TPC:PTYP CLOP"),
+                   T("CONF:UES:PCON:TPOW:REF TPOW"), T("CONF:UES:PCON:TPOW:VAL 0.0"), T("CONF:BSS:OPOW -50.60"),
+                   T("SIGN:STAT?", "CEST"), T("CONF:BSS:TPC:PTYP CLOP;*OPC?", "1"), T("TRIG:SOUR FRUN"),
+                   T("CONF:NPOW:CONT 1,SING,NONE,NONE"), T("READ:NPOW?", "0.5,0,0,0,0,0"), T("TRIG:SOUR SIGN"),
+                   T("CONF:BSS:TPC:PTYP CLOP")});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_TRUE(r.h.Dialogs().Log().empty());
+    EXPECT_EQ(BlockAs<SuiteParams>(r.h.Params(r.index)).TpcAlgorithmMode, 1);
+  }
+}
+
+// One evaluated step at a time, over the defaults with the named changes.
+struct StepCase {
+  const char* name;
+  uint32_t tests, tests2;
+  int step;
+  std::string answer;
+  void (*tune)(SuiteParams&);
+  void (*check)(const SuiteParams&, const SuiteMeas&, const SubModuleLink&);
+};
+
+void RunSteps(const StepCase* cases, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const StepCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.SelectedTests2 = c.tests2;
+    p.TpcAlgorithmMode = 1;
+    if (c.tune) c.tune(p);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    c.check(BlockAs<SuiteParams>(params), BlockAs<SuiteMeas>(meas), link);
+  }
+}
+
+std::string Parts(int n, const std::string& value) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (i ? "," : "") + value;
+  return s;
+}
+
+TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
+  const StepCase cases[] = {
+      {"TPC mode ALG2", 0, 0, 8, "ALG2,2", nullptr,
+       [](const SuiteParams& p, const SuiteMeas&, const SubModuleLink&) { EXPECT_EQ(p.TpcAlgorithmMode, 3); }},
+      {"TPC mode 2 dB", 0, 0, 8, "ALG1,2", nullptr,
+       [](const SuiteParams& p, const SuiteMeas&, const SubModuleLink&) { EXPECT_EQ(p.TpcAlgorithmMode, 2); }},
+      {"TPC short answer", 0, 0, 8, "ALG1", nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.StepResult, 4); }},
+      {"max power at the limits", MaxPowerRms, MaxPowerPeak, 23, "0,29,0,0,19,0", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MaxPowerPeak.Passed, 1);
+         EXPECT_EQ(m.MaxPowerRms.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
+      {"max power missed by a hair", MaxPowerRms, MaxPowerPeak, 23, "0,29.01,0,0,18.99,0", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MaxPowerPeak.Passed, 0);
+         EXPECT_EQ(l.FailedCount, 2);
+       }},
+      {"max power short: nothing stored", MaxPowerRms, 0, 23, "0,20,0,0,20", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MaxPowerRms.Executed, 0);
+         EXPECT_EQ(m.MaxPowerRms.Value, 0.0);
+         EXPECT_EQ(l.StepResult, 4);
+       }},
+      {"BER NAN, BLER off", Ber | BlerOff, 0, 13, "NAN,5,0.5", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.Ber.Executed, 0xFF);
+         EXPECT_EQ(m.Bler.Executed, 0);
+         EXPECT_EQ(m.Dbler.Passed, 1);
+         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.PassedCount, 1);
+       }},
+      {"Ec/No NAN minimum keeps the maximum", UeReport | ReportEcNo, 0, 15, "NAN,-4.0", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.EcNoMin.Executed, 0xFF);
+         EXPECT_EQ(m.EcNoMax.Passed, 1);
+         EXPECT_EQ(m.EcNoMax.Executed, 1);
+         EXPECT_EQ(l.NanCount, 1);
+       }},
+      {"Ec/No NAN maximum is invalid, not judged as 0", UeReport | ReportEcNo, 0, 15, "-6,NAN", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.EcNoMax.Executed, 0xFF);
+         EXPECT_EQ(l.PassedCount + l.FailedCount, 0);
+       }},
+      {"Ec/No maximum from its own part", UeReport | ReportEcNo, 0, 15, "-9,-3.9", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.EcNoMax.Value, -3.9);
+         EXPECT_EQ(m.EcNoMax.Passed, 0);
+         EXPECT_EQ(l.FailedCount, 1);
+       }},
+      {"RSCP limits met exactly", UeReport | ReportRscp, 0, 14, "-60,-50", nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.PassedCount, 2); }},
+      {"timing errors and NAN", UeReport | ReportRxTxTimeDiff, 0, 18, "-3.7,NAN", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.TimingErrorMin, -3);
+         EXPECT_EQ(m.TimingErrorMaxExecuted, 0xFF);
+         EXPECT_EQ(l.NanCount, 0);
+       }},
+      {"emission mask with one FAIL", EmissionMask, 0, 29, "OK,OK,OK,FAIL,OK,OK,OK,OK", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.EmissionMaskPassed, 0);
+         EXPECT_EQ(m.EmissionMaskExecuted, 1);
+         EXPECT_EQ(l.FailedCount, 1);
+       }},
+      {"emission trace of 1340 points", EmissionMask | EmissionMaskGraph, 0, 30, Parts(1340, "-40.5"), nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.EmissionMaskGraphic[1339], -40.5);
+         EXPECT_EQ(m.EmissionMaskGraphicExecuted, 1);
+       }},
+      {"call dropped at 21", 0, 0, 21, "REG", nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.StepResult, 4); }},
+  };
+  RunSteps(cases, std::size(cases));
+}
+
+TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
+  // 37 parts: part k holds k/100 (UE power at part 36).
+  std::string wcdma, qpsk;
+  for (int k = 0; k < 37; ++k) wcdma += (k ? "," : "") + std::to_string(k / 100.0);
+  for (int k = 0; k < 31; ++k) qpsk += (k ? "," : "") + std::to_string(k / 100.0);
+  const StepCase cases[] = {
+      {"WCDMA average parts", Evm | UePower | PeakCodeDomainError, 0, 12, wcdma, nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_DOUBLE_EQ(m.EvmPeak.Value, 0.01);
+         EXPECT_DOUBLE_EQ(m.EvmRms.Value, 0.04);
+         EXPECT_DOUBLE_EQ(m.CodePeakDomainError.Value, 0.31);
+         EXPECT_DOUBLE_EQ(m.UePowerModulation.Value, 0.36);
+       }},
+      {"WCDMA maximum parts", Evm | CarrierFreqError, 0, 12, wcdma, [](SuiteParams& p) { p.ModulationMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_DOUBLE_EQ(m.EvmPeak.Value, 0.02);
+         EXPECT_DOUBLE_EQ(m.CarrierFreqError.Value, 0.26);
+       }},
+      {"QPSK: 31 parts, no code domain error", UePower | PeakCodeDomainError, 0, 12, qpsk,
+       [](SuiteParams& p) { p.DemodulationType = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_DOUBLE_EQ(m.UePowerModulation.Value, 0.30);
+         EXPECT_EQ(m.CodePeakDomainError.Executed, 0);
+       }},
+      {"WCDMA with 36 parts is short", Evm, 0, 12, Parts(36, "1"), nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(l.StepResult, 4);
+         EXPECT_EQ(m.EvmPeak.Executed, 0);
+       }},
+      // FFT ratios at parts 6-9: -30 misses the -33 channel limit; centre + ratio against -50.
+      {"ACLR absolute rule: centre + ratio exactly at the limit passes", AclrFft, 0, 26,
+       "0,-20," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.AclrM2Rms.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 4);
+       }},
+      {"ACLR absolute rule missed", AclrFft, 0, 26, "0,-19," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"),
+       nullptr, [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 4); }},
+      {"ACLR filter peak ratios and UE power", AclrFilter | AclrWithUePower, 0, 24,
+       "-20,-20," + Parts(12, "0") + ",-44,-34,-34,-44," + Parts(4, "0") + ",3", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.AclrM2Peak.Passed, 1);
+         EXPECT_EQ(m.AclrM1Rms.Passed, 0);  // 0 dBc RMS ratios, centre -20: -20 > -50
+         EXPECT_EQ(m.UePowerAclr.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 5);
+         EXPECT_EQ(l.FailedCount, 4);
+       }},
+  };
+  RunSteps(cases, std::size(cases));
+}
+
+TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
+  const StepCase cases[] = {
+      {"I and Q sizes differ: invalid, not passed", CodeDomainPower, 0, 41, "-40,-41", [](SuiteParams&) {},
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.CdpQSize, 2);
+         EXPECT_EQ(m.CdpMaximum, -999.9);
+         EXPECT_EQ(m.CdpErrorExecuted, 0xFF);
+         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.PassedCount, 0);
+       }},
+      {"more than 256 codes are cut", CodeDomainPower, 0, 40, Parts(300, "-50"), nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) { EXPECT_EQ(m.CdpISize, 256); }},
+      {"algorithm 2 judges TPC_cmd 1 with the 1 dB pair", InnerLoopPower, 0, 43, "0.2,0.1,0.5,0.2,0,0,0,0",
+       [](SuiteParams& p) { p.TpcAlgorithmMode = 3; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.IlpAvgTpc1.Passed, 1);
+         EXPECT_EQ(m.IlpMaxTpc1.Passed, 1);
+         EXPECT_EQ(m.IlpMaxTpc0.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 4);
+       }},
+      {"algorithm 2: 1 dB pair missed", InnerLoopPower, 0, 43, "0.21,0,0.51,0,0,0,0,0",
+       [](SuiteParams& p) { p.TpcAlgorithmMode = 3; },
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 2); }},
+      {"full range up alone leaves the falling ramp unjudged", FullRangeUp, 0, 81, "",
+       [](SuiteParams&) {},
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.FullRangeMaxDown.Executed, 0);
+         EXPECT_EQ(m.FullRangeAvgDown.Executed, 0);
+         // An unmeasured rising ramp (all 0 inside the thresholds) is flat: 1 dB off per step.
+         EXPECT_EQ(m.FullRangeAvgUp.Value, 1.0);
+         EXPECT_EQ(m.FullRangeAvgUp.Passed, 0);
+         EXPECT_EQ(m.FullRangeMaxUp.Value, 1.0);
+       }},
+      {"no pair inside the thresholds: averages not performed", FullRangeUp | FullRangeDown, 0, 81, "",
+       [](SuiteParams& p) { p.TpcUpperThreshold = -60.0; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.FullRangeAvgDown.Executed, 0);
+         EXPECT_EQ(m.FullRangeAvgUp.Executed, 0);
+         EXPECT_EQ(m.FullRangeMaxUp.Executed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
+  };
+  RunSteps(cases, std::size(cases));
+
+  // Exact 1 dB steps inside the thresholds give no error in either direction.
+  kav::test::ScopedDialogs dialogs;
+  SuiteParams p = Defaults();
+  p.SelectedTests = FullRangeUp | FullRangeDown;
+  std::vector<uint8_t> params = BytesOf(p);
+  SuiteMeas m{};
+  for (int i = 0; i < kRampPoints; ++i) {
+    m.StepDownValues[i] = 20.0 - i;
+    m.StepUpValues[i] = -49.0 + i;
+  }
+  std::vector<uint8_t> meas = BytesOf(m);
+  SubModuleLink link;
+  kav::test::EvaluateStep(Item(), link, 81, "", params, meas);
+  m = BlockAs<SuiteMeas>(meas);
+  for (const Result* r : {&m.FullRangeAvgDown, &m.FullRangeMaxDown, &m.FullRangeAvgUp, &m.FullRangeMaxUp}) {
+    EXPECT_NEAR(r->Value, 0.0, 1e-9);
+    EXPECT_EQ(r->Passed, 1);
+  }
+  EXPECT_EQ(link.PassedCount, 4);
+}
+
+// Step 37 repeats while the UE is more than 5 dB off its target and 3000 ms have not passed since step 33.
+TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
+  const struct {
+    const char* name;
+    uint32_t start, now;
+    const char* power;
+    bool repeat;
+  } cases[] = {
+      {"6 dB off after 1 s", 1000, 2000, "6.0", true},
+      {"6 dB off after 3 s", 1000, 4000, "6.0", false},
+      {"5 dB off exactly", 1000, 1500, "5.0", false},
+      {"across the tick wrap", 0xFFFFFF00u, 500, "-7.0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScriptedClock clock({c.now});
+    SuiteParams p = Defaults();
+    p.SelectedTests = 0;
+    p.PowerControlStartTick = static_cast<int32_t>(c.start);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 37, std::string(c.power) + ",0,0,0,0,0", params, meas);
+    EXPECT_EQ(link.StepResult, c.repeat ? 1 : 0);
+  }
+}
+
+TEST(WcdmaSuite, FullRangeNeedsAlgorithmOneWithOneDecibelSteps) {
+  for (uint32_t tests : {FullRangeDown, FullRangeUp}) {
+    SCOPED_TRACE(tests);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = tests;
+    p.TpcAlgorithmMode = 2;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.StepNumber = tests == FullRangeDown ? 47 : 64;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_EQ(link.StepResult, 4);
+    ASSERT_EQ(dialogs->Log().size(), 1u);
+    EXPECT_EQ(dialogs->Log()[0].text, "The measurement is only supported in TPC Algorithm 1 with step size 1 dB!");
+  }
+}
+
+TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
+  SuiteParams p = Defaults();
+  p.SelectedTests = 0xFFFFFFFFu & ~(SkipChannelSetup | BlerOff | DblerOff | AclrFilter);
+  p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
+  SuiteRun r(p);
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  EXPECT_EQ(r.h.Link().NanCount, 0);
+  EXPECT_EQ(r.h.Link().FailedCount, 0);
+  const SuiteMeas m = BlockAs<SuiteMeas>(r.h.Meas(r.index));
+  EXPECT_LE(m.MaxPowerRms.Value, m.MaxPowerPeak.Value);
+  EXPECT_GE(m.CarrierFreqError.Value, -200.0);
+  EXPECT_EQ(m.TimingErrorMin, 1023);
+  EXPECT_NEAR(m.EmissionMaskGraphic[571], -17.5, 1e-9);
+  EXPECT_NEAR(m.EmissionMaskGraphic[975], -62.88, 1e-9);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(m.IlpSteps[i], -1.0, 0.41);
+  const auto report = r.h.DrawReport();
+  auto shows = [&report](const std::string& text) {
+    for (const auto& line : report)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows("DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 10, 640 Chips"));
+  EXPECT_TRUE(shows("ACLR FFT/OBW, 640 Chips (Average Values)"));
+  EXPECT_TRUE(shows("1023.0 - '---' Chip"));
+  EXPECT_TRUE(shows("@ Channel "));
+  EXPECT_TRUE(shows("Fullrange Ramp Down Avg. Error:"));
+  EXPECT_TRUE(shows("Emission Mask Graph"));
+}
+
+// The configuration dialog: limit order on OK, the inverted BLER box, the holdoff in whole seconds, Cancel.
+TEST(WcdmaSuite, DialogStoresWhatTheControlsShow) {
+  kav::test::ScopedDialogs dialogs;
+  // Power limits: lower 30, upper 20; BER: BLER box cleared; report limits: holdoff 1.9 s.
+  dialogs->QueueDialog([&dialogs](kav::dlg::DialogSession& s) {
+    dialogs->QueueDialog([](kav::dlg::DialogSession& sub) {
+      sub.SetText(7012, "30");
+      sub.SetText(7006, "20");
+      sub.Click(kav::IDOK);
+      return kav::IDOK;
+    });
+    s.Click(4);
+    dialogs->QueueDialog([](kav::dlg::DialogSession& sub) {
+      sub.SetCheck(2024, false);
+      sub.Click(kav::IDOK);
+      return kav::IDOK;
+    });
+    s.Click(7);
+    dialogs->QueueDialog([](kav::dlg::DialogSession& sub) {
+      sub.SetText(2033, "0.5");
+      sub.Click(kav::IDOK);
+      EXPECT_FALSE(sub.Ended());
+      sub.SetText(2033, "1.9");
+      sub.Click(kav::IDOK);
+      return kav::IDOK;
+    });
+    s.Click(2021);
+    s.Select(6009, 2);
+    s.Click(2002);
+    return s.Result();
+  });
+  std::vector<uint8_t> params = BytesOf(Defaults());
+  Item().Item()->ConfigureTest(params.data());
+  SuiteParams p = BlockAs<SuiteParams>(params);
+  EXPECT_EQ(p.MaxPowerPeakLower, 20.0);
+  EXPECT_EQ(p.MaxPowerPeakUpper, 30.0);
+  EXPECT_NE(p.SelectedTests & BlerOff, 0u);
+  EXPECT_EQ(p.SelectedTests & (AclrFft | AclrFilter), 0u);
+  EXPECT_EQ(p.HoldoffTime, 1000u);
+  EXPECT_EQ(p.BlerUpper, 1.0);
+
+  // Cancel after a limit dialog's OK changes no byte.
+  dialogs->QueueDialog([&dialogs](kav::dlg::DialogSession& s) {
+    dialogs->QueueDialog([](kav::dlg::DialogSession& sub) {
+      sub.SetText(2007, "5");
+      sub.Click(kav::IDOK);
+      return kav::IDOK;
+    });
+    s.Click(7);
+    s.SetText(1006, "-2");
+    return kav::IDCANCEL;
+  });
+  const std::vector<uint8_t> before = params;
+  Item().Item()->ConfigureTest(params.data());
+  EXPECT_EQ(params, before);
+}
+
+}  // namespace
