@@ -1,0 +1,775 @@
+// "CDMA 2000 Call Testset" through the item harness: blocks and keys, the call check, the commands of every mask, evaluations and their mends, demo, report, graphs and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+#include "../../cdma-call/common/CdmaTestSupport.h"
+#include "C2kSuiteBlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using namespace c2ksuite;
+using cdma::test::Groups;
+using cdma::test::kC2kCell;
+using cdma::test::Stage;
+using P = C2kSuiteParams;
+using M = C2kSuiteMeas;
+
+P Params(uint32_t selected) {
+  P p = DefaultsAs<P>(Item());
+  p.SelectedTests = selected;
+  return p;
+}
+std::vector<uint8_t> MeasFor(const P& p) {
+  std::vector<uint8_t> params = BytesOf(p);
+  return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(params.data())), 0);
+}
+std::string At(const char* command) { return "10;" + std::string(command); }
+
+// The call steps 1 to 17 on a tester that already holds every value, for a non-loopback call.
+std::vector<Exchange> CallChecked(const char* rc = "1,1") {
+  return {Tester(At("CONF:ALL:ENV:ENAB OFF")), Tester(At("INP:STAT?"), "RF1"),
+          Tester(At("SIGN:STAT?"), "CEST"),     Tester(At("PROC:BSS:CHAN?"), "283.0"),
+          Tester(At("PROC:BSS:CHAN:FFCH?"), "8"), Tester(At("PROC:BSS:FROF:FFCH?"), "0"),
+          Tester(At("PROC:BSS:PROP:PNOF?"), "0"), Tester(At("PROC:BSS:FROF:FFCH?"), "0"),
+          Tester(At("CONF:NETW:STAN?"), "NAPC"), Tester(At("SENS:CORR:LOSS:INP1 0.0")),
+          Tester(At("SENS:CORR:LOSS:OUTP1 0.0")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
+          Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-2.5"), Tester(At("CINF:FCH:RC?"), rc),
+          Tester(At("PROC:BSS:POW:CDMA -70.0")), Tester(At("PROC:BSS:LEV:FFCH -14.0")),
+          Tester(At("PROC:BSS:LEV:FPCH -7.0")), Tester(At("CONF:IMP:FOFF OFF")),
+          Tester(At("CONF:IMP:LEV:AWGN OFF")),
+          Tester(At("CONF:SCON:SCL1:SERV?;:CONF:SCON:SCL1:LOOP:SOPT?"), "SPE;S03D")};
+}
+// An answer of `count` numbers.
+std::string Values(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i ? ",-" : "-") + std::to_string(30 + i);
+  return text;
+}
+std::vector<Exchange> TriggerEnd() { return {Tester(At("TRIG:SOUR INT"))}; }
+
+struct SuiteRun {
+  SequenceHarness h;
+  Stage before{Groups(kC2kCell)};
+  int item = 0;
+};
+void Start(SuiteRun& r, const P& p, const std::vector<Exchange>& script) {
+  r.h.Add(&r.before, nullptr, {});
+  r.item = r.h.Add(Item(), BytesOf(p));
+  r.h.Expect(script);
+}
+std::vector<std::string> Messages(SequenceHarness& h) {
+  std::vector<std::string> texts;
+  for (const auto& shown : h.Dialogs().Log())
+    if (shown.kind == "message") texts.push_back(shown.text);
+  return texts;
+}
+
+// ---------------------------------------------------------------- blocks and keys
+
+TEST(C2kSuite, SizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "CDMA 2000 Call Testset");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 576);
+  const struct {
+    uint32_t selected;
+    int size;
+  } sizes[] = {{0, 552},
+               {kTimeResponse | kTimeResponseCurves, 552 + 10240},
+               {kTimeResponseCurves, 552},
+               {kCdpCurves, 552},
+               {kCdp | kCdpCurves, 552 + 512},
+               {kTimeResponse | kTimeResponseCurves | kCdp | kCdpCurves, 552 + 10240 + 512}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.selected);
+    std::vector<uint8_t> p = BytesOf(Params(c.selected));
+    EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), c.size);
+  }
+  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  EXPECT_EQ(stored.tags.size(), 79u);
+  EXPECT_EQ(stored.tags.front(), "PN_Offset");
+  EXPECT_EQ(stored.tags.back(), "Band_Class");
+  EXPECT_EQ(stored["Selected Tests"], "125439");
+  EXPECT_EQ(stored["Waveform Quality Lower Limit"], "0.944000");
+  EXPECT_EQ(stored["ACP4 Upper Limit"], "-54.000000");
+  EXPECT_EQ(stored["Description"], "Enter your description here");
+  EXPECT_EQ(Item().Item()->GetDescription(Item().DefaultParams().data()), nullptr);
+}
+
+// Every value, flag and curve comes back from the key list; the curve slots are written 0 whatever they held.
+TEST(C2kSuite, MeasurementBlockSurvivesTheKeyList) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    size_t keys;
+  } cases[] = {{"no curves", kFer, 88}, {"time response curves", kTimeResponse | kTimeResponseCurves, 92},
+               {"all curves", kTimeResponse | kTimeResponseCurves | kCdp | kCdpCurves, 94}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P p = Params(c.selected);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    // The curves behind the block, then named fields (the padding between them is not stored).
+    for (size_t i = sizeof(M); i + 8 <= meas.size(); i += 8) {
+      const double v = -0.25 * static_cast<double>(i % 89);
+      std::memcpy(meas.data() + i, &v, 8);
+    }
+    M m{};
+    m.OcnsLevel = -1.5;
+    m.OcnsLevelMeasured = 1;
+    m.Fer = 0.07;
+    m.FerPassed = 1;
+    m.FerExecuted = 0xFF;
+    m.TimingError = -0.25;
+    m.WaveformQuality = 0.97;
+    m.GatedExecuted = 1;
+    m.TimeResponse[7] = 1;
+    m.SbHigherLevel = -50.5;
+    m.CurveRead3 = 1;
+    m.CdpQPassed = 1;
+    m.CdpExecuted = 1;
+    m.AcpChannelPower = 12.5;
+    m.AcpExecuted = 1;
+    m.Acp[7] = -61.0;
+    m.AcpGraph[8] = -61.0;
+    std::memcpy(meas.data(), &m, sizeof m);
+    const StoredValues saved = SavedMeas(Item(), params, meas);
+    EXPECT_EQ(saved.tags.size(), c.keys);
+    EXPECT_EQ(saved["FER Executed"], "255");
+    EXPECT_TRUE(saved.Has("Timimg_Error"));
+    SubModuleLink link;
+    std::vector<uint8_t> copy = meas;
+    Item().Item()->SaveMeasdata(&link, params.data(), copy.data());
+    link.ParamDefaults = true;
+    std::vector<uint8_t> back(meas.size(), 0);
+    Item().Item()->LoadMeasdata(&link, params.data(), back.data());
+    EXPECT_EQ(back, meas);
+  }
+}
+
+// ---------------------------------------------------------------- the call
+
+TEST(C2kSuite, RunsOnlyOnACdma2000Call) {
+  const struct {
+    const char* name;
+    int current;
+    std::vector<int> missing;
+  } cases[] = {{"no call item before", 0, {}},
+               {"1xEV-DO", cdma::test::kEvdo, {}},
+               {"GSM", cdma::test::kGsm900, {}},
+               {"-1 while the tester lacks the 450 group", -1, {SecAddrCDMA2K450Sig}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SequenceHarness h;
+    Stage before(Groups(c.current, false, -1, c.missing));
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Params(kDefaultTests)));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item), std::vector<int>{0});
+    EXPECT_EQ(Messages(h), std::vector<std::string>{"This testitem does not support the current instrument state !"});
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+  }
+}
+
+// Each value the tester lacks costs one set command; the frame offset twice. RF2 takes the second path-loss pair;
+// a loopback call asks its frame rate, and at full rate the measurements run on the free-running trigger.
+TEST(C2kSuite, ChecksAndSetsTheCall) {
+  const struct {
+    const char* name;
+    std::string input, channel, fch, offset1, pnOffset, offset2, service, rate;
+    std::vector<std::string> extra;  // the set commands, in order
+    bool rf2, frun;
+  } cases[] = {
+      {"all held", "RF1", "283.0", "8", "0", "0", "0", "SPE;S03D", "", {}, false, false},
+      {"all differ", "RF1", "284", "9", "1", "3", "2", "SPE;S03D", "",
+       {"PROC:BSS:CHAN 283", "PROC:BSS:CHAN:FFCH 8", "PROC:BSS:FROF:FFCH 0", "PROC:BSS:PROP:PNOF 0",
+        "PROC:BSS:FROF:FFCH 0"}, false, false},
+      {"rf1 in lower case is RF2", "rf1", "283", "8", "0", "0", "0", "SPE;S03D", "", {}, true, false},
+      {"loopback at full rate", "RF2", "283", "8", "0", "0", "0", "LOOP;S55D", "FULL", {}, true, true},
+      {"loopback at half rate", "RF1", "283", "8", "0", "0", "0", "LOOP;S02D", "HALF", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r;
+    std::vector<Exchange> script = {Tester(At("CONF:ALL:ENV:ENAB OFF")), Tester(At("INP:STAT?"), c.input),
+                                    Tester(At("SIGN:STAT?"), "CEST"), Tester(At("PROC:BSS:CHAN?"), c.channel)};
+    const auto set = [&](const char* prefix) {
+      for (const auto& e : c.extra)
+        if (e.rfind(prefix, 0) == 0) script.push_back(Tester(At(e.c_str())));
+    };
+    set("PROC:BSS:CHAN ");
+    script.push_back(Tester(At("PROC:BSS:CHAN:FFCH?"), c.fch));
+    set("PROC:BSS:CHAN:FFCH ");
+    script.push_back(Tester(At("PROC:BSS:FROF:FFCH?"), c.offset1));
+    if (!c.extra.empty()) script.push_back(Tester(At("PROC:BSS:FROF:FFCH 0")));
+    script.push_back(Tester(At("PROC:BSS:PROP:PNOF?"), c.pnOffset));
+    set("PROC:BSS:PROP:PNOF ");
+    script.push_back(Tester(At("PROC:BSS:FROF:FFCH?"), c.offset2));
+    if (!c.extra.empty()) script.push_back(Tester(At("PROC:BSS:FROF:FFCH 0")));
+    script = script + std::vector<Exchange>{
+                          Tester(At("CONF:NETW:STAN?"), "XX"),
+                          Tester(At(c.rf2 ? "SENS:CORR:LOSS:INP2 0.0" : "SENS:CORR:LOSS:INP1 0.0")),
+                          Tester(At(c.rf2 ? "SENS:CORR:LOSS:OUTP2 0.0" : "SENS:CORR:LOSS:OUTP1 0.0")),
+                          Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")), Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"),
+                          Tester(At("CINF:FCH:RC?"), "1,1"), Tester(At("PROC:BSS:POW:CDMA -70.0")),
+                          Tester(At("PROC:BSS:LEV:FFCH -14.0")), Tester(At("PROC:BSS:LEV:FPCH -7.0")),
+                          Tester(At("CONF:IMP:FOFF OFF")), Tester(At("CONF:IMP:LEV:AWGN OFF")),
+                          Tester(At("CONF:SCON:SCL1:SERV?;:CONF:SCON:SCL1:LOOP:SOPT?"), c.service)};
+    if (!c.rate.empty()) {
+      const std::string option = c.service.substr(5);
+      script.push_back(Tester(At(("CONF:SCON:SCL1:LOOP:" + option + ":FCH:FRAT?").c_str()), c.rate));
+    }
+    if (c.frun) script.push_back(Tester(At("TRIG:SOUR FRUN")));
+    script.push_back(Tester(At("CONF:OVER:CQU:CONT:REP SING,CLEX,NONE")));
+    script = script + std::vector<Exchange>{Tester(At("CONF:OVER:CQU:CONT:FRAM 10")),
+                                            Tester(At("CONF:OVER:CQU:CAMM:LIM:MFER 0.10")),
+                                            Tester(At("CONF:OVER:CQU:CAMM:LIM:CLEV 95.0")),
+                                            Tester(At("READ:SCAL:OVER:CQU?"), "0,0.05")} +
+             TriggerEnd();
+    P p = Params(kFer);
+    p.BandClass = 7;
+    Start(r, p, script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const P after = BlockAs<P>(r.h.Params(r.item));
+    EXPECT_EQ(after.Connector, c.rf2 ? 1 : 0);
+    EXPECT_EQ(after.BandClass, 0);  // an unknown word is band class 0 here
+    EXPECT_EQ(after.ServiceOption, c.rate.empty() ? -1 : std::stoi(c.service.substr(6)));
+    const M m = BlockAs<M>(r.h.Meas(r.item));
+    EXPECT_EQ(m.OcnsLevel, -3.0);
+    EXPECT_EQ(m.Fer, 0.05);
+    EXPECT_EQ(m.FerExecuted, 1);
+    EXPECT_EQ(r.h.Link().PassedCount, 1);
+  }
+}
+
+// The commands of steps 18 to 22 for every mask: which steps run, and HPSK forms without the free-running trigger.
+TEST(C2kSuite, PicksTheTesterMeasurementsByTheMask) {
+  const auto in = [](int mask, std::initializer_list<int> list) {
+    return std::find(list.begin(), list.end(), mask) != list.end();
+  };
+  for (int mask = 1; mask <= 31; ++mask) {
+    SCOPED_TRACE(mask);
+    P p = Params(0);
+    p.Optimization = mask;
+    p.OptimizeTrigger = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    const bool hpsk = mask >= 16;
+    std::vector<std::string> expected;
+    const std::vector<std::string> fer = {"CONF:OVER:CQU:CONT:REP SING,CLEX,NONE", "CONF:OVER:CQU:CONT:FRAM 10",
+                                          "CONF:OVER:CQU:CAMM:LIM:MFER 0.10", "CONF:OVER:CQU:CAMM:LIM:CLEV 95.0"};
+    const std::vector<std::string> overview =
+        hpsk ? std::vector<std::string>{"CONF:OVER:OVER:HPSK:CONT 10,SING,NONE,NONE",
+                                        "CONF:OVER:OVER:HPSK:CONT:FOFF:SBS 900000.0", "READ:SCAL:OVER:OVER:HPSK?"}
+             : std::vector<std::string>{"CONF:OVER:OVER:CONT 10,SING,NONE,NONE",
+                                        "CONF:OVER:OVER:CONT:FOFF:SBS 900000.0", "READ:SCAL:OVER:OVER?"};
+    if (in(mask, {1, 9, 13, 17, 25, 29})) {
+      expected.push_back("TRIG:SOUR FRUN");
+      expected.insert(expected.end(), fer.begin(), fer.end());
+      expected.push_back("READ:SCAL:OVER:CQU?");
+    }
+    if (in(mask, {2, 4, 6, 10, 14, 18, 20, 22, 26, 30})) {
+      if (!hpsk) expected.push_back("TRIG:SOUR FRUN");
+      expected.insert(expected.end(), overview.begin(), overview.end());
+    }
+    if (in(mask, {3, 5, 7, 11, 15, 19, 21, 23, 27, 31})) {
+      if (!hpsk) expected.push_back("TRIG:SOUR FRUN");
+      expected.insert(expected.end(), fer.begin(), fer.end());
+      expected.push_back("INIT:OVER:CQU");
+      expected.insert(expected.end(), overview.begin(), overview.end());
+      expected.push_back("FETC:SCAL:OVER:CQU?");
+    }
+    if ((mask & 8) != 0) {
+      if (!hpsk) expected.push_back("TRIG:SOUR FRUN");
+      expected.push_back(hpsk ? "CONF:MOD:OVER:HPSK:CONT 10,SING,NONE,NONE" : "CONF:MOD:OVER:CONT 10,SING,NONE,NONE");
+      expected.push_back(hpsk ? "READ:SCAL:MOD:OVER:HPSK?" : "READ:SCAL:MOD:OVER?");
+    }
+    SubModuleLink link;
+    link.CurrentSecAddress = 10;
+    for (int step = 18; step <= 22; ++step) {
+      link.StepNumber = step;
+      link.ItemDone = true;
+      Item().Item()->ExecuteTest(&link, params.data());
+      EXPECT_FALSE(link.ItemDone);
+    }
+    for (std::string& e : expected) e = At(e.c_str());
+    EXPECT_EQ(link.TesterCommands, expected);
+  }
+}
+
+// ---------------------------------------------------------------- evaluations
+
+// The frame error rate judged inclusive; "NAN" or text where the rate should be is an invalid result, never a pass.
+TEST(C2kSuite, JudgesTheFrameErrorRate) {
+  const struct {
+    const char* name;
+    std::string answer;
+    double fer;
+    uint8_t passed, executed;
+    int passedCount, failedCount, nanCount;
+    bool stopped;
+  } cases[] = {
+      {"at the limit", "0,0.10", 0.1, 1, 1, 1, 0, 0, false},
+      {"over the limit", "0,0.11", 0.11, 0, 1, 0, 1, 0, false},
+      {"NAN", "0,NAN", 0.0, 0, 0xFF, 0, 0, 1, false},
+      {"no number", "0,INV", 0.0, 0, 0xFF, 0, 0, 1, false},
+      {"one field", "0.05", 0.0, 0, 0, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kFer);
+    p.Optimization = kMaskFer;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, 18, c.answer, params, meas);
+    const M m = BlockAs<M>(meas);
+    EXPECT_DOUBLE_EQ(m.Fer, c.fer);
+    EXPECT_EQ(m.FerPassed, c.passed);
+    EXPECT_EQ(m.FerExecuted, c.executed);
+    EXPECT_EQ(link.PassedCount, c.passedCount);
+    EXPECT_EQ(link.FailedCount, c.failedCount);
+    EXPECT_EQ(link.NanCount, c.nanCount);
+    EXPECT_EQ(link.StepResult == StepToTestEnd, c.stopped);
+    if (c.stopped) {
+      ASSERT_EQ(host->Log().size(), 1u);
+      EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
+    }
+  }
+}
+
+// Steps that read a word or steer the run: the radio configuration, the service, the band class, ACP.
+TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
+  const auto acpAnswer = [](const char* power, const char* minus1, const char* plus4) {
+    std::vector<std::string> f(27, "-60");
+    f[11] = minus1;
+    f[15] = plus4;
+    f[25] = power;
+    std::string text;
+    for (size_t i = 0; i < f.size(); ++i) text += (i ? "," : "") + f[i];
+    return text;
+  };
+  const struct {
+    const char* name;
+    int step;
+    std::string answer;
+    int32_t optimization;    // after the step (before: kMaskFer)
+    int stepNumber;          // after the step
+    bool stopped;
+    uint8_t acpPassed, acpExecuted;
+  } cases[] = {
+      {"reverse RC 3 is HPSK", 15, "3,3", kMaskFer | kMaskHpsk, 15, false, 0, 0},
+      {"reverse RC 4 is HPSK", 15, "4,4", kMaskFer | kMaskHpsk, 15, false, 0, 0},
+      {"reverse RC 1 is not", 15, "3,1", kMaskFer, 15, false, 0, 0},
+      {"one field of radio configuration ends the item", 15, "3", kMaskFer, 15, true, 0, 0},
+      {"loopback 9 keeps step 17", 16, "LOOP;S09D", kMaskFer, 16, false, 0, 0},
+      {"speech skips step 17", 16, "SPE;S01D", kMaskFer, 17, false, 0, 0},
+      {"ACP at its limits passes", 55, acpAnswer("10.0", "-43", "-54"), kMaskFer, 55, false, 1, 1},
+      {"ACP over a limit fails", 55, acpAnswer("10.0", "-42.9", "-54"), kMaskFer, 55, false, 0, 1},
+      {"ACP channel power NAN is not performed", 55, acpAnswer("NAN", "-10", "-10"), kMaskFer, 55, false, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kAcp | kAcpGraph);
+    p.Optimization = kMaskFer;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    EXPECT_EQ(BlockAs<P>(params).Optimization, c.optimization);
+    EXPECT_EQ(link.StepNumber, c.stepNumber);
+    EXPECT_EQ(link.StepResult == StepToTestEnd, c.stopped);
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.AcpPassed, c.acpPassed);
+    EXPECT_EQ(m.AcpExecuted, c.acpExecuted);
+    if (c.step == 55) {
+      EXPECT_EQ(link.PassedCount + link.FailedCount, c.acpExecuted);
+      EXPECT_EQ(m.AcpGraph[4], 0.0);
+      EXPECT_EQ(m.AcpGraph[3], m.Acp[3]);
+      EXPECT_EQ(m.AcpGraph[8], m.Acp[7]);
+    }
+  }
+}
+
+// Maximum power asks again once on "NAN"; closed loop settles the base station level until the phone sends
+// -15 dBm within 0.2 dB, asking again at most three times on "NAN".
+TEST(C2kSuite, RepeatsPowerQueriesWithinTheirBounds) {
+  const std::vector<Exchange> maxSetup = {
+      Tester(At("LEV:MODE MAN")),          Tester(At("LEV:MAX 30.0")),
+      Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("INIT:NPOW")),
+      Tester(At("PROC:BSS:POW:CDMA -105.0")), Tester(At("CONF:BSS:PCB AUP"))};
+  const std::vector<Exchange> restore = {Tester(At("LEV:MODE AUT")), Tester(At("CONF:BSS:PCB AUTO")),
+                                         Tester(At("PROC:BSS:POW:CDMA -70.0")), Tester(At("LEV:MAX -3.0"))};
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    bool stopped;
+    double power;
+  } maxCases[] = {
+      {"a number at once", {"0,OK,0,24.5"}, false, 24.5},
+      {"NAN once, then a number", {"0,NAN,0,0", "0,OK,0,25.0"}, false, 25.0},
+      {"NAN twice ends the item", {"0,NAN,0,0", "0,NAN,0,0"}, true, 0.0},
+  };
+  for (const auto& c : maxCases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r;
+    std::vector<Exchange> script = CallChecked() + maxSetup;
+    for (const auto& a : c.answers) script.push_back(Tester(At("READ:NPOW?"), a));
+    if (!c.stopped) script = script + restore + TriggerEnd();
+    Start(r, Params(kMaximumPower), script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const M m = BlockAs<M>(r.h.Meas(r.item));
+    EXPECT_EQ(m.MaximumPower, c.power);
+    EXPECT_EQ(m.MaximumPowerExecuted, c.stopped ? 0 : 1);
+    EXPECT_EQ(Messages(r.h), c.stopped ? std::vector<std::string>{"Measurement error, possibly sync lost !"}
+                                       : std::vector<std::string>{});
+  }
+
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    std::vector<std::string> levels;  // the base station level of each query
+    bool stopped;
+  } closedCases[] = {
+      {"-14.8 accepted at once", {"-14.8,OK,0,0"}, {"-58.0"}, false},
+      {"-15.2 accepted at once", {"-15.2,OK,0,0"}, {"-58.0"}, false},
+      {"-14.79 raises the level by 0.21 dB", {"-14.79,OK,0,0", "-15.0,OK,0,0"}, {"-58.0", "-57.8"}, false},
+      {"NAN three times ends the item", {"0,NAN,0,0", "0,NAN,0,0", "0,NAN,0,0"}, {"-58.0", "-58.0", "-58.0"}, true},
+      {"NAN twice, then settled", {"0,NAN,0,0", "0,NAN,0,0", "-15.0,OK,0,0"}, {"-58.0", "-58.0", "-58.0"}, false},
+  };
+  for (const auto& c : closedCases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r;
+    std::vector<Exchange> script = CallChecked();
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      script.push_back(Tester(At("CONF:OVER:OVER:CONT 1,SING,NONE,NONE")));
+      script.push_back(Tester(At(("PROC:BSS:POW:CDMA " + c.levels[i]).c_str())));
+      script.push_back(Tester(At("READ:SCAL:OVER:OVER?"), c.answers[i]));
+    }
+    if (!c.stopped) {
+      const std::string level = "PROC:BSS:POW:CDMA " + c.levels.back();
+      script = script + std::vector<Exchange>{
+                            Tester(At(level.c_str())), Tester(At("INIT:NPOW")), Tester(At("LEV:MODE MAN")),
+                            Tester(At("LEV:MAX -40.0")), Tester(At("CONF:BSS:PCB ADOW")),
+                            Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("READ:NPOW?"), "0,OK,0,-40.0"),
+                            Tester(At("CONF:BSS:PCB AUTO")), Tester(At("LEV:MAX -15.0")), Tester(At("LEV:MODE MAN")),
+                            Tester(At("LEV:MAX 30.0")), Tester(At("CONF:BSS:PCB AUP")),
+                            Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("READ:NPOW?"), "0,OK,0,10.0"),
+                            Tester(At("PROC:BSS:POW:CDMA -70.0")), Tester(At("CONF:BSS:PCB AUTO")),
+                            Tester(At("LEV:MODE AUT"))} +
+               TriggerEnd();
+    }
+    Start(r, Params(kClosedLoop), script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const M m = BlockAs<M>(r.h.Meas(r.item));
+    EXPECT_EQ(m.ClosedLoopDownRangeExecuted, c.stopped ? 0 : 1);
+    if (!c.stopped) {
+      EXPECT_DOUBLE_EQ(m.ClosedLoopDownRange, -25.0);
+      EXPECT_EQ(m.ClosedLoopDownRangePassed, 1);
+      EXPECT_DOUBLE_EQ(m.ClosedLoopUpRange, 25.0);
+      EXPECT_EQ(m.ClosedLoopUpRangePassed, 1);
+    }
+    EXPECT_EQ(Messages(r.h).size(), c.stopped ? 1u : 0u);
+  }
+}
+
+// A mobile on HPSK cannot measure gated power, one on offset modulation no code domain power: a message each,
+// the result stays not performed and the run goes on.
+TEST(C2kSuite, SkipsWhatTheRadioConfigurationRulesOut) {
+  const struct {
+    const char* name;
+    const char* rc;
+    std::vector<Exchange> measured;
+    const char* message;
+    uint8_t gated, cdp;
+  } cases[] = {
+      {"offset modulation",
+       "1,1",
+       {Tester(At("TRIG:SOUR INT")), Tester(At("CONF:POW:GOUT:CONT SCAL,10,SING,NONE,NONE")),
+        Tester(At("READ:SCAL:POW:GOUT?"), "0,OK"), Tester(At("TRIG:SOUR INT"))},
+       "A CDP Measurement is not possible with this Radio Config (RC) !",
+       1,
+       0},
+      {"HPSK",
+       "3,3",
+       {Tester(At("TRIG:SOUR INT")), Tester(At("CONF:CDP:CPCC:ENV:ENAB OFF")),
+        Tester(At("CONF:CDP:CDPW:CONT:REP SING,NONE,NONE")), Tester(At("CONF:CDP:CDPW:CONT:STAT 10")),
+        Tester(At("CONF:CDP:CDPW:CONT:RORD HAD")), Tester(At("CONF:CDP:CDPW:CONT:SFAC 16")),
+        Tester(At("CONF:CDP:CDPW:LIM:IQLC ON")), Tester(At("CONF:CDP:CDPW:AVER:LIM:ASYM -23.0")),
+        Tester(At("INIT:CDP:CDPW")), Tester(At("FETC:ARR:CDP:CDPW:ISIG:AVER?"), Values(16)),
+        Tester(At("FETC:ARR:CDP:CDPW:QSIG:AVER?"), Values(16)),
+        Tester(At("CALC:ARR:CDP:CDPW:ISIG:AVER:MATC:LIM?"), "0"),
+        Tester(At("CALC:ARR:CDP:CDPW:QSIG:AVER:MATC:LIM?"), "0.0")},
+       "A Gated Power Measurement is not possible with this Radio Config (RC) !",
+       0,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteRun r;
+    P p = Params(kGatedPower | kCdp);
+    p.CdpSpreadingFactor = 1;
+    Start(r, p, CallChecked(c.rc) + c.measured);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(Messages(r.h), std::vector<std::string>{c.message});
+    const M m = BlockAs<M>(r.h.Meas(r.item));
+    EXPECT_EQ(m.GatedExecuted, c.gated);
+    EXPECT_EQ(m.CdpExecuted, c.cdp);
+    EXPECT_EQ(m.CdpPassed, c.cdp);
+    EXPECT_EQ(r.h.Link().PassedCount, c.gated);  // code domain power counts no verdict
+  }
+}
+
+// ---------------------------------------------------------------- demo
+
+// The demo asks whether to show HPSK; its values lie within the configured limits and pass.
+TEST(C2kSuite, DemoAsksForHpskAndStaysWithinTheLimits) {
+  const uint32_t selected = kDefaultTests | kSideband | kOpenLoop1 | kClosedLoop | kAcp | kAcpGraph | kGatedPower |
+                            kCdp | kCdpCurves | kTimeResponseCurves;
+  for (const int answer : {kav::IDYES, kav::IDNO}) {
+    SCOPED_TRACE(answer);
+    SequenceHarness h;
+    Stage before(Groups(kC2kCell));
+    h.SetDemo(true);
+    h.Dialogs().QueueAnswer(answer);
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Params(selected)));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto log = h.Dialogs().Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].text, "Should this demo use HPSK measurements instead of OPSK ?");
+    EXPECT_EQ(log[0].type, kav::MB_YESNO);
+    const bool hpsk = answer == kav::IDYES;
+    EXPECT_EQ(log[1].text, hpsk ? "A Gated Power Measurement is not possible with this Radio Config (RC) !"
+                                : "A CDP Measurement is not possible with this Radio Config (RC) !");
+    const P p = BlockAs<P>(h.Params(item));
+    const M m = BlockAs<M>(h.Meas(item));
+    EXPECT_EQ(m.GatedExecuted, hpsk ? 0 : 1);
+    EXPECT_EQ(m.CdpExecuted, hpsk ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_GT(h.Link().PassedCount, 20);
+    EXPECT_GE(m.Fer, 0.0);
+    EXPECT_LE(m.Fer, p.FerUpperLimit);
+    EXPECT_LE(std::abs(m.CarrierFrequencyError), p.CarrierFrequencyErrorUpperLimit);
+    EXPECT_LE(m.SbLowerLevel, p.SbLowFrequencyUpperLimit);
+    EXPECT_GE(m.OpenLoopPower1, p.OpenLoopLowerLimit1);
+    EXPECT_LE(m.OpenLoopPower1, p.OpenLoopUpperLimit1);
+    EXPECT_LE(m.MinimumPower, p.MinimumPowerUpperLimit);
+    EXPECT_GE(m.MaximumPower, p.MaximumPowerLowerLimit);
+    EXPECT_LE(m.ClosedLoopDownRange, p.ClosedLoopDownRange);
+    EXPECT_GE(m.ClosedLoopUpRange, p.ClosedLoopUpRange);
+    for (size_t k = 0; k < 4; ++k) EXPECT_LE(m.Acp[4 + k], p.AcpUpperLimit[k]);
+    EXPECT_EQ(m.CurveRead1 + m.CurveRead2 + m.CurveRead3 + m.CurveRead4, 4);
+    EXPECT_EQ(m.CurveSlot1, 0u);
+  }
+}
+
+// ---------------------------------------------------------------- report and graphs
+
+TEST(C2kSuite, ReportsOnlyTheSelectedResults) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    double frequencyOffset;
+    bool awgn;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"nothing selected, OCNS never read", 0, 0.0, false,
+       {"RF Channel 283, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB, OCNS ---",
+        "PN Offset 0, FCH Frame Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB, Impairments: AWGN ---, Frequency Offset "
+        "---"}},
+      {"negative frequency offset and AWGN", kFer, -1.5, true,
+       {"RF Channel 283, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB, OCNS ---",
+        "PN Offset 0, FCH Frame Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB, Impairments: AWGN 1.0 dB, Frequency "
+        "Offset -1.5 kHz",
+        "Frame Error Rate:", "10 Frames"}},
+      {"open loop tests and time response", kOpenLoop2 | kTimeResponse, 0.0, false,
+       {"RF Channel 283, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB, OCNS ---",
+        "PN Offset 0, FCH Frame Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB, Impairments: AWGN ---, Frequency Offset "
+        "---",
+        "Open Loop Power Test 2:", "BS Power -65.0", "Open Loop Time Response:", "Step -60 dBm to -40 dBm",
+        "Open Loop Time Response:", "Step -40 dBm to -60 dBm", "Open Loop Time Response:", "Step -60 dBm to -80 dBm",
+        "Open Loop Time Response:", "Step -80 dBm to -60 dBm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.FrequencyOffset = c.frequencyOffset;
+    p.AwgnActive = c.awgn;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    RecordingCanvas canvas;
+    std::vector<bool> last;
+    for (int part = 0; part <= 11; ++part)
+      last.push_back(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part));
+    EXPECT_EQ(std::count(last.begin(), last.end(), true), 1);
+    EXPECT_TRUE(last[10]);
+    std::vector<std::string> texts;
+    for (const auto& t : ReportTexts(canvas.surface.Calls()))
+      if (!t.empty() && t.find("performed") == std::string::npos && t != "%" && t != "dBm") texts.push_back(t);
+    // The texts of the results (values, limits, verdict words) are the framework's: only the item's own here.
+    std::vector<std::string> own;
+    for (const auto& t : texts)
+      if (std::find(c.texts.begin(), c.texts.end(), t) != c.texts.end()) own.push_back(t);
+    EXPECT_EQ(own, c.texts);
+  }
+}
+
+// The time-response mask and the ACP staircase are drawn on the page, never into an export; the unexecuted bar
+// graphs draw their grid with no bars.
+TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
+  const uint32_t selected = kTimeResponse | kTimeResponseCurves | kAcp | kAcpGraph | kCdp | kCdpCurves;
+  for (const bool exporting : {false, true}) {
+    SCOPED_TRACE(exporting);
+    P p = Params(selected);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    M m = BlockAs<M>(meas);
+    m.CurveRead1 = 1;
+    m.AcpExecuted = 1;
+    std::memcpy(meas.data(), &m, sizeof m);
+    RecordingCanvas canvas;
+    canvas.link.Canvas.ExportMode = exporting;
+    // Lines drawn with the item's own pen (solid, dark red), part by part.
+    std::vector<int> maskLines;
+    for (int part = 0; part <= 6; ++part) {
+      const size_t before = canvas.surface.Calls().size();
+      EXPECT_EQ(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part), part == 6);
+      int lines = 0;
+      bool maskPen = false;
+      for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
+        const std::string& call = canvas.surface.Calls()[i];
+        if (call.rfind("pen ", 0) == 0) maskPen = call == "pen solid 1 000080";
+        else if (maskPen && call.rfind("line ", 0) == 0) ++lines;
+      }
+      maskLines.push_back(lines);
+    }
+    // Part 0 has its curve: the lower mask through 101 points and the upper in two lines; parts 1 to 3 have no
+    // curve and no mask; part 4 the two staircases of seven lines each.
+    EXPECT_EQ(maskLines, exporting ? std::vector<int>(7, 0) : (std::vector<int>{103, 0, 0, 0, 14, 0, 0}));
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    if (exporting) continue;
+    EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
+    EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
+    EXPECT_TRUE(has("ACP Graphic"));
+    EXPECT_TRUE(has("I Signal, Result Order: Hadamard, Spreading Factor: 32"));
+    EXPECT_TRUE(has("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
+  }
+}
+
+// ---------------------------------------------------------------- dialogs
+
+std::vector<uint8_t> ConfigureWith(std::vector<uint8_t> params,
+                                   const std::vector<kav::ScriptedDialogHost::DialogScript>& scripts) {
+  ScopedDialogs host;
+  for (const auto& s : scripts) host->QueueDialog(s);
+  Item().Item()->ConfigureTest(params.data());
+  return params;
+}
+
+TEST(C2kSuite, DialogKeepsDependentBoxesAndDropsTheSpareBit) {
+  const struct {
+    const char* name;
+    uint32_t before;
+    std::vector<int> clicks;  // boxes clicked, in order
+    uint32_t after;
+  } cases[] = {
+      {"OK drops 0x80", kDefaultTests, {}, kDefaultTests & ~kNoTest},
+      {"clearing CDP clears its graphs", kCdp | kCdpCurves, {9009}, 0},
+      {"setting CDP again leaves its graphs clear", kCdp | kCdpCurves, {9009, 9009}, kCdp},
+      {"a graph without its measurement is dropped", kAcpGraph | kTimeResponseCurves, {}, 0},
+      {"time response curves follow their box", kTimeResponse, {9017, 9016}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool graphEnabled = true;
+    const auto params = ConfigureWith(BytesOf(Params(c.before)), {[&](kav::dlg::DialogSession& s) {
+                                    for (int id : c.clicks) s.SetCheck(id, !s.GetCheck(id));
+                                    graphEnabled = s.IsEnabled(9026);
+                                    s.Click(kav::IDOK);
+                                    return s.Result();
+                                  }});
+    EXPECT_EQ(BlockAs<P>(params).SelectedTests, c.after);
+    EXPECT_EQ(graphEnabled, (c.after & kCdp) != 0);
+  }
+}
+
+// A confirmed limits dialog reaches the block only with the configuration's OK; AWGN's level follows its box.
+TEST(C2kSuite, LimitsReachTheBlockOnlyWithTheConfigurationsOk) {
+  const struct {
+    const char* name;
+    int button;     // the limits button
+    int id;         // the edit there
+    std::string text;
+    int end;        // how the configuration ends
+    const char* key;
+    std::string stored;
+  } cases[] = {
+      {"limits 1, then OK", 4, 9041, "90", kav::IDOK, "Confidence Level", "90.000000"},
+      {"limits 1, then Cancel", 4, 9041, "90", kav::IDCANCEL, "Confidence Level", "95.000000"},
+      {"limits 2, then OK", 3, 9045, "28.5", kav::IDOK, "Maximum Power Upper Limit", "28.500000"},
+      {"limits 2, then Cancel", 3, 9045, "28.5", kav::IDCANCEL, "Maximum Power Upper Limit", "30.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool awgnBefore = true, awgnAfter = false;
+    const auto params = ConfigureWith(
+        Item().DefaultParams(),
+        {[&](kav::dlg::DialogSession& s) {
+           awgnBefore = s.IsEnabled(7013);
+           s.SetCheck(25000, true);
+           awgnAfter = s.IsEnabled(7013);
+           s.Click(c.button);
+           s.Click(c.end);
+           return s.Result();
+         },
+         [&](kav::dlg::DialogSession& s) {
+           s.SetText(c.id, c.text);
+           s.Click(kav::IDOK);
+           return s.Result();
+         }});
+    EXPECT_FALSE(awgnBefore);
+    EXPECT_TRUE(awgnAfter);
+    EXPECT_EQ(SavedParams(Item(), params)[c.key], c.stored);
+  }
+}
+
+// The range checks of the limits dialog: confidence 85 to 100, ACP limits -80 to 0.
+TEST(C2kSuite, LimitsDialogRefusesValuesOutOfRange) {
+  const struct {
+    int id;
+    std::string text;
+    bool accepted;
+  } cases[] = {{9041, "85", true}, {9041, "84.9", false}, {9041, "100.1", false},
+               {9045, "-80", true}, {9045, "0.5", false},  {9048, "abc", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+    bool ended = false;
+    ConfigureWith(Item().DefaultParams(), {[&](kav::dlg::DialogSession& s) {
+                                         s.Click(4);
+                                         s.Click(kav::IDCANCEL);
+                                         return s.Result();
+                                       },
+                                       [&](kav::dlg::DialogSession& s) {
+                                         s.SetText(c.id, c.text);
+                                         s.Click(kav::IDOK);
+                                         ended = s.Ended();
+                                         if (!ended) s.Cancel();
+                                         return s.Result();
+                                       }});
+    EXPECT_EQ(ended, c.accepted);
+  }
+}
+
+}  // namespace
