@@ -10,6 +10,7 @@
 #include "WcdmaSuiteBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/Messages.h"
 
 namespace {
 
@@ -121,9 +122,18 @@ TEST(WcdmaSuite, SendsTheFixedStepsWithNothingSelected) {
                    T("SIGN:STAT?", "CEST"), T("CONF:BSS:TPC:PTYP CLOP;*OPC?", "1"), T("TRIG:SOUR FRUN"),
                    T("CONF:NPOW:CONT 1,SING,NONE,NONE"), T("READ:NPOW?", "0.5,0,0,0,0,0"), T("TRIG:SOUR SIGN"),
                    T("CONF:BSS:TPC:PTYP CLOP")});
+    // The settling step hands the view bit to the main window instead of writing it from the run's thread.
+    std::vector<std::pair<int32_t, int32_t>> requests;
+    r.h.Port().SetHandler(kav::UM_REFRESH_MAIN_WINDOW, [&](kav::WPARAM w, kav::LPARAM) {
+      const auto* request = reinterpret_cast<const ViewFilterRequest*>(w);
+      EXPECT_EQ(r.h.Link().ViewMode.load() & 0x40, 0);
+      if (request) requests.emplace_back(request->ViewModeMask, request->ViewModeBits);
+      return kav::LRESULT{0};
+    });
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
     EXPECT_EQ(BlockAs<SuiteParams>(r.h.Params(r.index)).TpcAlgorithmMode, 1);
+    EXPECT_EQ(requests, (std::vector<std::pair<int32_t, int32_t>>{{0x40, 0x40}}));
   }
 }
 

@@ -139,10 +139,16 @@ dlg::Control& MeasDialogRoutines::ChannelIcon() {
 }
 
 void MeasDialogRoutines::Levels() {
-  const std::pair<int, dlg::Binding> levels[] = {
-      {IDC_PCPICH, cell_.cpich}, {IDC_PSCH, cell_.psch},   {IDC_SSCH, cell_.ssch},   {IDC_PCCPCH, cell_.pccpch},
-      {IDC_SCCPCH, cell_.sccpch}, {IDC_PICH, cell_.pich}, {IDC_AICH, cell_.aich},   {IDC_DPDCH, cell_.dpdch}};
-  for (const auto& [id, binding] : levels) {
+  const struct {
+    int id;
+    const char* label;
+    dlg::Binding binding;
+  } levels[] = {{IDC_PCPICH, "P-CPICH (dB):", cell_.cpich},  {IDC_PSCH, "P-SCH (dB):", cell_.psch},
+                {IDC_SSCH, "S-SCH (dB):", cell_.ssch},      {IDC_PCCPCH, "P-CCPCH (dB):", cell_.pccpch},
+                {IDC_SCCPCH, "S-CCPCH (dB):", cell_.sccpch}, {IDC_PICH, "PICH (dB):", cell_.pich},
+                {IDC_AICH, "AICH (dB):", cell_.aich},       {IDC_DPDCH, "DPDCH (dB):", cell_.dpdch}};
+  for (const auto& [id, label, binding] : levels) {
+    model_.Label(-1, 0, label);
     dlg::Control& c = model_.Double(id, binding);
     c.onChange = [this, id = id](dlg::DialogSession& s) {
       if (wcdma::IsNumberBeingTyped(s.GetText(id))) return;
