@@ -125,6 +125,35 @@ int SignallingGroupOf(const SubModuleLink& link, int address) {
   return -1;
 }
 
+GroupChoice ChooseSignallingGroup(SubModuleLink& link, int bandIndex) {
+  const Band* band = BandAt(bandIndex);
+  if (band == nullptr) return GroupChoice::Mismatch;
+  GroupChoice choice = GroupChoice::New;
+  if (link.CurrentSecAddress != 0) {
+    const int group = SignallingGroupOf(link, link.CurrentSecAddress);
+    if (group < 0) return GroupChoice::WrongState;
+    if (group != band->group) return GroupChoice::Mismatch;
+    choice = GroupChoice::Reuse;
+  }
+  const int32_t address = link.SecAddressTable[band->group];
+  if (address == -1) return GroupChoice::Missing;
+  link.CurrentSecAddress = address;
+  return choice;
+}
+
+std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, double attenuationIn,
+                                        double attenuationOut) {
+  const bool rf1 = connector == 0;
+  std::vector<std::string> out;
+  if (!keepConnector) {
+    out.push_back(rf1 ? "INP:STAT RF1" : "INP:STAT RF2");
+    out.push_back(rf1 ? "OUTP:STAT RF1" : "OUTP:STAT RF2");
+  }
+  out.push_back(Format(rf1 ? "SENS:CORR:LOSS:INP1 %3.1f" : "SENS:CORR:LOSS:INP2 %3.1f", attenuationIn));
+  out.push_back(Format(rf1 ? "SENS:CORR:LOSS:OUTP1 %3.1f" : "SENS:CORR:LOSS:OUTP2 %3.1f", attenuationOut));
+  return out;
+}
+
 const ServiceOption* ServiceOptionAt(int index) {
   return index >= 0 && index < kServiceOptionCount ? &kOptions[index] : nullptr;
 }

@@ -34,6 +34,22 @@ bool GroupServesBand(int group, int index);
 // The cdma2000 signalling group `address` is, by the table of the link (-1 for none; -1 is never a group).
 int SignallingGroupOf(const SubModuleLink& link, int address);
 
+// Step 0 of a cdma2000 call set-up: the signalling group of the band, or the running connection when its
+// group serves the band.
+enum class GroupChoice {
+  New,         // the band's group is now CurrentSecAddress
+  Reuse,       // the running connection serves the band
+  WrongState,  // CurrentSecAddress is no cdma2000 signalling group (-1 never is)
+  Mismatch,    // the running group does not serve the band, or the band index is outside the list
+  Missing,     // the tester lacks the band's group
+};
+GroupChoice ChooseSignallingGroup(SubModuleLink& link, int bandIndex);
+
+// The RF connector (unless a reused connection keeps it) and the path loss of the connector, without the
+// "%i;" prefix.
+std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, double attenuationIn,
+                                        double attenuationOut);
+
 // ---------------------------------------------------------------- service options
 
 enum class RcTable { Type1, Type2, Type3, Type4 };
