@@ -56,6 +56,47 @@ TEST(CdmaCall, BandClassOfTheStandardWord) {
   for (const auto& [word, bandClass] : cases) EXPECT_EQ(BandClassOfStandard(word), bandClass) << word;
 }
 
+// Step 0 of the call set-ups: the band's group, the running one when it serves the band, or why not.
+TEST(CdmaCall, ChoosesTheSignallingGroupOfABand) {
+  const struct {
+    const char* name;
+    int band;
+    int current;
+    bool pcsMissing;
+    GroupChoice choice;
+    int address;  // CurrentSecAddress after it
+  } cases[] = {
+      {"new on PCS", 2, 0, false, GroupChoice::New, 11},
+      {"PCS again", 5, 11, false, GroupChoice::Reuse, 11},
+      {"BC8 is PCS", 9, 11, false, GroupChoice::Reuse, 11},
+      {"Cell does not serve PCS", 2, 10, false, GroupChoice::Mismatch, 10},
+      {"no cdma2000 group", 0, 5, false, GroupChoice::WrongState, 5},
+      {"-1 while the tester lacks PCS", 2, -1, true, GroupChoice::WrongState, -1},
+      {"PCS missing", 2, 0, true, GroupChoice::Missing, 0},
+      {"band above the list", 12, 0, false, GroupChoice::Mismatch, 0},
+      {"negative band", -1, 11, false, GroupChoice::Mismatch, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    for (int& a : link.SecAddressTable) a = -1;
+    link.SecAddressTable[SecAddrCDMA2KCellSig] = 10;
+    if (!c.pcsMissing) link.SecAddressTable[SecAddrCDMA2KPCSSig] = 11;
+    link.CurrentSecAddress = c.current;
+    EXPECT_EQ(ChooseSignallingGroup(link, c.band), c.choice);
+    EXPECT_EQ(link.CurrentSecAddress, c.address);
+  }
+}
+
+TEST(CdmaCall, RfPathCommandsByConnector) {
+  EXPECT_EQ(RfPathCommands(0, false, 1.04, -2.0),
+            (std::vector<std::string>{"INP:STAT RF1", "OUTP:STAT RF1", "SENS:CORR:LOSS:INP1 1.0",
+                                      "SENS:CORR:LOSS:OUTP1 -2.0"}));
+  // Any connector but 0 is RF2; a kept connection keeps its connector.
+  EXPECT_EQ(RfPathCommands(7, true, 0.0, 0.5),
+            (std::vector<std::string>{"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.5"}));
+}
+
 TEST(CdmaCall, ServiceOptionsMapListPositionsAndNumbers) {
   const int positions[] = {0, 1, 3, 4, 5, 6, 2, 7, 8, 9};
   for (int i = 0; i < kServiceOptionCount; ++i) {
