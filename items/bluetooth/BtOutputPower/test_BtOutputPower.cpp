@@ -1,0 +1,340 @@
+// "Bluetooth Power" through the item harness: the checks of steps 0 and 1, output power against the power class,
+// the power-control loops with their level control and bound, demo, stored keys, report, graph and dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "BtOutputPowerBlocks.h"
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+
+namespace {
+
+using namespace btoutputpower;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+
+constexpr int kBt = 12;
+
+PowerParams Defaults() { return kav::test::DefaultsAs<PowerParams>(Item()); }
+
+// A power answer: the average at part 1, the peak at part 9, of `count` parts.
+std::string Power(const std::string& average, const std::string& peak = "0", int count = 10) {
+  std::string answer;
+  for (int k = 0; k < count; ++k) {
+    const std::string part = k == 1 ? average : k == 9 ? peak : "0";
+    answer += (k == 0 ? "" : ",") + part;
+  }
+  return answer;
+}
+std::vector<Exchange> MeasureOn(const std::string& answer) {
+  return {Tester("12;INIT:POW:TIME"), Tester("12;FETC:POW:TIME?", answer)};
+}
+// Steps 1 to 5 of the defaults (loopback, Europe/USA, DH5, channel 1 on TX 0 / RX 78).
+std::vector<Exchange> Preparation() {
+  return {Tester("12;SIGN:STAT?", "CONN"),
+          Tester("12;CONF:MSIG:TXL -30.0"),
+          Tester("12;PROC:SSIG:TMOD:LBT:PTYP DH5"),
+          Tester("12;PROC:SSIG:TMOD:LBT:LOTS:DH5P 339"),
+          Tester("12;LEV:MAX?", "10.0"),
+          Tester("12;PROC:SIGN:HSCH EUSA;*OPC?", "1"),
+          Tester("12;PROC:SSIG:TMOD:TMTY LBT"),
+          Tester("12;PROC:SSIG:TMOD:LBT:PATT SPRS"),
+          Tester("12;PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?", "1"),
+          Tester("12;CONF:POW:TIME:CONT:REP SING,NONE,NONE"),
+          Tester("12;CONF:POW:TIME:CONT:RMOD SCAL"),
+          Tester("12;CONF:POW:TIME:CONT:STAT 1"),
+          Tester("12;CONF:POW:TIME:MMOD SING"),
+          Tester("12;CONF:POW:TIME:MFR:UNIT CH"),
+          Tester("12;PROC:SIGN:FREQ:UNIT CH"),
+          Tester("12;CONF:POW:TIME:MFR 0"),
+          Tester("12;PROC:SSIG:LBT:FREQ 0,78;*OPC?", "1")};
+}
+std::vector<Exchange> SwitchTo(int tx, int rx) {
+  return {Tester("12;CONF:POW:TIME:MFR " + std::to_string(tx)),
+          Tester("12;PROC:SSIG:LBT:FREQ " + std::to_string(tx) + "," + std::to_string(rx) + ";*OPC?", "1")};
+}
+
+struct PowerRun {
+  SequenceHarness h;
+  int item = 0;
+  bool ok = false;
+};
+void RunWith(PowerRun& r, const PowerParams& p, const std::vector<Exchange>& script, int current = kBt) {
+  // Outlives the run: the report is drawn after it.
+  static std::deque<kav::test::StandIn> stages;
+  auto& stage = stages.emplace_back(kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}, {SecAddrGSM900Sig, 5}}, current));
+  r.h.Add(&stage, nullptr, {});
+  r.item = r.h.Add(Item(), BytesOf(p));
+  r.h.Expect(script);
+  r.ok = r.h.Run();
+}
+
+TEST(BtOutputPower, StopsBeforeMeasuring) {
+  const struct {
+    const char* name;
+    int current;
+    int32_t mode;
+    std::vector<Exchange> script;
+    int lastStep;
+    const char* message;
+  } cases[] = {
+      {"no set-up before (0)", 0, kPowerControl, {}, 0, "This testitem does not support the current instrument state !"},
+      {"foreign group", 5, kOutputPower, {}, 0, "This testitem does not support the current instrument state !"},
+      {"no power control", kBt, kPowerControl, {Tester("12;SINF:FEAT:PCON?", "OFF")}, 0,
+       "Power Control not supported by the device"},
+      {"test mode is no call", kBt, kOutputPower, {Tester("12;SIGN:STAT?", "TEST")}, 1,
+       "The Dorn must be in call state to perform this testitem !"},
+      {"conn in small letters", kBt, kPowerControl, {Tester("12;SINF:FEAT:PCON?", "ON"), Tester("12;SIGN:STAT?", "conn")},
+       1, "The Dorn must be in call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerParams p = Defaults();
+    p.Mode = c.mode;
+    PowerRun r;
+    RunWith(r, p, c.script, c.current);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.lastStep);
+    EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
+    ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(r.h.Dialogs().Log()[0].text, c.message);
+  }
+}
+
+// Output power: the average by power class (limits inclusive, class 3 upper only), the peak against its upper limit,
+// "NAN" invalid, a short answer ends the item.
+TEST(BtOutputPower, JudgesOutputPowerByClass) {
+  const struct {
+    const char* name;
+    int32_t powerClass;
+    std::string first;  // channel 1's answer; channels 2 and 3 answer in range
+    uint8_t averagePassed, averageExecuted, peakPassed, peakExecuted;
+    int passed, failed, nans;
+    bool stops;
+  } cases[] = {
+      {"class 3 at its upper limit, peak at its limit", 2, Power("0.0", "23.0"), 1, 1, 1, 1, 6, 0, 0, false},
+      {"class 1 at the lower limit", 0, Power("0.0", "1"), 1, 1, 1, 1, 6, 0, 0, false},
+      {"class 1 just above", 0, Power("20.01", "1"), 0, 1, 1, 1, 5, 1, 0, false},
+      {"class 2 NAN average, valid peak", 1, Power("NAN", "23.5"), 0, 0xFF, 0, 1, 4, 1, 1, false},
+      {"nine parts", 1, Power("1", "1", 9), 0, 0, 0, 0, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerParams p = Defaults();
+    p.PowerClass = c.powerClass;
+    std::vector<Exchange> script = Preparation() + MeasureOn(c.first);
+    if (!c.stops) {
+      script = script + SwitchTo(39, 0) + MeasureOn(Power("0.0", "1")) + SwitchTo(78, 0) +
+               MeasureOn(Power("0.0", "1")) + std::vector<Exchange>{Tester("12;ABOR:POW:TIME")};
+    }
+    PowerRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto m = BlockAs<PowerMeas>(r.h.Meas(r.item));
+    EXPECT_EQ(m.AveragePassed[0], c.averagePassed);
+    EXPECT_EQ(m.AverageExecuted[0], c.averageExecuted);
+    EXPECT_EQ(m.PeakPassed[0], c.peakPassed);
+    EXPECT_EQ(m.PeakExecuted[0], c.peakExecuted);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(r.h.Link().NanCount, c.nans);
+    EXPECT_EQ(r.h.Dialogs().Log().size(), c.stops ? 1u : 0u);
+    EXPECT_EQ(BlockAs<PowerParams>(r.h.Params(r.item)).Done1, 0);
+  }
+}
+
+// One channel's loops in power control: down until "RMIN", up until "RMAX"; the step sizes, the level the tester's
+// input follows (capped at 26 dBm) and the counters the report reads.
+TEST(BtOutputPower, PowerControlLoops) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  p.LevelControl = 1;
+  p.Class2Upp = 4.0;
+  std::vector<Exchange> script = std::vector<Exchange>{Tester("12;SINF:FEAT:PCON?", "ON")} + Preparation();
+  const auto channel = [](double first) {
+    const auto f = [](double v) { return kav::Format("%.1f", v); };
+    return MeasureOn(Power(f(first))) +
+           std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester(kav::Format("12;LEV:MAX %3.1f", std::min(first + 5, 26.0))),
+                                 Tester("12;PCON:STAT?", "NONE")} +
+           MeasureOn(Power(f(first - 4))) +
+           std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester(kav::Format("12;LEV:MAX %3.1f", std::min(first + 5, 26.0))),
+                                 Tester("12;PCON:STAT?", "RMIN"), Tester("12;PROC:PCON:STEP UP"),
+                                 Tester(kav::Format("12;LEV:MAX %3.1f", std::min(first - 4 + 13, 26.0))),
+                                 Tester("12;PCON:STAT?", "NONE")} +
+           MeasureOn(Power(f(first - 7))) +
+           std::vector<Exchange>{Tester("12;PROC:PCON:STEP UP"),
+                                 Tester(kav::Format("12;LEV:MAX %3.1f", std::min(first - 7 + 13, 26.0))),
+                                 Tester("12;PCON:STAT?", "RMAX")};
+  };
+  script = script + channel(22.0) + std::vector<Exchange>{Tester("12;LEV:MAX 10.0")} + SwitchTo(39, 0) +
+           channel(0.0) + std::vector<Exchange>{Tester("12;LEV:MAX 10.0")} + SwitchTo(78, 0) + channel(1.0) +
+           std::vector<Exchange>{Tester("12;ABOR:POW:TIME"), Tester("12;LEV:MAX 10.0")};
+  PowerRun r;
+  RunWith(r, p, script);
+  ASSERT_TRUE(r.ok) << r.h.Errors().front();
+  const auto params = BlockAs<PowerParams>(r.h.Params(r.item));
+  EXPECT_EQ(params.DownCounter1, 1);
+  EXPECT_EQ(params.Counter1, 2);
+  EXPECT_EQ(params.DownCounter3, 7);
+  EXPECT_EQ(params.Counter3, 8);
+  EXPECT_EQ(params.Done3, 1);
+  const auto m = BlockAs<PowerMeas>(r.h.Meas(r.item));
+  EXPECT_EQ(m.Trace[0], 22.0);
+  EXPECT_EQ(m.Step[1], 4.0);                 // down: the size
+  EXPECT_EQ(m.Step[2], -3.0);                // up: signed, so a fall fails
+  EXPECT_EQ(m.StepPassed[2], 0);
+  EXPECT_EQ(m.MinPower[0], 18.0);
+  EXPECT_EQ(m.MinPassed[0], 0);              // above "Limit Control Average", counted nowhere
+  EXPECT_EQ(r.h.Link().PassedCount, 3);      // the three down steps of 4 dB
+  EXPECT_EQ(r.h.Link().FailedCount, 3);      // the three up steps of -3 dB
+  for (const auto& s : r.h.Steps()) {
+    if (s.itemIndex != r.item) continue;
+    const int inChannel = s.stepNumber >= 12 && s.stepNumber <= 34 ? (s.stepNumber - 12) % 8 : -1;
+    if (inChannel == 1 || inChannel == 4) {
+      EXPECT_EQ(s.stepDelay, 500);
+    }
+    if (inChannel == 2 || inChannel == 5) {
+      EXPECT_EQ(s.stepDelay, 100);
+    }
+  }
+}
+
+// A device that never reports its minimum fills the trace: at the 100th entry the item ends with a message.
+TEST(BtOutputPower, EndsWhenTheTraceIsFull) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  std::vector<Exchange> script =
+      std::vector<Exchange>{Tester("12;SINF:FEAT:PCON?", "ON")} + Preparation() + MeasureOn(Power("0"));
+  for (int k = 1; k < kTraceSize; ++k)
+    script = script + std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;PCON:STAT?", "NONE")} +
+             MeasureOn(Power("0"));
+  script = script + std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;PCON:STAT?", "NONE")} +
+           MeasureOn(Power("0"));
+  PowerRun r;
+  RunWith(r, p, script);
+  ASSERT_TRUE(r.ok) << r.h.Errors().front();
+  EXPECT_EQ(BlockAs<PowerParams>(r.h.Params(r.item)).StepCounter, 99u);
+  EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
+  ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
+  EXPECT_EQ(r.h.Dialogs().Log()[0].text, "The device did not reach its power limit within 100 measurements !");
+  EXPECT_FALSE(r.h.DrawReport().empty());
+}
+
+TEST(BtOutputPower, DemoCounters) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    int passed;
+  } cases[] = {{"output power", kOutputPower, 6}, {"power control", kPowerControl, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerParams p = Defaults();
+    p.Mode = c.mode;
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    const auto params = BlockAs<PowerParams>(h.Params(item));
+    if (c.mode == kPowerControl) {
+      EXPECT_EQ(std::vector<int>({params.DownCounter1, params.Counter1, params.DownCounter2, params.Counter2,
+                                  params.DownCounter3, params.Counter3}),
+                std::vector<int>({3, 6, 10, 13, 16, 18}));
+      EXPECT_EQ(params.Done3 + params.DownDone3, 2);
+    }
+  }
+}
+
+// The graph's 100 values travel only in power control with graphics on.
+TEST(BtOutputPower, SizeAndStoredKeys) {
+  const struct {
+    const char* name;
+    bool graphics;
+    int32_t mode;
+    int32_t size;
+    bool graphKey;
+  } cases[] = {{"plain", false, kPowerControl, 2008, false},
+               {"graphics in output power", true, kOutputPower, 2808, false},
+               {"graphics in power control", true, kPowerControl, 2808, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerParams p = Defaults();
+    p.GraphicsSelected = c.graphics;
+    p.Mode = c.mode;
+    EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), c.size);
+    const auto stored = kav::test::SavedMeas(Item(), BytesOf(p), std::vector<uint8_t>(c.size, 0));
+    EXPECT_EQ(stored.Has("Power Graph"), c.graphKey);
+    EXPECT_EQ(stored.tags.back(), "Power_Graph_Executed");
+  }
+}
+
+TEST(BtOutputPower, PowerControlReport) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  p.DownDone1 = 1;  // minimum at once, two steps up
+  p.Done1 = 1;
+  p.DownCounter1 = 0;
+  p.Counter1 = 2;
+  PowerMeas m{};
+  m.Trace[0] = -1.5;
+  m.TraceExecuted[0] = 1;
+  m.Step[1] = 4.0;
+  m.StepExecuted[1] = 1;
+  m.StepPassed[1] = 1;
+  m.Trace[2] = 6.5;
+  m.TraceExecuted[2] = 1;
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = BytesOf(m);
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  EXPECT_NE(all.find("Channel:  0|Power at Maximum||-1.50 dBm|Power at Minimum||"), std::string::npos) << all;
+  EXPECT_NE(all.find("Power Step|Up|2.00 dB|8.00 dB|4.00 dB|"), std::string::npos) << all;
+  EXPECT_NE(all.find("|Power at Maximum||6.50 dBm|Channel:  39|Channel:  78|"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Down"), std::string::npos) << all;
+}
+
+// The class decides which limits may be edited.
+TEST(BtOutputPower, DialogEnablesTheLimitsOfTheClass) {
+  ScopedDialogs host;
+  PowerParams p = Defaults();
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "Power");
+    const struct {
+      int radio;
+      std::vector<int> enabled, disabled;
+    } classes[] = {{0, {9036, 9037, 9038}, {9042, 9044, 9046}},
+                   {1, {9042, 9044}, {9036, 9037, 9046, 9038}},
+                   {2, {9046}, {9036, 9037, 9042, 9044, 9038}}};
+    EXPECT_EQ(s.GetSelection(1010), 1);
+    for (const auto& c : classes) {
+      s.Select(1010, c.radio);
+      for (int id : c.enabled) EXPECT_TRUE(s.IsEnabled(id)) << c.radio << " " << id;
+      for (int id : c.disabled) EXPECT_FALSE(s.IsEnabled(id)) << c.radio << " " << id;
+      EXPECT_TRUE(s.IsEnabled(9050));
+      EXPECT_TRUE(s.IsEnabled(9047));
+    }
+    s.SetCheck(6001, true);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(&p);
+  EXPECT_EQ(p.PowerClass, 2);
+  EXPECT_EQ(p.LevelControl, 1);
+}
+
+}  // namespace
