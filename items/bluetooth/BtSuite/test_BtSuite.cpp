@@ -2,6 +2,7 @@
 // and its judging, the channel scan, the traces, demo, stored keys, report and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -363,6 +364,53 @@ TEST(BtSuite, SingleChannelReportLines) {
   EXPECT_NE(all.find("Nominal Power:|Average|"), std::string::npos) << all;
   EXPECT_NE(all.find("Maximum Drift Rate|Minimum ( / 50 us)|"), std::string::npos) << all;
   EXPECT_EQ(all.find("Leakage"), std::string::npos) << all;
+}
+
+// With details the channel lists of a scan split at the middle from a span of 40 on; a stop channel that was not
+// measured leaves its test out; only part 47 ends the report.
+TEST(BtSuite, ScanListsSplitAtTheMiddle) {
+  const struct {
+    const char* name;
+    uint32_t start, stop;
+    bool stopMeasured;
+    std::vector<uint32_t> part2, part3;  // first and last channel listed, or empty
+  } cases[] = {
+      {"0 to 78", 0, 78, true, {0, 39}, {40, 78}},
+      {"20 to 78", 20, 78, true, {20, 49}, {50, 78}},
+      {"0 to 39 in one part", 0, 39, true, {0, 39}, {}},
+      {"stop not measured", 0, 39, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = 1;
+    p.ShowDetailedValues = 1;
+    p.StartChannel = c.start;
+    p.StopChannel = c.stop;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+    SuiteMeas m{};
+    for (uint32_t ch = c.start; ch <= c.stop; ++ch) m.tests[kNominalPower].executed[ch][kAverage] = 1;
+    if (!c.stopMeasured) m.tests[kNominalPower].executed[c.stop][kAverage] = 0;
+    std::memcpy(meas.data(), &m, sizeof m);
+    std::vector<bool> last;
+    std::vector<uint32_t> listed[2];
+    for (int part = 0; part <= 48; ++part) {
+      kav::test::RecordingCanvas canvas;
+      last.push_back(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part));
+      for (const auto& t : kav::test::ReportTexts(canvas.surface.Calls())) {
+        if ((part == 2 || part == 3) && t.rfind("Average, Channel: ", 0) == 0)
+          listed[part - 2].push_back(static_cast<uint32_t>(std::stoul(t.substr(18))));
+      }
+    }
+    EXPECT_EQ(std::count(last.begin(), last.end(), true), 1);
+    EXPECT_TRUE(last[47]);
+    const auto ends = [](const std::vector<uint32_t>& v) {
+      return v.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{v.front(), v.back()};
+    };
+    EXPECT_EQ(ends(listed[0]), c.part2);
+    EXPECT_EQ(ends(listed[1]), c.part3);
+  }
 }
 
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
