@@ -1,0 +1,444 @@
+// "WCDMA BER Search": lowers the downlink level on a running WCDMA call until the UE's BER reaches the target, with its graph.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ItemStrings.h"
+#include "WcdmaBerSweepBlocks.h"
+#include "WcdmaMeasDialog.h"
+#include "WcdmaMeasSteps.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using namespace wcdmabersweep;
+using P = BerSweepParams;
+using M = BerSweepMeas;
+using kav::wmeas::Queue;
+namespace dlg = kav::dlg;
+
+// The search ends as invalid when it strays this far from its start or takes this many measurements.
+constexpr double kMaxLevelSpan = 50.0;
+constexpr int kMaxMeasurements = 200;
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
+    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
+    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
+    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
+    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
+    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
+    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
+    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
+    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_FIELD(P, StartRfLevel, "Start RF Level", -100.0),
+    KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_LONG(P, SelectedTests, "Selected Tests", 0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, CurrentUePower, "Current UE Power", 0).Keep(),
+    KAV_FIELD(P, TpcAlgorithmMode, "TPC Algorithm Mode", 0).Keep(),
+    KAV_FLAG(P, NoTargetPowerSelected, "No Target Power Selected", false),
+    KAV_FIELD(P, ManualLevel, "Manual Level", 10.0),
+    KAV_FLAG(P, Autoranging, "Autoranging", true),
+    KAV_LONG(P, BerAveraging, "BER Averaging", 82),
+    KAV_LONG(P, ActualBerAveraging, "Actual BER Averaging", 0).Keep(),
+    KAV_FIELD(P, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
+    KAV_LONG(P, TargetPowerType, "Target Power Type", 0),
+    KAV_LONG(P, ClosedLoopPowerStartingTime, "Closed Loop Power Starting Time", 0).Keep(),
+    KAV_FIELD(P, SearchValue, "Search Value", 1.0),
+    KAV_FIELD(P, TxLevel, "Tx Level", 0).Keep(),
+    KAV_FIELD(P, PointIndex, "Count", 0).Keep(),
+    KAV_FIELD(P, OperatingBandIndex, "Operating Band Index", 0),
+    KAV_FIELD(P, TargetResolution, "Target Resolution", 0.1),
+    KAV_FIELD(P, RfLevelUpperLimit, "RF Level Upper Limit", -108.0),
+    KAV_FLAG(P, IncludingLimitCheck, "Including Limit Check", false),
+};
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, OcnsLevel, "OCNS Level", 0),
+    KAV_FLAG(M, OcnsLevelMeasured, "OCNS Level Measured", 0),
+    KAV_FIELD(M, BerValues, "BER Values", 0),
+    KAV_FIELD(M, Bler, "BLER", 0),
+    KAV_FIELD(M, Dbler, "DBLER", 0),
+    KAV_FLAG(M, SearchExecuted, "Search Executed", 0),
+    KAV_FLAG(M, SearchPassed, "Search Passed", 0),
+    KAV_FIELD(M, UsedRfLevels, "Used RF Levels", 0),
+    KAV_FIELD(M, LastPointIndex, "Number of Measured Points", 0),
+};
+
+// A point index as the arrays can hold it (a damaged block or a run stopped early).
+int PointAt(int32_t index) { return std::clamp(index, 0, kPoints - 1); }
+
+// An axis whose bounds are in order and apart: an empty range is widened by one step.
+graphaxis OrderedAxis(double a, double b, double step, const char* format) {
+  graphaxis axis{std::min(a, b), std::max(a, b), step, format};
+  if (axis.max <= axis.min) axis.max = axis.min + step;
+  return axis;
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const P*>(initset);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& l = *Link;
+    const int step = l.StepNumber;
+    if (step < 0 || step > 14) return true;
+    l.ItemDone = false;
+    if (kav::wmeas::QueueOpeningStep(l, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel}, BandAlreadySet))
+      return true;
+    auto level = [&l](const char* format, double value) { Queue(l, kav::Format(format, value)); };
+    switch (step) {
+      case 6:
+        level("%%i;CONF:BSS:OPOW %3.2f", p.StartRfLevel);
+        p.TxLevel = p.StartRfLevel;
+        p.ActualBerAveraging = p.BerAveraging / 8;
+        p.PointIndex = 0;
+        measurements_ = 0;
+        if (p.SelectedTests & SkipChannelSetup) break;
+        level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
+        level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
+        level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
+        level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
+        level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+        level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
+        level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
+        break;
+      case 7:
+        if (p.Autoranging) {
+          Queue(l, "%i;LEV:MODE AUT");
+        } else {
+          Queue(l, "%i;LEV:MODE MAN");
+          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
+        }
+        if (AttTakenFromTable(false)) {
+          const int channel = static_cast<int>(p.DownlinkChannel);
+          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
+          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
+        }
+        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
+        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        break;
+      case 8:
+        Queue(l, "%i;CONF:BSS:TPC:MODE?;SSIZ?");
+        break;
+      case 9:
+        if (p.NoTargetPowerSelected) break;
+        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
+        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
+        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
+        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        break;
+      case 10:
+        Queue(l, "%i;CONF:BSS:OCNS?");
+        break;
+      case 12:
+      case 13:
+      case 14:
+        if (step == 12 && p.BerAveraging > 39) p.ActualBerAveraging = 10;
+        if (step == 13) p.ActualBerAveraging = p.BerAveraging;
+        Queue(l, kav::Format("%%i;CONF:RXQ:BER:CONT:TBL %i", static_cast<int>(p.ActualBerAveraging)));
+        level("%%i;CONF:BSS:OPOW %3.2f", p.TxLevel);
+        Queue(l, "%i;SIGN:STAT?;:READ:RXQ:BER?");
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    const int step = Link->StepNumber;
+    if (kav::wmeas::EvaluateOpeningStep(*Link, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel},
+                                        p.Connector, BandAlreadySet))
+      return true;
+    if (step == 8) {
+      if (!kav::wmeas::HasParts(*Link, ModuleHandle, 2, IDS_TOO_FEW_VALUES)) return true;
+      const auto& parts = Link->AnswerParts;
+      p.TpcAlgorithmMode = kav::PartAt(parts, 0) == "ALG2" ? 3 : kav::PartAt(parts, 1) == "2" ? 2 : 1;
+    } else if (step == 10) {
+      kav::SplitNewestAnswer(*Link);
+      m.OcnsLevel = kav::PartNumber(Link->AnswerParts, 0);
+      m.OcnsLevelMeasured = 1;
+    } else if (step >= 12 && step <= 14) {
+      if (!kav::wmeas::HasParts(*Link, ModuleHandle, 4, IDS_TOO_FEW_VALUES)) return true;
+      const auto& parts = Link->AnswerParts;
+      if (kav::PartAt(parts, 0) != "CEST") {
+        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
+        return true;
+      }
+      // A BER the tester could not measure gives the search nothing to go by.
+      if (kav::PartIsNan(parts, 1)) {
+        EndInvalid(m);
+        return true;
+      }
+      const int at = PointAt(p.PointIndex);
+      m.BerValues[at] = kav::PartNumber(parts, 1);
+      m.Bler = kav::PartNumber(parts, 2);
+      m.Dbler = kav::PartNumber(parts, 3);
+      if (step != 12) m.UsedRfLevels[at] = p.TxLevel;
+      Search(p, m, step, m.BerValues[at]);
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    switch (Link->StepNumber) {
+      case 1: p.Connector = 1; break;
+      case 3: BandAlreadySet = false; break;
+      case 6: measurements_ = 0; break;
+      case 8: p.TpcAlgorithmMode = 1; break;
+      case 10:
+        m.OcnsLevel = -6.0;
+        m.OcnsLevelMeasured = 1;
+        break;
+      case 12:
+        if (p.PointIndex == 0) {
+          p.TxLevel -= 2.0;
+          p.PointIndex = 1;
+          Link->StepResult = 1;
+        } else {
+          p.TxLevel += 2.0;
+          p.PointIndex = 0;
+          m.UsedRfLevels[0] = p.TxLevel;
+          m.BerValues[0] = 0.0;
+        }
+        break;
+      case 13:
+      case 14: {
+        const int at = PointAt(p.PointIndex);
+        const double start = m.UsedRfLevels[0];
+        // A fine phase that starts at or below the limit aims 2 dB below its start instead.
+        const double reach = start > p.RfLevelUpperLimit ? p.RfLevelUpperLimit : start - 2.0;
+        m.BerValues[at] = p.SearchValue * (1.0 - (p.TxLevel - reach) / (start - reach));
+        m.UsedRfLevels[at] = p.TxLevel;
+        Search(p, m, Link->StepNumber, m.BerValues[at]);
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    auto text = [this](int id) { return kav::LoadString(ModuleHandle, id); };
+    Link->ShowTestSetHeader(kav::Format(text(IDS_HEAD_AVG).c_str(), static_cast<int>(p.DownlinkChannel), p.AttenuationIn,
+                                        p.AttenuationOut, static_cast<int>(p.BerAveraging), p.SearchValue)
+                                .c_str(),
+                            true);
+    const std::string levels =
+        m.OcnsLevelMeasured ? kav::Format(text(IDS_HEAD_OCNS).c_str(), p.StartRfLevel, p.CpichLevel, p.DpdchLevel, m.OcnsLevel)
+                            : kav::Format(text(IDS_HEAD_LEVELS).c_str(), p.StartRfLevel, p.CpichLevel, p.DpdchLevel);
+    Link->ShowTestSetHeader(levels.c_str(), true);
+    Link->ShowTestName(ModuleHandle, IDS_BER_SEARCH, nullptr, nullptr);
+    if (p.IncludingLimitCheck) {
+      kav::ShowNumberAtMost(*Link, p.RfLevelUpperLimit, p.TxLevel, "dBm", m.SearchPassed, m.SearchExecuted);
+    } else {
+      kav::ShowNumber(*Link, p.TxLevel, "dBm", kav::kNoVerdict, m.SearchExecuted);
+    }
+    Link->ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return true;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    graphaxis y = OrderedAxis(0.0, 2.0 * p.SearchValue, 0.1, "%3.1f");
+    graphaxis x;
+    if (m.SearchExecuted == kav::kExecuted) {
+      const double low = std::floor(p.TxLevel), high = std::ceil(m.UsedRfLevels[0]);
+      const double span = std::fabs(high - low);
+      const double step = span > 10 ? 2.0 : span > 5 ? 1.0 : span > 2 ? 0.5 : 0.2;
+      x = OrderedAxis(low, high, step, "%3.1f");
+    } else {
+      x = OrderedAxis(p.StartRfLevel - 20.0, p.StartRfLevel, 2.0, "%3.1f");
+    }
+    const std::string title = kav::LoadString(ModuleHandle, IDS_GRAPH);
+    const std::string subtitle = kav::Format(kav::LoadString(ModuleHandle, IDS_HEAD_TARGET).c_str(),
+                                             static_cast<int>(p.DownlinkChannel), p.AttenuationIn, p.AttenuationOut,
+                                             p.SearchValue);
+    kav::Rect area;
+    if (!Link->ShowGraphicGrid(area, 21, &x, &y, title.c_str(), subtitle.c_str())) return true;
+    kav::ReportSurface& dc = *Link->Canvas.ReportDC;
+    int px = 0, py = 0;
+    Link->GetCoordinate(area, m.UsedRfLevels[0], m.BerValues[0], px, py, &x, &y);
+    dc.MoveTo(px, py);
+    const int last = PointAt(m.LastPointIndex);
+    for (int i = 0; i <= last; ++i) {
+      const double ber = std::clamp(m.BerValues[i], y.min, y.max);
+      Link->GetCoordinate(area, m.UsedRfLevels[i], ber, px, py, &x, &y);
+      dc.LineTo(px, py);
+    }
+    return true;
+  }
+
+  void ConfigureTest(void* initset) override {
+    auto* block = static_cast<P*>(initset);
+    P working = *block;
+    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
+      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
+    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"), Bind("Downlink Channel"),  Bind("AICH Level"),
+                                        Bind("DPDCH Level"),          Bind("Primary CCPCH Level"), Bind("CPICH Level"),
+                                        Bind("Primary SCH Level"),    Bind("PICH Level"),
+                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
+    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    model.Picture(7005, kav::wmeas::IDB_PICTURE);
+    model.Group(-1, 0, "BS Signal");
+    routines.BandList();
+    model.Label(-1, 0, "RF Channel:");
+    routines.Channel();
+    routines.ChannelIcon();
+    model.Group(-1, 0, "Channel Configuration");
+    routines.Skip(5012, 0, Bind("Selected Tests"), SkipChannelSetup).text = "Skip";
+    routines.Levels();
+    model.Label(-1, 0, "DPCCH/ DPDCH Offset:");
+    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
+    routines.BudgetIcon();
+    model.Group(-1, 0, "UE Settings");
+    model.Label(-1, 0, "RF Target Level (dBm):");
+    model.Double(2001, Bind("UE Target Power"));
+    model.Check(2003, 0, Bind("No Target Power Selected")).text = "Leave level unchanged";
+    model.Group(-1, 0, "Analyzer Settings");
+    model.Label(-1, 0, "Manual Level (dBm):");
+    const long autoranging = Bind("Autoranging").offset;
+    model.Double(1017, Bind("Manual Level")).enabled = [autoranging](const dlg::DialogSession& s) {
+      return s.WorkingField<uint8_t>(autoranging) == 0;
+    };
+    model.Check(1018, 0, Bind("Autoranging")).text = "Autoranging";
+    model.Group(-1, 0, "Allenuations");
+    model.Label(-1, 0, "Input Attenuation (dB):");
+    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
+    model.Label(-1, 0, "Output Attenuation (dB):");
+    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
+    model.Group(-1, 0, "");
+    model.Label(-1, 0, "Start RF Level (dBm):");
+    model.Double(16001, Bind("Start RF Level"));
+    model.Label(-1, 0, "Target (%):");
+    model.Double(16002, Bind("Search Value"), 0.0, 50.0);
+    model.Label(-1, 0, "Averaging:");
+    model.UInt(2010, Bind("BER Averaging"));
+    model.Label(-1, 0, "Target Resolution:");
+    model.Double(2011, Bind("Target Resolution"), 0.01, 1.0);
+    model.Group(-1, 0, "");
+    model.Label(-1, 0, "Upper Limit for the RF Level (dBm):");
+    model.Double(2012, Bind("RF Level Upper Limit"));
+    model.Check(16003, 0, Bind("Including Limit Check")).text = "Limit Check";
+    model.Group(-1, 0, "Description");
+    model.Text(9019, Bind("Description"));
+    routines.InstallOkAndInit();
+    model.Button(kav::IDCANCEL, 0, kav::IDCANCEL, "Cancel");
+    model.Button(kav::wmeas::IDC_OK, 0, kav::IDOK, "OK");
+    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
+    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
+    working.SelectedTests &= SkipChannelSetup;
+    *block = working;
+  }
+
+  bool BandAlreadySet = false;
+
+private:
+  // The search's end without a result: counted as invalid, the item ends.
+  void EndInvalid(M& m) {
+    m.SearchExecuted = kav::kExecutedInvalid;
+    Link->NanCount += 1;
+    Link->StepResult = 0;
+    Link->ItemDone = true;
+  }
+
+  // One search point judged: the phase's rule on the level and the point index, the point limit,
+  // and the bounds that keep a search that never converges from running on.
+  void Search(P& p, M& m, int step, double ber) {
+    const double t = p.SearchValue, r = p.TargetResolution;
+    auto repeat = [this] { Link->StepResult = 1; };
+    ++measurements_;
+    if (step == 12) {
+      if (ber == 0.0) {
+        p.TxLevel -= 2.0;
+        p.PointIndex = 1;
+        repeat();
+      } else if (p.PointIndex == 0) {
+        p.TxLevel += 2.0;
+        repeat();
+      } else {
+        p.TxLevel += 2.0;
+        p.PointIndex = 0;
+      }
+    } else if (step == 13) {
+      if (ber < t / 5.0) {
+        p.TxLevel -= 2.0 * r;
+        p.PointIndex += 1;
+        repeat();
+      } else if (ber <= t) {
+        p.TxLevel -= r;
+        p.PointIndex += 1;
+      } else {
+        p.TxLevel += 2.0 * r;
+        p.PointIndex = std::max(0, p.PointIndex - 1);
+        repeat();
+      }
+    } else if (ber < t) {
+      p.TxLevel -= r;
+      p.PointIndex += 1;
+      repeat();
+    } else {
+      m.SearchExecuted = kav::kExecuted;
+      m.LastPointIndex = PointAt(p.PointIndex);
+      const bool passed = p.TxLevel <= p.RfLevelUpperLimit;
+      m.SearchPassed = passed ? 1 : 0;
+      kav::CountVerdict(*Link, passed);
+      Link->ItemDone = true;
+    }
+    if (step != 12 && p.PointIndex >= kPoints - 1) {
+      std::copy(m.BerValues + 1, m.BerValues + kPoints, m.BerValues);
+      std::copy(m.UsedRfLevels + 1, m.UsedRfLevels + kPoints, m.UsedRfLevels);
+      p.PointIndex -= 1;
+    }
+    if (m.SearchExecuted == 0 &&
+        (std::fabs(p.TxLevel - p.StartRfLevel) >= kMaxLevelSpan || measurements_ >= kMaxMeasurements))
+      EndInvalid(m);
+  }
+
+  int measurements_ = 0;
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, BerSweepParams, BerSweepMeas)

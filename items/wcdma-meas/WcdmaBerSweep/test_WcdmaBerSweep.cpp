@@ -1,0 +1,212 @@
+// "WCDMA BER Search" through the item harness: the search phases and their bounds, demo, report, graph and dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "WcdmaBerSweepBlocks.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+namespace {
+
+using namespace wcdmabersweep;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Item;
+using kav::test::SequenceHarness;
+
+constexpr int kWcdma = 12;
+BerSweepParams Defaults() { return kav::test::DefaultsAs<BerSweepParams>(Item()); }
+
+TEST(WcdmaBerSweep, DefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "WCDMA BER Search");
+  const auto saved = kav::test::SavedParams(Item(), BytesOf(Defaults()));
+  ASSERT_EQ(saved.tags.size(), 33u);
+  EXPECT_EQ(saved["Start RF Level"], "-100.000000");
+  EXPECT_EQ(saved["BER Averaging"], "82");
+  EXPECT_EQ(saved.tags[28], "Count");
+  BerSweepMeas m{};
+  EXPECT_EQ(kav::test::SavedMeas(Item(), BytesOf(Defaults()), BytesOf(m)).tags.size(), 9u);
+}
+
+// One search answer: the step it answers, the BER, and what the item does with it.
+struct Point {
+  int step;
+  std::string ber;
+  double txAfter;
+  int indexAfter;
+  int stepResult;  // 1 repeat, 0 go on
+};
+
+struct SearchCase {
+  const char* name;
+  double startTx;
+  int startIndex;
+  std::vector<Point> points;
+  uint8_t executed;
+  int passed, failed, nan;
+};
+
+TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
+  const SearchCase cases[] = {
+      {"start with errors: up, down once, fine phase on the error-free level", -100.0, 0,
+       {{12, "0.5", -98.0, 0, 1}, {12, "0", -100.0, 1, 1}, {12, "0.3", -98.0, 0, 0}}, 0, 0, 0, 0},
+      {"start without errors: down until errors", -100.0, 0,
+       {{12, "0", -102.0, 1, 1}, {12, "0", -104.0, 1, 1}, {12, "0.01", -102.0, 0, 0}}, 0, 0, 0, 0},
+      {"fine: T/5 exactly goes to the final phase", -107.0, 0, {{13, "0.2", -107.1, 1, 0}}, 0, 0, 0, 0},
+      {"fine: T exactly goes to the final phase", -107.0, 0, {{13, "1.0", -107.1, 1, 0}}, 0, 0, 0, 0},
+      {"fine: below T/5 steps twice the resolution", -107.0, 0, {{13, "0.19", -107.2, 1, 1}}, 0, 0, 0, 0},
+      {"fine: above T at the first point keeps the index at 0", -107.0, 0, {{13, "1.5", -106.8, 0, 1}}, 0, 0, 0, 0},
+      {"final: T exactly at the limit passes", -108.0, 3, {{14, "1.0", -108.0, 3, 0}}, 1, 1, 0, 0},
+      {"final: below T steps on, then a miss of the limit", -107.8, 3,
+       {{14, "0.9", -107.9, 4, 1}, {14, "1.2", -107.9, 4, 0}}, 1, 0, 1, 0},
+      {"a NAN BER ends the search invalid", -107.0, 2, {{14, "NAN", -107.0, 2, 0}}, 0xFF, 0, 0, 1},
+      {"50 dB from the start ends the search invalid", -148.0, 1, {{12, "0", -150.0, 1, 0}}, 0xFF, 0, 0, 1},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    BerSweepParams p = Defaults();
+    p.TxLevel = c.startTx;
+    p.PointIndex = c.startIndex;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+    SubModuleLink link;
+    for (const Point& point : c.points) {
+      link.StepResult = 0;
+      kav::test::EvaluateStep(Item(), link, point.step, "CEST," + point.ber + ",0,0", params, meas);
+      const BerSweepParams after = BlockAs<BerSweepParams>(params);
+      EXPECT_NEAR(after.TxLevel, point.txAfter, 1e-9) << point.ber;
+      EXPECT_EQ(after.PointIndex, point.indexAfter) << point.ber;
+      EXPECT_EQ(link.StepResult, point.stepResult) << point.ber;
+    }
+    const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+    EXPECT_EQ(m.SearchExecuted, c.executed);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
+    EXPECT_EQ(link.ItemDone, c.executed != 0);
+  }
+}
+
+TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndStopsAfterTwoHundredMeasurements) {
+  kav::test::ScopedDialogs dialogs;
+  BerSweepParams p = Defaults();
+  p.TxLevel = -100.0;
+  p.StartRfLevel = -100.0;
+  p.TargetResolution = 0.01;
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+  SubModuleLink link;
+  // Step 6 starts the search at the start level.
+  link.StepNumber = 6;
+  Item().Item()->ExecuteTest(&link, params.data());
+  // Bit errors below a fifth of the target: the fine phase steps down 0.02 dB a point.
+  int measured = 0;
+  while (!link.ItemDone && measured < 300) {
+    link.StepResult = 0;
+    kav::test::EvaluateStep(Item(), link, 13, "CEST,0.1,0,0", params, meas);
+    ++measured;
+    if (measured == 45) {
+      const BerSweepParams now = BlockAs<BerSweepParams>(params);
+      const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+      EXPECT_EQ(now.PointIndex, 38);
+      // From the 39th point on each point drops the oldest: entry 0 holds the 8th, 0.02 dB apart.
+      EXPECT_NEAR(m.UsedRfLevels[0], -100.0 - 7 * 0.02, 1e-9);
+      EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
+    }
+  }
+  EXPECT_EQ(measured, 200);
+  EXPECT_EQ(BlockAs<BerSweepMeas>(meas).SearchExecuted, 0xFF);
+  EXPECT_EQ(link.NanCount, 1);
+}
+
+TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
+  const struct {
+    const char* answer;
+    const char* message;
+  } cases[] = {{"CEST,0.1,0", "The number of return values was unexpected low !"}, {"REG,0.1,0,0", "The call was dropped !"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    kav::test::ScopedDialogs dialogs;
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 13, c.answer, params, meas);
+    EXPECT_EQ(link.StepResult, 4);
+    EXPECT_EQ(meas, std::vector<uint8_t>(sizeof(BerSweepMeas), 0));
+    ASSERT_EQ(dialogs->Log().size(), 1u);
+    EXPECT_EQ(dialogs->Log()[0].text, c.message);
+  }
+}
+
+TEST(WcdmaBerSweep, DemoConvergesAndPassesAndDrawsItsGraph) {
+  const struct {
+    const char* name;
+    double start, limit;
+    bool limitCheck;
+  } cases[] = {
+      {"defaults", -100.0, -108.0, true},
+      {"fine phase starting below the limit", -110.0, -100.0, false},
+      {"fine phase starting at the limit", -100.0, -100.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BerSweepParams p = Defaults();
+    p.StartRfLevel = c.start;
+    p.RfLevelUpperLimit = c.limit;
+    p.IncludingLimitCheck = c.limitCheck ? 1 : 0;
+    auto setup = kav::test::GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&setup, nullptr, {});
+    const int index = h.Add(Item(), BytesOf(p));
+    ASSERT_TRUE(h.Run(5000)) << h.Errors().front();
+    const BerSweepMeas m = BlockAs<BerSweepMeas>(h.Meas(index));
+    EXPECT_EQ(m.SearchExecuted, 1);
+    EXPECT_EQ(m.SearchPassed, 1);
+    EXPECT_EQ(h.Link().PassedCount, 1);
+    EXPECT_LE(BlockAs<BerSweepParams>(h.Params(index)).TxLevel, c.limit);
+    const auto report = h.DrawReport();
+    bool title = false, line = false;
+    for (const auto& l : report) {
+      title = title || l.find("BER Search Graphic") != std::string::npos;
+      line = line || l.find("lineto") != std::string::npos || l.find("line ") != std::string::npos;
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(line);
+  }
+}
+
+TEST(WcdmaBerSweep, DialogRangesBandAndSelection) {
+  kav::test::ScopedDialogs dialogs;
+  BerSweepParams p = Defaults();
+  p.SelectedTests = 0x12345678 | SkipChannelSetup;
+  p.OperatingBandIndex = 3;
+  p.DownlinkChannel = 1600;
+  std::vector<uint8_t> params = BytesOf(p);
+  dialogs->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetText(16002, "50.1");
+    s.Click(2002);
+    EXPECT_FALSE(s.Ended());
+    s.SetText(16002, "50");
+    s.SetText(2011, "0.009");
+    s.Click(2002);
+    EXPECT_FALSE(s.Ended());
+    s.SetText(2011, "0.01");
+    s.Select(1000, 9);
+    s.Click(2002);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(params.data());
+  const BerSweepParams after = BlockAs<BerSweepParams>(params);
+  EXPECT_EQ(after.SearchValue, 50.0);
+  EXPECT_EQ(after.TargetResolution, 0.01);
+  EXPECT_EQ(after.OperatingBandIndex, 3);
+  EXPECT_EQ(after.SelectedTests, SkipChannelSetup);
+}
+
+}  // namespace
