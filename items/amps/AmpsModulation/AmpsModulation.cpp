@@ -107,7 +107,8 @@ public:
     model.Double(7011, KAV_BIND(P, VoiceLevel));
     model.Label(IDC_STATIC, IDS_SCC);
     model.UInt(28000, KAV_BIND(P, Scc), 0, 2);
-    // The limits as a table: a row per value under the lower and upper columns.
+    // The limits as a table in a frame of their own: a row per value under the lower and upper columns.
+    model.Group(IDC_STATIC, 0);
     int y = kFirstLimitRow;
     const auto row = [&](int labelId, int lowerId, long lowerOffset, int upperId, long upperOffset, bool st) {
       model.Label(IDC_STATIC, labelId).y = y;
