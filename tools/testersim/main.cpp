@@ -42,7 +42,8 @@ const char kUsage[] =
     "A simulated tester (and auxiliary instruments) speaking the tester's text command\n"
     "language: one command per line (LF, CR LF or CR), answers end with LF.\n"
     "\n"
-    "  --scenario FILE       commands and answers (see tools/testersim/README.md)\n"
+    "  --scenario FILE       commands and answers (see tools/testersim/README.md); again for\n"
+    "                        more files, whose entries follow those of the files before\n"
     "  --listen HOST:PORT    the tester's TCP port (default 127.0.0.1:0, an ephemeral port)\n"
     "  --port PORT           the same as --listen 127.0.0.1:PORT\n"
     "  --allow-remote        allow a HOST other than loopback\n"
@@ -71,7 +72,7 @@ struct DeviceArg {
 };
 
 struct Options {
-  std::string scenario;
+  std::vector<std::string> scenarios;
   std::string listen;
   bool pty = false;
   bool allowRemote = false;
@@ -277,7 +278,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--scenario") {
-      if (!value(o.scenario)) return false;
+      if (!value(v)) return false;
+      o.scenarios.push_back(v);
     } else if (a == "--listen") {
       if (!value(o.listen)) return false;
     } else if (a == "--port") {
@@ -310,7 +312,7 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
-  if (o.scenario.empty()) {
+  if (o.scenarios.empty()) {
     error = "--scenario is required";
     return false;
   }
@@ -331,7 +333,8 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, opt, error)) return Fail(error + " (see --help)");
 
   Scenario scenario;
-  if (!scenario.Load(opt.scenario, error)) return Fail(error);
+  for (const std::string& file : opt.scenarios)
+    if (!scenario.Load(file, error)) return Fail(error);
   Transcript transcript;
   if (!opt.transcript.empty() && !transcript.Open(opt.transcript)) return Fail("cannot write " + opt.transcript);
 

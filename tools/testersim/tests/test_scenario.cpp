@@ -61,6 +61,22 @@ TEST(ScenarioConditions, AnswerFollowsTheLastArgumentOfAnotherCommand) {
       });
 }
 
+// Several files make one scenario: a later file's entries follow, its settings replace, and it
+// starts in the tester's section even where the file before ended in an instrument's.
+TEST(ScenarioFiles, ALaterFileAddsToTheEarlierOnes) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(scenario.Parse("options = A\nSIGN:STAT? => CEST\n[Genix]\nFREQ? => 1\n", error)) << error;
+  ASSERT_TRUE(scenario.Parse("options = B\nSIGN:STAT? => SOFF\nPOW? => 3\n", error)) << error;
+  EXPECT_EQ(scenario.Section(Scenario::kTester).options, "B");
+  Instrument tester(Scenario::kTester, scenario.Section(Scenario::kTester));
+  EXPECT_EQ(tester.Handle("SIGN:STAT?").answer, "CEST");
+  EXPECT_EQ(tester.Handle("POW?").answer, "3");
+  Instrument genix("Genix", scenario.Section("Genix"));
+  EXPECT_EQ(genix.Handle("FREQ?").answer, "1");
+  EXPECT_FALSE(genix.Handle("POW?").hasAnswer);
+}
+
 TEST(ScenarioConditions, SeveralConditionsWildcardsAndOrderWithinALine) {
   Play(
       "READ? {FREQ 935.4 MHz} {LEV:MODE MAN} => IOV\n"

@@ -149,6 +149,10 @@ protected:
     app_.libraryDir = KAV_BIN_DIR;
     ConfigRecord& config = *app_.config;
     config.programDir = dir_.string();
+    // As the main window does: items that keep files of their own (the path-loss finder) ask for the folder.
+    port_.SetHandler(kav::UM_GET_PROGRAM_DIR, [this](kav::WPARAM, kav::LPARAM) {
+      return reinterpret_cast<kav::LRESULT>(app_.config->programDir.c_str());
+    });
     config.jumpToEndOfTest = 0;
     config.onTheFlyUpdate = 0;
     app_.sequencer = std::make_shared<kav::app::Sequencer>(app_, std::move(clock));
