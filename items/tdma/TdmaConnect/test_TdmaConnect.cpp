@@ -398,7 +398,7 @@ TEST(TdmaConnect, DemoGivesTheFixedIdentityAndAPassedCall) {
 }
 
 // Three settings headings, the identity heading only after the call test, the call line; texts off their
-// tables (slot, coder, protocol) stay empty; an identity too long for the line is cut.
+// tables show "---" for the slot and nothing for coder and protocol; an identity too long for the line is cut.
 TEST(TdmaConnect, ReportInBothLanguages) {
   const struct {
     const char* name;
@@ -417,7 +417,7 @@ TEST(TdmaConnect, ReportInBothLanguages) {
         "IMSI: 3101500123,Serial Number: 130011259375, Power Class: 2, Protocol Version: Permanently reserved"},
        "Call to Mobile:"},
       {"German, off the tables", kav::LangGerman, 7, -1, 9, 0, 1, "1",
-       {"DCCH Kanal 716, DCCH MAC 6, DCCH HF Pegel -80.0 dBm", "DTCH Kanal 1, DTCH MAC 6, DTCH HF Pegel -80.0dBm, DTCH Slot ",
+       {"DCCH Kanal 716, DCCH MAC 6, DCCH HF Pegel -80.0 dBm", "DTCH Kanal 1, DTCH MAC 6, DTCH HF Pegel -80.0dBm, DTCH Slot ---",
         "SID 4, Sprachcoder: , Dämpfung (Ein/Aus) 0.0 / 0.0 dB",
         "IMSI: 1,Seriennummer: 130011259375, Leistungsklasse: 2, Protokollversion: "},
        "Ruf vom Mobile:"},

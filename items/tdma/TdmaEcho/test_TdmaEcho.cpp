@@ -206,7 +206,7 @@ TEST(TdmaEcho, DemoAsksTheOperatorToo) {
   }
 }
 
-// The settings heading (a slot off its list shows no text), then the verdict line under "Echotest:".
+// The settings heading (a slot off its list shows "---"), then the verdict line under "Echotest:".
 TEST(TdmaEcho, ReportInBothLanguages) {
   const struct {
     const char* name;
@@ -219,7 +219,7 @@ TEST(TdmaEcho, ReportInBothLanguages) {
       {"English", kav::LangEnglish, 1, 1,
        "DTCH Channel 1, DTCH MAC 6, DTCH RF Level -80.0dBm, DTCH Slot 2&5, Attenuation (In/Out) 0.0 / 0.0 dB", "passed"},
       {"German, slot off its list", kav::LangGerman, 5, 1,
-       "DTCH Kanal 1, DTCH MAC 6, DTCH HF Pegel -80.0dBm, DTCH Slot , Dämpfung (Ein/Aus) 0.0 / 0.0 dB", "bestanden"},
+       "DTCH Kanal 1, DTCH MAC 6, DTCH HF Pegel -80.0dBm, DTCH Slot ---, Dämpfung (Ein/Aus) 0.0 / 0.0 dB", "bestanden"},
       {"not performed", kav::LangEnglish, 0, 0,
        "DTCH Channel 1, DTCH MAC 6, DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB",
        "not performed"},

@@ -51,7 +51,7 @@ const char* SlotWord(int32_t combination) {
 }
 
 const char* SlotText(int32_t combination) {
-  return combination >= 0 && combination < kSlotCount ? kSlotTexts[combination] : "";
+  return combination >= 0 && combination < kSlotCount ? kSlotTexts[combination] : "---";
 }
 
 bool AskPassed(ModuleHandle module, int questionId) {

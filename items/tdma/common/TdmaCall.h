@@ -15,7 +15,7 @@ namespace kav::tdma {
 std::string Hex2Dec(std::string_view text);
 
 // The traffic slot pair of a stored "DTCH Slot Combination" (0 slots 1&4, 1 slots 2&5, 2 slots 3&6): the tester's
-// word ("C14") or null, and the report's text ("1&4") or an empty text, for a combination off the list.
+// word ("C14") or null, and the report's text ("1&4") or "---", for a combination off the list.
 const char* SlotWord(int32_t combination);
 const char* SlotText(int32_t combination);
 
