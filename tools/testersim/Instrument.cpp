@@ -186,7 +186,7 @@ Outcome Instrument::Handle(const std::string& line) {
 
   std::vector<std::string> commands;
   for (const std::string& raw : SplitCommands(rest)) {
-    std::string command = Trim(raw);
+    std::string command = FromRoot(Trim(raw));
     if (!command.empty()) commands.push_back(std::move(command));
   }
   // A line answered whole has all its commands behind it; split, each command is

@@ -152,6 +152,7 @@ bool TakeConditions(std::string& command, std::vector<Condition>& conditions, st
     Condition condition;
     std::vector<bool> headerWild;
     if (!Unescape(inside.substr(0, blank), condition.header, &headerWild, error)) return false;
+    condition.header = FromRoot(condition.header);
     if (condition.header.empty()) {
       error = "a condition is written {HEADER ARGUMENT}";
       return false;
@@ -340,6 +341,10 @@ bool Scenario::Parse(const std::string& text, std::string& error) {
     if (!TakeConditions(left, entry.conditions, error)) return fail(error);
     if (left.empty()) return fail("the command is empty");
     if (!Unescape(left, entry.pattern, &entry.wild, error)) return fail(error);
+    if (entry.pattern.size() > 1 && entry.pattern[0] == ':' && !entry.wild[0]) {
+      entry.pattern.erase(0, 1);
+      entry.wild.erase(entry.wild.begin());
+    }
     for (bool w : entry.wild) entry.hasWildcard = entry.hasWildcard || w;
     for (const std::string& part : SplitAnswers(right)) {
       Reply reply;

@@ -8,6 +8,13 @@
 
 namespace kav::testersim {
 
+// A leading ':' only anchors a command's header at the root of the command tree: the command
+// is the same without it, in a scenario as on the wire.
+inline std::string FromRoot(std::string command) {
+  if (command.size() > 1 && command[0] == ':') command.erase(0, 1);
+  return command;
+}
+
 enum class ReplyKind {
   Text,    // send the text (an empty text is an empty line)
   Never,   // send nothing, ever

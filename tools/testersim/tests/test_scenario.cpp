@@ -104,6 +104,23 @@ TEST(ScenarioConditions, SeveralConditionsWildcardsAndOrderWithinALine) {
       });
 }
 
+// A header anchored at the root (":CONF...") is the same command as without the colon, in the
+// sent line, in an entry and in a condition.
+TEST(ScenarioConditions, ALeadingColonNamesTheSameCommand) {
+  Play(
+      "CONF:NETW:OBAN? => OB1\n"
+      ":STAT:OPER:SYMB? {:LEV:MODE MAN} => NONE,IOV\n"
+      "STAT:OPER:SYMB? => NONE,NONE\n",
+      {
+          {":CONF:NETW:OBAN?", "OB1"},
+          {"CONF:NETW:OBAN?", "OB1"},
+          {"STAT:OPER:SYMB?", "NONE,NONE"},
+          {"LEV:MODE MAN", nullptr},
+          {":STAT:OPER:SYMB?", "NONE,IOV"},
+          {"STAT:OPER:SYMB?", "NONE,IOV"},
+      });
+}
+
 TEST(ScenarioConditions, Parsing) {
   struct Case {
     const char* text;
