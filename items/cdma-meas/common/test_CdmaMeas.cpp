@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CdmaMeas.h"
+#include "RxTest.h"
 
 namespace {
 
@@ -67,6 +68,19 @@ TEST(CdmaMeas, TellsNumbersFromOtherAnswers) {
     EXPECT_EQ(PartHoldsNumber(parts, k), number[k]);
   }
   EXPECT_FALSE(PartHoldsNumber(parts, parts.size()));
+}
+
+// The receiver dialogs match their predefined tests only on a complete number: more digits may follow the others.
+TEST(CdmaMeas, TellsCompleteNumbersWhileTyping) {
+  const struct {
+    const char* text;
+    bool complete;
+  } cases[] = {{"", false},   {"-", false},    {"12.", false},  {"12.0", false}, {"12.00", false}, {"12", true},
+               {"12.5", true}, {"-7", true},   {"-7.05", true}, {".", false},    {"-.5", true},    {"1.2.0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CompleteNumber(c.text), c.complete);
+  }
 }
 
 // Only a current group that is one of the four cdma2000 signalling entries is a call; -1 and 0 never are.

@@ -1,0 +1,230 @@
+// "CDMA 2000 1-Tone Desensitization": a CW tone from the auxiliary generator at an offset from the forward carrier while the tester measures the FCH's frame error rate.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "C2kSingleToneBlocks.h"
+#include "CdmaMeas.h"
+#include "ItemStrings.h"
+#include "RxTest.h"
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+
+namespace {
+
+using c2ksingletone::SingleToneMeas;
+using c2ksingletone::SingleToneParams;
+using P = SingleToneParams;
+using kav::dlg::DialogSession;
+namespace meas = kav::cdmameas;
+
+enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 26000, IDC_PICTURE = 26001, IDC_PREDEFINED = 26004, IDC_STATIC = -1 };
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, PnOffset, "PN Offset", 0),
+    KAV_LONG(P, FchFrameOffset, "FCH Frame Offset", 0),
+    KAV_LONG(P, Fch, "FCH", 8),
+    KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
+    KAV_LONG(P, Sch0, "SCH0", 36),
+    KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
+    KAV_LONG(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
+    KAV_LONG(P, Sch0Qof, "SCH0 Qof", 0),
+    KAV_LONG(P, RfChannel, "RF Channel", 283),
+    KAV_FIELD(P, RfLevel, "RF Level", -101.0),
+    KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 6.8),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 6.8),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 1.0),
+    KAV_LONG(P, RxAveraging, "RX Averaging", 100),
+    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, CwOffset, "CW Offset", 900.0),
+    KAV_FIELD(P, CwFrequency, "CW Frequency", 0).Keep(),
+    KAV_FIELD(P, CwLevel, "CW Level", -30.0),
+    KAV_FIELD(P, GenixAttenuation, "Genix Attenuation", 16.8),
+    KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
+    KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Genix"),
+};
+
+// The IS-98 tests the dialog offers; every one also sets the shared values below.
+struct Preset {
+  int textId;
+  double fchLevel, cwOffset, cwLevel;
+};
+constexpr Preset kPresets[] = {
+    {IDS_PRESET1, -15.6, 900, -30},    {IDS_PRESET2, -15.6, 1250, -30},  {IDS_PRESET3, -20.6, 2500, -30},
+    {IDS_PRESET4, -15.6, -900, -30},   {IDS_PRESET5, -15.6, -1250, -30}, {IDS_PRESET6, -20.6, -2500, -30},
+    {IDS_PRESET7, -15.6, 900, -40},    {IDS_PRESET8, -15.6, 1250, -40},  {IDS_PRESET9, -20.6, 2500, -40},
+    {IDS_PRESET10, -15.6, -900, -40},  {IDS_PRESET11, -15.6, -1250, -40}, {IDS_PRESET12, -20.6, -2500, -40},
+};
+constexpr double kPresetRfLevel = -101.0, kPresetPilot = -7.0, kPresetFer = 1.0, kPresetConfidence = 95.0;
+
+long At(size_t offset) { return static_cast<long>(offset); }
+
+// The first predefined test whose values the working copy holds exactly (list position), or 0.
+int MatchingPreset(const DialogSession& s) {
+  const auto d = [&s](size_t offset) { return s.WorkingField<double>(At(offset)); };
+  for (size_t i = 0; i < std::size(kPresets); ++i) {
+    const Preset& t = kPresets[i];
+    if (d(offsetof(P, PilotLevel)) == kPresetPilot && d(offsetof(P, RfLevel)) == kPresetRfLevel &&
+        d(offsetof(P, FchLevel)) == t.fchLevel && d(offsetof(P, ConfidenceLevel)) == kPresetConfidence &&
+        d(offsetof(P, FerUpperLimit)) == kPresetFer && d(offsetof(P, CwOffset)) == t.cwOffset &&
+        d(offsetof(P, CwLevel)) == t.cwLevel)
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+void SelectMatching(DialogSession& s) { s.Select(IDC_PREDEFINED, MatchingPreset(s)); }
+
+class myTestItem : public kav::TableItem<SingleToneParams, SingleToneMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, meas::kFerRecordFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    const meas::RxView v = View(p);
+    if (meas::QueueRxStep(*Link, ModuleHandle, Link->StepNumber, v, IDS_WRONG_STATE)) return true;
+    if (Link->StepNumber != meas::kGeneratorStep) return true;
+    Link->ItemDone = false;
+    // A band class the tester did not name leaves the carrier of the last run.
+    meas::CarrierFrequency(p.BandClass, p.RfChannel, p.CwFrequency);
+    meas::NameGenerator(*Link, v.auxName);
+    Link->Aux1Commands.push_back(kav::Format("SOUR:FREQ %6.5f MHz", p.CwOffset / 1000.0 + p.CwFrequency));
+    Link->Aux1Commands.push_back(kav::Format("POW %3.2f", p.CwLevel + p.GenixAttenuation));
+    Link->Aux1Commands.push_back("OUTP ON");
+    Link->Aux1Commands.push_back("*OPC?");
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, View(p), *static_cast<SingleToneMeas*>(measset),
+                         IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    meas::DemoRxStep(*Link, Link->StepNumber, View(p), *static_cast<SingleToneMeas*>(measset));
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    const std::string generator =
+        kav::Format(kav::LoadString(ModuleHandle, IDS_GENERATOR_LINE).c_str(), p.CwOffset, p.CwLevel, p.GenixAttenuation);
+    return meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const SingleToneMeas*>(measset),
+                              generator);
+  }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
+    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
+    for (size_t i = 0; i < std::size(kPresets); ++i)
+      choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
+    model.Combo(IDC_PREDEFINED, kav::dlg::Binding{}, choices).onChange = [](DialogSession& s) {
+      const int entry = s.GetSelection(IDC_PREDEFINED);
+      if (entry < 1 || entry > static_cast<int>(std::size(kPresets))) return;
+      const Preset& t = kPresets[entry - 1];
+      s.SetWorkingField<double>(At(offsetof(P, ConfidenceLevel)), kPresetConfidence);
+      s.SetWorkingField<double>(At(offsetof(P, CwLevel)), t.cwLevel);
+      s.SetWorkingField<double>(At(offsetof(P, CwOffset)), t.cwOffset);
+      s.SetWorkingField<double>(At(offsetof(P, FchLevel)), t.fchLevel);
+      s.SetWorkingField<double>(At(offsetof(P, FerUpperLimit)), kPresetFer);
+      s.SetWorkingField<double>(At(offsetof(P, PilotLevel)), kPresetPilot);
+      s.SetWorkingField<double>(At(offsetof(P, RfLevel)), kPresetRfLevel);
+    };
+    // An edit that takes part in the matching matches only once its text is a complete number.
+    const auto matched = [](int id) {
+      return [id](DialogSession& s) {
+        if (meas::CompleteNumber(s.GetText(id))) SelectMatching(s);
+      };
+    };
+    const auto number = [&](int labelId, int id, const char* key, bool matching) {
+      model.Label(IDC_STATIC, labelId);
+      kav::dlg::Control& edit = model.Double(id, Bind(key));
+      if (matching) edit.onChange = matched(id);
+    };
+    const auto whole = [&](int labelId, int id, const char* key) {
+      model.Label(IDC_STATIC, labelId);
+      model.UInt(id, Bind(key));
+    };
+    model.Group(IDC_STATIC, IDS_GROUP_PHYSICAL);
+    whole(IDS_RF_CHANNEL, 7001, "RF Channel");
+    number(IDS_LEVEL_DBM, 7006, "RF Level", true);
+    model.Group(IDC_STATIC, IDS_GROUP_FUNDAMENTAL);
+    whole(IDS_CHANNEL, 7004, "FCH");
+    number(IDS_LEVEL_DB, 7005, "FCH Level", true);
+    whole(IDS_FRAME_OFFSET, 7008, "FCH Frame Offset");
+    model.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
+    whole(IDS_PN_OFFSET, 7011, "PN Offset");
+    model.Group(IDC_STATIC, IDS_GROUP_PILOT);
+    number(IDS_LEVEL_DB, 7012, "Pilot Level", true);
+    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
+    number(IDS_INPUT, 7009, "Attenuation In", false);
+    number(IDS_OUTPUT, 7010, "Attenuation Out", false);
+    whole(IDS_AVERAGING, 7015, "RX Averaging");
+    model.Label(IDC_STATIC, IDS_CONFIDENCE);
+    model.Double(7017, Bind("Confidence Level"), 85.0, 99.9).onChange = matched(7017);
+    model.Group(IDC_STATIC, IDS_GROUP_UPPER);
+    model.Label(IDC_STATIC, IDS_FER);
+    model.Double(7016, Bind("FER Upper Limit"), 0.0, 100.0).onChange = matched(7016);
+    model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
+    number(IDS_CW_OFFSET, 25000, "CW Offset", true);
+    number(IDS_CW_LEVEL, 25001, "CW Level", true);
+    number(IDS_GENERATOR_ATTENUATION, 7013, "Genix Attenuation", false);
+    model.Label(IDC_STATIC, IDS_AUX_NAME);
+    model.Text(7014, Bind("AUX Device Name"));
+    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
+    model.Text(9019, Bind("Description"));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    model.onInit = SelectMatching;
+    kav::dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+private:
+  static meas::RxView View(P& p) {
+    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
+                        p.RfLevel,
+                        p.PilotLevel,
+                        p.FchLevel,
+                        p.Sch0Level,
+                        p.AttenuationIn,
+                        p.AttenuationOut,
+                        p.RxAveraging,
+                        p.FerUpperLimit,
+                        p.ConfidenceLevel,
+                        &p.Connector,
+                        &p.BandClass,
+                        kav::FieldText(p.AuxDeviceName)};
+  }
+
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, c2ksingletone::SingleToneParams, c2ksingletone::SingleToneMeas)

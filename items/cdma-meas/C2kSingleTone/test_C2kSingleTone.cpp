@@ -1,0 +1,240 @@
+// "CDMA 2000 1-Tone Desensitization" through the item harness: keys, the run with its generator, the FER verdicts and mends, demo, report and the dialog's predefined tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+#include "../../cdma-call/common/CdmaTestSupport.h"
+#include "C2kSingleToneBlocks.h"
+
+namespace {
+
+using namespace kav::test;
+using c2ksingletone::SingleToneMeas;
+using c2ksingletone::SingleToneParams;
+using cdma::test::Groups;
+using cdma::test::kC2kCell;
+using cdma::test::Stage;
+using P = SingleToneParams;
+using M = SingleToneMeas;
+
+std::string At(const std::string& command) { return "10;" + command; }
+Exchange Genix(std::string command, std::string answer = {}) {
+  return {Channel::Aux1, std::move(command), std::move(answer)};
+}
+std::vector<std::string> Messages(SequenceHarness& h) {
+  std::vector<std::string> texts;
+  for (const auto& shown : h.Dialogs().Log())
+    if (shown.kind == "message") texts.push_back(shown.text);
+  return texts;
+}
+
+TEST(C2kSingleTone, SizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "CDMA 2000 1-Tone Desensitization");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 240);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 32);
+  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  EXPECT_EQ(stored.tags, (std::vector<std::string>{
+                             "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0", "SCH0_Level",
+                             "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "RF_Level", "Pilot_Level", "Attenuation_In",
+                             "Attenuation_Out", "Description", "FER_Upper_Limit", "RX_Averaging", "Confidence_Level",
+                             "Connector", "CW_Offset", "CW_Frequency", "CW_Level", "Genix_Attenuation", "Band_Class",
+                             "AUX_Device_Name"}));
+  EXPECT_EQ(stored["AUX Device Name"], "Genix");
+  EXPECT_EQ(stored["Genix Attenuation"], "16.800000");
+  const StoredValues m = SavedMeas(Item(), Item().DefaultParams(), std::vector<uint8_t>(32, 0));
+  EXPECT_EQ(m.tags, (std::vector<std::string>{"FER", "FER_Passed", "FER_Executed", "OCNS_Level", "OCNS_Level_Measured"}));
+}
+
+// The generator gets its name on every step it is talked to, a reset first and "*OPC?" last; the tone lies at the
+// offset from the carrier of the band the tester names, or from the stored carrier when it names none it knows.
+TEST(C2kSingleTone, TunesTheToneFromTheBandTheTesterNames) {
+  const struct {
+    const char* name;
+    const char* standard;
+    uint32_t channel;
+    double offset, level;
+    int32_t storedBand;
+    double storedCarrier;
+    const char* frequency;
+    const char* power;
+    int32_t band;
+  } cases[] = {
+      {"cellular, defaults", "USC", 283, 900, -30, 0, 0, "SOUR:FREQ 879.39000 MHz", "POW -13.20", 0},
+      {"PCS at +1250 kHz", "NAPC", 100, 1250, -56, 0, 0, "SOUR:FREQ 1936.25000 MHz", "POW -39.20", 1},
+      {"the name in lower case", "kcel", 10, 1600, -30, 5, 0, "SOUR:FREQ 871.90000 MHz", "POW -13.20", 0},
+      {"unknown standard keeps the stored carrier", "XYZ", 283, -900, -30, 99, 1930.9, "SOUR:FREQ 1930.00000 MHz",
+       "POW -13.20", 99},
+      {"band class 5 gap channel below the band", "N45T", 400, 0, -30, 0, 0, "SOUR:FREQ 418.20000 MHz", "POW -13.20", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = DefaultsAs<P>(Item());
+    p.RfChannel = c.channel;
+    p.CwOffset = c.offset;
+    p.CwLevel = c.level;
+    p.BandClass = c.storedBand;
+    p.CwFrequency = c.storedCarrier;
+    SequenceHarness h;
+    Stage before(Groups(kC2kCell));
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    const std::string channel = std::to_string(c.channel);
+    h.Expect({Genix("*rst"), Tester(At("INP:STAT?"), "RF2"), Tester(At("SIGN:STAT?"), "CEST"),
+              Tester(At("PROC:BSS:CHAN?"), channel), Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
+              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("PROC:BSS:PROP:PNOF?"), "0"),
+              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("SENS:CORR:LOSS:INP2 6.8")),
+              Tester(At("SENS:CORR:LOSS:OUTP2 6.8")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
+              Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"), Tester(At("CONF:NETW:STAN?"), c.standard),
+              Genix(c.frequency), Genix(c.power), Genix("OUTP ON"), Genix("*OPC?", "1"),
+              Tester(At("CONF:RXQ:FER:FSSC:TSET T1")), Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
+              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
+              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
+              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
+              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
+              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00")),
+              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0")), Tester(At("READ:RXQ:FER:FCH?"), "0.4,OK")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const P after = BlockAs<P>(h.Params(item));
+    EXPECT_EQ(after.Connector, 1);
+    EXPECT_EQ(after.BandClass, c.band);
+    const M m = BlockAs<M>(h.Meas(item));
+    EXPECT_EQ(m.Fer, 0.4);
+    EXPECT_EQ(m.FerPassed, 1);
+    EXPECT_EQ(m.FerExecuted, 1);
+    EXPECT_EQ(m.OcnsLevelMeasured, 0);
+  }
+}
+
+// The FER is judged inclusive; "NAN" or text is an invalid result; a short answer or a missing call ends the item.
+TEST(C2kSingleTone, JudgesTheFrameErrorRate) {
+  const struct {
+    const char* name;
+    int step;
+    std::string answer;
+    uint8_t passed, executed;
+    int passedCount, failedCount, nanCount;
+    const char* message;
+  } cases[] = {
+      {"at the limit", 17, "1.0,OK", 1, 1, 1, 0, 0, nullptr},
+      {"over the limit", 17, "1.01,FAIL", 0, 1, 0, 1, 0, nullptr},
+      {"NAN", 17, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
+      {"not a number", 17, "INV,INV", 0, 0xFF, 0, 0, 1, nullptr},
+      {"one field", 17, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"no call", 2, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = Item().DefaultParams();
+    std::vector<uint8_t> meas(32, 0);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.FerPassed, c.passed);
+    EXPECT_EQ(m.FerExecuted, c.executed);
+    EXPECT_EQ(link.PassedCount, c.passedCount);
+    EXPECT_EQ(link.FailedCount, c.failedCount);
+    EXPECT_EQ(link.NanCount, c.nanCount);
+    EXPECT_EQ(link.StepResult == StepToTestEnd, c.message != nullptr);
+    if (c.message != nullptr) {
+      ASSERT_EQ(host->Log().size(), 1u);
+      EXPECT_EQ(host->Log()[0].text, c.message);
+    }
+  }
+}
+
+TEST(C2kSingleTone, RunsOnlyOnACdma2000Call) {
+  for (const int current : {0, cdma::test::kEvdo, cdma::test::kGsm900}) {
+    SCOPED_TRACE(current);
+    SequenceHarness h;
+    Stage before(Groups(current));
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Item().DefaultParams());
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item), std::vector<int>{0});
+    EXPECT_EQ(Messages(h), std::vector<std::string>{"This testitem does not support the current instrument state !"});
+  }
+}
+
+TEST(C2kSingleTone, DemoPassesWithinTheLimitAndReports) {
+  SequenceHarness h;
+  Stage before(Groups(kC2kCell));
+  h.SetDemo(true);
+  h.Add(&before, nullptr, {});
+  const int item = h.Add(Item(), Item().DefaultParams());
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const M m = BlockAs<M>(h.Meas(item));
+  EXPECT_GE(m.Fer, 0.0);
+  EXPECT_LE(m.Fer, 1.0);
+  EXPECT_EQ(m.FerPassed, 1);
+  EXPECT_EQ(m.OcnsLevelMeasured, 1);
+  EXPECT_EQ(h.Link().PassedCount, 1);
+  EXPECT_EQ(BlockAs<P>(h.Params(item)).Connector, 1);
+
+  RecordingCanvas canvas;
+  std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
+  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
+  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+  const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has("RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB"));
+  EXPECT_TRUE(has("Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8"));
+  EXPECT_TRUE(has("CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB"));
+  EXPECT_TRUE(has("CDMA2000  Single Tone Desensitization   FER: "));
+  EXPECT_TRUE(has("(100 Frames)"));
+}
+
+// The list follows the values typed once they form a complete number; a chosen test sets its values only.
+TEST(C2kSingleTone, DialogMatchesThePredefinedTests) {
+  const struct {
+    const char* name;
+    int id;          // 0: choose `entry` from the list
+    std::string text;
+    int entry;       // the list's selection afterwards
+    double cwOffset, cwLevel, fchLevel;
+  } cases[] = {
+      {"defaults are test 1", 0, "", 1, 900, -30, -15.6},
+      {"choosing test 2 SR3", 0, "", 6, -2500, -30, -20.6},
+      {"CW level -31 is user defined", 25001, "-31", 0, 900, -31, -15.6},
+      {"a lone minus waits", 25001, "-", 1, 900, -30, -15.6},
+      {"-40. waits", 25001, "-40.", 1, 900, -30, -15.6},
+      {"-40.0 waits", 25001, "-40.0", 1, 900, -30, -15.6},
+      {"-40 is test 3", 25001, "-40", 7, 900, -40, -15.6},
+      {"-30.5 is user defined", 25001, "-30.5", 0, 900, -30.5, -15.6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = Item().DefaultParams();
+    int selection = -1;
+    {
+      ScopedDialogs host;
+      host->QueueDialog([&](kav::dlg::DialogSession& s) {
+        if (c.id == 0) {
+          if (c.entry != 1) s.Select(26004, c.entry);
+        } else {
+          s.SetText(c.id, c.text);
+        }
+        selection = s.GetSelection(26004);
+        if (c.id != 0 && !kav::cdmameas::CompleteNumber(c.text)) s.SetText(c.id, "-30");
+        s.Click(kav::IDOK);
+        return s.Result();
+      });
+      Item().Item()->ConfigureTest(params.data());
+    }
+    EXPECT_EQ(selection, c.entry);
+    const P p = BlockAs<P>(params);
+    EXPECT_EQ(p.CwOffset, c.cwOffset);
+    EXPECT_EQ(p.CwLevel, c.id != 0 && !kav::cdmameas::CompleteNumber(c.text) ? -30 : c.cwLevel);
+    EXPECT_EQ(p.FchLevel, c.fchLevel);
+    EXPECT_EQ(p.RfChannel, 283u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The receiver tests' frame: FER record, tester steps, evaluation, demo, report and the number filter of their dialogs.
+#include "RxTest.h"
+
+#include <string>
+
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace kav::cdmameas {
+
+using R = FerRecord;
+const Field kFerRecordFields[5] = {
+    KAV_FIELD(R, Fer, "FER", 0),
+    KAV_FLAG(R, FerPassed, "FER Passed", 0),
+    KAV_FIELD(R, FerExecuted, "FER Executed", 0),
+    KAV_FIELD(R, OcnsLevel, "OCNS Level", 0),
+    KAV_FLAG(R, OcnsLevelMeasured, "OCNS Level Measured", 0),
+};
+
+void NameGenerator(SubModuleLink& link, const std::string& auxName) { link.Aux1DeviceName = auxName; }
+
+bool QueueRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, int wrongStateId) {
+  if (step < 0 || step > kLastRxStep || step == kGeneratorStep) return false;
+  if (step == 0 && !OnCdma2000Call(link)) {
+    StopItemWithMessage(link, module, wrongStateId);
+    return true;
+  }
+  link.ItemDone = false;
+  switch (step) {
+    case 0:
+      NameGenerator(link, v.auxName);
+      link.Aux1Commands.push_back("*rst");
+      break;
+    case 1: QueueTester(link, "%i;INP:STAT?"); break;
+    case 13: {
+      const bool rf1 = *v.connector == 0;
+      QueueTester(link, rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", v.attenuationIn);
+      QueueTester(link, rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", v.attenuationOut);
+      QueueTester(link, "%i;CONF:BSS:LEV:OCNS:ENAB ON");
+      QueueTester(link, "%i;CONF:BSS:LEV:OCNS:VAL?");
+      break;
+    }
+    case 14: QueueTester(link, "%i;CONF:NETW:STAN?"); break;
+    case 16:
+      QueueTester(link, "%i;CONF:RXQ:FER:FSSC:TSET T1");
+      QueueTester(link, "%i;CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON");
+      QueueTester(link, "%i;CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA %3.1f", v.rfLevel);
+      QueueTester(link, "%i;CONF:RXQ:FER:FSSC:CONT:TSET1:LEV %3.1f,%3.1f,%3.1f", v.pilotLevel, v.fchLevel,
+                  v.sch0Level);
+      QueueTester(link, "%i;CONF:RXQ:FER:FCH:CONT:TSET1:FRAM %i", static_cast<int>(v.rxAveraging));
+      QueueTester(link, "%i;CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE");
+      QueueTester(link, "%i;CONF:RXQ:FER:FCH:LIM:TSET1:MFER %4.2f", v.ferUpperLimit);
+      QueueTester(link, "%i;CONF:RXQ:FER:FCH:LIM:TSET1:CLEV %3.1f", v.confidenceLevel);
+      break;
+    case 17:
+      QueueTester(link, "%i;READ:RXQ:FER:FCH?");
+      link.ItemDone = true;
+      break;
+    default: QueueCallRow(link, step, v.call); break;
+  }
+  return true;
+}
+
+void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, FerRecord& m,
+                    int notInCallId, int tooFewId) {
+  if (step >= 1 && step <= 12) {
+    EvaluateCallRow(link, module, step, v.call, notInCallId, *v.connector);
+    return;
+  }
+  if (step == 14) {
+    ReadBandClass(NewestAnswer(link), *v.bandClass);
+    return;
+  }
+  if (step != kLastRxStep) return;
+  if (SplitNewestAnswer(link) < 2) {
+    StopItemWithMessage(link, module, tooFewId);
+    return;
+  }
+  // "NAN" or text where the rate should be is no rate of 0 %: an invalid result, never a pass.
+  const bool invalid = !PartHoldsNumber(link.AnswerParts, 0);
+  m.Fer = invalid ? 0.0 : PartNumber(link.AnswerParts, 0);
+  JudgeValue(link, invalid, m.Fer, LimitTest::Upper, 0.0, v.ferUpperLimit, m.FerPassed, m.FerExecuted);
+}
+
+void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
+  switch (step) {
+    case 1: *v.connector = 1; break;
+    case 13:
+      m.OcnsLevel = 0.0;
+      m.OcnsLevelMeasured = 1;
+      break;
+    case 14: *v.bandClass = 0; break;
+    case kLastRxStep:
+      m.Fer = link.Randomize(0.0, v.ferUpperLimit);
+      m.FerPassed = 1;
+      m.FerExecuted = kExecuted;
+      CountVerdict(link, true);
+      break;
+    default: break;
+  }
+}
+
+bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
+                  const std::string& generatorLine) {
+  const auto text = [module](int id) { return LoadString(module, id); };
+  if (part == 0) {
+    link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
+                                  static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
+                               .c_str(),
+                           false);
+    link.ShowTestSetHeader(Format(text(32).c_str(), static_cast<int>(v.call.frameOffset),
+                                  static_cast<int>(v.call.pnOffset), v.attenuationIn, v.attenuationOut)
+                               .c_str(),
+                           false);
+    link.ShowTestSetHeader(generatorLine.c_str(), false);
+    return false;
+  }
+  if (part != 1) return false;
+  link.ShowTestName(module, 33, Format(text(35).c_str(), static_cast<int>(v.rxAveraging)).c_str(), nullptr);
+  ShowNumberAtMost(link, v.ferUpperLimit, m.Fer, "%", m.FerPassed, m.FerExecuted);
+  link.ShowSingleLine();
+  return true;
+}
+
+bool CompleteNumber(std::string_view text) {
+  if (text.empty() || text == "-") return false;
+  const size_t point = text.find('.');
+  if (point == std::string_view::npos) return true;
+  if (point + 1 == text.size()) return false;
+  return text.find_first_not_of('0', point + 1) != std::string_view::npos;
+}
+
+}  // namespace kav::cdmameas

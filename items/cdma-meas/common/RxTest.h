@@ -1,0 +1,65 @@
+// The frame of the cdma2000 receiver tests with an auxiliary generator: the FER record, the tester steps around the generator step, their evaluation, demo and report, and the predefined-test matching of their dialogs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "CdmaMeas.h"
+#include "kav/ItemKit.h"
+#include "kav/Module.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav::cdmameas {
+
+// The measurement block of every receiver test.
+struct FerRecord {
+  double Fer;
+  uint8_t FerPassed;    // flag
+  uint8_t FerExecuted;  // 0 not performed, 1 measured, 0xFF "NAN"
+  uint8_t reserved0[6];
+  double OcnsLevel;
+  uint8_t OcnsLevelMeasured;  // flag
+  uint8_t reserved1[7];
+};
+static_assert(sizeof(FerRecord) == 32);
+static_assert(offsetof(FerRecord, OcnsLevel) == 16);
+
+extern const Field kFerRecordFields[5];
+
+// What the shared steps read and write of an item's parameter block.
+struct RxView {
+  CallValues call;
+  double rfLevel, pilotLevel, fchLevel, sch0Level;
+  double attenuationIn, attenuationOut;
+  uint32_t rxAveraging;
+  double ferUpperLimit, confidenceLevel;
+  int32_t* connector;
+  int32_t* bandClass;
+  std::string auxName;
+};
+
+// The step numbers of the frame: the generator step comes between the band class and the FER set-up.
+constexpr int kGeneratorStep = 15;
+constexpr int kLastRxStep = 17;
+
+// The tester's steps 0 to 17 but the generator step: step 0 checks the call (string `wrongStateId`) and resets
+// the generator. Returns false for a step the frame does not know (the caller's own, or past the last).
+bool QueueRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, int wrongStateId);
+// The generator's name for the commands of this step.
+void NameGenerator(SubModuleLink& link, const std::string& auxName);
+// The evaluation of steps 1 to 17: connector, call state (string `notInCallId`), skips, band class, the FER
+// (fewer than two parts: string `tooFewId`; "NAN" or no number: an invalid result).
+void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, FerRecord& m,
+                    int notInCallId, int tooFewId);
+void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m);
+// Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator line, then the
+// FER result (strings 33 and 35). Returns true for part 1.
+bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
+                  const std::string& generatorLine);
+
+// Whether a number edit's text is complete enough to match the predefined tests against: not empty, not a lone
+// "-", not ending in its first '.', and not only zeros after it (more digits may follow).
+bool CompleteNumber(std::string_view text);
+
+}  // namespace kav::cdmameas
