@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CdmaCall.h"
 #include "CdmaDialogs.ids.h"
 #include "kav/Dialogs.h"
 #include "kav/Messages.h"
@@ -74,6 +75,16 @@ bool AskPassed(ModuleHandle module, int questionId) {
   m.Button(IDCANCEL, IDS_CDMA_NO, IDCANCEL);
   uint8_t nothing = 0;
   return dlg::RunDialog(m, &nothing, sizeof nothing) == IDOK;
+}
+
+std::vector<dlg::Choice> BandChoices() {
+  std::vector<dlg::Choice> bands;
+  for (int i = 0; i < kBandCount; ++i) {
+    std::string text = BandAt(i)->text;
+    if (i == 6) text += ' ';
+    bands.push_back({0, text, i});
+  }
+  return bands;
 }
 
 dlg::Control& MuxPduList(dlg::DialogModel& model, int id, const dlg::Binding& field) {

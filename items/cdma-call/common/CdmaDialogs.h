@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
@@ -35,6 +36,10 @@ bool AskPassed(ModuleHandle module, int questionId);
 // "Additional Settings" (dialog 9003) of the packet data service option, bound by key to the item's
 // fields: the SO33 supplemental channels and the PPP addresses.
 dlg::DialogModel TcpIpDialog(ModuleHandle module, std::span<const Field> fields);
+
+// The band list's entries in list order, each storing its index; the NMT450 band shows a trailing blank, as
+// the system always did.
+std::vector<dlg::Choice> BandChoices();
 
 // A mux-PDU list: counts 1, 2, 4, 8; a stored count that is none of them shows the last entry (see
 // SelectLastWhenUnset).
