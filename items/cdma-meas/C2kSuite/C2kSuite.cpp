@@ -347,6 +347,9 @@ private:
 
   char description_[sizeof(P::Description) + 1] = {};
   int32_t RetryCount = 0;
+  // How often the closed loop moved the base station level before the phone sent -15 dBm.
+  static constexpr int32_t kMaxLevelAdjustments = 10;
+  int32_t LevelAdjustments = 0;
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -725,6 +728,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 38:
       if (Any(s, kClosedLoop)) p.ClosedLoopBsLevel = -58.0;
       RetryCount = 0;
+      LevelAdjustments = 0;
       break;
     case 39:
       if (!Any(s, kClosedLoop)) break;
@@ -1069,6 +1073,17 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!kav::PartIsNan(Link->AnswerParts, 1)) {
         const double power = kav::PartNumber(Link->AnswerParts, 0);
         if (power < -15.2 || power > -14.8) {
+          if (LevelAdjustments >= kMaxLevelAdjustments) {
+            // A phone that never settles at -15 dBm would hold the run here forever: both ranges are
+            // invalid, and the run goes on with the restoring step after the measurements.
+            kav::JudgeValue(*Link, true, 0.0, LimitTest::Upper, 0.0, p.ClosedLoopDownRange,
+                            m.ClosedLoopDownRangePassed, m.ClosedLoopDownRangeExecuted);
+            kav::JudgeValue(*Link, true, 0.0, LimitTest::Lower, p.ClosedLoopUpRange, 0.0, m.ClosedLoopUpRangePassed,
+                            m.ClosedLoopUpRangeExecuted);
+            Link->StepNumber = 44;
+            break;
+          }
+          ++LevelAdjustments;
           p.ClosedLoopBsLevel = p.ClosedLoopBsLevel + power + 15.0;
           Link->StepResult = StepRepeat;
         }

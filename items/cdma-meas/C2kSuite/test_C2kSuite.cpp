@@ -435,18 +435,28 @@ TEST(C2kSuite, RepeatsPowerQueriesWithinTheirBounds) {
                                        : std::vector<std::string>{});
   }
 
+  enum Outcome { Settled, Stopped, GivenUp };
+  // A phone stuck 5 dB above -15 dBm: the level is raised ten times, then the ranges are invalid.
+  std::vector<std::string> stuckAnswers, stuckLevels;
+  for (int i = 0; i <= 10; ++i) {
+    stuckAnswers.push_back("-10.0,OK,0,0");
+    stuckLevels.push_back(kav::Format("%3.1f", -58.0 + 5.0 * i));
+  }
   const struct {
     const char* name;
     std::vector<std::string> answers;
     std::vector<std::string> levels;  // the base station level of each query
-    bool stopped;
+    Outcome outcome;
   } closedCases[] = {
-      {"-14.8 accepted at once", {"-14.8,OK,0,0"}, {"-58.0"}, false},
-      {"-15.2 accepted at once", {"-15.2,OK,0,0"}, {"-58.0"}, false},
-      {"-14.79 raises the level by 0.21 dB", {"-14.79,OK,0,0", "-15.0,OK,0,0"}, {"-58.0", "-57.8"}, false},
-      {"NAN three times ends the item", {"0,NAN,0,0", "0,NAN,0,0", "0,NAN,0,0"}, {"-58.0", "-58.0", "-58.0"}, true},
-      {"NAN twice, then settled", {"0,NAN,0,0", "0,NAN,0,0", "-15.0,OK,0,0"}, {"-58.0", "-58.0", "-58.0"}, false},
+      {"-14.8 accepted at once", {"-14.8,OK,0,0"}, {"-58.0"}, Settled},
+      {"-15.2 accepted at once", {"-15.2,OK,0,0"}, {"-58.0"}, Settled},
+      {"-14.79 raises the level by 0.21 dB", {"-14.79,OK,0,0", "-15.0,OK,0,0"}, {"-58.0", "-57.8"}, Settled},
+      {"NAN three times ends the item", {"0,NAN,0,0", "0,NAN,0,0", "0,NAN,0,0"}, {"-58.0", "-58.0", "-58.0"}, Stopped},
+      {"NAN twice, then settled", {"0,NAN,0,0", "0,NAN,0,0", "-15.0,OK,0,0"}, {"-58.0", "-58.0", "-58.0"}, Settled},
+      {"never settling gives up after ten adjustments", stuckAnswers, stuckLevels, GivenUp},
   };
+  const std::vector<Exchange> restoreLevel = {Tester(At("PROC:BSS:POW:CDMA -70.0")), Tester(At("CONF:BSS:PCB AUTO")),
+                                              Tester(At("LEV:MODE AUT"))};
   for (const auto& c : closedCases) {
     SCOPED_TRACE(c.name);
     SuiteRun r;
@@ -456,7 +466,7 @@ TEST(C2kSuite, RepeatsPowerQueriesWithinTheirBounds) {
       script.push_back(Tester(At(("PROC:BSS:POW:CDMA " + c.levels[i]).c_str())));
       script.push_back(Tester(At("READ:SCAL:OVER:OVER?"), c.answers[i]));
     }
-    if (!c.stopped) {
+    if (c.outcome == Settled) {
       const std::string level = "PROC:BSS:POW:CDMA " + c.levels.back();
       script = script + std::vector<Exchange>{
                             Tester(At(level.c_str())), Tester(At("INIT:NPOW")), Tester(At("LEV:MODE MAN")),
@@ -464,22 +474,25 @@ TEST(C2kSuite, RepeatsPowerQueriesWithinTheirBounds) {
                             Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("READ:NPOW?"), "0,OK,0,-40.0"),
                             Tester(At("CONF:BSS:PCB AUTO")), Tester(At("LEV:MAX -15.0")), Tester(At("LEV:MODE MAN")),
                             Tester(At("LEV:MAX 30.0")), Tester(At("CONF:BSS:PCB AUP")),
-                            Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("READ:NPOW?"), "0,OK,0,10.0"),
-                            Tester(At("PROC:BSS:POW:CDMA -70.0")), Tester(At("CONF:BSS:PCB AUTO")),
-                            Tester(At("LEV:MODE AUT"))} +
-               TriggerEnd();
+                            Tester(At("CONF:NPOW:CONT 10,SING,NONE,NONE")), Tester(At("READ:NPOW?"), "0,OK,0,10.0")} +
+               restoreLevel + TriggerEnd();
+    } else if (c.outcome == GivenUp) {
+      script = script + restoreLevel + TriggerEnd();
     }
     Start(r, Params(kClosedLoop), script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const M m = BlockAs<M>(r.h.Meas(r.item));
-    EXPECT_EQ(m.ClosedLoopDownRangeExecuted, c.stopped ? 0 : 1);
-    if (!c.stopped) {
+    const uint8_t executed[] = {1, 0, 0xFF};
+    EXPECT_EQ(m.ClosedLoopDownRangeExecuted, executed[c.outcome]);
+    EXPECT_EQ(m.ClosedLoopUpRangeExecuted, executed[c.outcome]);
+    if (c.outcome == Settled) {
       EXPECT_DOUBLE_EQ(m.ClosedLoopDownRange, -25.0);
       EXPECT_EQ(m.ClosedLoopDownRangePassed, 1);
       EXPECT_DOUBLE_EQ(m.ClosedLoopUpRange, 25.0);
       EXPECT_EQ(m.ClosedLoopUpRangePassed, 1);
     }
-    EXPECT_EQ(Messages(r.h).size(), c.stopped ? 1u : 0u);
+    EXPECT_EQ(r.h.Link().NanCount, c.outcome == GivenUp ? 2 : 0);
+    EXPECT_EQ(Messages(r.h).size(), c.outcome == Stopped ? 1u : 0u);
   }
 }
 
