@@ -1,0 +1,533 @@
+// "WCDMA Phase Discontinutity": runs one phase discontinuity measurement on a running WCDMA call and judges its phase jumps, frequency error and EVM, with per-slot graphs.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ItemStrings.h"
+#include "WcdmaMeasDialog.h"
+#include "WcdmaMeasSteps.h"
+#include "WcdmaPhaseJumpBlocks.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using namespace wcdmaphasejump;
+using P = PhaseJumpParams;
+using M = PhaseJumpMeas;
+using kav::wmeas::Queue;
+namespace dlg = kav::dlg;
+
+constexpr uint32_t kDialogBits = WithGraphics | SkipChannelSetup | PhdTest | FrequencyErrorTest | EvmTest;
+// The degree sign in the report's code page.
+constexpr const char* kDegree = "\xB0";
+// The phase discontinuity fails only where jumps over the static limit lie at least this far apart.
+constexpr int32_t kJudgedDistance = 5;
+// The demo's UE power curve stays within what the tester can measure.
+constexpr double kDemoPowerFloor = -55.0, kDemoPowerCeiling = 24.0;
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
+    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
+    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
+    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
+    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
+    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
+    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
+    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
+    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_FIELD(P, RfLevel, "RF Level", -50.6),
+    KAV_FIELD(P, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_LONG(P, SelectedTests, "Selected Tests", WithGraphics | SkipChannelSetup | PhdTest),
+    KAV_FIELD(P, OperatingBandIndex, "Operating Band Index", 0),
+    KAV_FLAG(P, NoTargetPowerSelected, "No Target Power Selected", false),
+    KAV_LONG(P, TargetPowerType, "Target Power Type", 0),
+    KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
+    KAV_FIELD(P, ManualLevel, "Manual Level", 10.0),
+    KAV_FLAG(P, Autoranging, "Autoranging", true),
+    KAV_FIELD(P, PhdDirection, "PHD Direction", 1),
+    KAV_FIELD(P, DynamicPhdUpperLimit, "Dynamic PHD Upper Limit", 30.0),
+    KAV_FIELD(P, StaticPhdUpperLimit, "Static PHD Upper Limit", 60.0),
+    KAV_FIELD(P, EvmUpperLimit, "EVM Upper Limit", 17.5),
+    KAV_FIELD(P, EvmThreshold, "EVM Threshold", -20.0),
+    KAV_FIELD(P, FrequencyErrorUpperLimit, "Frequency Error Upper Limit", 200.0),
+};
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, MaxPhaseDiscontinuity, "Maximum Phase Discuotinuity", 0),
+    KAV_FIELD(M, MaxPhaseDiscontinuityState, "Maximum Phase Discuotinuity Executed", 0),
+    KAV_FLAG(M, MaxPhaseDiscontinuityPassed, "Maximum Phase Discuotinuity Passed", 0),
+    KAV_FIELD(M, MaxFrequencyError, "Maximum Frequency Error", 0),
+    KAV_FIELD(M, MaxFrequencyErrorState, "Maximum Frequency Error Executed", 0),
+    KAV_FLAG(M, MaxFrequencyErrorPassed, "Maximum Frequency Error Passed", 0),
+    KAV_FIELD(M, MaxEvm, "Maximum EVM", 0),
+    KAV_FIELD(M, MaxEvmBelowThreshold, "Maximum EVM (Lower Threshold)", 0),
+    KAV_FIELD(M, MaxEvmState, "Maximum EVM Executed", 0),
+    KAV_FIELD(M, MaxEvmBelowThresholdState, "Maximum EVM (Lower Threshold) Executed", 0),
+    KAV_FLAG(M, MaxEvmPassed, "Maximum EVM Passed", 0),
+    KAV_FIELD(M, PhdAboveStaticCount, "PHD Counter Higher Static Limit", 0),
+    KAV_FIELD(M, PhdAboveDynamicCount, "PHD Counter Higher Dynamic Limit", 0),
+    KAV_FIELD(M, PhdMinimumDistance, "PHD Minimum Distance", 0),
+    KAV_FIELD(M, MaxUePower, "Maximum UE Power", 0),
+    KAV_FIELD(M, MinUePower, "Minimum UE Power", 0),
+    KAV_FIELD(M, UePowerCurve, "UE Power Graphic", 0),
+    KAV_FIELD(M, PhdCurve, "PHD Power Graphic", 0),
+    KAV_FIELD(M, EvmCurve, "EVM Power Graphic", 0),
+    KAV_FIELD(M, FrequencyErrorCurve, "Frequency Error Graphic", 0),
+    KAV_FLAG(M, CurvesDone, "Graphics Eexecuted", 0),
+};
+
+bool Has(const P& p, uint32_t bits) { return (p.SelectedTests & bits) == bits; }
+
+// A tester count read the way atof reads it and cut to a whole number that fits the field.
+int32_t TruncatedCount(const kav::StringList& parts, size_t k) {
+  const double v = kav::PartNumber(parts, k);
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// An axis whose bounds are in order and apart: an empty range is widened by one step.
+graphaxis OrderedAxis(double a, double b, double step, const char* format) {
+  graphaxis axis{std::min(a, b), std::max(a, b), step, format};
+  if (!(axis.max > axis.min)) axis.max = axis.min + step;
+  return axis;
+}
+
+// The axis of a signed curve: the narrowest of three symmetric ranges that holds the result's magnitude.
+graphaxis SymmetricAxis(double magnitude, const double (&bounds)[3], const double (&steps)[3], const char* format) {
+  const int k = magnitude < bounds[0] ? 0 : magnitude < bounds[1] ? 1 : 2;
+  return graphaxis{-bounds[k], bounds[k], steps[k], format};
+}
+
+// The demo's power control pattern as offsets from its first slot: runs of falling and rising
+// slots for the down pattern; the up pattern is its mirror.
+double DownPatternOffset(int i) {
+  static const struct {
+    int last;
+    int sign;
+    double add;
+  } kRuns[] = {{5, -1, 0.0},   {9, 1, -10.0},  {14, -1, 8.0},  {18, 1, -20.0}, {23, -1, 16.0},
+               {27, 1, -30.0}, {32, -1, 24.0}, {36, 1, -40.0}, {41, -1, 32.0}, {45, 1, -50.0}};
+  for (const auto& run : kRuns)
+    if (i <= run.last) return run.sign * i + run.add;
+  return 0.0;
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const P*>(initset);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& l = *Link;
+    const int step = l.StepNumber;
+    if (step < 0 || step > 16) return true;
+    l.ItemDone = false;
+    if (kav::wmeas::QueueOpeningStep(l, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel}, BandAlreadySet))
+      return true;
+    auto level = [&l](const char* format, double value) { Queue(l, kav::Format(format, value)); };
+    switch (step) {
+      case 6:
+        if (!(p.SelectedTests & SkipChannelSetup)) {
+          Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
+          level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
+          level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
+          level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
+          level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
+          level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+          level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
+          level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
+        }
+        level("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel);
+        break;
+      case 7:
+        if (p.NoTargetPowerSelected) break;
+        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
+        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
+        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
+        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        break;
+      case 8:
+        if (p.Autoranging) {
+          Queue(l, "%i;LEV:MODE AUT");
+        } else {
+          Queue(l, "%i;LEV:MODE MAN");
+          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
+        }
+        if (AttTakenFromTable(false)) {
+          const int channel = static_cast<int>(p.DownlinkChannel);
+          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
+          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
+        }
+        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
+        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        break;
+      case 9:
+        Queue(l, p.NoTargetPowerSelected ? "%i;CONF:BSS:TPC:PCON MAN" : "%i;CONF:BSS:TPC:PCON AUTO");
+        Queue(l, "%i;CONF:BSS:TPC:PSET SET1");
+        Queue(l, p.PhdDirection == 0 ? "%i;CONF:BSS:TPC:PSET PUP" : "%i;CONF:BSS:TPC:PSET PDOW");
+        Queue(l, "%i;CONF:MOD:PHD:CONT:REP SING,NONE,NONE");
+        Queue(l, "%i;INIT:MOD:PHD;*OPC?");
+        l.StepDelay = 50;
+        break;
+      case 10: Queue(l, "%i;CONF:BSS:TPC:RPAT ON"); break;
+      case 11: Queue(l, "%i;FETC:MOD:PHD?"); break;
+      case 12:
+        if (Has(p, WithGraphics)) Queue(l, "%i;FETC:ARR:MOD:PHD:UEP?");
+        break;
+      case 13:
+        if (Has(p, WithGraphics | PhdTest)) Queue(l, "%i;FETC:ARR:MOD:PHD:PHD?");
+        break;
+      case 14:
+        if (Has(p, WithGraphics | EvmTest)) Queue(l, "%i;FETC:ARR:MOD:PHD:EVM?");
+        break;
+      case 15:
+        if (Has(p, WithGraphics | FrequencyErrorTest)) Queue(l, "%i;FETC:ARR:MOD:PHD:CFER?");
+        break;
+      case 16:
+        if (!p.NoTargetPowerSelected) Queue(l, "%i;CONF:BSS:TPC:PTYP ALT");
+        l.ItemDone = true;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    auto& l = *Link;
+    const int step = l.StepNumber;
+    if (kav::wmeas::EvaluateOpeningStep(l, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel}, p.Connector,
+                                        BandAlreadySet))
+      return true;
+    switch (step) {
+      case 11: Results(p, m); break;
+      case 12:
+        if (Has(p, WithGraphics)) Curve(m.UePowerCurve, 1.0);
+        break;
+      case 13:
+        if (Has(p, WithGraphics | PhdTest)) Curve(m.PhdCurve, 1.0);
+        break;
+      case 14:
+        if (Has(p, WithGraphics | EvmTest)) Curve(m.EvmCurve, 1.0);
+        break;
+      case 15:
+        // The tester gives the frequency error per slot in kHz.
+        if (Has(p, WithGraphics | FrequencyErrorTest) && !Curve(m.FrequencyErrorCurve, 1000.0)) break;
+        if (Has(p, WithGraphics)) m.CurvesDone = 1;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    auto& l = *Link;
+    auto spread = [&l](double limit) { return l.Randomize(-limit, limit); };
+    switch (l.StepNumber) {
+      case 1: p.Connector = 1; break;
+      case 3: BandAlreadySet = false; break;
+      case 11: {
+        m.MaxPhaseDiscontinuity = spread(p.DynamicPhdUpperLimit);
+        m.MaxFrequencyError = spread(p.FrequencyErrorUpperLimit);
+        m.MaxEvm = spread(p.EvmUpperLimit);
+        m.MaxEvmBelowThreshold = spread(p.EvmUpperLimit);
+        m.PhdAboveStaticCount = m.PhdAboveDynamicCount = m.PhdMinimumDistance = 0;
+        if (p.PhdDirection == 1) {
+          m.MaxUePower = spread(p.UeTargetPower);
+          m.MinUePower = m.MaxUePower - 8.0;
+        } else {
+          m.MinUePower = spread(p.UeTargetPower);
+          m.MaxUePower = m.MinUePower + 8.0;
+        }
+        m.MaxEvmBelowThresholdState = m.MaxUePower < p.EvmThreshold ? kav::kExecutedInvalid : kav::kExecuted;
+        auto pass = [&l](uint8_t& passed, uint8_t& state) {
+          passed = 1;
+          state = kav::kExecuted;
+          kav::CountVerdict(l, true);
+        };
+        if (Has(p, PhdTest)) pass(m.MaxPhaseDiscontinuityPassed, m.MaxPhaseDiscontinuityState);
+        if (Has(p, EvmTest)) pass(m.MaxEvmPassed, m.MaxEvmState);
+        if (Has(p, FrequencyErrorTest)) pass(m.MaxFrequencyErrorPassed, m.MaxFrequencyErrorState);
+        break;
+      }
+      case 12:
+        if (!Has(p, WithGraphics)) break;
+        {
+          const bool down = p.PhdDirection == 1;
+          const double base = down ? m.MaxUePower : m.MinUePower;
+          m.UePowerCurve[0] = base;
+          for (int i = 1; i < kPowerPoints; ++i) {
+            const double offset = DownPatternOffset(i);
+            m.UePowerCurve[i] = std::clamp(base + (down ? offset : -offset), kDemoPowerFloor, kDemoPowerCeiling);
+          }
+        }
+        break;
+      case 13:
+        if (Has(p, WithGraphics | PhdTest))
+          for (double& v : m.PhdCurve) v = spread(p.DynamicPhdUpperLimit);
+        break;
+      case 14:
+        if (Has(p, WithGraphics | EvmTest))
+          for (double& v : m.EvmCurve) v = spread(p.EvmUpperLimit);
+        break;
+      case 15:
+        if (Has(p, WithGraphics | FrequencyErrorTest))
+          for (double& v : m.FrequencyErrorCurve) v = spread(p.FrequencyErrorUpperLimit);
+        if (Has(p, WithGraphics)) m.CurvesDone = 1;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    auto& l = *Link;
+    const std::string header =
+        kav::Format(kav::LoadString(ModuleHandle, IDS_HEADER).c_str(), p.AttenuationIn, p.AttenuationOut);
+    l.ShowTestSetHeader(header.c_str(), true);
+    auto name = [this, &l](int id) { l.ShowTestName(ModuleHandle, id, nullptr, nullptr); };
+    if (Has(p, PhdTest)) {
+      name(IDS_PHD);
+      kav::ShowNumberAtMost(l, p.StaticPhdUpperLimit, m.MaxPhaseDiscontinuity, kDegree, m.MaxPhaseDiscontinuityPassed,
+                            m.MaxPhaseDiscontinuityState);
+      const struct {
+        int id;
+        int32_t value;
+      } counts[] = {{IDS_PHD_STATIC, m.PhdAboveStaticCount},
+                    {IDS_PHD_DYNAMIC, m.PhdAboveDynamicCount},
+                    {IDS_PHD_DISTANCE, m.PhdMinimumDistance}};
+      for (const auto& c : counts) {
+        name(c.id);
+        kav::ShowWhole(l, c.value, "", kav::kNoVerdict, m.MaxPhaseDiscontinuityState);
+      }
+    }
+    if (Has(p, EvmTest)) {
+      name(IDS_EVM);
+      kav::ShowNumberAtMost(l, p.EvmUpperLimit, m.MaxEvm, "%", m.MaxEvmPassed, m.MaxEvmState);
+      name(IDS_EVM_BELOW);
+      kav::ShowNumber(l, m.MaxEvmBelowThreshold, "%", kav::kNoVerdict, m.MaxEvmBelowThresholdState);
+    }
+    if (Has(p, FrequencyErrorTest)) {
+      name(IDS_FREQUENCY_ERROR);
+      kav::ShowNumberAtMost(l, p.FrequencyErrorUpperLimit, m.MaxFrequencyError, "Hz", m.MaxFrequencyErrorPassed,
+                            m.MaxFrequencyErrorState);
+    }
+    name(IDS_MAX_UE_POWER);
+    kav::ShowNumber(l, m.MaxUePower, "dBm", kav::kNoVerdict, m.MaxPhaseDiscontinuityState);
+    name(IDS_MIN_UE_POWER);
+    kav::ShowNumber(l, m.MinUePower, "dBm", kav::kNoVerdict, m.MaxPhaseDiscontinuityState);
+    l.ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    // Parts past the last graph end the drawing as the last one does.
+    if (part < 0 || part > 3) return true;
+    graphaxis x{1.0, 45.0, 5.0, "%2.0f"};
+    graphaxis y;
+    uint32_t bits = WithGraphics;
+    int title = IDS_GRAPH_POWER;
+    const double* values = m.UePowerCurve;
+    int count = kSlotPoints;
+    switch (part) {
+      case 0:
+        x.max = 46.0;
+        y = OrderedAxis(std::floor(m.MinUePower) - 1.0, std::ceil(m.MaxUePower) + 1.0, 2.0, "%3.1f dB");
+        count = kPowerPoints;
+        break;
+      case 1:
+        bits |= PhdTest;
+        title = IDS_GRAPH_PHD;
+        y = SymmetricAxis(std::fabs(m.MaxPhaseDiscontinuity), {15.0, 30.0, 90.0}, {3.0, 5.0, 10.0}, "%3.1f \xB0");
+        values = m.PhdCurve;
+        break;
+      case 2:
+        bits |= EvmTest;
+        title = IDS_GRAPH_EVM;
+        y = graphaxis{0.0, 25.0, 2.0, "%3.1f %%"};
+        values = m.EvmCurve;
+        break;
+      default:
+        bits |= FrequencyErrorTest;
+        title = IDS_GRAPH_FREQUENCY_ERROR;
+        y = SymmetricAxis(std::fabs(m.MaxFrequencyError), {50.0, 100.0, 400.0}, {10.0, 20.0, 50.0}, "%3.1f Hz");
+        values = m.FrequencyErrorCurve;
+        break;
+    }
+    if (Has(p, bits)) {
+      const std::string heading = kav::LoadString(ModuleHandle, title);
+      const std::string condition =
+          kav::Format(kav::LoadString(ModuleHandle, IDS_GRAPH_CONDITION).c_str(), static_cast<int>(p.DownlinkChannel),
+                      p.AttenuationIn, p.AttenuationOut);
+      kav::Rect area;
+      if (Link->ShowGraphicGrid(area, 17, &x, &y, heading.c_str(), condition.c_str()) && m.CurvesDone)
+        Link->ShowGraphicCurve(area, values, count, &y);
+    }
+    return part == 3;
+  }
+
+  void ConfigureTest(void* initset) override {
+    auto* block = static_cast<P*>(initset);
+    P working = *block;
+    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
+      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    if (working.PhdDirection != 0 && working.PhdDirection != 1) working.PhdDirection = -1;
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
+    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"),  Bind("Downlink Channel"),    Bind("AICH Level"),
+                                        Bind("DPDCH Level"),           Bind("Primary CCPCH Level"), Bind("CPICH Level"),
+                                        Bind("Primary SCH Level"),     Bind("PICH Level"),
+                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
+    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    const dlg::Binding tests = Bind("Selected Tests");
+    model.Picture(7005, kav::wmeas::IDB_PICTURE);
+    model.Group(-1, IDS_LBL_BS_SIGNAL);
+    routines.BandList();
+    model.Label(-1, IDS_LBL_RF_CHANNEL);
+    routines.Channel();
+    routines.ChannelIcon();
+    model.Label(-1, IDS_LBL_RF_LEVEL);
+    model.Double(7006, Bind("RF Level"));
+    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
+    routines.Skip(5012, IDS_LBL_SKIP, tests, SkipChannelSetup);
+    routines.Levels();
+    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
+    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
+    routines.BudgetIcon();
+    model.Group(-1, IDS_LBL_ANALYZER_SETTINGS);
+    model.Label(-1, IDS_LBL_MANUAL_LEVEL);
+    const long autoranging = Bind("Autoranging").offset;
+    model.Double(1017, Bind("Manual Level")).enabled = [autoranging](const dlg::DialogSession& s) {
+      return s.WorkingField<uint8_t>(autoranging) == 0;
+    };
+    model.Check(1018, IDS_LBL_AUTORANGING, Bind("Autoranging"));
+    model.Group(-1, IDS_LBL_UE_SETTINGS);
+    model.Label(-1, IDS_LBL_RF_TARGET_LEVEL);
+    model.Double(2001, Bind("UE Target Power"));
+    model.Check(2003, IDS_LBL_LEAVE_LEVEL, Bind("No Target Power Selected"));
+    model.Combo(1001, Bind("PHD Direction"), {{IDS_LBL_PHD_UP, "", 0}, {IDS_LBL_PHD_DOWN, "", 1}});
+    model.Bit(5013, IDS_LBL_PHD, tests, PhdTest);
+    model.Bit(5014, IDS_LBL_FREQUENCY_ERROR, tests, FrequencyErrorTest);
+    model.Bit(5015, IDS_LBL_EVM, tests, EvmTest);
+    model.Bit(5011, IDS_LBL_GRAPHICS, tests, WithGraphics);
+    model.Label(-1, IDS_LBL_UPPER_LIMIT);
+    const struct {
+      int id, label;
+      const char* key;
+    } limits[] = {{5016, IDS_LBL_STATIC_LIMIT, "Static PHD Upper Limit"},
+                  {5017, IDS_LBL_DYNAMIC_LIMIT, "Dynamic PHD Upper Limit"},
+                  {5018, IDS_LBL_FREQUENCY_LIMIT, "Frequency Error Upper Limit"},
+                  {5019, IDS_LBL_EVM_LIMIT, "EVM Upper Limit"},
+                  {5020, IDS_LBL_EVM_THRESHOLD, "EVM Threshold"}};
+    for (const auto& limit : limits) {
+      model.Label(-1, limit.label);
+      model.Double(limit.id, Bind(limit.key));
+    }
+    model.Group(-1, IDS_LBL_ATTENUATIONS);
+    model.Label(-1, IDS_LBL_ATTENUATION_IN);
+    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
+    model.Label(-1, IDS_LBL_ATTENUATION_OUT);
+    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
+    model.Group(-1, IDS_LBL_DESCRIPTION);
+    model.Text(9019, Bind("Description"));
+    routines.InstallOkAndInit();
+    model.Button(kav::wmeas::IDC_OK, IDS_LBL_OK, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_LBL_CANCEL, kav::IDCANCEL);
+    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
+    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
+    working.SelectedTests &= kDialogBits;
+    *block = working;
+  }
+
+  bool BandAlreadySet = false;
+
+private:
+  // The scalar results of the measurement and their verdicts, each judged only when selected.
+  void Results(const P& p, M& m) {
+    auto& l = *Link;
+    if (!kav::wmeas::HasParts(l, ModuleHandle, 9, IDS_TOO_FEW_VALUES)) return;
+    const auto& parts = l.AnswerParts;
+    m.MaxPhaseDiscontinuity = kav::PartNumber(parts, 0);
+    m.MaxFrequencyError = kav::PartNumber(parts, 1);
+    m.MaxEvm = kav::PartNumber(parts, 2);
+    m.MaxEvmBelowThreshold = kav::PartNumber(parts, 3);
+    m.PhdAboveStaticCount = TruncatedCount(parts, 4);
+    m.PhdAboveDynamicCount = TruncatedCount(parts, 5);
+    m.PhdMinimumDistance = TruncatedCount(parts, 6);
+    m.MaxUePower = kav::PartNumber(parts, 7);
+    m.MinUePower = kav::PartNumber(parts, 8);
+    m.MaxEvmBelowThresholdState = kav::PartIsNan(parts, 3) ? kav::kExecutedInvalid : kav::kExecuted;
+    // A result the tester could not measure is invalid, never judged as 0.
+    auto judge = [&l](bool nan, bool passed, uint8_t& passedByte, uint8_t& state) {
+      if (nan) {
+        state = kav::kExecutedInvalid;
+        l.NanCount += 1;
+        return;
+      }
+      passedByte = passed ? 1 : 0;
+      state = kav::kExecuted;
+      kav::CountVerdict(l, passed);
+    };
+    if (Has(p, PhdTest)) {
+      const bool over = std::fabs(m.MaxPhaseDiscontinuity) > p.StaticPhdUpperLimit;
+      judge(kav::PartIsNan(parts, 0), !(over && m.PhdMinimumDistance >= kJudgedDistance), m.MaxPhaseDiscontinuityPassed,
+            m.MaxPhaseDiscontinuityState);
+    }
+    if (Has(p, EvmTest))
+      judge(kav::PartIsNan(parts, 2), m.MaxEvm <= p.EvmUpperLimit, m.MaxEvmPassed, m.MaxEvmState);
+    if (Has(p, FrequencyErrorTest))
+      judge(kav::PartIsNan(parts, 1), std::fabs(m.MaxFrequencyError) <= p.FrequencyErrorUpperLimit,
+            m.MaxFrequencyErrorPassed, m.MaxFrequencyErrorState);
+  }
+
+  // One per-slot curve from the answer, scaled; a short answer stops the item and stores nothing.
+  template <size_t N>
+  bool Curve(double (&curve)[N], double scale) {
+    if (!kav::wmeas::HasParts(*Link, ModuleHandle, N, IDS_TOO_FEW_VALUES)) return false;
+    for (size_t i = 0; i < N; ++i) curve[i] = kav::PartNumber(Link->AnswerParts, i) * scale;
+    return true;
+  }
+
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, PhaseJumpParams, PhaseJumpMeas)
