@@ -58,6 +58,8 @@ void CopyToField(char* field, size_t size, std::string_view text) {
   std::memset(field + n, 0, size - n);
 }
 
+bool IsSendableText(std::string_view text) { return text.find_first_of("'\";\r\n") == std::string_view::npos; }
+
 double TickStamp() { return static_cast<double>(GetTickCount()); }
 
 uint32_t MsSinceStamp(double stamp) {

@@ -75,6 +75,12 @@ TEST(CopyToField, CutsTerminatesAndClearsWhatAnOlderTextLeft) {
   EXPECT_EQ(kav::FieldText(unterminated), "abc");
 }
 
+TEST(SendableText, QuotesSemicolonsAndLineEndsCannotGoInsideAQuotedCommand) {
+  for (const char* ok : {"", "5A7C19E3B4D2F86B", "any text 123", "0x1F:2A"}) EXPECT_TRUE(kav::IsSendableText(ok)) << ok;
+  for (const char* bad : {"ab'cd", "ab\"cd", "ab;cd", "ab\rcd", "ab\ncd", ";", "'"})
+    EXPECT_FALSE(kav::IsSendableText(bad)) << bad;
+}
+
 TEST_F(FakeClock, WaitEndsOneMillisecondAfterItsLimitAlsoAcrossTheWrap) {
   struct Case {
     uint32_t start;

@@ -234,6 +234,33 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The value of a text of 1 to `digits` hexadecimal digits that is at most `max`; none otherwise.
+std::optional<uint64_t> HexNumber(const std::string& text, int digits, uint32_t max) {
+  if (text.empty() || text.size() > static_cast<size_t>(digits)) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<uint64_t>(digit);
+    if (value > max) return std::nullopt;
+  }
+  return value;
+}
+
+// The parts of an address text at its dots: always four, the missing ones empty.
+std::vector<std::string> AddressParts(const std::string& text) {
+  std::vector<std::string> parts(4);
+  size_t k = 0;
+  for (char c : text) {
+    if (c == '.') {
+      if (++k == parts.size()) break;
+    } else {
+      parts[k] += c;
+    }
+  }
+  return parts;
+}
+
 char UpperDigit(char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What a byte field keeps of a text put into it (pasted, set by the dialog's code): its
@@ -316,6 +343,25 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
       typeFits = IsIntegerType(control.type) || control.type == FieldType::Double || control.type == FieldType::Float;
       fieldSize = TypeSize(control.type);
       break;
+    case ControlKind::Hex:
+      typeFits = IsIntegerType(control.type) && control.digits > 0;
+      fieldSize = TypeSize(control.type);
+      break;
+    case ControlKind::IpAddress:
+      if (control.parts.size() != 4) return false;
+      for (const Binding& part : control.parts) {
+        if (part.offset < 0 || !IsIntegerType(part.type)) {
+          Trace("dialog %d, control %d: address part of an unsuitable field, ignored\n", model.DialogId(), control.id);
+          return false;
+        }
+        const size_t at = static_cast<size_t>(part.offset);
+        if (at > blockSize || TypeSize(part.type) > blockSize - at) {
+          Trace("dialog %d, control %d: address part at offset %ld lies outside the block, ignored\n",
+                model.DialogId(), control.id, part.offset);
+          return false;
+        }
+      }
+      return true;
     default:
       return false;
   }
@@ -593,6 +639,40 @@ Control& DialogModel::LevelBar(int id, const Binding& field, int32_t lower, int3
   return Bound(LevelBar(id, field.offset, field.type, lower, upper), field);
 }
 
+Control& DialogModel::Hex(int id, const Binding& field, int digits, uint32_t max) {
+  Control& c = WithRange(Add(BoundControl(id, ControlKind::Hex, field.offset, field.type)), 0, max);
+  c.digits = digits;
+  return c;
+}
+
+Control& DialogModel::IpAddress(int id, const Binding& part0, const Binding& part1, const Binding& part2,
+                                const Binding& part3) {
+  Control& c = Add(BoundControl(id, ControlKind::IpAddress, part0.offset, part0.type));
+  c.parts = {part0, part1, part2, part3};
+  return WithRange(c, 0, 255);
+}
+
+Control& DialogModel::KeepCheck(int id, int textId, int radioId, int32_t keepCode) {
+  Control* radio = nullptr;
+  for (Control& other : controls_) {
+    if (other.id == radioId && other.kind == ControlKind::Radio) radio = &other;
+  }
+  Control c;
+  c.id = id;
+  c.kind = ControlKind::Check;
+  c.textId = textId;
+  c.keepCode = keepCode;
+  if (radio == nullptr) {
+    Trace("dialog %d: keep box %d has no radio group %d declared before it: a plain box\n", dialogId_, id, radioId);
+    return Add(std::move(c));
+  }
+  radio->buddy = id;
+  c.buddy = radioId;
+  c.offset = radio->offset;
+  c.type = radio->type;
+  return Add(std::move(c));
+}
+
 void DialogModel::OkCancel() {
   // No caption: CaptionOf gives the standard ones in the current language.
   Button(IDOK, 0, IDOK);
@@ -714,6 +794,16 @@ void DialogSession::LoadControl(size_t i) {
       v.shownText = v.text;
       break;
     case ControlKind::Check:
+      if (c.buddy != 0) {
+        // A keep box is ticked while the field holds no choice of its radio group.
+        Value* rv = nullptr;
+        const Control* radio = KeepPartner(c, &rv);
+        const int64_t code = ReadInt(field, c.type);
+        v.checked = radio == nullptr ? code == c.keepCode
+                                     : std::none_of(radio->choices.begin(), radio->choices.end(),
+                                                    [code](const Choice& choice) { return choice.code == code; });
+        break;
+      }
       v.checked = ReadInt(field, c.type) != 0;
       break;
     case ControlKind::Bit:
@@ -730,6 +820,27 @@ void DialogSession::LoadControl(size_t i) {
           break;
         }
       }
+      // Under a ticked keep box the radio shows its first choice, ready for when the box is cleared.
+      if (v.selection < 0 && c.kind == ControlKind::Radio && c.buddy != 0 && !c.choices.empty()) v.selection = 0;
+      break;
+    }
+    case ControlKind::Hex: {
+      // "%0nX" shows n digits with leading zeros; anything else the digits the value needs.
+      const std::string& f = c.format;
+      const bool padded = f.size() == 4 && f[0] == '%' && f[1] == '0' && f[2] >= '1' && f[2] <= '8' && f[3] == 'X';
+      const std::string shown = padded ? "%0" + f.substr(2, 1) + "llX" : std::string("%llX");
+      v.text = Format(shown.c_str(), static_cast<unsigned long long>(ReadInt(field, c.type)));
+      v.goodText = v.text;
+      break;
+    }
+    case ControlKind::IpAddress: {
+      std::string text;
+      for (size_t k = 0; k < c.parts.size(); ++k) {
+        const Binding& part = c.parts[k];
+        if (k > 0) text += '.';
+        text += Format("%lld", static_cast<long long>(ReadInt(working_.data() + part.offset, part.type)));
+      }
+      v.text = text;
       break;
     }
     case ControlKind::HexBytes:
@@ -751,7 +862,7 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
     case ControlKind::Text: {
       const size_t capacity = static_cast<size_t>(c.size) - 1;
       const size_t length = std::strlen(v.text.c_str());
-      if (validate && length > capacity) {
+      if (validate && length > capacity && !c.cut) {
         *message = MsgMaxChars(static_cast<int>(capacity));
         return false;
       }
@@ -767,8 +878,12 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         return false;
       }
       int64_t value = 0;
-      if (!ParseWhole(v.text, &value)) {
-        *message = MsgEnterInteger();
+      double real = 0;
+      if (c.fraction && ParseReal(v.text, &real) && std::isfinite(real)) {
+        // Cut toward zero; beyond 62 bits it saturates like a typed whole number and fails every range.
+        value = static_cast<int64_t>(std::clamp(std::trunc(real), -4611686018427387904.0, 4611686018427387904.0));
+      } else if (!ParseWhole(v.text, &value)) {
+        *message = c.fraction ? MsgEnterNumber() : MsgEnterInteger();
         return false;
       }
       const double number = static_cast<double>(value);
@@ -824,6 +939,16 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
       return true;
     }
     case ControlKind::Check:
+      if (c.buddy != 0) {
+        Value* rv = nullptr;
+        const Control* radio = KeepPartner(c, &rv);
+        if (v.checked) {
+          WriteInt(field, c.type, c.keepCode);
+        } else if (radio != nullptr && rv->selection >= 0 && static_cast<size_t>(rv->selection) < radio->choices.size()) {
+          WriteInt(field, c.type, radio->choices[static_cast<size_t>(rv->selection)].code);
+        }
+        return true;
+      }
       WriteInt(field, c.type, v.checked ? 1 : 0);
       return true;
     case ControlKind::Bit: {
@@ -834,6 +959,15 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
     case ControlKind::Radio:
     case ControlKind::Combo:
     case ControlKind::List:
+      if (c.buddy != 0 && c.kind == ControlKind::Radio) {
+        // The keep box over the group decides while it is ticked.
+        Value* kv = nullptr;
+        const Control* keep = KeepPartner(c, &kv);
+        if (keep != nullptr && kv->checked) {
+          WriteInt(field, c.type, keep->keepCode);
+          return true;
+        }
+      }
       // No selection: the field keeps its code (it matched no choice when loaded).
       if (v.selection >= 0 && static_cast<size_t>(v.selection) < c.choices.size()) {
         const int64_t code = c.choices[static_cast<size_t>(v.selection)].code;
@@ -846,6 +980,40 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         WriteInt(field, c.type, code);
       }
       return true;
+    case ControlKind::Hex: {
+      // Typing keeps the text a number within its limits; only an empty edit (or a text the
+      // dialog's code set) is none.
+      const std::optional<uint64_t> value = HexNumber(v.text, c.digits, static_cast<uint32_t>(std::max(0.0, c.max)));
+      const Range range = TypeRange(c.type);
+      if (!value || static_cast<double>(*value) > range.max) {
+        if (validate) {
+          const std::string format = c.refusalId != 0 ? LoadString(model_.Module(), c.refusalId) : std::string();
+          *message = format.empty() ? MsgHexRange(static_cast<uint32_t>(c.max))
+                                    : Format(format.c_str(), static_cast<unsigned>(c.max));
+        }
+        return false;
+      }
+      WriteInt(field, c.type, static_cast<int64_t>(*value));
+      return true;
+    }
+    case ControlKind::IpAddress: {
+      const std::vector<std::string> texts = AddressParts(v.text);
+      bool whole = true;
+      for (size_t k = 0; k < c.parts.size(); ++k) {
+        int64_t value = 0;
+        if (!ParseWhole(texts[k], &value) || value < 0 || value > 255) {
+          whole = false;
+          continue;  // the part keeps its last good value
+        }
+        const Binding& part = c.parts[k];
+        if (static_cast<double>(value) <= TypeRange(part.type).max) WriteInt(working_.data() + part.offset, part.type, value);
+      }
+      if (!whole && validate) {
+        *message = MsgIntegerRange(0, 255);
+        return false;
+      }
+      return whole;
+    }
     case ControlKind::HexBytes: {
       // The field is no byte until both digits are there; a hex editor keeps such a field as erased.
       const std::string& digits = v.text;
@@ -970,10 +1138,25 @@ void DialogSession::SetText(int id, const std::string& text) {
     case ControlKind::Int:
     case ControlKind::UInt:
     case ControlKind::Double:
+    case ControlKind::IpAddress:
+      Enter(id);
       v->text = text;
       AfterUserChange(*c, false);
       return;
+    case ControlKind::Hex:
+      Enter(id);
+      // The edit always shows what it will store: anything but a number within its limits goes back.
+      if (text.empty() || HexNumber(text, c->digits, static_cast<uint32_t>(std::max(0.0, c->max)))) {
+        v->text = text;
+        if (!text.empty()) v->goodText = text;
+      } else {
+        v->text = v->goodText;
+      }
+      AfterUserChange(*c, false);
+      ++revision_;  // a text put back is shown anew even when the working copy did not change
+      return;
     case ControlKind::HexBytes:
+      Enter(id);
       v->text = ByteFieldText(text);
       v->caret = Caret{static_cast<int>(v->text.size()), static_cast<int>(v->text.size())};
       AfterUserChange(*c, false);
@@ -1018,6 +1201,7 @@ void DialogSession::SetCheck(int id, bool checked) {
     return;
   }
   if (!TakesInput(*v)) return;
+  Enter(id);
   v->checked = checked;
   AfterUserChange(*c, true);
 }
@@ -1037,6 +1221,7 @@ void DialogSession::Select(int id, int index) {
     return;
   }
   if (!TakesInput(*v)) return;
+  Enter(id);
   v->selection = index;
   AfterUserChange(*c, c->kind == ControlKind::Radio);
 }
@@ -1085,9 +1270,17 @@ void DialogSession::WriteWorking(long offset, const void* data, size_t size) {
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     if (!values_.at(static_cast<int>(i)).bound) continue;
-    const size_t at = static_cast<size_t>(c.offset);
-    const size_t width = c.kind == ControlKind::Text ? static_cast<size_t>(c.size) : TypeSize(c.type);
-    if (at < end && begin < at + width) LoadControl(i);
+    auto covers = [&](long offset, size_t width) {
+      const size_t at = static_cast<size_t>(offset);
+      return at < end && begin < at + width;
+    };
+    bool shows = false;
+    if (c.kind == ControlKind::IpAddress) {
+      for (const Binding& part : c.parts) shows = shows || covers(part.offset, TypeSize(part.type));
+    } else {
+      shows = covers(c.offset, c.kind == ControlKind::Text ? static_cast<size_t>(c.size) : TypeSize(c.type));
+    }
+    if (shows) LoadControl(i);
   }
   Refresh();
 }
@@ -1121,6 +1314,8 @@ void DialogSession::Click(int id) {
   if (!TakesInput(*v)) return;
   switch (c->kind) {
     case ControlKind::Button:
+      Enter(id);
+      if (ended_) return;
       break;
     case ControlKind::Check:
     case ControlKind::Bit:
@@ -1195,7 +1390,33 @@ void DialogSession::SetFocus(int id) {
   if (ended_) return;
   Value* v = nullptr;
   if (ControlOf(id, &v) == nullptr || !TakesInput(*v)) return;
+  Enter(id);
+}
+
+void DialogSession::Enter(int id) {
+  if (focus_ == id || handlerDepth_ > 0 || ended_) {
+    if (handlerDepth_ == 0) focus_ = id;
+    return;
+  }
+  const int leaving = focus_;
   focus_ = id;
+  Value* lv = nullptr;
+  const Control* left = leaving != 0 ? ControlOf(leaving, &lv) : nullptr;
+  if (left == nullptr || !left->onLeave) return;
+  // The handler reads the working copy: it holds what the control was left with.
+  Exchange(false, nullptr, nullptr);
+  ++handlerDepth_;
+  Guarded(model_, left->id, "onLeave", [&] { left->onLeave(*this); });
+  --handlerDepth_;
+  if (!ended_) Refresh();
+}
+
+const Control* DialogSession::KeepPartner(const Control& control, Value** value) {
+  const Control* partner = ControlOf(control.buddy, value);
+  if (partner == nullptr || partner->buddy != control.id) return nullptr;
+  const bool paired = (control.kind == ControlKind::Check && partner->kind == ControlKind::Radio) ||
+                      (control.kind == ControlKind::Radio && partner->kind == ControlKind::Check);
+  return paired ? partner : nullptr;
 }
 
 void DialogSession::SetCaret(int id, Caret caret) {
@@ -1217,7 +1438,7 @@ void DialogSession::TypeChar(int id, char key) {
     return;
   }
   if (!TakesInput(*v)) return;
-  focus_ = id;
+  Enter(id);
   if (HexDigit(key) < 0) return;
   Caret caret = Clamped(v->caret, v->text.size());
   // A full field is typed over: the digit takes the place of the one behind the caret.
@@ -1251,7 +1472,7 @@ void DialogSession::Backspace(int id) {
     return;
   }
   if (!TakesInput(*v)) return;
-  focus_ = id;
+  Enter(id);
   Caret caret = Clamped(v->caret, v->text.size());
   if (caret.start == caret.end && caret.start > 0) --caret.start;
   if (caret.start != caret.end) {
@@ -1272,6 +1493,13 @@ void DialogSession::Backspace(int id) {
 
 bool DialogSession::Ok() {
   if (ended_) return result_ == IDOK;
+  // OK takes the focus from the edit: it finishes first. The focus itself stays for a refusal.
+  if (focus_ != 0 && handlerDepth_ == 0) {
+    const int at = focus_;
+    Enter(0);
+    focus_ = at;
+    if (ended_) return result_ == IDOK;
+  }
   if (model_.okGuard) {
     Refresh();  // the guard judges what the controls hold now
     std::optional<Refusal> refusal;
@@ -1296,6 +1524,12 @@ bool DialogSession::Ok() {
     return false;
   }
   lastError_.clear();
+  if (model_.onOk) {
+    ++handlerDepth_;
+    Guarded(model_, IDOK, "onOk", [&] { model_.onOk(*this); });
+    --handlerDepth_;
+    if (ended_) return result_ == IDOK;
+  }
   if (blockSize_ > 0) std::memcpy(block_, working_.data(), blockSize_);
   End(IDOK);
   return true;
@@ -1351,6 +1585,8 @@ constexpr Message kIntegerRange{"Please enter an integer between %1 and %2.",
                                 "Bitte geben Sie eine ganze Zahl zwischen %1 und %2 ein."};
 constexpr Message kNumberRange{"Please enter a number between %1 and %2.",
                                "Bitte geben Sie eine Zahl zwischen %1 und %2 ein."};
+constexpr Message kHexRange{"Please enter a hexadecimal number from 0 to %1.",
+                            "Bitte geben Sie eine Hexadezimalzahl von 0 bis %1 ein."};
 constexpr Message kMaxChars{"Please enter no more than %1 characters.",
                             "Bitte geben Sie nicht mehr als %1 Zeichen ein."};
 
@@ -1369,6 +1605,8 @@ std::string MsgEnterPositiveInteger() { return InLanguage(kEnterPositiveInteger)
 std::string MsgIntegerRange(double min, double max) { return Fill(InLanguage(kIntegerRange), Bound(min), Bound(max)); }
 
 std::string MsgNumberRange(double min, double max) { return Fill(InLanguage(kNumberRange), Bound(min), Bound(max)); }
+
+std::string MsgHexRange(uint32_t max) { return Fill(InLanguage(kHexRange), Format("%X", max), std::string()); }
 
 std::string MsgMaxChars(int count) { return Fill(InLanguage(kMaxChars), std::to_string(count), std::string()); }
 

@@ -279,6 +279,8 @@ const char* KindName(ControlKind kind) {
     case ControlKind::Page: return "Page";
     case ControlKind::Spin: return "Spin";
     case ControlKind::LevelBar: return "LevelBar";
+    case ControlKind::Hex: return "Hex";
+    case ControlKind::IpAddress: return "IpAddress";
   }
   return "?";
 }
@@ -359,6 +361,7 @@ void DumpModel(Out& out, const DialogSession& session) {
   const DialogModel& model = session.Model();
   out.Line(kav::Format("dialog %d ", model.DialogId()) + Quote(model.Caption()));
   out.In();
+  if (model.onOk) out.Line("a rule on OK");
   if (model.autoCloseMs != 0)
     out.Line(kav::Format("closes itself after %u ms by %d", model.autoCloseMs, model.autoCloseId));
   if (model.background) {
@@ -382,6 +385,15 @@ void DumpModel(Out& out, const DialogSession& session) {
     if (c.kind == ControlKind::Button) line += kav::Format(" result %d", c.result);
     if (c.bitmapId != 0) line += kav::Format(" bitmap %d", c.bitmapId);
     if (c.buddy != 0) line += kav::Format(" buddy %d", c.buddy);
+    if (c.buddy != 0 && c.kind == ControlKind::Check) line += kav::Format(" keeps %d", c.keepCode);
+    if (c.digits != 0) line += kav::Format(" digits %d", c.digits);
+    if (c.refusalId != 0) line += kav::Format(" refusal string %d", c.refusalId);
+    for (const kav::dlg::Binding& part : c.parts)
+      line += kav::Format(" part at %ld ", part.offset) + TypeName(part.type, part.size);
+    if (c.cut) line += " cut to its field";
+    if (c.fraction) line += " fraction cut";
+    if (c.nesting != 0) line += kav::Format(" nesting %d", c.nesting);
+    if (c.onLeave) line += " on leave";
     if (c.x != 0 || c.y != 0 || c.w != 0 || c.h != 0) line += kav::Format(" layout %d,%d,%d,%d", c.x, c.y, c.w, c.h);
     out.Line(line);
     out.In();

@@ -38,6 +38,10 @@ KAV_API uint32_t TruncatedUInt32(double value);
 KAV_API void CopyToField(char* field, size_t size, std::string_view text);
 template <size_t N>
 void CopyToField(char (&field)[N], std::string_view text) { CopyToField(field, N, text); }
+// Whether a text the operator enters (a key, a dialled number, a device address) may go to the
+// tester inside a quoted command: a quote of either kind, ';', CR or LF would end the text or the
+// command early and let the rest run as commands of its own.
+KAV_API bool IsSendableText(std::string_view text);
 
 // ---------------------------------------------------------------- waits
 

@@ -148,11 +148,15 @@ public:
     model.Button(IDC_OK, IDC_OK, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     model.onInit = harmonicRule;
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
     // OK runs the harmonic rule once more over the frequency as entered; only the boxes make the words.
-    working.SelectedHarmonics = WithoutUnreachable(working.SelectedHarmonics, working.GeneratorFrequency) &
-                                audiothd::kAllHarmonics;
-    working.SelectedTests &= audiothd::kThdInDb | audiothd::kThdInPercent | audiothd::kBarGraph;
+    model.onOk = [harmonics, tests](DialogSession& s) {
+      s.SetWorkingField(harmonics, WithoutUnreachable(s.WorkingField<uint32_t>(harmonics),
+                                                      s.WorkingField<double>(offsetof(P, GeneratorFrequency))) &
+                                       audiothd::kAllHarmonics);
+      s.SetWorkingField(tests, s.WorkingField<uint32_t>(tests) &
+                                   (audiothd::kThdInDb | audiothd::kThdInPercent | audiothd::kBarGraph));
+    };
+    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
     std::memcpy(initset, &working, sizeof working);
   }
 

@@ -9,7 +9,6 @@
 #include "BtCommon.h"
 #include "BtConnectBlocks.h"
 #include "ItemStrings.h"
-#include "WcdmaCell.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -111,8 +110,8 @@ std::string AddressPart(const kav::StringList& parts, size_t k, size_t width) {
 
 // The three texts that go between quotes into tester commands.
 bool TextsSendable(const ConnectParams& p) {
-  return kav::wcdma::IsSendableText(FieldText(p.DeviceToPage)) && kav::wcdma::IsSendableText(FieldText(p.AddressOfDorn)) &&
-         kav::wcdma::IsSendableText(FieldText(p.PinCode));
+  return kav::IsSendableText(FieldText(p.DeviceToPage)) && kav::IsSendableText(FieldText(p.AddressOfDorn)) &&
+         kav::IsSendableText(FieldText(p.PinCode));
 }
 
 class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
@@ -383,7 +382,7 @@ void myTestItem::ConfigureTest(void* initset) {
   const kav::ModuleHandle module = ModuleHandle;
   m.okGuard = [module](const DialogSession& s) -> std::optional<dlg::Refusal> {
     for (int id : {IDC_DEVICE_TO_PAGE, IDC_MASTER_ADDRESS, IDC_PIN})
-      if (!kav::wcdma::IsSendableText(s.GetText(id))) return dlg::Refusal{LoadString(module, IDS_UNSENDABLE_TEXT), id};
+      if (!kav::IsSendableText(s.GetText(id))) return dlg::Refusal{LoadString(module, IDS_UNSENDABLE_TEXT), id};
     return std::nullopt;
   };
   dlg::RunDialog(m, initset, sizeof(ConnectParams));

@@ -346,8 +346,9 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Combo(IDC_SUBMODE, Bind("Submode"),
           {{IDS_MODE_TEST, {}, kTest}, {IDS_MODE_AUDIO, {}, kAudio}, {IDS_MODE_SNIFF, {}, kSniff},
            {IDS_MODE_HOLD, {}, kHold}, {IDS_MODE_PARK, {}, kPark}, {IDS_MODE_NORMAL, {}, kNormal}});
-  // The model draws no frame around frames: "Settings" stands only in the string table.
-  m.Group(IDC_STATIC, IDS_GROUP_HOLD);
+  // "Settings" frames the hold, park/sniff and audio groups.
+  m.Group(IDC_STATIC, IDS_GROUP_SETTINGS);
+  m.Group(IDC_STATIC, IDS_GROUP_HOLD).nesting = 1;
   // One row: the caption, the seconds, the slots.
   constexpr int kHoldRow = 1;
   m.Label(IDC_STATIC, IDS_HOLD_INTERVAL).y = kHoldRow;
@@ -359,12 +360,12 @@ void myTestItem::ConfigureTest(void* initset) {
   dlg::Control& slots = m.UInt(IDC_HOLD_SLOTS, Bind("Hold Slots"));
   slots.enabled = [modeIs](const DialogSession& s) { return modeIs(s, kHold, kHold); };
   slots.y = kHoldRow;
-  m.Group(IDC_STATIC, IDS_GROUP_PARK_SNIFF);
+  m.Group(IDC_STATIC, IDS_GROUP_PARK_SNIFF).nesting = 1;
   m.Label(IDC_STATIC, IDS_PARK_SNIFF_TIME);
   m.Double(IDC_PARK_SNIFF_TIME, Bind("Park / Sniff Time")).enabled = [modeIs](const DialogSession& s) {
     return modeIs(s, kSniff, kPark);
   };
-  m.Group(IDC_STATIC, IDS_GROUP_AUDIO);
+  m.Group(IDC_STATIC, IDS_GROUP_AUDIO).nesting = 1;
   const auto audio = [modeIs](const DialogSession& s) { return modeIs(s, kAudio, kAudio); };
   m.Label(IDC_STATIC, IDS_AIR_CODING);
   m.Combo(IDC_AIR_CODING, Bind("Air Coding"), {{0, "CVSD", 0}, {0, "u-law", 1}, {0, "A-law", 2}}).enabled = audio;

@@ -53,29 +53,9 @@ constexpr TrafficIds kSchIds[2] = {
     {{19009, 19017}, {19018, 9041}, {19019, 9042}, {9044, 9045}, {9046, 9047}, {19021, 19015}, {19022, 19016}, 19020},
 };
 
-// The dialogs run over the parameters followed by the texts of the six pattern edits: the model has no
-// hexadecimal number edit, so the patterns are edited as text and become numbers again on OK.
-struct DialogBlock {
-  ConnectParams params;
-  char patterns[6][3];  // FCH, SCH0, SCH1; forward then reverse; two digits each
-};
-static_assert(offsetof(DialogBlock, params) == 0);
-
-constexpr kav::Field kPatternFields[] = {
-    KAV_TEXT(DialogBlock, patterns[0], "FCH Forward Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[1], "FCH Reverse Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[2], "SCH0 Forward Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[3], "SCH0 Reverse Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[4], "SCH1 Forward Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[5], "SCH1 Reverse Pattern", ""),
-};
-
-int32_t* PatternValues(ConnectParams& p, int i) {
-  int32_t* values[6] = {&p.Fch.ForwardPattern,         &p.Fch.ReversePattern,
-                        &p.Sch[0].Data.ForwardPattern, &p.Sch[0].Data.ReversePattern,
-                        &p.Sch[1].Data.ForwardPattern, &p.Sch[1].Data.ReversePattern};
-  return values[i];
-}
+// The six pattern keys: FCH, SCH0, SCH1; forward then reverse.
+constexpr const char* kPatternKeys[6] = {"FCH Forward Pattern",  "FCH Reverse Pattern",  "SCH0 Forward Pattern",
+                                         "SCH0 Reverse Pattern", "SCH1 Forward Pattern", "SCH1 Reverse Pattern"};
 
 #define AT(member) static_cast<long>(offsetof(ConnectParams, member))
 
@@ -159,18 +139,10 @@ dlg::DialogModel TrafficDialog(const Dialogs& d) {
     row.Label(0);
     for (const char* side : sides) row.Place(m.Label(IDC_STATIC, 0, side));
   };
-  // Each pattern edit keeps its text up to the first character that is no hexadecimal digit.
+  // A pattern is one byte, shown as two hexadecimal digits.
   auto pattern = [&](int id, int index) -> dlg::Control& {
-    const dlg::Binding field = kav::BindAt(kPatternFields, offsetof(DialogBlock, patterns) + sizeof(DialogBlock::patterns[0]) * static_cast<size_t>(index));
-    dlg::Control& c = m.Text(id, field);
-    c.onChange = [id, field](dlg::DialogSession& s) {
-      const std::string text = s.GetText(id);
-      const std::string kept = cdma::HexPatternPrefix(text);
-      if (kept == text) return;
-      std::string bytes = kept;
-      bytes.resize(static_cast<size_t>(field.size), '\0');
-      s.WriteWorking(field.offset, bytes.data(), bytes.size());
-    };
+    dlg::Control& c = m.Hex(id, d.Field(kPatternKeys[index]), 2, 0xFF);
+    c.format = "%02X";
     return c;
   };
   m.Group(IDC_STATIC, IDS_GROUP_FCH_CONF);
@@ -381,21 +353,12 @@ void RunConfiguration(kav::ModuleHandle module, std::span<const kav::Field> fiel
   const dlg::DialogModel traffic = TrafficDialog(d);
   const dlg::DialogModel tcpip = cdma::TcpIpDialog(module, fields);
   const dlg::DialogModel main = CallSetupDialog(d, limits, traffic, tcpip);
-  DialogBlock working{};
-  working.params = params;
-  for (int i = 0; i < 6; ++i)
-    kav::CopyToField(working.patterns[i], kav::Format("%02X", static_cast<unsigned>(*PatternValues(params, i))));
+  ConnectParams working = params;
   if (dlg::RunDialog(main, &working, sizeof working) != kav::IDOK) return;
-  // A pattern text that reads as no number keeps the stored value.
-  for (int i = 0; i < 6; ++i) {
-    const std::string text = kav::FieldText(working.patterns[i]);
-    if (!text.empty() && cdma::HexPatternPrefix(text) == text)
-      *PatternValues(working.params, i) = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 16));
-  }
   // The word is made of the six boxes alone.
-  working.params.SelectedTests &=
+  working.SelectedTests &=
       kStandbyPower | kAccessProbePower | kForceCall | kStairway | kNoServiceCheck | kHideEsn;
-  params = working.params;
+  params = working;
 }
 
 }  // namespace c2kconnect

@@ -557,10 +557,14 @@ TEST(C2kConnect, ConfigurationDialog) {
         EXPECT_EQ(s.GetText(9043), "A5");
         EXPECT_FALSE(s.IsEnabled(19024));
         EXPECT_EQ(s.GetSelection(19024), 3);  // a count of 3 shows the last entry
+        s.SetText(9043, "1");
         s.SetText(9043, "1G");
-        EXPECT_EQ(s.GetText(9043), "1");
+        EXPECT_EQ(s.GetText(9043), "1");  // the G goes back
         s.SetText(9032, "g5");
-        EXPECT_EQ(s.GetText(9032), "");
+        EXPECT_EQ(s.GetText(9032), "A5");  // what is no number goes back
+        s.SetText(9032, "");
+        EXPECT_FALSE(s.Ok()) << "an empty pattern is refused";
+        s.SetText(9032, "A5");
         s.SetText(19006, "a5");
         s.SetCheck(19014, true);
         EXPECT_TRUE(s.IsEnabled(19024));
@@ -571,7 +575,7 @@ TEST(C2kConnect, ConfigurationDialog) {
       Item().Item()->ConfigureTest(block.data());
       const auto q = BlockAs<ConnectParams>(block);
       EXPECT_EQ(q.Fch.ForwardPattern, confirm ? 1 : 165);
-      EXPECT_EQ(q.Fch.ReversePattern, 165);  // an empty text keeps the value
+      EXPECT_EQ(q.Fch.ReversePattern, 165);
       EXPECT_EQ(q.Sch[0].Data.ForwardPattern, 165);
       EXPECT_EQ(q.Sch[0].ForwardEnable, confirm ? 1 : 0);
       EXPECT_EQ(q.Sch[0].Data.ReverseMuxPdus, confirm ? 8 : 3);
@@ -587,14 +591,13 @@ TEST(C2kConnect, ConfigurationDialog) {
       return s.Result();
     });
     host->QueueDialog([](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.GetText(19028), "192");
-      EXPECT_EQ(s.GetText(19328), "1");
-      EXPECT_EQ(s.GetText(19329), "2");
+      EXPECT_EQ(s.GetText(19028), "192.168.1.1");
+      EXPECT_EQ(s.GetText(19029), "192.168.1.2");
       EXPECT_FALSE(s.IsEnabled(19021));
       s.SetCheck(19020, true);
       EXPECT_TRUE(s.IsEnabled(19021));
       EXPECT_FALSE(s.IsEnabled(19023));
-      s.SetText(19328, "7");
+      s.SetText(19028, "192.168.1.7");
       s.Click(kav::IDOK);
       return s.Result();
     });

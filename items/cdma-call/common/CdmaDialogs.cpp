@@ -39,7 +39,7 @@ constexpr int kRowHeight = 14;
 void AddressRow(dlg::DialogModel& m, int labelId, int id, std::span<const Field> fields, const char* const keys[4],
                 int y) {
   m.Label(IDC_STATIC, labelId).y = y;
-  for (int i = 0; i < 4; ++i) m.UInt(id + i * 100, Bind(fields, keys[i]), 0, 255).y = y;
+  m.IpAddress(id, Bind(fields, keys[0]), Bind(fields, keys[1]), Bind(fields, keys[2]), Bind(fields, keys[3])).y = y;
 }
 
 }  // namespace

@@ -240,8 +240,8 @@ public:
 
 private:
   static bool KeySendable(const HandoffParams& p) {
-    return kav::wcdma::IsSendableText(kav::FieldText(p.AuthenticationPart1)) &&
-           kav::wcdma::IsSendableText(kav::FieldText(p.AuthenticationPart2));
+    return kav::IsSendableText(kav::FieldText(p.AuthenticationPart1)) &&
+           kav::IsSendableText(kav::FieldText(p.AuthenticationPart2));
   }
 
   void Decide(HandoffMeas& m, bool passed) {

@@ -11,6 +11,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Numbers.h"
 
 namespace kav::handoff {
@@ -71,7 +72,7 @@ std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, ModuleHandle 
   } parts[] = {{AT(AuthenticationPart1), focusPart1}, {AT(AuthenticationPart2), focusPart2}};
   for (const auto& part : parts) {
     const std::string key = FieldText(reinterpret_cast<const char*>(s.Working() + part.offset), 17);
-    if (!wcdma::IsSendableText(key)) return dlg::Refusal{LoadString(module, IDS_BAD_KEY_IN_DIALOG), part.focus};
+    if (!kav::IsSendableText(key)) return dlg::Refusal{LoadString(module, IDS_BAD_KEY_IN_DIALOG), part.focus};
   }
   return std::nullopt;
 }

@@ -32,21 +32,6 @@ constexpr int kPollMs = 100;
 // Step 2 writes this so that the sequencer's advance leads to the return from a fallback handoff.
 constexpr int kBeforeSwitchedPath = 9;
 
-// What the dialog edits: "Maximum Time" is typed as a number with decimals and stored in whole seconds,
-// which a number edit cannot do on the unsigned field itself.
-struct DialogValues {
-  uint8_t FreeDornResources;
-  uint8_t reserved[3];
-  int32_t ReleaseType;
-  double MaximumTime;  // s
-};
-
-const kav::Field kDialogFields[] = {
-    KAV_FLAG(DialogValues, FreeDornResources, "Free Dorn Resources", true),
-    KAV_FIELD(DialogValues, ReleaseType, "Release Type", tdma::kReleaseFromTester),
-    KAV_FIELD(DialogValues, MaximumTime, "Maximum Time", 20),
-};
-
 class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
 public:
   myTestItem() : TableItem(tdma::kReleaseParamFields, tdma::kReleaseMeasFields) {}
@@ -56,28 +41,19 @@ public:
   void CommonSettings(void*, void*) override {}
 
   void ConfigureTest(void* initset) override {
-    auto* p = static_cast<HangupParams*>(initset);
-    DialogValues v{};
-    v.FreeDornResources = p->FreeDornResources;
-    v.ReleaseType = p->ReleaseType;
-    v.MaximumTime = static_cast<double>(p->MaximumTime);
-
     kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);
     model.Picture(IDC_PICTURE, IDB_ITEM);
     model.Group(IDC_STATIC, IDS_TYPE);
-    model.Radio(IDC_RELEASE_TYPE, kav::Bind(kDialogFields, "Release Type"),
+    model.Radio(IDC_RELEASE_TYPE, Bind("Release Type"),
                 {{IDS_FROM_MOBILE, {}, tdma::kReleaseFromMobile}, {IDS_FROM_TESTER, {}, tdma::kReleaseFromTester}});
-    model.Check(IDC_FREE_RESOURCES, IDS_FREE_RESOURCES, kav::Bind(kDialogFields, "Free Dorn Resources"));
+    model.Check(IDC_FREE_RESOURCES, IDS_FREE_RESOURCES, Bind("Free Dorn Resources"));
     model.Group(IDC_STATIC, IDS_CALL_RELEASE);
     model.Label(IDC_STATIC, IDS_MAXIMUM_TIME);
-    // A negative time would wrap to some 49 days in the unsigned field.
-    model.Double(IDC_MAXIMUM_TIME, kav::Bind(kDialogFields, "Maximum Time"), 0, 4294967295.0);
+    // Typed with decimals, stored in whole seconds (2.9 s is 2 s); a negative time is refused.
+    model.UInt(IDC_MAXIMUM_TIME, Bind("Maximum Time"), 0, 4294967295.0).fraction = true;
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    if (kav::dlg::RunDialog(model, &v, sizeof v) != kav::IDOK) return;
-    p->FreeDornResources = v.FreeDornResources;
-    p->ReleaseType = v.ReleaseType;
-    p->MaximumTime = kav::TruncatedUInt32(v.MaximumTime);  // 2.9 s is 2 s
+    kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
   }
 
   bool ExecuteTest(void* link, void* initset) override {

@@ -63,86 +63,33 @@ constexpr int IDC_SCCH_UNSCHEDULED = 20016, IDC_HSET = 20006, IDC_BETA_C = 20015
 constexpr int IDC_DELTA_ACK = 20018, IDC_DELTA_CQI = 20020, IDC_DELTA_NACK = 20019, IDC_TIMING_OFFSET = 20010;
 constexpr int IDC_UE_CATEGORY = 20009, IDC_MEAS_POWER_OFFSET = 20023;
 
-// The dialogs run over the parameters followed by the texts of their hexadecimal fields, which
-// are edited as text and become numbers again on OK.
-struct DialogBlock {
-  HsdpaParams params;
-  char ueId[5];                     // 4 digits
-  char primaryScrambling[4];        // 3 digits
-  char secondaryScrambling[2];      // 1 digit
-  char hsdpaSecondaryScrambling[2]; // 1 digit
-};
-static_assert(offsetof(DialogBlock, params) == 0);
-
-constexpr kav::Field kHexFields[] = {
-    KAV_TEXT(DialogBlock, ueId, "HS SCCH UE1 ID", ""),
-    KAV_TEXT(DialogBlock, primaryScrambling, "Primary Scrambling Code", ""),
-    KAV_TEXT(DialogBlock, secondaryScrambling, "Secondary Scrambling Code", ""),
-    KAV_TEXT(DialogBlock, hsdpaSecondaryScrambling, "HSDPA Secondary Scrambling Code", ""),
-};
-
 #define AT(member) static_cast<long>(offsetof(HsdpaParams, member))
-#define HEX(member) kav::BindAt(kHexFields, offsetof(DialogBlock, member))
 
 bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
 uint32_t Bits(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint32_t>(offset); }
 bool Repeated(const dlg::DialogSession& s) { return (Bits(s, AT(ExcludeCodeSetting)) & kRepeatedCallSetup) != 0; }
 
-std::string FieldAt(const dlg::DialogSession& s, const dlg::Binding& b) {
-  return kav::FieldText(reinterpret_cast<const char*>(s.Working() + b.offset), static_cast<size_t>(b.size));
-}
-
-// A hexadecimal number of at most `max`; none for an empty text, other characters or a greater number.
-std::optional<uint32_t> HexValue(const std::string& text, uint32_t max) {
-  if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
-  const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
-  if (value > max) return std::nullopt;
-  return static_cast<uint32_t>(value);
-}
-
-struct HexSpec {
+// The hexadecimal fields: each at most its maximum; a value over it (from a file) is refused on OK.
+struct HexField {
   int id;
-  dlg::Binding text;
+  long offset;
+  int digits;
   uint32_t max;
 };
+constexpr HexField kAdditionalHex[] = {{IDC_HSDPA_SCRAMBLING, AT(HsdpaSecondaryScramblingCode), 1, 0xF},
+                                       {IDC_SECONDARY_SCRAMBLING, AT(SecondaryScramblingCode), 1, 0xF},
+                                       {IDC_PRIMARY_SCRAMBLING, AT(PrimaryScramblingCode), 3, 0x1FF}};
+constexpr HexField kExtendedHex[] = {{IDC_UE_ID, AT(HsScchUeId), 4, 0xFFFF}};
 
-// The texts each hexadecimal field last held that were numbers: a change to anything else (a
-// letter beyond F, a number over the field's maximum, pasted text) puts it back, so that the
-// field always shows what it will store. An emptied field waits for its digits; OK refuses it.
-class HexFields {
-public:
-  dlg::Control& Add(dlg::DialogModel& m, const HexSpec& spec) {
-    specs_.push_back(spec);
-    dlg::Control& c = m.Text(spec.id, spec.text);
-    c.onChange = [spec, last = last_](dlg::DialogSession& s) {
-      // The edit's own text: a longer one than the field holds would be cut where it is stored.
-      const std::string text = s.GetText(spec.id);
-      const bool fits = text.size() < static_cast<size_t>(spec.text.size);
-      if (text.empty() || (fits && HexValue(text, spec.max))) {
-        if (!text.empty()) (*last)[spec.id] = text;
-        return;
-      }
-      std::string back = last->count(spec.id) != 0 ? (*last)[spec.id] : std::string();
-      back.resize(static_cast<size_t>(spec.text.size), '\0');
-      s.WriteWorking(spec.text.offset, back.data(), back.size());
-    };
-    return c;
-  }
-  // Remembers the texts the dialog opened with.
-  void Start(const dlg::DialogSession& s) const {
-    for (const HexSpec& spec : specs_) (*last_)[spec.id] = FieldAt(s, spec.text);
-  }
-  std::optional<dlg::Refusal> CheckOk(const dlg::DialogSession& s, kav::ModuleHandle module) const {
-    for (const HexSpec& spec : specs_)
-      if (!HexValue(FieldAt(s, spec.text), spec.max))
-        return dlg::Refusal{kav::Format(kav::LoadString(module, IDS_HEX_REFUSED).c_str(), spec.max), spec.id};
-    return std::nullopt;
-  }
-
-private:
-  std::vector<HexSpec> specs_;
-  std::shared_ptr<std::map<int, std::string>> last_ = std::make_shared<std::map<int, std::string>>();
-};
+// What the main dialog's OK says of a sub-dialog's hexadecimal field that holds more than its maximum.
+template <size_t N>
+std::optional<dlg::Refusal> CheckHex(const dlg::DialogSession& s, kav::ModuleHandle module, const HexField (&fields)[N],
+                                     int focus) {
+  for (const HexField& f : fields)
+    if (s.WorkingField<uint32_t>(f.offset) > f.max)
+      return dlg::Refusal{kav::Format(kav::LoadString(module, IDS_HEX_REFUSED).c_str(), f.max), focus};
+  return std::nullopt;
+}
 
 std::optional<dlg::Refusal> CheckKeys(const dlg::DialogSession& s, kav::ModuleHandle module, int focus1, int focus2) {
   // A repeated call setup sends no key, and without authentication none is sent either.
@@ -156,7 +103,11 @@ struct Dialogs {
   dlg::Binding Field(size_t offset) const { return kav::BindAt(fields, offset); }
   kav::ModuleHandle module;
   std::span<const kav::Field> fields;
-  HexFields additionalHex, extendedHex;
+  dlg::Control& Hex(dlg::DialogModel& m, const HexField& f) const {
+    dlg::Control& c = m.Hex(f.id, Field(static_cast<size_t>(f.offset)), f.digits, f.max);
+    c.refusalId = IDS_HEX_REFUSED;
+    return c;
+  }
 };
 
 dlg::DialogModel AdditionalDialog(Dialogs& d) {
@@ -166,12 +117,12 @@ dlg::DialogModel AdditionalDialog(Dialogs& d) {
   const auto unlocked = [](const dlg::DialogSession& s) { return !Repeated(s); };
   m.Group(IDC_STATIC, IDS_DOWNLINK_SETTINGS);
   m.Label(IDC_STATIC, IDS_HSDPA_SCRAMBLING);
-  d.additionalHex.Add(m, {IDC_HSDPA_SCRAMBLING, HEX(hsdpaSecondaryScrambling), 0xF});
+  d.Hex(m, kAdditionalHex[0]);
   m.Label(IDC_STATIC, IDS_SECONDARY_SCRAMBLING);
   // The scrambling codes of the cell are locked with the network; the HSDPA one stays editable.
-  d.additionalHex.Add(m, {IDC_SECONDARY_SCRAMBLING, HEX(secondaryScrambling), 0xF}).enabled = unlocked;
+  d.Hex(m, kAdditionalHex[1]).enabled = unlocked;
   m.Label(IDC_STATIC, IDS_PRIMARY_SCRAMBLING);
-  d.additionalHex.Add(m, {IDC_PRIMARY_SCRAMBLING, HEX(primaryScrambling), 0x1FF}).enabled = unlocked;
+  d.Hex(m, kAdditionalHex[2]).enabled = unlocked;
   m.Label(IDC_STATIC, IDS_TPC);
   m.Combo(IDC_TPC, d.Field(AT(TpcAlgorithmMode)),
           {{0, "Algorithm 1 (1 dB Steps)", 0}, {0, "Algorithm 1 (2 dB Steps)", 1}, {0, "Algorithm 2 ", 2}});
@@ -206,10 +157,7 @@ dlg::DialogModel AdditionalDialog(Dialogs& d) {
     key.password = true;
     key.enabled = unlocked;
   }
-  const HexFields* hex = &d.additionalHex;
-  m.onInit = [hex](dlg::DialogSession& s) { hex->Start(s); };
-  m.okGuard = [hex, module = d.module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
-    if (auto refusal = hex->CheckOk(s, module)) return refusal;
+  m.okGuard = [module = d.module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     return CheckKeys(s, module, IDC_KEY_PART1, IDC_KEY_PART2);
   };
   // No Cancel button: closing the window cancels.
@@ -222,7 +170,7 @@ dlg::DialogModel ExtendedDialog(Dialogs& d) {
   m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
   m.Group(IDC_STATIC, 0, "HS-SCCH");
   m.Label(IDC_STATIC, IDS_UE_ID);
-  d.extendedHex.Add(m, {IDC_UE_ID, HEX(ueId), 0xFFFF});
+  d.Hex(m, kExtendedHex[0]);
   m.Label(IDC_STATIC, IDS_UNSCHEDULED);
   m.Combo(IDC_SCCH_UNSCHEDULED, d.Field(AT(HsScchUnscheduledMode)), {{0, "Dummy UEID", 0}, {0, "DTX", 1}});
   m.Group(IDC_STATIC, 0, "HS-PDSCH");
@@ -272,9 +220,6 @@ dlg::DialogModel ExtendedDialog(Dialogs& d) {
     m.Label(IDC_STATIC, 0, g.label);
     m.Int(g.id, d.Field(static_cast<size_t>(g.offset)));
   }
-  const HexFields* hex = &d.extendedHex;
-  m.onInit = [hex](dlg::DialogSession& s) { hex->Start(s); };
-  m.okGuard = [hex, module = d.module](const dlg::DialogSession& s) { return hex->CheckOk(s, module); };
   m.Button(kav::IDOK, 0, kav::IDOK);
   return m;
 }
@@ -433,31 +378,18 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   // OK closes only while the channels fit the band and the levels the budget, and what the
   // sub-dialogs hold can be sent: a key that will be sent is 16 hexadecimal digits, every
   // hexadecimal field a number within its range.
-  const Dialogs* dp = &d;
-  m.okGuard = [&cell, dp, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
+  m.okGuard = [&cell, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     if (auto refusal = cell.CheckOk(s)) return refusal;
     if (auto refusal = CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL)) return refusal;
-    if (auto refusal = dp->additionalHex.CheckOk(s, module)) return dlg::Refusal{refusal->message, IDC_ADDITIONAL};
-    if (auto refusal = dp->extendedHex.CheckOk(s, module)) return dlg::Refusal{refusal->message, IDC_EXTENDED};
+    if (auto refusal = CheckHex(s, module, kAdditionalHex, IDC_ADDITIONAL)) return refusal;
+    if (auto refusal = CheckHex(s, module, kExtendedHex, IDC_EXTENDED)) return refusal;
     return std::nullopt;
   };
   m.Button(IDC_OK, 0, kav::IDOK, "OK");
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
 
-  DialogBlock working{};
-  working.params = params;
-  kav::CopyToField(working.ueId, kav::Format("%X", params.HsScchUeId));
-  kav::CopyToField(working.primaryScrambling, kav::Format("%X", params.PrimaryScramblingCode));
-  kav::CopyToField(working.secondaryScrambling, kav::Format("%X", params.SecondaryScramblingCode));
-  kav::CopyToField(working.hsdpaSecondaryScrambling, kav::Format("%X", params.HsdpaSecondaryScramblingCode));
-  if (dlg::RunDialog(m, &working, sizeof working) != kav::IDOK) return;
-  HsdpaParams& p = working.params;
-  p.HsScchUeId = HexValue(kav::FieldText(working.ueId), 0xFFFF).value_or(p.HsScchUeId);
-  p.PrimaryScramblingCode = HexValue(kav::FieldText(working.primaryScrambling), 0x1FF).value_or(p.PrimaryScramblingCode);
-  p.SecondaryScramblingCode =
-      HexValue(kav::FieldText(working.secondaryScrambling), 0xF).value_or(p.SecondaryScramblingCode);
-  p.HsdpaSecondaryScramblingCode =
-      HexValue(kav::FieldText(working.hsdpaSecondaryScrambling), 0xF).value_or(p.HsdpaSecondaryScramblingCode);
+  HsdpaParams p = params;
+  if (dlg::RunDialog(m, &p, sizeof p) != kav::IDOK) return;
   // The masks keep only what their boxes edit.
   p.SelectedOpenLoopTests &= 0x1F;
   p.ExcludeCodeSetting &= 0x3F;

@@ -81,23 +81,8 @@ constexpr int IDC_BCCH_CHANNEL = 7001, IDC_BCCH_LEVEL = 7006, IDC_TCH_CHANNEL = 
 constexpr int IDC_PCL = 7011, IDC_TIMESLOT = 7012, IDC_ATT_IN = 7009, IDC_ATT_OUT = 7010;
 constexpr int kBitmapPicture = 9001;
 
-// The dialog runs over the parameters and the connector as its two controls show it: a choice
-// of RF1 or RF2, and whether the tester's connector is kept instead. OK makes "Connector" of them.
-struct DialogBlock {
-  HandoverParams params;
-  int32_t connectorChoice;
-  uint8_t keepConnector;
-  uint8_t pad[3];
-};
-static_assert(offsetof(DialogBlock, params) == 0);
-constexpr kav::Field kConnectorFields[] = {
-    KAV_FIELD(DialogBlock, connectorChoice, "Connector", 0),
-    KAV_FLAG(DialogBlock, keepConnector, "Connector setting unchanged", false),
-};
-
 void RunHandoverDialog(kav::ModuleHandle module, bool attFromTable, HandoverParams& params) {
   const auto field = [](size_t offset) { return kav::BindAt(kParamFields, offset); };
-  const auto keep = kav::BindAt(kConnectorFields, offsetof(DialogBlock, keepConnector));
   dlg::DialogModel m(module, IDD_HANDOVER, IDS_CAPTION);
   m.Picture(IDC_PICTURE, kBitmapPicture);
   m.Group(IDC_STATIC, IDS_NETWORK);
@@ -123,10 +108,10 @@ void RunHandoverDialog(kav::ModuleHandle module, bool attFromTable, HandoverPara
   m.Label(IDC_STATIC, 0, "Support");
   m.Combo(IDC_SUPPORT, field(offsetof(HandoverParams, NetworkSupport)), {{0, "GSM", 0}, {0, "GPRS", 1}, {0, "EGPRS", 2}});
   m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, kav::BindAt(kConnectorFields, offsetof(DialogBlock, connectorChoice)),
-          {{0, "RF1", 0}, {0, "RF2", 1}})
-      .enabled = [keep](const dlg::DialogSession& s) { return s.WorkingField<uint8_t>(keep.offset) == 0; };
-  m.Check(IDC_KEEP_CONNECTOR, IDS_KEEP_CONNECTOR, keep);
+  // "Connector" is RF1 (0) or RF2 (1), or -1 to keep the tester's connector while the box is ticked.
+  m.Radio(IDC_CONNECTOR, field(offsetof(HandoverParams, Connector)), {{0, "RF1", 0}, {0, "RF2", 1}}).enabled =
+      [](const dlg::DialogSession& s) { return !s.GetCheck(IDC_KEEP_CONNECTOR); };
+  m.KeepCheck(IDC_KEEP_CONNECTOR, IDS_KEEP_CONNECTOR, IDC_CONNECTOR, -1);
   m.Group(IDC_STATIC, 0, "BCCH");
   m.Check(IDC_AUXTX, IDS_AUXTX, field(offsetof(HandoverParams, UseAuxTx)));
   m.Label(IDC_STATIC, IDS_RF_CHANNEL);
@@ -152,13 +137,9 @@ void RunHandoverDialog(kav::ModuleHandle module, bool attFromTable, HandoverPara
   m.Button(kav::IDOK, 0, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
 
-  DialogBlock working{};
-  working.params = params;
-  working.connectorChoice = params.Connector == 1 ? 1 : 0;
-  working.keepConnector = params.Connector == 0 || params.Connector == 1 ? 0 : 1;
+  HandoverParams working = params;
   if (dlg::RunDialog(m, &working, sizeof working) != kav::IDOK) return;
-  working.params.Connector = working.keepConnector != 0 ? -1 : working.connectorChoice;
-  params = working.params;
+  params = working;
 }
 
 // ---------------------------------------------------------------- item

@@ -244,8 +244,8 @@ TEST(CallRelease, ReportLine) {
   }
 }
 
-// The dialog: radios (WCDMA only), the check box, the time in whole seconds up to what the tick count can
-// measure; OK stores, Cancel keeps; both languages.
+// The dialog: radios (WCDMA only), the check box, the time typed with decimals and stored in whole seconds up
+// to what the tick count can measure; OK stores, Cancel keeps; both languages.
 TEST(CallRelease, Dialog) {
   {
     kav::test::ScopedDialogs host;
@@ -258,12 +258,12 @@ TEST(CallRelease, Dialog) {
       EXPECT_EQ(s.GetText(kav::IDCANCEL), "Cancel");
       s.Select(6000, 0);
       s.SetCheck(6002, false);
-      for (const char* refused : {"-1", "4294968", "2.5"}) {
+      for (const char* refused : {"-1", "-0.5", "4294968", "x"}) {
         s.SetText(9031, refused);
         s.Click(kav::IDOK);
         EXPECT_FALSE(s.Ended()) << refused;
       }
-      s.SetText(9031, "4294967");
+      s.SetText(9031, "4294967.9");  // a fraction is cut toward zero
       s.Click(kav::IDOK);
       return s.Result();
     });

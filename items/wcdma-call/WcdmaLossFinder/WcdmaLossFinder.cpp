@@ -259,7 +259,8 @@ void RunFinderDialog(kav::ModuleHandle module, bool attFromTable, LossParams& pa
   m.Double(IDC_HOLDOFF, field(offsetof(LossParams, HoldoffTime)).Scaled(1000), 0, kMaxHoldoffSeconds).enabled =
       [bits](const dlg::DialogSession& s) { return (bits(s) & kDeriveOut) != 0; };
   m.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-  m.Text(IDC_DESCRIPTION, field(offsetof(LossParams, Description)));
+  // A longer description is cut to the field's 39 characters, not refused.
+  m.Text(IDC_DESCRIPTION, field(offsetof(LossParams, Description))).cut = true;
   m.okGuard = [&controls](const dlg::DialogSession& s) { return controls.CheckBudget(s); };
   m.Button(IDC_OK, 0, kav::IDOK, "OK");
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);

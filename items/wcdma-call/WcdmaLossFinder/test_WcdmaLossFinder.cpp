@@ -378,7 +378,7 @@ TEST(WcdmaLossFinder, Dialog) {
     std::function<void(kav::dlg::DialogSession&)> script;
     std::function<void(LossParams&)> expect;  // null: unchanged
   } cases[] = {
-      {"P-CPICH 0 dB exceeds the budget; the hold-off in whole seconds; a description of 39 characters",
+      {"P-CPICH 0 dB exceeds the budget; the hold-off in whole seconds; a description of 50 characters cut to 39",
        [](kav::dlg::DialogSession& s) {
          s.SetText(1006, "0");
          EXPECT_TRUE(s.IsVisible(1012));
@@ -387,7 +387,7 @@ TEST(WcdmaLossFinder, Dialog) {
          s.SetText(1006, "-3.3");
          EXPECT_FALSE(s.IsVisible(1012));
          s.SetText(2033, "2.7");
-         s.SetText(9019, std::string(39, 'x'));
+         s.SetText(9019, std::string(39, 'x') + std::string(11, 'y'));
          s.Click(2002);
        },
        [](LossParams& p) {

@@ -87,7 +87,8 @@ public:
     model.Check(IDC_FREE_RESOURCES, IDS_FREE_RESOURCES, Bind("Free Dorn Resources"));
     model.Group(IDC_STATIC, IDS_CALL_RELEASE);
     model.Label(IDC_STATIC, IDS_MAXIMUM_TIME);
-    model.UInt(IDC_MAXIMUM_TIME, Bind("Maximum Time"), 0, kav::wcdma::kMaxReleaseSeconds);
+    // Typed as a number with decimals, stored in whole seconds (cut toward zero).
+    model.UInt(IDC_MAXIMUM_TIME, Bind("Maximum Time"), 0, kav::wcdma::kMaxReleaseSeconds).fraction = true;
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     kav::dlg::RunDialog(model, initset, sizeof(ReleaseParams));

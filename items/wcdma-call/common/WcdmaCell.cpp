@@ -160,8 +160,6 @@ const char* AmrSetLetter(int selection) {
   return selection >= 0 && selection < kAmrSetCount ? kLetters[selection] : "";
 }
 
-bool IsSendableText(std::string_view text) { return text.find_first_of("'\";\r\n") == std::string_view::npos; }
-
 bool IsHexKey(std::string_view text) {
   return text.size() == 16 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }

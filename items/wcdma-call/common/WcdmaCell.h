@@ -109,10 +109,6 @@ uint8_t AmrRates(int selection);
 // "A" to "H", "M"; an empty text outside 0 to 8.
 const char* AmrSetLetter(int selection);
 
-// Whether a text the operator enters (a key half, a dialled number) may go to the tester
-// inside a quoted command: a quote of either kind, ';', CR or LF would end the text or the
-// command early and let the rest run as commands of its own.
-bool IsSendableText(std::string_view text);
 
 // Whether a half of the network's authentication key is exactly 16 hexadecimal digits: the only
 // form the tester takes, and one that cannot end the quoted key command early.

@@ -219,9 +219,4 @@ TEST(WcdmaDialogs, NumbersBeingTyped) {
   for (const char* finished : {"3", "-3.2", "x", "--"}) EXPECT_FALSE(IsNumberBeingTyped(finished)) << finished;
 }
 
-TEST(WcdmaDialogs, SendableTexts) {
-  for (const char* ok : {"", "5A7C19E3B4D2F86B", "any text 123"}) EXPECT_TRUE(IsSendableText(ok)) << ok;
-  for (const char* bad : {"ab'cd", "ab\"cd", "ab;cd", "ab\rcd", "ab\ncd"}) EXPECT_FALSE(IsSendableText(bad)) << bad;
-}
-
 }  // namespace

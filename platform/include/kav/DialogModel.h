@@ -37,6 +37,8 @@ enum class ControlKind {
   Page,      // starts a new page (tab); controls after it belong to that page
   Spin,      // up-down control beside a whole-number edit (`buddy`): its arrows step that value by one
   LevelBar,  // vertical bar over a range (min..max): position from `level` or the bound field, colour from `barColor`
+  Hex,       // unsigned whole number typed in hexadecimal: at most `digits` digits, at most `max`
+  IpAddress, // four parts of 0-255, each bound to a field of `parts`; its text is "a.b.c.d"
 };
 
 // Level bar colours are 0x00BBGGRR; kNoBar draws no bar, only the middle line.
@@ -116,7 +118,7 @@ struct Control {
   double min = 0, max = 0;     // LevelBar: the bar's range (whole numbers)
   uint32_t mask = 0;           // Bit
   std::vector<Choice> choices; // Radio, Combo, List
-  std::string format = "%g";   // Double: how the value is shown
+  std::string format = "%g";   // Double: how the value is shown; Hex: "%X", or "%0nX" for n digits with leading zeros
   int result = 0;              // Button: end code (IDOK validates and copies back)
   int page = 0;                // set by the model: page the control lies on
   std::function<std::string(const DialogSession&)> derive;  // Derived
@@ -133,7 +135,24 @@ struct Control {
   // backend scales it to the control.
   std::function<Bitmap(const DialogSession&)> image;
   std::function<bool(const DialogSession&)> struckOut;      // drawn in a struck-out font while this says so
-  int buddy = 0;               // Spin: id of the Int/UInt edit it steps
+  int buddy = 0;               // Spin: id of the Int/UInt edit it steps; a keep box (KeepCheck) and its radio group: each other
+  int32_t keepCode = 0;        // a keep box (KeepCheck): what the field holds while it is ticked
+  int digits = 0;              // Hex: the most digits the edit takes
+  // Group: 0 a frame of the dialog (or page); n a frame inside the last frame of nesting n - 1.
+  // A frame holds the controls after it up to the next frame.
+  int nesting = 0;
+  // Hex: a string of the module shown when OK finds the edit empty, a printf format given the
+  // maximum (0: the standard message).
+  int refusalId = 0;
+  std::vector<Binding> parts;  // IpAddress: the four fields, first part first
+  // Text: a longer text than the field holds is cut to the field on OK instead of refused, and
+  // the edit takes any length.
+  bool cut = false;
+  // Int, UInt: the edit takes a decimal number and stores it cut toward zero (2.9 stores 2).
+  bool fraction = false;
+  // Any control: run when it loses the focus to another control or to OK (an edit finished),
+  // after its value was taken into the working copy.
+  std::function<void(DialogSession&)> onLeave;
   // LevelBar: the position, computed from the working copy (unset: the bound field, truncated)
   // and the colour (unset: kDefaultBarColor). Both are asked again after every change.
   std::function<int32_t(const DialogSession&)> level;
@@ -192,6 +211,15 @@ public:
   Control& List(int id, const Binding& field, std::vector<Choice> choices);
   Control& HexBytes(int id, const Binding& field);  // the byte at the field's offset
   Control& LevelBar(int id, const Binding& field, int32_t lower, int32_t upper);
+  // A hexadecimal number edit over an unsigned whole-number field: at most `digits` digits and
+  // at most `max`. Typing anything else puts the last good text back; an empty edit refuses OK.
+  Control& Hex(int id, const Binding& field, int digits, uint32_t max);
+  // An IP address: four parts of 0-255 bound to four whole-number fields, first part first.
+  Control& IpAddress(int id, const Binding& part0, const Binding& part1, const Binding& part2, const Binding& part3);
+  // A check box over the radio group `radioId` (declared before it) that makes one stored value
+  // with it: ticked, the radio's field holds `keepCode` (keep the setting as it is); clear, the
+  // radio's choice. A field holding no choice's code opens ticked, the radio on its first choice.
+  Control& KeepCheck(int id, int textId, int radioId, int32_t keepCode);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
 
@@ -216,6 +244,9 @@ public:
   // Run on OK before the controls are validated and copied back, over the working copy as
   // the controls hold it: a refusal shows its message and keeps the dialog open.
   std::function<std::optional<Refusal>(const DialogSession&)> okGuard;
+  // Run on OK after the controls passed validation and were taken into the working copy, before
+  // it is copied back: a rule over several fields the dialog applies on its own.
+  std::function<void(DialogSession&)> onOk;
 
 private:
   ModuleHandle module_;
@@ -271,6 +302,8 @@ public:
   void TypeChar(int id, char key);
   void Backspace(int id);
   // The operator puts the focus on control `id` (a click, Tab), or the caret within an edit.
+  // The control losing the focus runs its onLeave first; typing into an edit or clicking a
+  // control puts the focus on it too.
   void SetFocus(int id);
   void SetCaret(int id, Caret caret);
   Caret GetCaret(int id) const;
@@ -329,6 +362,7 @@ private:
     double shownValue = 0;   // the exact value behind shownText
     LevelBarState bar;
     Caret caret;             // an edit's caret (kept for byte fields)
+    std::string goodText;    // Hex: the last text that was a number within its limits
   };
   bool Exchange(bool validate, int* failedId, std::string* message);
   void LoadFromBlock();
@@ -346,6 +380,10 @@ private:
   // input now; 0 when there is none.
   int NeighbourByteField(size_t index, int step) const;
   void MoveFocus(int id, Caret caret);
+  // The operator moves the focus to control `id`: the one losing it runs its onLeave.
+  void Enter(int id);
+  // A keep box's radio group and the radio's keep box (null when the control has none).
+  const Control* KeepPartner(const Control& control, Value** value);
   const DialogModel& model_;
   void* block_;
   size_t blockSize_;
@@ -372,5 +410,6 @@ KAV_API std::string MsgEnterPositiveInteger();                  // "Please enter
 KAV_API std::string MsgIntegerRange(double min, double max);    // "Please enter an integer between %1 and %2."
 KAV_API std::string MsgNumberRange(double min, double max);     // "Please enter a number between %1 and %2."
 KAV_API std::string MsgMaxChars(int count);                     // "Please enter no more than %1 characters."
+KAV_API std::string MsgHexRange(uint32_t max);                  // "Please enter a hexadecimal number from 0 to %1."
 
 }  // namespace kav::dlg

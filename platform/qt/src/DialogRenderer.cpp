@@ -59,6 +59,8 @@ bool TakesLabel(ControlKind kind) {
     case ControlKind::Derived:
     case ControlKind::HexBytes:
     case ControlKind::LevelBar:
+    case ControlKind::Hex:
+    case ControlKind::IpAddress:
       return true;
     default:
       return false;
@@ -73,9 +75,25 @@ bool IsEdit(ControlKind kind) {
     case ControlKind::Double:
     case ControlKind::HexBytes:
     case ControlKind::Derived:
+    case ControlKind::Hex:
       return true;
     default:
       return false;
+  }
+}
+
+// Controls whose widget takes the focus for the control (frames and texts only hold or name others).
+bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label:
+    case ControlKind::Group:
+    case ControlKind::Page:
+    case ControlKind::Picture:
+    case ControlKind::Derived:
+    case ControlKind::LevelBar:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -211,6 +229,18 @@ DialogRenderer::DialogRenderer(dlg::DialogSession& session, std::string resource
     : QDialog(parent), session_(session), resourceDir_(std::move(resourceDir)) {
   Build();
   RefreshAll();
+  // The session hears where the focus goes, so that an edit left behind runs its onLeave.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (forwarding_ > 0 || now == nullptr || !isAncestorOf(now)) return;
+    const std::vector<Control>& controls = session_.Model().Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+      QWidget* widget = shown_[i].widget;
+      if (widget == nullptr || !TakesFocus(controls[i].kind) || (widget != now && !widget->isAncestorOf(now))) continue;
+      const int id = controls[i].id;
+      if (id != session_.Focus()) Forward([this, id] { session_.SetFocus(id); });
+      return;
+    }
+  });
 }
 
 DialogRenderer::~DialogRenderer() = default;
@@ -242,7 +272,9 @@ void DialogRenderer::reject() {
 
 template <class F> void DialogRenderer::Forward(F&& change, bool okAttempt) {
   if (session_.Ended()) return;
+  ++forwarding_;
   change();
+  --forwarding_;
   AfterChange(okAttempt);
 }
 
@@ -294,6 +326,8 @@ void DialogRenderer::Build() {
   int rowY = 0;
   QFormLayout* rowForm = nullptr;
   size_t rowLabel = controls.size();
+  // The form of the open frame at each nesting, for a frame inside it.
+  std::vector<QFormLayout*> frames;
 
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
@@ -331,14 +365,24 @@ void DialogRenderer::Build() {
         column = new QVBoxLayout(page);
         columns.push_back(column);
         form = NewForm(column);
+        frames.clear();
         break;
       }
       case ControlKind::Group: {
-        // A group box holds the controls that follow it, up to the next group or page.
+        // A group box holds the controls that follow it, up to the next group or page; a nested
+        // one stands inside the open frame one level out, below what that frame holds so far.
         auto* box = new QGroupBox;
         box->setObjectName(name);
-        column->addWidget(box);
+        const size_t nesting = static_cast<size_t>(std::max(0, c.nesting));
+        if (nesting > 0 && nesting <= frames.size()) {
+          frames[nesting - 1]->addRow(box);
+          frames.resize(nesting);
+        } else {
+          column->addWidget(box);
+          frames.clear();
+        }
         form = new QFormLayout(box);
+        frames.push_back(form);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         shown_[i].widget = box;
         break;
@@ -482,13 +526,50 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
       // No validators: the session checks on OK and says what is wrong, as the original did.
       auto* edit = new QLineEdit;
       if (c.kind == ControlKind::Text) {
-        if (c.size > 0) edit->setMaxLength(c.size - 1);
+        // A text cut to its field on OK may be typed longer.
+        if (c.size > 0 && !c.cut) edit->setMaxLength(c.size - 1);
         if (c.password) edit->setEchoMode(QLineEdit::Password);
         if (c.monospace) edit->setFont(FixedPitchFont());
       }
       connect(edit, &QLineEdit::textEdited, this,
               [this, id](const QString& text) { Forward([this, id, &text] { session_.SetText(id, FromQString(text)); }); });
       widget = edit;
+      break;
+    }
+    case ControlKind::Hex: {
+      // The session puts back what is no number within the limits; the edit shows its text again.
+      auto* edit = new QLineEdit;
+      if (c.digits > 0) edit->setMaxLength(c.digits);
+      edit->setFont(FixedPitchFont());
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { Forward([this, id, &text] { session_.SetText(id, FromQString(text)); }); });
+      widget = edit;
+      break;
+    }
+    case ControlKind::IpAddress: {
+      // Four short edits with dots between them, as one control.
+      auto* box = new QWidget;
+      auto* layout = new QHBoxLayout(box);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(2);
+      for (int k = 0; k < 4; ++k) {
+        if (k > 0) layout->addWidget(new QLabel(QStringLiteral(".")));
+        auto* part = new QLineEdit;
+        part->setObjectName(QString::number(id) + QLatin1Char('.') + QString::number(k));
+        part->setMaxLength(3);
+        part->setAlignment(Qt::AlignRight);
+        part->setMaximumWidth(QFontMetrics(part->font()).horizontalAdvance(QStringLiteral("0000")) + 12);
+        layout->addWidget(part);
+        shown.parts.push_back(part);
+        connect(part, &QLineEdit::textEdited, this, [this, id, index] {
+          QStringList texts;
+          for (QWidget* each : shown_[index].parts) texts << static_cast<QLineEdit*>(each)->text();
+          const QString text = texts.join(QLatin1Char('.'));
+          Forward([this, id, &text] { session_.SetText(id, FromQString(text)); });
+        });
+      }
+      layout->addStretch(1);
+      widget = box;
       break;
     }
     case ControlKind::HexBytes: {
@@ -710,6 +791,16 @@ void DialogRenderer::RefreshControl(size_t index) {
       break;
     case ControlKind::Spin:
       break;
+    case ControlKind::IpAddress: {
+      const QStringList texts = text.split(QLatin1Char('.'));
+      for (size_t k = 0; k < shown.parts.size(); ++k) {
+        auto* part = static_cast<QLineEdit*>(shown.parts[k]);
+        const QString want = static_cast<qsizetype>(k) < texts.size() ? texts[static_cast<qsizetype>(k)] : QString();
+        const QSignalBlocker blockPart(part);
+        if (part->text() != want) part->setText(want);
+      }
+      break;
+    }
     case ControlKind::LevelBar:
       static_cast<LevelBarWidget*>(shown.widget)->Show(session_.GetLevelBarAt(index));
       break;

@@ -855,4 +855,69 @@ TEST_F(QtRendererTest, ADialogFitsTheScreenItOpensOn) {
   }
 }
 
+// The composite forms drawn for real: a hexadecimal edit that puts back what it cannot store, an
+// address of four parts, a frame inside a frame, and an edit that runs its hook when the focus leaves it.
+TEST_F(QtRendererTest, CompositeFormsTakeTheOperatorsInput) {
+  struct Forms {
+    uint32_t code;
+    uint8_t ip[4];
+    int32_t count;
+    int32_t left;
+  };
+  enum : int { kHex = 50, kIp, kOuter, kInner, kLeaving, kNext };
+  DialogModel m(&kModule, 9200, 0, "forms");
+  m.Group(kOuter, 0, "Measurements");
+  m.Hex(kHex, {static_cast<long>(offsetof(Forms, code)), FieldType::UInt32, 0, 1}, 3, 0x1FF);
+  m.Group(kInner, 0, "Limits").nesting = 1;
+  m.IpAddress(kIp, {static_cast<long>(offsetof(Forms, ip)), FieldType::UInt8, 0, 1},
+              {static_cast<long>(offsetof(Forms, ip) + 1), FieldType::UInt8, 0, 1},
+              {static_cast<long>(offsetof(Forms, ip) + 2), FieldType::UInt8, 0, 1},
+              {static_cast<long>(offsetof(Forms, ip) + 3), FieldType::UInt8, 0, 1});
+  m.Int(kLeaving, offsetof(Forms, count), FieldType::Int32).onLeave = [](DialogSession& s) {
+    s.SetWorkingField<int32_t>(offsetof(Forms, left), s.WorkingField<int32_t>(offsetof(Forms, count)) + 1);
+  };
+  m.Int(kNext, offsetof(Forms, left), FieldType::Int32);
+  m.OkCancel();
+  Forms block{0x1F, {10, 0, 0, 1}, 3, 0};
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    auto* outer = Child<QGroupBox>(d, kOuter);
+    auto* inner = Child<QGroupBox>(d, kInner);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(outer->isAncestorOf(inner)) << "the inner frame stands inside the outer one";
+    EXPECT_TRUE(inner->isAncestorOf(Child<QWidget>(d, kIp)));
+    EXPECT_FALSE(inner->isAncestorOf(Child<QLineEdit>(d, kHex)));
+
+    auto* hex = Child<QLineEdit>(d, kHex);
+    EXPECT_EQ(hex->text(), QStringLiteral("1F"));
+    Type(d, kHex, QStringLiteral("1G"));
+    EXPECT_EQ(hex->text(), QStringLiteral("1")) << "the G goes back";
+    Type(d, kHex, QStringLiteral("1A0"));
+    EXPECT_EQ(hex->text(), QStringLiteral("1A0"));
+
+    auto* part2 = d->findChild<QLineEdit*>(QStringLiteral("%1.2").arg(kIp));
+    ASSERT_NE(part2, nullptr);
+    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("%1.0").arg(kIp))->text(), QStringLiteral("10"));
+    part2->setFocus();
+    part2->selectAll();
+    QTest::keyClicks(part2, QStringLiteral("168"));
+
+    // Qt tells where the focus goes only within the active window.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    auto* leaving = Child<QLineEdit>(d, kLeaving);
+    leaving->setFocus();
+    Type(d, kLeaving, QStringLiteral("41"));
+    EXPECT_EQ(Child<QLineEdit>(d, kNext)->text(), QStringLiteral("0")) << "typing is no leaving";
+    Child<QLineEdit>(d, kNext)->setFocus();
+    EXPECT_EQ(Child<QLineEdit>(d, kNext)->text(), QStringLiteral("42")) << "the hook ran when the focus left";
+    Press(d, kav::IDOK);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  EXPECT_EQ(block.code, 0x1A0u);
+  EXPECT_EQ(std::vector<uint8_t>(block.ip, block.ip + 4), (std::vector<uint8_t>{10, 0, 168, 1}));
+  EXPECT_EQ(block.left, 42);
+}
+
 }  // namespace

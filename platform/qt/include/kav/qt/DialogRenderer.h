@@ -73,6 +73,8 @@ private:
   QTabWidget* tabs_ = nullptr;
   QScrollArea* body_ = nullptr;
   unsigned shownRevision_ = 0;
+  // > 0 while a change is forwarded: a message box it shows moves the focus, which is no operator's move.
+  int forwarding_ = 0;
 };
 
 }  // namespace kav
