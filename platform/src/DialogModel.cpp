@@ -719,7 +719,7 @@ const Control* DialogModel::Find(int id) const {
 DialogSession::DialogSession(const DialogModel& model, void* block, size_t blockSize)
     : model_(model), block_(block), blockSize_(block != nullptr ? blockSize : 0), working_(blockSize_) {
   if (blockSize_ > 0) std::memcpy(working_.data(), block_, blockSize_);
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     index_.emplace(controls[i].id, i);  // the first control with an id answers to it
     Value value;
@@ -1027,7 +1027,7 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
 }
 
 bool DialogSession::Exchange(bool validate, int* failedId, std::string* message) {
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     // Disabled controls take part too, as in the class library's data exchange.
     if (!values_.at(static_cast<int>(i)).bound) continue;
@@ -1042,7 +1042,7 @@ bool DialogSession::Exchange(bool validate, int* failedId, std::string* message)
 }
 
 void DialogSession::UpdateDerived() {
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     if (c.kind != ControlKind::Derived || !c.derive) continue;
@@ -1055,7 +1055,7 @@ void DialogSession::UpdateDerived() {
 void DialogSession::Refresh() {
   Exchange(false, nullptr, nullptr);
   UpdateDerived();
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     Value& v = values_.at(static_cast<int>(i));
@@ -1266,7 +1266,7 @@ void DialogSession::WriteWorking(long offset, const void* data, size_t size) {
   // even one that does not parse yet.
   const size_t begin = static_cast<size_t>(offset);
   const size_t end = begin + size;
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     if (!values_.at(static_cast<int>(i)).bound) continue;
@@ -1368,7 +1368,7 @@ void DialogSession::Spin(int id, int delta) {
 }
 
 int DialogSession::NeighbourByteField(size_t index, int step) const {
-  const std::vector<Control>& controls = model_.Controls();
+  const ControlList& controls = model_.Controls();
   const long count = static_cast<long>(controls.size());
   for (long i = static_cast<long>(index) + step; i >= 0 && i < count; i += step) {
     const Value& v = values_.at(static_cast<int>(i));

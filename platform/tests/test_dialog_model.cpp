@@ -374,6 +374,19 @@ TEST(DialogModel, PagesNumberTheControlsThatFollow) {
   EXPECT_EQ(model.Caption(), "Paged");
 }
 
+// Items keep the control a builder call returned and attach its rules later, after declaring
+// others: the reference must still be the model's control.
+TEST(DialogModel, AReturnedControlStaysTheModelsWhileMoreAreDeclared) {
+  DialogModel model(nullptr, 1, 0);
+  kav::dlg::Control& first = model.Label(1, 0, "First");
+  for (int id = 2; id < 200; ++id) model.Label(id, 0, "More");
+  first.text = "Changed";
+  first.enabled = [](const DialogSession&) { return false; };
+  DialogSession s(model, nullptr, 0);
+  EXPECT_EQ(s.GetText(1), "Changed");
+  EXPECT_FALSE(s.IsEnabled(1));
+}
+
 TEST(DialogModel, ControlsSharingAnIdAreReachedByPosition) {
   DialogModel model(nullptr, 1, 0);
   model.Label(-1, 0, "First");

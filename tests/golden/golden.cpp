@@ -25,6 +25,7 @@
 namespace {
 
 using kav::dlg::Control;
+using kav::dlg::ControlList;
 using kav::dlg::ControlKind;
 using kav::dlg::DialogModel;
 using kav::dlg::DialogSession;
@@ -368,7 +369,7 @@ void DumpModel(Out& out, const DialogSession& session) {
     const auto colour = model.background(session);
     out.Line(colour ? kav::Format("background %06x", *colour) : std::string("background none"));
   }
-  const std::vector<Control>& controls = model.Controls();
+  const ControlList& controls = model.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     std::string line = kav::Format("[%zu] id %d %s ", i, c.id, KindName(c.kind)) + Quote(model.CaptionOf(c));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,6 +164,10 @@ struct Control {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// The controls of a model in declaration order. A deque, so that the reference each builder
+// call returns stays valid while further controls are declared.
+using ControlList = std::deque<Control>;
+
 // A dialog described as data. Build it with the helpers; they return the control
 // so that rules can be attached: model.UInt(7010, offsetof(P, Count)).enabled = ...
 class KAV_API DialogModel {
@@ -230,7 +235,7 @@ public:
   // OK and Cancel buttons have theirs) and a choice's text, for backends.
   std::string CaptionOf(const Control& control) const;
   std::string ChoiceText(const Choice& choice) const;
-  const std::vector<Control>& Controls() const { return controls_; }
+  const ControlList& Controls() const { return controls_; }
   const Control* Find(int id) const;
   // Called once when the session starts, after the controls were filled from the block.
   std::function<void(DialogSession&)> onInit;
@@ -254,7 +259,7 @@ private:
   int captionId_;
   std::string caption_;
   int page_ = 0;
-  std::vector<Control> controls_;
+  ControlList controls_;
 };
 
 // A running dialog over a block: the controls' current values, the working copy of

@@ -42,6 +42,7 @@
 namespace kav {
 
 using dlg::Control;
+using dlg::ControlList;
 using dlg::ControlKind;
 
 namespace {
@@ -232,7 +233,7 @@ DialogRenderer::DialogRenderer(dlg::DialogSession& session, std::string resource
   // The session hears where the focus goes, so that an edit left behind runs its onLeave.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (forwarding_ > 0 || now == nullptr || !isAncestorOf(now)) return;
-    const std::vector<Control>& controls = session_.Model().Controls();
+    const ControlList& controls = session_.Model().Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
       QWidget* widget = shown_[i].widget;
       if (widget == nullptr || !TakesFocus(controls[i].kind) || (widget != now && !widget->isAncestorOf(now))) continue;
@@ -290,7 +291,7 @@ void DialogRenderer::AfterChange(bool okAttempt) {
 
 void DialogRenderer::Build() {
   const dlg::DialogModel& model = session_.Model();
-  const std::vector<Control>& controls = model.Controls();
+  const ControlList& controls = model.Controls();
   setWindowTitle(ToQString(model.Caption()));
   setObjectName(QString::number(model.DialogId()));
   shown_.assign(controls.size(), Shown{});
@@ -701,7 +702,7 @@ void DialogRenderer::ByteFieldKey(size_t index, char key) {
   });
   if (session_.Ended()) return;
   // The focus and the caret stand where the session put them: this field or a neighbour.
-  const std::vector<Control>& controls = session_.Model().Controls();
+  const ControlList& controls = session_.Model().Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     if (controls[i].id != session_.Focus() || controls[i].kind != ControlKind::HexBytes) continue;
     auto* target = static_cast<ByteFieldEdit*>(shown_[i].widget);
@@ -738,7 +739,7 @@ void DialogRenderer::RefreshControl(size_t index) {
   const QSignalBlocker blockWidget(shown.widget);
   // Only controls with a visibility rule are shown and hidden; a label shown beside its
   // control is hidden with it.
-  const std::vector<Control>& controls = session_.Model().Controls();
+  const ControlList& controls = session_.Model().Controls();
   const bool pairedRule = shown.paired && index + 1 < controls.size() && controls[index + 1].visible;
   if (c.kind != ControlKind::Page && (c.visible || pairedRule)) {
     bool visible = session_.IsVisibleAt(index);
@@ -834,7 +835,7 @@ void DialogRenderer::RefreshControl(size_t index) {
 }
 
 void DialogRenderer::FocusControl(int id) {
-  const std::vector<Control>& controls = session_.Model().Controls();
+  const ControlList& controls = session_.Model().Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     if (controls[i].id != id || shown_[i].widget == nullptr) continue;
     QWidget* target = shown_[i].widget;
