@@ -378,7 +378,8 @@ TEST(C2kPushTalk, ConfigurationDialog) {
     host->QueueDialog([](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.GetSelection(19024), 3);  // a count of 3 shows the last entry
       s.SetCheck(19014, true);
-      s.SetText(19328, "7");
+      EXPECT_EQ(s.GetText(19028), "192.168.1.1");
+      s.SetText(19028, "192.168.1.7");
       s.Click(kav::IDOK);
       return s.Result();
     });
