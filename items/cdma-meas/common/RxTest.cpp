@@ -103,18 +103,18 @@ void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
 }
 
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine) {
+                  const std::string& generatorLine, bool optionalHeaders) {
   const auto text = [module](int id) { return LoadString(module, id); };
   if (part == 0) {
     link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
                                   static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
                                .c_str(),
-                           false);
+                           optionalHeaders);
     link.ShowTestSetHeader(Format(text(32).c_str(), static_cast<int>(v.call.frameOffset),
                                   static_cast<int>(v.call.pnOffset), v.attenuationIn, v.attenuationOut)
                                .c_str(),
-                           false);
-    link.ShowTestSetHeader(generatorLine.c_str(), false);
+                           optionalHeaders);
+    link.ShowTestSetHeader(generatorLine.c_str(), optionalHeaders);
     return false;
   }
   if (part != 1) return false;

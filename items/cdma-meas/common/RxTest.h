@@ -56,9 +56,9 @@ void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const Rx
                     int notInCallId, int tooFewId);
 void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m);
 // Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator line, then the
-// FER result (strings 33 and 35). Returns true for part 1.
+// FER result (strings 33 and 35). Returns true for part 1. Optional header lines give way in the condensed views.
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine);
+                  const std::string& generatorLine, bool optionalHeaders = false);
 
 // Whether a number edit's text is complete enough to match the predefined tests against: not empty, not a lone
 // "-", not ending in its first '.', and not only zeros after it (more digits may follow).
