@@ -127,8 +127,6 @@ static_assert(kTestCount == 45);
 // The tests from here on fade; the static ones before leave the simulator as it is.
 constexpr int32_t kFirstFadingTest = 7;
 constexpr double kPresetIoc = -60.0;
-const char* const kBands[] = {"Op. Band I", "Op. Band II", "Op. Band III", "Op. Band iV", "Op. Band V", "Op. Band VI"};
-static_assert(sizeof kBands / sizeof kBands[0] == fading::kWcdmaBandCount);
 // The generator's baseband is 3 dB under the level the tester's output correction refers to.
 constexpr double kBasebandHeadroom = 3.0;
 constexpr int kLastStep = 13;
@@ -214,7 +212,7 @@ public:
     model.Label(IDC_STATIC, IDS_RF_CHANNEL);
     fading::Watched(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel)), marks);
     model.Label(IDC_STATIC, IDS_BAND);
-    auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(kBands, fading::kWcdmaBandCount));
+    auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(fading::kWcdmaBandNames, fading::kWcdmaBandCount));
     band.onChange = [](DialogSession& s) {
       const int32_t channel = s.WorkingField<int32_t>(offsetof(P, RfChannel));
       s.SetWorkingField<int32_t>(offsetof(P, RfChannel),

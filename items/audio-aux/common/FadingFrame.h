@@ -90,6 +90,10 @@ struct ChannelRange {
 inline constexpr ChannelRange kWcdmaBands[] = {{10562, 10838}, {9662, 9938}, {9037, 9388},
                                                {10562, 10763}, {4357, 4458}, {4162, 4413}};
 constexpr size_t kWcdmaBandCount = sizeof kWcdmaBands / sizeof kWcdmaBands[0];
+// Their names in the dialogs' band lists, as the operator knows them.
+inline const char* const kWcdmaBandNames[] = {"Op. Band I",  "Op. Band II", "Op. Band III",
+                                               "Op. Band iV", "Op. Band V",  "Op. Band VI"};
+static_assert(sizeof kWcdmaBandNames / sizeof kWcdmaBandNames[0] == kWcdmaBandCount);
 // The channel kept by band `band`: one outside its range becomes the range's first; a band outside
 // the list keeps the channel.
 int32_t ChannelInBand(int32_t band, int32_t channel);
