@@ -237,13 +237,18 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Label(IDC_STATIC, IDS_LBL_OTHER_ATS);
   model.UInt(7024, Bind("Free Resources"), 1, 55);
   model.Group(IDC_STATIC, IDS_GROUP_ANALYZER);
+  // The masks stand in a grid: MSB and LSB columns, I and Q rows.
+  constexpr int kHeadRow = 1, kIRow = 2, kQRow = 3;
   model.Label(IDC_STATIC, IDS_LBL_LCM);
-  model.Label(IDC_STATIC, IDS_LBL_MSB);
-  model.Label(IDC_STATIC, IDS_LBL_LSB);
+  model.Label(IDC_STATIC, 0).y = kHeadRow;
+  model.Label(IDC_STATIC, IDS_LBL_MSB).y = kHeadRow;
+  model.Label(IDC_STATIC, IDS_LBL_LSB).y = kHeadRow;
   // Each mask edit keeps its text up to the first character that is no hexadecimal digit.
-  const auto mask = [&model, this](int id, const char* key) {
+  const auto mask = [&model, this](int id, const char* key, int row) {
     const kav::dlg::Binding field = Bind(key);
-    model.Text(id, field).onChange = [id, field](DialogSession& s) {
+    kav::dlg::Control& edit = model.Text(id, field);
+    edit.y = row;
+    edit.onChange = [id, field](DialogSession& s) {
       const std::string text = s.GetText(id);
       std::string kept = cdma::HexPatternPrefix(text);
       if (kept == text) return;
@@ -251,12 +256,12 @@ void myTestItem::ConfigureTest(void* initset) {
       s.WriteWorking(field.offset, kept.data(), kept.size());
     };
   };
-  model.Label(IDC_STATIC, IDS_LBL_I);
-  mask(7025, "Long Code Mask MSB I");
-  mask(7026, "Long Code Mask LSB I");
-  model.Label(IDC_STATIC, IDS_LBL_Q);
-  mask(7027, "Long Code Mask MSB Q");
-  mask(7028, "Long Code Mask LSB Q");
+  model.Label(IDC_STATIC, IDS_LBL_I).y = kIRow;
+  mask(7025, "Long Code Mask MSB I", kIRow);
+  mask(7026, "Long Code Mask LSB I", kIRow);
+  model.Label(IDC_STATIC, IDS_LBL_Q).y = kQRow;
+  mask(7027, "Long Code Mask MSB Q", kQRow);
+  mask(7028, "Long Code Mask LSB Q", kQRow);
   model.Label(IDC_STATIC, IDS_LBL_RX_CHANNEL);
   model.UInt(7029, Bind("RX Channel"));
   model.Group(IDC_STATIC, IDS_GROUP_RF);
