@@ -61,7 +61,7 @@ TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
   dialogs_.QueueDialog([](kav::dlg::DialogSession&) { return kav::IDOK; });
   ASSERT_NO_FATAL_FAILURE(Run());
   const auto shown = dialogs_.Log();
-  ASSERT_EQ(shown.size(), 1u) << shown.front().text;
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : shown.front().text);
   EXPECT_EQ(shown[0].kind, "dialog");
   EXPECT_EQ(shown[0].result, kav::IDOK);
 
