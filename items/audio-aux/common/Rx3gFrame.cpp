@@ -114,10 +114,7 @@ void JudgeCallCheck(SubModuleLink& link, uint8_t& callFlag) {
 }
 
 void StartBer(SubModuleLink& link, uint8_t callFlag) {
-  if (callFlag == 0) {
-    EndItem(link, kConnectionBroken);
-    return;
-  }
+  if (EndOnLostCall(link, callFlag)) return;
   ShowNotice("Bit error measurement running.");
   Tester(link, "%i;INIT:RXQ:BER");
   Tester(link, "%i;FETC:RXQ:BER?");
@@ -148,6 +145,12 @@ void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed) 
 bool EndOnLostSync(SubModuleLink& link, uint8_t nanFlag) {
   if (nanFlag == 0) return false;
   EndItem(link, kSyncLost);
+  return true;
+}
+
+bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag) {
+  if (callFlag != 0) return false;
+  EndItem(link, kConnectionBroken);
   return true;
 }
 
@@ -191,7 +194,7 @@ void QueueModulation(SubModuleLink& link, int32_t type, uint32_t scramblingCode,
 }
 
 void ShowBerLines(SubModuleLink& link, ModuleHandle module, double limit, std::span<const BerLine> lines,
-                  uint8_t executed, uint8_t callFlag) {
+                  uint8_t executed, uint8_t callFlag, bool fallbackPassed) {
   if (executed == kExecuted && callFlag != 0) {
     for (const BerLine& line : lines) {
       link.ShowTestName(module, kLabelId, line.condition, nullptr);
@@ -199,7 +202,7 @@ void ShowBerLines(SubModuleLink& link, ModuleHandle module, double limit, std::s
     }
   } else {
     link.ShowTestName(module, kLabelId, "", nullptr);
-    ShowVerdict(link, false, executed);
+    ShowVerdict(link, fallbackPassed, executed);
   }
   link.ShowSingleLine();
 }

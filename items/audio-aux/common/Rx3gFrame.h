@@ -65,6 +65,8 @@ void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value
 void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed);
 // With the NAN flag set the item ends with the synchronisation message; returns whether it did.
 bool EndOnLostSync(SubModuleLink& link, uint8_t nanFlag);
+// Without a call the item ends with the connection message; returns whether it did.
+bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag);
 // The item's verdict over its results, once: not after a lost synchronisation (the invalid result
 // was counted already and the item stays invalid).
 void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag);
@@ -99,9 +101,10 @@ struct BerLine {
   double value;
   uint8_t passed;
 };
-// The item's result lines, or the one fallback line when the item did not measure or lost the call.
+// The item's result lines, or the one fallback line when the item did not measure or lost the call; the
+// fallback line fails unless the item says otherwise.
 void ShowBerLines(SubModuleLink& link, ModuleHandle module, double limit, std::span<const BerLine> lines,
-                  uint8_t executed, uint8_t callFlag);
+                  uint8_t executed, uint8_t callFlag, bool fallbackPassed = false);
 
 // A standard value a button writes into one field.
 struct StdValue {

@@ -147,32 +147,16 @@ public:
       case 1:
         Queue("SIGN:STAT?");
         break;
-      case 2: {
-        static const char* const kPacket[] = {"DH1", "DH3", "DH5"};
-        static const int kLength[] = {27, 183, 339};
+      case 2:
         Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
-        if (p->PacketType >= 0 && p->PacketType < 3 && (p->Scenario == 0 || p->Scenario == 1)) {
-          const char* mode = p->Scenario == 0 ? "TXT" : "LBT";
-          const char* packet = kPacket[p->PacketType];
-          Queue(Format("PROC:SSIG:TMOD:%s:PTYP %s", mode, packet));
-          Queue(Format("PROC:SSIG:TMOD:%s:LOTS:%sP %i", mode, packet, kLength[p->PacketType]));
-        }
+        kav::bt::QueuePacketType(l, p->Scenario, p->PacketType);
         Queue("LEV:MAX?");
         break;
-      }
       case 3:
-        if (p->HoppingScheme == 0) Queue("PROC:SIGN:HSCH EUSA;*OPC?");
-        else if (p->HoppingScheme == 1) Queue("PROC:SIGN:HSCH RXTX;*OPC?");
+        kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
         break;
       case 4:
-        if (p->Scenario == 0) {
-          Queue("PROC:SSIG:TMOD:TMTY TXT");
-          Queue("PROC:SSIG:TMOD:TXT:PATT SPRS;*OPC?");
-        } else if (p->Scenario == 1) {
-          Queue("PROC:SSIG:TMOD:TMTY LBT");
-          Queue("PROC:SSIG:TMOD:LBT:PATT SPRS");
-          Queue("PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?");
-        }
+        kav::bt::QueueTestMode(l, p->Scenario, "SPRS");
         break;
       case 5:
         Queue("CONF:POW:TIME:CONT:REP SING,NONE,NONE");
@@ -304,9 +288,7 @@ private:
   void SwitchTo(PowerParams& p, int c) {
     const ChannelRun run = ChannelOf(p, c);
     Queue(Format("CONF:POW:TIME:MFR %i", static_cast<int>(run.tx)));
-    if (p.Scenario == 0) Queue(Format("PROC:SSIG:TXT:FREQ %i;*OPC?", static_cast<int>(run.tx)));
-    else if (p.Scenario == 1)
-      Queue(Format("PROC:SSIG:LBT:FREQ %i,%i;*OPC?", static_cast<int>(run.tx), static_cast<int>(run.rx)));
+    kav::bt::QueueDeviceChannel(*Link, p.Scenario, run.tx, run.rx);
   }
   void PowerStep(const PowerParams& p, const char* command) {
     Queue(command);

@@ -220,13 +220,11 @@ public:
       case 1:
         Queue("SIGN:STAT?");
         break;
-      case 2: {
-        static const char* const kPacket[] = {"DH1", "DH3", "DH5"};
+      case 2:
         Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
-        if (p->PacketTypeIndex >= 0 && p->PacketTypeIndex < 3)
-          Queue(Format("PROC:SSIG:TMOD:%s:PTYP %s", txTest ? "TXT" : "LBT", kPacket[p->PacketTypeIndex]));
+        if (const char* packet = kav::bt::PacketWord(p->PacketTypeIndex))
+          Queue(Format("PROC:SSIG:TMOD:%s:PTYP %s", txTest ? "TXT" : "LBT", packet));
         break;
-      }
       case 3: {
         static const char* const kHopping[] = {"EUSA", "FRA", "RHOP", "RXTX"};
         if (p->HoppingSchemeIndex >= 0 && p->HoppingSchemeIndex < 4)

@@ -27,6 +27,9 @@ constexpr int IDC_DESCRIPTION = 9019;
 // The pause after a power-control step before its state is asked, in ms.
 constexpr int kLoopDelayMs = 100;
 constexpr int kSingleStepDelayMs = 500;
+// A device that never reports its limit would keep the loop stepping for ever; no device needs more steps than this
+// to cross its whole power-control range.
+constexpr int kMaxLoopSteps = 100;
 
 const kav::Field kParamFields[] = {
     KAV_TEXT(StepParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
@@ -68,6 +71,7 @@ public:
     switch (l.StepNumber) {
       case 0:
         p->LimitReached = 0;
+        loopSteps_ = 0;
         if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
         kav::bt::Queue(l, "SINF:FEAT:PCON?");
         break;
@@ -166,6 +170,10 @@ private:
     kav::bt::Queue(*Link, "PCON:STAT?");
   }
   void StepAgain() {
+    if (++loopSteps_ >= kMaxLoopSteps) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_LIMIT_NEVER_REPORTED);
+      return;
+    }
     Link->StepDelay = kLoopDelayMs;
     Link->StepNumber = 1;
   }
@@ -173,6 +181,8 @@ private:
   // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
   // running its destructor.
   char description_[sizeof(StepParams::Description) + 1] = {};
+  // Power-control steps of the loop in this run, counted from step 0.
+  int loopSteps_ = 0;
 };
 
 }  // namespace

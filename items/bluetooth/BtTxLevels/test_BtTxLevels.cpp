@@ -146,6 +146,44 @@ TEST(BtTxLevels, StepsToTheLimitOrOnce) {
   }
 }
 
+// A device that never reports its limit: the loop gives up after 100 steps with its own message; a limit reported on
+// the last of them still ends the loop normally.
+TEST(BtTxLevels, LoopsGiveUpOnADeviceThatNeverReportsItsLimit) {
+  const auto repeat = [](const char* command, const char* state, int times) {
+    std::vector<Exchange> script;
+    for (int k = 0; k < times; ++k) script = script + std::vector<Exchange>{Tester(command), Tester("12;PCON:STAT?", state)};
+    return script;
+  };
+  const struct {
+    const char* name;
+    int32_t selection;
+    std::vector<Exchange> script;
+    int lastStep;
+    bool stopped;
+  } cases[] = {
+      {"maximum never reported", kMaximum, repeat("12;PROC:PCON:STEP UP", "NONE", 100), 2, true},
+      {"minimum never reported", kMinimum, repeat("12;PROC:PCON:STEP DOWN", "RMAX", 100), 3, true},
+      {"maximum on the last step", kMaximum,
+       repeat("12;PROC:PCON:STEP UP", "NONE", 99) + repeat("12;PROC:PCON:STEP UP", "RMAX", 1), 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Params(c.selection)));
+    h.Expect(std::vector<Exchange>{Tester("12;SINF:FEAT:PCON?", "ON"), Tester("12;SIGN:STAT?", "CONN")} + c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(StepNumbers(h, item).back(), c.lastStep);
+    EXPECT_EQ(h.Steps().back().stepResult, c.stopped ? StepToTestEnd : StepContinue);
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), c.stopped ? 1u : 0u);
+    if (c.stopped) {
+      EXPECT_EQ(log[0].text, "The device did not report its power limit !");
+    }
+  }
+}
+
 TEST(BtTxLevels, DemoNotesTheLimit) {
   auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
   SequenceHarness h;

@@ -1,6 +1,10 @@
 // The function-group checks and command helpers of the Bluetooth items.
 #include "BtCommon.h"
 
+#include <cmath>
+#include <deque>
+
+#include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 
@@ -40,6 +44,149 @@ void Queue(SubModuleLink& link, std::string_view command) {
 void PollAgain(SubModuleLink& link, int delayMs) {
   link.StepResult = StepRepeat;
   link.StepDelay = delayMs;
+}
+
+const char* TestModeWord(int32_t scenario) {
+  return scenario == kTxTest ? "TXT" : scenario == kLoopback ? "LBT" : nullptr;
+}
+
+const char* PacketWord(int32_t packet) {
+  static const char* const kWords[kPacketTypes] = {"DH1", "DH3", "DH5"};
+  return packet >= 0 && packet < kPacketTypes ? kWords[packet] : nullptr;
+}
+
+int PayloadLength(int32_t packet) {
+  static const int kLengths[kPacketTypes] = {27, 183, 339};
+  return packet >= 0 && packet < kPacketTypes ? kLengths[packet] : 0;
+}
+
+bool QueuePacketType(SubModuleLink& link, int32_t scenario, int32_t packet) {
+  const char* mode = TestModeWord(scenario);
+  const char* word = PacketWord(packet);
+  if (mode == nullptr || word == nullptr) return false;
+  Queue(link, Format("PROC:SSIG:TMOD:%s:PTYP %s", mode, word));
+  Queue(link, Format("PROC:SSIG:TMOD:%s:LOTS:%sP %i", mode, word, PayloadLength(packet)));
+  return true;
+}
+
+void QueueHoppingScheme(SubModuleLink& link, int32_t hopping) {
+  if (hopping == 0) Queue(link, "PROC:SIGN:HSCH EUSA;*OPC?");
+  else if (hopping == 1) Queue(link, "PROC:SIGN:HSCH RXTX;*OPC?");
+}
+
+void QueueTestMode(SubModuleLink& link, int32_t scenario, std::string_view pattern) {
+  const char* mode = TestModeWord(scenario);
+  if (mode == nullptr) return;
+  Queue(link, Format("PROC:SSIG:TMOD:TMTY %s", mode));
+  QueuePattern(link, scenario, pattern, scenario == kTxTest);
+  if (scenario == kLoopback) Queue(link, "PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?");
+}
+
+void QueuePattern(SubModuleLink& link, int32_t scenario, std::string_view pattern, bool answered) {
+  const char* mode = TestModeWord(scenario);
+  if (mode == nullptr) return;
+  Queue(link, Format("PROC:SSIG:TMOD:%s:PATT ", mode) + std::string(pattern) + (answered ? ";*OPC?" : ""));
+}
+
+void QueueDeviceChannel(SubModuleLink& link, int32_t scenario, uint32_t tx, uint32_t rx, bool answered) {
+  const char* end = answered ? ";*OPC?" : "";
+  if (scenario == kTxTest) Queue(link, Format("PROC:SSIG:TXT:FREQ %i%s", static_cast<int>(tx), end));
+  else if (scenario == kLoopback)
+    Queue(link, Format("PROC:SSIG:LBT:FREQ %i,%i%s", static_cast<int>(tx), static_cast<int>(rx), end));
+}
+
+void QueueModulationSetup(SubModuleLink& link, uint32_t bursts) {
+  Queue(link, "CONF:MOD:DEV:CONT:REP SING,NONE,NONE");
+  Queue(link, "CONF:MOD:DEV:CONT:RMOD SCAL");
+  Queue(link, Format("CONF:MOD:DEV:CONT:STAT %i", static_cast<int>(bursts)));
+  Queue(link, "CONF:MOD:DEV:MMOD SING");
+  Queue(link, "CONF:MOD:DEV:MFR:UNIT CH");
+}
+
+void QueueModulationMeasurement(SubModuleLink& link, std::string_view query) {
+  Queue(link, "INIT:MOD:DEV");
+  Queue(link, query);
+}
+
+double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }
+
+void AddResultRows(std::vector<Field>& rows, const std::string& key, size_t valueAt, size_t passedAt,
+                   size_t executedAt, bool executedFirst) {
+  // Composed keys must live as long as the library's field tables.
+  static std::deque<std::string> keys;
+  const auto row = [&](std::string name, size_t at, ParamType type) {
+    rows.push_back(Field{keys.emplace_back(std::move(name)).c_str(), at, type, 0, 0.0, nullptr, nullptr, 0.0});
+  };
+  row(key, valueAt, ParamType::Double);
+  if (executedFirst) row(key + " Executed", executedAt, ParamType::UInt8);
+  row(key + " Passed", passedAt, ParamType::Bool);
+  if (!executedFirst) row(key + " Executed", executedAt, ParamType::UInt8);
+}
+
+namespace {
+constexpr int IDC_STATIC = -1;
+}  // namespace
+
+void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList, bool rxOnlyWhenSplit) {
+  m.Picture(9002, 9001);
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_TEST_MODE);
+  m.Label(IDC_STATIC, IDS_DLG_TEST_MODE);
+  m.Combo(7001, Bind(fields, "Scenario"), {{0, "TX Test", kTxTest}, {0, "Loopback", kLoopback}});
+  m.Label(IDC_STATIC, IDS_DLG_HOPPING);
+  m.Combo(7002, Bind(fields, "Hopping Scheme"), {{IDS_DLG_HOP_EUROPE, {}, 0}, {IDS_DLG_HOP_SINGLE, {}, 1}});
+  if (packetList) {
+    m.Label(IDC_STATIC, IDS_DLG_PACKET);
+    m.Combo(7003, Bind(fields, "Packet Type"),
+            {{0, "DH1 ( 27 byte )", 0}, {0, "DH3 ( 183 byte )", 1}, {0, "DH5 ( 339 byte )", 2}});
+  }
+  const struct {
+    int id;
+    const char* key;
+    bool rx;
+  } channels[] = {{7007, "TX Frequency 1", false}, {7008, "RX Frequency 1", true},
+                  {7009, "TX Frequency 2", false}, {7010, "RX Frequency 2", true},
+                  {7013, "TX Frequency 3", false}, {7014, "RX Frequency 3", true}};
+  const dlg::Binding scenario = Bind(fields, "Scenario"), hopping = Bind(fields, "Hopping Scheme");
+  int label = IDS_DLG_TX1;
+  for (const auto& c : channels) {
+    m.Label(IDC_STATIC, label++);
+    dlg::Control& edit = m.UInt(c.id, Bind(fields, c.key), 0, 78);
+    if (c.rx && rxOnlyWhenSplit) {
+      edit.enabled = [scenario, hopping](const dlg::DialogSession& s) {
+        return s.WorkingField<int32_t>(scenario.offset) >= 1 && s.WorkingField<int32_t>(hopping.offset) >= 1;
+      };
+    }
+  }
+  m.Group(IDC_STATIC, 0);
+  m.Label(IDC_STATIC, IDS_DLG_TX_LEVEL);
+  m.Double(7011, Bind(fields, "TX Level"));
+}
+
+void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields) {
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_MEASUREMENTS);
+  m.Label(IDC_STATIC, IDS_DLG_BURSTS);
+  m.UInt(9043, Bind(fields, "Bursts"));
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS);
+  constexpr int kHeader = 1;
+  m.Label(IDC_STATIC, 0).y = kHeader;
+  m.Label(IDC_STATIC, IDS_DLG_LOWER).y = kHeader;
+  m.Label(IDC_STATIC, IDS_DLG_UPPER).y = kHeader;
+}
+
+void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int labelId, int lowerId,
+                 const char* lowerKey, int upperId, const char* upperKey) {
+  m.Label(IDC_STATIC, labelId).y = y;
+  if (lowerId != 0) m.Double(lowerId, Bind(fields, lowerKey)).y = y;
+  else m.Label(IDC_STATIC, 0).y = y;
+  if (upperId != 0) m.Double(upperId, Bind(fields, upperKey)).y = y;
+  else m.Label(IDC_STATIC, 0).y = y;
+}
+
+void AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_DESCRIPTION);
+  m.Text(9019, Bind(fields, "Description"));
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  m.Button(kav::IDCANCEL, IDS_DLG_CANCEL, kav::IDCANCEL);
 }
 
 }  // namespace kav::bt

@@ -1,8 +1,13 @@
 // What the Bluetooth items share: the function-group checks of their first steps, commands on the current group, polls.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kav/DialogModel.h"
+#include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -21,5 +26,79 @@ bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId);
 void Queue(SubModuleLink& link, std::string_view command);
 // The step is asked again after `delayMs`.
 void PollAgain(SubModuleLink& link, int delayMs = kPollMs);
+
+// ---------------------------------------------------------------- test-mode commands
+
+// "Scenario", the test-mode type of the transmitter items: 0 TX test, 1 loopback.
+enum Scenario : int32_t { kTxTest = 0, kLoopback = 1 };
+// "Packet Type": 0 DH1, 1 DH3, 2 DH5.
+constexpr int kPacketTypes = 3;
+
+// The tester's word of a test-mode type ("TXT", "LBT"), or null outside the two.
+const char* TestModeWord(int32_t scenario);
+// The tester's word of a packet type ("DH1", "DH3", "DH5"), or null outside the three.
+const char* PacketWord(int32_t packet);
+// The payload length the packet type fixes (27, 183, 339 bytes), or 0 outside the three.
+int PayloadLength(int32_t packet);
+
+// The packet type and its payload length for the test-mode type; a packet type or test-mode type outside its
+// list sends nothing. Returns whether the commands were queued.
+bool QueuePacketType(SubModuleLink& link, int32_t scenario, int32_t packet);
+// "Hopping Scheme" 0 Europe/USA, 1 receive and transmit on one frequency, answered by "*OPC?"; another value sends
+// nothing.
+void QueueHoppingScheme(SubModuleLink& link, int32_t hopping);
+// The test-mode type, then the payload pattern of that type (loopback also switches whitening off); the last
+// command is answered by "*OPC?". Another test-mode type sends nothing.
+void QueueTestMode(SubModuleLink& link, int32_t scenario, std::string_view pattern);
+// Only the pattern of the test-mode type, answered by "*OPC?" when `answered`; another type sends nothing.
+void QueuePattern(SubModuleLink& link, int32_t scenario, std::string_view pattern, bool answered);
+// The device's channels: in TX test it transmits on `tx`, in loopback it receives on `rx` and sends on `tx`. With
+// `answered` the command ends in ";*OPC?". Another test-mode type sends nothing.
+void QueueDeviceChannel(SubModuleLink& link, int32_t scenario, uint32_t tx, uint32_t rx, bool answered = true);
+// The single modulation measurement over `bursts` bursts, the frequency in channels (the measured channel follows).
+void QueueModulationSetup(SubModuleLink& link, uint32_t bursts);
+// One modulation measurement and its query.
+void QueueModulationMeasurement(SubModuleLink& link, std::string_view query = "FETC:MOD:DEV?");
+
+// Of two readings of one result, the first unless the second is strictly larger in magnitude (signed value kept).
+double LargestOfTwo(double first, double second);
+
+// ---------------------------------------------------------------- result records
+
+// Appends the three keys of one result record: the value under `key`, then its two bytes under `key` + " Passed" and
+// `key` + " Executed" in the order the library stores them (`executedFirst`).
+void AddResultRows(std::vector<Field>& rows, const std::string& key, size_t valueAt, size_t passedAt,
+                   size_t executedAt, bool executedFirst);
+
+// ---------------------------------------------------------------- dialogs of the transmitter items
+
+// Dialog texts each library that uses the shared dialog parts holds at these ids of its string table.
+constexpr int IDS_DLG_GROUP_TEST_MODE = 20000;
+constexpr int IDS_DLG_TEST_MODE = 20001;
+constexpr int IDS_DLG_HOPPING = 20002;
+constexpr int IDS_DLG_PACKET = 20003;
+constexpr int IDS_DLG_TX1 = 20004;  // to 20009: TX 1, RX 1, TX 2, RX 2, TX 3, RX 3
+constexpr int IDS_DLG_TX_LEVEL = 20010;
+constexpr int IDS_DLG_GROUP_MEASUREMENTS = 20011;
+constexpr int IDS_DLG_BURSTS = 20014;
+constexpr int IDS_DLG_GROUP_LIMITS = 20015;
+constexpr int IDS_DLG_LOWER = 20016;
+constexpr int IDS_DLG_UPPER = 20017;
+constexpr int IDS_DLG_GROUP_DESCRIPTION = 20028;
+constexpr int IDS_DLG_CANCEL = 20029;
+constexpr int IDS_DLG_HOP_EUROPE = 20030;
+constexpr int IDS_DLG_HOP_SINGLE = 20031;
+
+// The controls every transmitter dialog opens with: picture, test-mode and hopping lists, the packet-type list
+// when `packetList`, the six channel edits (0-78) and the transmit level, bound by their keys in `fields`. With
+// `rxOnlyWhenSplit` the receive channels are enabled only while both lists stand at their second entry or later.
+void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList, bool rxOnlyWhenSplit);
+// The opening of the measurement frame: its group, the burst count and the limit frame with its column titles.
+void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields);
+// One limit row: its label, the lower edit (none for id 0) and the upper edit (none for id 0), side by side.
+void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int labelId, int lowerId,
+                 const char* lowerKey, int upperId, const char* upperKey);
+// The description frame and OK, Cancel.
+void AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields);
 
 }  // namespace kav::bt

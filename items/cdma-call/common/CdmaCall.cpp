@@ -269,4 +269,25 @@ std::string Hex2Dec(std::string_view text) {
 
 bool IsDigitText(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
 
+std::vector<std::string> AmpsTargetCommands(const AmpsTarget& t) {
+  return {Format("CONF:BSS:ACC:CHAN %i", static_cast<int>(t.controlChannel)),
+          Format("CONF:BSS:ACC:LEV %3.1f", t.controlLevel),
+          Format("CONF:NETW:CMAC %i", static_cast<int>(t.controlMac)),
+          Format("CONF:BSS:OCH:AVC:CHAN %i", static_cast<int>(t.voiceChannel)),
+          Format("CONF:BSS:OCH:AVC:LEV %3.1f", t.voiceLevel),
+          Format("CONF:NETW:OCH:VMAC %i", static_cast<int>(t.voiceMac)),
+          Format("CONF:BSS:OCH:SAT:SCC %i", static_cast<int>(t.scc)),
+          Format("CONF:NETW:IDEN:SID1 %i", static_cast<int>(t.sid1))};
+}
+
+const char* HandoffTargetWord(int group) {
+  switch (group) {
+    case SecAddrCDMA2KCellSig: return "CDMA2KCellMS";
+    case SecAddrCDMA2KPCSSig: return "CDMA2KPCSMS";
+    case SecAddrCDMA2K450Sig: return "CDMA2K450MS";
+    case SecAddrCDMA2KIMT2KSig: return "CDMA2KIMT2KMS";
+    default: return nullptr;
+  }
+}
+
 }  // namespace kav::cdma

@@ -157,6 +157,26 @@ struct ServiceSettings {
 // configuration.
 std::vector<std::string> ServiceOptionCommands(const ServiceSettings& s);
 
+// ---------------------------------------------------------------- handoffs
+
+// The AMPS network a handoff goes to.
+struct AmpsTarget {
+  uint32_t controlChannel;
+  uint32_t controlMac;
+  double controlLevel;  // dBm
+  uint32_t voiceChannel;
+  uint32_t voiceMac;
+  double voiceLevel;  // dBm
+  uint32_t scc;
+  uint32_t sid1;
+};
+// The AMPS group's access and voice channels, their levels and attenuation codes, the SAT colour code and
+// the system identification, without the "%i;" prefix.
+std::vector<std::string> AmpsTargetCommands(const AmpsTarget& t);
+// The word of the handoff target command ("CONF:HAND:TARG 'CDMA2KPCSMS'") of a cdma2000 signalling group
+// (a SecAddressIndex), null for any other group.
+const char* HandoffTargetWord(int group);
+
 // ---------------------------------------------------------------- texts
 
 // The phone's hexadecimal ESN in its decimal form: the manufacturer code in three digits, the serial number in eight.

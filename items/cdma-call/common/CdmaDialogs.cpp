@@ -23,6 +23,15 @@ constexpr int IDC_SCH1_FORWARD_MUX = 19021, IDC_SCH1_REVERSE_MUX = 19015;
 constexpr int IDC_SCH1_FORWARD_FRAME = 19022, IDC_SCH1_REVERSE_FRAME = 19016, IDC_SCH1_ENABLED = 19020;
 constexpr int IDC_MS_IP = 19028, IDC_BS_IP = 19029;
 
+// Dialog 9001.
+constexpr int IDC_AMPS_CONTROL_CHANNEL = 7002, IDC_AMPS_CMAC = 7008, IDC_AMPS_CONTROL_LEVEL = 7010;
+constexpr int IDC_AMPS_VOICE_CHANNEL = 7005, IDC_AMPS_VMAC = 7009, IDC_AMPS_VOICE_LEVEL = 7011;
+constexpr int IDC_AMPS_SID1 = 7003, IDC_AMPS_SCC = 28000, IDC_AMPS_AUTORANGING = 25001;
+
+// Dialog 9000.
+constexpr int IDC_HANDOFF_TARGET = 26004, IDC_WITH_FALLBACK = 23000, IDC_HANDOFF_ATT_IN = 7009;
+constexpr int IDC_HANDOFF_ATT_OUT = 7010, IDC_HANDOFF_DESCRIPTION = 9019, IDC_TARGET_PARAMETER = 3;
+
 const Field kUserInputFields[] = {
     KAV_FIELD(UserInput, rfChannel, "RF Channel", 0),
     KAV_FIELD(UserInput, sid, "SID", 0),
@@ -150,6 +159,67 @@ dlg::DialogModel TcpIpDialog(ModuleHandle module, std::span<const Field> fields)
                                     IDC_SCH1_REVERSE_MUX};
     SelectLastWhenUnset(s, kMuxLists);
   };
+  return m;
+}
+
+dlg::DialogModel AmpsHandoverDialog(ModuleHandle module, std::span<const Field> fields, int captionId,
+                                    int autoRangingId, int pictureId) {
+  dlg::DialogModel m(module, captionId, captionId);
+  m.Picture(IDC_STATIC, pictureId);
+  m.Group(IDC_STATIC, IDS_CDMA_CONTROL_CHANNEL);
+  m.Label(IDC_STATIC, IDS_CDMA_CHANNEL);
+  m.UInt(IDC_AMPS_CONTROL_CHANNEL, Bind(fields, "AMPS Control Channel"));
+  m.Label(IDC_STATIC, 0, "CMAC:");
+  m.UInt(IDC_AMPS_CMAC, Bind(fields, "AMPS Control MAC"));
+  m.Label(IDC_STATIC, IDS_CDMA_AMPS_RF_LEVEL);
+  m.Double(IDC_AMPS_CONTROL_LEVEL, Bind(fields, "AMPS Control Level"));
+  m.Group(IDC_STATIC, IDS_CDMA_VOICE_CHANNEL);
+  m.Label(IDC_STATIC, IDS_CDMA_CHANNEL);
+  m.UInt(IDC_AMPS_VOICE_CHANNEL, Bind(fields, "AMPS Voice Channel"));
+  m.Label(IDC_STATIC, 0, "VMAC:");
+  m.UInt(IDC_AMPS_VMAC, Bind(fields, "AMPS Voice MAC"));
+  m.Label(IDC_STATIC, IDS_CDMA_AMPS_RF_LEVEL);
+  m.Double(IDC_AMPS_VOICE_LEVEL, Bind(fields, "AMPS Voice Level"));
+  m.Group(IDC_STATIC, 0, "Parameter");
+  m.Label(IDC_STATIC, 0, "SID1:");
+  m.UInt(IDC_AMPS_SID1, Bind(fields, "AMPS SID1"));
+  m.Label(IDC_STATIC, 0, "SAT Color Code (SCC):");
+  m.UInt(IDC_AMPS_SCC, Bind(fields, "AMPS SCC"));
+  m.Group(IDC_STATIC, 0);
+  m.Check(IDC_AMPS_AUTORANGING, autoRangingId, Bind(fields, "AMPS Autoranging"));
+  // Only OK: closing the dialog otherwise keeps what it opened with.
+  m.Button(IDOK, IDS_CDMA_OK, IDOK);
+  return m;
+}
+
+dlg::DialogModel HandoffDialog(ModuleHandle module, std::span<const Field> fields, const HandoffForm& form,
+                               const dlg::DialogModel& amps, const dlg::DialogModel& network) {
+  dlg::DialogModel m(module, form.captionId, form.captionId);
+  m.Picture(IDC_STATIC, form.pictureId);
+  m.Group(IDC_STATIC, IDS_CDMA_TARGET_NETWORK);
+  m.Combo(IDC_HANDOFF_TARGET, Bind(fields, "Handoff Target"), form.targets);
+  if (form.fallbackBox) m.Check(IDC_WITH_FALLBACK, IDS_CDMA_WITH_FALLBACK, Bind(fields, "With Fallback"));
+  // With the path loss from the phone table a network target's attenuations are the table's: the edits
+  // only show them. AMPS always takes the item's own.
+  const int first = form.firstNetworkTarget;
+  const bool tableDecides = form.fallbackBox && form.fromTable;
+  const auto own = [tableDecides, first](const dlg::DialogSession& s) {
+    return !(tableDecides && s.GetSelection(IDC_HANDOFF_TARGET) >= first);
+  };
+  m.Group(IDC_STATIC, IDS_CDMA_ATTENUATIONS);
+  m.Label(IDC_STATIC, IDS_CDMA_INPUT_DB);
+  m.Double(IDC_HANDOFF_ATT_IN, Bind(fields, "Attenuation In")).enabled = own;
+  m.Label(IDC_STATIC, IDS_CDMA_OUTPUT_DB);
+  m.Double(IDC_HANDOFF_ATT_OUT, Bind(fields, "Attenuation Out")).enabled = own;
+  m.Group(IDC_STATIC, IDS_CDMA_DESCRIPTION);
+  m.Text(IDC_HANDOFF_DESCRIPTION, Bind(fields, "Description"));
+  m.Button(IDC_TARGET_PARAMETER, form.targetButtonId, 0).onClick = [&amps, &network, first](dlg::DialogSession& s) {
+    const int position = s.GetSelection(IDC_HANDOFF_TARGET);
+    if (position < 0) return;
+    s.RunSubDialog(position < first ? amps : network);
+  };
+  m.Button(IDOK, IDS_CDMA_OK, IDOK);
+  m.Button(IDCANCEL, IDS_CDMA_CANCEL, IDCANCEL);
   return m;
 }
 

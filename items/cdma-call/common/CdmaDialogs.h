@@ -47,4 +47,26 @@ dlg::Control& MuxPduList(dlg::DialogModel& model, int id, const dlg::Binding& fi
 // For onInit: each list in `ids` that shows no entry shows its last one.
 void SelectLastWhenUnset(dlg::DialogSession& session, std::span<const int> ids);
 
+// ---------------------------------------------------------------- handoffs
+
+// "AMPS Configuration" (dialog 9001) of the handoff items: the AMPS target, bound by key; only OK.
+// The caption, the level-mode box's text and the picture are the library's own (their wording differs).
+dlg::DialogModel AmpsHandoverDialog(ModuleHandle module, std::span<const Field> fields, int captionId,
+                                    int autoRangingId, int pictureId);
+
+// The two forms of the handoff configuration (dialog 9000).
+struct HandoffForm {
+  int captionId;                     // the caption in the library's table
+  int targetButtonId;                // "Target Parameter ..." in the library's wording
+  int pictureId;
+  std::vector<dlg::Choice> targets;  // the target list, each storing its "Handoff Target"
+  int firstNetworkTarget;            // list positions before it open the AMPS settings, from it the network's
+  bool fallbackBox;                  // cdma2000: "With Fallback" is a box of its own, not a target
+  bool fromTable;                    // cdma2000: a network target takes its path loss from the phone table
+};
+// The handoff configuration: target, attenuations and description; "Target Parameter ..." opens `amps` or
+// `network` over the same working copy, so a Cancel here drops what they took.
+dlg::DialogModel HandoffDialog(ModuleHandle module, std::span<const Field> fields, const HandoffForm& form,
+                               const dlg::DialogModel& amps, const dlg::DialogModel& network);
+
 }  // namespace kav::cdma

@@ -18,6 +18,7 @@ using kav::test::Tester;
 // Function-group addresses the stand-in hands out.
 constexpr int kGsm900 = 5, kC2kCell = 10, kC2kPcs = 11, kC2k450 = 12, kC2kImt = 13, kEvdoNSig = 14, kEvdo = 15;
 constexpr int kCdmaCell = 16, kCdmaPcs = 17;  // IS-95
+constexpr int kAmps = 18;
 
 // Stands in for the items before the one under test: installs the function groups (the harness clears
 // them at run start) and the state an earlier item left.
@@ -26,7 +27,7 @@ public:
   explicit Stage(SetUp setUp) : StandIn("Stage", std::move(setUp)) {}
 };
 
-// Every cdma2000 and IS-95 signalling group, both 1xEV-DO groups and GSM 900 installed but those in `missing`
+// Every cdma2000 and IS-95 signalling group, both 1xEV-DO groups, AMPS and GSM 900 installed but those in `missing`
 // (left -1), the call on `current`, a switch recorded or not.
 inline std::function<void(SubModuleLink&)> Groups(int current, bool switched = false, int saved = -1,
                                                   std::vector<int> missing = {}) {
@@ -36,7 +37,8 @@ inline std::function<void(SubModuleLink&)> Groups(int current, bool switched = f
                                        {SecAddrCDMA2KPCSSig, kC2kPcs},  {SecAddrCDMA2K450Sig, kC2k450},
                                        {SecAddrCDMA2KIMT2KSig, kC2kImt}, {SecAddrEVDONSig, kEvdoNSig},
                                        {SecAddrEVDOSig, kEvdo},
-                                       {SecAddrCDMACellSig, kCdmaCell}, {SecAddrCDMAPCSSig, kCdmaPcs}};
+                                       {SecAddrCDMACellSig, kCdmaCell}, {SecAddrCDMAPCSSig, kCdmaPcs},
+                                       {SecAddrAMPSSig, kAmps}};
     for (const auto& g : all) {
       bool lacking = false;
       for (int m : missing) lacking = lacking || m == g.first;

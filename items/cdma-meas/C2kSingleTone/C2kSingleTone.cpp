@@ -52,35 +52,27 @@ const kav::Field kParamFields[] = {
     KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Genix"),
 };
 
-// The IS-98 tests the dialog offers; every one also sets the shared values below.
-struct Preset {
-  int textId;
-  double fchLevel, cwOffset, cwLevel;
+// The IS-98 tests the dialog offers; every one also sets the shared values of the table.
+constexpr meas::RxPreset kPresets[] = {
+    {IDS_PRESET1, -15.6, 900, 0, -30, 0},    {IDS_PRESET2, -15.6, 1250, 0, -30, 0},
+    {IDS_PRESET3, -20.6, 2500, 0, -30, 0},   {IDS_PRESET4, -15.6, -900, 0, -30, 0},
+    {IDS_PRESET5, -15.6, -1250, 0, -30, 0},  {IDS_PRESET6, -20.6, -2500, 0, -30, 0},
+    {IDS_PRESET7, -15.6, 900, 0, -40, 0},    {IDS_PRESET8, -15.6, 1250, 0, -40, 0},
+    {IDS_PRESET9, -20.6, 2500, 0, -40, 0},   {IDS_PRESET10, -15.6, -900, 0, -40, 0},
+    {IDS_PRESET11, -15.6, -1250, 0, -40, 0}, {IDS_PRESET12, -20.6, -2500, 0, -40, 0},
 };
-constexpr Preset kPresets[] = {
-    {IDS_PRESET1, -15.6, 900, -30},    {IDS_PRESET2, -15.6, 1250, -30},  {IDS_PRESET3, -20.6, 2500, -30},
-    {IDS_PRESET4, -15.6, -900, -30},   {IDS_PRESET5, -15.6, -1250, -30}, {IDS_PRESET6, -20.6, -2500, -30},
-    {IDS_PRESET7, -15.6, 900, -40},    {IDS_PRESET8, -15.6, 1250, -40},  {IDS_PRESET9, -20.6, 2500, -40},
-    {IDS_PRESET10, -15.6, -900, -40},  {IDS_PRESET11, -15.6, -1250, -40}, {IDS_PRESET12, -20.6, -2500, -40},
-};
-constexpr double kPresetRfLevel = -101.0, kPresetPilot = -7.0, kPresetFer = 1.0, kPresetConfidence = 95.0;
-
-long At(size_t offset) { return static_cast<long>(offset); }
-
-// The first predefined test whose values the working copy holds exactly (list position), or 0.
-int MatchingPreset(const DialogSession& s) {
-  const auto d = [&s](size_t offset) { return s.WorkingField<double>(At(offset)); };
-  for (size_t i = 0; i < std::size(kPresets); ++i) {
-    const Preset& t = kPresets[i];
-    if (d(offsetof(P, PilotLevel)) == kPresetPilot && d(offsetof(P, RfLevel)) == kPresetRfLevel &&
-        d(offsetof(P, FchLevel)) == t.fchLevel && d(offsetof(P, ConfidenceLevel)) == kPresetConfidence &&
-        d(offsetof(P, FerUpperLimit)) == kPresetFer && d(offsetof(P, CwOffset)) == t.cwOffset &&
-        d(offsetof(P, CwLevel)) == t.cwLevel)
-      return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-void SelectMatching(DialogSession& s) { s.Select(IDC_PREDEFINED, MatchingPreset(s)); }
+constexpr long At(size_t offset) { return static_cast<long>(offset); }
+constexpr meas::RxPresetTable kPresetTable{
+    kPresets,
+    std::size(kPresets),
+    std::size(kPresets),
+    -101.0,
+    -7.0,
+    1.0,
+    95.0,
+    {At(offsetof(P, PilotLevel)), At(offsetof(P, RfLevel)), At(offsetof(P, FchLevel)), At(offsetof(P, ConfidenceLevel)),
+     At(offsetof(P, FerUpperLimit)), At(offsetof(P, CwOffset)), At(offsetof(P, CwFrequency)), At(offsetof(P, CwLevel)),
+     -1}};
 
 class myTestItem : public kav::TableItem<SingleToneParams, SingleToneMeas> {
 public:
@@ -141,27 +133,9 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
     model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
-    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
-    for (size_t i = 0; i < std::size(kPresets); ++i)
-      choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
-    model.Combo(IDC_PREDEFINED, kav::dlg::Binding{}, choices).onChange = [](DialogSession& s) {
-      const int entry = s.GetSelection(IDC_PREDEFINED);
-      if (entry < 1 || entry > static_cast<int>(std::size(kPresets))) return;
-      const Preset& t = kPresets[entry - 1];
-      s.SetWorkingField<double>(At(offsetof(P, ConfidenceLevel)), kPresetConfidence);
-      s.SetWorkingField<double>(At(offsetof(P, CwLevel)), t.cwLevel);
-      s.SetWorkingField<double>(At(offsetof(P, CwOffset)), t.cwOffset);
-      s.SetWorkingField<double>(At(offsetof(P, FchLevel)), t.fchLevel);
-      s.SetWorkingField<double>(At(offsetof(P, FerUpperLimit)), kPresetFer);
-      s.SetWorkingField<double>(At(offsetof(P, PilotLevel)), kPresetPilot);
-      s.SetWorkingField<double>(At(offsetof(P, RfLevel)), kPresetRfLevel);
-    };
+    meas::PresetList(model, IDC_PREDEFINED, IDS_USER_DEFINED, kPresetTable, std::size(kPresets));
     // An edit that takes part in the matching matches only once its text is a complete number.
-    const auto matched = [](int id) {
-      return [id](DialogSession& s) {
-        if (meas::CompleteNumber(s.GetText(id))) SelectMatching(s);
-      };
-    };
+    const auto matched = [](int id) { return meas::MatchWhenComplete(id, IDC_PREDEFINED, kPresetTable); };
     const auto number = [&](int labelId, int id, const char* key, bool matching) {
       model.Label(IDC_STATIC, labelId);
       kav::dlg::Control& edit = model.Double(id, Bind(key));
@@ -201,7 +175,7 @@ public:
     model.Text(9019, Bind("Description"));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = SelectMatching;
+    model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -2,6 +2,7 @@
 #include "RxTest.h"
 
 #include <string>
+#include <vector>
 
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
@@ -102,18 +103,18 @@ void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
 }
 
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine) {
+                  const std::string& generatorLine, bool optionalHeaders) {
   const auto text = [module](int id) { return LoadString(module, id); };
   if (part == 0) {
     link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
                                   static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
                                .c_str(),
-                           false);
+                           optionalHeaders);
     link.ShowTestSetHeader(Format(text(32).c_str(), static_cast<int>(v.call.frameOffset),
                                   static_cast<int>(v.call.pnOffset), v.attenuationIn, v.attenuationOut)
                                .c_str(),
-                           false);
-    link.ShowTestSetHeader(generatorLine.c_str(), false);
+                           optionalHeaders);
+    link.ShowTestSetHeader(generatorLine.c_str(), optionalHeaders);
     return false;
   }
   if (part != 1) return false;
@@ -129,6 +130,56 @@ bool CompleteNumber(std::string_view text) {
   if (point == std::string_view::npos) return true;
   if (point + 1 == text.size()) return false;
   return text.find_first_not_of('0', point + 1) != std::string_view::npos;
+}
+
+int MatchingPreset(const dlg::DialogSession& s, const RxPresetTable& t) {
+  const auto d = [&s](long offset) { return s.WorkingField<double>(offset); };
+  for (size_t i = 0; i < t.matchable && i < t.count; ++i) {
+    const RxPreset& e = t.presets[i];
+    const bool cw = e.mode == 0 ? d(t.at.cwOffset) == e.cwOffset : d(t.at.cwFrequency) == e.cwFrequency;
+    const bool mode = t.at.testMode < 0 || s.WorkingField<int32_t>(t.at.testMode) == e.mode;
+    if (d(t.at.pilotLevel) == t.pilotLevel && d(t.at.rfLevel) == t.rfLevel && d(t.at.fchLevel) == e.fchLevel &&
+        d(t.at.confidenceLevel) == t.confidenceLevel && d(t.at.ferUpperLimit) == t.ferUpperLimit && cw &&
+        d(t.at.cwLevel) == e.cwLevel && mode)
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void SelectMatchingPreset(dlg::DialogSession& s, int listId, const RxPresetTable& t) {
+  s.Select(listId, MatchingPreset(s, t));
+}
+
+dlg::Control& PresetList(dlg::DialogModel& model, int listId, int userDefinedId, const RxPresetTable& t,
+                         size_t shown) {
+  std::vector<dlg::Choice> choices{{userDefinedId, {}, 0}};
+  for (size_t i = 0; i < shown && i < t.count; ++i)
+    choices.push_back({t.presets[i].textId, {}, static_cast<int32_t>(i) + 1});
+  dlg::Control& list = model.Combo(listId, dlg::Binding{}, choices);
+  list.onChange = [listId, &t](dlg::DialogSession& s) {
+    const int entry = s.GetSelection(listId);
+    if (entry < 1 || static_cast<size_t>(entry) > t.count) return;
+    const RxPreset& e = t.presets[entry - 1];
+    s.SetWorkingField<double>(t.at.confidenceLevel, t.confidenceLevel);
+    s.SetWorkingField<double>(t.at.cwLevel, e.cwLevel);
+    // The other of offset and frequency keeps what the operator had.
+    if (e.mode == 0)
+      s.SetWorkingField<double>(t.at.cwOffset, e.cwOffset);
+    else
+      s.SetWorkingField<double>(t.at.cwFrequency, e.cwFrequency);
+    s.SetWorkingField<double>(t.at.fchLevel, e.fchLevel);
+    s.SetWorkingField<double>(t.at.ferUpperLimit, t.ferUpperLimit);
+    s.SetWorkingField<double>(t.at.pilotLevel, t.pilotLevel);
+    if (t.at.testMode >= 0) s.SetWorkingField<int32_t>(t.at.testMode, e.mode);
+    s.SetWorkingField<double>(t.at.rfLevel, t.rfLevel);
+  };
+  return list;
+}
+
+std::function<void(dlg::DialogSession&)> MatchWhenComplete(int editId, int listId, const RxPresetTable& t) {
+  return [editId, listId, &t](dlg::DialogSession& s) {
+    if (CompleteNumber(s.GetText(editId))) SelectMatchingPreset(s, listId, t);
+  };
 }
 
 }  // namespace kav::cdmameas

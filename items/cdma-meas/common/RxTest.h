@@ -2,10 +2,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "CdmaMeas.h"
+#include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -54,12 +56,37 @@ void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const Rx
                     int notInCallId, int tooFewId);
 void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m);
 // Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator line, then the
-// FER result (strings 33 and 35). Returns true for part 1.
+// FER result (strings 33 and 35). Returns true for part 1. Optional header lines give way in the condensed views.
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine);
+                  const std::string& generatorLine, bool optionalHeaders = false);
 
 // Whether a number edit's text is complete enough to match the predefined tests against: not empty, not a lone
 // "-", not ending in its first '.', and not only zeros after it (more digits may follow).
 bool CompleteNumber(std::string_view text);
+
+// A predefined test of a receiver test's dialog: what it sets beyond the values every test of the list shares.
+struct RxPreset {
+  int textId;
+  double fchLevel, cwOffset, cwFrequency, cwLevel;
+  int32_t mode;  // 0: the tone at cwOffset kHz from the carrier, else at cwFrequency MHz
+};
+// Where the preset values lie in an item's parameter block (doubles, the test mode int32); negative: not there.
+struct RxPresetFields {
+  long pilotLevel, rfLevel, fchLevel, confidenceLevel, ferUpperLimit, cwOffset, cwFrequency, cwLevel, testMode;
+};
+// An item's list of predefined tests; only the first `matchable` take part in matching the typed values.
+struct RxPresetTable {
+  const RxPreset* presets;
+  size_t count, matchable;
+  double rfLevel, pilotLevel, ferUpperLimit, confidenceLevel;
+  RxPresetFields at;
+};
+// The list position (1 up) of the first matchable test whose values the working copy holds exactly, else 0.
+int MatchingPreset(const dlg::DialogSession& s, const RxPresetTable& t);
+void SelectMatchingPreset(dlg::DialogSession& s, int listId, const RxPresetTable& t);
+// The list (entry 0 `userDefinedId`, then the first `shown` tests); choosing a test writes its values.
+dlg::Control& PresetList(dlg::DialogModel& model, int listId, int userDefinedId, const RxPresetTable& t, size_t shown);
+// For a number edit that takes part in matching: match once its text is a complete number.
+std::function<void(dlg::DialogSession&)> MatchWhenComplete(int editId, int listId, const RxPresetTable& t);
 
 }  // namespace kav::cdmameas

@@ -262,51 +262,19 @@ void StoreTrace(const P& p, void* measset, int t, const std::vector<double>& val
 
 // ---------------------------------------------------------------- spectrum tables
 
-// Which answer part fills which element of a spectrum trace (-1: the part reaches no element).
-constexpr int kModulationElements[23] = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, -1,
-                                         38, 40, 41, 44, 48, 52, 56, 60, 64, 68, 72};
-constexpr int kSwitchingElements[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
-constexpr double kNoLevel = -90.0;
+using kav::gsmmeas::kModulationOffsetMask;
+using kav::gsmmeas::kModulationPoints;
+using kav::gsmmeas::kNoLevel;
+using kav::gsmmeas::kSwitchingOffsetBits;
+using kav::gsmmeas::kSwitchingOffsetMask;
+using kav::gsmmeas::kSwitchingPoints;
+using kav::gsmmeas::OffsetLine;
 
-// A spectrum trace from `count` parts starting at `first`: "NAN" and elements without a part are −90 dBc;
-// the modulation spectrum's carrier is 0.
+// A spectrum trace from `count` parts starting at `first`; the modulation spectrum's carrier is 0.
 std::vector<double> SpectrumTrace(const kav::StringList& parts, size_t first, const int* elements, size_t count,
                                   bool carrierZero) {
-  std::vector<double> trace(kSpectrumPoints, kNoLevel);
-  if (carrierZero) trace[kCarrier] = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    if (elements[i] < 0) continue;
-    trace[static_cast<size_t>(elements[i])] =
-        kav::PartIsNan(parts, first + i) ? kNoLevel : kav::PartNumber(parts, first + i);
-  }
-  return trace;
+  return kav::gsmmeas::SpectrumTrace(parts, first, elements, count, carrierZero ? 0.0 : kNoLevel);
 }
-
-// The offset lines of the report: the offset bit, the label and the trace element.
-struct OffsetLine {
-  uint32_t bit;
-  int labelId;
-  int element;
-};
-// Negative offsets from the top row down, then (after the reference line) the positive ones back up.
-const OffsetLine kModulationNegative[] = {
-    {0x400, IDS_AT_M1800, 0}, {0x200, IDS_AT_M1600, 4}, {0x100, IDS_AT_M1400, 8}, {0x80, IDS_AT_M1200, 12},
-    {0x40, IDS_AT_M1000, 16}, {0x20, IDS_AT_M800, 20},  {0x10, IDS_AT_M600, 24},  {0x8, IDS_AT_M400, 28},
-    {0x4, IDS_AT_M250, 31},   {0x2, IDS_AT_M200, 32},   {0x1, IDS_AT_M100, 34},
-};
-const OffsetLine kModulationPositive[] = {
-    {0x1, IDS_AT_P100, 38},   {0x2, IDS_AT_P200, 40},   {0x4, IDS_AT_P250, 41},   {0x8, IDS_AT_P400, 44},
-    {0x10, IDS_AT_P600, 48},  {0x20, IDS_AT_P800, 52},  {0x40, IDS_AT_P1000, 56}, {0x80, IDS_AT_P1200, 60},
-    {0x100, IDS_AT_P1400, 64}, {0x200, IDS_AT_P1600, 68}, {0x400, IDS_AT_P1800, 72},
-};
-const OffsetLine kSwitchingLines[] = {
-    {0x400, IDS_AT_M1800, 0}, {0x80, IDS_AT_M1200, 12}, {0x10, IDS_AT_M600, 24}, {0x8, IDS_AT_M400, 28},
-    {0x8, IDS_AT_P400, 44},   {0x10, IDS_AT_P600, 48},  {0x80, IDS_AT_P1200, 60}, {0x400, IDS_AT_P1800, 72},
-};
-// The switching offsets the tester knows, in the order of its switches MPO1 to MPO4.
-constexpr uint32_t kSwitchingOffsetBits[] = {0x8, 0x10, 0x80, 0x400};
-constexpr uint32_t kModulationOffsetMask = 0x7FF;
-constexpr uint32_t kSwitchingOffsetMask = 0x8 | 0x10 | 0x80 | 0x400;
 
 // ---------------------------------------------------------------- graphs
 
@@ -314,16 +282,7 @@ struct Point {
   double x, y;
 };
 
-// The 73 bar labels: the offset in MHz under every fourth bar.
-kav::StringList BarLabels() {
-  kav::StringList labels;
-  for (int i = 0; i < static_cast<int>(kSpectrumPoints); ++i) {
-    if (i % 4 != 0) labels.push_back("");
-    else if (i == static_cast<int>(kCarrier)) labels.push_back("0");
-    else labels.push_back(kav::Format("%.1f", (i - static_cast<int>(kCarrier)) * 0.05));
-  }
-  return labels;
-}
+kav::StringList BarLabels() { return kav::gsmmeas::SpectrumBarLabels(); }
 
 // ---------------------------------------------------------------- the item
 
@@ -892,11 +851,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (Sma(p) && Any(s, kModulationGraph | kSwitchingGraph) && enough(32)) {
         const kav::StringList& parts = Link->AnswerParts;
         if (Any(s, kModulationGraph)) {
-          StoreTrace(p, measset, kModulationTrace, SpectrumTrace(parts, 0, kModulationElements, 23, true));
+          StoreTrace(p, measset, kModulationTrace, SpectrumTrace(parts, 0, kModulationPoints, 23, true));
           m.ModulationGraphExecuted = 1;
         }
         if (Any(s, kSwitchingGraph)) {
-          StoreTrace(p, measset, kSwitchingTrace, SpectrumTrace(parts, 23, kSwitchingElements, 9, false));
+          StoreTrace(p, measset, kSwitchingTrace, SpectrumTrace(parts, 23, kSwitchingPoints, 9, false));
           m.SwitchingGraphExecuted = 1;
         }
       }
@@ -1028,9 +987,9 @@ bool myTestItem::ReadTrace(const P& p, void* measset, int t, uint8_t& executed) 
   const kav::StringList& parts = Link->AnswerParts;
   std::vector<double> values;
   if (t == kModulationTrace) {
-    values = SpectrumTrace(parts, 0, kModulationElements, 23, true);
+    values = SpectrumTrace(parts, 0, kModulationPoints, 23, true);
   } else if (t == kSwitchingTrace) {
-    values = SpectrumTrace(parts, 0, kSwitchingElements, 9, false);
+    values = SpectrumTrace(parts, 0, kSwitchingPoints, 9, false);
   } else {
     values.resize(kTraces[t].points);
     for (size_t i = 0; i < values.size(); ++i) values[i] = kav::PartNumber(parts, i);
@@ -1173,7 +1132,7 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       if (!Any(s, kSpectrumModulation) || !Any(s, kModulationGraph)) break;
       {
         std::vector<double> trace(kSpectrumPoints, kNoLevel);
-        for (int e : kModulationElements)
+        for (int e : kModulationPoints)
           if (e >= 0) trace[static_cast<size_t>(e)] = random(-90.0, 0.0);
         trace[kCarrier] = 0.0;
         StoreTrace(p, measset, kModulationTrace, trace);
@@ -1193,7 +1152,7 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       if (!Any(s, kSpectrumSwitching) || !Any(s, kSwitchingGraph)) break;
       {
         std::vector<double> trace(kSpectrumPoints, kNoLevel);
-        for (int e : kSwitchingElements) trace[static_cast<size_t>(e)] = random(-90.0, 0.0);
+        for (int e : kSwitchingPoints) trace[static_cast<size_t>(e)] = random(-90.0, 0.0);
         trace[kCarrier] = random(0.0, 10.0);
         StoreTrace(p, measset, kSwitchingTrace, trace);
         m.SwitchingGraphExecuted = 1;
@@ -1382,15 +1341,15 @@ void myTestItem::ShowOffsetLines(const P& p, const M& m, void* measset, bool mod
   const auto show = [&](const OffsetLine& l) {
     if (!Any(offsets, l.bit)) return;
     Link->ShowTestName(ModuleHandle, nameId, Text(l.labelId).c_str(), nullptr);
-    kav::ShowNumber(*Link, trace[static_cast<size_t>(l.element)], unit, 1, state);
+    kav::ShowNumber(*Link, trace[static_cast<size_t>(l.point)], unit, 1, state);
   };
   if (modulation) {
-    for (const OffsetLine& l : kModulationNegative) show(l);
+    for (const OffsetLine& l : kav::gsmmeas::kModulationBelow) show(l);
     Link->ShowTestName(ModuleHandle, IDS_REFERENCE_POWER, Text(IDS_AT_CARRIER).c_str(), nullptr);
     kav::ShowNumber(*Link, m.SpectrumRefPower, "dBm", 1, state);
-    for (const OffsetLine& l : kModulationPositive) show(l);
+    for (const OffsetLine& l : kav::gsmmeas::kModulationAbove) show(l);
   } else {
-    for (const OffsetLine& l : kSwitchingLines) show(l);
+    for (const OffsetLine& l : kav::gsmmeas::kSwitchingLines) show(l);
   }
 }
 

@@ -84,14 +84,16 @@ uint32_t SnapChannel(int32_t band, uint32_t channel) {
   return b.general.first;
 }
 
-bool WithinBudget(const DownlinkLevels& l, const DownlinkLevels& w) {
+double BudgetSum(const DownlinkLevels& l, const DownlinkLevels& w) {
   const std::pair<double, double> terms[] = {{l.aich, w.aich},   {l.dpdch, w.dpdch}, {l.pccpch, w.pccpch},
                                              {l.cpich, w.cpich}, {l.psch, w.psch},   {l.pich, w.pich},
                                              {l.sccpch, w.sccpch}, {l.ssch, w.ssch}};
   double sum = 0.0;
   for (const auto& [level, weight] : terms) sum += weight * std::pow(10.0, level / 10.0);
-  return sum <= 1.0;
+  return sum;
 }
+
+bool WithinBudget(const DownlinkLevels& l, const DownlinkLevels& w) { return BudgetSum(l, w) <= 1.0; }
 
 MeasDialogRoutines::MeasDialogRoutines(dlg::DialogModel& model, const CellBindings& cell,
                                        const DownlinkLevels& weights, bool attenuationFromTable)
@@ -109,7 +111,11 @@ DownlinkLevels LevelsOf(const dlg::DialogSession& s, const CellBindings& c) {
 }
 }  // namespace
 
-bool MeasDialogRoutines::BudgetOk(const dlg::DialogSession& s) const { return WithinBudget(LevelsOf(s, cell_), weights_); }
+bool MeasDialogRoutines::BudgetOk(const dlg::DialogSession& s) const {
+  double sum = BudgetSum(LevelsOf(s, cell_), weights_);
+  for (const Extra& e : extras_) sum += e.weight * std::pow(10.0, s.WorkingField<double>(e.field.offset) / 10.0);
+  return sum <= 1.0;
+}
 
 bool MeasDialogRoutines::SkipSet(const dlg::DialogSession& s) const {
   return skipMask_ != 0 && (s.WorkingField<uint32_t>(skipWord_.offset) & skipMask_) != 0;
@@ -160,6 +166,17 @@ void MeasDialogRoutines::Levels() {
       SkipDisables(c);
     }
   }
+}
+
+void MeasDialogRoutines::ExtraLevel(int id, int labelId, const dlg::Binding& field, double weight) {
+  extras_.push_back({field, weight});
+  model_.Label(-1, labelId);
+  dlg::Control& c = model_.Double(id, field);
+  c.onChange = [this, id](dlg::DialogSession& s) {
+    if (wcdma::IsNumberBeingTyped(s.GetText(id))) return;
+    state_->budgetExceeded = !BudgetOk(s);
+  };
+  SkipDisables(c);
 }
 
 dlg::Control& MeasDialogRoutines::BudgetIcon() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kav/DialogModel.h"
 
@@ -51,6 +52,8 @@ struct DownlinkLevels {
 };
 // The family's weights: AICH 0, DPDCH 1, P-CCPCH 0.9, P-CPICH 1, P-SCH 0.1, PICH 0.96, S-CCPCH 0, S-SCH 0.1.
 extern const DownlinkLevels kFamilyWeights;
+// The weighted sum of 10^(level/10) over the eight levels.
+double BudgetSum(const DownlinkLevels& levels, const DownlinkLevels& weights);
 // Whether the weighted sum of 10^(level/10) stays at most 1.0.
 bool WithinBudget(const DownlinkLevels& levels, const DownlinkLevels& weights);
 
@@ -76,6 +79,9 @@ public:
   // The level edits; 7025 and 7027 stay disabled. A finished number re-checks the budget.
   void Levels();
   dlg::Control& BudgetIcon();
+  // A further downlink level of an item's own (the HSDPA channels): an edit that counts in the budget
+  // with its weight and follows "Skip" like the others. Call after Skip().
+  void ExtraLevel(int id, int labelId, const dlg::Binding& field, double weight);
   // Check box "Skip" (a bit of a selection word): while set, the level edits other than PICH and
   // AICH and every control passed to SkipDisables are disabled. Call before Levels().
   dlg::Control& Skip(int id, int textId, const dlg::Binding& word, uint32_t mask);
@@ -101,6 +107,11 @@ private:
   dlg::Binding skipWord_;
   uint32_t skipMask_ = 0;
   std::shared_ptr<State> state_;
+  struct Extra {
+    dlg::Binding field;
+    double weight;
+  };
+  std::vector<Extra> extras_;
 };
 
 }  // namespace kav::wmeas

@@ -1,0 +1,274 @@
+// The WCDMA test set and echo test on a call against the simulated tester through the real sequencer: call setup,
+// the test set's default selection, the operator's echo verdict, the release; the blocks, the counters, the drawn
+// report, an XML export of it and the transcript.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunFixture.h"
+#include "WcdmaBerSweepBlocks.h"
+#include "WcdmaEchoBlocks.h"
+#include "WcdmaSuiteBlocks.h"
+#include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
+#include "kav/ui/ExportDispatch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace wcdmasuite;
+
+template <class T>
+T BlockAs(const Block& block) {
+  T value{};
+  EXPECT_GE(block.size(), sizeof value);
+  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
+  return value;
+}
+
+std::string Wcdma(const std::string& text) { return "tester WCDMA19UEFDD_Sig " + text; }
+
+class WcdmaMeasRun : public runfix::RunFixture {
+protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_wcdma_meas_run")); }
+  // The cell and call of one scenario, the measurements' answers of the others.
+  void StartTester(const std::vector<const char*>& measurements) {
+    const fs::path scenarios(KAV_SCENARIO_DIR);
+    std::vector<std::string> more;
+    for (const char* name : measurements) {
+      more.push_back("--scenario");
+      more.push_back((scenarios / name).string());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "wcdma-call.scn", more));
+    ASSERT_NO_FATAL_FAILURE(UseGpib());
+  }
+};
+
+// Call, test set, echo test answered Yes, release: every judged value passes, and what was measured reaches the
+// blocks, the report and the export.
+TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                    {"WcdmaSuite.so", "WCDMA Call Testset"},
+                                    {"WcdmaEcho.so", "WCDMA Echotest"},
+                                    {"WcdmaHangup.so", "WCDMA Call Release"}}));
+  // The operator heard the echo.
+  dialogs_.QueueDialog([](kav::dlg::DialogSession&) { return kav::IDOK; });
+  ASSERT_NO_FATAL_FAILURE(Run());
+  const auto shown = dialogs_.Log();
+  ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : shown.front().text);
+  EXPECT_EQ(shown[0].kind, "dialog");
+  EXPECT_EQ(shown[0].result, kav::IDOK);
+
+  // The call and its open-loop power, eleven modulation values, BER, BLER and DBLER, maximum and minimum power,
+  // four ACLR ratios and the occupied bandwidth, the echo, the release.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 25);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 5u);
+  {
+    ASSERT_EQ(doc.measBlocks[2].size(), sizeof(SuiteMeas));
+    const auto m = BlockAs<SuiteMeas>(doc.measBlocks[2]);
+    const auto p = BlockAs<SuiteParams>(doc.paramBlocks[2]);
+    EXPECT_EQ(p.TpcAlgorithmMode, 1) << "ALG1 with 1 dB steps";
+    // Average values of the modulation answer; the magnitude is judged where the sign says nothing.
+    const struct {
+      const char* name;
+      const Result& result;
+      double expected;
+    } judged[] = {
+        {"EVM peak", m.EvmPeak, 12.50},
+        {"EVM RMS", m.EvmRms, 3.20},
+        {"magnitude error peak", m.PeakMagnitudeError, 8.40},
+        {"phase error RMS", m.RmsPhaseError, 1.50},
+        {"origin offset", m.OriginOffset, -42.50},
+        {"I/Q imbalance", m.IqImbalance, -38.00},
+        {"carrier frequency error", m.CarrierFreqError, -18.00},
+        {"waveform quality", m.WaveformQuality, 0.998},
+        {"UE power", m.UePowerModulation, 0.40},
+        {"maximum power RMS", m.MaxPowerRms, 21.60},
+        {"minimum power RMS", m.MinPowerRms, -55.70},
+        {"ACLR -2", m.AclrM2Rms, -48.90},
+        {"ACLR -1", m.AclrM1Rms, -38.70},
+        {"ACLR +1", m.AclrP1Rms, -38.90},
+        {"ACLR +2", m.AclrP2Rms, -49.10},
+        {"occupied bandwidth", m.OccupiedBw, 4.16},
+        {"BER", m.Ber, 0.012},
+    };
+    for (const auto& j : judged) {
+      EXPECT_DOUBLE_EQ(j.result.Value, j.expected) << j.name;
+      EXPECT_EQ(j.result.Passed, 1) << j.name;
+      EXPECT_EQ(j.result.Executed, kav::kExecuted) << j.name;
+    }
+    // Not selected by default: nothing judged, nothing stored.
+    for (const Result* r : {&m.CodePeakDomainError, &m.MaxPowerPeak, &m.AclrM1Peak, &m.IlpAvgTpc1, &m.RscpMin})
+      EXPECT_EQ(r->Executed, 0);
+    EXPECT_EQ(m.EmissionMaskExecuted, 0);
+    EXPECT_EQ(m.CdpISize, 0);
+    EXPECT_DOUBLE_EQ(m.AclrCenterRms, 21.20);
+    EXPECT_DOUBLE_EQ(m.OcnsLevel, -1.22);
+    EXPECT_EQ(m.OcnsLevelMeasured, 1);
+  }
+  {
+    const auto m = BlockAs<wcdmaecho::EchoResult>(doc.measBlocks[3]);
+    EXPECT_EQ(m.EchoPassed, 1);
+    EXPECT_EQ(m.EchoState, 1);
+    EXPECT_EQ(BlockAs<wcdmaecho::EchoParams>(doc.paramBlocks[3]).TpcAlgorithmMode, 1);
+  }
+
+  // The report: each value with its limits in the order the item draws them; the phase error in degrees.
+  const runfix::DrawnReport report = runfix::DrawReport(app_);
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(
+      report.texts,
+      {{"Call to Mobile:", "passed"},
+       {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 10", "Maximum RMS Power:", "19.00 dBm",
+        "23.00 dBm", "21.60 dBm"},
+       {"Minimum RMS Power:", "-50.00 dBm", "-55.70 dBm"},
+       {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 10, RF Target Level  0.0 dBm",
+        "WCDMA Demodulation (Average Values)", "Carrier Frequency Error:", "-200.00 Hz", "200.00 Hz", "-18.00 Hz"},
+       {"Error Vector Magnitude (RMS):", "17.50 %", "3.20 %"},
+       {"Phase Error (RMS):", "10.00 \xB0", "1.50 \xB0"},
+       {"UE Power:", "-3.00 dBm", "3.00 dBm", "0.40 dBm"},
+       {"ACLR FFT/OBW, 640 Chips (Average Values)", "ACLR Channel -2 (RMS):", "-43.00 dBc", "-48.90 dBc"},
+       {"Occupied Bandwidth:", "5.00 MHz", "4.16 MHz"},
+       {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 41",
+        "RF  Level  -106.7 dBm, P-CPICH -3.3 dB, DPDCH -10.3 dB, OCNS -1.2 dB", "BER:", "0.10 %", "0.01 %"},
+       {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, RF Target Level  0.0 dBm", "Echotest:", "passed"},
+       {"Call Release Test:", "passed"}},
+      &missing))
+      << missing;
+
+  // One XML export of the report, as the autosave of a run writes it: a step per verdict, all passed, the degree
+  // sign in UTF-8.
+  app_.exportTargetPath = (dir_ / "report.XML").string();
+  kav::ui::ExportOptions options;
+  options.caller = kav::ui::ExportCaller::Autosave;
+  ASSERT_EQ(kav::ui::ExportReport(app_, kav::ui::ExportFormat::Xml, options), kav::ui::ExportOutcome::Exported);
+  const std::string xml = runsim::ReadText((dir_ / "report.XML").string());
+  std::vector<std::string> xmlLines = runfix::Lines(xml);
+  for (std::string& line : xmlLines)
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the file is written with CR LF
+  std::vector<std::string> statuses;
+  for (const std::string& line : xmlLines)
+    if (line.rfind("<Status>", 0) == 0) statuses.push_back(line);
+  EXPECT_EQ(statuses, std::vector<std::string>(25, "<Status>Passed</Status>"));
+  EXPECT_TRUE(runfix::InOrder(xmlLines,
+                              {{"<description>Maximum_RMS_Power</description>", "<Low_Limit>19.00</Low_Limit>",
+                                "<High_Limit>23.00</High_Limit>", "<Measurement_Value>21.60</Measurement_Value>",
+                                "<Unit>dBm</Unit>"},
+                               {"<description>Phase_Error__RMS_</description>", "<Low_Limit></Low_Limit>",
+                                "<High_Limit>10.00</High_Limit>", "<Measurement_Value>1.50</Measurement_Value>",
+                                "<Unit>\xC2\xB0</Unit>"},
+                               {"<description>Occupied_Bandwidth</description>"},
+                               {"<description>Echotest</description>"}},
+                              &missing))
+      << missing << "\n" << xml;
+
+  // The transcript: the test set after the call on the tester's band and channel (nothing set again), its RF level
+  // for the BER first, the cell back at -50.6 dBm and the call checked before the power measurements; the
+  // closed-loop power settled at once; the echo test's own opening, the release.
+  const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
+  EXPECT_TRUE(runfix::InOrder(
+      transcript,
+      {{Wcdma(">> 33;PROC:SIGN:ACT CTM;*OPC?")},
+       {Wcdma(">> 33;INP:STAT?"), Wcdma("<< RF2"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< CEST"),
+        Wcdma(">> 33;CONF:NETW:OBAN?"), Wcdma("<< OB1"), Wcdma(">> 33;CONF:BSS:CHAN?"), Wcdma("<< 10562"),
+        Wcdma(">> 33;CONF:BSS:OPOW -106.70")},
+       {Wcdma(">> 33;SENS:CORR:LOSS:INP2 0.0"), Wcdma(">> 33;SENS:CORR:LOSS:OUTP2 0.0"),
+        Wcdma(">> 33;CONF:BSS:TPC:MODE?;SSIZ?"), Wcdma("<< ALG1,1")},
+       {Wcdma(">> 33;CONF:RXQ:BER:CONT:TBL 41"), Wcdma(">> 33;INIT:RXQ:BER"), Wcdma(">> 33;CONF:BSS:OCNS?"),
+        Wcdma("<< -1.22"), Wcdma(">> 33;CONF:MOD:OVER:WCDM:DPCH:CONT:STAT 10"),
+        Wcdma(">> 33;READ:MOD:OVER:WCDM:DPCH?")},
+       {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0120,0.00,0.00"), Wcdma(">> 33;CONF:BSS:OPOW -50.60"),
+        Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< CEST"), Wcdma(">> 33;LEV:MODE MAN"), Wcdma(">> 33;LEV:MAX 35.0"),
+        Wcdma(">> 33;CONF:BSS:TPC:PTYP ALL1")},
+       {Wcdma(">> 33;READ:POW:MAX?")},
+       {Wcdma(">> 33;READ:SPEC:MFFT:REL?")},
+       {Wcdma(">> 33;LEV:MAX -35.0"), Wcdma(">> 33;CONF:BSS:TPC:PTYP ALL0")},
+       {Wcdma(">> 33;READ:POW:MIN?")},
+       {Wcdma(">> 33;CONF:BSS:TPC:PTYP CLOP;*OPC?"), Wcdma("<< 1"), Wcdma(">> 33;LEV:MODE AUT;*OPC?"), Wcdma("<< 1"),
+        Wcdma(">> 33;TRIG:SOUR FRUN"), Wcdma(">> 33;CONF:NPOW:CONT 1,SING,NONE,NONE"), Wcdma(">> 33;READ:NPOW?"),
+        Wcdma("<< 0.40,0,0,0,0,0"), Wcdma(">> 33;TRIG:SOUR SIGN"), Wcdma(">> 33;CONF:BSS:TPC:PTYP CLOP"),
+        Wcdma(">> 33;INP:STAT?")},
+       {Wcdma(">> 33;CONF:BSS:OPOW -50.60")},
+       {Wcdma(">> 33;CONF:BSS:TPC:MODE?;SSIZ?"), Wcdma("<< ALG1,1")},
+       {Wcdma(">> 33;PROC:SIGN:ACT CREL"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}},
+      &missing))
+      << missing << "\n" << runsim::ReadText(transcript_);
+  // Tests outside the default selection send nothing.
+  for (const char* skipped : {">> 33;READ:SPEC:MFIL:REL?", ">> 33;READ:SPEC:EMASK?", ">> 33;INIT:RXQ:UER", ">> 33;READ:CDP:AUT?", ">> 33;INIT:POW:ILTP;*OPC?"})
+    EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Wcdma(skipped)), 0) << skipped;
+  for (const std::string& line : transcript) {
+    EXPECT_EQ(line.find("!! unknown"), std::string::npos) << line;
+    EXPECT_EQ(line.find("!! reject"), std::string::npos) << line;
+  }
+}
+
+// The BER search: 2 dB steps down until the first error, back up, then finer steps until the BER reaches the
+// search value; where it ends lies below the limit.
+TEST_F(WcdmaMeasRun, BerSearchConverges) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn", "wcdma-meas-ber.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                    {"WcdmaBerSweep.so", "WCDMA BER Search"},
+                                    {"WcdmaHangup.so", "WCDMA Call Release"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 4) << "call, open-loop power, search, release";
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 4u);
+  const auto p = BlockAs<wcdmabersweep::BerSweepParams>(doc.paramBlocks[2]);
+  const auto m = BlockAs<wcdmabersweep::BerSweepMeas>(doc.measBlocks[2]);
+  EXPECT_NEAR(p.TxLevel, -108.6, 1e-9);
+  EXPECT_EQ(m.SearchExecuted, kav::kExecuted);
+  EXPECT_EQ(m.SearchPassed, 1);
+  EXPECT_EQ(m.LastPointIndex, 4);
+  // The fine phase's points, from its restart 2 dB above the first error.
+  const double ber[5] = {0.0, 0.1, 0.6, 0.8, 1.2};
+  const double level[5] = {-108.0, -108.2, -108.4, -108.5, -108.6};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(m.BerValues[i], ber[i]) << i;
+    EXPECT_NEAR(m.UsedRfLevels[i], level[i], 1e-9) << i;
+  }
+  EXPECT_DOUBLE_EQ(m.Bler, 0.2);
+  EXPECT_DOUBLE_EQ(m.OcnsLevel, -1.22);
+
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
+                              {{"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 82,Target 1.00% BER",
+                                "RF  Start Level  -100.0 dBm, P-CPICH -3.3 dB, DPDCH -10.3 dB, OCNS -1.2 dB",
+                                "BER Search:", "-108.60 dBm"},
+                               {"Call Release Test:", "passed"},
+                               {"BER Search Graphic"}},
+                              &missing))
+      << missing;
+
+  // Coarse steps with the short averaging, fine steps with the full one; the search ends at the BER over 1 %.
+  std::vector<std::vector<std::string>> steps;
+  for (const char* level : {"-100.00", "-102.00", "-104.00", "-106.00", "-108.00", "-110.00"})
+    steps.push_back({Wcdma(">> 33;CONF:RXQ:BER:CONT:TBL 10"), Wcdma(std::string(">> 33;CONF:BSS:OPOW ") + level),
+                     Wcdma(">> 33;SIGN:STAT?;:READ:RXQ:BER?")});
+  for (const char* level : {"-108.00", "-108.20", "-108.40", "-108.50", "-108.60"})
+    steps.push_back({Wcdma(">> 33;CONF:RXQ:BER:CONT:TBL 82"), Wcdma(std::string(">> 33;CONF:BSS:OPOW ") + level),
+                     Wcdma(">> 33;SIGN:STAT?;:READ:RXQ:BER?")});
+  steps.push_back({Wcdma("<< CEST;1.20,0.20,0.00"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< CEST"),
+                   Wcdma(">> 33;PROC:SIGN:ACT CREL")});
+  const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
+  EXPECT_TRUE(runfix::InOrder(transcript, steps, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
+  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Wcdma(">> 33;SIGN:STAT?;:READ:RXQ:BER?")), 11);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// "AMPS RX Frequency Response Test": multitone and single-tone response of the phone's receiver in an AMPS call, against the AF voltage at 1004 Hz.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsRxResponseBlocks.h"
+#include "ItemStrings.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampsrxresponse::RxResponseMeas;
+using ampsrxresponse::RxResponseParams;
+using P = RxResponseParams;
+using M = RxResponseMeas;
+using kav::amps::TonePlan;
+namespace amps = kav::amps;
+namespace rx = ampsrxresponse;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+
+constexpr int kAnalyzer = 10, kGenerator = 11, kMultiTone = 12, kAbortMultiTone = 13, kStartGenerator = 14,
+              kReference = 15, kFirstTone = 16, kLastTone = 23;
+
+constexpr TonePlan kSingleDefaults[amps::kSingleTones] = {{300, 4.5, 11.5},   {800, -1.0, 3.0},   {1000, -3.0, 1.0},
+                                                          {1300, -5.2, -1.2}, {1800, -8.1, -4.1}, {2300, -10.2, -6.2},
+                                                          {2800, -14.9, -7.9}, {3000, -15.5, -8.5}};
+constexpr TonePlan kMultiDefaults[amps::kMultiTones] = {
+    {240, -80.0, 13.4},  {500, 3.1, 7.1},     {750, -0.5, 3.5},    {1004, -3.0, 1.0},   {1300, -5.2, -1.2},
+    {1600, -7.0, -3.0},  {1900, -8.5, -4.5},  {2200, -9.8, -5.8},  {2500, -13.9, -6.9}, {2800, -14.9, -7.9},
+    {3100, -15.8, -8.8}, {3400, -16.6, -9.6}, {3700, -17.3, -10.3}, {4000, -80.0, -13.3}, {4300, -80.0, -17.0},
+    {4600, -80.0, -20.6}, {4950, -80.0, -24.4}, {5300, -80.0, -27.9}, {5650, -80.0, -31.3}, {6000, -80.0, -34.4}};
+
+constexpr auto kParamHead = std::to_array<kav::Field>({
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, ModGenFrequency, "ModGen Frequency", 0).Keep(),
+    KAV_FIELD(P, ModGenDeviation, "ModGen Deviation", 2900.0),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 15),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FLAG(P, Autoranging, "Autoranging", 0),
+    KAV_FIELD(P, ManualLevel, "Manual Level", 0.5),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+    KAV_LONG(P, SelectedTests, "Selected Tests", rx::kMultiTone),
+    KAV_LONG(P, SelectedSingleTones, "Selected Single Tones", 255),
+});
+constexpr auto kParamFields =
+    amps::JoinRows(kParamHead, amps::PlanRows(offsetof(P, SingleTones), amps::kSinglePlanKeys, kSingleDefaults),
+                   amps::PlanRows(offsetof(P, MultiTones), amps::kMultiPlanKeys, kMultiDefaults));
+static_assert(kParamFields.size() == 100);
+
+constexpr auto kMeasHead = std::to_array<kav::Field>({
+    KAV_FIELD(M, AfSearchVoltage, "AF Search Voltage", 0),
+    KAV_FLAG(M, AfSearchVoltageExecuted, "AF Search Voltage Executed", 0),
+    KAV_FIELD(M, MultiTones, "Multi Tones", 0),
+    KAV_FLAG(M, MultiTonePassed, "Multi Tone Passed", 0),
+    KAV_FLAG(M, MultiToneExecuted, "Multi Tone Executed", 0),
+});
+constexpr auto kMeasFields = amps::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
+
+constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
+    {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7044, 7028, 7045},
+    {24006, 7029, 7046, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
+// Multitone 1 and 11 to 20 lie outside the voice band: only their upper limits count.
+bool LowerJudged(int index) { return index >= 1 && index <= 9; }
+std::optional<int> ToneOfStep(const P& p, int step) {
+  if (step < kFirstTone || step > kLastTone || !Selected(p, rx::kSingleTones)) return std::nullopt;
+  const int k = step - kFirstTone;
+  if ((p.SelectedSingleTones & (1u << k)) == 0) return std::nullopt;
+  return k;
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
+    model.Label(IDC_STATIC, IDS_DEVIATION);
+    model.Double(7047, KAV_BIND(P, ModGenDeviation), 0, 20000);
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
+    model.Check(25001, IDS_AUTORANGING, KAV_BIND(P, Autoranging));
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
+    model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), rx::kMultiTone);
+    model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), rx::kSingleTones);
+    amps::SingleToneBlock(model, kParamFields, offsetof(P, SingleTones), offsetof(P, SelectedSingleTones), kToneRows);
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    // The dialog writes only its two tests and eight tones: other bits of a stored block go on OK.
+    model.onInit = [](dlg::DialogSession& s) {
+      s.SetWorkingField(offsetof(P, SelectedTests),
+                        s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & (rx::kSingleTones | rx::kMultiTone));
+      s.SetWorkingField(offsetof(P, SelectedSingleTones),
+                        s.WorkingField<uint32_t>(offsetof(P, SelectedSingleTones)) & 0xFFu);
+    };
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const bool multi = Selected(p, rx::kMultiTone), single = Selected(p, rx::kSingleTones);
+    const int step = Link->StepNumber;
+    const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
+    if (step == kAnalyzer) {
+      if (p.Autoranging != 0) {
+        amps::Queue(*Link, "%i;AFL:MODE AUT");
+      } else {
+        amps::Queue(*Link, "%i;AFL:MAX %3.1f", p.ManualLevel);
+        amps::Queue(*Link, "%i;AFL:MODE MAN");
+      }
+      if (multi) amps::Queue(*Link, "%i;CONF:RXAF:FILT %s,%s", bandPass.c_str(), weighting.c_str());
+      if (single) amps::Queue(*Link, "%i;CONF:RXT:AFAN:FILT %s,%s", bandPass.c_str(), weighting.c_str());
+    } else if (step == kGenerator) {
+      if (multi) {
+        amps::Queue(*Link, "%i;CONF:RXAF:MODG:FDEV:FDM TDEV");
+        amps::Queue(*Link, "%i;CONF:RXAF:MODG:FDEV:TFD %3.1f", p.ModGenDeviation);
+      }
+      if (single) amps::Queue(*Link, "%i;SOUR:MODG:DEV %3.1f", p.ModGenDeviation);
+    } else if (step == kMultiTone) {
+      if (multi) amps::Queue(*Link, "%i;READ:ARR:RXAF?");
+    } else if (step == kAbortMultiTone) {
+      amps::Queue(*Link, "%i;ABOR:RXAF");
+    } else if (step == kStartGenerator) {
+      if (single) {
+        amps::Queue(*Link, "%i;CONF:RXT:AFAN:VMS:CONT:MTIM 0.025");
+        amps::Queue(*Link, "%i;SOUR:MODG:FREQ 1004");
+        amps::Queue(*Link, "%i;INIT:MODG;*OPC?");
+      }
+    } else if (step == kReference) {
+      if (single) amps::Queue(*Link, "%i;READ:RXT:AFAN:VMS?");
+    } else if (step <= kLastTone) {
+      if (const auto k = ToneOfStep(p, step)) {
+        amps::Queue(*Link, "%i;SOUR:MODG:FREQ %3.1f", p.SingleTones[*k].Frequency);
+        amps::Queue(*Link, "%i;READ:RXT:AFAN:VMS?");
+      }
+    } else {
+      if (single) amps::Queue(*Link, "%i;ABOR:MODG");
+      return true;  // the last step: the item ends
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    const auto& parts = Link->AnswerParts;
+    if (step == kMultiTone) {
+      if (Selected(p, rx::kMultiTone) && Enough(amps::kMultiTones))
+        amps::JudgeMultiTones(*Link, parts, p.MultiTones, m.MultiTones, m.MultiTonePassed, m.MultiToneExecuted,
+                              LowerJudged);
+    } else if (step == kReference) {
+      if (Selected(p, rx::kSingleTones) && Enough(3)) {
+        // A reference without a number stays 0: every tone measured against it then fails.
+        m.AfSearchVoltage = amps::PartValue(parts, 0).value_or(0.0) * 1000.0;
+        m.AfSearchVoltageExecuted = kav::kExecuted;
+      }
+    } else if (const auto k = ToneOfStep(p, step)) {
+      if (Enough(3)) {
+        const std::optional<double> volts = amps::PartValue(parts, 0);
+        const double reference = m.AfSearchVoltageExecuted != 0 ? m.AfSearchVoltage : 0.0;
+        amps::JudgeTone(*Link,
+                        amps::DbRatio(volts ? std::optional<double>(*volts * 1000.0) : std::nullopt, reference),
+                        p.SingleTones[*k], m.SingleTones[*k]);
+      }
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kMultiTone) {
+      if (Selected(p, rx::kMultiTone)) {
+        // Within the mask the evaluation judges: the out-of-band tones only below their upper limits.
+        for (int i = 0; i < amps::kMultiTones; ++i) {
+          const auto& tone = p.MultiTones[i];
+          m.MultiTones[i] = i >= 1 && i <= 10 ? Link->Randomize(tone.Lower, tone.Upper)
+                                              : Link->Randomize(tone.Upper - 20.0, tone.Upper);
+        }
+        m.MultiTonePassed = 1;
+        m.MultiToneExecuted = kav::kExecuted;
+        kav::CountVerdict(*Link, true);
+      }
+    } else if (step == kReference) {
+      if (Selected(p, rx::kSingleTones)) {
+        m.AfSearchVoltage = Link->Randomize(20.0, 40.0);
+        m.AfSearchVoltageExecuted = kav::kExecuted;
+      }
+    } else if (const auto k = ToneOfStep(p, step)) {
+      auto& tone = m.SingleTones[*k];
+      amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
+                             tone.Executed);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel), static_cast<int>(p.VoiceMac),
+                       p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
+    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    if (Selected(p, rx::kMultiTone)) {
+      Link->ShowTestName(ModuleHandle, IDS_MULTI_TONE, nullptr, nullptr);
+      kav::ShowVerdict(*Link, m.MultiTonePassed != 0, m.MultiToneExecuted);
+    }
+    Link->ShowSingleLine();
+    if (Selected(p, rx::kSingleTones)) {
+      Header(m.AfSearchVoltageExecuted != 0 ? kav::Format(Text(IDS_REFERENCE).c_str(), m.AfSearchVoltage)
+                                            : Text(IDS_NO_REFERENCE));
+      bool lines = false;
+      for (int k = 0; k < amps::kSingleTones; ++k) {
+        if ((p.SelectedSingleTones & (1u << k)) == 0) continue;
+        const std::string condition = kav::Format(Text(IDS_AT_FREQUENCY_CONDITION).c_str(), p.SingleTones[k].Frequency);
+        Link->ShowTestName(ModuleHandle, IDS_SINGLE_TONE1 + k, condition.c_str(), nullptr);
+        const auto& tone = m.SingleTones[k];
+        kav::ShowNumberInRange(*Link, p.SingleTones[k].Lower, p.SingleTones[k].Upper, tone.Value, "dB",
+                               tone.Passed != 0, tone.Executed);
+        lines = true;
+      }
+      if (lines) Link->ShowSingleLine();
+    }
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (!Selected(p, rx::kMultiTone)) return true;
+    const std::string subtitle =
+        m.AfSearchVoltageExecuted != 0
+            ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                          p.AttenuationOut, m.AfSearchVoltage)
+            : kav::Format(Text(IDS_GRAPH_NO_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                          p.AttenuationOut);
+    amps::ShowResponseGraph(*Link, {-40.0, 20.0, Text(IDS_GRAPH_TITLE), subtitle, m.MultiTones, p.MultiTones, 0,
+                                    amps::kMultiTones - 1, 1, 10});
+    return true;
+  }
+
+private:
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+
+  // Splits the newest answer; too few parts stop the item with the message.
+  bool Enough(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampsrxresponse::RxResponseParams, ampsrxresponse::RxResponseMeas)

@@ -1,0 +1,452 @@
+// "AMPS TX Frequency Response Test": AF level search, AF voltage, carrier frequency error, RF power, multitone and single-tone response of the phone's transmitter in an AMPS call.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsTxResponseBlocks.h"
+#include "ItemStrings.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampstxresponse::TxResponseMeas;
+using ampstxresponse::TxResponseParams;
+using P = TxResponseParams;
+using M = TxResponseMeas;
+using kav::LimitTest;
+using kav::amps::TonePlan;
+namespace amps = kav::amps;
+namespace tx = ampstxresponse;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_MANUAL = 23004, IDC_LIMITS = 4;
+
+constexpr int kFilters = 10, kSearch = 11, kMultiTone = 12, kReference = 13, kFirstTone = 14;
+constexpr int kLastTone = kFirstTone + amps::kSingleTones - 1;
+
+constexpr TonePlan kSingleDefaults[amps::kSingleTones] = {{300, -13.5, -9.5}, {800, -4.9, -0.9}, {1000, -3.0, 1.0},
+                                                          {1300, -0.7, 3.3},  {1800, 2.1, 6.1},  {2300, 4.2, 8.2},
+                                                          {2800, 5.0, 9.9},   {3000, 5.0, 10.5}};
+constexpr TonePlan kMultiDefaults[amps::kMultiTones] = {
+    {300, -13.5, -9.5}, {440, -10.2, -6.2}, {580, -7.8, -3.8}, {720, -5.9, -1.9}, {860, -4.3, -0.3},
+    {1004, -3.0, 1.0},  {1140, -1.9, 2.1},  {1280, -0.9, 3.1}, {1420, 0.0, 4.0},  {1560, 0.8, 4.8},
+    {1700, 1.6, 5.6},   {1840, 2.3, 6.3},   {1980, 2.9, 6.9},  {2120, 3.5, 7.5},  {2260, 4.0, 8.0},
+    {2400, 4.6, 8.6},   {2540, 5.0, 9.1},   {2680, 5.0, 9.6},  {2820, 5.0, 10.0}, {3000, 5.0, 10.5}};
+
+constexpr auto kParamHead = std::to_array<kav::Field>({
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, ManualAfLevel, "Manual AF Level", 40.0),
+    KAV_FIELD(P, StartAfLevel, "Start AF Level", 20.0),
+    KAV_FIELD(P, TargetDeviation, "Target Deviation", 2.9),
+    KAV_FIELD(P, TargetTolerance, "Target Tolerance", 0.029),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 9),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 0),
+    KAV_FIELD(P, AfVoltageLower, "AF Voltage Lower Limit", 20.0),
+    KAV_FIELD(P, AfVoltageUpper, "AF Voltage Upper Limit", 60.0),
+    KAV_FIELD(P, FrequencyErrorUpper, "Frequency Error Upper Limit", 2.0),
+    KAV_FIELD(P, RfPowerLower, "RF Power Lower Limit", 24.0),
+    KAV_FIELD(P, RfPowerUpper, "RF Power Upper Limit", 30.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_LONG(P, SelectedTests, "Selected Tests", tx::kAfVoltage),
+    KAV_FLAG(P, SetManualAfLevel, "Set Manual AF Level", 0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+    KAV_LONG(P, SelectedSingleTones, "Selected Single Tones", 255),
+});
+constexpr auto kParamFields =
+    amps::JoinRows(kParamHead, amps::PlanRows(offsetof(P, SingleTones), amps::kSinglePlanKeys, kSingleDefaults),
+                   amps::PlanRows(offsetof(P, MultiTones), amps::kMultiPlanKeys, kMultiDefaults));
+static_assert(kParamFields.size() == 106);
+
+constexpr auto kMeasHead = std::to_array<kav::Field>({
+    KAV_FIELD(M, Voltage, "Voltage", 0),
+    KAV_FLAG(M, VoltagePassed, "Voltage Passed", 0),
+    KAV_FLAG(M, VoltageExecuted, "Voltage Executed", 0),
+    KAV_FIELD(M, FrequencyError, "Frequency Error", 0),
+    KAV_FLAG(M, FrequencyErrorPassed, "Frequency Error Passed", 0),
+    KAV_FLAG(M, FrequencyErrorExecuted, "Frequency Error Executed", 0),
+    KAV_FIELD(M, SearchPeakDeviation, "Search Peak Deviation", 0),
+    KAV_FLAG(M, SearchPeakDeviationExecuted, "Search Peak Deviation Executed", 0),
+    KAV_FIELD(M, AfSearchVoltage, "AF Search Voltage", 0),
+    KAV_FLAG(M, AfSearchVoltageExecuted, "AF Search Voltage Executed", 0),
+    KAV_FIELD(M, RfPower, "RF Power", 0),
+    KAV_FLAG(M, RfPowerPassed, "RF Power Passed", 0),
+    KAV_FLAG(M, RfPowerExecuted, "RF Power Executed", 0),
+    KAV_FIELD(M, MultiTones, "Multi Tones", 0),
+    KAV_FLAG(M, MultiTonePassed, "Multi Tone Passed", 0),
+    KAV_FLAG(M, MultiToneExecuted, "Multi Tone Executed", 0),
+});
+constexpr auto kMeasFields = amps::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
+
+constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
+    {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7023, 7028, 7024},
+    {24006, 7029, 7030, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
+bool Manual(const P& p) { return p.SetManualAfLevel != 0; }
+// The single tone of a tone step (0-based), when the step measures one.
+std::optional<int> ToneOfStep(const P& p, int step) {
+  if (step < kFirstTone || step > kLastTone || !Selected(p, tx::kSingleTones)) return std::nullopt;
+  const int k = step - kFirstTone;
+  if ((p.SelectedSingleTones & (1u << k)) == 0) return std::nullopt;
+  return k;
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    // The limits dialog: AF voltage, carrier frequency error and RF power limits, and the single tones.
+    dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
+    limits.Picture(IDC_PICTURE, IDB_PICTURE);
+    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
+    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
+    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
+    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
+    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
+    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
+    limits.Double(7018, KAV_BIND(P, RfPowerLower));
+    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    amps::SingleToneBlock(limits, kParamFields, offsetof(P, SingleTones), offsetof(P, SelectedSingleTones), kToneRows);
+    limits.Button(kav::IDOK, 0, kav::IDOK);
+
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
+    model.Label(IDC_STATIC, IDS_LEVEL);
+    model.Double(23000, KAV_BIND(P, ManualAfLevel), 0, 5000).enabled = ManualChecked;
+    model.Label(IDC_STATIC, IDS_START_LEVEL);
+    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000).enabled = SearchChecked;
+    model.Label(IDC_STATIC, IDS_TARGET);
+    model.Double(23002, KAV_BIND(P, TargetDeviation)).enabled = SearchChecked;
+    model.Label(IDC_STATIC, IDS_TOLERANCE);
+    model.Double(23003, KAV_BIND(P, TargetTolerance)).enabled = SearchChecked;
+    model.Check(IDC_MANUAL, IDS_MANUAL_ENTRY, KAV_BIND(P, SetManualAfLevel));
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
+    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), tx::kAfVoltage).enabled = SearchChecked;
+    model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), tx::kFrequencyError);
+    model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), tx::kRfPower);
+    model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), tx::kMultiTone);
+    model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), tx::kSingleTones);
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
+      if (s.RunSubDialog(limits) == kav::IDOK)
+        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
+    };
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    // The dialog writes only the five tests and the eight tones: other bits of a stored block go on OK.
+    model.onInit = [](dlg::DialogSession& s) {
+      constexpr uint32_t kTests = tx::kAfVoltage | tx::kFrequencyError | tx::kRfPower | tx::kSingleTones | tx::kMultiTone;
+      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & kTests);
+      s.SetWorkingField(offsetof(P, SelectedSingleTones),
+                        s.WorkingField<uint32_t>(offsetof(P, SelectedSingleTones)) & 0xFFu);
+    };
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
+    if (step == kFilters) {
+      if (!Manual(p)) amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", bandPass.c_str(), weighting.c_str());
+      if (Selected(p, tx::kMultiTone))
+        amps::Queue(*Link, "%i;CONF:TXAF:FILT %s,OFF,OFF,%s", bandPass.c_str(), weighting.c_str());
+      if (Selected(p, tx::kSingleTones))
+        amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", bandPass.c_str(), weighting.c_str());
+    } else if (step == kSearch) {
+      if (!Manual(p)) {
+        amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
+        amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
+        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
+        amps::Queue(*Link, "%i;READ:TXT:AFLS?");
+      }
+    } else if (step == kMultiTone) {
+      if (Selected(p, tx::kMultiTone)) {
+        if (Manual(p)) {
+          amps::Queue(*Link, "%i;CONF:TXAF:AFG:LEV:LMOD TLEV");
+          amps::Queue(*Link, "%i;CONF:TXAF:AFG:LEV:TLEV %6.5f", p.ManualAfLevel / 1000.0);
+        } else {
+          amps::Queue(*Link, "%i;CONF:TXAF:AFG:LEV:LMOD SRES");
+          amps::Queue(*Link, "%i;ABOR:TXT:AFLS");
+        }
+        amps::Queue(*Link, "%i;READ:ARR:TXAF?");
+      }
+    } else if (step == kReference) {
+      if (Selected(p, tx::kSingleTones)) {
+        amps::Queue(*Link, "%i;INIT:AFG");
+        if (Manual(p)) amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+        amps::Queue(*Link, "%i;SOUR:AFG:LEV %6.5f", afGeneratorLevel_);
+        if (Manual(p)) amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
+      }
+    } else if (step <= kLastTone) {
+      if (const auto k = ToneOfStep(p, step)) {
+        amps::Queue(*Link, "%i;SOUR:AFG:FREQ %3.1f", p.SingleTones[*k].Frequency);
+        amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
+      }
+    } else {
+      return true;  // the last step: the item ends
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    const auto& parts = Link->AnswerParts;
+    if (step == kSearch) {
+      if (Manual(p)) {
+        m.AfSearchVoltage = p.ManualAfLevel;
+        m.AfSearchVoltageExecuted = kav::kExecuted;
+        afGeneratorLevel_ = p.ManualAfLevel / 1000.0;
+        return true;
+      }
+      if (!Enough(5)) return true;
+      if (Selected(p, tx::kFrequencyError))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+                          m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+      if (Selected(p, tx::kRfPower))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
+                          m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+      // A reference without a number stays 0: every tone measured against it then fails.
+      m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      if (Selected(p, tx::kAfVoltage))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1000.0, LimitTest::Range, p.AfVoltageLower,
+                          p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
+      m.AfSearchVoltage = amps::PartValue(parts, 4).value_or(0.0) * 1000.0;
+      m.AfSearchVoltageExecuted = kav::kExecuted;
+      afGeneratorLevel_ = m.AfSearchVoltage / 1000.0;
+    } else if (step == kMultiTone) {
+      if (Selected(p, tx::kMultiTone) && Enough(amps::kMultiTones))
+        amps::JudgeMultiTones(*Link, parts, p.MultiTones, m.MultiTones, m.MultiTonePassed, m.MultiToneExecuted);
+    } else if (step == kReference) {
+      if (Selected(p, tx::kSingleTones) && Manual(p) && Enough(3)) {
+        m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
+        m.SearchPeakDeviationExecuted = kav::kExecuted;
+      }
+    } else if (const auto k = ToneOfStep(p, step)) {
+      if (Enough(3)) {
+        const double reference = m.SearchPeakDeviationExecuted != 0 ? m.SearchPeakDeviation : 0.0;
+        const std::optional<double> deviation = amps::PartValue(parts, 2);
+        amps::JudgeTone(*Link, amps::DbRatio(deviation ? std::optional<double>(*deviation / 1000.0) : std::nullopt,
+                                             reference),
+                        p.SingleTones[*k], m.SingleTones[*k]);
+      }
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kSearch) {
+      if (Selected(p, tx::kFrequencyError))
+        amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                               m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+      if (Selected(p, tx::kRfPower))
+        amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+      m.SearchPeakDeviation =
+          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      if (Selected(p, tx::kAfVoltage))
+        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
+                               m.VoltageExecuted);
+    } else if (step == kMultiTone) {
+      if (Selected(p, tx::kMultiTone)) {
+        for (int i = 0; i < amps::kMultiTones; ++i)
+          m.MultiTones[i] = Link->Randomize(p.MultiTones[i].Lower, p.MultiTones[i].Upper);
+        m.MultiTonePassed = 1;
+        m.MultiToneExecuted = kav::kExecuted;
+        kav::CountVerdict(*Link, true);
+      }
+    } else if (step == kReference) {
+      if (Selected(p, tx::kSingleTones) && Manual(p)) {
+        m.SearchPeakDeviation = 2.9;
+        m.SearchPeakDeviationExecuted = kav::kExecuted;
+      }
+    } else if (const auto k = ToneOfStep(p, step)) {
+      auto& tone = m.SingleTones[*k];
+      amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
+                             tone.Executed);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (part == 0) {
+      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                         p.AttenuationOut));
+      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      if (Manual(p))
+        Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
+      else if (m.SearchPeakDeviationExecuted != 0)
+        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
+                           m.SearchPeakDeviation));
+      else
+        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+      if (!Manual(p) && Selected(p, tx::kAfVoltage)) {
+        Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
+        kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
+                               m.VoltageExecuted);
+        Link->ShowSingleLine();
+      }
+      return false;
+    }
+    if (part == 1) {
+      if (Selected(p, tx::kMultiTone) || Selected(p, tx::kSingleTones))
+        Header(m.AfSearchVoltageExecuted != 0 ? kav::Format(Text(IDS_REFERENCE).c_str(), m.AfSearchVoltage)
+                                              : Text(IDS_NO_REFERENCE));
+      bool lines = false;
+      if (Selected(p, tx::kMultiTone)) {
+        Link->ShowTestName(ModuleHandle, IDS_MULTI_TONE, nullptr, nullptr);
+        kav::ShowVerdict(*Link, m.MultiTonePassed != 0, m.MultiToneExecuted);
+        lines = true;
+      }
+      if (Selected(p, tx::kSingleTones)) {
+        for (int k = 0; k < amps::kSingleTones; ++k) {
+          if ((p.SelectedSingleTones & (1u << k)) == 0) continue;
+          const std::string condition =
+              kav::Format(Text(IDS_AT_FREQUENCY_CONDITION).c_str(), p.SingleTones[k].Frequency);
+          Link->ShowTestName(ModuleHandle, IDS_SINGLE_TONE1 + k, condition.c_str(), nullptr);
+          const auto& tone = m.SingleTones[k];
+          kav::ShowNumberInRange(*Link, p.SingleTones[k].Lower, p.SingleTones[k].Upper, tone.Value, "dB",
+                                 tone.Passed != 0, tone.Executed);
+          lines = true;
+        }
+      }
+      if (lines) Link->ShowSingleLine();
+      return false;
+    }
+    if (part == 2) {
+      bool lines = false;
+      if (Selected(p, tx::kRfPower)) {
+        Link->ShowTestName(ModuleHandle, IDS_RF_POWER, nullptr, nullptr);
+        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
+                               m.RfPowerExecuted);
+        lines = true;
+      }
+      if (Selected(p, tx::kFrequencyError)) {
+        Link->ShowTestName(ModuleHandle, IDS_FREQUENCY_ERROR, nullptr, nullptr);
+        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
+                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
+        lines = true;
+      }
+      if (lines) Link->ShowSingleLine();
+      return true;
+    }
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (!Selected(p, tx::kMultiTone)) return true;
+    const std::string subtitle =
+        m.AfSearchVoltageExecuted != 0
+            ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                          p.AttenuationOut, m.AfSearchVoltage)
+            : kav::Format(Text(IDS_GRAPH_NO_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                          p.AttenuationOut);
+    amps::ShowResponseGraph(*Link, {-20.0, 20.0, Text(IDS_GRAPH_TITLE), subtitle, m.MultiTones, p.MultiTones, 0,
+                                    amps::kMultiTones - 1, 0, amps::kMultiTones - 1});
+    return true;
+  }
+
+private:
+  static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
+  static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
+
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+
+  // Splits the newest answer; too few parts stop the item with the message.
+  bool Enough(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // The generator level of the single tones, volts: set at every run's level search.
+  double afGeneratorLevel_ = 0.0;
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampstxresponse::TxResponseParams, ampstxresponse::TxResponseMeas)

@@ -1,0 +1,475 @@
+// "AMPS TX Frequency Response Test" through the item harness: the group and call checks, the level search as one answer, AF voltage, frequency error and RF power at their limits, multitone and single tones with their reference, demo, report, graph and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AmpsTxResponseBlocks.h"
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Module.h"
+
+namespace {
+
+using ampstxresponse::TxResponseMeas;
+using ampstxresponse::TxResponseParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+namespace tx = ampstxresponse;
+
+constexpr int kAmps = 12, kIs800 = 21;
+
+TxResponseParams Defaults() { return kav::test::DefaultsAs<TxResponseParams>(Item()); }
+
+kav::test::StandIn CallSetup(int current, int amps = kAmps) {
+  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
+}
+
+// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
+std::vector<Exchange> Prepared() {
+  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
+          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
+          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
+          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
+}
+
+std::vector<Exchange> Search(const std::string& answer) {
+  return {Tester("12;SOUR:AFG:SLEV 0.02000"), Tester("12;SOUR:AFG:FREQ 1004"),
+          Tester("12;CONF:TXT:AFLS:CONT:TAPD 2900.00"), Tester("12;CONF:TXT:AFLS:CONT:TDER 29.00"),
+          Tester("12;READ:TXT:AFLS?", answer)};
+}
+
+// Twenty multitone values: the default plan's centres, one of them replaced.
+std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
+  const auto p = Defaults();
+  std::string answer;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) answer += ",";
+    answer += i == odd ? std::string(oddValue)
+                       : kav::Format("%.2f", (p.MultiTones[i].Lower + p.MultiTones[i].Upper) / 2.0);
+  }
+  return answer;
+}
+
+TEST(AmpsTxResponse, NameSizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "AMPS TX Frequency Response Test");
+  std::vector<uint8_t> p(856, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 376);
+  const auto d = BlockAs<TxResponseParams>(p);
+  EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));  // the tester's, never reset
+  EXPECT_EQ(d.SingleTones[7].Upper, 10.5);
+  EXPECT_EQ(d.MultiTones[19].Frequency, 3000.0);
+  EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+  const auto saved = kav::test::SavedParams(Item(), p);
+  ASSERT_EQ(saved.tags.size(), 106u);
+  EXPECT_EQ(saved.tags[3], "Description");
+  EXPECT_EQ(saved.tags[21], "Selected_Single_Tones");
+  EXPECT_EQ(saved.tags[22], "Single_Tone1_Frequency");
+  EXPECT_EQ(saved.tags[45], "Single_Tone8_Upper_Limit");
+  EXPECT_EQ(saved.tags[46], "Multi_Tone1_Frequency");
+  EXPECT_EQ(saved.tags[105], "Multi_Tone20_Upper_Limit");
+  EXPECT_EQ(saved.values[105], "10.500000");
+  const auto meas = kav::test::SavedMeas(Item(), p, std::vector<uint8_t>(376, 0));
+  ASSERT_EQ(meas.tags.size(), 40u);
+  EXPECT_EQ(meas.tags[13], "Multi_Tones");
+  EXPECT_EQ(meas.tags[16], "Single_Tone1");
+  EXPECT_EQ(meas.tags[39], "Single_Tone8_Executed");
+}
+
+// Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
+TEST(AmpsTxResponse, RunsOnlyInAnAmpsCall) {
+  const struct {
+    const char* name;
+    int current, amps;
+    std::vector<Exchange> script;
+    const char* message;
+  } cases[] = {
+      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
+      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
+      {"-1 while the tester lacks AMPS", -1, -1, {}, "This testitem does not support the current instrument state !"},
+      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF2"), Tester("12;SIGN:STAT?", "REG")},
+       "The Dorn must be in call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = CallSetup(c.current, c.amps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Defaults()));
+    h.Expect(c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+    EXPECT_EQ(BlockAs<TxResponseMeas>(h.Meas(item)).AfSearchVoltageExecuted, 0);
+  }
+}
+
+// The level search is one answer and never judged; the values it yields are judged at their limits, and
+// a part that is "NAN" or missing fails at 0; too few parts stop the item.
+TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    std::string answer;
+    double voltage, error, power;
+    int passed, failed;
+    bool stopped;
+  } cases[] = {
+      {"AF voltage at its lower edge", tx::kAfVoltage, "123,0,2900,27,0.020", 20.0, 0, 0, 1, 0, false},
+      {"AF voltage at its upper edge, errors at theirs", 0x07, "-2000,0,2900,30.0,0.060", 60.0, -2.0, 30.0, 3, 0,
+       false},
+      {"just beyond", 0x07, "2010,0,2900,23.99,0.0601", 60.1, 2.01, 23.99, 0, 3, false},
+      {"NAN parts fail", 0x07, "NAN,0,2900,NAN,NAN", 0, 0, 0, 0, 3, false},
+      {"RF power alone still searches", tx::kRfPower, "0,0,2900,24.0,0.030", 0, 0, 24.0, 1, 0, false},
+      {"four parts stop", 0x07, "1,2,3,4", 0, 0, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = c.tests;
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF")} +
+             Search(c.answer));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    EXPECT_NEAR(m.Voltage, c.voltage, 1e-9);
+    EXPECT_NEAR(m.FrequencyError, c.error, 1e-9);
+    EXPECT_NEAR(m.RfPower, c.power, 1e-9);
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(m.VoltageExecuted, (!c.stopped && (c.tests & tx::kAfVoltage)) ? 1 : 0);
+    EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
+    if (c.stopped) {
+      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+    } else {
+      EXPECT_NEAR(m.SearchPeakDeviation, 2.9, 1e-12);
+      EXPECT_EQ(StepNumbers(h, item).back(), 22);
+    }
+  }
+}
+
+// The multitone verdict: one for all twenty, failed by a single tone out of its limits or without a
+// number; nineteen values stop the item.
+TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
+  const struct {
+    const char* name;
+    std::string answer;
+    int passed, failed;
+    bool stopped;
+  } cases[] = {
+      {"all within", MultiAnswer(), 1, 0, false},
+      {"tone 1 at its lower edge", MultiAnswer(20, 0, "-13.5"), 1, 0, false},
+      {"tone 20 above its upper limit", MultiAnswer(20, 19, "10.51"), 0, 1, false},
+      {"tone 5 NAN", MultiAnswer(20, 4, "NAN"), 0, 1, false},
+      {"nineteen values", MultiAnswer(19), 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = tx::kMultiTone;
+    p.SetManualAfLevel = 1;
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF"),
+                                                Tester("12;CONF:TXAF:AFG:LEV:LMOD TLEV"),
+                                                Tester("12;CONF:TXAF:AFG:LEV:TLEV 0.04000"),
+                                                Tester("12;READ:ARR:TXAF?", c.answer)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
+    EXPECT_EQ(m.MultiTonePassed, c.passed);
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    // The manual level is the reference voltage; no search was made.
+    EXPECT_EQ(m.AfSearchVoltage, 40.0);
+    EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
+  }
+}
+
+// Single tones against the 1004 Hz deviation: the search's in the searching mode, measured at the manual
+// level otherwise. A reference or deviation of 0 or without a number gives no ratio: the tone fails,
+// stored -999.99 dB.
+TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
+  const std::vector<Exchange> searchTail = {Tester("12;INIT:AFG"), Tester("12;SOUR:AFG:LEV 0.03000")};
+  const struct {
+    const char* name;
+    bool manual;
+    std::string reference;  // the search's deviation, or the 1004 Hz answer in manual mode
+    std::string tone1, tone3;
+    double value1, value3;
+    bool passed1, passed3;
+  } cases[] = {
+      {"search: half and equal", false, "0,0,2900,27,0.030", "0,0,1450", "0,0,2900", 20 * std::log10(0.5), 0.0, true,
+       true},
+      {"manual: equal and double", true, "0,0,1450", "0,0,1450", "0,0,2900", 0.0, 20 * std::log10(2.0), false,
+       false},
+      {"manual: zero reference", true, "0,0,0", "0,0,1450", "0,0,2900", -999.99, -999.99, false, false},
+      {"manual: NAN reference", true, "0,0,NAN", "0,0,1450", "0,0,2900", -999.99, -999.99, false, false},
+      {"search: tones without deviation", false, "0,0,2900,27,0.030", "0,0,0", "0,0,NAN", -999.99, -999.99, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.SelectedTests = tx::kSingleTones;
+    p.SelectedSingleTones = 0x05;
+    p.SetManualAfLevel = c.manual ? 1 : 0;
+    p.SingleTones[0].Lower = -6.1;
+    p.SingleTones[0].Upper = -6.0;
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> script = Prepared();
+    if (!c.manual) {
+      script = script + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
+                                              Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")} +
+               Search(c.reference) + searchTail;
+    } else {
+      script = script + std::vector<Exchange>{Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF"), Tester("12;INIT:AFG"),
+                                              Tester("12;SOUR:AFG:FREQ 1004"), Tester("12;SOUR:AFG:LEV 0.04000"),
+                                              Tester("12;READ:TXT:MOD:TAD?", c.reference)};
+    }
+    script = script + std::vector<Exchange>{Tester("12;SOUR:AFG:FREQ 300.0"), Tester("12;READ:TXT:MOD:TAD?", c.tone1),
+                                            Tester("12;SOUR:AFG:FREQ 1000.0"),
+                                            Tester("12;READ:TXT:MOD:TAD?", c.tone3)};
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    EXPECT_NEAR(m.SingleTones[0].Value, c.value1, 1e-9);
+    EXPECT_NEAR(m.SingleTones[2].Value, c.value3, 1e-9);
+    EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
+    EXPECT_EQ(m.SingleTones[2].Passed, c.passed3 ? 1 : 0);
+    EXPECT_EQ(m.SingleTones[1].Executed, 0);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 2);
+    EXPECT_EQ(StepNumbers(h, item).back(), 22);
+  }
+}
+
+// The demo draws every selected value within its limits and counts each as passed.
+TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
+  for (uint8_t manual : {0, 1}) {
+    SCOPED_TRACE(manual);
+    auto p = Defaults();
+    p.SelectedTests = 0x1F;
+    p.SetManualAfLevel = manual;
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    EXPECT_GE(m.Voltage, 20.0);
+    EXPECT_LE(m.Voltage, 60.0);
+    EXPECT_LE(std::abs(m.FrequencyError), 2.0);
+    EXPECT_GE(m.RfPower, 24.0);
+    EXPECT_LE(m.RfPower, 30.0);
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_GE(m.MultiTones[i], p.MultiTones[i].Lower);
+      EXPECT_LE(m.MultiTones[i], p.MultiTones[i].Upper);
+    }
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_GE(m.SingleTones[k].Value, p.SingleTones[k].Lower);
+      EXPECT_LE(m.SingleTones[k].Value, p.SingleTones[k].Upper);
+      EXPECT_EQ(m.SingleTones[k].Passed, 1);
+    }
+    EXPECT_EQ(m.AfSearchVoltageExecuted, 0);
+    EXPECT_EQ(h.Link().PassedCount, 4 + 8);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+  }
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& want) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
+}
+
+// The three report parts in both languages, measured or not.
+TEST(AmpsTxResponse, ReportsItsThreeParts) {
+  const struct {
+    const char* name;
+    int language;
+    bool manual, executed;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"English, searched",
+       kav::LangEnglish,
+       false,
+       true,
+       {"Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "Analyzer Filters: Bandpass 50 Hz to 4000 Hz, Weighting: off",
+        "Audio Peak Deviation: Target 2.90 kHz, Tolerance 0.029 kHz, Measured 2.91 kHz", "AF Voltmeter",
+        "Reference 30.0 mV @ 1004 Hz", "TX Audio Frequency Response (Multitone):", "TX Audio Singletone Test 1:",
+        "@ Frequency 300.0 Hz", "TX Audio Singletone Test 3:", "RF Power:", "Carrier Frequency Error:"},
+       {"TX Audio Singletone Test 2:"}},
+      {"German, manual, not run",
+       kav::LangGerman,
+       true,
+       false,
+       {"Sprachkanal 1, VMAC 2, AVC HF Pegel -50.0 dBm, SAT SCC 0, Dämpfungen (Eing./Ausg.) 0.0 / 0.0 dB",
+        "Analysatorfilter: Bandpass 50 Hz bis 4000 Hz, Gewichtung: aus", "NF Spannung: 40.00 mV",
+        "Referenz --.- mV @ 1004 Hz", "TX Audio Einzelton Test 3:", "@ Frequenz 1000.0 Hz", "HF Leistung:",
+        "Träger Frequenzfehler:"},
+       {"NF Spannung"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    auto p = Defaults();
+    p.SelectedTests = 0x1F;
+    p.SelectedSingleTones = 0x05;
+    p.SetManualAfLevel = c.manual ? 1 : 0;
+    TxResponseMeas m{};
+    m.SearchPeakDeviation = 2.91;
+    m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
+    m.AfSearchVoltage = 30.0;
+    m.AfSearchVoltageExecuted = c.executed ? 1 : 0;
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+    kav::test::RecordingCanvas canvas;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 2));
+    kav::SetLanguage(kav::LangEnglish);
+    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
+    for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
+  }
+}
+
+// The bar graph under the tone frequencies with the two limit staircases in the mask pen after it; no
+// staircase during an export, no graph without the multitone test.
+TEST(AmpsTxResponse, DrawsTheMultitoneBarsAndTheirMask) {
+  auto p = Defaults();
+  p.SelectedTests = tx::kMultiTone;
+  TxResponseMeas m{};
+  m.AfSearchVoltage = 30.0;
+  m.AfSearchVoltageExecuted = 1;
+  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+  {
+    kav::test::RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    for (const char* label : {"TX Audio Frequency Response (Multitone)", "300", "1004", "3000",
+                              "Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Attenuation (In/Out) "
+                              "0.0 / 0.0 dB, Ref.: 30.0 mV (@1004 Hz)"})
+      EXPECT_TRUE(Has(texts, label)) << label;
+    const auto calls = canvas.surface.Calls();
+    const auto pen = std::find_if(calls.begin(), calls.end(),
+                                  [](const std::string& s) { return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos; });
+    ASSERT_NE(pen, calls.end());
+    // Two staircases of twenty tones: 39 segments each, all after the mask pen.
+    const auto lines = std::count_if(pen, calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; });
+    EXPECT_EQ(lines, 2 * 39);
+  }
+  {
+    kav::test::RecordingCanvas canvas;
+    canvas.link.Canvas.ExportMode = true;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
+    EXPECT_TRUE(canvas.surface.CallsStartingWith("line").empty());
+  }
+  {
+    p.SelectedTests = tx::kSingleTones;
+    params = BytesOf(p);
+    kav::test::RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_TRUE(canvas.surface.Calls().empty());
+  }
+}
+
+// The dialogs: the manual entry switches five controls, the limits dialog swaps reversed AF limits and
+// keeps its values while the dialog is open, ranges are refused, Cancel drops everything.
+TEST(AmpsTxResponse, DialogsEnableSwapAndRefuse) {
+  ScopedDialogs host;
+  const auto defaults = BytesOf(Defaults());
+  std::vector<uint8_t> p = defaults;
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "TX Frequency Response Test Configuration");
+    EXPECT_FALSE(s.IsEnabled(23000));
+    for (int id : {23001, 23002, 23003, 9023}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+    s.SetCheck(23004, true);
+    EXPECT_TRUE(s.IsEnabled(23000));
+    for (int id : {23001, 23002, 23003, 9023}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+    s.Click(4);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "Limits");
+    s.SetText(7015, "70");
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(p, defaults);
+
+  const struct {
+    const char* name;
+    int id;
+    const char* text;
+  } refusals[] = {{"level 5001", 23000, "5001"}, {"start level -1", 23001, "-1"}, {"colour code 3", 28000, "3"}};
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      s.SetCheck(23004, c.id == 23000);
+      s.SetText(c.id, c.text);
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      EXPECT_FALSE(s.LastError().empty());
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(p.data());
+    EXPECT_EQ(p, defaults);
+  }
+
+  // Lower 70 above upper 60: swapped on the limits dialog's OK; a second opening shows the swapped values.
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.Click(4);
+    s.Click(4);
+    s.SetCheck(24000, true);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.SetText(7015, "70");
+    s.SetCheck(24003, false);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(std::stod(s.GetText(7015)), 60.0);
+    EXPECT_EQ(std::stod(s.GetText(7009)), 70.0);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(p.data());
+  const auto q = BlockAs<TxResponseParams>(p);
+  EXPECT_EQ(q.AfVoltageLower, 60.0);
+  EXPECT_EQ(q.AfVoltageUpper, 70.0);
+  EXPECT_EQ(q.SelectedTests, tx::kAfVoltage | tx::kMultiTone);
+  EXPECT_EQ(q.SelectedSingleTones, 0xFDu);
+}
+
+}  // namespace

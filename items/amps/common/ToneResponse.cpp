@@ -1,0 +1,144 @@
+// The AMPS frequency response items' dB-ratio rule, tone judging, bar graph with its limit staircases and limits swap.
+#include "ToneResponse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "AmpsCommon.h"
+#include "Amps.ids.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+#include "kav/ReportSurface.h"
+
+namespace kav::amps {
+
+std::optional<double> DbRatio(std::optional<double> value, double reference) {
+  if (!value || !(*value > 0.0) || !(reference > 0.0) || !std::isfinite(*value) || !std::isfinite(reference))
+    return std::nullopt;
+  const double db = 20.0 * std::log10(*value / reference);
+  if (!std::isfinite(db)) return std::nullopt;
+  return db;
+}
+
+bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePlan& plan, ToneResult& result) {
+  result.Value = response ? *response : kNoRatio;
+  const bool passed = response.has_value() && WithinLimits(LimitTest::Range, *response, plan.Lower, plan.Upper);
+  result.Passed = passed ? 1 : 0;
+  result.Executed = kExecuted;
+  CountVerdict(link, passed);
+  return passed;
+}
+
+bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
+                     double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
+                     bool (*lowerJudged)(int index)) {
+  bool all = true;
+  for (int i = 0; i < kMultiTones; ++i) {
+    const std::optional<double> value = PartValue(parts, static_cast<size_t>(i));
+    values[i] = value.value_or(0.0);
+    if (!value) {
+      all = false;
+      continue;
+    }
+    const bool lower = lowerJudged == nullptr || lowerJudged(i);
+    if (*value > plan[i].Upper || (lower && *value < plan[i].Lower)) all = false;
+  }
+  passed = all ? 1 : 0;
+  executed = kExecuted;
+  CountVerdict(link, all);
+  return all;
+}
+
+namespace {
+
+// One staircase: the limit of tone i spans x = i to i + 1, steps joining neighbours.
+void DrawStaircase(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, const TonePlan* plan, int first,
+                   int last, bool upper) {
+  if (first < 0 || last >= kMultiTones || first > last) return;
+  ReportSurface& dc = *link.Canvas.ReportDC;
+  bool started = false;
+  for (int i = first; i <= last; ++i) {
+    const double limit = std::clamp(upper ? plan[i].Upper : plan[i].Lower, y.min, y.max);
+    for (int edge = 0; edge < 2; ++edge) {
+      int px = 0, py = 0;
+      link.GetCoordinate(plot, static_cast<double>(i + edge), limit, px, py, &x, &y);
+      if (!started) {
+        dc.MoveTo(px, py);
+        started = true;
+      } else {
+        dc.LineTo(px, py);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ShowResponseGraph(SubModuleLink& link, const ResponseGraph& graph) {
+  graphaxis y{graph.yMin, graph.yMax, 5.0, "%3.1f"};
+  graphaxis x{0.0, static_cast<double>(kMultiTones), 1.0, ""};
+  StringList labels;
+  for (int i = 0; i < kMultiTones; ++i) labels.push_back(Format("%3.0f", graph.plan[i].Frequency));
+  Rect plot;
+  if (!link.ShowBarGraphic(plot, 20, &y, graph.values, kMultiTones, &labels, graph.title.c_str(),
+                           graph.subtitle.c_str()))
+    return;
+  if (link.Canvas.ExportMode || link.Canvas.ReportDC == nullptr) return;
+  const Pen maskPen{PenStyle::Solid, link.Canvas.PixelsPerInch / 90, Rgb(128, 0, 0)};
+  const Pen old = link.Canvas.ReportDC->SelectPen(maskPen);
+  DrawStaircase(link, plot, x, y, graph.plan, graph.upperFirst, graph.upperLast, true);
+  DrawStaircase(link, plot, x, y, graph.plan, graph.lowerFirst, graph.lowerLast, false);
+  link.Canvas.ReportDC->SelectPen(old);
+}
+
+void SwapReversedLimits(dlg::DialogSession& session, long lowerOffset, long upperOffset) {
+  const double lower = session.WorkingField<double>(lowerOffset);
+  const double upper = session.WorkingField<double>(upperOffset);
+  if (!(lower > upper)) return;
+  session.SetWorkingField(lowerOffset, upper);
+  session.SetWorkingField(upperOffset, lower);
+}
+
+namespace {
+struct BandPassRange {
+  int from, to;
+};
+constexpr BandPassRange kBandPassRanges[] = {{0, 250},    {6, 250},     {50, 250},   {0, 3000},  {6, 3000},
+                                             {50, 3000},  {300, 3000},  {0, 4000},   {6, 4000},  {50, 4000},
+                                             {300, 4000}, {0, 15000},   {6, 15000},  {50, 15000}, {300, 15000},
+                                             {0, 21000},  {6, 21000},   {50, 21000}};
+}  // namespace
+
+std::vector<dlg::Choice> BandPassChoices(ModuleHandle module) {
+  const std::string format = LoadString(module, IDS_BANDPASS_CHOICE);
+  std::vector<dlg::Choice> choices;
+  int32_t code = 0;
+  for (const auto& range : kBandPassRanges) choices.push_back({0, Format(format.c_str(), range.from, range.to), code++});
+  return choices;
+}
+
+std::vector<dlg::Choice> WeightingChoices() {
+  return {{IDS_WEIGHTING_CHOICE_OFF, {}, 0}, {IDS_WEIGHTING_CHOICE_CCITT, {}, 1}, {IDS_WEIGHTING_CHOICE_CMESSAGE, {}, 2}};
+}
+
+void SingleToneBlock(dlg::DialogModel& model, std::span<const Field> fields, size_t planOffset, size_t selectedOffset,
+                     const ToneRowIds (&ids)[kSingleTones]) {
+  constexpr int kStatic = -1;
+  model.Group(kStatic, 0);
+  model.Label(kStatic, IDS_ENABLE);
+  model.Label(kStatic, IDS_AT_FREQUENCY);
+  model.Label(kStatic, IDS_LOWER_LIMIT);
+  model.Label(kStatic, IDS_UPPER_LIMIT);
+  model.Label(kStatic, IDS_UNIT_DB);
+  for (int k = 0; k < kSingleTones; ++k) {
+    const size_t at = planOffset + sizeof(TonePlan) * static_cast<size_t>(k);
+    model.Label(kStatic, IDS_SINGLE_TONE_ROW1 + k);
+    model.Bit(ids[k].enable, 0, BindAt(fields, selectedOffset), 1u << k);
+    model.Double(ids[k].frequency, BindAt(fields, at + offsetof(TonePlan, Frequency)));
+    model.Double(ids[k].lower, BindAt(fields, at + offsetof(TonePlan, Lower)));
+    model.Double(ids[k].upper, BindAt(fields, at + offsetof(TonePlan, Upper)));
+  }
+}
+
+}  // namespace kav::amps

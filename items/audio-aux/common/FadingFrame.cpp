@@ -1,0 +1,123 @@
+// The fading item frame: checks, the poll, the baseband chain, the verdicts, channel ranges and the dialogs' marks.
+#include "FadingFrame.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Fading.ids.h"
+#include "kav/Messages.h"
+
+namespace kav::fading {
+
+double NewestGeneratorNumber(const SubModuleLink& link) {
+  const int32_t count = link.Aux1AnswerCount;
+  if (count <= 0 || static_cast<size_t>(count) > link.Aux1Answers.size()) return 0.0;
+  return std::atof(link.Aux1Answers[static_cast<size_t>(count) - 1].c_str());
+}
+
+bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word) {
+  if (NewestAnswer(link) == word) return true;
+  StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
+  return false;
+}
+
+void PollMeasurement(SubModuleLink& link, ModuleHandle module) {
+  SplitNewestAnswer(link);
+  const std::string& state = PartAt(link.AnswerParts, 0);
+  if (state == "RUN") {
+    link.StepDelay = 1000;
+    link.StepResult = StepRepeat;
+  } else if (state == "ERR") {
+    StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
+  }
+}
+
+bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size) {
+  if (Within(index, size)) return true;
+  StopItemWithMessage(link, module, IDS_SETTING_OUT_OF_LIST);
+  return false;
+}
+
+void QueueCalibration(SubModuleLink& link, uint8_t calibrate) {
+  if (calibrate != 0) Generator(link, "BBIN:ALEV:EXEC;*OPC?");
+}
+void QueueCrestFactor(SubModuleLink& link) { Generator(link, "BBIN:CFAC?"); }
+void QueuePeakLevel(SubModuleLink& link) { Generator(link, "BBIN:POW:PEAK?"); }
+void QueueBasebandRms(SubModuleLink& link) { Generator(link, "BB:POW:RMS?"); }
+
+double InputRmsLevel(const SubModuleLink& link, double crestFactor) {
+  return NewestGeneratorNumber(link) - crestFactor;
+}
+
+size_t SplitResult(SubModuleLink& link) {
+  SendToMainWindow(UM_HIDE_NOTICE, 0, 0);
+  return SplitNewestAnswer(link);
+}
+
+void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte) {
+  passedByte = passed ? 1 : 0;
+  executedByte = kExecuted;
+  CountVerdict(link, passed);
+}
+
+void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte) {
+  passedByte = 0;
+  executedByte = kExecutedInvalid;
+  CountVerdict(link, false);
+}
+
+int32_t ChannelInBand(int32_t band, int32_t channel) {
+  if (!Within(band, kWcdmaBandCount)) return channel;
+  const ChannelRange& range = kWcdmaBands[band];
+  return channel < range.first || channel > range.last ? range.first : channel;
+}
+
+const char* ChannelTypeOf(const char* dataRate) {
+  static const struct {
+    const char* rate;
+    const char* type;
+  } kTypes[] = {{"12.2", "RMC12"}, {"64", "RMC64"}, {"144", "RMC144"}, {"384", "RMC384"}};
+  for (const auto& t : kTypes)
+    if (std::strcmp(dataRate, t.rate) == 0) return t.type;
+  return nullptr;
+}
+
+void UserDefinedMarks::Mark(int id) {
+  if (std::find(marked_.begin(), marked_.end(), id) == marked_.end()) marked_.push_back(id);
+}
+
+void UserDefinedMarks::FocusTo(dlg::DialogSession& session, int id) {
+  const auto left = std::remove_if(marked_.begin(), marked_.end(), [id](int m) { return m != id; });
+  if (left == marked_.end()) return;
+  marked_.erase(left, marked_.end());
+  session.SetWorkingField<uint8_t>(flag_, 1);
+}
+
+bool UserDefinedMarks::TakePending() {
+  const bool pending = !marked_.empty();
+  marked_.clear();
+  return pending;
+}
+
+dlg::Control& Marked(dlg::Control& edit, const std::shared_ptr<UserDefinedMarks>& marks) {
+  const int id = edit.id;
+  edit.onChange = [marks, id](dlg::DialogSession& s) {
+    marks->FocusTo(s, id);
+    marks->Mark(id);
+  };
+  return edit;
+}
+
+dlg::Control& Watched(dlg::Control& control, const std::shared_ptr<UserDefinedMarks>& marks) {
+  const int id = control.id;
+  auto own = control.onChange;
+  control.onChange = [marks, id, own](dlg::DialogSession& s) {
+    marks->FocusTo(s, id);
+    if (own) own(s);
+  };
+  return control;
+}
+
+}  // namespace kav::fading

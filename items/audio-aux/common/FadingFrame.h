@@ -1,0 +1,155 @@
+// The frame the fading items share: the fading generator, the call-state check, the measurement poll, the baseband level chain, the result and its verdict, stored-list checks, WCDMA channel ranges and the "User Def" marks of their dialogs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Module.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav::fading {
+
+// String ids every fading library carries: its name and its report test name (the shared texts are in Fading.tsv).
+constexpr int kNameId = 22;
+constexpr int kReportNameId = 23;
+// The fading generator on the first auxiliary channel, and the tester's call state.
+inline const char* const kGenerator = "Tavex";
+inline const char* const kInCall = "CEST";
+
+// Ids the fading dialogs share.
+constexpr int IDD_TAVEX = 9001;
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_PICTURE = 24000;
+constexpr int IDB_PICTURE = 24000;
+constexpr int IDC_DESCRIPTION = 9019;
+constexpr int IDC_CALIBRATION = 13000;
+constexpr int IDC_USER_DEFINED = 13001;
+
+// ---------------------------------------------------------------- commands and answers
+
+// A tester command: the format's first conversion takes the current function group.
+template <class... Args>
+void Tester(SubModuleLink& link, const char* format, Args... args) {
+  link.TesterCommands.push_back(Format(format, link.CurrentSecAddress, args...));
+}
+// A generator command (no group prefix).
+template <class... Args>
+void Generator(SubModuleLink& link, const char* format, Args... args) {
+  link.Aux1Commands.push_back(Format(format, args...));
+}
+// The generator's newest answer read the way atof reads it (0 when there is none).
+double NewestGeneratorNumber(const SubModuleLink& link);
+
+// ---------------------------------------------------------------- checks and stops
+
+// The newest tester answer must be `word`, whole and case-sensitively; otherwise the item stops with
+// the call-state text. Returns whether the item goes on.
+bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word);
+// The measurement's state: "RUN" asks again a second later, "ERR" stops the item like a lost call,
+// anything else goes on.
+void PollMeasurement(SubModuleLink& link, ModuleHandle module);
+// A stored list index the run uses must lie in its list: otherwise the item stops before it sends
+// anything (a block from a file may hold any number). Returns whether the item goes on.
+bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size);
+inline bool Within(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
+
+// ---------------------------------------------------------------- baseband level chain
+
+// The generator levels its baseband input only when asked to; no command otherwise.
+void QueueCalibration(SubModuleLink& link, uint8_t calibrate);
+void QueueCrestFactor(SubModuleLink& link);
+void QueuePeakLevel(SubModuleLink& link);
+void QueueBasebandRms(SubModuleLink& link);
+// The input's RMS level: its peak level (the newest answer) less its crest factor.
+double InputRmsLevel(const SubModuleLink& link, double crestFactor);
+
+// ---------------------------------------------------------------- the result
+
+// The result step's answer: the notices go, the newest answer is split. Returns the number of parts.
+size_t SplitResult(SubModuleLink& link);
+// A judged value: 1, and the verdict counted.
+void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte);
+// An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as
+// such; the invalid-value counter of the run is not the fading items' to touch.
+void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte);
+
+// ---------------------------------------------------------------- WCDMA channels
+
+struct ChannelRange {
+  int32_t first, last;
+};
+// The downlink channels of the operating bands the WCDMA dialogs list.
+inline constexpr ChannelRange kWcdmaBands[] = {{10562, 10838}, {9662, 9938}, {9037, 9388},
+                                               {10562, 10763}, {4357, 4458}, {4162, 4413}};
+constexpr size_t kWcdmaBandCount = sizeof kWcdmaBands / sizeof kWcdmaBands[0];
+// Their names in the dialogs' band lists, as the operator knows them.
+inline const char* const kWcdmaBandNames[] = {"Op. Band I",  "Op. Band II", "Op. Band III",
+                                               "Op. Band iV", "Op. Band V",  "Op. Band VI"};
+static_assert(sizeof kWcdmaBandNames / sizeof kWcdmaBandNames[0] == kWcdmaBandCount);
+// The channel kept by band `band`: one outside its range becomes the range's first; a band outside
+// the list keeps the channel.
+int32_t ChannelInBand(int32_t band, int32_t channel);
+// The reference measurement channel of a data rate, or null for a rate outside the four.
+const char* ChannelTypeOf(const char* dataRate);
+
+// ---------------------------------------------------------------- "User Def" in the dialogs
+
+// The operator's own test parameters: an edit of a marked field marks it, and when the focus leaves a
+// marked field the "User Def" box is set and the mark cleared. The focus is seen leaving when another
+// control of the dialog changes (the operator works there now) and when OK ends the dialog.
+class UserDefinedMarks {
+public:
+  explicit UserDefinedMarks(long flagOffset) : flag_(flagOffset) {}
+  void Mark(int id);
+  // The focus is on control `id` now: every other marked field has lost it.
+  void FocusTo(dlg::DialogSession& session, int id);
+  // OK took the focus: whether a marked field still waited for it to leave (then cleared).
+  bool TakePending();
+
+private:
+  long flag_;
+  std::vector<int> marked_;
+};
+// A marked edit: its changes mark it.
+dlg::Control& Marked(dlg::Control& edit, const std::shared_ptr<UserDefinedMarks>& marks);
+// Any other control the operator changes takes the focus from a marked field first, then does its own.
+dlg::Control& Watched(dlg::Control& control, const std::shared_ptr<UserDefinedMarks>& marks);
+
+// ---------------------------------------------------------------- the item
+
+// What the fading items do alike: name, description, no common settings, the report's condition.
+// `Params` has Description.
+template <class Params, class Meas>
+class FadingItem : public TableItem<Params, Meas> {
+public:
+  using TableItem<Params, Meas>::TableItem;
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return DescriptionForEditor(this->ModuleHandle, kDefaultDescriptionId,
+                                static_cast<const Params*>(initset)->Description, description_);
+  }
+  // The item takes no attenuation or connector from the sequence editor or the override items.
+  void CommonSettings(void*, void*) override {}
+
+protected:
+  static constexpr int kDefaultDescriptionId = 1;
+  // The description as the report's condition (a field from a file may lack its terminator).
+  static std::string Condition(const Params& p) {
+    return std::string(p.Description, strnlen(p.Description, sizeof p.Description));
+  }
+
+private:
+  // A plain buffer: the program frees the item without running its destructor.
+  char description_[sizeof(Params::Description) + 1] = {};
+};
+
+}  // namespace kav::fading

@@ -1,0 +1,288 @@
+// "Bluetooth Modulation Characteristics": the frequency deviation of the device's transmitter on three channel sets,
+// delta F1 average with one pattern, delta F2 average and the share above a threshold with the other, and their ratio.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BtCommon.h"
+#include "BtModulationBlocks.h"
+#include "ItemStrings.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using namespace btmodulation;
+using kav::Format;
+
+// The averages are part 13 of both answers, delta F2 max part 24 of the extended one.
+constexpr size_t kAverageParts = 14;
+constexpr size_t kExtendedParts = 25;
+
+const kav::Field kParamFields[] = {
+    KAV_FIELD(ModulationParams, HoppingScheme, "Hopping Scheme", 1),
+    KAV_FIELD(ModulationParams, PacketType, "Packet Type", 2),
+    KAV_FIELD(ModulationParams, Scenario, "Scenario", kav::bt::kLoopback),
+    KAV_LONG(ModulationParams, Bursts, "Bursts", 10),
+    KAV_FIELD(ModulationParams, DeltaLimit, "Delta Limit", 0.8),
+    KAV_TEXT(ModulationParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(ModulationParams, F1Low, "Limit F1 Low", 140.0),
+    KAV_FIELD(ModulationParams, F2Threshold, "Limit F2", 115.0),
+    KAV_FIELD(ModulationParams, F1Upp, "Limit F1 Upp", 175.0),
+    KAV_LONG(ModulationParams, TestSequenceLength, "Length of Testsequence", 27),
+    KAV_LONG(ModulationParams, Rx1, "RX Frequency 1", 78),
+    KAV_LONG(ModulationParams, Rx2, "RX Frequency 2", 0),
+    KAV_LONG(ModulationParams, Rx3, "RX Frequency 3", 0),
+    KAV_LONG(ModulationParams, Tx1, "TX Frequency 1", 0),
+    KAV_LONG(ModulationParams, Tx2, "TX Frequency 2", 39),
+    KAV_LONG(ModulationParams, Tx3, "TX Frequency 3", 78),
+    KAV_FIELD(ModulationParams, TxLevel, "TX Level", -30.0),
+    KAV_FIELD(ModulationParams, Filter, "Filter", 0),
+    KAV_FIELD(ModulationParams, Threshold, "Threshold", 99.9),
+    KAV_FIELD(ModulationParams, DeviationAlgorithm, "Deviation Algorithmus", 1),
+};
+
+const std::vector<kav::Field>& MeasFields() {
+  static const std::vector<kav::Field> rows = [] {
+    static const char* const kName[3] = {"Delta F1 Average", "Delta F2 Average", "Delta F2 Max"};
+    std::vector<kav::Field> r;
+    for (int s = 0; s < kSets; ++s) {
+      for (int k = 0; k < 3; ++k) {
+        const size_t at = offsetof(ModulationMeas, set) + s * sizeof(ModulationSet) + k * sizeof(ModulationResult);
+        kav::bt::AddResultRows(r, Format("%s Channel %i", kName[k], s + 1), at + offsetof(ModulationResult, value),
+                               at + offsetof(ModulationResult, passed), at + offsetof(ModulationResult, executed),
+                               false);
+      }
+    }
+    return r;
+  }();
+  return rows;
+}
+
+uint32_t TxOf(const ModulationParams& p, int s) { return s == 0 ? p.Tx1 : s == 1 ? p.Tx2 : p.Tx3; }
+uint32_t RxOf(const ModulationParams& p, int s) { return s == 0 ? p.Rx1 : s == 1 ? p.Rx2 : p.Rx3; }
+// The channel set of a step with the first pattern (delta F1) or the second (delta F2); -1 for other steps.
+int F1Set(int step) { return step == 6 ? 0 : step == 10 ? 1 : step == 14 ? 2 : -1; }
+int F2Set(int step) { return step == 8 ? 0 : step == 12 ? 1 : step == 16 ? 2 : -1; }
+// The ratio's quotient as the report shows it; a zero delta F1 has none.
+double Ratio(const ModulationSet& r) { return r.f1Average.value != 0.0 ? r.f2Average.value / r.f1Average.value : 0.0; }
+
+class myTestItem : public kav::TableItem<ModulationParams, ModulationMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  void CommonSettings(void*, void*) override {}
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const ModulationParams*>(initset);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
+  }
+  void ConfigureTest(void* initset) override;
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto* p = static_cast<ModulationParams*>(initset);
+    SubModuleLink& l = *Link;
+    const int step = l.StepNumber;
+    const bool txTest = p->Scenario == kav::bt::kTxTest;
+    switch (step) {
+      case 0:
+        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
+        break;
+      case 1:
+        Queue("SIGN:STAT?");
+        break;
+      case 2:
+        Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
+        kav::bt::QueuePacketType(l, p->Scenario, p->PacketType);
+        break;
+      case 3:
+        kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
+        break;
+      case 4:
+        kav::bt::QueueTestMode(l, p->Scenario, "P44");
+        break;
+      case 5:
+        Queue("PROC:SIGN:FREQ:UNIT CH");
+        kav::bt::QueueDeviceChannel(l, p->Scenario, p->Tx1, p->Rx1);
+        break;
+      case 6:
+        Queue("CONF:MOD:DEV:CONT:REP SING,NONE,NONE");
+        Queue(Format("CONF:MOD:DEV:CONT:STAT %i", static_cast<int>(p->Bursts)));
+        Queue("CONF:MOD:DEV:CONT:RMOD SCAL");
+        Queue("CONF:MOD:DEV:MMOD SING");
+        Queue("CONF:MOD:DEV:MFR:UNIT CH");
+        Queue(Format("CONF:MOD:DEV:MFR %i", static_cast<int>(p->Tx1)));
+        Queue(Format("CONF:MOD:DEV:BATH:THR %3.1f", p->F2Threshold));
+        kav::bt::QueueModulationMeasurement(l);
+        break;
+      case 7:
+        kav::bt::QueuePattern(l, p->Scenario, "P11", txTest);
+        break;
+      case 9: case 13: {
+        const int s = step == 9 ? 1 : 2;
+        kav::bt::QueuePattern(l, p->Scenario, "P44", false);
+        kav::bt::QueueDeviceChannel(l, p->Scenario, TxOf(*p, s), RxOf(*p, s), txTest);
+        break;
+      }
+      case 10: case 14:
+        Queue(Format("CONF:MOD:DEV:MFR %i", static_cast<int>(TxOf(*p, step == 10 ? 1 : 2))));
+        kav::bt::QueueModulationMeasurement(l);
+        break;
+      case 11: case 15:
+        kav::bt::QueuePattern(l, p->Scenario, "P11", false);
+        break;
+      case 8: case 12: case 16:
+        kav::bt::QueueModulationMeasurement(l, "FETC:MOD:DEV:EXT?");
+        break;
+      case 17:
+        Queue("ABOR:MOD:DEV");
+        return true;  // the item ends with the abort
+      default:
+        return true;
+    }
+    l.ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto* p = static_cast<ModulationParams*>(initset);
+    auto* m = static_cast<ModulationMeas*>(measset);
+    SubModuleLink& l = *Link;
+    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    const int step = l.StepNumber;
+    if (step == 1) {
+      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      return true;
+    }
+    if (const int s = F1Set(step); s >= 0) {
+      if (!EnoughParts(kAverageParts)) return true;
+      ModulationResult& f1 = m->set[s].f1Average;
+      f1.value = kav::PartNumber(l.AnswerParts, 13);
+      kav::JudgeValue(l, kav::PartIsNan(l.AnswerParts, 13), f1.value, kav::LimitTest::Range, p->F1Low, p->F1Upp,
+                      f1.passed, f1.executed);
+    } else if (const int s2 = F2Set(step); s2 >= 0) {
+      if (!EnoughParts(kExtendedParts)) return true;
+      ModulationSet& r = m->set[s2];
+      const kav::StringList& parts = l.AnswerParts;
+      r.f2Average.value = kav::PartNumber(parts, 13);
+      r.f2Max.value = kav::PartNumber(parts, 24);
+      kav::JudgeValue(l, kav::PartIsNan(parts, 24), r.f2Max.value, kav::LimitTest::Lower, p->Threshold, 0.0,
+                      r.f2Max.passed, r.f2Max.executed);
+      // A quotient over an invalid, unmeasured or zero delta F1 says nothing about the device.
+      const bool judged = !kav::PartIsNan(parts, 13) && r.f1Average.executed == kav::kExecuted &&
+                          r.f1Average.value != 0.0;
+      kav::JudgeValue(l, !judged, Ratio(r), kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed,
+                      r.f2Average.executed);
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto* p = static_cast<ModulationParams*>(initset);
+    auto* m = static_cast<ModulationMeas*>(measset);
+    SubModuleLink& l = *Link;
+    const auto pass = [](ModulationResult& r) {
+      r.passed = 1;
+      r.executed = kav::kExecuted;
+    };
+    if (const int s = F1Set(l.StepNumber); s >= 0) {
+      m->set[s].f1Average.value = l.Randomize(p->F1Low, p->F1Upp);
+      pass(m->set[s].f1Average);
+      ++l.PassedCount;
+    } else if (const int s2 = F2Set(l.StepNumber); s2 >= 0) {
+      ModulationSet& r = m->set[s2];
+      // Drawn so that the ratio to the set's delta F1 also keeps its limit.
+      const double low = std::max(p->F2Threshold, p->DeltaLimit * r.f1Average.value);
+      r.f2Average.value = l.Randomize(low, std::max(low, 200.0));
+      r.f2Max.value = l.Randomize(p->Threshold, std::max(p->Threshold, 100.0));
+      pass(r.f2Average);
+      pass(r.f2Max);
+      l.PassedCount += 2;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    auto* p = static_cast<ModulationParams*>(initset);
+    const auto* m = static_cast<const ModulationMeas*>(measset);
+    SubModuleLink& l = *Link;
+    if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
+      p->TestSequenceLength = static_cast<uint32_t>(length);
+    if (part == 0) {
+      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
+      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
+      const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
+      l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), packet.c_str(),
+                                 static_cast<int>(p->TestSequenceLength), mode.c_str())
+                              .c_str(),
+                          true);
+      l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->TxLevel).c_str(), true);
+      return false;
+    }
+    if (part != 1) return false;
+    const std::string threshold = Format(Text(IDS_THRESHOLD).c_str(), p->F2Threshold);
+    for (int s = 0; s < kSets; ++s) {
+      const ModulationSet& r = m->set[s];
+      l.ShowTestSetHeader(Format(Text(IDS_CHANNEL).c_str(), static_cast<int>(TxOf(*p, s))).c_str(), true);
+      l.ShowTestName(ModuleHandle, IDS_F1_AVERAGE, "", nullptr);
+      kav::ShowNumberInRange(l, p->F1Low, p->F1Upp, r.f1Average.value, "kHz", r.f1Average.passed,
+                             r.f1Average.executed);
+      l.ShowTestName(ModuleHandle, IDS_F2_MAX, threshold.c_str(), nullptr);
+      kav::ShowNumberAtLeast(l, p->Threshold, r.f2Max.value, "%", r.f2Max.passed, r.f2Max.executed);
+      l.ShowTestName(ModuleHandle, IDS_RATIO, "", nullptr);
+      kav::ShowNumberAtLeast(l, p->DeltaLimit, Ratio(r), "", r.f2Average.passed, r.f2Average.executed);
+    }
+    l.ShowSingleLine();
+    return true;
+  }
+
+private:
+  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
+  // The text of a list index; none for an index the list does not have.
+  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
+    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+  }
+  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
+  // The newest answer split; one shorter than `parts` is no measurement and ends the item.
+  bool EnoughParts(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
+  // running its destructor.
+  char description_[sizeof(ModulationParams::Description) + 1] = {};
+};
+
+void myTestItem::ConfigureTest(void* initset) {
+  namespace dlg = kav::dlg;
+  constexpr int IDC_STATIC = -1;
+  const std::span<const kav::Field> fields(kParamFields);
+  dlg::DialogModel m(ModuleHandle, IDD_MODULATION, IDD_MODULATION);
+  kav::bt::AddTestModeControls(m, fields, true, true);
+  kav::bt::AddMeasurementsStart(m, fields);
+  kav::bt::AddLimitRow(m, fields, 2, IDS_ROW_F1, 9036, "Limit F1 Low", 9037, "Limit F1 Upp");
+  m.Group(IDC_STATIC, 0);
+  kav::bt::AddLimitRow(m, fields, 3, IDS_ROW_F2_MAX, 9033, "Limit F2", 0, nullptr);
+  m.Label(IDC_STATIC, IDS_ROW_AT_LEAST);
+  kav::bt::AddLimitRow(m, fields, 4, IDS_ROW_BITS_ABOVE, 9035, "Threshold", 0, nullptr);
+  kav::bt::AddLimitRow(m, fields, 5, IDS_ROW_RATIO, 9034, "Delta Limit", 0, nullptr);
+  kav::bt::AddDescriptionAndButtons(m, fields);
+  dlg::RunDialog(m, initset, sizeof(ModulationParams));
+}
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ModulationParams, ModulationMeas)

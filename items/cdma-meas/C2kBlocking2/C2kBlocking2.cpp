@@ -1,0 +1,406 @@
+// "CDMA 2000 Blocking Tests 5-7": a CW interferer from the auxiliary generator stepped in 1 MHz steps through an out-of-band range while the tester measures the FCH's frame error rate at every frequency.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "C2kBlocking2Blocks.h"
+#include "CdmaMeas.h"
+#include "ItemStrings.h"
+#include "RxTest.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/Messages.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using c2kblocking2::Blocking2Meas;
+using c2kblocking2::Blocking2Params;
+using c2kblocking2::kSlots;
+using P = Blocking2Params;
+using M = Blocking2Meas;
+using kav::dlg::DialogSession;
+namespace meas = kav::cdmameas;
+
+enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 24000, IDC_PICTURE = 3002, IDC_PREDEFINED = 26004, IDC_STATIC = -1 };
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, PnOffset, "PN Offset", 0),
+    KAV_LONG(P, FchFrameOffset, "FCH Frame Offset", 0),
+    KAV_LONG(P, Fch, "FCH", 8),
+    KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
+    KAV_LONG(P, Sch0, "SCH0", 36),
+    KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
+    KAV_LONG(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
+    KAV_LONG(P, Sch0Qof, "SCH0 Qof", 0),
+    KAV_LONG(P, RfChannel, "RF Channel", 283),
+    KAV_FIELD(P, RfLevel, "RF Level", -101.0),
+    KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 6.8),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 6.8),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 10.0),
+    KAV_LONG(P, RxAveraging, "RX Averaging", 100),
+    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 90.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, CurrentFrequency, "Current Frequency", 2051),
+    KAV_FIELD(P, GenixLevel, "Genix Level", -56.0),
+    KAV_FIELD(P, StartFrequency, "Start Frequency", 2051),
+    KAV_FIELD(P, StopFrequency, "Stop Frequency", 2095),
+    KAV_FIELD(P, GenixAttenuation, "Genix Attenuation", 16.8),
+    KAV_FIELD(P, Testmode, "Testmode", 0).Keep(),
+    KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
+    KAV_FIELD(P, LoopCounter, "Loop Counter", 0),
+    KAV_FIELD(P, NoOfLoops, "No of Loops", 0),
+    KAV_FLAG(P, Nan, "NAN", 0),
+    KAV_FLAG(P, CallEstablished, "Call Established", 0).Keep(),
+    KAV_FIELD(P, NumberOfFailedSubTests, "Number of Failed Sub Tests", 0),
+    KAV_FIELD(P, MaximumNumberOfFailedSubTests, "Maximum Number of Failed Sub Tests", 25),
+    KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Genix"),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, Fer, "FER", 0),
+    KAV_FLAG(M, FerPassed, "FER Passed", 0),
+    KAV_FIELD(M, FrequencyList, "Frequency List", 0),
+    KAV_FLAG(M, FerExecuted, "FER Executed", 0),
+    KAV_FIELD(M, OcnsLevel, "OCNS Level", 0),
+    KAV_FLAG(M, OcnsLevelMeasured, "OCNS Level Measured", 0),
+};
+
+constexpr int kGeneratorStep = 15, kFerSetupStep = 16, kCallCheckStep = 17, kToneStep = 18, kReadStep = 19,
+              kLoopStep = 20;
+
+// The IS-98 out-of-band tests the dialog offers; every one also sets the shared values below.
+struct Preset {
+  int textId;
+  double fchLevel, level;
+  int32_t start, stop;
+};
+constexpr Preset kPresets[] = {
+    {IDS_PRESET1, -15.6, -44.0, 2051, 2095},  {IDS_PRESET2, -20.6, -44.0, 2051, 2095},
+    {IDS_PRESET3, -15.6, -44.0, 2185, 2230},  {IDS_PRESET4, -20.6, -44.0, 2185, 2230},
+    {IDS_PRESET5, -15.6, -30.0, 2026, 2050},  {IDS_PRESET6, -20.6, -30.0, 2026, 2050},
+    {IDS_PRESET7, -15.6, -30.0, 2231, 2255},  {IDS_PRESET8, -20.6, -30.0, 2231, 2255},
+    {IDS_PRESET9, -15.6, -15.0, 1, 2025},     {IDS_PRESET10, -20.6, -15.0, 1, 2025},
+    {IDS_PRESET11, -15.6, -15.0, 2255, 12750}, {IDS_PRESET12, -20.6, -15.0, 2255, 12750},
+};
+constexpr double kPresetRfLevel = -101.0, kPresetPilot = -7.0, kPresetFer = 10.0, kPresetConfidence = 90.0;
+
+constexpr long At(size_t offset) { return static_cast<long>(offset); }
+
+int MatchingPreset(const DialogSession& s) {
+  const auto d = [&s](size_t offset) { return s.WorkingField<double>(At(offset)); };
+  const auto i32 = [&s](size_t offset) { return s.WorkingField<int32_t>(At(offset)); };
+  for (size_t i = 0; i < std::size(kPresets); ++i) {
+    const Preset& t = kPresets[i];
+    if (d(offsetof(P, RfLevel)) == kPresetRfLevel && d(offsetof(P, FchLevel)) == t.fchLevel &&
+        d(offsetof(P, PilotLevel)) == kPresetPilot && i32(offsetof(P, StartFrequency)) == t.start &&
+        i32(offsetof(P, StopFrequency)) == t.stop && d(offsetof(P, ConfidenceLevel)) == kPresetConfidence &&
+        d(offsetof(P, FerUpperLimit)) == kPresetFer && d(offsetof(P, GenixLevel)) == t.level)
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+void SelectMatching(DialogSession& s) { s.Select(IDC_PREDEFINED, MatchingPreset(s)); }
+
+// A result slot the measurement block has; a stored count outside them ends the scan.
+bool SlotFree(int32_t k) { return k >= 0 && k < kSlots; }
+int32_t NextSlot(int32_t k) { return std::min<int32_t>(std::max<int32_t>(k, 0) + 1, kSlots); }
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    const meas::RxView v = View(p);
+    int step = Link->StepNumber;
+    if (step == kLoopStep) {
+      if (p.LoopCounter >= p.NoOfLoops) return true;  // ItemDone: the final verdict follows
+      if (p.Nan) {
+        kav::MessageBox("  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient.");
+        return true;
+      }
+      Link->StepNumber = step = kCallCheckStep;
+    }
+    if (step < kGeneratorStep) {
+      meas::QueueRxStep(*Link, ModuleHandle, step, v, IDS_WRONG_STATE);
+      return true;
+    }
+    Link->ItemDone = false;
+    switch (step) {
+      case kGeneratorStep:
+        meas::NameGenerator(*Link, v.auxName);
+        Link->Aux1Commands.push_back(kav::Format("POW %3.2f", p.GenixLevel + p.GenixAttenuation));
+        Link->Aux1Commands.push_back("OUTP ON");
+        Link->Aux1Commands.push_back("*OPC?");
+        break;
+      case kFerSetupStep: meas::QueueRxStep(*Link, ModuleHandle, step, v, IDS_WRONG_STATE); break;
+      case kCallCheckStep: meas::QueueTester(*Link, "%i;SIGN:STAT?"); break;
+      case kToneStep:
+        if (!p.CallEstablished) {
+          kav::MessageBox("Connection broken, test aborted.");
+          Link->ItemDone = true;
+          break;
+        }
+        meas::NameGenerator(*Link, v.auxName);
+        Link->Aux1Commands.push_back(kav::Format("SOUR:FREQ %i MHz", p.CurrentFrequency));
+        break;
+      case kReadStep: meas::QueueTester(*Link, "%i;READ:RXQ:FER:FCH?"); break;
+      default: Link->ItemDone = true; break;
+    }
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    const int step = Link->StepNumber;
+    int32_t& k = p.NumberOfFailedSubTests;
+    switch (step) {
+      case 0:
+        p.LoopCounter = 0;
+        if (p.StopFrequency >= p.StartFrequency) {
+          p.NoOfLoops = p.StopFrequency - p.StartFrequency + 1;
+          p.CurrentFrequency = p.StartFrequency;
+          p.Nan = 0;
+          k = 0;
+          p.MaximumNumberOfFailedSubTests = 25;
+        }
+        break;
+      case kCallCheckStep:
+        p.CallEstablished = kav::NewestAnswer(*Link) == "CEST" ? 1 : 0;
+        if (!p.CallEstablished) {
+          k = NextSlot(k);
+          m.FerExecuted = 1;
+          kav::CountVerdict(*Link, false);
+        }
+        break;
+      case kReadStep: EvaluateFer(p, m); break;
+      case kLoopStep:
+        m.FerExecuted = 1;
+        kav::CountVerdict(*Link, k < 1);
+        break;
+      default:
+        if (step >= 1 && step < kGeneratorStep) {
+          meas::FerRecord unused{};
+          meas::EvaluateRxStep(*Link, ModuleHandle, step, View(p), unused, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
+          if (step == 2 && Link->ItemDone) m.FerExecuted = 1;
+        }
+        break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    switch (Link->StepNumber) {
+      case 1: p.Connector = 1; break;
+      case 13:
+        m.OcnsLevel = 0.0;
+        m.OcnsLevelMeasured = 1;
+        break;
+      case 14: p.BandClass = 0; break;
+      case kCallCheckStep: p.CallEstablished = 1; break;
+      case kReadStep:
+        for (int i = 0; i < kSlots; ++i) {
+          m.Fer[i] = Link->Randomize(0.0, p.FerUpperLimit);
+          m.FrequencyList[i] = Link->Randomize(p.StartFrequency, p.StopFrequency);
+          m.FerPassed[i] = 1;
+        }
+        p.CallEstablished = 1;
+        m.FerExecuted = 1;
+        kav::CountVerdict(*Link, true);
+        // The demo moves no frequency on: the loop ends here rather than never.
+        p.LoopCounter = std::max(p.LoopCounter, p.NoOfLoops);
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (part != 0) return false;
+    const auto text = [this](int id) { return kav::LoadString(ModuleHandle, id); };
+    Link->ShowTestSetHeader(kav::Format(text(IDS_HEADER1).c_str(), static_cast<int>(p.RfChannel), p.RfLevel,
+                                        static_cast<int>(p.Fch), p.FchLevel, p.PilotLevel)
+                                .c_str(),
+                            true);
+    Link->ShowTestSetHeader(kav::Format(text(IDS_HEADER2).c_str(), static_cast<int>(p.FchFrameOffset),
+                                        static_cast<int>(p.PnOffset), p.AttenuationIn, p.AttenuationOut)
+                                .c_str(),
+                            true);
+    Link->ShowTestSetHeader(kav::Format(text(IDS_GENERATOR_LINE).c_str(), p.StartFrequency, p.StopFrequency,
+                                        p.GenixLevel, p.GenixAttenuation)
+                                .c_str(),
+                            true);
+    if (!m.FerExecuted || !p.CallEstablished) {
+      Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, "", nullptr);
+      kav::ShowVerdict(*Link, false, m.FerExecuted);
+    } else {
+      const int32_t failed = std::clamp<int32_t>(p.NumberOfFailedSubTests, 0, kSlots);
+      for (int32_t i = 0; i < std::max<int32_t>(failed, 1); ++i) {
+        const std::string at = kav::Format("%s%i%s", "   FER  at  ", m.FrequencyList[i], " MHz:");
+        Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, at.c_str(), nullptr);
+        kav::ShowNumberAtMost(*Link, p.FerUpperLimit, m.Fer[i], "%", m.FerPassed[i], m.FerExecuted);
+      }
+    }
+    Link->ShowSingleLine();
+    return true;
+  }
+
+  void ConfigureTest(void* initset) override {
+    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
+    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
+    for (size_t i = 0; i < std::size(kPresets); ++i)
+      choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
+    model.Combo(IDC_PREDEFINED, kav::dlg::Binding{}, choices).onChange = [](DialogSession& s) {
+      const int entry = s.GetSelection(IDC_PREDEFINED);
+      if (entry < 1 || entry > static_cast<int>(std::size(kPresets))) return;
+      const Preset& t = kPresets[entry - 1];
+      s.SetWorkingField<double>(At(offsetof(P, RfLevel)), kPresetRfLevel);
+      s.SetWorkingField<double>(At(offsetof(P, PilotLevel)), kPresetPilot);
+      s.SetWorkingField<double>(At(offsetof(P, FerUpperLimit)), kPresetFer);
+      s.SetWorkingField<double>(At(offsetof(P, ConfidenceLevel)), kPresetConfidence);
+      s.SetWorkingField<double>(At(offsetof(P, FchLevel)), t.fchLevel);
+      s.SetWorkingField<double>(At(offsetof(P, GenixLevel)), t.level);
+      s.SetWorkingField<int32_t>(At(offsetof(P, StartFrequency)), t.start);
+      s.SetWorkingField<int32_t>(At(offsetof(P, StopFrequency)), t.stop);
+    };
+    const auto matched = [](int id) {
+      return [id](DialogSession& s) {
+        if (meas::CompleteNumber(s.GetText(id))) SelectMatching(s);
+      };
+    };
+    const auto number = [&](int labelId, int id, const char* key, bool matching) {
+      model.Label(IDC_STATIC, labelId);
+      kav::dlg::Control& edit = model.Double(id, Bind(key));
+      if (matching) edit.onChange = matched(id);
+    };
+    const auto whole = [&](int labelId, int id, const char* key) {
+      model.Label(IDC_STATIC, labelId);
+      model.UInt(id, Bind(key));
+    };
+    model.Group(IDC_STATIC, IDS_GROUP_PHYSICAL);
+    whole(IDS_RF_CHANNEL, 7001, "RF Channel");
+    number(IDS_LEVEL_DBM, 7006, "RF Level", true);
+    model.Group(IDC_STATIC, IDS_GROUP_FUNDAMENTAL);
+    whole(IDS_CHANNEL, 7004, "FCH");
+    number(IDS_LEVEL_DB, 7005, "FCH Level", true);
+    whole(IDS_FRAME_OFFSET, 7008, "FCH Frame Offset");
+    model.Group(IDC_STATIC, IDS_GROUP_PILOT);
+    number(IDS_LEVEL_DB, 7012, "Pilot Level", true);
+    model.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
+    whole(IDS_PN_OFFSET, 7011, "PN Offset");
+    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
+    number(IDS_INPUT, 7009, "Attenuation In", false);
+    number(IDS_OUTPUT, 7010, "Attenuation Out", false);
+    whole(IDS_AVERAGING, 7015, "RX Averaging");
+    model.Label(IDC_STATIC, IDS_CONFIDENCE);
+    model.Double(7017, Bind("Confidence Level"), 85.0, 99.5).onChange = matched(7017);
+    model.Group(IDC_STATIC, IDS_GROUP_UPPER);
+    model.Label(IDC_STATIC, IDS_FER);
+    model.Double(7016, Bind("FER Upper Limit"), 0.0, 100.0).onChange = matched(7016);
+    model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
+    model.Label(IDC_STATIC, IDS_START);
+    model.Int(3000, Bind("Start Frequency")).onChange = matched(3000);
+    model.Label(IDC_STATIC, IDS_STOP);
+    model.Int(25002, Bind("Stop Frequency")).onChange = matched(25002);
+    number(IDS_INTERFERER_LEVEL, 25001, "Genix Level", true);
+    number(IDS_GENERATOR_ATTENUATION, 7013, "Genix Attenuation", false);
+    model.Label(IDC_STATIC, IDS_AUX_NAME);
+    model.Text(7014, Bind("AUX Device Name"));
+    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
+    model.Text(9019, Bind("Description"));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    model.onInit = SelectMatching;
+    kav::dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+private:
+  // The FER of the current frequency: a failure takes the next slot, a pass keeps its slot for the next result.
+  void EvaluateFer(P& p, M& m) {
+    kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0);
+    if (kav::SplitNewestAnswer(*Link) < 1) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      return;
+    }
+    int32_t& k = p.NumberOfFailedSubTests;
+    if (!SlotFree(k)) {
+      // Every slot holds a result: the scan ends here.
+      p.LoopCounter = p.NoOfLoops;
+      return;
+    }
+    // Text where the rate should be is no rate of 0 %: it counts as the tester's "NAN".
+    if (!meas::PartHoldsNumber(Link->AnswerParts, 0)) {
+      p.Nan = 1;
+      m.FerExecuted = 1;
+      k = NextSlot(k);
+      kav::CountVerdict(*Link, false);
+      return;
+    }
+    m.Fer[k] = kav::PartNumber(Link->AnswerParts, 0);
+    m.FrequencyList[k] = p.CurrentFrequency;
+    m.FerPassed[k] = m.Fer[k] <= p.FerUpperLimit ? 1 : 0;
+    if (!m.FerPassed[k]) k = NextSlot(k);
+    if (k == p.MaximumNumberOfFailedSubTests) {
+      p.LoopCounter = p.NoOfLoops + 1;
+      kav::MessageBox("25 subtests failed, measurements aborted.\n\n\n");
+    } else if (k >= kSlots) {
+      p.LoopCounter = p.NoOfLoops;
+    } else {
+      ++p.CurrentFrequency;
+      ++p.LoopCounter;
+    }
+  }
+
+  static meas::RxView View(P& p) {
+    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
+                        p.RfLevel,
+                        p.PilotLevel,
+                        p.FchLevel,
+                        p.Sch0Level,
+                        p.AttenuationIn,
+                        p.AttenuationOut,
+                        p.RxAveraging,
+                        p.FerUpperLimit,
+                        p.ConfidenceLevel,
+                        &p.Connector,
+                        &p.BandClass,
+                        kav::FieldText(p.AuxDeviceName)};
+  }
+
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, c2kblocking2::Blocking2Params, c2kblocking2::Blocking2Meas)

@@ -1,0 +1,236 @@
+// "CDMA 2000 Blocking Tests 5-7" through the item harness: keys, the frequency scan with its slots, stops and verdicts, demo, report and the dialog's predefined tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+#include "../../cdma-call/common/CdmaTestSupport.h"
+#include "C2kBlocking2Blocks.h"
+
+namespace {
+
+using namespace kav::test;
+using c2kblocking2::Blocking2Meas;
+using c2kblocking2::Blocking2Params;
+using cdma::test::Groups;
+using cdma::test::kC2kCell;
+using cdma::test::Stage;
+using P = Blocking2Params;
+using M = Blocking2Meas;
+
+std::string At(const std::string& command) { return "10;" + command; }
+Exchange Genix(std::string command, std::string answer = {}) {
+  return {Channel::Aux1, std::move(command), std::move(answer)};
+}
+std::vector<std::string> Messages(SequenceHarness& h) {
+  std::vector<std::string> texts;
+  for (const auto& shown : h.Dialogs().Log())
+    if (shown.kind == "message") texts.push_back(shown.text);
+  return texts;
+}
+
+TEST(C2kBlocking2, SizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "CDMA 2000 Blocking Tests 5-7");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 256);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 416);
+  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  EXPECT_EQ(stored.tags.size(), 32u);
+  EXPECT_EQ(stored.tags[18], "Current_Frequency");
+  EXPECT_EQ(stored.tags[27], "NAN");
+  EXPECT_EQ(stored.tags.back(), "AUX_Device_Name");
+  EXPECT_EQ(stored["Maximum Number of Failed Sub Tests"], "25");
+  EXPECT_EQ(stored["Stop Frequency"], "2095");
+  const StoredValues m = SavedMeas(Item(), Item().DefaultParams(), std::vector<uint8_t>(416, 0));
+  EXPECT_EQ(m.tags, (std::vector<std::string>{"FER", "FER_Passed", "Frequency_List", "FER_Executed", "OCNS_Level",
+                                              "OCNS_Level_Measured"}));
+}
+
+std::vector<Exchange> Prefix() {
+  return {Genix("*rst"), Tester(At("INP:STAT?"), "RF1"), Tester(At("SIGN:STAT?"), "CEST"),
+          Tester(At("PROC:BSS:CHAN?"), "283"), Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
+          Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("PROC:BSS:PROP:PNOF?"), "0"),
+          Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("SENS:CORR:LOSS:INP1 6.8")),
+          Tester(At("SENS:CORR:LOSS:OUTP1 6.8")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
+          Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"), Tester(At("CONF:NETW:STAN?"), "USC"),
+          Genix("POW -39.20"), Genix("OUTP ON"), Genix("*OPC?", "1"),
+          Tester(At("CONF:RXQ:FER:FSSC:TSET T1")), Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
+          Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
+          Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
+          Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
+          Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
+          Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 10.00")),
+          Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 90.0"))};
+}
+
+// Each frequency: the call state, the tone, the FER. Failures take slots in the order found, a pass keeps the
+// slot for the next result; the scan stops at 25 failures, at a lost call, on "NAN", and when the slots are full.
+TEST(C2kBlocking2, ScansTheInterfererThroughItsRange) {
+  const std::string fail = "50.0,FAIL";
+  const struct {
+    const char* name;
+    int32_t start, stop;       // stop below start keeps the stored scan below
+    int32_t storedLoops, storedMax, storedFrequency;
+    std::vector<std::string> states;  // the call state at each frequency
+    std::vector<std::string> fers;    // the FER at each frequency (fewer when the call is lost)
+    int32_t failed;                   // k afterwards
+    std::vector<int32_t> frequencies;  // slots 0 to k
+    int passedCount, failedCount;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"all pass, the last stays in slot 0", 2051, 2053, 0, 0, 0, {"CEST", "CEST", "CEST"},
+       {"1.0,OK", "10.0,OK", "3.0,OK"}, 0, {2053}, 1, 0, {}},
+      {"one failure in the middle", 2051, 2053, 0, 0, 0, {"CEST", "CEST", "CEST"}, {"1.0,OK", "10.01,FAIL", "2.0,OK"},
+       1, {2052, 2053}, 0, 1, {}},
+      {"NAN ends with the sync message", 2051, 2053, 0, 0, 0, {"CEST"}, {"NAN,NAN"}, 1, {0}, 0, 2,
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}},
+      {"text counts as NAN", 2051, 2053, 0, 0, 0, {"CEST"}, {"INV,INV"}, 1, {0}, 0, 2,
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}},
+      {"a lost call ends the item", 2051, 2053, 0, 0, 0, {"CEST", "REG"}, {"1.0,OK"}, 1, {2051}, 0, 1,
+       {"Connection broken, test aborted."}},
+      {"25 failures stop the scan", 2051, 2100, 0, 0, 0, std::vector<std::string>(25, "CEST"),
+       std::vector<std::string>(25, fail), 25, {2051, 2060, 2075}, 0, 1,
+       {"25 subtests failed, measurements aborted.\n\n\n"}},
+      {"a stored maximum past the slots stops when they are full", 2100, 2051, 40, 40, 100,
+       std::vector<std::string>(30, "CEST"), std::vector<std::string>(30, fail), 30, {100, 129}, 0, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = DefaultsAs<P>(Item());
+    p.StartFrequency = c.start;
+    p.StopFrequency = c.stop;
+    p.NoOfLoops = c.storedLoops;
+    p.MaximumNumberOfFailedSubTests = c.storedMax;
+    p.CurrentFrequency = c.storedFrequency;
+    SequenceHarness h;
+    Stage before(Groups(kC2kCell));
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> script = Prefix();
+    const int32_t first = c.stop >= c.start ? c.start : c.storedFrequency;
+    for (size_t i = 0; i < c.states.size(); ++i) {
+      script.push_back(Tester(At("SIGN:STAT?"), c.states[i]));
+      if (i >= c.fers.size()) break;
+      script.push_back(Genix("SOUR:FREQ " + std::to_string(first + static_cast<int32_t>(i)) + " MHz"));
+      script.push_back(Tester(At("READ:RXQ:FER:FCH?"), c.fers[i]));
+    }
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const P after = BlockAs<P>(h.Params(item));
+    const M m = BlockAs<M>(h.Meas(item));
+    EXPECT_EQ(after.NumberOfFailedSubTests, c.failed);
+    if (c.frequencies.size() == 3) {  // first, tenth and last failure
+      EXPECT_EQ(m.FrequencyList[0], c.frequencies[0]);
+      EXPECT_EQ(m.FrequencyList[9], c.frequencies[1]);
+      EXPECT_EQ(m.FrequencyList[24], c.frequencies[2]);
+    } else if (c.failed == 30) {
+      EXPECT_EQ(m.FrequencyList[0], c.frequencies[0]);
+      EXPECT_EQ(m.FrequencyList[29], c.frequencies[1]);
+    } else {
+      for (size_t i = 0; i < c.frequencies.size(); ++i) EXPECT_EQ(m.FrequencyList[i], c.frequencies[i]) << i;
+    }
+    EXPECT_EQ(m.FerExecuted, 1);
+    EXPECT_EQ(h.Link().PassedCount, c.passedCount);
+    EXPECT_EQ(h.Link().FailedCount, c.failedCount);
+    EXPECT_EQ(Messages(h), c.messages);
+  }
+}
+
+// The report lists the failed frequencies, or the last passed one, or one failed line without a measurement.
+TEST(C2kBlocking2, ReportsTheFailedFrequencies) {
+  const struct {
+    const char* name;
+    uint8_t executed, call;
+    int32_t failed;
+    std::vector<std::string> lines;
+    size_t results;
+  } cases[] = {
+      {"never run", 0, 0, 0, {"CDMA2000  Receiver Blocking Test"}, 0},
+      {"all passed", 1, 1, 0, {"   FER  at  2051 MHz:"}, 1},
+      {"two failed", 1, 1, 2, {"   FER  at  2051 MHz:", "   FER  at  2052 MHz:"}, 2},
+      {"a stored count past the slots", 1, 1, 99, {"   FER  at  2080 MHz:"}, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = DefaultsAs<P>(Item());
+    p.CallEstablished = c.call;
+    p.NumberOfFailedSubTests = c.failed;
+    M m{};
+    m.FerExecuted = c.executed;
+    for (int i = 0; i < c2kblocking2::kSlots; ++i) m.FrequencyList[i] = 2051 + i;
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+    RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(has("Start-Frequency: 2051 MHz, Stop-Frequency: 2095 MHz, Interferer-Level: -56.0 dBm, "
+                    "Interferer-Pathloss 16.8 dB"));
+    for (const auto& line : c.lines) EXPECT_TRUE(has(line)) << line;
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("   FER  at  ", 0) == 0; }),
+              static_cast<long>(c.results));
+  }
+}
+
+// A demo with a stored scan still ends, passed within the limit.
+TEST(C2kBlocking2, DemoEnds) {
+  P p = DefaultsAs<P>(Item());
+  p.NoOfLoops = 45;
+  SequenceHarness h;
+  Stage before(Groups(kC2kCell));
+  h.SetDemo(true);
+  h.Add(&before, nullptr, {});
+  const int item = h.Add(Item(), BytesOf(p));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const M m = BlockAs<M>(h.Meas(item));
+  EXPECT_LE(m.Fer[0], 10.0);
+  EXPECT_EQ(m.FerPassed[0], 1);
+  EXPECT_EQ(StepNumbers(h, item).back(), 20);
+  EXPECT_EQ(h.Link().FailedCount, 0);
+}
+
+TEST(C2kBlocking2, DialogMatchesThePredefinedTests) {
+  const struct {
+    const char* name;
+    int choose;
+    int id;
+    const char* text;
+    int selection;
+    int32_t start, stop;
+  } cases[] = {
+      {"defaults match no test", -1, 0, "", 0, 2051, 2095},
+      {"test 6 SR1 upper range", 7, 0, "", 7, 2231, 2255},
+      {"-20.6 in the FCH level of test 1 is test 2", 1, 7005, "-20.6", 2, 2051, 2095},
+      {"the averaging keeps the test", 1, 7015, "50", 1, 2051, 2095},
+      {"a lone minus waits", 1, 25001, "-", 1, 2051, 2095},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = Item().DefaultParams();
+    int selection = -1;
+    {
+      ScopedDialogs host;
+      host->QueueDialog([&](kav::dlg::DialogSession& s) {
+        if (c.choose >= 0) s.Select(26004, c.choose);
+        if (c.id != 0) s.SetText(c.id, c.text);
+        selection = s.GetSelection(26004);
+        if (c.id == 25001) s.SetText(25001, "-44");
+        s.Click(kav::IDOK);
+        return s.Result();
+      });
+      Item().Item()->ConfigureTest(params.data());
+    }
+    EXPECT_EQ(selection, c.selection);
+    const P p = BlockAs<P>(params);
+    EXPECT_EQ(p.StartFrequency, c.start);
+    EXPECT_EQ(p.StopFrequency, c.stop);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,599 @@
+// "TDMA IS136 Call Testset" through the item harness: the call and stored-index checks, the measurement plans and their commands, answers judged at their limits and "NAN", ACP and MAHO, the demo, report, graphs and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+
+#include "TdmaSuiteBlocks.h"
+
+namespace {
+
+using namespace tdmasuite;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::RecordingCanvas;
+using kav::test::ReportTexts;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+
+constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
+
+kav::test::StandIn Stage(int current, std::vector<int> missing = {}) {
+  std::vector<std::pair<int, int>> groups;
+  for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
+                        std::pair{SecAddrAMPSSig, kAmps}})
+    groups.push_back({g.first, std::find(missing.begin(), missing.end(), g.first) != missing.end() ? -1 : g.second});
+  return kav::test::GroupsStandIn("Stage", groups, current);
+}
+
+SuiteParams Params(uint32_t selected) {
+  SuiteParams p = kav::test::DefaultsAs<SuiteParams>(Item());
+  p.SelectedTests = selected;
+  return p;
+}
+
+// An answer of `n` parts, all `fill`, with the given parts set.
+std::string Answer(size_t n, const std::vector<std::pair<size_t, std::string>>& set, const std::string& fill = "0") {
+  std::vector<std::string> parts(n, fill);
+  for (const auto& [k, v] : set) parts[k] = v;
+  std::string a;
+  for (size_t k = 0; k < n; ++k) a += (k ? "," : "") + parts[k];
+  return a;
+}
+
+// Steps 1 to 9 with the tester on channel 1, MAC 6, slots 1&4, input RF2.
+std::vector<Exchange> Settings() {
+  return {Tester("21;INP:STAT?", "RF2"),        Tester("21;SIGN:STAT?", "CEST"),
+          Tester("21;PROC:SIGN:CHAN?", "1"),    Tester("21;PROC:SIGN:MAC?", "6"),
+          Tester("21;PROC:SIGN:SLOT?", "C14"),  Tester("21;SENS:CORR:LOSS:INP2 0.0"),
+          Tester("21;SENS:CORR:LOSS:OUTP2 0.0"), Tester("21;PROC:BSS:DTC:LEV -80.0")};
+}
+
+TEST(TdmaSuite, NameSizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "TDMA IS136 Call Testset");
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), 520);
+  SuiteParams p = Params(kDefaultTests);
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), 528);
+  p.SelectedTests = kAllTests;
+  p.SamplingRate = 0;
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), 14344);
+  p.SamplingRate = 1;
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), 35848);
+  EXPECT_EQ(Item().Item()->GetDescription(&p), nullptr);
+
+  p = Params(kDefaultTests);
+  EXPECT_EQ(p.DTCHMac, 6u);
+  EXPECT_EQ(p.Limits[UpperAt(2)], 30.0);
+  p.Limits[LowerAt(2)] = 21.5;
+  p.Optimization = 0x12;
+  p.Connector = 1;
+  const auto saved = kav::test::SavedParams(Item(), BytesOf(p));
+  ASSERT_EQ(saved.tags.size(), 68u);
+  EXPECT_EQ(saved.tags[43], "MAC2_Lower_Limits");
+  EXPECT_EQ(saved.values[43], "21.500000");
+  EXPECT_EQ(saved.tags[44], "MAC2_Upper_Limit");
+  EXPECT_EQ(saved["Optimization"], "18");
+  // Loading restores every field, the MAC2 pair, the plan and the connector too.
+  std::vector<uint8_t> bytes = BytesOf(p);
+  SubModuleLink link;
+  Item().Item()->SaveParameter(&link, bytes.data());
+  std::vector<uint8_t> loaded(520, 0);
+  link.ParamDefaults = true;
+  Item().Item()->LoadParameter(&link, loaded.data());
+  EXPECT_EQ(loaded, bytes);
+}
+
+// Every trace present: 114 keys (one array per burst trace); the peak +3 bytes and the RMS +3 bytes share their keys and each comes back
+// from its own entry.
+TEST(TdmaSuite, MeasurementKeysRoundTrip) {
+  for (const uint32_t rate : {0u, 1u}) {
+    SCOPED_TRACE(rate);
+    SuiteParams p = Params(kAllTests);
+    p.SamplingRate = rate;
+    const std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(MeasSizeOf(p), 0);
+    SuiteMeas m{};
+    m.AcpPeak[5] = {-50.0, 1, 1, {}};
+    m.AcpRms[2] = {-40.0, 0, 1, {}};
+    m.Modulation[kMagnitudeRms] = {3.5, 1, 1, 1, {}};
+    m.Traces[rate ? kNormal8x : kNormal1x].Executed = 1;
+    m.Traces[kAcpTraceSlot].Slot = 0x1234;  // an address left by an old block is never stored
+    std::memcpy(meas.data(), &m, sizeof m);
+    const double last = 7.25;
+    std::memcpy(meas.data() + meas.size() - sizeof last, &last, sizeof last);
+    const auto saved = kav::test::SavedMeas(Item(), params, meas);
+    EXPECT_EQ(saved.tags.size(), 114u);
+    EXPECT_EQ(saved["Magnitude Error RMS)"], "3.500000");
+    EXPECT_TRUE(saved.Has(rate ? "Normal Burst Graphic Sample 8x" : "Normal Burst Graphic Sample 1x"));
+    EXPECT_FALSE(saved.Has(rate ? "Normal Burst Graphic Sample 1x" : "Normal Burst Graphic Sample 8x"));
+    std::vector<std::string> plus3;
+    for (size_t k = 0; k < saved.tags.size(); ++k)
+      if (saved.tags[k] == "ACP_RMS_Channel__plus_3_Passed") plus3.push_back(saved.values[k]);
+    EXPECT_EQ(plus3, (std::vector<std::string>{"1", "0"}));
+
+    SubModuleLink link;
+    std::vector<uint8_t> copy = meas;
+    Item().Item()->SaveMeasdata(&link, const_cast<uint8_t*>(params.data()), copy.data());
+    link.ParamDefaults = true;
+    std::vector<uint8_t> back(meas.size(), 0);
+    Item().Item()->LoadMeasdata(&link, const_cast<uint8_t*>(params.data()), back.data());
+    const SuiteMeas b = BlockAs<SuiteMeas>(back);
+    EXPECT_EQ(b.AcpPeak[5].Passed, 1);
+    EXPECT_EQ(b.AcpRms[2].Passed, 0);
+    EXPECT_EQ(b.AcpRms[2].Executed, 1);
+    EXPECT_EQ(b.Traces[kAcpTraceSlot].Slot, 0u);
+    double lastBack = 0;
+    std::memcpy(&lastBack, back.data() + back.size() - sizeof lastBack, sizeof lastBack);
+    EXPECT_EQ(lastBack, 7.25);
+  }
+}
+
+// Step 0 needs an IS-136 group, a slot pair on its list and a MAC with limits; step 2 a call. Nothing is sent
+// before the stop.
+TEST(TdmaSuite, StopsWithoutAnIs136CallOrWithStoredIndexesOffTheirLists) {
+  const char* group = "This testitem does not support the current instrument state !";
+  const struct {
+    const char* name;
+    int current;
+    std::vector<int> missing;
+    int32_t slot;
+    uint32_t mac;
+    const char* state;
+    const char* message;
+  } cases[] = {
+      {"no group", 0, {}, 0, 6, nullptr, group},
+      {"AMPS", kAmps, {}, 0, 6, nullptr, group},
+      {"-1 while both lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, 6, nullptr, group},
+      {"slot 3", kIs800, {}, 3, 6, nullptr, "The stored slot setting lies outside its list: the test item cannot run !"},
+      {"MAC 11", kIs1900, {}, 0, 11, nullptr,
+       "The stored DTCH MAC lies above 10: the test item has no power limits for it and cannot run !"},
+      {"registered only", kIs800, {}, 0, 10, "REG", "The Dorn must be in voice call state to perform this testitem !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = Stage(c.current, c.missing);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    SuiteParams p = Params(kDefaultTests);
+    p.DTCHSlotCombination = c.slot;
+    p.DTCHMac = c.mac;
+    const int item = h.Add(Item(), BytesOf(p));
+    if (c.state != nullptr) h.Expect({Tester("21;INP:STAT?", "RF1"), Tester("21;SIGN:STAT?", c.state)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto log = h.Dialogs().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(StepNumbers(h, item).size(), c.state != nullptr ? 3u : 1u);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+  }
+}
+
+// The plan of a selection decides which measurement delivers which result: the commands of steps 10 to 25.
+TEST(TdmaSuite, MeasurementPlans) {
+  const std::string mod32 = Answer(32, {{2, "0.5"}, {30, "10.0"}});
+  const std::string trace20 = Answer(20, {{18, "11.0"}});
+  const std::string pow9 = Answer(9, {{2, "9.5"}, {5, "MATC"}});
+  const struct {
+    const char* name;
+    uint32_t selected;
+    uint32_t plan;
+    std::vector<Exchange> script;
+    double msPower;
+  } cases[] = {
+      {"MS power alone", kMsPower, 0x8,
+       {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
+        Tester("21;ABOR:POW")},
+       9.5},
+      {"MS power with EVM", kMsPower | kEvm, 0x1,
+       {Tester("21;CONF:MOD:CONT SCAL,10"), Tester("21;READ:MOD?", mod32), Tester("21;ABOR:MOD")}, 10.0},
+      {"MS power with the normal burst", kMsPower | kNormalBurstTrace, 0x4,
+       {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
+        Tester("21;FETC:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
+       9.5},
+      {"phase error with its trace", kMsPower | kPhaseError | kPhaseErrorTrace, 0x2,
+       {Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:MOD:PERR?", trace20),
+        Tester("21;FETC:ARR:MOD:PERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:PERR")},
+       11.0},
+      {"phase trace with EVM", kPhaseErrorTrace | kEvm, 0x1,
+       {Tester("21;CONF:MOD:CONT SCAL,10"), Tester("21;READ:MOD?", mod32), Tester("21;ABOR:MOD"),
+        Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:ARR:MOD:PERR:CURR?", Answer(157, {})),
+        Tester("21;ABOR:MOD:PERR")},
+       10.0},
+      {"normal burst alone", kNormalBurstTrace, 0x10,
+       {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
+        Tester("21;READ:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
+       0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = Stage(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Params(c.selected)));
+    h.Expect(Settings() + c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto p = BlockAs<SuiteParams>(h.Params(item));
+    // The trace steps keep only the trace bit of the plan.
+    const bool traced = (c.selected & (kPhaseErrorTrace | kMagnitudeErrorTrace | kEvmTrace)) != 0;
+    EXPECT_EQ(p.Optimization, traced ? (c.plan & kPlanTraceModulation) : c.plan);
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    EXPECT_EQ(m.MsPower.Value, c.msPower);
+    EXPECT_EQ(StepNumbers(h, item).back(), 31);
+  }
+}
+
+
+// The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails with 0;
+// the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
+TEST(TdmaSuite, JudgesTheScalarAnswers) {
+  const uint32_t selected = kMsPower | kPhaseError | kMagnitudeError | kEvm | kOriginOffset | kIqImbalance |
+                            kFrequencyError | kTimingError | kLeakage | kTemplate;
+  const struct {
+    const char* name;
+    std::vector<std::pair<size_t, std::string>> modulation;  // parts of the "READ:MOD?" answer (maximum values)
+    std::vector<std::pair<size_t, std::string>> power;       // parts of the "READ:POW?" answer
+    std::vector<std::pair<ModulationResult, int>> verdicts;
+    int msPower, peakLeakage, rmsLeakage, templ;
+  } cases[] = {
+      {"at the edges",
+       {{2, "-12.0"}, {5, "5.0"}, {8, "35.0"}, {11, "12.5"}, {14, "-35.0"}, {17, "12.5"}, {20, "-20.0"}, {23, "-20.0"},
+        {26, "-200.0"}, {29, "0.5"}, {30, "14.0"}},
+       {{3, "-60.0"}, {4, "-60.0"}, {5, "matc"}},
+       {{kPhasePeak, 1}, {kPhaseRms, 1}, {kMagnitudePeak, 1}, {kMagnitudeRms, 1}, {kEvmPeak, 1}, {kEvmRms, 1},
+        {kOrigin, 1}, {kIq, 1}, {kFrequency, 1}, {kTiming, 1}},
+       1, 1, 1, 1},
+      {"just outside",
+       {{2, "12.01"}, {5, "5.01"}, {8, "-35.01"}, {11, "12.51"}, {14, "35.01"}, {17, "12.51"}, {20, "-19.99"},
+        {23, "-19.99"}, {26, "200.01"}, {29, "-0.51"}, {30, "14.01"}},
+       {{3, "-59.99"}, {4, "-59.99"}, {5, "NMAT"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
+      {"NAN and no number fail",
+       {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
+        {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
+       {{3, "NAN"}, {4, "x"}, {5, "NAN"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = Stage(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Params(selected)));
+    h.Expect(Settings() + std::vector<Exchange>{
+                              Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"),
+                              Tester("21;READ:POW?", Answer(9, c.power)), Tester("21;ABOR:POW"),
+                              Tester("21;CONF:MOD:CONT SCAL,10"), Tester("21;READ:MOD?", Answer(32, c.modulation)),
+                              Tester("21;ABOR:MOD")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    int passes = 0;
+    for (const auto& [r, passed] : c.verdicts) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(m.Modulation[r].Passed, passed);
+      EXPECT_EQ(m.Modulation[r].Executed, 1);
+      EXPECT_EQ(m.Modulation[r].Measured, 1);
+      if (std::string(c.name).rfind("NAN", 0) == 0) {
+        EXPECT_EQ(m.Modulation[r].Value, 0.0);
+      }
+      passes += passed;
+    }
+    // The power answer's MS power (parts[2] is 0) is taken first; the modulation answer does not overwrite it.
+    EXPECT_EQ(m.MsPower.Value, 0.0);
+    EXPECT_EQ(m.MsPower.Passed, 0);
+    EXPECT_EQ(m.PeakLeakagePassed, c.peakLeakage);
+    EXPECT_EQ(m.RmsLeakagePassed, c.rmsLeakage);
+    EXPECT_EQ(m.TemplatePassed, c.templ);
+    EXPECT_EQ(m.TemplateExecuted, 1);
+    passes += c.peakLeakage + c.rmsLeakage + c.templ;
+    EXPECT_EQ(h.Link().PassedCount, passes);
+    EXPECT_EQ(h.Link().FailedCount, 14 - passes);
+  }
+}
+
+// MS power from the modulation answer alone, by the MAC pair of the traffic channel (MAC 2 upper first).
+TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
+  const struct {
+    const char* name;
+    uint32_t mac;
+    const char* power;
+    int passed;
+  } cases[] = {{"MAC 2 lower edge", 2, "24.0", 1}, {"MAC 2 upper edge", 2, "30.0", 1}, {"MAC 2 above", 2, "30.01", 0},
+               {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = Stage(kIs1900);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    SuiteParams p = Params(kMsPower | kFrequencyError);
+    p.DTCHMac = c.mac;
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> s = {Tester("22;INP:STAT?", "RF1"),      Tester("22;SIGN:STAT?", "CEST"),
+                               Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", "6"),
+                               Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", "c14"),
+                               Tester("22;SENS:CORR:LOSS:INP1 0.0"), Tester("22;SENS:CORR:LOSS:OUTP1 0.0"),
+                               Tester("22;PROC:BSS:DTC:LEV -80.0"),  Tester("22;CONF:MOD:CONT SCAL,10"),
+                               Tester("22;READ:MOD?", Answer(32, {{30, c.power}})), Tester("22;ABOR:MOD")};
+    if (c.mac == 6) s.erase(s.begin() + 4);
+    h.Expect(s);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    EXPECT_EQ(m.MsPower.Passed, c.passed);
+    EXPECT_EQ(m.MsPower.Executed, 1);
+    EXPECT_EQ(BlockAs<SuiteParams>(h.Params(item)).Connector, 0);
+  }
+}
+
+// ACP: the including mode decides what is judged; the measurement mode where the RMS values lie; MAHO strips its
+// words, and a report without its number fails.
+TEST(TdmaSuite, JudgesAcpAndMaho) {
+  std::vector<std::pair<size_t, std::string>> acp = {{0, "1.5"}, {1, "2.5"}};
+  for (size_t k = 14; k < 20; ++k) acp.push_back({k, "-46.0"});  // peak: -45 limits pass, -26 too
+  for (size_t k = 20; k < 26; ++k) acp.push_back({k, "-30.0"});  // RMS at maximum values: fail where -45
+  for (size_t k = 26; k < 32; ++k) acp.push_back({k, "-50.0"});  // RMS at average values: all pass
+  const struct {
+    const char* name;
+    int32_t including, mode;
+    const char* maho;
+    int passed, failed;
+    int ber, rssi;
+  } cases[] = {
+      {"RMS, maximum values", 1, 1, "BER3,RS17", 2 + 1, 4 + 1, 0, 1},
+      {"peak only", 0, 1, "BER2,RS19", 6 + 2, 0, 1, 1},
+      {"both, average values", 2, 0, "BER,RS14", 12, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = Stage(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    SuiteParams p = Params(kAcp | kMaho);
+    p.AcpIncludingMode = c.including;
+    p.AcpMeasurementMode = c.mode;
+    p.MahoDelay = 1500;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(Settings() + std::vector<Exchange>{Tester("21;CONF:SPEC:CONT SCAL,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
+                                                Tester("21;READ:SPEC?", Answer(33, acp)), Tester("21;ABOR:SPEC"),
+                                                Tester("21;RXQ:MAHO:CQU?", c.maho)});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    EXPECT_EQ(m.AcpPeakCenter.Value, 1.5);
+    EXPECT_EQ(m.AcpRmsCenter.Value, 2.5);
+    EXPECT_EQ(m.AcpPeak[0].Value, -46.0);
+    EXPECT_EQ(m.AcpPeak[0].Executed, c.including != 1 ? 1 : 0);
+    EXPECT_EQ(m.AcpRms[0].Value, c.mode == 0 ? -50.0 : -30.0);
+    EXPECT_EQ(m.AcpRms[0].Executed, c.including != 0 ? 1 : 0);
+    EXPECT_EQ(m.BerPassed, c.ber);
+    EXPECT_EQ(m.RssiPassed, c.rssi);
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    bool delayed = false;
+    for (const auto& st : h.Steps())
+      if (st.itemIndex == item && st.stepNumber == 30) delayed = st.stepDelay == 1500;
+    EXPECT_TRUE(delayed);
+  }
+  // An answer short of parts stops the item with what it has.
+  auto before = Stage(kIs800);
+  SequenceHarness h;
+  h.Add(&before, nullptr, {});
+  const int item = h.Add(Item(), BytesOf(Params(kAcp)));
+  h.Expect(Settings() + std::vector<Exchange>{Tester("21;CONF:SPEC:CONT SCAL,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
+                                              Tester("21;READ:SPEC?", Answer(32, acp))});
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+  EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+  EXPECT_EQ(BlockAs<SuiteMeas>(h.Meas(item)).AcpRmsCenter.Executed, 0);
+}
+
+// The demo with the default selection: 11 passes at step 26, every value within its limits, none failed; with
+// everything selected the traces are filled and marked.
+TEST(TdmaSuite, DemoDrawsWithinTheLimits) {
+  for (const uint32_t selected : {kDefaultTests, kAllTests}) {
+    SCOPED_TRACE(selected);
+    auto before = Stage(kIs800);
+    SequenceHarness h;
+    h.SetDemo(true);
+    h.Add(&before, nullptr, {});
+    const SuiteParams p = Params(selected);
+    const int item = h.Add(Item(), BytesOf(p));
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    const int leakage = selected == kAllTests ? 3 : 0;
+    EXPECT_EQ(h.Link().PassedCount, 11 + 6 + 2 + leakage);
+    EXPECT_GE(m.MsPower.Value, 8.0);
+    EXPECT_LE(m.MsPower.Value, 14.0);
+    EXPECT_LE(m.Modulation[kOrigin].Value, p.OriginOffsetUpper);
+    EXPECT_LE(m.Modulation[kIq].Value, p.IqImbalanceUpper);
+    EXPECT_GE(m.Rssi, p.RssiLower);
+    EXPECT_LE(m.Rssi, p.RssiUpper);
+    EXPECT_LE(m.Ber, p.BerUpper);
+    if (selected == kAllTests) {
+      EXPECT_LE(m.PeakLeakage, p.PeakLeakageUpper);
+      EXPECT_LE(m.RmsLeakage, p.RmsLeakageUpper);
+      EXPECT_EQ(m.Traces[kNormal8x].Executed, 1);
+      EXPECT_EQ(m.Traces[kShort8x].Executed, 1);
+      EXPECT_EQ(m.Traces[kNormal1x].Executed, 0);
+      EXPECT_EQ(m.Traces[kEvmTraceSlot].Executed, 1);
+      EXPECT_EQ(m.Traces[kAcpTraceSlot].Executed, 1);
+    }
+  }
+}
+
+// The report parts in both languages: the DTCH heading with its slot text ("---" off the list), the modulation
+// heading with or without droop, the ACP heading with the references only when both were taken, MS power limits
+// "---" for a MAC off the table.
+TEST(TdmaSuite, ReportInBothLanguages) {
+  const struct {
+    const char* name;
+    int language;
+    uint32_t selected;
+    int32_t slot;
+    uint32_t mac;
+    bool droop, references;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"English, default selection", kav::LangEnglish, kMsPower | kEvm | kAcp | kMaho, 1, 6, true, true,
+       {"DTCH Channel 1, DTCH MAC 6, DTCH RF Level -80.0dBm, DTCH Slot 2&5, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "MS Power:", "10 Frames, whole burst, Amplitude Droop 0.5 dB, (Maximum Values)",
+        "Error Vector Magnitude (RMS):", "Error Vector Magnitude (Peak):",
+        "10 Frames, Reference at 1.0 dBm (Peak), 2.0 dBm (RMS), (Maximum Values)", "ACP Channel -3 (RMS):",
+        "ACP Channel -2 (RMS):", "ACP Channel -1 (RMS):", "ACP Channel +1 (RMS):", "ACP Channel +2 (RMS):",
+        "ACP Channel +3 (RMS):", "BER:", "RSSI:"}},
+      {"German, nothing measured, slot off its list", kav::LangGerman, kMsPower | kTimingError | kAcp, 5, 12, false, false,
+       {"DTCH Kanal 1, DTCH MAC 12, DTCH HF Pegel -80.0dBm, DTCH Slot ---, Dämpfung (Ein/Aus) 0.0 / 0.0 dB",
+        "MS Leistung:",
+        "10 Rahmen, ganzer Burst, (Maximalwerte)", "Tx Zeitfehler:", "10 Rahmen, (Maximalwerte)",
+        "ACP Kanal -3 (RMS):", "ACP Kanal -2 (RMS):", "ACP Kanal -1 (RMS):", "ACP Kanal +1 (RMS):",
+        "ACP Kanal +2 (RMS):", "ACP Kanal +3 (RMS):"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    SuiteParams p = Params(c.selected);
+    p.DTCHSlotCombination = c.slot;
+    p.DTCHMac = c.mac;
+    std::vector<uint8_t> params = BytesOf(p);
+    SuiteMeas m{};
+    m.AmplitudeDroop = 0.5;
+    m.DroopExecuted = c.droop;
+    m.AcpPeakCenter = {1.0, static_cast<uint8_t>(c.references), {}};
+    m.AcpRmsCenter = {2.0, static_cast<uint8_t>(c.references), {}};
+    std::vector<uint8_t> meas = BytesOf(m);
+    RecordingCanvas canvas;
+    std::vector<bool> last;
+    for (int part = 0; part <= 5; ++part)
+      last.push_back(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part));
+    EXPECT_EQ(last, (std::vector<bool>{false, false, false, false, false, true}));
+    std::vector<std::string> own;
+    for (const auto& t : ReportTexts(canvas.surface.Calls())) {
+      const std::string u = kav::Cp1252ToUtf8(t);
+      for (const auto& e : c.texts)
+        if (u == e) own.push_back(u);
+    }
+    EXPECT_EQ(own, c.texts);
+    if (c.mac > 10) {
+      const auto texts = ReportTexts(canvas.surface.Calls());
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("---", 0) == 0; }), 2);
+    }
+  }
+  kav::SetLanguage(kav::LangEnglish);
+}
+
+// The masks and limit lines go onto the page with the item's pen, never into an export; a limit at or above the
+// axis end draws no line.
+TEST(TdmaSuite, DrawsGraphsWithMasksOnlyOnThePage) {
+  const struct {
+    const char* name;
+    bool exporting;
+    double phaseLimit;
+    std::vector<int> lines;
+  } cases[] = {
+      {"page", false, 12.0, {6, 6, 2, 2, 1, 0}},
+      {"phase limit at 15", false, 15.0, {6, 6, 0, 2, 1, 0}},
+      {"export", true, 12.0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Params(kAllTests);
+    p.PeakPhaseUpper = c.phaseLimit;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(MeasSizeOf(p), 0);
+    RecordingCanvas canvas;
+    canvas.link.Canvas.ExportMode = c.exporting;
+    std::vector<int> lines;
+    for (int part = 0; part <= 5; ++part) {
+      const size_t before = canvas.surface.Calls().size();
+      EXPECT_EQ(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part), part == 5);
+      int n = 0;
+      bool maskPen = false;
+      for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
+        const std::string& call = canvas.surface.Calls()[i];
+        if (call.rfind("pen ", 0) == 0) maskPen = call == "pen solid 1 000080";
+        else if (maskPen && call.rfind("line ", 0) == 0) ++n;
+      }
+      lines.push_back(n);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// The test-set dialog: the boxes make the selection word; the ACP limits enable the edits of the judged
+// channels and refuse an adjacent channel off -3 to 3; the power limits show the matching set; a sub-dialog's
+// values are taken only with the main OK.
+TEST(TdmaSuite, Dialogs) {
+  ScopedDialogs host;
+  SuiteParams p = Params(kDefaultTests);
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "Test Set Configuration");
+    EXPECT_TRUE(s.GetCheck(9010));
+    EXPECT_FALSE(s.GetCheck(9025));
+    s.SetCheck(9025, true);
+    s.Click(5);
+    s.Click(4);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_TRUE(s.IsEnabled(13000));
+    EXPECT_FALSE(s.IsEnabled(13011));
+    s.Select(13018, 2);
+    EXPECT_TRUE(s.IsEnabled(13011));
+    s.Select(13018, 0);
+    EXPECT_FALSE(s.IsEnabled(13000));
+    s.SetText(13012, "4");
+    s.Click(kav::IDOK);
+    EXPECT_FALSE(s.Ended());
+    s.SetText(13012, "-3");
+    s.SetText(13006, "-40");
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.GetText(26004), "Power Class 4 Cellular Band 800 MHz");
+    s.Select(26004, 5);
+    s.Select(13013, 0);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(&p);
+  EXPECT_EQ(p.SelectedTests, kDefaultTests | kNormalBurstTrace);
+  EXPECT_EQ(p.AcpIncludingMode, 0);
+  EXPECT_EQ(p.TimeDomainChannel, -3);
+  EXPECT_EQ(p.AcpPeakUpper[5], -40.0);
+  EXPECT_EQ(p.SamplingRate, 0u);
+  EXPECT_EQ(p.Limits[LowerAt(0)], 26.0);  // set 5: 30 dBm at MAC0
+
+  const std::vector<uint8_t> kept = BytesOf(p);
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    s.Click(6);
+    EXPECT_EQ(s.GetText(9019), "Enter your description here");
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  host->QueueDialog([](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.GetText(9040), "2");
+    s.SetText(9040, "7");
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(&p);
+  EXPECT_EQ(BytesOf(p), kept);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// "HSDPA CDP versus Time" through the item harness: block layout, steps and their stops, summaries and traces, demo, report, graphs and dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "HsdpaCdpTraceBlocks.h"
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+
+namespace {
+
+using namespace hsdpacdptrace;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::SequenceHarness;
+
+constexpr int kWcdma = 12;
+const char kWrongGroup[] = "This testitem does not support the current instrument state !";
+const char kNoOption[] = "This testitem requires an option, which was not installed on the Dorn!";
+const char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
+const char kShort[] = "The number of return values was unexpected low !";
+
+CdpTraceParams Defaults() { return kav::test::DefaultsAs<CdpTraceParams>(Item()); }
+Exchange T(const std::string& command, std::string answer = {}) {
+  return kav::test::Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
+}
+std::string Repeat(int n, const std::string& part) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (i ? "," : "") + part;
+  return s;
+}
+std::vector<uint8_t> MeasFor(const CdpTraceParams& p) {
+  return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(BytesOf(p).data())), 0);
+}
+double TracePoint(const std::vector<uint8_t>& meas, uint32_t selection, int t, int i) {
+  double v = 0;
+  std::memcpy(&v, meas.data() + TraceAt(selection, t) + i * sizeof(double), sizeof v);
+  return v;
+}
+bool Shows(const std::vector<std::string>& report, const std::string& text) {
+  for (const auto& line : report)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(HsdpaCdpTrace, SizesKeysAndTracePlaces) {
+  EXPECT_EQ(Item().Name(), "HSDPA CDP versus Time");
+  const struct {
+    uint32_t tests;
+    size_t size;
+    int trace;
+    size_t at;
+  } cases[] = {{0xE0E0F, 26800, 16, 480 + 6 * 3760}, {0x3FFFC, 480 + 16 * 3760, 1, 480}, {0x40004, 8000, 1, 4240},
+               {0x4, 4240, 1, 480}, {0x3, 480, 0, 0}, {0x7FFFC, 64400, 0, 480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tests);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    std::vector<uint8_t> meas = MeasFor(p);
+    ASSERT_EQ(meas.size(), c.size);
+    if (c.at == 0) continue;
+    const double marker = 123.5;
+    std::memcpy(meas.data() + c.at, &marker, sizeof marker);
+    const auto saved = kav::test::SavedMeas(Item(), BytesOf(p), meas);
+    const char* key = c.trace == 16 ? "HS DPCCH Gain Factor Graph" : c.trace == 1 ? "DPCCH Power Graph" : "UE Power Graph";
+    ASSERT_TRUE(saved.Has(key)) << key;
+    EXPECT_EQ(saved[key].substr(0, 5), "123.5");
+  }
+  CdpTraceParams all = Defaults();
+  all.SelectedTests = 0x7FFFF;
+  const auto saved = kav::test::SavedMeas(Item(), BytesOf(all), MeasFor(all));
+  EXPECT_EQ(saved.tags.size(), 1u + 51u + 17u);
+  EXPECT_TRUE(saved.Has("DPDCH6 Gain Factor Graph"));
+  EXPECT_TRUE(saved.Has("HS DPCCH Gain Factor Executed"));
+}
+
+struct TraceRun {
+  TraceRun(const CdpTraceParams& p, int current, int own, const char* options)
+      : setup("HSDPA Call Setup", [current, own, options](SubModuleLink& l) {
+          kav::test::InstallGroups(l, {{SecAddrWCDMASig, own}}, current);
+          l.TesterOptions = options;
+        }) {
+    h.Add(&setup, nullptr, {});
+    index = h.Add(Item(), BytesOf(p));
+  }
+  kav::test::StandIn setup;
+  SequenceHarness h;
+  int index = 0;
+};
+
+const std::string kSummary = "1.5,-3.5,0.05,-1.1,-35,-50,NAN,-60," + Repeat(10, "0");
+
+TEST(HsdpaCdpTrace, RunsItsStepsAndStopsWhereItMust) {
+  const std::vector<Exchange> setup = {T("CONF:UES:PCON:TPOW:REF TPOW"), T("CONF:BSS:TPC:PTYP CLOP"),
+                                       T("CONF:UES:PCON:TPOW:VAL 0.0"), T("CONF:NETW:OBAN?", "OB1"),
+                                       T("CONF:BSS:OPOW -50.60"), T("TRIG:SOUR HSDP"), T("LEV:MODE AUT"),
+                                       T("SENS:CORR:LOSS:INP1 0.0"), T("SENS:CORR:LOSS:OUTP1 0.0"),
+                                       T("CONF:BSS:TPC:PTYP CLOP"), T("CONF:BSS:TPC:PSET SET1"),
+                                       T("READ:CDP:TIME:CPOW?", kSummary)};
+  const struct {
+    const char* name;
+    int current, own;
+    const char* options;
+    uint32_t tests;
+    std::vector<Exchange> script;
+    const char* message;
+    uint8_t executed;
+  } cases[] = {
+      {"another function group", 11, kWcdma, "J74", 0xE0E0F, {}, kWrongGroup, 0},
+      {"no J74 option", kWcdma, kWcdma, "K42,J70", 0xE0E0F, {T("INP:STAT?", "RF1")}, kNoOption, 0},
+      {"no packet connection", kWcdma, kWcdma, "J74", 0xE0E0F, {T("INP:STAT?", "RF1"), T("SIGN:PSW:STAT?", "CEST")},
+       kNoCall, 0},
+      {"UE power and DPCCH traces", kWcdma, kWcdma, "K11,J74", SkipChannelSetup | CodePowerSummary | 0x40004,
+       std::vector<Exchange>{T("INP:STAT?", "RF1"), T("SIGN:PSW:STAT?", "PEST")} + setup +
+           std::vector<Exchange>{T("FETC:ARR:CDP:TIME:UEP?", Repeat(469, "1.0") + ",NAN"),
+                                 T("FETC:ARR:CDP:TIME:DPCC:CPOW?", Repeat(471, "-1.0")), T("TRIG:SOUR SIGN")},
+       nullptr, 1},
+      {"a short trace stops the item", kWcdma, kWcdma, "J74", SkipChannelSetup | 0x4,
+       std::vector<Exchange>{T("INP:STAT?", "RF1"), T("SIGN:PSW:STAT?", "PEST")} + setup +
+           std::vector<Exchange>{T("FETC:ARR:CDP:TIME:DPCC:CPOW?", Repeat(469, "-1.0"))},
+       kShort, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    TraceRun r(p, c.current, c.own, c.options);
+    r.h.Expect(c.script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const auto log = r.h.Dialogs().Log();
+    if (c.message) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].text, c.message);
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+    const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+    const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+    EXPECT_EQ(m.CdpExecuted, c.executed);
+    EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount + r.h.Link().NanCount, 0);
+    if (c.executed) {
+      EXPECT_EQ(m.Summary[0].Max, 1.5);
+      EXPECT_EQ(m.Summary[2].State, 1);
+      EXPECT_EQ(m.Summary[3].State, 0xFF);
+      EXPECT_EQ(TracePoint(meas, c.tests, 0, 468), 1.0);
+      EXPECT_EQ(TracePoint(meas, c.tests, 0, 469), -9999.9);
+      EXPECT_EQ(TracePoint(meas, c.tests, 1, 469), -1.0);
+      const auto report = r.h.DrawReport();
+      EXPECT_TRUE(Shows(report, "UE Power (Min):"));
+      EXPECT_TRUE(Shows(report, "DPDCH1 Code Power (Max):"));
+      EXPECT_FALSE(Shows(report, "DPDCH2 Code Power (Max):"));
+      EXPECT_TRUE(Shows(report, "DPCCH Code Power versus Time"));
+    }
+  }
+}
+
+TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
+  kav::test::ScopedDialogs dialogs;
+  CdpTraceParams p = Defaults();
+  p.SelectedTests = GainFactorSummary | 0x400;  // trace 9
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas = MeasFor(p);
+  SubModuleLink link;
+  kav::test::EvaluateStep(Item(), link, 8, "9,9,15,15,0.5,0.1," + Repeat(10, "NAN") + ",8.1,0.0", params, meas);
+  kav::test::EvaluateStep(Item(), link, 18, "NAN," + Repeat(469, "15"), params, meas);
+  const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+  EXPECT_EQ(m.Summary[9].Max, 15.0);
+  EXPECT_EQ(m.Summary[10].Min, 0.1);
+  EXPECT_EQ(m.Summary[11].State, 0xFF);
+  EXPECT_EQ(m.LastMax, 8.1);
+  EXPECT_EQ(m.LastState, 1);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 9, 0), 0.0);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 9, 1), 15.0);
+  SubModuleLink shortLink;
+  std::vector<uint8_t> before = meas;
+  kav::test::EvaluateStep(Item(), shortLink, 7, Repeat(17, "1"), params, meas);
+  EXPECT_EQ(meas, before);
+  EXPECT_EQ(shortLink.StepResult, 4);
+  EXPECT_TRUE(dialogs->Log().size() == 1 && dialogs->Log()[0].text == kShort);
+}
+
+TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
+  const struct {
+    const char* name;
+    uint32_t trace;
+    double min, max;
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {"UE power -23.4 to 21.7", 0x40000, -23.4, 21.7, {"-25.0 dB", "25.0 dB"}},
+      {"DPCCH code power -12.1 to -0.2", 0x4, -12.1, -0.2, {"-15.0 dB", "0.0 dB"}},
+      {"DPCCH code power -30.5 to 0.3: steps of 2", 0x4, -30.5, 0.3, {"-35.0 dB", "5.0 dB"}},
+      {"swapped bounds still give an ordered axis", 0x4, 0.3, -30.5, {"-30.0 dB", "0.0 dB"}},
+      {"a damaged summary gets a graph no taller than a page", 0x4, -1e300, 1e300, {}},
+      {"gain factor maximum 15", 0x400, 0.0, 15.0, {"16"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.trace;
+    TraceRun r(p, kWcdma, kWcdma, "J74");
+    std::vector<uint8_t> meas = MeasFor(p);
+    CdpTraceMeas head{};
+    head.CdpExecuted = 1;
+    const int t = c.trace == 0x40000 ? 0 : c.trace == 0x4 ? 1 : 9;
+    head.Summary[t].Min = c.min;
+    head.Summary[t].Max = c.max;
+    head.Summary[t].State = 1;
+    std::memcpy(meas.data(), &head, sizeof head);
+    r.h.Meas(r.index) = meas;
+    const auto report = r.h.DrawReport();
+    for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
+  }
+}
+
+TEST(HsdpaCdpTrace, DemoFillsTheSelectedTracesAndShowsNoVerdict) {
+  CdpTraceParams p = Defaults();
+  p.UeTargetLevel = 10.0;
+  TraceRun r(p, kWcdma, kWcdma, "J74");
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+  const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+  EXPECT_EQ(m.CdpExecuted, 1);
+  EXPECT_GE(m.Summary[0].Max, 10.0);
+  EXPECT_LE(m.Summary[0].Max, 12.0);
+  EXPECT_EQ(m.Summary[5].State, 0xFF);
+  EXPECT_EQ(m.Summary[9].Max, 15.0);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 30), 2.0);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 31), 1.0);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 469), 0.0);
+  EXPECT_GE(TracePoint(meas, p.SelectedTests, 2, 10), -41.0);
+  EXPECT_LE(TracePoint(meas, p.SelectedTests, 2, 9), -45.0);
+  EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount + r.h.Link().NanCount, 0);
+  const auto report = r.h.DrawReport();
+  EXPECT_TRUE(Shows(report, "DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, RF Target Level  10.0 dBm"));
+  EXPECT_TRUE(Shows(report, "HS-DPCCH Gain Factor (Max):"));
+  EXPECT_FALSE(Shows(report, "DPDCH2 Gain Factor (Max):"));
+  EXPECT_TRUE(Shows(report, "HS-DPCCH Gain Factor versus Time"));
+}
+
+TEST(HsdpaCdpTrace, DialogCountsTheHsdpaLevelsAndKeepsOnlyItsBits) {
+  const struct {
+    const char* name;
+    const char* hsPdsch;
+    bool refused;
+  } cases[] = {{"defaults stay within the budget", "-5.23", false}, {"HS-PDSCH at 0 dB exceeds it", "0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = 0x2000003;
+    p.OperatingBandIndex = 12;
+    std::vector<uint8_t> params = BytesOf(p);
+    dialogs->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.SetText(20026, c.hsPdsch);
+      s.Click(2002);
+      EXPECT_EQ(s.Ended(), !c.refused);
+      if (c.refused) {
+        EXPECT_TRUE(s.IsVisible(1012));
+        s.Click(kav::IDCANCEL);
+      }
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(params.data());
+    const CdpTraceParams after = BlockAs<CdpTraceParams>(params);
+    EXPECT_EQ(after.SelectedTests, c.refused ? 0x2000003u : 0x3u);
+    EXPECT_EQ(after.OperatingBandIndex, 12);
+  }
+}
+
+}  // namespace
