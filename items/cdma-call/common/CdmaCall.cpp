@@ -267,6 +267,11 @@ std::string Hex2Dec(std::string_view text) {
   return Format("%03lu%08lu", static_cast<unsigned long>(manufacturer), static_cast<unsigned long>(serial));
 }
 
+std::string HexPatternPrefix(std::string_view text) {
+  const size_t end = text.find_first_not_of("abcdef1234567890ABCDEF");
+  return std::string(text.substr(0, end));
+}
+
 bool IsDigitText(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
 
 std::vector<std::string> AmpsTargetCommands(const AmpsTarget& t) {

@@ -182,6 +182,8 @@ const char* HandoffTargetWord(int group);
 // The phone's hexadecimal ESN in its decimal form: the manufacturer code in three digits, the serial number in eight.
 // Only '0'-'9' and 'A'-'F' are digits; a text of fewer than two characters or of 64 or more gives an empty text.
 std::string Hex2Dec(std::string_view text);
+// What a pattern edit keeps of a text: up to the first character that is no hexadecimal digit.
+std::string HexPatternPrefix(std::string_view text);
 // Whether a text may go between quotes into a command: decimal digits only (a quote, ';' or line break would
 // end the command early or start another).
 bool IsDigitText(std::string_view text);

@@ -227,6 +227,9 @@ TEST(CdmaCall, Hex2DecGivesManufacturerAndSerialInDecimal) {
 }
 
 TEST(CdmaCall, TextRules) {
+  EXPECT_EQ(HexPatternPrefix("1G"), "1");
+  EXPECT_EQ(HexPatternPrefix("g5"), "");
+  EXPECT_EQ(HexPatternPrefix("a5"), "a5");
   for (const char* ok : {"", "000000000001", "123456789012345"}) EXPECT_TRUE(IsDigitText(ok)) << ok;
   for (const char* bad : {"12'3", "12\"3", "12;3", "12\r", "12\n", "12A"}) EXPECT_FALSE(IsDigitText(bad)) << bad;
 }
