@@ -1,0 +1,380 @@
+// "AMPS TX Modulation Limiting Test": the phone's transmitter deviation with the AF generator a set gain above the level the deviation search found, at 1004 Hz and optionally across the voice band, with the search's AF level, carrier frequency error and RF power.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsTxDevLimitBlocks.h"
+#include "ItemStrings.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampstxdevlimit::DevLimitMeas;
+using ampstxdevlimit::DevLimitParams;
+using P = DevLimitParams;
+using M = DevLimitMeas;
+using kav::LimitTest;
+namespace amps = kav::amps;
+namespace lim = ampstxdevlimit;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_LIMITS = 4;
+
+constexpr int kFilters = 10, kSearch = 11, kLimiting = 12, kFirstTone = 13, kLastTone = 20;
+// The generator's highest level, V.
+constexpr double kMaxLevel = 5.0;
+
+#define KAV_DEVIATION_ROWS(i, key, passedKey, executedKey)                                            \
+  KAV_FIELD(M, Deviations[i].Value, key, 0), KAV_FLAG(M, Deviations[i].Passed, passedKey, 0),        \
+      KAV_FLAG(M, Deviations[i].Executed, executedKey, 0)
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, StartAfLevel, "Start AF Level", 0.2),
+    KAV_FIELD(P, TargetDeviation, "Target Deviation", 8.0),
+    KAV_FIELD(P, TargetTolerance, "Target Tolerance", 0.08),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 9),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 0),
+    KAV_FIELD(P, AfVoltageLower, "AF Voltage Lower Limit", 200.0),
+    KAV_FIELD(P, AfVoltageUpper, "AF Voltage Upper Limit", 400.0),
+    KAV_FIELD(P, PeakDeviationUpper, "AF Peak Deviation Upper Limit", 11.0),
+    KAV_FIELD(P, FrequencyErrorUpper, "Frequency Error Upper Limit", 2.0),
+    KAV_FIELD(P, RfPowerLower, "RF Power Lower Limit", 24.0),
+    KAV_FIELD(P, RfPowerUpper, "RF Power Upper Limit", 30.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_LONG(P, SelectedTests, "Selected Tests", lim::kAfVoltage | lim::kFrequencyRange),
+    KAV_FLAG(P, SetManualAfLevel, "Set Manual AF Level", 0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+    KAV_FIELD(P, LimitingFactor, "Limiting Factor", 20.0),
+    KAV_FIELD(P, ReferenceVoltage, "Reference Voltage", 0.0).Keep(),
+    KAV_FIELD(P, RealLimitingFactor, "Real Limiting Factor", 0.0).Keep(),
+};
+
+// The files store the value at 800 Hz under the 300 Hz key and the one at 1300 Hz under the 800 Hz key;
+// the store gives the n-th entry of a key to its n-th field.
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, Voltage, "Voltage", 0),
+    KAV_FLAG(M, VoltagePassed, "Voltage Passed", 0),
+    KAV_FLAG(M, VoltageExecuted, "Voltage Executed", 0),
+    KAV_FIELD(M, FrequencyError, "Frequency Error", 0),
+    KAV_FLAG(M, FrequencyErrorPassed, "Frequency Error Passed", 0),
+    KAV_FLAG(M, FrequencyErrorExecuted, "Frequency Error Executed", 0),
+    KAV_DEVIATION_ROWS(0, "Peak Deviation 1004 Hz", "Peak Deviation 1004 Hz Passed", "Peak Deviation 1004 Hz Executed"),
+    KAV_DEVIATION_ROWS(1, "Peak Deviation 300 Hz", "Peak Deviation 300 Hz Passed", "Peak Deviation 300 Hz Executed"),
+    KAV_DEVIATION_ROWS(2, "Peak Deviation 300 Hz", "Peak Deviation 800 Hz Passed", "Peak Deviation 800 Hz Executed"),
+    KAV_DEVIATION_ROWS(3, "Peak Deviation 800 Hz", "Peak Deviation 1300 Hz Passed", "Peak Deviation 1300 Hz Executed"),
+    KAV_DEVIATION_ROWS(4, "Peak Deviation 1800 Hz", "Peak Deviation 1800 Hz Passed", "Peak Deviation 1800 Hz Executed"),
+    KAV_DEVIATION_ROWS(5, "Peak Deviation 2300 Hz", "Peak Deviation 2300 Hz Passed", "Peak Deviation 2300 Hz Executed"),
+    KAV_DEVIATION_ROWS(6, "Peak Deviation 2800 Hz", "Peak Deviation 2800 Hz Passed", "Peak Deviation 2800 Hz Executed"),
+    KAV_DEVIATION_ROWS(7, "Peak Deviation 3000 Hz", "Peak Deviation 3000 Hz Passed", "Peak Deviation 3000 Hz Executed"),
+    KAV_FIELD(M, SearchPeakDeviation, "Search Peak Deviation", 0),
+    KAV_FLAG(M, SearchPeakDeviationExecuted, "Search Peak Deviation Executed", 0),
+    KAV_FIELD(M, AfSearchVoltage, "AF Search Voltage", 0),
+    KAV_FLAG(M, AfSearchVoltageExecuted, "AF Search Voltage Executed", 0),
+    KAV_FIELD(M, RfPower, "RF Power", 0),
+    KAV_FLAG(M, RfPowerPassed, "RF Power Passed", 0),
+    KAV_FLAG(M, RfPowerExecuted, "RF Power Executed", 0),
+};
+#undef KAV_DEVIATION_ROWS
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
+// The tone a deviation step reads (0 is 1004 Hz), when it reads one.
+int ToneOfStep(const P& p, int step) {
+  if (step == kFirstTone) return 0;
+  if (step > kFirstTone && step <= kLastTone && Selected(p, lim::kFrequencyRange)) return step - kFirstTone;
+  return -1;
+}
+
+// The generator level the gain asks for, capped at the generator's highest level; the gain then applied.
+// A reference that is no number or not above 0 gives no level.
+double LimitingLevel(P& p) {
+  double level = p.ReferenceVoltage * std::pow(10.0, p.LimitingFactor / 20.0);
+  if (!std::isfinite(level) || level < 0.0) level = 0.0;
+  if (level >= kMaxLevel && p.ReferenceVoltage > 0.0) {
+    p.RealLimitingFactor = 20.0 * std::log10(kMaxLevel / p.ReferenceVoltage);
+    return kMaxLevel;
+  }
+  p.RealLimitingFactor = p.LimitingFactor;
+  return level;
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
+    limits.Picture(IDC_PICTURE, IDB_PICTURE);
+    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+    limits.Group(IDC_STATIC, IDS_SEARCH_GROUP);
+    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
+    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
+    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
+    limits.Group(IDC_STATIC, IDS_LIMITING_GROUP);
+    limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
+    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
+    limits.Group(IDC_STATIC, 0);
+    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
+    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
+    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
+    limits.Double(7018, KAV_BIND(P, RfPowerLower));
+    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    limits.Button(kav::IDOK, 0, kav::IDOK);
+
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
+    model.Label(IDC_STATIC, IDS_START_LEVEL);
+    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000);
+    model.Label(IDC_STATIC, IDS_TARGET);
+    model.Double(23002, KAV_BIND(P, TargetDeviation));
+    model.Label(IDC_STATIC, IDS_TOLERANCE);
+    model.Double(23003, KAV_BIND(P, TargetTolerance));
+    model.Label(IDC_STATIC, IDS_GAIN);
+    model.Double(23004, KAV_BIND(P, LimitingFactor), 3, 30);
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
+    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), lim::kAfVoltage);
+    model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), lim::kFrequencyError);
+    model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), lim::kRfPower);
+    model.Bit(9024, IDS_TEST_RANGE, KAV_BIND(P, SelectedTests), lim::kFrequencyRange);
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
+      if (s.RunSubDialog(limits) == kav::IDOK)
+        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
+    };
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    // The four boxes rebuild the selection: other bits of a stored block go on OK.
+    model.onInit = [](dlg::DialogSession& s) {
+      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & lim::kAllTests);
+    };
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kFilters) {
+      const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
+      amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+      amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+    } else if (step == kSearch) {
+      amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
+      amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+      amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
+      amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
+      amps::Queue(*Link, "%i;READ:TXT:AFLS?");
+    } else if (step == kLimiting) {
+      const double level = LimitingLevel(p);
+      amps::Queue(*Link, "%i;ABOR:TXT:AFLS");
+      amps::Queue(*Link, "%i;SOUR:AFG:LEV %6.5f", level);
+      amps::Queue(*Link, "%i;INIT:AFG");
+    } else if (step == kFirstTone) {
+      amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
+    } else if (step <= kLastTone) {
+      const int k = ToneOfStep(p, step);
+      if (k > 0) {
+        amps::Queue(*Link, "%i;SOUR:AFG:FREQ %i", static_cast<int>(lim::kToneFrequencies[k]));
+        amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
+      }
+      if (step == kLastTone) return true;
+    } else {
+      return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    const auto& parts = Link->AnswerParts;
+    if (step == kSearch) {
+      if (!Enough(5)) return true;
+      if (Selected(p, lim::kFrequencyError))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+                          m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+      if (Selected(p, lim::kRfPower))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
+                          m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+      m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      // A level without a number leaves no reference: the generator then gets 0 V, never "nan".
+      m.AfSearchVoltage = amps::PartValue(parts, 4).value_or(0.0);
+      p.ReferenceVoltage = m.AfSearchVoltage;
+      if (Selected(p, lim::kAfVoltage))
+        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1000.0, LimitTest::Range, p.AfVoltageLower,
+                          p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
+    } else if (step == kLimiting) {
+      m.AfSearchVoltageExecuted = kav::kExecuted;
+    } else if (const int k = ToneOfStep(p, step); k >= 0) {
+      if (!Enough(3)) return true;
+      auto& tone = m.Deviations[k];
+      amps::JudgeResult(*Link, amps::PartValue(parts, 2), 1e-3, LimitTest::Upper, 0, p.PeakDeviationUpper,
+                        tone.Value, tone.Passed, tone.Executed);
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kSearch) {
+      if (Selected(p, lim::kFrequencyError))
+        amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                               m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+      if (Selected(p, lim::kRfPower))
+        amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+      m.SearchPeakDeviation =
+          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      if (Selected(p, lim::kAfVoltage))
+        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
+                               m.VoltageExecuted);
+    } else if (const int k = ToneOfStep(p, step); k >= 0) {
+      // Only the tones the run reads are invented and counted.
+      auto& tone = m.Deviations[k];
+      amps::DemoResultWithin(*Link, p.PeakDeviationUpper - 2.0, p.PeakDeviationUpper, tone.Value, tone.Passed,
+                             tone.Executed);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (part == 0) {
+      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                         p.AttenuationOut));
+      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      if (m.SearchPeakDeviationExecuted != 0)
+        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
+                           m.SearchPeakDeviation));
+      else
+        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+      if (Selected(p, lim::kAfVoltage)) {
+        Name(IDS_AF_VOLTMETER, nullptr);
+        kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
+                               m.VoltageExecuted);
+      }
+      ToneLine(p, m, 0);
+      Link->ShowSingleLine();
+      if (Selected(p, lim::kFrequencyRange)) {
+        for (int k = 1; k < lim::kTones; ++k) ToneLine(p, m, k);
+        Link->ShowSingleLine();
+      }
+      return false;
+    }
+    if (part == 1) {
+      bool lines = false;
+      if (Selected(p, lim::kRfPower)) {
+        Name(IDS_RF_POWER, nullptr);
+        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
+                               m.RfPowerExecuted);
+        lines = true;
+      }
+      if (Selected(p, lim::kFrequencyError)) {
+        Name(IDS_FREQUENCY_ERROR, nullptr);
+        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
+                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
+        lines = true;
+      }
+      if (lines) Link->ShowSingleLine();
+      return true;
+    }
+    return false;
+  }
+
+private:
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+  void Name(int id, const char* condition) { Link->ShowTestName(ModuleHandle, id, condition, nullptr); }
+
+  // A limiting line names the gain the run applied, once the run set the generator.
+  void ToneLine(const P& p, const M& m, int k) {
+    const std::string condition =
+        m.AfSearchVoltageExecuted != 0
+            ? kav::Format(Text(IDS_AT_GAIN).c_str(), lim::kToneFrequencies[k], p.RealLimitingFactor)
+            : kav::Format(Text(IDS_AT_NO_GAIN).c_str(), lim::kToneFrequencies[k]);
+    Name(IDS_LIMITING_DEVIATION, condition.c_str());
+    const auto& tone = m.Deviations[k];
+    kav::ShowNumberAtMost(*Link, p.PeakDeviationUpper, tone.Value, "kHz", tone.Passed != 0, tone.Executed);
+  }
+
+  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
+  bool Enough(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampstxdevlimit::DevLimitParams, ampstxdevlimit::DevLimitMeas)

@@ -1,0 +1,518 @@
+// "AMPS TX Hum & Noise Test": hum and noise, AF level of the deviation search or deviation at an entered AF level, carrier and SAT frequency error, SAT peak deviation and RF power of the phone's transmitter in an AMPS call, read on the schedule the selected tests call for.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsTxHumBlocks.h"
+#include "ItemStrings.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampstxhum::TxHumMeas;
+using ampstxhum::TxHumParams;
+using P = TxHumParams;
+using M = TxHumMeas;
+using kav::LimitTest;
+namespace amps = kav::amps;
+namespace hum = ampstxhum;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_MANUAL = 23004, IDC_LIMITS = 4;
+
+constexpr int kSchedule = 10, kFilters = 11, kSearch = 12, kManualLevel = 13, kRead = 14, kDeviationRead = 15;
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, ManualAfLevel, "Manual AF Level", 0.2),
+    KAV_FIELD(P, StartAfLevel, "Start AF Level", 0.2),
+    KAV_FIELD(P, TargetDeviation, "Target Deviation", 8.0),
+    KAV_FIELD(P, TargetTolerance, "Target Tolerance", 0.08),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 9),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 2),
+    KAV_FIELD(P, AfVoltageLower, "AF Voltage Lower Limit", 200.0),
+    KAV_FIELD(P, AfVoltageUpper, "AF Voltage Upper Limit", 400.0),
+    KAV_FIELD(P, PeakDeviationLower, "AF Peak Deviation Lower Limit", 7920.0),
+    KAV_FIELD(P, PeakDeviationUpper, "AF Peak Deviation Upper Limit", 8080.0),
+    KAV_FIELD(P, HumNoiseLower, "Hum & Noise Lower Limit", 32.0),
+    KAV_FIELD(P, FrequencyErrorUpper, "Frequency Error Upper Limit", 2.0),
+    KAV_FIELD(P, SatFrequencyErrorUpper, "SAT Frequency Error Upper Limit", 1.0),
+    KAV_FIELD(P, SatPeakDeviationLower, "SAT Peak Deviation Lower Limit", 1.8),
+    KAV_FIELD(P, SatPeakDeviationUpper, "SAT Peak Deviation Upper Limit", 2.2),
+    KAV_FIELD(P, RfPowerLower, "RF Power Lower Limit", 24.0),
+    KAV_FIELD(P, RfPowerUpper, "RF Power Upper Limit", 30.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_LONG(P, SelectedTests, "Selected Tests", hum::kAfVoltage | hum::kHumNoise),
+    KAV_FLAG(P, SetManualAfLevel, "Set Manual AF Level", 0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_LONG(P, Optimization, "Optimization", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, Voltage, "Voltage", 0),
+    KAV_FLAG(M, VoltagePassed, "Voltage Passed", 0),
+    KAV_FLAG(M, VoltageExecuted, "Voltage Executed", 0),
+    KAV_FIELD(M, HumNoise, "Hum & Noise", 0),
+    KAV_FLAG(M, HumNoisePassed, "Hum & Noise Passed", 0),
+    KAV_FLAG(M, HumNoiseExecuted, "Hum & Noise Executed", 0),
+    KAV_FIELD(M, FrequencyError, "Frequency Error", 0),
+    KAV_FLAG(M, FrequencyErrorPassed, "Frequency Error Passed", 0),
+    KAV_FLAG(M, FrequencyErrorExecuted, "Frequency Error Executed", 0),
+    KAV_FIELD(M, SatFrequencyError, "SAT Frequency Error", 0),
+    KAV_FLAG(M, SatFrequencyErrorPassed, "SAT Frequency Error Passed", 0),
+    KAV_FLAG(M, SatFrequencyErrorExecuted, "SAT Frequency Error Executed", 0),
+    KAV_FIELD(M, SatPeakDeviation, "SAT Peak Deviation", 0),
+    KAV_FLAG(M, SatPeakDeviationPassed, "SAT Peak Deviation Passed", 0),
+    KAV_FLAG(M, SatPeakDeviationExecuted, "SAT Peak Deviation Executed", 0),
+    KAV_FIELD(M, PeakDeviation, "Peak Deviation", 0),
+    KAV_FLAG(M, PeakDeviationPassed, "Peak Deviation Passed", 0),
+    KAV_FLAG(M, PeakDeviationExecuted, "Peak Deviation Executed", 0),
+    KAV_FIELD(M, SearchPeakDeviation, "Search Peak Deviation", 0),
+    KAV_FLAG(M, SearchPeakDeviationExecuted, "Search Peak Deviation Executed", 0),
+    KAV_FIELD(M, RfPower, "RF Power", 0),
+    KAV_FLAG(M, RfPowerPassed, "RF Power Passed", 0),
+    KAV_FLAG(M, RfPowerExecuted, "RF Power Executed", 0),
+};
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
+bool Manual(const P& p) { return p.SetManualAfLevel != 0; }
+
+// Which reads serve the selected tests: one tester read answers several results, so the item picks the
+// fewest that cover them.
+uint32_t ScheduleOf(const P& p) {
+  const bool sat = Selected(p, hum::kSatTests), noise = Selected(p, hum::kHumNoise);
+  const bool deviation = Selected(p, hum::kPeakDeviation), error = Selected(p, hum::kFrequencyError);
+  if (!Manual(p)) {
+    if (sat) return 2;
+    if (noise) return 3;
+    if (error || Selected(p, hum::kAfVoltage)) return 1;
+    return 0;
+  }
+  if (sat) return deviation ? 9 : 4;
+  if (noise) return 5;
+  if (deviation && (error || Selected(p, hum::kRfPower))) return 8;
+  if (deviation) return 7;
+  return 6;
+}
+
+// What the read of step 14 is under each schedule, and how many parts its answer needs.
+struct Read {
+  const char* command;
+  size_t parts;
+};
+std::optional<Read> ReadOf(uint32_t schedule) {
+  switch (schedule) {
+    case 2:
+    case 4:
+    case 9: return Read{"%i;READ:TXT:HNO?", 5};
+    case 3:
+    case 5: return Read{"%i;READ:TXT:HNO:FHN?", 1};
+    case 6: return Read{"%i;READ:TXT:MOD:CPOW?", 2};
+    case 7: return Read{"%i;READ:TXT:MOD:TAD?", 3};
+    case 8: return Read{"%i;READ:TXT:MOD?", 11};
+    default: return std::nullopt;
+  }
+}
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
+    limits.Picture(IDC_PICTURE, IDB_PICTURE);
+    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
+    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
+    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
+    limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
+    limits.Double(7017, KAV_BIND(P, PeakDeviationLower));
+    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
+    limits.Label(IDC_STATIC, IDS_HUM_NOISE_ROW);
+    limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100);
+    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
+    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
+    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
+    limits.Double(7018, KAV_BIND(P, RfPowerLower));
+    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    limits.Label(IDC_STATIC, IDS_SAT_ERROR_ROW);
+    limits.Double(7008, KAV_BIND(P, SatFrequencyErrorUpper));
+    limits.Label(IDC_STATIC, IDS_SAT_DEVIATION_ROW);
+    limits.Double(7016, KAV_BIND(P, SatPeakDeviationLower));
+    limits.Double(7010, KAV_BIND(P, SatPeakDeviationUpper));
+    limits.Button(kav::IDOK, 0, kav::IDOK);
+
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
+    model.Label(IDC_STATIC, IDS_LEVEL);
+    model.Double(23000, KAV_BIND(P, ManualAfLevel), 0, 5000).enabled = ManualChecked;
+    model.Label(IDC_STATIC, IDS_START_LEVEL);
+    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000).enabled = SearchChecked;
+    model.Label(IDC_STATIC, IDS_TARGET);
+    model.Double(23002, KAV_BIND(P, TargetDeviation)).enabled = SearchChecked;
+    model.Label(IDC_STATIC, IDS_TOLERANCE);
+    model.Double(23003, KAV_BIND(P, TargetTolerance)).enabled = SearchChecked;
+    model.Check(IDC_MANUAL, IDS_MANUAL_ENTRY, KAV_BIND(P, SetManualAfLevel));
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
+    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), hum::kAfVoltage).enabled = SearchChecked;
+    model.Bit(9024, IDS_TEST_DEVIATION, KAV_BIND(P, SelectedTests), hum::kPeakDeviation).enabled = ManualChecked;
+    model.Bit(21000, IDS_TEST_HUM_NOISE, KAV_BIND(P, SelectedTests), hum::kHumNoise);
+    model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), hum::kFrequencyError);
+    model.Bit(23006, IDS_TEST_SAT, KAV_BIND(P, SelectedTests), hum::kSatTests);
+    model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), hum::kRfPower);
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
+      if (s.RunSubDialog(limits) == kav::IDOK)
+        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
+    };
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    // The six boxes rebuild the selection: other bits of a stored block go on OK.
+    model.onInit = [](dlg::DialogSession& s) {
+      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & hum::kAllTests);
+    };
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
+    const char* b = bandPass.c_str();
+    const char* w = weighting.c_str();
+    switch (Link->StepNumber) {
+      case kSchedule: p.Optimization = ScheduleOf(p); break;
+      case kFilters:
+        switch (p.Optimization) {
+          case 1: amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b, w); break;
+          case 2:
+          case 3:
+            amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b, w);
+            amps::Queue(*Link, "%i;CONF:TXT:HNO:FILT %s,ON,ON,%s", b, w);
+            break;
+          case 4:
+          case 5: amps::Queue(*Link, "%i;CONF:TXT:HNO:FILT %s,ON,ON,%s", b, w); break;
+          case 6:
+          case 7:
+          case 8: amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,ON,ON,%s", b, w); break;
+          case 9:
+            amps::Queue(*Link, "%i;CONF:TXT:HNO:FILT %s,ON,ON,%s", b, w);
+            amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,ON,ON,%s", b, w);
+            break;
+          default: break;
+        }
+        break;
+      case kSearch:
+        if (!Manual(p)) {
+          amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
+          amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+          amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
+          amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
+          amps::Queue(*Link, "%i;READ:TXT:AFLS?");
+        }
+        break;
+      case kManualLevel:
+        if (Manual(p)) {
+          amps::Queue(*Link, "%i;SOUR:AFG:LEV %6.5f", p.ManualAfLevel / 1000.0);
+          amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+          amps::Queue(*Link, "%i;INIT:AFG");
+        }
+        break;
+      case kRead:
+        if (const auto read = ReadOf(p.Optimization)) amps::Queue(*Link, read->command);
+        // Only the schedule with two reads goes on; every other one ends here.
+        if (p.Optimization == 9) break;
+        return true;
+      case kDeviationRead: amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?"); return true;
+      default: return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kSearch && !Manual(p)) {
+      if (!Enough(5)) return true;
+      if (p.Optimization != 2) {
+        Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
+              m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+        Judge(p, hum::kRfPower, 3, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed,
+              m.RfPowerExecuted);
+      }
+      // The deviation the search reached only names the report's heading: no verdict, "NAN" stays 0.
+      m.SearchPeakDeviation = amps::PartValue(Link->AnswerParts, 2).value_or(0.0) / 1000.0;
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      Judge(p, hum::kAfVoltage, 4, 1000.0, LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage,
+            m.VoltagePassed, m.VoltageExecuted);
+    } else if (step == kRead) {
+      const auto read = ReadOf(p.Optimization);
+      if (!read || !Enough(read->parts)) return true;
+      switch (p.Optimization) {
+        case 2:
+        case 4:
+        case 9:
+          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
+                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+          Judge(p, hum::kSatTests, 1, 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper, m.SatFrequencyError,
+                m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
+          Judge(p, hum::kSatTests, 2, 1e-3, LimitTest::Range, p.SatPeakDeviationLower, p.SatPeakDeviationUpper,
+                m.SatPeakDeviation, m.SatPeakDeviationPassed, m.SatPeakDeviationExecuted);
+          JudgeHumNoise(p, m, 3);
+          Judge(p, hum::kRfPower, 4, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
+                m.RfPowerPassed, m.RfPowerExecuted);
+          break;
+        case 3:
+        case 5: JudgeHumNoise(p, m, 0); break;
+        case 6:
+          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
+                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+          Judge(p, hum::kRfPower, 1, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
+                m.RfPowerPassed, m.RfPowerExecuted);
+          break;
+        case 7: JudgeDeviation(p, m, 2); break;
+        case 8:
+          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
+                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+          Judge(p, hum::kRfPower, 9, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
+                m.RfPowerPassed, m.RfPowerExecuted);
+          JudgeDeviation(p, m, 7);
+          break;
+        default: break;
+      }
+    } else if (step == kDeviationRead) {
+      if (Enough(3)) JudgeDeviation(p, m, 2);
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    const int step = Link->StepNumber;
+    if (step == kSearch && !Manual(p)) {
+      if (p.Optimization != 2) {
+        DemoError(p, m);
+        DemoPower(p, m);
+      }
+      m.SearchPeakDeviation =
+          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
+      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      if (Selected(p, hum::kAfVoltage))
+        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
+                               m.VoltageExecuted);
+    } else if (step == kRead) {
+      const uint32_t code = p.Optimization;
+      if (code == 2 || code == 4 || code == 9) {
+        DemoError(p, m);
+        DemoPower(p, m);
+        if (Selected(p, hum::kSatTests)) {
+          amps::DemoResultWithin(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError,
+                                 m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
+          amps::DemoResultWithin(*Link, p.SatPeakDeviationLower, p.SatPeakDeviationUpper, m.SatPeakDeviation,
+                                 m.SatPeakDeviationPassed, m.SatPeakDeviationExecuted);
+        }
+        DemoHumNoise(p, m);
+      } else if (code == 3 || code == 5) {
+        DemoHumNoise(p, m);
+      } else if (code == 6) {
+        DemoError(p, m);
+        DemoPower(p, m);
+      } else if (code == 7) {
+        DemoDeviation(p, m);
+      } else if (code == 8) {
+        DemoError(p, m);
+        DemoPower(p, m);
+        DemoDeviation(p, m);
+      }
+    } else if (step == kDeviationRead) {
+      DemoDeviation(p, m);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    if (part == 0) {
+      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                         p.AttenuationOut));
+      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      if (Manual(p))
+        Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
+      else if (m.SearchPeakDeviationExecuted != 0)
+        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
+                           m.SearchPeakDeviation));
+      else
+        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+      bool lines = false;
+      if (Manual(p) && Selected(p, hum::kPeakDeviation)) {
+        Name(IDS_AUDIO_DEVIATION);
+        kav::ShowNumberInRange(*Link, p.PeakDeviationLower, p.PeakDeviationUpper, m.PeakDeviation, "kHz",
+                               m.PeakDeviationPassed != 0, m.PeakDeviationExecuted);
+        lines = true;
+      } else if (!Manual(p) && Selected(p, hum::kAfVoltage)) {
+        Name(IDS_AF_VOLTMETER);
+        kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
+                               m.VoltageExecuted);
+        lines = true;
+      }
+      if (Selected(p, hum::kHumNoise)) {
+        Name(IDS_HUM_NOISE);
+        kav::ShowNumberAtLeast(*Link, p.HumNoiseLower, m.HumNoise, "dB", m.HumNoisePassed != 0, m.HumNoiseExecuted);
+        lines = true;
+      }
+      if (lines) Link->ShowSingleLine();
+      return false;
+    }
+    if (part == 1) {
+      bool lines = false;
+      if (Selected(p, hum::kRfPower)) {
+        Name(IDS_RF_POWER);
+        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
+                               m.RfPowerExecuted);
+        lines = true;
+      }
+      if (Selected(p, hum::kFrequencyError)) {
+        Name(IDS_FREQUENCY_ERROR);
+        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
+                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
+        lines = true;
+      }
+      if (Selected(p, hum::kSatTests)) {
+        Name(IDS_SAT_FREQUENCY_ERROR);
+        kav::ShowNumberInRange(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError, "Hz",
+                               m.SatFrequencyErrorPassed != 0, m.SatFrequencyErrorExecuted);
+        Name(IDS_SAT_PEAK_DEVIATION);
+        kav::ShowNumberInRange(*Link, p.SatPeakDeviationLower, p.SatPeakDeviationUpper, m.SatPeakDeviation, "kHz",
+                               m.SatPeakDeviationPassed != 0, m.SatPeakDeviationExecuted);
+        lines = true;
+      }
+      if (lines) Link->ShowSingleLine();
+      return true;
+    }
+    return false;
+  }
+
+private:
+  static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
+  static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
+
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+  void Name(int id) { Link->ShowTestName(ModuleHandle, id, nullptr, nullptr); }
+
+  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
+  bool Enough(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // One result of the split answer, taken only when its test is selected.
+  void Judge(const P& p, uint32_t bit, size_t part, double scale, LimitTest test, double lower, double upper,
+             double& value, uint8_t& passed, uint8_t& executed) {
+    if (Selected(p, bit))
+      amps::JudgeResult(*Link, amps::PartValue(Link->AnswerParts, part), scale, test, lower, upper, value, passed,
+                        executed);
+  }
+  void JudgeHumNoise(const P& p, M& m, size_t part) {
+    Judge(p, hum::kHumNoise, part, 1.0, LimitTest::Lower, p.HumNoiseLower, 0, m.HumNoise, m.HumNoisePassed,
+          m.HumNoiseExecuted);
+  }
+  // The deviation at the entered level stays in the tester's unit, like its limits.
+  void JudgeDeviation(const P& p, M& m, size_t part) {
+    Judge(p, hum::kPeakDeviation, part, 1.0, LimitTest::Range, p.PeakDeviationLower, p.PeakDeviationUpper,
+          m.PeakDeviation, m.PeakDeviationPassed, m.PeakDeviationExecuted);
+  }
+
+  void DemoError(const P& p, M& m) {
+    if (Selected(p, hum::kFrequencyError))
+      amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                             m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+  }
+  void DemoPower(const P& p, M& m) {
+    if (Selected(p, hum::kRfPower))
+      amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+  }
+  void DemoHumNoise(const P& p, M& m) {
+    if (Selected(p, hum::kHumNoise))
+      amps::DemoResultWithin(*Link, p.HumNoiseLower, p.HumNoiseLower + 20.0, m.HumNoise, m.HumNoisePassed,
+                             m.HumNoiseExecuted);
+  }
+  void DemoDeviation(const P& p, M& m) {
+    if (Selected(p, hum::kPeakDeviation))
+      amps::DemoResultWithin(*Link, p.PeakDeviationLower, p.PeakDeviationUpper, m.PeakDeviation,
+                             m.PeakDeviationPassed, m.PeakDeviationExecuted);
+  }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampstxhum::TxHumParams, ampstxhum::TxHumMeas)

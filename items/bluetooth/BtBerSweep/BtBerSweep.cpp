@@ -1,0 +1,382 @@
+// "Bluetooth BER Search": the transmit level at which the device's receiver reaches a target BER, found by the
+// tester's search once or per receive channel of a scan, with the BER and PER it measured there.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+#include "BtBerSweepBlocks.h"
+#include "BtCommon.h"
+#include "BtReceiver.h"
+#include "ItemStrings.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using namespace btbersweep;
+using kav::Format;
+
+// The search result answer holds BER, PER, two unused values and the level found.
+constexpr size_t kResultParts = 5;
+constexpr int kGraphLines = 21;
+constexpr int kPollMs = 100;
+// A search the tester never reports ready ends the item after this many state polls (two minutes).
+constexpr int kMaxPolls = 1200;
+constexpr uint32_t kBerBit = 1u, kPerBit = 2u, kSearchBit = 4u;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+bool ScanWalked(const SweepParams& p) { return p.ScanEnable != 0 && p.HoppingScheme == 2; }
+bool ChannelsFit(const SweepParams& p) {
+  return kav::bt::ChannelsFit(p.StartChannel, p.StopChannel) && p.TxFrequency <= kav::bt::kLastChannel &&
+         p.RxFrequency <= kav::bt::kLastChannel;
+}
+uint32_t GraphPoints(const SweepParams& p) {
+  return p.ScanEnable != 0 && p.SearchSelected != 0 ? kav::bt::ScanPoints(p.StartChannel, p.StopChannel) : 0;
+}
+size_t GraphPlace(const void* params) {
+  return GraphPoints(*static_cast<const SweepParams*>(params)) > 0 ? sizeof(SweepMeas) : kav::kNotPlaced;
+}
+int GraphLength(const void* params) { return static_cast<int>(GraphPoints(*static_cast<const SweepParams*>(params))); }
+
+const kav::Field kParamFields[] = {
+    KAV_FLAG(SweepParams, BerSelected, "BER Selected", 1),
+    KAV_FLAG(SweepParams, PerSelected, "PER Selected", 0),
+    KAV_FLAG(SweepParams, SearchSelected, "Search Result Selected", 1),
+    KAV_FIELD(SweepParams, HoppingScheme, "Hopping Scheme", 2),
+    KAV_FIELD(SweepParams, PacketType, "Packet Type", 1),
+    KAV_FIELD(SweepParams, Scenario, "Scenario", 7),
+    KAV_LONG(SweepParams, Packets, "Packets", 20),
+    KAV_TEXT(SweepParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_LONG(SweepParams, TestLength, "Length of Testsequence", 183),
+    KAV_LONG(SweepParams, RxFrequency, "RX Frequency", 78),
+    KAV_LONG(SweepParams, SearchCycles, "Search Cycles", 41),
+    KAV_FIELD(SweepParams, SearchValue, "Search Value", 0.1),
+    KAV_LONG(SweepParams, TxFrequency, "TX Frequency", 0),
+    KAV_FIELD(SweepParams, LowerLevel, "Lower TX Search Level", -90.0),
+    KAV_FIELD(SweepParams, UpperLevel, "Upper TX Search Level", -70.0),
+    KAV_LONG(SweepParams, SelectedTests, "Selected Tests", 7),
+    KAV_LONG(SweepParams, StartChannel, "Start Channel", 0),
+    KAV_LONG(SweepParams, StopChannel, "Stop Channel", 78),
+    KAV_LONG(SweepParams, ChannelCount, "Channel Count", 0),
+    KAV_FLAG(SweepParams, ScanEnable, "Scan Enable", 0),
+    KAV_FLAG(SweepParams, LoopbackDelay, "Loopback Delay Enable", 0),
+    KAV_FIELD(SweepParams, DirtyTransmitter, "Dirty Transmitter", 0).Keep(),
+    KAV_FIELD(SweepParams, DtIndex, "DT Index", 0).Keep(),
+    KAV_FIELD(SweepParams, DtOffset, "DT Offset", 0).Keep(),
+    KAV_FLAG(SweepParams, Whitening, "Whitening Enable", 0),
+    KAV_FIELD(SweepParams, PatternType, "Pattern Type", 0),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(SweepMeas, Ber, "BER", 0),
+    KAV_FLAG(SweepMeas, BerPassed, "BER Passed", 0),
+    KAV_FIELD(SweepMeas, BerExecuted, "BER Executed", 0),
+    KAV_FIELD(SweepMeas, Per, "PER", 0),
+    KAV_FLAG(SweepMeas, PerPassed, "PER Passed", 0),
+    KAV_FIELD(SweepMeas, PerExecuted, "PER Executed", 0),
+    KAV_FIELD(SweepMeas, Search, "Search Result", 0),
+    KAV_FLAG(SweepMeas, SearchPassed, "Search Result Passed", 0),
+    KAV_FIELD(SweepMeas, SearchExecuted, "Search Result Executed", 0),
+    kav::TailArray("Graphical Result", kav::ParamType::Double).PlacedBy(GraphPlace).SizedBy(GraphLength),
+    KAV_FLAG(SweepMeas, GraphExecuted, "Graph Result Executed", 0),
+    KAV_FIELD(SweepMeas, ResultMax, "Result Max", 0),
+    KAV_LONG(SweepMeas, ResultMaxChannel, "Result Max Channel", 0),
+    KAV_FIELD(SweepMeas, ResultMin, "Result Min", 0),
+    KAV_LONG(SweepMeas, ResultMinChannel, "Result Min Channel", 0),
+};
+
+const char* const kHopping[] = {"EUSA", "FRA", "RXTX"};
+
+class myTestItem : public kav::TableItem<SweepParams, SweepMeas> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  int32_t GetMeasDataSize(void* initset) override {
+    if (initset == nullptr) return static_cast<int32_t>(sizeof(SweepMeas));
+    return static_cast<int32_t>(sizeof(SweepMeas) +
+                                GraphPoints(*static_cast<const SweepParams*>(initset)) * sizeof(double));
+  }
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  void CommonSettings(void*, void*) override {}
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const SweepParams*>(initset);
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
+  }
+  void ConfigureTest(void* initset) override;
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto* p = static_cast<SweepParams*>(initset);
+    SubModuleLink& l = *Link;
+    const bool single = p->HoppingScheme == 2;
+    switch (l.StepNumber) {
+      case 0:
+        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
+        if (!ChannelsFit(*p)) {
+          kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+          return true;
+        }
+        // A second pass of the item in one run starts its scan afresh.
+        p->ChannelCount = p->StartChannel;
+        break;
+      case 1:
+        Queue("SIGN:STAT?");
+        break;
+      case 2:
+        Queue(Format("CONF:RXQ:SBER:LEV %3.1f,%3.1f", p->LowerLevel, p->UpperLevel));
+        if (const char* word = kav::bt::PacketWord(p->PacketType)) {
+          Queue(Format(p->PacketType == 0 ? "CONF:RXQ:SBER:PTYP %s" : "CONF:RXQ:SBER:LBAC:PTYP %s", word));
+          Queue(Format("CONF:RXQ:SBER:LOTS:%sP %i", word, static_cast<int>(p->TestLength)));
+        }
+        break;
+      case 3:
+        if (p->HoppingScheme >= 0 && p->HoppingScheme <= 2)
+          Queue(Format("CONF:RXQ:SBER:HSCH %s;*OPC?", kHopping[p->HoppingScheme]));
+        break;
+      case 4:
+        Queue(p->LoopbackDelay != 0 ? "CONF:RXQ:SBER:DEL ON" : "CONF:RXQ:SBER:DEL OFF");
+        Queue(p->Whitening != 0 ? "CONF:RXQ:SBER:WHIT ON" : "CONF:RXQ:SBER:WHIT OFF");
+        Queue(p->PatternType == 1 ? "CONF:RXQ:SBER:PATT DPRS" : "CONF:RXQ:SBER:PATT SPRS");
+        break;
+      case 5:
+        Queue(Format("CONF:RXQ:SBER:CONT:STAT %i,%3.1f,%i", static_cast<int>(p->Packets), p->SearchValue,
+                     static_cast<int>(p->SearchCycles)));
+        if (single) Queue("PROC:SIGN:FREQ:UNIT CH");
+        break;
+      case 6:
+        if (single) {
+          const uint32_t rx = p->ScanEnable != 0 ? p->ChannelCount : p->RxFrequency;
+          Queue(Format("CONF:RXQ:SBER:FREQ %iCH,%iCH;*OPC?", static_cast<int>(p->TxFrequency), static_cast<int>(rx)));
+        }
+        break;
+      case 7:
+        Queue("INIT:RXQ:SBER");
+        polls_ = 0;
+        break;
+      case 8:
+        Queue("FETC:RXQ:SBER:STAT?");
+        break;
+      case 9:
+        Queue("FETC:RXQ:SBER?");
+        break;
+      case 10:
+        Queue("ABOR:RXQ:SBER");
+        return true;
+      default:
+        return true;
+    }
+    l.ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto* p = static_cast<SweepParams*>(initset);
+    auto* m = static_cast<SweepMeas*>(measset);
+    SubModuleLink& l = *Link;
+    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    switch (l.StepNumber) {
+      case 1:
+        if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+        return true;
+      case 8:
+        if (kav::NewestAnswer(l).compare(0, 3, "RDY") != 0) {
+          if (++polls_ > kMaxPolls) {
+            kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_READY);
+            return true;
+          }
+          kav::bt::PollAgain(l, kPollMs);
+        }
+        l.ItemDone = false;
+        return true;
+      case 9:
+        break;
+      default:
+        return true;
+    }
+    const uint32_t c = p->ChannelCount;
+    if (c > kav::bt::kLastChannel) {
+      kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+      return true;
+    }
+    if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
+    const kav::StringList& parts = l.AnswerParts;
+    // The search judges nothing: every valid value counts as passed.
+    kav::bt::TakeRate(l, parts, 0, (p->SelectedTests & kBerBit) != 0, kNoLimit, m->Ber[c], m->BerPassed[c],
+                      m->BerExecuted[c]);
+    kav::bt::TakeRate(l, parts, 1, (p->SelectedTests & kPerBit) != 0, kNoLimit, m->Per[c], m->PerPassed[c],
+                      m->PerExecuted[c]);
+    kav::bt::TakeRate(l, parts, 4, (p->SelectedTests & kSearchBit) != 0, kNoLimit, m->Search[c], m->SearchPassed[c],
+                      m->SearchExecuted[c]);
+    if (ScanWalked(*p) && kav::bt::NextScanChannel(p->ChannelCount, p->StopChannel)) l.StepNumber = 5;
+    l.ItemDone = false;
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    const auto* p = static_cast<const SweepParams*>(initset);
+    auto* m = static_cast<SweepMeas*>(measset);
+    SubModuleLink& l = *Link;
+    if (l.StepNumber != 6 || !kav::bt::ChannelsFit(p->StartChannel, p->StopChannel)) return true;
+    for (uint32_t c = p->StartChannel; c <= p->StopChannel; ++c) {
+      m->Ber[c] = p->SearchValue;
+      m->Per[c] = 0.1;
+      m->Search[c] = l.Randomize(-70.0, -80.0);
+      const struct {
+        uint32_t bit;
+        uint8_t *passed, *executed;
+      } results[] = {{kBerBit, &m->BerPassed[c], &m->BerExecuted[c]},
+                     {kPerBit, &m->PerPassed[c], &m->PerExecuted[c]},
+                     {kSearchBit, &m->SearchPassed[c], &m->SearchExecuted[c]}};
+      for (const auto& r : results) {
+        if ((p->SelectedTests & r.bit) != 0) {
+          *r.passed = 1;
+          *r.executed = kav::kExecuted;
+          ++l.PassedCount;
+        } else {
+          *r.executed = 0;
+        }
+      }
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto* p = static_cast<const SweepParams*>(initset);
+    const auto* m = static_cast<const SweepMeas*>(measset);
+    SubModuleLink& l = *Link;
+    if (part == 0) {
+      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_FRANCE, IDS_SINGLE_FREQUENCY});
+      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
+      const int length = static_cast<int>(p->TestLength), tx = static_cast<int>(p->TxFrequency);
+      std::string first;
+      if (p->HoppingScheme != 2) first = Format(Text(IDS_HEADER_HOP).c_str(), hop.c_str(), packet.c_str(), length);
+      else if (p->ScanEnable != 0)
+        first = Format(Text(IDS_HEADER_HOP_TX).c_str(), hop.c_str(), packet.c_str(), length, tx);
+      else
+        first = Format(Text(IDS_HEADER_HOP_TX_RX).c_str(), hop.c_str(), packet.c_str(), length, tx,
+                       static_cast<int>(p->RxFrequency));
+      const std::string packets = Format(Text(IDS_PACKETS).c_str(), static_cast<int>(p->Packets));
+      const std::string pattern = Pick(p->PatternType, {IDS_SPRS, IDS_DPRS});
+      l.ShowTestSetHeader(first.c_str(), true);
+      l.ShowTestSetHeader(Format(Text(IDS_HEADER_SEARCH).c_str(), p->LowerLevel, p->UpperLevel,
+                                 static_cast<int>(p->SearchCycles), p->SearchValue).c_str(),
+                          true);
+      l.ShowTestSetHeader(Format(Text(IDS_HEADER_PATTERN).c_str(), pattern.c_str(), packets.c_str()).c_str(), true);
+      l.ShowTestSetHeader(Format(Text(IDS_HEADER_DELAY).c_str(), Text(p->LoopbackDelay != 0 ? IDS_ON : IDS_OFF).c_str(),
+                                 Text(p->Whitening != 0 ? IDS_ON : IDS_OFF).c_str()).c_str(),
+                          true);
+      l.ShowSingleLine();
+      return false;
+    }
+    if (part != 1) return true;
+    bool written = false;
+    if (ScanWalked(*p)) {
+      const uint32_t stop = p->StopChannel;
+      if (kav::bt::ChannelsFit(p->StartChannel, stop) && p->SearchSelected != 0 && m->SearchExecuted[stop] != 0) {
+        const uint8_t state = m->SearchExecuted[stop];
+        l.ShowTestName(ModuleHandle, IDS_SEARCH_MAXIMUM, AtChannel(m->ResultMaxChannel).c_str(), nullptr);
+        kav::ShowNumber(l, m->ResultMax, "dBm", 1, state);
+        l.ShowTestName(ModuleHandle, IDS_SEARCH_MINIMUM, AtChannel(m->ResultMinChannel).c_str(), nullptr);
+        kav::ShowNumber(l, m->ResultMin, "dBm", 1, state);
+        written = true;
+      }
+    } else if (p->StartChannel <= kav::bt::kLastChannel) {
+      const uint32_t c = p->StartChannel;
+      const struct {
+        uint32_t bit;
+        int nameId;
+        double value;
+        uint8_t passed, state;
+        const char* unit;
+      } lines[] = {{kBerBit, IDS_BER, m->Ber[c], m->BerPassed[c], m->BerExecuted[c], "%"},
+                   {kPerBit, IDS_PER, m->Per[c], m->PerPassed[c], m->PerExecuted[c], "%"},
+                   {kSearchBit, IDS_SEARCH_RESULT, m->Search[c], m->SearchPassed[c], m->SearchExecuted[c], "dBm"}};
+      for (const auto& line : lines) {
+        if ((p->SelectedTests & line.bit) == 0) continue;
+        l.ShowTestName(ModuleHandle, line.nameId, "", nullptr);
+        kav::ShowNumber(l, line.value, line.unit, line.passed, line.state);
+        written = true;
+      }
+    }
+    if (written) l.ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    const auto* p = static_cast<const SweepParams*>(initset);
+    auto* m = static_cast<SweepMeas*>(measset);
+    const uint32_t n = GraphPoints(*p);
+    if (part != 0 || n == 0 || m->SearchExecuted[p->StopChannel] == 0) return true;
+    auto* graph = reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(measset) + sizeof(SweepMeas));
+    const kav::bt::ScanExtremes e = kav::bt::FillScanGraph(m->Search, p->StartChannel, p->StopChannel, graph, -100.0, 20.0);
+    m->ResultMax = e.max, m->ResultMaxChannel = e.maxChannel, m->ResultMin = e.min, m->ResultMinChannel = e.minChannel;
+    graphaxis x = kav::bt::ChannelAxis(p->StartChannel, p->StopChannel), y;
+    y.min = std::ceil((e.min - 0.1) * 10) / 10;
+    y.max = std::ceil((e.max + 0.1) * 10) / 10;
+    const double span = e.max - e.min;
+    y.step = span < 10.0 ? kav::bt::ValueStep(span) : (y.max - y.min < 20.0 ? 1.0 : 5.0);
+    y.format = "%3.1f dBm";
+    const std::string title = Text(IDS_SEARCH_RESULT);
+    const std::string sub = Format(Text(IDS_GRAPH_CHANNELS).c_str(), static_cast<int>(p->StartChannel),
+                                   static_cast<int>(p->StopChannel));
+    kav::Rect plot{};
+    if (Link->ShowGraphicGrid(plot, kGraphLines, &x, &y, title.c_str(), sub.c_str()))
+      Link->ShowGraphicCurve(plot, graph, static_cast<int>(n), &y);
+    return true;
+  }
+
+private:
+  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
+  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
+    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+  }
+  std::string AtChannel(uint32_t c) const { return Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(c)); }
+  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
+
+  // State polls of the running search, so that a tester that never reports it ready cannot hold the run forever.
+  int polls_ = 0;
+  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
+  // running its destructor.
+  char description_[sizeof(SweepParams::Description) + 1] = {};
+};
+
+void myTestItem::ConfigureTest(void* initset) {
+  namespace dlg = kav::dlg;
+  constexpr int IDC_STATIC = -1;
+  const std::span<const kav::Field> fields(kParamFields);
+  dlg::DialogModel m(ModuleHandle, IDD_SEARCH, IDD_SEARCH);
+  kav::bt::AddBerModeControls(m, fields, nullptr);
+  m.Label(IDC_STATIC, IDS_DLG_UPPER_LEVEL);
+  m.Double(9040, Bind("Upper TX Search Level"));
+  m.Label(IDC_STATIC, IDS_DLG_LOWER_LEVEL);
+  m.Double(9041, Bind("Lower TX Search Level"));
+  m.Group(IDC_STATIC, kav::bt::IDS_RX_GROUP_MEASUREMENTS);
+  m.Label(IDC_STATIC, IDS_DLG_BER_SEARCH);
+  m.Check(9005, kav::bt::IDS_RX_BER, Bind("BER Selected"));
+  m.Check(9006, kav::bt::IDS_RX_PER, Bind("PER Selected"));
+  m.Check(9007, IDS_DLG_SEARCH_RESULT, Bind("Search Result Selected"));
+  m.Group(IDC_STATIC, IDS_DLG_STATISTICS);
+  m.Label(IDC_STATIC, IDS_DLG_SEARCH_VALUE);
+  m.Double(9042, Bind("Search Value"));
+  m.Label(IDC_STATIC, IDS_DLG_SEARCH_CYCLES);
+  m.UInt(9043, Bind("Search Cycles"));
+  kav::bt::AddPacketsAndBits(m, fields);
+  kav::bt::AddRxDescriptionAndButtons(m, fields);
+  dlg::RunDialog(m, initset, sizeof(SweepParams));
+}
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, SweepParams, SweepMeas)

@@ -1,0 +1,212 @@
+// The BER answer, channel scans and dialog parts of the Bluetooth receiver items.
+#include "BtReceiver.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "BtCommon.h"
+
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+
+namespace kav::bt {
+
+bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId) {
+  if (SplitNewestAnswer(link) >= needed) return true;
+  StopItemWithMessage(link, module, tooFewId);
+  return false;
+}
+
+void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judged, double upper, double& value,
+              uint8_t& passed, uint8_t& executed) {
+  const bool nan = PartIsNan(parts, k);
+  value = nan ? 0.0 : PartNumber(parts, k);
+  if (judged) JudgeValue(link, nan, value, LimitTest::Upper, 0.0, upper, passed, executed);
+}
+
+bool NextScanChannel(uint32_t& channel, uint32_t stop) {
+  ++channel;
+  return channel <= stop;
+}
+
+ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
+                           double minFrom) {
+  ScanExtremes e{maxFrom, start, minFrom, start};
+  for (uint32_t c = start; c <= stop && c <= kLastChannel; ++c) {
+    const double v = values[c];
+    graph[c - start] = v;
+    // Strict: among equal extremes the lowest channel stays.
+    if (v > e.max) e.max = v, e.maxChannel = c;
+    if (v < e.min) e.min = v, e.minChannel = c;
+  }
+  return e;
+}
+
+graphaxis ChannelAxis(uint32_t start, uint32_t stop) {
+  graphaxis x;
+  x.min = start;
+  x.max = stop;
+  const uint32_t span = stop - start;
+  x.step = span < 11 ? 1.0 : span >= 50 ? 10.0 : 2.0;
+  x.format = "%2.0f";
+  return x;
+}
+
+double ValueStep(double span) {
+  return span < 0.5 ? 0.02 : span < 1.0 ? 0.05 : span < 10.0 ? 0.5 : span < 20.0 ? 1.0 : 5.0;
+}
+
+void LoadDirtyTableDefaults(double (&offset)[kDirtyElements], double (&index)[kDirtyElements],
+                            double (&symbol)[kDirtyElements]) {
+  static constexpr double kOffset[kDirtySets] = {75, 14, -2, 1, 39, 0, -42, 74, -19, -75};
+  static constexpr double kIndex[kDirtySets] = {0.28, 0.30, 0.29, 0.32, 0.33, 0.34, 0.29, 0.31, 0.28, 0.35};
+  static constexpr double kSymbol[kDirtySets] = {-20, -20, 20, 20, 20, -20, -20, -20, -20, 20};
+  for (int k = 0; k < kDirtySets; ++k) {
+    offset[k + 1] = kOffset[k];
+    index[k + 1] = kIndex[k];
+    symbol[k + 1] = kSymbol[k];
+  }
+}
+
+namespace {
+constexpr int IDC_STATIC = -1;
+bool Never(const dlg::DialogSession&) { return false; }
+std::vector<dlg::Choice> OffOn() { return {{IDS_RX_OFF, {}, 0}, {IDS_RX_ON, {}, 1}}; }
+}  // namespace
+
+dlg::DialogModel DirtySingleDialog(ModuleHandle module, std::span<const Field> fields, int dialogId, bool ranged) {
+  dlg::DialogModel d(module, dialogId, IDS_RX_CAPTION_SINGLE);
+  d.Picture(9002, 9001);
+  d.Label(IDC_STATIC, IDS_RX_DRIFT);
+  d.Combo(IDC_DRIFT, Bind(fields, "DT Drift Single"), OffOn()).enabled = Never;
+  d.Label(IDC_STATIC, IDS_RX_SYMBOL_ERROR);
+  (ranged ? d.Double(IDC_SYMBOL_ERROR, Bind(fields, "DT Symbol Error Single"), -20, 20)
+          : d.Double(IDC_SYMBOL_ERROR, Bind(fields, "DT Symbol Error Single")))
+      .enabled = Never;
+  d.Label(IDC_STATIC, IDS_RX_MODULATION_INDEX);
+  if (ranged) d.Double(IDC_MODULATION_INDEX, Bind(fields, "DT Modulation Index Single"), 0.2, 0.44);
+  else d.Double(IDC_MODULATION_INDEX, Bind(fields, "DT Modulation Index Single"));
+  d.Label(IDC_STATIC, IDS_RX_FREQUENCY_OFFSET);
+  if (ranged) d.Double(IDC_FREQUENCY_OFFSET, Bind(fields, "DT Frequency Offset Single"), -250, 250);
+  else d.Double(IDC_FREQUENCY_OFFSET, Bind(fields, "DT Frequency Offset Single"));
+  d.Button(kav::IDOK, 0, kav::IDOK);
+  return d;
+}
+
+dlg::DialogModel DirtyTableDialog(ModuleHandle module, std::span<const Field> fields, int dialogId) {
+  dlg::DialogModel d(module, dialogId, IDS_RX_CAPTION_TABLE);
+  d.Picture(9002, 9001);
+  d.Label(IDC_STATIC, IDS_RX_DRIFT);
+  d.Combo(7030, Bind(fields, "DT Drift Table"), OffOn());
+  constexpr int kHeader = 1;
+  d.Label(IDC_STATIC, 0).y = kHeader;
+  d.Label(IDC_STATIC, IDS_RX_COLUMN_OFFSET).y = kHeader;
+  d.Label(IDC_STATIC, IDS_RX_COLUMN_INDEX).y = kHeader;
+  d.Label(IDC_STATIC, IDS_RX_COLUMN_SYMBOL).y = kHeader;
+  const Field* columns[] = {FindField(fields, "DT Frequency Offset Table"), FindField(fields, "DT Modulation Index Table"),
+                            FindField(fields, "DT Symbol Error Table")};
+  for (int set = 1; set <= kDirtySets; ++set) {
+    const int row = kHeader + set;
+    d.Label(IDC_STATIC, 0, Format(LoadString(module, IDS_RX_SET).c_str(), set)).y = row;
+    for (int k = 0; k < 3; ++k) {
+      const Field* column = columns[k];
+      if (column == nullptr) continue;
+      d.Double(7100 + set * 3 + k, BindAt(fields, column->offset + set * sizeof(double))).y = row;
+    }
+  }
+  d.Button(kav::IDOK, 0, kav::IDOK);
+  return d;
+}
+
+void AddDirtyControls(dlg::DialogModel& m, std::span<const Field> fields, const char* dirtyKey,
+                      const dlg::DialogModel& single, const dlg::DialogModel& table) {
+  const dlg::Binding dirty = Bind(fields, dirtyKey);
+  m.Group(IDC_STATIC, IDS_RX_GROUP_DIRTY);
+  m.Label(IDC_STATIC, IDS_RX_DIRTY);
+  m.Combo(IDC_DIRTY, dirty, {{IDS_RX_OFF, {}, 0}, {IDS_RX_SINGLE_VALUES, {}, 1}});
+  dlg::Control& edit = m.Button(IDC_EDIT_TABLE, IDS_RX_EDIT_TABLE, 0);
+  edit.enabled = Never;
+  edit.onClick = [&table](dlg::DialogSession& s) { s.RunSubDialog(table); };
+  dlg::Control& values = m.Button(IDC_EDIT_SINGLE, IDS_RX_EDIT_SINGLE, 0);
+  values.enabled = [dirty](const dlg::DialogSession& s) { return s.WorkingField<int32_t>(dirty.offset) == 1; };
+  values.onClick = [&single](dlg::DialogSession& s) { s.RunSubDialog(single); };
+}
+
+void AddBerModeControls(dlg::DialogModel& m, std::span<const Field> fields, const char* txLevelKey) {
+  using dlg::DialogSession;
+  const dlg::Binding hopping = Bind(fields, "Hopping Scheme"), length = Bind(fields, "Length of Testsequence");
+  const dlg::Binding packet = Bind(fields, "Packet Type"), scan = Bind(fields, "Scan Enable");
+  const dlg::Binding start = Bind(fields, "Start Channel"), stop = Bind(fields, "Stop Channel");
+  const dlg::Binding count = Bind(fields, "Channel Count");
+  const auto single = [hopping](const DialogSession& s) { return s.WorkingField<int32_t>(hopping.offset) >= 2; };
+  const auto scanning = [single, scan](const DialogSession& s) {
+    return single(s) && s.WorkingField<uint8_t>(scan.offset) != 0;
+  };
+  m.Picture(9002, 9001);
+  m.Group(IDC_STATIC, IDS_RX_GROUP_TEST_MODE);
+  m.Label(IDC_STATIC, IDS_RX_HOPPING);
+  m.Combo(IDC_HOPPING, hopping, {{0, "Europe/USA", 0}, {0, "France", 1}, {0, "RX/TX on single", 2}});
+  m.Label(IDC_STATIC, IDS_RX_PACKET);
+  m.Combo(IDC_PACKET, packet, {{0, "DH1", 0}, {0, "DH3", 1}, {0, "DH5", 2}}).onChange =
+      [packet, length](DialogSession& s) {
+        const int32_t type = s.WorkingField<int32_t>(packet.offset);
+        if (PayloadLength(type) > 0) s.SetWorkingField<uint32_t>(length.offset, PayloadLength(type));
+      };
+  m.Label(IDC_STATIC, IDS_RX_PATTERN);
+  m.Combo(IDC_PATTERN, Bind(fields, "Pattern Type"), {{IDS_RX_STATIC_PRBS, {}, 0}, {IDS_RX_DYNAMIC_PRBS, {}, 1}});
+  m.Label(IDC_STATIC, IDS_RX_LENGTH);
+  m.UInt(IDC_LENGTH, length);
+  m.Check(IDC_LOOPBACK, IDS_RX_LOOPBACK, Bind(fields, "Loopback Delay Enable"));
+  m.Check(IDC_WHITENING, IDS_RX_WHITENING, Bind(fields, "Whitening Enable"));
+  if (txLevelKey != nullptr) {
+    m.Label(IDC_STATIC, IDS_RX_TX_LEVEL_LABEL);
+    m.Double(IDC_TX_LEVEL, Bind(fields, txLevelKey));
+  }
+  m.Label(IDC_STATIC, IDS_RX_TX_CHANNEL);
+  m.UInt(IDC_TX_CHANNEL, Bind(fields, "TX Frequency"), 0, kLastChannel).enabled = single;
+  m.Label(IDC_STATIC, IDS_RX_RX_CHANNEL);
+  m.UInt(IDC_RX_CHANNEL, Bind(fields, "RX Frequency"), 0, kLastChannel).enabled =
+      [single, scan](const DialogSession& s) { return single(s) && s.WorkingField<uint8_t>(scan.offset) == 0; };
+  m.Group(IDC_STATIC, IDS_RX_GROUP_SCAN);
+  m.Check(IDC_SCAN, IDS_RX_ENABLE, scan).enabled = single;
+  const auto followStart = [start, count](DialogSession& s) {
+    s.SetWorkingField<uint32_t>(count.offset, s.WorkingField<uint32_t>(start.offset));
+  };
+  m.Label(IDC_STATIC, IDS_RX_START);
+  dlg::Control& first = m.UInt(IDC_START, start, 0, kLastChannel);
+  first.enabled = scanning;
+  first.onChange = followStart;
+  m.Label(IDC_STATIC, IDS_RX_STOP);
+  m.UInt(IDC_STOP, stop, 0, kLastChannel).enabled = scanning;
+  // The scan's current channel starts where the start channel says whenever OK stores the block.
+  m.onInit = followStart;
+  const ModuleHandle module = m.Module();
+  m.okGuard = [module, start, stop](const DialogSession& s) -> std::optional<dlg::Refusal> {
+    if (s.WorkingField<uint32_t>(start.offset) > s.WorkingField<uint32_t>(stop.offset))
+      return dlg::Refusal{LoadString(module, IDS_RX_START_ABOVE_STOP), IDC_START};
+    return std::nullopt;
+  };
+}
+
+void AddPacketsAndBits(dlg::DialogModel& m, std::span<const Field> fields) {
+  const dlg::Binding packets = Bind(fields, "Packets"), length = Bind(fields, "Length of Testsequence");
+  m.Label(IDC_STATIC, IDS_RX_PACKETS);
+  m.UInt(IDC_PACKETS, packets);
+  m.Label(IDC_STATIC, IDS_RX_NUMBER_OF_BITS);
+  m.Derived(IDC_NUMBER_OF_BITS, [packets, length](const dlg::DialogSession& s) {
+    const uint32_t bits = s.WorkingField<uint32_t>(length.offset) * s.WorkingField<uint32_t>(packets.offset) * 8u;
+    return std::to_string(bits);
+  });
+}
+
+void AddRxDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
+  m.Group(IDC_STATIC, IDS_RX_GROUP_DESCRIPTION);
+  m.Text(IDC_DESCRIPTION, Bind(fields, "Description"));
+  m.Button(kav::IDOK, 0, kav::IDOK);
+  m.Button(kav::IDCANCEL, IDS_RX_CANCEL, kav::IDCANCEL);
+}
+
+}  // namespace kav::bt

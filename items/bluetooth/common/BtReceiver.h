@@ -1,0 +1,154 @@
+// What the Bluetooth receiver items share: the BER answer read and judged, the channel scan with its graph, and
+// the dirty-transmitter and test-mode parts of their dialogs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "kav/DialogModel.h"
+#include "kav/ItemKit.h"
+#include "kav/Module.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav::bt {
+
+// Bluetooth RF channels 0 to 78: the per-channel result arrays hold one element each.
+constexpr int kChannels = 79;
+constexpr uint32_t kLastChannel = kChannels - 1;
+// The user table of the dirty transmitter holds sets 1 to 10 in elements 1 to 10 (element 0 unused).
+constexpr int kDirtySets = 10;
+constexpr int kDirtyElements = kDirtySets + 1;
+
+// ---------------------------------------------------------------- answers
+
+// Splits the newest answer into the link's parts. With fewer than `needed` parts the item stops with string
+// `tooFewId` (nothing of the answer may be stored then) and the result is false.
+bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId);
+// One rate of a result answer: `value` takes part k (0.0 for "NAN"). Only when `judged`: "NAN" marks it invalid
+// and counts it, any other value is judged against the upper limit (a value at the limit passes) and counted.
+void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judged, double upper, double& value,
+              uint8_t& passed, uint8_t& executed);
+
+// ---------------------------------------------------------------- channel scans
+
+// Whether a channel range lies within the arrays and runs upwards.
+constexpr bool ChannelsFit(uint32_t start, uint32_t stop) { return start <= stop && stop <= kLastChannel; }
+// Points of a scan graph: none when the range does not fit the arrays.
+constexpr uint32_t ScanPoints(uint32_t start, uint32_t stop) { return ChannelsFit(start, stop) ? stop - start + 1 : 0; }
+// Moves the scan to its next channel; true while that channel is still to be measured.
+bool NextScanChannel(uint32_t& channel, uint32_t stop);
+
+struct ScanExtremes {
+  double max;
+  uint32_t maxChannel;
+  double min;
+  uint32_t minChannel;
+};
+// Copies the values of channels start to stop into `graph` and finds their extremes, starting from `maxFrom` and
+// `minFrom`; among equal extremes the lowest channel stays. The range must fit (ScanPoints > 0).
+ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
+                           double minFrom);
+// The channel axis of a scan graph: its step follows the width of the range.
+graphaxis ChannelAxis(uint32_t start, uint32_t stop);
+// The tick step of a value axis by the span its values cover.
+double ValueStep(double span);
+
+// ---------------------------------------------------------------- dirty transmitter
+
+// LoadDefaults of the user table: sets 1 to 10; element 0 keeps what the block held.
+void LoadDirtyTableDefaults(double (&offset)[kDirtyElements], double (&index)[kDirtyElements],
+                            double (&symbol)[kDirtyElements]);
+
+// Dialog texts each receiver library holds at these ids of its string table.
+constexpr int IDS_RX_GROUP_DIRTY = 20040;
+constexpr int IDS_RX_DIRTY = 20041;
+constexpr int IDS_RX_OFF = 20042;
+constexpr int IDS_RX_SINGLE_VALUES = 20043;
+constexpr int IDS_RX_EDIT_TABLE = 20044;
+constexpr int IDS_RX_EDIT_SINGLE = 20045;
+constexpr int IDS_RX_DRIFT = 20046;
+constexpr int IDS_RX_ON = 20047;
+constexpr int IDS_RX_SYMBOL_ERROR = 20048;
+constexpr int IDS_RX_MODULATION_INDEX = 20049;
+constexpr int IDS_RX_FREQUENCY_OFFSET = 20050;
+constexpr int IDS_RX_COLUMN_OFFSET = 20051;
+constexpr int IDS_RX_COLUMN_INDEX = 20052;
+constexpr int IDS_RX_COLUMN_SYMBOL = 20053;
+constexpr int IDS_RX_SET = 20054;  // "Set %i:"
+constexpr int IDS_RX_CAPTION_SINGLE = 20055;
+constexpr int IDS_RX_CAPTION_TABLE = 20056;
+constexpr int IDS_RX_START_ABOVE_STOP = 20057;
+constexpr int IDS_RX_GROUP_TEST_MODE = 20058;
+constexpr int IDS_RX_HOPPING = 20059;
+constexpr int IDS_RX_PACKET = 20060;
+constexpr int IDS_RX_PATTERN = 20061;
+constexpr int IDS_RX_LENGTH = 20062;
+constexpr int IDS_RX_LOOPBACK = 20063;
+constexpr int IDS_RX_WHITENING = 20064;
+constexpr int IDS_RX_TX_CHANNEL = 20065;
+constexpr int IDS_RX_RX_CHANNEL = 20066;
+constexpr int IDS_RX_GROUP_SCAN = 20067;
+constexpr int IDS_RX_ENABLE = 20068;
+constexpr int IDS_RX_START = 20069;
+constexpr int IDS_RX_STOP = 20070;
+constexpr int IDS_RX_GROUP_MEASUREMENTS = 20071;
+constexpr int IDS_RX_PACKETS = 20072;
+constexpr int IDS_RX_NUMBER_OF_BITS = 20073;
+constexpr int IDS_RX_GROUP_DESCRIPTION = 20074;
+constexpr int IDS_RX_CANCEL = 20075;
+constexpr int IDS_RX_STATIC_PRBS = 20076;
+constexpr int IDS_RX_DYNAMIC_PRBS = 20077;
+constexpr int IDS_RX_BER = 20078;
+constexpr int IDS_RX_PER = 20079;
+constexpr int IDS_RX_TX_LEVEL_LABEL = 20080;
+
+// Control ids of the dirty-transmitter frame, for tests.
+constexpr int IDC_DIRTY = 7020;
+constexpr int IDC_EDIT_TABLE = 7021;
+constexpr int IDC_EDIT_SINGLE = 7022;
+constexpr int IDC_DRIFT = 7023;
+constexpr int IDC_SYMBOL_ERROR = 7024;
+constexpr int IDC_MODULATION_INDEX = 7025;
+constexpr int IDC_FREQUENCY_OFFSET = 7026;
+
+// The single-values dialog over the keys "DT Drift Single" and the like; drift and symbol time error are shown but
+// not sent, so they cannot be edited. `ranged` checks the values on OK.
+dlg::DialogModel DirtySingleDialog(ModuleHandle module, std::span<const Field> fields, int dialogId, bool ranged);
+// The user-table dialog over "DT Drift Table" and the three table keys, sets 1 to 10.
+dlg::DialogModel DirtyTableDialog(ModuleHandle module, std::span<const Field> fields, int dialogId);
+// The "Dirty Transmitter" frame: the list bound to `dirtyKey`, "Edit table" always disabled (the table is never sent),
+// "Edit single values" enabled with single values, running `single` over the working copy.
+void AddDirtyControls(dlg::DialogModel& m, std::span<const Field> fields, const char* dirtyKey,
+                      const dlg::DialogModel& single, const dlg::DialogModel& table);
+
+// ---------------------------------------------------------------- the BER test and search dialogs
+
+// Control ids of the test-mode frame, for tests.
+constexpr int IDC_HOPPING = 7002;
+constexpr int IDC_PACKET = 7003;
+constexpr int IDC_PATTERN = 7004;
+constexpr int IDC_LENGTH = 7005;
+constexpr int IDC_LOOPBACK = 7006;
+constexpr int IDC_WHITENING = 7007;
+constexpr int IDC_TX_LEVEL = 7008;
+constexpr int IDC_TX_CHANNEL = 7009;
+constexpr int IDC_RX_CHANNEL = 7010;
+constexpr int IDC_SCAN = 7011;
+constexpr int IDC_START = 7012;
+constexpr int IDC_STOP = 7013;
+constexpr int IDC_PACKETS = 7014;
+constexpr int IDC_NUMBER_OF_BITS = 7015;
+constexpr int IDC_DESCRIPTION = 9019;
+
+// The "Test mode BER" and "Channel Scan" frames of the BER test and the BER search: lists, length (set by a new
+// packet type), loopback delay, whitening, the transmit level under `txLevelKey` (none when null), the channels
+// (0 to 78; single pair only with hopping index 2, RX not while scanning) and the scan range, whose start the
+// current channel ("Channel Count") follows. OK is refused for a start above the stop.
+void AddBerModeControls(dlg::DialogModel& m, std::span<const Field> fields, const char* txLevelKey);
+// "Packets" and the read-only "Number of Bit" (length × packets × 8 in 32-bit arithmetic).
+void AddPacketsAndBits(dlg::DialogModel& m, std::span<const Field> fields);
+// The description frame and OK, Cancel.
+void AddRxDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields);
+
+}  // namespace kav::bt
