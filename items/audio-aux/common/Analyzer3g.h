@@ -1,0 +1,43 @@
+// What the WCDMA transmitter items with the spectrum analyzer share: the analyzer's preamble and limit line, the maximum-power steps, the duplex table and the settings dialog.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kav/DialogModel.h"
+#include "kav/Format.h"
+#include "kav/SubModuleLink.h"
+
+namespace kav::ana3g {
+
+inline const char* const kAnalyzer = "Lumx";
+
+template <class... Args>
+void Analyzer(SubModuleLink& link, const char* format, Args... args) {
+  if constexpr (sizeof...(Args) == 0) link.Aux1Commands.push_back(format);
+  else link.Aux1Commands.push_back(Format(format, args...));
+}
+
+// Duplex distance of a band in MHz (uplink = downlink - distance); 0 for a band outside I to IX.
+double DuplexDistance(int32_t band);
+
+// The tester drives the phone to maximum power and reads it.
+void QueueMaxPower(SubModuleLink& link);
+// The phone's power from the newest tester answer (its fifth value; a missing part reads 0).
+double MaxPowerOf(SubModuleLink& link);
+
+// An absolute upper limit line from start to stop at `limit`, the sweep, and the query of its check.
+void QueueLimitLine(SubModuleLink& link, double start, double stop, double limit);
+// The newest analyzer answer's first value (0 for none or a missing part).
+double NewestAnalyzerNumber(const SubModuleLink& link);
+
+// The analyzer dialog: four rows of limit and path loss, "Use Std Limits" setting only the limits.
+struct LumxDialogText {
+  int captionId, instrumentsId, groupId, stdLimitsId, limitsHeadingId, pathLossHeadingId;
+  int rowLabelIds[4];
+};
+// `limits` and `pathLosses` bind the four rows' fields; `stdLimits` are the values the button sets.
+dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
+                            const dlg::Binding (&pathLosses)[4], const double (&stdLimits)[4]);
+
+}  // namespace kav::ana3g
