@@ -9,7 +9,7 @@
 
 #include "GsmFullMeasBlocks.h"
 #include "GsmMeasCommon.h"
-#include "GsmSpectrum.h"
+#include "GsmOutputRf.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"

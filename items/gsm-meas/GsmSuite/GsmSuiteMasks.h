@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "../common/GsmSpectrum.h"
+#include "../common/GsmOutputRf.h"
 
 namespace gsmsuite {
 

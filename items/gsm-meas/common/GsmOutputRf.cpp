@@ -1,5 +1,5 @@
 // The spectrum graphs both GSM suites fill from the tester's arrays, and their bar labels.
-#include "GsmSpectrum.h"
+#include "GsmOutputRf.h"
 
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GsmSpectrum.ids.h"
+#include "GsmOutputRf.ids.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::gsmmeas {
