@@ -93,14 +93,14 @@ Entry* Instrument::Match(const std::string& group, const std::string& command, b
 }
 
 void Instrument::Apply(Entry& entry, const std::string& command, std::vector<std::string>& answers, Outcome& out) {
-  const Reply& r = entry.Next();
+  Reply& r = entry.Next();
   if (r.delayMs > 0) {
     out.delayMs = std::min(out.delayMs + r.delayMs, kMaxTotalDelayMs);
     out.notes.push_back("delay " + std::to_string(r.delayMs));
   }
   switch (r.kind) {
     case ReplyKind::Text:
-      answers.push_back(r.text);
+      answers.push_back(r.Take());
       break;
     case ReplyKind::Never:
       out.action = Outcome::Action::Never;

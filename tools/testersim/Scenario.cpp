@@ -13,6 +13,7 @@ namespace {
 // A flood beyond this is a mistake in the scenario, not a test of a bounded reader.
 constexpr size_t kMaxFlood = 64u * 1024u * 1024u;
 constexpr int kMaxDelayMs = 3600 * 1000;
+constexpr unsigned long long kMaxCount = 999999999999ull;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -54,7 +55,7 @@ std::vector<std::string> SplitAnswers(const std::string& s) {
   return parts;
 }
 
-// One answer: leading tags <delay N> <never> <drop> <flood N> <reject>, then the text.
+// One answer: leading tags <delay N> <count FROM [STEP]> <never> <drop> <flood N> <reject>, then the text.
 bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
   std::string s = Trim(raw);
   bool sawKind = false;
@@ -74,6 +75,16 @@ bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
         return false;
       }
       reply.delayMs = static_cast<int>(n);
+    } else if (word == "count") {
+      const size_t blank = arg.find(' ');
+      const std::string from = arg.substr(0, blank);
+      const std::string step = blank == std::string::npos ? std::string("1") : Trim(arg.substr(blank));
+      if (!ParseCount(from, kMaxCount, reply.countFrom) || !ParseCount(step, kMaxCount, reply.countStep) ||
+          reply.countStep == 0) {
+        error = "<count FROM [STEP]> needs whole numbers up to " + std::to_string(kMaxCount) + ", STEP above 0";
+        return false;
+      }
+      reply.counter = true;
     } else if (word == "never" || word == "drop" || word == "reject" || word == "flood") {
       if (sawKind) {
         error = "only one of <never>, <drop>, <reject>, <flood N> per answer";
@@ -104,6 +115,10 @@ bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
   if (!Unescape(s, reply.text, nullptr, error)) return false;
   if ((reply.kind == ReplyKind::Never || reply.kind == ReplyKind::Flood) && !reply.text.empty()) {
     error = "<never> and <flood N> take no answer text";
+    return false;
+  }
+  if (reply.counter && (reply.kind != ReplyKind::Text || !reply.text.empty())) {
+    error = "<count FROM [STEP]> is the whole answer: no text, no <never>, <drop>, <reject> or <flood N>";
     return false;
   }
   return true;
@@ -166,8 +181,17 @@ bool TakeConditions(std::string& command, std::vector<Condition>& conditions, st
 
 }  // namespace
 
-const Reply& Entry::Next() {
-  const Reply& r = replies[std::min(used, replies.size() - 1)];
+std::string Reply::Take() {
+  if (!counter) return text;
+  // A counter run long enough to pass the largest number stays there rather than wrap.
+  const unsigned long long room = (~0ull - countFrom) / countStep;
+  const unsigned long long n = uses < room ? countFrom + uses * countStep : ~0ull;
+  ++uses;
+  return std::to_string(n);
+}
+
+Reply& Entry::Next() {
+  Reply& r = replies[std::min(used, replies.size() - 1)];
   ++used;
   return r;
 }

@@ -28,6 +28,15 @@ struct Reply {
   int delayMs = 0;
   size_t floodBytes = 0;
   std::string text;
+  // "<count FROM [STEP]>": the answer is a number that starts at FROM and grows by STEP with every use,
+  // as an instrument's counters do (measurement reports, bursts, frames).
+  bool counter = false;
+  unsigned long long countFrom = 0;
+  unsigned long long countStep = 1;
+  unsigned long long uses = 0;
+
+  // The counter's next value (the text when the answer is no counter).
+  std::string Take();
 };
 
 // Glob matching: each position of `pattern` marked in `wild` matches any run of characters.
@@ -60,7 +69,7 @@ struct Entry {
   size_t used = 0;
   int line = 0;
 
-  const Reply& Next();
+  Reply& Next();
   bool MatchesExactly(const std::string& command) const { return pattern == command; }
   bool MatchesPattern(const std::string& command) const { return GlobMatch(pattern, wild, command); }
   bool ConditionsHold(const CommandMemory& memory) const;

@@ -147,6 +147,42 @@ TEST(ScenarioConditions, Parsing) {
   Play("X? \\{A B\\} => braces\n", {{"X? {A B}", "braces"}});
 }
 
+// A counter answers a rising number for as long as it is asked, after the fixed answers before it, and each
+// entry counts on its own; a counter with anything else in its answer is a mistake in the file.
+TEST(ScenarioCounters, RiseWithEveryUse) {
+  Play(
+      "RREP:COUN? => 7 | <count 101>\n"
+      "FRAM? => <delay 0> <count 0 50>\n"
+      "BIG? => <count 999999999999 999999999999>\n",
+      {
+          {"RREP:COUN?", "7"},
+          {"RREP:COUN?", "101"},
+          {"FRAM?", "0"},
+          {"RREP:COUN?", "102"},
+          {"RREP:COUN?;FRAM?", "103;50"},
+          {"BIG?", "999999999999"},
+          {"BIG?", "1999999999998"},
+      });
+  const struct {
+    const char* text;
+    bool parses;
+  } cases[] = {
+      {"X? => <count 5>\n", true},
+      {"X? => <count 5 0>\n", false},
+      {"X? => <count>\n", false},
+      {"X? => <count -1>\n", false},
+      {"X? => <count 5> units\n", false},
+      {"X? => <drop> <count 5>\n", false},
+      {"X? => <count 1000000000000>\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario scenario;
+    std::string error;
+    EXPECT_EQ(scenario.Parse(c.text, error), c.parses) << error;
+  }
+}
+
 // The GSM 900 band scan scenario: the level follows the tuned frequency, and the strongest
 // carrier overranges the manual input level once.
 TEST(ScenarioFiles, BandScanGsm900) {
