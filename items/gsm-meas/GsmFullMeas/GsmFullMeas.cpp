@@ -287,6 +287,8 @@ private:
   void QueueSpectrumSetup(const P& p);
   void EvaluateChannelRow(P& p, M& m, int channel, int row);
   void EvaluateRxLev(P& p, M& m, ChannelResults& r);
+  void WaitForReports(ChannelResults& r);
+  gm::ReportWait reports_;
   // A terminated copy of a description that fills its field.
   char description_[sizeof(P::Description) + 1] = {};
   void EvaluateSpectrum(const P& p, ChannelResults& r, int row);
@@ -525,6 +527,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
   const int address = Address();
   switch (step) {
     case 0:
+      reports_.Reset();
       // A band outside the five has no function group, no target and no power class.
       if (!gm::AcceptRun(*Link, ModuleHandle, p.Network)) return true;
       Queue("%i;LEV:MODE?");
@@ -827,7 +830,7 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
   const int32_t count = kav::PartInt(parts, 0);
   // The phone reports the new level only after a few measurement reports.
   if (p.KeepTchLevel == 0 && static_cast<int64_t>(count) - m.RxLevStartCount < 3) {
-    Repeat();
+    WaitForReports(r);
     return;
   }
   r.RxLev = kav::TruncatedUInt32(kav::PartNumber(parts, 1));
@@ -841,10 +844,22 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
     p.RxLevNanFlag = 1;
     Repeat();
   } else if (static_cast<int64_t>(count) < static_cast<int64_t>(m.RxLevStartCount) + 2) {
-    Repeat();
+    WaitForReports(r);
+    return;
   } else {
     Invalid(r.RxLevExecuted);
   }
+  reports_.Reset();
+}
+
+void myTestItem::WaitForReports(ChannelResults& r) {
+  if (!reports_.Over(Link->StepNumber)) {
+    Repeat();
+    return;
+  }
+  // No new report in time: what the phone reports now is no measurement of the level it was given.
+  reports_.Reset();
+  Invalid(r.RxLevExecuted);
 }
 
 void myTestItem::EvaluateSpectrum(const P& p, ChannelResults& r, int row) {

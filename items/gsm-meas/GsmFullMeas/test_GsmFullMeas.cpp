@@ -537,6 +537,46 @@ TEST(GsmFullMeas, RxLevelLimitsWaitsAndDroppedCall) {
   EXPECT_EQ(e.p.RxLevNanFlag, 1);
 }
 
+// A phone whose report counter stops rising holds the RX level row for ten seconds at most, then its level is
+// invalid; after a first "NAN" the wait for two more reports is bounded the same way.
+TEST(GsmFullMeas, RxLevelReportWaitEndsAfterTenSeconds) {
+  const struct {
+    const char* name;
+    uint8_t keep, nanFlag;
+    int32_t startCount;
+    const char* answer;
+  } cases[] = {
+      {"counter stands after the level change", 0, 0, 117, "118,25,CEST"},
+      {"counter stands after a NAN", 1, 1, 300, "301,NAN,CEST"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(5000);
+    P p = Defaults();
+    p.SelectedTests = kRxLev;
+    p.KeepTchLevel = c.keep;
+    p.RxLevNanFlag = c.nanFlag;
+    M m{};
+    m.RxLevStartCount = c.startCount;
+    const struct {
+      uint32_t now;
+      int stepResult, nan;
+      uint8_t executed;
+    } reads[] = {{5000, 1, 0, 0}, {15000, 1, 0, 0}, {15001, 0, 1, 0xFF}, {15001, 1, 0, 0}};
+    for (const auto& r : reads) {
+      SCOPED_TRACE(r.now);
+      clock.Set(r.now);
+      const Evaluated e = Evaluate(p, m, 45, c.answer);
+      EXPECT_EQ(e.link.StepResult, r.stepResult);
+      EXPECT_EQ(e.link.NanCount, r.nan);
+      EXPECT_EQ(e.m.Channels[kLow].RxLevExecuted, r.executed);
+    }
+    // A level read in time ends the wait the last read started.
+    p.KeepTchLevel = 1;
+    EXPECT_EQ(Evaluate(p, m, 45, "400,25,CEST").link.StepResult, 0);
+  }
+}
+
 TEST(GsmFullMeas, BerClassTwo) {
   const struct {
     const char* name;

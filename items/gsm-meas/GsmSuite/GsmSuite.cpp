@@ -310,6 +310,9 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
 private:
+  kav::gsmmeas::ReportWait reports_;
+  bool reportsMissing_ = false;  // the wait for new reports ran out in this run
+
   bool Handover(P& p);
   void ConfigureMeasurements(P& p);
   void HandoverCheck(const P& p, M& m, const char* word);
@@ -516,6 +519,8 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
   const int step = Link->StepNumber;
   switch (step) {
     case 0:
+      reports_.Reset();
+      reportsMissing_ = false;
       if (!kav::gsmmeas::AcceptRun(*Link, ModuleHandle, p.Network)) return true;
       break;
     case 1: break;
@@ -869,23 +874,30 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 33:
       if (Any(s, kRxQual | kRxLev) && static_cast<uint32_t>(FirstInt()) < m.MeasReportCounter + 3) {
-        Link->StepResult = 1;
-        Link->StepDelay = 10;
+        if (!reports_.Over(Link->StepNumber)) {
+          Link->StepResult = 1;
+          Link->StepDelay = 10;
+          break;
+        }
+        // Without new reports the phone's RX Qual and RX Lev are not what it measured now.
+        reportsMissing_ = true;
       }
+      reports_.Reset();
       break;
     case 34:
       if (Any(s, kRxQual)) {
         m.RxQual = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));
-        kav::JudgeValue(*Link, answer == "NAN", m.RxQual, kav::LimitTest::Upper, 0.0, p.RxQualUpperLimit,
-                        m.RxQualPassed, m.RxQualExecuted);
+        kav::JudgeValue(*Link, answer == "NAN" || reportsMissing_, m.RxQual, kav::LimitTest::Upper, 0.0,
+                        p.RxQualUpperLimit, m.RxQualPassed, m.RxQualExecuted);
       }
       break;
     case 35:
       if (Any(s, kRxLev)) {
         m.RxLev = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));
-        kav::JudgeValue(*Link, answer == "NAN", m.RxLev, kav::LimitTest::Range, p.RxLevLowerLimit, p.RxLevUpperLimit,
-                        m.RxLevPassed, m.RxLevExecuted);
+        kav::JudgeValue(*Link, answer == "NAN" || reportsMissing_, m.RxLev, kav::LimitTest::Range, p.RxLevLowerLimit,
+                        p.RxLevUpperLimit, m.RxLevPassed, m.RxLevExecuted);
       }
+      reportsMissing_ = false;
       break;
     default: break;
   }

@@ -572,6 +572,45 @@ TEST(GsmSuite, ReceiverAnswers) {
   }
 }
 
+// A phone whose report counter stops rising holds the run for ten seconds at most; RX Qual and RX Lev are then
+// invalid, and the next pass waits afresh.
+TEST(GsmSuite, ReportWaitEndsAfterTenSeconds) {
+  P p = Params(kRxQual | kRxLev, kRxBer);
+  std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+  M m{};
+  m.MeasReportCounter = 12;
+  std::memcpy(meas.data(), &m, sizeof m);
+  ScopedDialogs host;
+  ManualClock clock(1000);
+  const struct {
+    uint32_t now;
+    int step;
+    const char* answer;
+    int stepResult, nan;
+    uint8_t qualExec, levExec;
+  } steps[] = {
+      {1000, 33, "14", 1, 0, 0, 0},    // the wait starts
+      {11000, 33, "14", 1, 0, 0, 0},   // ten seconds: still waiting
+      {11001, 33, "14", 0, 0, 0, 0},   // past them: over
+      {11001, 34, "1", 0, 1, 0xFF, 0},
+      {11001, 35, "23", 0, 2, 0xFF, 0xFF},
+      {20000, 33, "14", 1, 2, 0xFF, 0xFF},  // a new wait
+      {20000, 33, "15", 0, 2, 0xFF, 0xFF},
+      {20000, 34, "1", 0, 2, 1, 0xFF},
+  };
+  SubModuleLink link;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.now) + " step " + std::to_string(s.step));
+    clock.Set(s.now);
+    link.StepResult = 0;
+    EvaluateStep(Item(), link, s.step, s.answer, params, meas);
+    EXPECT_EQ(link.StepResult, s.stepResult);
+    EXPECT_EQ(link.NanCount, s.nan);
+    EXPECT_EQ(MeasOf(meas).RxQualExecuted, s.qualExec);
+    EXPECT_EQ(MeasOf(meas).RxLevExecuted, s.levExec);
+  }
+}
+
 // ---------------------------------------------------------------- demo, report, graphs
 
 // A demo run with the defaults: every result within its limits, counted passed once.

@@ -53,6 +53,14 @@ bool AcceptRun(SubModuleLink& link, ModuleHandle module, int32_t network) {
   return false;
 }
 
+bool ReportWait::Over(int step) {
+  if (step != step_) {
+    step_ = step;
+    since_ = kav::TickStamp();
+  }
+  return kav::WaitOver(since_, kSeconds);
+}
+
 bool InCallState(std::string_view answer) { return answer == "CEST" || answer == "CED"; }
 
 bool InPacketTestMode(std::string_view answer) { return answer == "TEST" || answer == "TED"; }

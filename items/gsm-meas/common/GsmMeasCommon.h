@@ -62,6 +62,24 @@ int32_t ConnectorOf(std::string_view answer);
 // with the shared "too few values" text (ItemDone, StepResult 4) and the caller reads none of them.
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t needed);
 
+// ---------------------------------------------------------------- waits for measurement reports
+
+// The phone sends a measurement report about every 480 ms, and the items wait for a few new ones
+// before they read what it reports. A phone that stops reporting (the tester's counter never rises)
+// must not hold an unattended run for ever: after kSeconds the wait is over and the value invalid.
+class ReportWait {
+public:
+  static constexpr double kSeconds = 10.0;
+  // Whether the wait in `step` has gone on longer than kSeconds; the first call in a step starts it.
+  bool Over(int step);
+  // The wait is done, or a run starts.
+  void Reset() { step_ = -1; }
+
+private:
+  int step_ = -1;
+  double since_ = 0;
+};
+
 // ---------------------------------------------------------------- confidence BER
 
 // The tester's code of a confidence level by its list index (0 "C980", 1 "C998", 2 "C900", 3 "C500"),

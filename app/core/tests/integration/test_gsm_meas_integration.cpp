@@ -313,4 +313,46 @@ TEST_F(GsmMeasRun, HandoverToGsm1800) {
   for (auto at = handover + 2; at != transcript.end(); ++at) EXPECT_EQ(at->rfind("tester GSM900MS_Sig", 0), std::string::npos) << *at;
 }
 
+// The phone drops the call while "GSM Measure All" reads its first RX level: with "Features" bit 1 the run leaves
+// the item with the dropped-call message and goes on at "Test End", past the test set, with the call's row failed.
+TEST_F(GsmMeasRun, DroppedCallGoesToTestEnd) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"gsm-meas-dropped.scn", "gsm-meas.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"GsmConnect.so", "GSM Call Setup"},
+                                    {"GsmFullMeas.so", "GSM Measure All"},
+                                    {"GsmSuite.so", "GSM Call Testset"},
+                                    {"EndOfTest.so", "Test End"}}));
+  {
+    auto p = BlockAs<gsmfullmeas::GsmFullMeasParams>(app_.sequenceParams[2]);
+    p.Features |= gsmfullmeas::kDroppedCallToTestEnd;
+    std::memcpy(app_.sequenceParams[2].data(), &p, sizeof p);
+  }
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_EQ(dialogs_.Log().size(), 2u) << dialogs_.Log().back().text;
+  EXPECT_EQ(dialogs_.Log().front().text, "The mobile call was dropped !");
+  EXPECT_EQ(dialogs_.Log().back().text, "Info Dialog");
+
+  const CKavroDoc& doc = *app_.document;
+  {
+    using namespace gsmfullmeas;
+    ASSERT_GE(doc.measBlocks.size(), 3u);
+    const auto m = BlockAs<GsmFullMeasMeas>(doc.measBlocks[2]);
+    EXPECT_EQ(m.Channels[kMid].RxLevDroppedCall, 1);
+    EXPECT_EQ(m.Channels[kMid].RxLevExecuted, 0);
+    EXPECT_EQ(m.Channels[kLow].AvgBurstPowerExecuted, 0) << "nothing measured after the drop";
+  }
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.FailedCount.load(), 1);
+
+  const std::vector<std::string> transcript = Transcript();
+  ExpectEveryCommandKnown(transcript);
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(transcript, {{Gsm(">> 6;RREP:COUN?;RXL?;:SENS:SIGN:STAT?"), Gsm("<< 102;8;SYNC")}},
+                              &missing))
+      << missing << "\n"
+      << runsim::ReadText(transcript_);
+  // The test set never ran: its first query, the level mode, is sent once only, by "GSM Measure All".
+  EXPECT_EQ(Count(transcript, Gsm(">> 6;LEV:MODE?")), 1u);
+}
+
 }  // namespace
