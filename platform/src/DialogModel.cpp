@@ -983,6 +983,11 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
     case ControlKind::Hex: {
       // Typing keeps the text a number within its limits; only an empty edit (or a text the
       // dialog's code set) is none.
+      if (v.text.empty() && c.emptyKeeps) {
+        // What the block held when the dialog opened, not what was typed before the edit was cleared.
+        std::memcpy(field, static_cast<const uint8_t*>(block_) + c.offset, TypeSize(c.type));
+        return true;
+      }
       const std::optional<uint64_t> value = HexNumber(v.text, c.digits, static_cast<uint32_t>(std::max(0.0, c.max)));
       const Range range = TypeRange(c.type);
       if (!value || static_cast<double>(*value) > range.max) {

@@ -62,6 +62,7 @@ TEST(DialogForms, HexEditKeepsWhatItWillStore) {
     const char* shows;               // after the last
     bool ok;                         // whether OK passes
     uint32_t stored;                 // when it does
+    bool emptyKeeps = false;
   };
   const Case cases[] = {
       {"opens with the stored value", {}, "1F", true, 0x1F},
@@ -75,11 +76,13 @@ TEST(DialogForms, HexEditKeepsWhatItWillStore) {
       {"back to the last good text, not the opening one", {"12", "12X"}, "12", true, 0x12},
       {"empty refuses OK", {""}, "", false, 0},
       {"empty, then digits again", {"", "7"}, "7", true, 7},
+      {"empty keeps the stored value where the dialog says so", {"12", ""}, "", true, 0x1F, true},
+      {"digits after an empty edit that keeps", {"", "7"}, "7", true, 7, true},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     DialogModel m(nullptr, 1, 0, "hex");
-    m.Hex(kHex, kCode, 3, 0x1FF);
+    m.Hex(kHex, kCode, 3, 0x1FF).emptyKeeps = t.emptyKeeps;
     m.OkCancel();
     Block b = MakeBlock();
     DialogSession s(m, &b, sizeof b);

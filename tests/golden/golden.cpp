@@ -388,6 +388,7 @@ void DumpModel(Out& out, const DialogSession& session) {
     if (c.buddy != 0) line += kav::Format(" buddy %d", c.buddy);
     if (c.buddy != 0 && c.kind == ControlKind::Check) line += kav::Format(" keeps %d", c.keepCode);
     if (c.digits != 0) line += kav::Format(" digits %d", c.digits);
+    if (c.emptyKeeps) line += " empty keeps";
     if (c.refusalId != 0) line += kav::Format(" refusal string %d", c.refusalId);
     for (const kav::dlg::Binding& part : c.parts)
       line += kav::Format(" part at %ld ", part.offset) + TypeName(part.type, part.size);

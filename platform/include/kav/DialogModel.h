@@ -139,6 +139,7 @@ struct Control {
   int buddy = 0;               // Spin: id of the Int/UInt edit it steps; a keep box (KeepCheck) and its radio group: each other
   int32_t keepCode = 0;        // a keep box (KeepCheck): what the field holds while it is ticked
   int digits = 0;              // Hex: the most digits the edit takes
+  bool emptyKeeps = false;     // Hex: an empty edit on OK leaves the stored value as it is instead of refusing
   // Group: 0 a frame of the dialog (or page); n a frame inside the last frame of nesting n - 1.
   // A frame holds the controls after it up to the next frame.
   int nesting = 0;
@@ -217,7 +218,8 @@ public:
   Control& HexBytes(int id, const Binding& field);  // the byte at the field's offset
   Control& LevelBar(int id, const Binding& field, int32_t lower, int32_t upper);
   // A hexadecimal number edit over an unsigned whole-number field: at most `digits` digits and
-  // at most `max`. Typing anything else puts the last good text back; an empty edit refuses OK.
+  // at most `max`. Typing anything else puts the last good text back; an empty edit refuses OK
+  // (with `emptyKeeps` it keeps the stored value).
   Control& Hex(int id, const Binding& field, int digits, uint32_t max);
   // An IP address: four parts of 0-255 bound to four whole-number fields, first part first.
   Control& IpAddress(int id, const Binding& part0, const Binding& part1, const Binding& part2, const Binding& part3);
