@@ -236,7 +236,8 @@ bool SequenceHarness::Run(int maxSteps) {
     else if (!l.Aux1Commands.empty()) channel = Channel::Aux1, commands = &l.Aux1Commands;
     else if (!l.Aux2Commands.empty()) channel = Channel::Aux2, commands = &l.Aux2Commands;
     else if (!l.AuxSerialCommands.empty()) channel = Channel::AuxSerial, commands = &l.AuxSerialCommands;
-    StepRecord rec{index, e.name, step, 0, false, channel, commands ? *commands : kav::StringList{}, {}, 0};
+    StepRecord rec{index, e.name, step, 0, false, channel, commands ? *commands : kav::StringList{}, {}, 0,
+                   l.Aux1DeviceName, l.Aux2DeviceName};
     if (commands && !SendStep(channel, *commands)) {
       steps_.push_back(rec);
       break;

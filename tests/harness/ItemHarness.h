@@ -61,6 +61,10 @@ struct StepRecord {
   std::vector<std::string> commands;
   std::string jumpTarget;
   int stepDelay;
+  // The auxiliary instruments the step named (SubModuleLink's Aux1DeviceName/Aux2DeviceName as
+  // ExecuteTest left them), also on a step that queued nothing for them.
+  std::string aux1Device;
+  std::string aux2Device;
 };
 
 // A sequence of items run as the sequencer runs it: the StepResult and ItemDone

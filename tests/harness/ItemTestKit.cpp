@@ -140,7 +140,7 @@ std::vector<int> StepNumbers(const SequenceHarness& h, int index) {
 }
 
 const StepRecord& LastStepOf(const SequenceHarness& h, const std::string& itemName) {
-  static const StepRecord none{-1, {}, -1, 0, false, Channel::None, {}, {}, 0};
+  static const StepRecord none{-1, {}, -1, 0, false, Channel::None, {}, {}, 0, {}, {}};
   if (h.Steps().empty()) {
     ADD_FAILURE() << "the run took no step";
     return none;

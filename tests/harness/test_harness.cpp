@@ -66,6 +66,32 @@ TEST(Harness, ReportsAnUnexpectedCommand) {
   EXPECT_NE(h.Errors()[0].find("aux1"), std::string::npos);
 }
 
+// The instruments a step names are recorded with it, also when it queues nothing for them, and
+// are cleared before the next step.
+TEST(Harness, RecordsTheAuxiliaryInstrumentsEachStepNames) {
+  ScriptItem item("Item", [](SubModuleLink& l) {
+    l.ItemDone = l.StepNumber == 2;
+    if (l.StepNumber == 0) {
+      l.Aux1DeviceName = "Lumx";
+      l.Aux1Commands.push_back("FREQ 1");
+    } else if (l.StepNumber == 1) {
+      l.Aux1DeviceName = "Lumx";
+      l.Aux2DeviceName = "Genix";
+    }
+  });
+  SequenceHarness h;
+  h.Add(&item, nullptr, {});
+  h.Expect({{Channel::Aux1, "FREQ 1", ""}});
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  ASSERT_EQ(h.Steps().size(), 3u);
+  const std::pair<const char*, const char*> named[] = {{"Lumx", ""}, {"Lumx", "Genix"}, {"", ""}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(h.Steps()[i].aux1Device, named[i].first);
+    EXPECT_EQ(h.Steps()[i].aux2Device, named[i].second);
+  }
+}
+
 // StepResult 4 continues at the first test end behind a finished item; with
 // "Jump To EndOfTest" off it stops the run.
 TEST(Harness, StepResultFourGoesToTheTestEnd) {
