@@ -41,10 +41,12 @@ T FromDefault(double value) {
 }
 
 size_t Elements(const Field& f) { return f.count > 0 ? static_cast<size_t>(f.count) : 1; }
+// Where element i of the row lies, for elements of `size` bytes.
+size_t ElementAt(const Field& f, size_t i, size_t size) { return f.offset + i * (f.stride != 0 ? f.stride : size); }
 
 template <class T>
 void FillDefault(void* block, const Field& f, T value) {
-  for (size_t i = 0; i < Elements(f); ++i) Put(block, f.offset + i * sizeof(T), value);
+  for (size_t i = 0; i < Elements(f); ++i) Put(block, ElementAt(f, i, sizeof(T)), value);
 }
 
 template <class T>
@@ -61,7 +63,7 @@ void SaveNumbers(SubModuleLink* link, const Field& f, const void* block) {
   }
   if constexpr (!std::is_same_v<S, char>) {
     std::vector<S> values(static_cast<size_t>(f.count));
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<S>(Get<T>(block, f.offset + i * sizeof(T)));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<S>(Get<T>(block, ElementAt(f, i, sizeof(T))));
     link->WriteParam(f.key, values.data(), static_cast<long>(values.size()));
   }
 }
@@ -77,9 +79,9 @@ void LoadNumbers(SubModuleLink* link, const Field& f, void* block) {
   }
   if constexpr (!std::is_same_v<S, char>) {
     std::vector<S> values(static_cast<size_t>(f.count));
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<S>(Get<T>(block, f.offset + i * sizeof(T)));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<S>(Get<T>(block, ElementAt(f, i, sizeof(T))));
     link->ReadParam(f.key, values.data(), static_cast<long>(values.size()), def);
-    for (size_t i = 0; i < values.size(); ++i) Put(block, f.offset + i * sizeof(T), static_cast<T>(values[i]));
+    for (size_t i = 0; i < values.size(); ++i) Put(block, ElementAt(f, i, sizeof(T)), static_cast<T>(values[i]));
   }
 }
 
@@ -88,7 +90,7 @@ void LoadNumbers(SubModuleLink* link, const Field& f, void* block) {
 void SaveBools(SubModuleLink* link, const Field& f, const void* block) {
   const size_t n = Elements(f);
   std::unique_ptr<bool[]> values(new bool[n]);
-  for (size_t i = 0; i < n; ++i) values[i] = Get<uint8_t>(block, f.offset + i) != 0;
+  for (size_t i = 0; i < n; ++i) values[i] = Get<uint8_t>(block, ElementAt(f, i, 1)) != 0;
   if (f.count == 0) link->WriteParam(f.key, values[0]);
   else link->WriteParam(f.key, values.get(), static_cast<long>(n));
 }
@@ -96,12 +98,12 @@ void SaveBools(SubModuleLink* link, const Field& f, const void* block) {
 void LoadBools(SubModuleLink* link, const Field& f, void* block) {
   const size_t n = Elements(f);
   std::unique_ptr<bool[]> values(new bool[n]);
-  for (size_t i = 0; i < n; ++i) values[i] = Get<uint8_t>(block, f.offset + i) != 0;
+  for (size_t i = 0; i < n; ++i) values[i] = Get<uint8_t>(block, ElementAt(f, i, 1)) != 0;
   const bool def = f.readDef != 0.0;
   if (f.count == 0) link->ReadParam(f.key, values[0], def);
   else link->ReadParam(f.key, values.get(), static_cast<long>(n), def);
   for (size_t i = 0; i < n; ++i) {
-    if ((Get<uint8_t>(block, f.offset + i) != 0) != values[i]) Put<uint8_t>(block, f.offset + i, values[i] ? 1 : 0);
+    if ((Get<uint8_t>(block, ElementAt(f, i, 1)) != 0) != values[i]) Put<uint8_t>(block, ElementAt(f, i, 1), values[i] ? 1 : 0);
   }
 }
 
@@ -110,7 +112,9 @@ bool Skipped(const Field& f, const void* block) { return f.key == nullptr || (f.
 // Bytes the row covers in its block.
 size_t Extent(const Field& f) {
   if (f.type == ParamType::Text) return f.count > 0 ? static_cast<size_t>(f.count) : 0;
-  return FieldTypeSize(f.type) * Elements(f);
+  const size_t size = FieldTypeSize(f.type);
+  if (f.stride != 0 && f.count > 0) return (Elements(f) - 1) * f.stride + size;
+  return size * Elements(f);
 }
 
 // The row as it lies for this call: placed by the other block, and only when it fits the block.
@@ -238,7 +242,7 @@ dlg::Binding BindingOf(const Field& f, size_t offset) {
   b.type = f.type;
   if (f.type == ParamType::Text)
     b.size = f.count;
-  else if (f.type == ParamType::UInt8 && f.count > 0 && offset == f.offset)
+  else if (f.type == ParamType::UInt8 && f.count > 0 && f.stride <= 1 && offset == f.offset)
     b.size = f.count;  // a byte array: a grid of its bytes
   return b;
 }
@@ -256,7 +260,7 @@ dlg::Binding BindAt(std::span<const Field> fields, size_t offset) {
     if (f.place != nullptr || f.sized != nullptr || f.type == ParamType::None) continue;
     if (offset == f.offset) return BindingOf(f, offset);
     // An element of an array row.
-    const size_t element = FieldTypeSize(f.type);
+    const size_t element = f.stride != 0 ? f.stride : FieldTypeSize(f.type);
     if (f.type != ParamType::Text && f.count > 0 && element > 0 && offset > f.offset &&
         offset < f.offset + element * static_cast<size_t>(f.count) && (offset - f.offset) % element == 0)
       return BindingOf(f, offset);

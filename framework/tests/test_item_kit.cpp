@@ -125,6 +125,51 @@ TEST(ItemKit, SaveAndLoadGiveIdenticalBytes) {
   EXPECT_EQ(std::memcmp(&back, &b, sizeof(Block)), 0);
 }
 
+// Records of several statistics per channel, each statistic stored as its own array: every key holds its
+// statistic's values in channel order, defaults fill only its elements, and a load puts each back in its place.
+TEST(ItemKit, StridedArraysKeepEachStatisticApart) {
+  struct Record {
+    double stat[3];
+    uint8_t passed[3];
+  };
+  struct Channels {
+    Record channel[4];
+  };
+  const kav::Field rows[] = {
+      kav::Field{"Average", offsetof(Channels, channel[0].stat[0]), kav::ParamType::Double, 4, 1.5, nullptr,
+                 nullptr, 0.0}
+          .Strided(sizeof(Record)),
+      kav::Field{"Maximum", offsetof(Channels, channel[0].stat[2]), kav::ParamType::Double, 4, 0.0, nullptr,
+                 nullptr, 0.0}
+          .Strided(sizeof(Record)),
+      kav::Field{"Maximum Passed", offsetof(Channels, channel[0].passed[2]), kav::ParamType::Bool, 4, 0.0, nullptr,
+                 nullptr, 0.0}
+          .Strided(sizeof(Record)),
+  };
+  Channels c{};
+  c.channel[1].stat[1] = 7.0;  // a statistic no row names stays as it is
+  kav::LoadFieldDefaults(rows, &c);
+  for (const Record& r : c.channel) EXPECT_EQ(r.stat[0], 1.5);
+  EXPECT_EQ(c.channel[1].stat[1], 7.0);
+  for (int k = 0; k < 4; ++k) {
+    c.channel[k].stat[2] = 10.0 + k;
+    c.channel[k].passed[2] = k % 2 == 0 ? 1 : 0;
+  }
+  SubModuleLink writer, reader;
+  kav::SaveFields(&writer, rows, &c, nullptr, sizeof c);
+  EXPECT_EQ(writer.ParamValues, (kav::StringList{"1.500000;1.500000;1.500000;1.500000",
+                                                 "10.000000;11.000000;12.000000;13.000000", "1;0;1;0"}));
+  Reload(writer, reader);
+  Channels back{};
+  back.channel[1].stat[1] = 7.0;
+  kav::LoadFields(&reader, rows, &back, nullptr, sizeof back);
+  EXPECT_EQ(std::memcmp(&back, &c, sizeof c), 0);
+  // The last element must lie within the block: one record short leaves the row out.
+  SubModuleLink cut;
+  kav::SaveFields(&cut, rows, &c, nullptr, sizeof c - sizeof(Record));
+  EXPECT_TRUE(cut.ParamTags.empty());
+}
+
 TEST(ItemKit, WorksOnUnalignedBlocks) {
   const Block b = Defaults();
   alignas(8) unsigned char source[sizeof(Block) + 1];

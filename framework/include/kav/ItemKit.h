@@ -40,6 +40,10 @@ struct Field {
   // How many elements the array holds, computed from the other block (a scan's graph as long as its
   // channel range); 0 or less leaves the field out.
   int (*sized)(const void* other) = nullptr;
+  // Bytes from one element of an array to the next; 0: the element's own size. Files keep one
+  // array per key while a block may hold its elements interleaved with others (per channel a
+  // record of several statistics, each statistic stored as its own array).
+  size_t stride = 0;
 
   // The bytes are run state or a setting defaults must not reset (a connector the tester names).
   constexpr Field Keep() const { return With(&Field::keep, true); }
@@ -55,6 +59,8 @@ struct Field {
   constexpr Field SizedBy(int (*rule)(const void* other)) const { return With(&Field::sized, rule); }
   // Stored as another type than the member's, e.g. Bool for a flag byte declared uint8_t.
   constexpr Field As(ParamType stored) const { return With(&Field::type, stored); }
+  // An array whose elements lie `bytes` apart (see `stride`).
+  constexpr Field Strided(size_t bytes) const { return With(&Field::stride, bytes); }
 
 private:
   template <class T>
