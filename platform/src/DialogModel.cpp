@@ -21,6 +21,7 @@ namespace {
 
 size_t TypeSize(FieldType type) { return FieldTypeSize(type); }
 
+bool IsRealType(FieldType type) { return type == FieldType::Double || type == FieldType::Float; }
 bool IsIntegerType(FieldType type) {
   switch (type) {
     case FieldType::Char:
@@ -327,10 +328,14 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
     case ControlKind::UInt:
     case ControlKind::Check:
     case ControlKind::Bit:
+      typeFits = IsIntegerType(control.type);
+      fieldSize = TypeSize(control.type);
+      break;
     case ControlKind::Radio:
     case ControlKind::Combo:
     case ControlKind::List:
-      typeFits = IsIntegerType(control.type);
+      // A choice of whole-numbered values may also stand in a decimal field (a step of 1, 2 or 5 dB).
+      typeFits = IsIntegerType(control.type) || IsRealType(control.type);
       fieldSize = TypeSize(control.type);
       break;
     case ControlKind::Double:
@@ -812,10 +817,12 @@ void DialogSession::LoadControl(size_t i) {
     case ControlKind::Radio:
     case ControlKind::Combo:
     case ControlKind::List: {
-      const int64_t code = ReadInt(field, c.type);
+      const bool real = IsRealType(c.type);
+      const int64_t code = real ? 0 : ReadInt(field, c.type);
+      const double value = real ? ReadReal(field, c.type) : 0.0;
       v.selection = -1;
       for (size_t k = 0; k < c.choices.size(); ++k) {
-        if (c.choices[k].code == code) {
+        if (real ? static_cast<double>(c.choices[k].code) == value : c.choices[k].code == code) {
           v.selection = static_cast<int>(k);
           break;
         }
@@ -964,7 +971,8 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         Value* kv = nullptr;
         const Control* keep = KeepPartner(c, &kv);
         if (keep != nullptr && kv->checked) {
-          WriteInt(field, c.type, keep->keepCode);
+          if (IsRealType(c.type)) WriteReal(field, c.type, static_cast<double>(keep->keepCode));
+          else WriteInt(field, c.type, keep->keepCode);
           return true;
         }
       }
@@ -977,7 +985,8 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
                 c.id, static_cast<long long>(code));
           return true;
         }
-        WriteInt(field, c.type, code);
+        if (IsRealType(c.type)) WriteReal(field, c.type, static_cast<double>(code));
+        else WriteInt(field, c.type, code);
       }
       return true;
     case ControlKind::Hex: {

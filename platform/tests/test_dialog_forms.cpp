@@ -99,6 +99,38 @@ TEST(DialogForms, HexEditKeepsWhatItWillStore) {
   }
 }
 
+// A radio group over a decimal field: the stored step selects its button, a choice is stored as its number,
+// and a stored value that is no choice selects nothing and stays as it is.
+TEST(DialogForms, RadioGroupOverADecimalField) {
+  struct Steps {
+    double step;
+  };
+  const kav::dlg::Binding field = At(offsetof(Steps, step), FieldType::Double);
+  const struct {
+    const char* name;
+    double stored;
+    int selected;  // -1: none
+    int choose;    // -1: nothing chosen
+    double after;
+  } cases[] = {
+      {"2 dB selects the second", 2.0, 1, -1, 2.0},
+      {"choosing 5 dB stores 5.0", 1.0, 0, 2, 5.0},
+      {"2.5 dB is no choice and stays", 2.5, -1, -1, 2.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogModel m(nullptr, 1, 0, "steps");
+    m.Radio(kRadio, field, {{0, "1 dB", 1}, {0, "2 dB", 2}, {0, "5 dB", 5}});
+    m.OkCancel();
+    Steps b{c.stored};
+    DialogSession s(m, &b, sizeof b);
+    EXPECT_EQ(s.GetSelection(kRadio), c.selected);
+    if (c.choose >= 0) s.Select(kRadio, c.choose);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(b.step, c.after);
+  }
+}
+
 // A value over the maximum from a file shows as it is and is refused, with the module's own text when given.
 TEST(DialogForms, HexEditRefusesAStoredValueOverItsMaximum) {
   const kav::StringEntry strings[] = {{7, "At most %X.", "Höchstens %X."}};

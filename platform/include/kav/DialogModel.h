@@ -212,6 +212,8 @@ public:
   Control& Double(int id, const Binding& field, double min, double max);
   Control& Check(int id, int textId, const Binding& field);
   Control& Bit(int id, int textId, const Binding& field, uint32_t mask);
+  // A radio group, drop-down or list stores its choice's code; in a decimal field the code as a
+  // number (a stored value that is no code selects nothing and stays as it is).
   Control& Radio(int id, const Binding& field, std::vector<Choice> choices);
   Control& Combo(int id, const Binding& field, std::vector<Choice> choices);
   Control& List(int id, const Binding& field, std::vector<Choice> choices);
