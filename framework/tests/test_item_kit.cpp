@@ -170,6 +170,26 @@ TEST(ItemKit, StridedArraysKeepEachStatisticApart) {
   EXPECT_TRUE(cut.ParamTags.empty());
 }
 
+// A row of a two-dimensional array stored under its own key, beside single elements of a plain one.
+TEST(ItemKit, ElementRowsOfATwoDimensionalArray) {
+  struct Bands {
+    double results[2][3];
+    int32_t counts[2];
+  };
+  const kav::Field rows[] = {
+      KAV_ELEMENT(Bands, results, 0, "Results 1", 1.0),
+      KAV_ELEMENT(Bands, results, 1, "Results 2", 2.0),
+      KAV_ELEMENT(Bands, counts, 1, "Count 2", 7),
+  };
+  Bands b{};
+  kav::LoadFieldDefaults(rows, &b);
+  SubModuleLink link;
+  kav::SaveFields(&link, rows, &b, nullptr, sizeof b);
+  EXPECT_EQ(link.ParamValues,
+            (kav::StringList{"1.000000;1.000000;1.000000", "2.000000;2.000000;2.000000", "7"}));
+  EXPECT_EQ(b.counts[0], 0);
+}
+
 TEST(ItemKit, WorksOnUnalignedBlocks) {
   const Block b = Defaults();
   alignas(8) unsigned char source[sizeof(Block) + 1];

@@ -103,11 +103,13 @@ struct AsULong {};
 #define KAV_LONG(S, member, key, def) \
   ::kav::Field { key, offsetof(S, member), std::is_signed_v<decltype(S::member)> ? ::kav::ParamType::Long : ::kav::ParamType::ULong, 0, static_cast<double>(def), nullptr, nullptr, 0.0 }
 
-// Element `n` of array `member` as a field of its own, stored under `key`.
-#define KAV_ELEMENT(S, member, n, key, def)                                                                     \
-  ::kav::Field {                                                                                               \
-    key, offsetof(S, member) + (n) * sizeof(S::member[0]), ::kav::ParamTypeOf<decltype(S::member[0])>(), 0,  \
-        static_cast<double>(def), nullptr, nullptr, 0.0                                                        \
+// Element `n` of array `member` as a field of its own, stored under `key`; of a two-dimensional
+// array, row `n` as an array of its own.
+#define KAV_ELEMENT(S, member, n, key, def)                                                                    \
+  ::kav::Field {                                                                                              \
+    key, offsetof(S, member) + (n) * sizeof(S::member[0]), ::kav::ParamTypeOf<decltype(S::member[0])>(),     \
+        ::kav::ParamCountOf<std::remove_reference_t<decltype(S::member[0])>>(), static_cast<double>(def),     \
+        nullptr, nullptr, 0.0                                                                                 \
   }
 // A flag byte (uint8_t member) stored as a bool key: any byte but 0 is true.
 #define KAV_FLAG(S, member, key, def) KAV_FIELD(S, member, key, def).As(::kav::ParamType::Bool)
