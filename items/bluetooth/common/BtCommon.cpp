@@ -46,6 +46,20 @@ void PollAgain(SubModuleLink& link, int delayMs) {
   link.StepDelay = delayMs;
 }
 
+bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPolls, int delayMs, int notReadyId) {
+  if (NewestAnswer(link).compare(0, 3, "RDY") == 0) {
+    polls = 0;
+    return true;
+  }
+  if (++polls > maxPolls) {
+    polls = 0;
+    StopItemWithMessage(link, module, notReadyId);
+    return false;
+  }
+  PollAgain(link, delayMs);
+  return true;
+}
+
 const char* TestModeWord(int32_t scenario) {
   return scenario == kTxTest ? "TXT" : scenario == kLoopback ? "LBT" : nullptr;
 }
@@ -110,6 +124,24 @@ void QueueModulationMeasurement(SubModuleLink& link, std::string_view query) {
 
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }
 
+void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
+                   std::initializer_list<std::initializer_list<GraphPoint>> runs) {
+  ReportSurface* dc = link.Canvas.ReportDC;
+  if (link.Canvas.ExportMode || dc == nullptr) return;
+  const Pen old = dc->SelectPen(Pen{PenStyle::Solid, link.Canvas.PixelsPerInch / 90, colour});
+  for (const auto& run : runs) {
+    bool first = true;
+    for (const GraphPoint& point : run) {
+      int px = 0, py = 0;
+      link.GetCoordinate(plot, point.x, point.y, px, py, &x, &y);
+      if (first) dc->MoveTo(px, py);
+      else dc->LineTo(px, py);
+      first = false;
+    }
+  }
+  dc->SelectPen(old);
+}
+
 void AddResultRows(std::vector<Field>& rows, const std::string& key, size_t valueAt, size_t passedAt,
                    size_t executedAt, bool executedFirst) {
   // Composed keys must live as long as the library's field tables.
@@ -127,13 +159,16 @@ namespace {
 constexpr int IDC_STATIC = -1;
 }  // namespace
 
-void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList, bool rxOnlyWhenSplit) {
+TestModeControls AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList,
+                                     bool rxOnlyWhenSplit) {
+  TestModeControls made{};
   m.Picture(9002, 9001);
   m.Group(IDC_STATIC, IDS_DLG_GROUP_TEST_MODE);
   m.Label(IDC_STATIC, IDS_DLG_TEST_MODE);
   m.Combo(7001, Bind(fields, "Scenario"), {{0, "TX Test", kTxTest}, {0, "Loopback", kLoopback}});
   m.Label(IDC_STATIC, IDS_DLG_HOPPING);
-  m.Combo(7002, Bind(fields, "Hopping Scheme"), {{IDS_DLG_HOP_EUROPE, {}, 0}, {IDS_DLG_HOP_SINGLE, {}, 1}});
+  made.hopping =
+      &m.Combo(7002, Bind(fields, "Hopping Scheme"), {{IDS_DLG_HOP_EUROPE, {}, 0}, {IDS_DLG_HOP_SINGLE, {}, 1}});
   if (packetList) {
     m.Label(IDC_STATIC, IDS_DLG_PACKET);
     m.Combo(7003, Bind(fields, "Packet Type"),
@@ -147,10 +182,12 @@ void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, boo
                   {7009, "TX Frequency 2", false}, {7010, "RX Frequency 2", true},
                   {7013, "TX Frequency 3", false}, {7014, "RX Frequency 3", true}};
   const dlg::Binding scenario = Bind(fields, "Scenario"), hopping = Bind(fields, "Hopping Scheme");
-  int label = IDS_DLG_TX1;
+  int label = IDS_DLG_TX1, n = 0;
   for (const auto& c : channels) {
     m.Label(IDC_STATIC, label++);
     dlg::Control& edit = m.UInt(c.id, Bind(fields, c.key), 0, 78);
+    (c.rx ? made.rx : made.tx)[n / 2] = &edit;
+    ++n;
     if (c.rx && rxOnlyWhenSplit) {
       edit.enabled = [scenario, hopping](const dlg::DialogSession& s) {
         return s.WorkingField<int32_t>(scenario.offset) >= 1 && s.WorkingField<int32_t>(hopping.offset) >= 1;
@@ -160,6 +197,7 @@ void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, boo
   m.Group(IDC_STATIC, 0);
   m.Label(IDC_STATIC, IDS_DLG_TX_LEVEL);
   m.Double(7011, Bind(fields, "TX Level"));
+  return made;
 }
 
 void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields) {
@@ -182,11 +220,12 @@ void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int 
   else m.Label(IDC_STATIC, 0).y = y;
 }
 
-void AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
+dlg::Control& AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
   m.Group(IDC_STATIC, IDS_DLG_GROUP_DESCRIPTION);
-  m.Text(9019, Bind(fields, "Description"));
+  dlg::Control& description = m.Text(9019, Bind(fields, "Description"));
   m.Button(kav::IDOK, 0, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_DLG_CANCEL, kav::IDCANCEL);
+  return description;
 }
 
 }  // namespace kav::bt
