@@ -230,6 +230,7 @@ public:
                       m->BerExecuted[c]);
     kav::bt::TakeRate(l, parts, 1, (p->SelectedTests & kPerBit) != 0, p->PerLimit, m->Per[c], m->PerPassed[c],
                       m->PerExecuted[c]);
+    KeepExtremes(*p, *m);
     NextChannel(*p, 6);
     l.ItemDone = false;
     return true;
@@ -248,6 +249,7 @@ public:
     m->BerPassed[c] = m->PerPassed[c] = 1;
     m->BerExecuted[c] = m->PerExecuted[c] = kav::kExecuted;
     l.PassedCount += 2;
+    KeepExtremes(*p, *m);
     NextChannel(*p, 5);
     l.ItemDone = false;
     return true;
@@ -364,6 +366,16 @@ private:
     return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
   }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
+  // The scan's last channel completes its extremes: the block the run filled holds them for the report lines,
+  // which are drawn before the graphs.
+  static void KeepExtremes(const BerParams& p, BerMeas& m) {
+    if (!ScanWalked(p) || p.ChannelCount != p.StopChannel || !kav::bt::ChannelsFit(p.StartChannel, p.StopChannel))
+      return;
+    const kav::bt::ScanExtremes ber = kav::bt::FindScanExtremes(m.Ber, p.StartChannel, p.StopChannel, -50.0, 50.0);
+    const kav::bt::ScanExtremes per = kav::bt::FindScanExtremes(m.Per, p.StartChannel, p.StopChannel, -50.0, 50.0);
+    m.BerMax = ber.max, m.BerMaxChannel = ber.maxChannel, m.BerMin = ber.min, m.BerMinChannel = ber.minChannel;
+    m.PerMax = per.max, m.PerMaxChannel = per.maxChannel, m.PerMin = per.min, m.PerMinChannel = per.minChannel;
+  }
   // A walked scan goes on with the channel command of its next channel: the sequencer continues at `before` + 1.
   void NextChannel(BerParams& p, int before) {
     if (ScanWalked(p) && kav::bt::NextScanChannel(p.ChannelCount, p.StopChannel)) Link->StepNumber = before;

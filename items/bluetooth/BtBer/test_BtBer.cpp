@@ -233,6 +233,18 @@ TEST(BtBer, WalksTheScanOnTheSinglePair) {
   EXPECT_EQ(m.BerExecuted[75], 0);
   EXPECT_EQ(r.h.Link().PassedCount, 3);
   EXPECT_EQ(r.h.Link().FailedCount, 3);
+  // The run leaves the scan's extremes in its block (equal PER values keep the lowest channel), so the first report
+  // after it shows them before any graph was drawn.
+  EXPECT_EQ(m.BerMax, 3.0);
+  EXPECT_EQ(m.BerMaxChannel, 78u);
+  EXPECT_EQ(m.BerMin, 1.0);
+  EXPECT_EQ(m.BerMinChannel, 76u);
+  EXPECT_EQ(m.PerMaxChannel, 76u);
+  EXPECT_EQ(m.PerMin, 0.5);
+  std::string report;
+  for (const auto& t : kav::test::ReportTexts(r.h.DrawReport(false))) report += t + "|";
+  EXPECT_NE(report.find("BER Maximum:|@ Channel: 78|3.00 %"), std::string::npos) << report;
+  EXPECT_NE(report.find("BER Minimum:|@ Channel: 76|1.00 %"), std::string::npos) << report;
 }
 
 TEST(BtBer, DemoScanPassesEveryChannel) {

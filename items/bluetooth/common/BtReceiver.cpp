@@ -32,17 +32,21 @@ bool NextScanChannel(uint32_t& channel, uint32_t stop) {
   return channel <= stop;
 }
 
-ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
-                           double minFrom) {
+ScanExtremes FindScanExtremes(const double* values, uint32_t start, uint32_t stop, double maxFrom, double minFrom) {
   ScanExtremes e{maxFrom, start, minFrom, start};
   for (uint32_t c = start; c <= stop && c <= kLastChannel; ++c) {
     const double v = values[c];
-    graph[c - start] = v;
     // Strict: among equal extremes the lowest channel stays.
     if (v > e.max) e.max = v, e.maxChannel = c;
     if (v < e.min) e.min = v, e.minChannel = c;
   }
   return e;
+}
+
+ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
+                           double minFrom) {
+  for (uint32_t c = start; c <= stop && c <= kLastChannel; ++c) graph[c - start] = values[c];
+  return FindScanExtremes(values, start, stop, maxFrom, minFrom);
 }
 
 graphaxis ChannelAxis(uint32_t start, uint32_t stop) {

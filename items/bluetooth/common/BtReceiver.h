@@ -45,8 +45,10 @@ struct ScanExtremes {
   double min;
   uint32_t minChannel;
 };
-// Copies the values of channels start to stop into `graph` and finds their extremes, starting from `maxFrom` and
-// `minFrom`; among equal extremes the lowest channel stays. The range must fit (ScanPoints > 0).
+// The extremes of channels start to stop, starting from `maxFrom` and `minFrom`; among equal extremes the lowest
+// channel stays. The range must fit (ScanPoints > 0).
+ScanExtremes FindScanExtremes(const double* values, uint32_t start, uint32_t stop, double maxFrom, double minFrom);
+// Copies the values of channels start to stop into `graph` and finds their extremes as FindScanExtremes does.
 ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
                            double minFrom);
 // The channel axis of a scan graph: its step follows the width of the range.
