@@ -188,14 +188,7 @@ public:
         if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
         return true;
       case 8:
-        if (kav::NewestAnswer(l).compare(0, 3, "RDY") != 0) {
-          if (++polls_ > kMaxPolls) {
-            kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_READY);
-            return true;
-          }
-          kav::bt::PollAgain(l, kPollMs);
-        }
-        l.ItemDone = false;
+        if (kav::bt::AwaitReady(l, ModuleHandle, polls_, kMaxPolls, kPollMs, IDS_NOT_READY)) l.ItemDone = false;
         return true;
       case 9:
         break;
