@@ -625,8 +625,13 @@ TEST(C2kHandover, ConfigurationDialogs) {
       EXPECT_TRUE(s.IsEnabled(19006));
       s.SetText(9043, "A");
       s.SetText(9043, "AG");
-      EXPECT_EQ(s.GetText(9043), "A");
+      EXPECT_EQ(s.GetText(9043), "A");  // the G goes back
+      s.SetText(9032, "g5");
+      EXPECT_EQ(s.GetText(9032), "A5");  // what is no number goes back
       s.SetText(9032, "");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended()) << "an empty pattern is refused";
+      s.SetText(9032, "A5");
       s.SetText(19004, "0");
       s.Click(kav::IDOK);
       EXPECT_FALSE(s.Ended());
@@ -643,7 +648,7 @@ TEST(C2kHandover, ConfigurationDialogs) {
     EXPECT_EQ(q.CallModeIndex, confirm ? 7 : 2);
     EXPECT_EQ(q.SCH0Enabled, confirm ? 1 : 0);
     EXPECT_EQ(q.FCHForwardPattern, confirm ? 0x0A : 0xA5);
-    EXPECT_EQ(q.FCHReversePattern, 0xA5);  // an empty pattern keeps the stored value
+    EXPECT_EQ(q.FCHReversePattern, 0xA5);
     EXPECT_EQ(q.FCHForwardCircularBufferFrames, confirm ? 255 : 2);
     EXPECT_EQ(std::string(q.Description), confirm ? std::string(39, 'x') : "Enter your description here");
   }

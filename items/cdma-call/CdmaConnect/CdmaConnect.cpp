@@ -182,6 +182,11 @@ dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, const dlg::DialogMode
   m.Button(kav::IDOK, IDS_CDMA_OK, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CDMA_CANCEL, kav::IDCANCEL);
   m.onInit = FollowCallMode;
+  // The word is made of the two test boxes alone.
+  m.onOk = [](dlg::DialogSession& s) {
+    const long at = kav::Bind(kParamFields, "Selected Tests").offset;
+    s.SetWorkingField<uint32_t>(at, s.WorkingField<uint32_t>(at) & (kStandbyPower | kAccessProbePower));
+  };
   return m;
 }
 
@@ -201,11 +206,7 @@ public:
     auto& p = *static_cast<ConnectParams*>(initset);
     const dlg::DialogModel limits = LimitsDialog(ModuleHandle);
     const dlg::DialogModel main = CallSetupDialog(ModuleHandle, limits);
-    ConnectParams working = p;
-    if (dlg::RunDialog(main, &working, sizeof working) != kav::IDOK) return;
-    // The word is made of the two test boxes alone.
-    working.SelectedTests &= kStandbyPower | kAccessProbePower;
-    p = working;
+    dlg::RunDialog(main, &p, sizeof p);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
