@@ -239,6 +239,7 @@ public:
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
           cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
         }
+        syncWaitStart_ = kav::TickStamp();
         break;
       case 6:
       case 10: Queue("%i;SIGN:STAT?"); break;
@@ -279,8 +280,12 @@ public:
         }
         break;
       case 6:
+        // A phone that never synchronises would hold an unattended run for good: the wait ends after
+        // "Maximum Time", with no call verdict.
         if (answer == "SYNC") cdma::HideNotice();
-        else PollAgain();  // no limit: the operator stops the run
+        else if (kav::WaitOver(syncWaitStart_, static_cast<double>(p.MaximumTime)))
+          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_SYNC);
+        else PollAgain();
         break;
       case 7: Identity(p, m); break;
       case 8:
@@ -493,6 +498,10 @@ private:
     Count(m.CallTestPassed, m.CallTestExecuted, passed);
     Link->ItemDone = true;
   }
+
+  // When step 5 began the wait for synchronisation. One object serves every occurrence; each run sets it
+  // in step 5 before step 6 reads it.
+  double syncWaitStart_ = 0.0;
 };
 
 }  // namespace

@@ -302,14 +302,15 @@ TEST(CdmaConnect, KeepsTheConnectionOfTheSameGroup) {
   }
 }
 
-// The phone that never synchronises keeps the item asking in 100 ms steps; step 10 waits for the traffic
+// A phone that is not yet synchronised keeps the item asking in 100 ms steps; step 10 waits for the traffic
 // state up to "Maximum Time" from the call's start.
 TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
   const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
   const struct {
     const char* name;
     uint32_t maximumTime;
-    std::vector<uint32_t> ticks;  // step 9, then one per evaluation of step 10 that waits
+    std::vector<uint32_t> ticks;  // step 9, then one per evaluation of step 10 that waits (the synchronisation
+                                  // wait is given the first of them twice)
     Texts states;
     bool passed;
   } cases[] = {
@@ -330,7 +331,9 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
     script = script + Step(kCell, {"SIGN:STAT?"}, "SYNC") + Step(kCell, {"MSS?"}, kIdentity) +
              Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1");
     for (const std::string& s : c.states) script = script + Step(kCell, {"SIGN:STAT?"}, s);
-    ScriptedClock clock(c.ticks);
+    std::vector<uint32_t> ticks = {c.ticks.front(), c.ticks.front()};  // step 5, step 6's "REG"
+    ticks.insert(ticks.end(), c.ticks.begin(), c.ticks.end());
+    ScriptedClock clock(ticks);
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Meas().CallTestExecuted, 1);
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
@@ -340,6 +343,55 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
       if (s.itemIndex == r.item && (s.stepNumber == 6 || s.stepNumber == 10) && s.stepResult == StepRepeat) {
         EXPECT_EQ(s.stepDelay, 100);
       }
+  }
+}
+
+// Step 6 waits for synchronisation up to "Maximum Time" from step 5; past it the item stops with string 64
+// and no call verdict, the switch-on notice left for the operator. The clock moves on by `perRead` at
+// every read: step 5 takes the start, each state other than "SYNC" one more.
+TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
+  const struct {
+    const char* name;
+    uint32_t maximumTime;
+    uint32_t start;
+    uint32_t perRead;
+    Texts states;  // the answers to step 6 in order
+    bool synchronised;
+  } cases[] = {
+      {"at once", 2, 1000, 5000, {"SYNC"}, true},
+      {"at the limit the wait goes on", 2, 1000, 1000, {"REG", "REG", "SYNC"}, true},
+      {"1 ms over stops", 2, 1000, 2001, {"REG"}, false},
+      {"across the wrap: at the limit", 2, nearWrap, 2000, {"REG", "SYNC"}, true},
+      {"across the wrap: 1 ms over", 2, nearWrap, 2001, {"REG"}, false},
+      {"0 s: the first other state stops", 0, 1000, 1, {"REG"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.MaximumTime = c.maximumTime;
+    ItemRun r(p);
+    Script script = NewCell();
+    script.pop_back();
+    for (const std::string& s : c.states) script = script + Step(kCell, {"SIGN:STAT?"}, s);
+    if (c.synchronised) script = script + Call();
+    kav::test::ManualClock clock(c.start, c.perRead);
+    ASSERT_TRUE(r.Go(script));
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices[0].first, "Please switch your mobile on !");
+    if (c.synchronised) {
+      EXPECT_TRUE(r.Messages().empty());
+      EXPECT_EQ(r.Meas().CallTestPassed, 1);
+      EXPECT_EQ(r.hides, 2);
+    } else {
+      EXPECT_EQ(r.Messages(), Texts{"The telephone did not reach the signaling state SYNCHRONIZED.\\Please check "
+                                    "the telephone setting!"});
+      EXPECT_EQ(r.h.Steps().back().stepNumber, 6);
+      EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
+      EXPECT_EQ(r.Meas().CallTestExecuted, 0);
+      EXPECT_EQ(r.h.Link().FailedCount, 0);
+      EXPECT_EQ(r.hides, 0);
+    }
   }
 }
 
