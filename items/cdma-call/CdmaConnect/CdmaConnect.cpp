@@ -219,16 +219,11 @@ public:
       case 1:
         if (synchronised) Queue("%i;INP:STAT?");
         break;
-      case 2: {
-        const bool rf1 = p.Connector == 0;
-        if (!synchronised) {
-          Queue(rf1 ? "%i;INP:STAT RF1" : "%i;INP:STAT RF2");
-          Queue(rf1 ? "%i;OUTP:STAT RF1" : "%i;OUTP:STAT RF2");
-        }
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+      case 2:
+        for (const std::string& command :
+             cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut))
+          Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
         break;
-      }
       case 3: Cell(p, synchronised); break;
       case 4:
         Queue("%i;CONF:NETW:IDEN:SID %i", static_cast<int>(p.SID));

@@ -28,14 +28,6 @@ using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
-// The commands of a step, the last one answered.
-Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 const std::string kCell = "16;";
 const char* const kIdentity = "IMSI,\"123456789012345\",\"9F1A2B3C\",23.0,7,6";
 
@@ -54,38 +46,9 @@ Script Call(const std::string& p = kCell, const std::string& state = "TCES") {
   return Step(p, {"MSS?"}, kIdentity) + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(p, {"SIGN:STAT?"}, state);
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
-  int hides = 0;
+struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
   explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
-  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(CdmaConnect, NameSizesDefaultsAndStore) {
@@ -542,18 +505,8 @@ TEST(CdmaConnect, ReportLines) {
       m.PowerClass = 25.0;
       m.MSProtocolRevision = 3;
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    const Texts texts = kav::test::ReportTexts(h.DrawReport());
-    std::string all;
-    for (const std::string& t : texts) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    const std::string all = ReportOf(p, m);
+    ExpectInOrder(all, c.expected);
     for (const std::string& a : c.absent) EXPECT_EQ(all.find(a), std::string::npos) << a;
   }
 }
