@@ -67,8 +67,8 @@ const lumx::DialogRow kRows[] = {
     {0, IDS_RBW, IDC_RBW, "RBW Index", Entry::Choice, 0, false, false, false, 0, 0, kRbwEntries},
     {0, IDS_LIMIT, 7012, "Spurious Emission Limit:", Entry::Number},
     {0, IDS_PATHLOSS, 7011, "Lumx Pathloss", Entry::Number},
-    {IDS_GROUP_DESCRIPTION, 0, 9019, "Description", Entry::Text, 39},
     {0, IDS_AUX_NAME, 7014, "AUX Device Name", Entry::Text, 9},
+    {IDS_GROUP_DESCRIPTION, 0, 9019, "Description", Entry::Text, 39},
 };
 constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_ANALYZER, nullptr, kRows};
 
