@@ -105,6 +105,9 @@ double* GraphOf(void* measset, int k) {
   return reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + kGraphAt + k * kGraphBytes);
 }
 
+constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
+                                             IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
+
 class myTestItem : public kav::TableItem<AcpParams, AcpMeas> {
 public:
   myTestItem() : TableItem(kParamFields, MeasFields()) {}
@@ -278,10 +281,6 @@ public:
 
 private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
-  }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   // The device's channel: in TX test the answered form, in loopback the unanswered one.
   void DeviceChannel(const AcpParams& p, uint32_t tx, uint32_t rx) {
@@ -357,13 +356,11 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
     p->TestLength = static_cast<uint32_t>(length);
   if (part == 0) {
-    const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
-    const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-    const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
-    l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), packet.c_str(),
-                               static_cast<int>(p->TestLength), mode.c_str())
-                            .c_str(),
-                        true);
+    l.ShowTestSetHeader(
+        kav::bt::TxModeHeaderLine(ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestLength,
+                                  p->Scenario)
+            .c_str(),
+        true);
     l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->TxLevel).c_str(), true);
     return false;
   }

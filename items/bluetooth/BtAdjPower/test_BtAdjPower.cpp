@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "BtAdjPowerBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btadjpower;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 AcpParams Defaults() { return kav::test::DefaultsAs<AcpParams>(Item()); }
 
@@ -99,17 +88,6 @@ Script AllChannelsRun(int tx2) {
   return s + Script{Tester("12;ABOR:SPEC:ACP")};
 }
 
-struct Bench {
-  SequenceHarness h;
-  kav::test::StandIn stage;
-  int item = 0;
-  explicit Bench(const AcpParams& p, int current = kBt)
-      : stage(kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, current)) {
-    h.Add(&stage, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-};
-
 TEST(BtAdjPower, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "Bluetooth Spectrum ACP");
   EXPECT_EQ(Item().Item()->GetInitParamSize(), 128);
@@ -158,12 +136,12 @@ TEST(BtAdjPower, StopsBeforeMeasuringWithoutTheConnection) {
     Script script;
     const char* message;
   } cases[] = {
-      {"no group chosen yet", 0, {}, "This testitem does not support the current instrument state !"},
-      {"another group", 3, {}, "This testitem does not support the current instrument state !"},
+      {"no group chosen yet", 0, {}, kWrongGroup},
+      {"another group", 3, {}, kWrongGroup},
       {"test mode is not a connection", kBt, {Tester("12;SIGN:STAT?", "TEST")},
-       "The Dorn must be in call state to perform this testitem !"},
+       kNoCall},
       {"case matters", kBt, {Tester("12;SIGN:STAT?", "conn")},
-       "The Dorn must be in call state to perform this testitem !"},
+       kNoCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,7 +281,7 @@ TEST(BtAdjPower, ShortAnswersStopTheItem) {
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.lastStep);
     EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
     ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(r.h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+    EXPECT_EQ(r.h.Dialogs().Log()[0].text, kShort);
     const auto m = BlockAs<AcpMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.block[0].value[c.all ? 7 : 0], -999.0);
   }

@@ -96,6 +96,9 @@ double* TraceOf(void* measset, int k) {
   return reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + kTraceAt + k * kTraceBytes);
 }
 
+constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
+                                             IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
+
 class myTestItem : public kav::TableItem<BandwidthParams, BandwidthMeas> {
 public:
   myTestItem() : TableItem(kParamFields, MeasFields()) {}
@@ -174,7 +177,7 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     const int step = l.StepNumber;
     if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     if (const int k = ScalarRecord(step); k >= 0) {
@@ -246,13 +249,11 @@ public:
     if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
       p->TestLength = static_cast<uint32_t>(length);
     if (part == 0) {
-      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
-      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-      const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
-      l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), packet.c_str(),
-                                 static_cast<int>(p->TestLength), mode.c_str())
-                              .c_str(),
-                          true);
+      l.ShowTestSetHeader(
+          kav::bt::TxModeHeaderLine(ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestLength,
+                                    p->Scenario)
+              .c_str(),
+          true);
       l.ShowTestSetHeader(
           Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->DetectionLevel, p->TxLevel).c_str(),
           true);
@@ -307,10 +308,6 @@ public:
 
 private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
-  }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
 
   // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "BtBandwidth20Blocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btbandwidth20;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 BandwidthParams Defaults() { return kav::test::DefaultsAs<BandwidthParams>(Item()); }
 
@@ -72,17 +61,6 @@ Script WholeRun(int32_t scenario, const std::string (&answers)[3], const std::ve
   }
   return s + Script{Tester("12;ABOR:SPEC:BWID")};
 }
-
-struct Bench {
-  SequenceHarness h;
-  kav::test::StandIn stage;
-  int item = 0;
-  explicit Bench(const BandwidthParams& p, int current = kBt)
-      : stage(kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, current)) {
-    h.Add(&stage, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-};
 
 bool Has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
@@ -135,10 +113,10 @@ TEST(BtBandwidth20, StopsBeforeMeasuringWithoutTheConnection) {
     Script script;
     const char* message;
   } cases[] = {
-      {"no group chosen yet", 0, {}, "This testitem does not support the current instrument state !"},
-      {"another group", 3, {}, "This testitem does not support the current instrument state !"},
+      {"no group chosen yet", 0, {}, kWrongGroup},
+      {"another group", 3, {}, kWrongGroup},
       {"test mode is not a connection", kBt, {Tester("12;SIGN:STAT?", "TEST")},
-       "The Dorn must be in call state to perform this testitem !"},
+       kNoCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +214,7 @@ TEST(BtBandwidth20, TracesAndShortAnswers) {
     if (c.cut != 0) {
       EXPECT_EQ(b.h.Steps().back().stepResult, StepToTestEnd);
       ASSERT_EQ(b.h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(b.h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+      EXPECT_EQ(b.h.Dialogs().Log()[0].text, kShort);
     }
     EXPECT_EQ(BlockAs<BandwidthMeas>(meas).record[0].span.value, c.span1);
     if (c.graphics != 0) {

@@ -126,7 +126,7 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     const int step = l.StepNumber;
     if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     const int s = MeasuredSet(step);
@@ -185,7 +185,7 @@ private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+    return kav::bt::PickText(ModuleHandle, index, ids);
   }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
 

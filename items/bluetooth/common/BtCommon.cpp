@@ -37,6 +37,16 @@ bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId) {
   return true;
 }
 
+bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId) {
+  if (NewestAnswer(link) == "CONN") return true;
+  StopItemWithMessage(link, module, notInCallId);
+  return false;
+}
+
+std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids) {
+  return index >= 0 && static_cast<size_t>(index) < ids.size() ? LoadString(module, ids.begin()[index]) : std::string();
+}
+
 void Queue(SubModuleLink& link, std::string_view command) {
   link.TesterCommands.push_back(Format("%i;", link.CurrentSecAddress) + std::string(command));
 }
@@ -120,6 +130,15 @@ void QueueModulationSetup(SubModuleLink& link, uint32_t bursts) {
 void QueueModulationMeasurement(SubModuleLink& link, std::string_view query) {
   Queue(link, "INIT:MOD:DEV");
   Queue(link, query);
+}
+
+std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                             uint32_t length, int32_t scenario) {
+  const std::string hop = PickText(module, hopping, {t.europeUsa, t.singleFrequency});
+  const std::string type = PickText(module, packet, {t.dh1, t.dh3, t.dh5});
+  const std::string mode = PickText(module, scenario, {t.txTest, t.loopback});
+  return Format(LoadString(module, t.header).c_str(), hop.c_str(), type.c_str(), static_cast<int>(length),
+                mode.c_str());
 }
 
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }

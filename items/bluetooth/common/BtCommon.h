@@ -23,6 +23,11 @@ bool TakeBluetoothGroup(SubModuleLink& link, ModuleHandle module, int wrongGroup
 // Step 0 of an item that works on the connection: the current group is the Bluetooth signalling group (never 0, and
 // never a group the tester lacks); otherwise the item stops with string `stringId`.
 bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId);
+// Step 1 of an item that measures on the connection: the newest answer of "SIGN:STAT?" is "CONN"; any other stops
+// the item with string `notInCallId`. Returns whether the item goes on.
+bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId);
+// The text of list index `index` among `ids`; none for an index the list does not have.
+std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids);
 // Queues `command` for the tester with the "%i;" prefix of the current group.
 void Queue(SubModuleLink& link, std::string_view command);
 // The step is asked again after `delayMs`.
@@ -64,6 +69,17 @@ void QueueDeviceChannel(SubModuleLink& link, int32_t scenario, uint32_t tx, uint
 void QueueModulationSetup(SubModuleLink& link, uint32_t bursts);
 // One modulation measurement and its query.
 void QueueModulationMeasurement(SubModuleLink& link, std::string_view query = "FETC:MOD:DEV?");
+
+// The string ids of the transmitter items' test-mode texts, which each library holds.
+struct TxModeTexts {
+  int header;  // formats hopping, packet type, payload length and test-mode type
+  int europeUsa, singleFrequency;
+  int dh1, dh3, dh5;
+  int txTest, loopback;
+};
+// The first header line of a transmitter item's report.
+std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                             uint32_t length, int32_t scenario);
 
 // Of two readings of one result, the first unless the second is strictly larger in magnitude (signed value kept).
 double LargestOfTwo(double first, double second);
