@@ -481,10 +481,10 @@ void myTestItem::ConfigureTest(void* initset) {
       {9036, IDS_CHK_RMS_PHASE, kPclRmsPhaseError},
       {9037, IDS_CHK_FREQ, kPclFrequencyError},
   };
-  // The two "Measurements" boxes stand as captions over their groups: a box around boxes would show empty.
+  // The two "Measurements" frames hold the frames of their groups.
   for (const auto& t : kTests) {
-    if (t.id == 0) model.Label(IDC_STATIC, t.textId);
-    else if (t.bit == 0) model.Group(IDC_STATIC, t.textId);
+    if (t.id == 0) model.Group(IDC_STATIC, t.textId);
+    else if (t.bit == 0) model.Group(IDC_STATIC, t.textId).nesting = 1;
     else model.Bit(t.id, t.textId, KAV_BIND(P, SelectedTests), t.bit);
   }
   model.Group(IDC_STATIC, IDS_GROUP_PCLS);
