@@ -455,7 +455,8 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Check(IDC_ALL_CHANNELS, IDS_DLG_ALL_CHANNELS, all);
   m.Label(IDC_STATIC, IDS_DLG_ALL_NOTE);
   m.Check(IDC_GRAPHICS, IDS_DLG_GRAPHICS, Bind("Graphics Selected"));
-  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS);
+  // The limits are a frame inside "Measurements".
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS).nesting = 1;
   m.Label(IDC_STATIC, IDS_DLG_LIMIT_2);
   m.Double(IDC_LIMIT_2, Bind("Limit Channels +-2"));
   m.Label(IDC_STATIC, IDS_DLG_LIMIT_3);

@@ -1,5 +1,6 @@
 // "Bluetooth Spectrum 20 dB": the 20 dB bandwidth of the device's transmitter on three channels, the band edges and
 // their distance judged against an upper limit, with the spectrum traces on demand.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -225,14 +226,17 @@ public:
     if (const int k = ScalarRecord(step); k >= 0) {
       BandRecord& r = m->record[k];
       r.peak = l.Randomize(-5.0, 5.0);
-      r.fL.value = l.Randomize(-500.0, 0.0);
-      r.fH.value = l.Randomize(0.0, 500.0);
+      // Each edge within half the limit keeps the bandwidth within it; a negative limit no bandwidth meets.
+      const double half = std::max(p->Limit, 0.0) / 2;
+      r.fL.value = l.Randomize(-half, 0.0);
+      r.fH.value = l.Randomize(0.0, half);
       r.span.value = r.fH.value - r.fL.value;
-      for (BandResult* result : {&r.fL, &r.span, &r.fH}) {
-        result->passed = 1;
-        result->executed = kav::kExecuted;
+      for (BandResult* edge : {&r.fL, &r.fH}) {
+        edge->passed = 1;
+        edge->executed = kav::kExecuted;
+        ++l.PassedCount;
       }
-      l.PassedCount += 3;
+      kav::JudgeValue(l, false, r.span.value, kav::LimitTest::Upper, 0.0, p->Limit, r.span.passed, r.span.executed);
     } else if (const int t = TraceRecord(step); t >= 0 && p->GraphicsSelected != 0) {
       double* first = TraceOf(measset, 0);
       double* trace = TraceOf(measset, t);

@@ -226,27 +226,34 @@ TEST(BtBandwidth20, TracesAndShortAnswers) {
   }
 }
 
-TEST(BtBandwidth20, DemoPassesNineResultsAndCopiesTheFirstTrace) {
-  auto p = Defaults();
-  p.GraphicsSelected = 1;
-  p.Limit = 100.0;  // the demo does not consult the limit
-  Bench b(p);
-  b.h.SetDemo(true);
-  ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
-  EXPECT_EQ(b.h.Link().PassedCount, 9);
-  const auto& meas = b.h.Meas(b.item);
-  const auto m = BlockAs<BandwidthMeas>(meas);
-  for (const auto& r : m.record) {
-    EXPECT_GE(r.span.value, 0.0);
-    EXPECT_LE(r.span.value, 1000.0);
-    EXPECT_DOUBLE_EQ(r.span.value, r.fH.value - r.fL.value);
-    EXPECT_EQ(r.fL.executed + r.fH.executed + r.span.executed, 3);
-  }
-  for (int i = 0; i < kTracePoints; i += 97) {
-    const double first = kav::test::Get<double>(meas, kTraceAt + i * sizeof(double));
-    EXPECT_GE(first, -60.0);
-    EXPECT_LE(first, 0.0);
-    EXPECT_EQ(kav::test::Get<double>(meas, kTraceAt + 2 * kTraceBytes + i * sizeof(double)), first);
+// The demo draws each bandwidth within the block's limit and judges it by that limit, so that a lower limit never
+// shows a passed value above it; the later traces copy the first.
+TEST(BtBandwidth20, DemoPassesNineResultsWithinTheLimitAndCopiesTheFirstTrace) {
+  for (const double limit : {1000.0, 800.0, 100.0, 0.0}) {
+    SCOPED_TRACE(limit);
+    auto p = Defaults();
+    p.GraphicsSelected = 1;
+    p.Limit = limit;
+    Bench b(p);
+    b.h.SetDemo(true);
+    ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
+    EXPECT_EQ(b.h.Link().PassedCount, 9);
+    EXPECT_EQ(b.h.Link().FailedCount, 0);
+    const auto& meas = b.h.Meas(b.item);
+    const auto m = BlockAs<BandwidthMeas>(meas);
+    for (const auto& r : m.record) {
+      EXPECT_GE(r.span.value, 0.0);
+      EXPECT_LE(r.span.value, limit);
+      EXPECT_DOUBLE_EQ(r.span.value, r.fH.value - r.fL.value);
+      EXPECT_EQ(r.span.passed, 1);
+      EXPECT_EQ(r.fL.executed + r.fH.executed + r.span.executed, 3);
+    }
+    for (int i = 0; i < kTracePoints; i += 97) {
+      const double first = kav::test::Get<double>(meas, kTraceAt + i * sizeof(double));
+      EXPECT_GE(first, -60.0);
+      EXPECT_LE(first, 0.0);
+      EXPECT_EQ(kav::test::Get<double>(meas, kTraceAt + 2 * kTraceBytes + i * sizeof(double)), first);
+    }
   }
 }
 
