@@ -91,7 +91,7 @@ public:
 
   void ConfigureTest(void* initset) override {
     const ana::LumxDialogText text{IDD_SETTINGS, IDS_INSTRUMENTS, IDS_GROUP, IDS_STD_LIMITS, IDS_LIMITS,
-                                   IDS_PATH_LOSS, {IDS_ROW_1, IDS_ROW_2, IDS_ROW_3, IDS_ROW_4}};
+                                   IDS_PATH_LOSS, {IDS_ROW_1, IDS_ROW_2, IDS_ROW_3, IDS_ROW_4}, IDS_OK, IDS_CANCEL};
     const kav::dlg::Binding limits[4] = {BindAt(offsetof(P, Limits[0])), BindAt(offsetof(P, Limits[1])),
                                          BindAt(offsetof(P, Limits[2])), BindAt(offsetof(P, Limits[3]))};
     const kav::dlg::Binding losses[4] = {BindAt(offsetof(P, PathLosses[0])), BindAt(offsetof(P, PathLosses[1])),
@@ -127,17 +127,13 @@ public:
           ana::Analyzer(l, c);
         break;
       case 1: kav::rx3g::QueueChannelQuery(l); break;
-      case 2: ana::QueueMaxPower(l); break;
+      case 2: ana::QueueMaxPower(l, 11); break;
       case 3: {
         // A range index from a damaged block measures nothing.
         const int r = p.Count;
         if (r < 0 || r >= kRanges) break;
-        ana::Analyzer(l, "init:cont off");
-        ana::Analyzer(l, "freq:star %3.5f MHz", p.StartFrequencies[r]);
-        ana::Analyzer(l, "freq:stop %3.5f MHz", p.StopFrequencies[r]);
-        ana::Analyzer(l, "display:trace1:y:rlevel:offset %3.1f dB", p.PathLosses[r]);
-        ana::Analyzer(l, "display:trace:y:rlevel %3.1f dBm", p.UlPower - 20.0);
-        ana::Analyzer(l, "bwidth:res %3.5f MHz", p.Rbws[r]);
+        ana::QueueSweepRange(l, p.StartFrequencies[r], p.StopFrequencies[r], p.PathLosses[r], p.UlPower - 20.0,
+                             p.Rbws[r]);
         ana::Analyzer(l, "swe:poin %d", p.SweepPoints[r]);
         ana::QueueLimitLine(l, p.StartFrequencies[r], p.StopFrequencies[r], p.Limits[r]);
         break;

@@ -26,16 +26,26 @@ double DuplexDistance(int32_t band) {
   return band >= 1 && band <= 9 ? kDistance[band - 1] : 0.0;
 }
 
-void QueueMaxPower(SubModuleLink& link) {
-  for (const char* c : {" lev:mode aut", " lev:max 35", " conf:bss:tpc:ptyp all1", " conf:pow:max:tpc aut",
-                        " conf:pow:max:cont:stat 11", " init:pow:max", " fetch:pow:max?"})
+void QueueMaxPower(SubModuleLink& link, int controlState) {
+  for (const char* c : {" lev:mode aut", " lev:max 35", " conf:bss:tpc:ptyp all1", " conf:pow:max:tpc aut"})
     Tester(link, c);
+  Tester(link, Format(" conf:pow:max:cont:stat %i", controlState).c_str());
+  for (const char* c : {" init:pow:max", " fetch:pow:max?"}) Tester(link, c);
   link.ItemDone = false;
 }
 
 double MaxPowerOf(SubModuleLink& link) {
   SplitNewestAnswer(link);
   return PartNumber(link.AnswerParts, 4);
+}
+
+void QueueSweepRange(SubModuleLink& link, double start, double stop, double pathLoss, double refLevel, double rbw) {
+  Analyzer(link, "init:cont off");
+  Analyzer(link, "freq:star %3.5f MHz", start);
+  Analyzer(link, "freq:stop %3.5f MHz", stop);
+  Analyzer(link, "display:trace1:y:rlevel:offset %3.1f dB", pathLoss);
+  Analyzer(link, "display:trace:y:rlevel %3.1f dBm", refLevel);
+  Analyzer(link, "bwidth:res %3.5f MHz", rbw);
 }
 
 void QueueLimitLine(SubModuleLink& link, double start, double stop, double limit) {
@@ -50,13 +60,16 @@ void QueueLimitLine(SubModuleLink& link, double start, double stop, double limit
     Analyzer(link, c);
 }
 
-double NewestAnalyzerNumber(const SubModuleLink& link) {
+size_t SplitNewestAuxAnswer(SubModuleLink& link) {
   const int32_t count = link.Aux1AnswerCount;
-  if (count < 1 || static_cast<size_t>(count) > link.Aux1Answers.size()) return 0.0;
-  const std::string& answer = link.Aux1Answers[static_cast<size_t>(count) - 1];
-  StringList parts;
-  parts.push_back(answer.substr(0, answer.find_first_of(",;")));
-  return PartNumber(parts, 0);
+  const bool inList = count >= 1 && static_cast<size_t>(count) <= link.Aux1Answers.size();
+  SubModuleLink::SeparateParts(link.AnswerParts, inList ? link.Aux1Answers[static_cast<size_t>(count) - 1] : "");
+  return link.AnswerParts.size();
+}
+
+double NewestAnalyzerNumber(SubModuleLink& link) {
+  SplitNewestAuxAnswer(link);
+  return PartNumber(link.AnswerParts, 0);
 }
 
 dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
@@ -83,7 +96,8 @@ dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, con
     model.Double(kLimitEdits[row], limits[row]).y = y;
     model.Double(kPathLossEdits[row], pathLosses[row]).y = y;
   }
-  model.OkCancel();
+  model.Button(IDOK, text.okId, IDOK);
+  model.Button(IDCANCEL, text.cancelId, IDCANCEL);
   return model;
 }
 

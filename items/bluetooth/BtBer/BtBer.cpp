@@ -114,7 +114,10 @@ const kav::Field kMeasFields[] = {
     KAV_LONG(BerMeas, PerMinChannel, "Result PER Min Channel", 0),
 };
 
-const char* const kHopping[] = {"EUSA", "FRA", "RXTX"};
+constexpr const char* kTestSet = "CONF:RXQ:BER:TSET1";
+constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX, IDS_HEADER_HOP_TX_RX,
+                                               IDS_EUROPE_USA, IDS_FRANCE,        IDS_SINGLE_FREQUENCY,
+                                               IDS_DH1,        IDS_DH3,           IDS_DH5};
 
 class myTestItem : public kav::TableItem<BerParams, BerMeas> {
 public:
@@ -156,35 +159,19 @@ public:
         Queue("SIGN:STAT?");
         break;
       case 2:
-        Queue(Format("CONF:RXQ:BER:TSET1:LEV %3.1f", p->TxLevel));
-        if (const char* word = kav::bt::PacketWord(p->PacketType)) {
-          Queue(Format("CONF:RXQ:BER:TSET1:PTYP %s", word));
-          Queue(Format("CONF:RXQ:BER:TSET1:LOTS:%sP %i", word, static_cast<int>(p->TestLength)));
-        }
+        kav::bt::QueueBerLevelAndPacket(l, p->TxLevel, p->PacketType, static_cast<int>(p->TestLength));
         break;
       case 3:
-        if (p->HoppingScheme >= 0 && p->HoppingScheme <= 2)
-          Queue(Format("CONF:RXQ:BER:TSET1:HSCH %s;*OPC?", kHopping[p->HoppingScheme]));
+        kav::bt::QueueRxHopping(l, kTestSet, p->HoppingScheme);
         break;
       case 4:
-        Queue(p->LoopbackDelay != 0 ? "CONF:RXQ:BER:TSET1:DEL ON" : "CONF:RXQ:BER:TSET1:DEL OFF");
-        Queue(p->Whitening != 0 ? "CONF:RXQ:BER:TSET1:WHIT ON" : "CONF:RXQ:BER:TSET1:WHIT OFF");
-        Queue(p->PatternType == 1 ? "CONF:RXQ:BER:TSET1:PATT DPRS" : "CONF:RXQ:BER:TSET1:PATT SPRS");
+        kav::bt::QueueRxSwitches(l, kTestSet, p->LoopbackDelay != 0, p->Whitening != 0, p->PatternType);
         break;
       case 5:
-        if (p->DirtyWexel == 0) {
-          Queue("CONF:MSIG:DTR:MIND OFF");
-          Queue("CONF:MSIG:DTR:FOFF OFF");
-        } else if (p->DirtyWexel == 1) {
-          Queue(Format("CONF:MSIG:DTR:MIND %3.2f", p->DtIndexSingle));
-          Queue(Format("CONF:MSIG:DTR:FOFF %3.2f", p->DtOffsetSingle));
-        }
+        kav::bt::QueueDirtyTransmitter(l, p->DirtyWexel, p->DtIndexSingle, p->DtOffsetSingle);
         break;
       case 6:
-        Queue("CONF:RXQ:BER:TSET1:CONT:REP SING,NONE,NONE");
-        Queue(Format("CONF:RXQ:BER:TSET1:CONT:STAT %i", static_cast<int>(p->Packets)));
-        Queue("CONF:RXQ:BER:TSET T1");
-        if (single) Queue("PROC:SIGN:FREQ:UNIT CH");
+        kav::bt::QueueBerStatistics(l, p->Packets, single);
         break;
       case 7:
         if (single) {
@@ -198,8 +185,7 @@ public:
         break;
       case 9:
         Queue("ABOR:RXQ:BER");
-        Queue("CONF:MSIG:DTR:MIND OFF");
-        Queue("CONF:MSIG:DTR:FOFF OFF");
+        kav::bt::QueueDirtyOff(l);
         return true;
       default:
         return true;
@@ -215,7 +201,7 @@ public:
     SubModuleLink& l = *Link;
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     if (l.StepNumber == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     if (l.StepNumber != 8) return true;
@@ -230,6 +216,7 @@ public:
                       m->BerExecuted[c]);
     kav::bt::TakeRate(l, parts, 1, (p->SelectedTests & kPerBit) != 0, p->PerLimit, m->Per[c], m->PerPassed[c],
                       m->PerExecuted[c]);
+    KeepExtremes(*p, *m);
     NextChannel(*p, 6);
     l.ItemDone = false;
     return true;
@@ -243,11 +230,9 @@ public:
     if (l.StepNumber != 8) return true;
     const uint32_t c = p->ChannelCount;
     if (c > kav::bt::kLastChannel) return true;
-    m->Ber[c] = l.Randomize(0.0, p->BerLimit);
-    m->Per[c] = l.Randomize(0.0, p->PerLimit);
-    m->BerPassed[c] = m->PerPassed[c] = 1;
-    m->BerExecuted[c] = m->PerExecuted[c] = kav::kExecuted;
-    l.PassedCount += 2;
+    kav::bt::DemoRate(l, p->BerLimit, m->Ber[c], m->BerPassed[c], m->BerExecuted[c]);
+    kav::bt::DemoRate(l, p->PerLimit, m->Per[c], m->PerPassed[c], m->PerExecuted[c]);
+    KeepExtremes(*p, *m);
     NextChannel(*p, 5);
     l.ItemDone = false;
     return true;
@@ -259,16 +244,9 @@ public:
     const auto* m = static_cast<const BerMeas*>(measset);
     SubModuleLink& l = *Link;
     if (part == 0) {
-      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_FRANCE, IDS_SINGLE_FREQUENCY});
-      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-      const int length = static_cast<int>(p->TestLength), tx = static_cast<int>(p->TxFrequency);
-      std::string first;
-      if (p->HoppingScheme != 2) first = Format(Text(IDS_HEADER_HOP).c_str(), hop.c_str(), packet.c_str(), length);
-      else if (p->ScanEnable != 0)
-        first = Format(Text(IDS_HEADER_HOP_TX).c_str(), hop.c_str(), packet.c_str(), length, tx);
-      else
-        first = Format(Text(IDS_HEADER_HOP_TX_RX).c_str(), hop.c_str(), packet.c_str(), length, tx,
-                       static_cast<int>(p->RxFrequency));
+      const std::string first = kav::bt::HopHeaderLine(ModuleHandle, kHopTexts, p->HoppingScheme, p->PacketType,
+                                                       p->TestLength, p->TxFrequency, p->RxFrequency,
+                                                       p->ScanEnable != 0);
       const std::string packets = Format(Text(IDS_PACKETS).c_str(), static_cast<int>(p->Packets));
       const std::string pattern = Pick(p->PatternType, {IDS_SPRS, IDS_DPRS});
       const std::string whitening = Text(p->Whitening != 0 ? IDS_ON : IDS_OFF);
@@ -311,13 +289,11 @@ public:
     } else if (p->StartChannel <= kav::bt::kLastChannel) {
       const uint32_t c = p->StartChannel;
       if ((p->SelectedTests & kBerBit) != 0) {
-        l.ShowTestName(ModuleHandle, IDS_BER, "", nullptr);
-        kav::ShowNumberAtMost(l, p->BerLimit, m->Ber[c], "%", m->BerPassed[c], m->BerExecuted[c]);
+        kav::bt::ShowRateLine(l, ModuleHandle, IDS_BER, "", p->BerLimit, m->Ber[c], m->BerPassed[c], m->BerExecuted[c]);
         written = true;
       }
       if ((p->SelectedTests & kPerBit) != 0) {
-        l.ShowTestName(ModuleHandle, IDS_PER, "", nullptr);
-        kav::ShowNumberAtMost(l, p->PerLimit, m->Per[c], "%", m->PerPassed[c], m->PerExecuted[c]);
+        kav::bt::ShowRateLine(l, ModuleHandle, IDS_PER, "", p->PerLimit, m->Per[c], m->PerPassed[c], m->PerExecuted[c]);
         written = true;
       }
     }
@@ -361,9 +337,19 @@ private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+    return kav::bt::PickText(ModuleHandle, index, ids);
   }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
+  // The scan's last channel completes its extremes: the block the run filled holds them for the report lines,
+  // which are drawn before the graphs.
+  static void KeepExtremes(const BerParams& p, BerMeas& m) {
+    if (!ScanWalked(p) || p.ChannelCount != p.StopChannel || !kav::bt::ChannelsFit(p.StartChannel, p.StopChannel))
+      return;
+    const kav::bt::ScanExtremes ber = kav::bt::FindScanExtremes(m.Ber, p.StartChannel, p.StopChannel, -50.0, 50.0);
+    const kav::bt::ScanExtremes per = kav::bt::FindScanExtremes(m.Per, p.StartChannel, p.StopChannel, -50.0, 50.0);
+    m.BerMax = ber.max, m.BerMaxChannel = ber.maxChannel, m.BerMin = ber.min, m.BerMinChannel = ber.minChannel;
+    m.PerMax = per.max, m.PerMaxChannel = per.maxChannel, m.PerMin = per.min, m.PerMinChannel = per.minChannel;
+  }
   // A walked scan goes on with the channel command of its next channel: the sequencer continues at `before` + 1.
   void NextChannel(BerParams& p, int before) {
     if (ScanWalked(p) && kav::bt::NextScanChannel(p.ChannelCount, p.StopChannel)) Link->StepNumber = before;

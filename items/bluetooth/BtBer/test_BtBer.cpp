@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "BtBerBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btber;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 BerParams Defaults() { return kav::test::DefaultsAs<BerParams>(Item()); }
 
@@ -47,17 +37,6 @@ Script SetupSteps(const char* hopping, bool single) {
 }
 const Script kEnd = {Tester("12;ABOR:RXQ:BER"), Tester("12;CONF:MSIG:DTR:MIND OFF"),
                      Tester("12;CONF:MSIG:DTR:FOFF OFF")};
-
-struct BerRun {
-  SequenceHarness h;
-  kav::test::StandIn stage;
-  int item;
-  BerRun(const BerParams& p, int current = kBt)
-      : stage(kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}, {SecAddrGSM900Sig, 5}}, current)) {
-    h.Add(&stage, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-};
 
 TEST(BtBer, NameDefaultsAndSizes) {
   EXPECT_EQ(Item().Name(), "Bluetooth BER Test");
@@ -145,7 +124,7 @@ TEST(BtBer, JudgesTheRatesOfOneMeasurement) {
     p.SelectedTests = c.selected;
     p.StartChannel = 5;
     p.ChannelCount = 60;  // left over from an earlier pass
-    BerRun r(p);
+    Bench r(p);
     r.h.Expect(SetupSteps("EUSA", false) + Script{Tester("12;READ:RXQ:BER?", c.answer)} + kEnd);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const auto m = BlockAs<BerMeas>(r.h.Meas(r.item));
@@ -171,8 +150,8 @@ TEST(BtBer, Stops) {
     Script script;
     const char* message;
   } cases[] = {
-      {"no group chosen", 0, 0, 78, 0, {}, "This testitem does not support the current instrument state !"},
-      {"another group", 5, 0, 78, 0, {}, "This testitem does not support the current instrument state !"},
+      {"no group chosen", 0, 0, 78, 0, {}, kWrongGroup},
+      {"another group", 5, 0, 78, 0, {}, kWrongGroup},
       {"stop channel 79", kBt, 0, 79, 0, {},
        "The channels must lie between 0 and 78, the start channel not above the stop channel !"},
       {"start above stop", kBt, 9, 5, 0, {},
@@ -180,17 +159,17 @@ TEST(BtBer, Stops) {
       {"TX channel 80", kBt, 0, 78, 80, {},
        "The channels must lie between 0 and 78, the start channel not above the stop channel !"},
       {"test-mode state", kBt, 0, 78, 0, {Tester("12;SIGN:STAT?", "TEST")},
-       "The Dorn must be in call state to perform this testitem !"},
+       kNoCall},
       {"lower-case state", kBt, 0, 78, 0, {Tester("12;SIGN:STAT?", "conn")},
-       "The Dorn must be in call state to perform this testitem !"},
+       kNoCall},
       {"one part", kBt, 0, 78, 0, SetupSteps("EUSA", false) + Script{Tester("12;READ:RXQ:BER?", "0.1")},
-       "The number of return values was unexpected low !"},
+       kShort},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.StartChannel = c.start, p.StopChannel = c.stop, p.TxFrequency = c.tx;
-    BerRun r(p, c.current);
+    Bench r(p, c.current);
     r.h.Expect(c.script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
@@ -210,7 +189,7 @@ TEST(BtBer, WalksTheScanOnTheSinglePair) {
   Script single = SetupSteps("RXTX", true) + Script{Tester("12;CONF:RXQ:BER:TSET1:FREQ 7CH,78CH;*OPC?", "1"),
                                                Tester("12;READ:RXQ:BER?", "0,0")} + kEnd;
   {
-    BerRun r(p);
+    Bench r(p);
     r.h.Expect(single);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(BlockAs<BerMeas>(r.h.Meas(r.item)).BerExecuted[0], 1);
@@ -224,7 +203,7 @@ TEST(BtBer, WalksTheScanOnTheSinglePair) {
     scan = scan + Script{Tester("12;CONF:RXQ:BER:TSET1:FREQ 7CH," + std::to_string(c) + "CH;*OPC?", "1"),
                          Tester("12;READ:RXQ:BER?", std::to_string(c - 75) + ",0.5")};
   }
-  BerRun r(p);
+  Bench r(p);
   r.h.Expect(scan + kEnd);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   const auto m = BlockAs<BerMeas>(r.h.Meas(r.item));
@@ -233,6 +212,18 @@ TEST(BtBer, WalksTheScanOnTheSinglePair) {
   EXPECT_EQ(m.BerExecuted[75], 0);
   EXPECT_EQ(r.h.Link().PassedCount, 3);
   EXPECT_EQ(r.h.Link().FailedCount, 3);
+  // The run leaves the scan's extremes in its block (equal PER values keep the lowest channel), so the first report
+  // after it shows them before any graph was drawn.
+  EXPECT_EQ(m.BerMax, 3.0);
+  EXPECT_EQ(m.BerMaxChannel, 78u);
+  EXPECT_EQ(m.BerMin, 1.0);
+  EXPECT_EQ(m.BerMinChannel, 76u);
+  EXPECT_EQ(m.PerMaxChannel, 76u);
+  EXPECT_EQ(m.PerMin, 0.5);
+  std::string report;
+  for (const auto& t : kav::test::ReportTexts(r.h.DrawReport(false))) report += t + "|";
+  EXPECT_NE(report.find("BER Maximum:|@ Channel: 78|3.00 %"), std::string::npos) << report;
+  EXPECT_NE(report.find("BER Minimum:|@ Channel: 76|1.00 %"), std::string::npos) << report;
 }
 
 TEST(BtBer, DemoScanPassesEveryChannel) {
@@ -242,7 +233,7 @@ TEST(BtBer, DemoScanPassesEveryChannel) {
   p.StartChannel = 10;
   p.StopChannel = 14;
   p.SelectedTests = 1;
-  BerRun r(p);
+  Bench r(p);
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.h.Link().PassedCount, 10);

@@ -93,7 +93,10 @@ const kav::Field kMeasFields[] = {
     KAV_LONG(SweepMeas, ResultMinChannel, "Result Min Channel", 0),
 };
 
-const char* const kHopping[] = {"EUSA", "FRA", "RXTX"};
+constexpr const char* kSearch = "CONF:RXQ:SBER";
+constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX, IDS_HEADER_HOP_TX_RX,
+                                               IDS_EUROPE_USA, IDS_FRANCE,        IDS_SINGLE_FREQUENCY,
+                                               IDS_DH1,        IDS_DH3,           IDS_DH5};
 
 class myTestItem : public kav::TableItem<SweepParams, SweepMeas> {
 public:
@@ -138,13 +141,10 @@ public:
         }
         break;
       case 3:
-        if (p->HoppingScheme >= 0 && p->HoppingScheme <= 2)
-          Queue(Format("CONF:RXQ:SBER:HSCH %s;*OPC?", kHopping[p->HoppingScheme]));
+        kav::bt::QueueRxHopping(l, kSearch, p->HoppingScheme);
         break;
       case 4:
-        Queue(p->LoopbackDelay != 0 ? "CONF:RXQ:SBER:DEL ON" : "CONF:RXQ:SBER:DEL OFF");
-        Queue(p->Whitening != 0 ? "CONF:RXQ:SBER:WHIT ON" : "CONF:RXQ:SBER:WHIT OFF");
-        Queue(p->PatternType == 1 ? "CONF:RXQ:SBER:PATT DPRS" : "CONF:RXQ:SBER:PATT SPRS");
+        kav::bt::QueueRxSwitches(l, kSearch, p->LoopbackDelay != 0, p->Whitening != 0, p->PatternType);
         break;
       case 5:
         Queue(Format("CONF:RXQ:SBER:CONT:STAT %i,%3.1f,%i", static_cast<int>(p->Packets), p->SearchValue,
@@ -185,17 +185,10 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     switch (l.StepNumber) {
       case 1:
-        if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
         return true;
       case 8:
-        if (kav::NewestAnswer(l).compare(0, 3, "RDY") != 0) {
-          if (++polls_ > kMaxPolls) {
-            kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_READY);
-            return true;
-          }
-          kav::bt::PollAgain(l, kPollMs);
-        }
-        l.ItemDone = false;
+        if (kav::bt::AwaitReady(l, ModuleHandle, polls_, kMaxPolls, kPollMs, IDS_NOT_READY)) l.ItemDone = false;
         return true;
       case 9:
         break;
@@ -256,16 +249,9 @@ public:
     const auto* m = static_cast<const SweepMeas*>(measset);
     SubModuleLink& l = *Link;
     if (part == 0) {
-      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_FRANCE, IDS_SINGLE_FREQUENCY});
-      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-      const int length = static_cast<int>(p->TestLength), tx = static_cast<int>(p->TxFrequency);
-      std::string first;
-      if (p->HoppingScheme != 2) first = Format(Text(IDS_HEADER_HOP).c_str(), hop.c_str(), packet.c_str(), length);
-      else if (p->ScanEnable != 0)
-        first = Format(Text(IDS_HEADER_HOP_TX).c_str(), hop.c_str(), packet.c_str(), length, tx);
-      else
-        first = Format(Text(IDS_HEADER_HOP_TX_RX).c_str(), hop.c_str(), packet.c_str(), length, tx,
-                       static_cast<int>(p->RxFrequency));
+      const std::string first = kav::bt::HopHeaderLine(ModuleHandle, kHopTexts, p->HoppingScheme, p->PacketType,
+                                                       p->TestLength, p->TxFrequency, p->RxFrequency,
+                                                       p->ScanEnable != 0);
       const std::string packets = Format(Text(IDS_PACKETS).c_str(), static_cast<int>(p->Packets));
       const std::string pattern = Pick(p->PatternType, {IDS_SPRS, IDS_DPRS});
       l.ShowTestSetHeader(first.c_str(), true);
@@ -340,7 +326,7 @@ public:
 private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+    return kav::bt::PickText(ModuleHandle, index, ids);
   }
   std::string AtChannel(uint32_t c) const { return Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(c)); }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }

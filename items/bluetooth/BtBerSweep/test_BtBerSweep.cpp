@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "BtBerSweepBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btbersweep;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 SweepParams Defaults() { return kav::test::DefaultsAs<SweepParams>(Item()); }
 
@@ -85,7 +75,7 @@ TEST(BtBerSweep, SearchesOnce) {
   } cases[] = {
       {"ready after two polls", {"RUN", "RUN", "RDY"}, "0.09,1.5,0,0,-84.5", -84.5, 1, 3, 0, nullptr},
       {"level NAN", {"RDY"}, "0.09,1.5,0,0,NAN", 0.0, 0xFF, 2, 1, nullptr},
-      {"four parts", {"RDY"}, "0.09,1.5,0,0", 0.0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"four parts", {"RDY"}, "0.09,1.5,0,0", 0.0, 0, 0, 0, kShort},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 // larger of the tester's two readings judged against a window.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,7 +125,7 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     const int step = l.StepNumber;
     if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     const int s = MeasuredSet(step);
@@ -185,7 +184,7 @@ private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+    return kav::bt::PickText(ModuleHandle, index, ids);
   }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
 
@@ -203,18 +202,8 @@ void myTestItem::ConfigureTest(void* initset) {
   kav::bt::AddTestModeControls(m, fields, true, false);
   m.Group(IDC_STATIC, kav::bt::IDS_DLG_GROUP_MEASUREMENTS);
   m.Label(IDC_STATIC, kav::bt::IDS_DLG_BURSTS);
-  // The count is typed as a number and kept cut toward zero; the edit itself stores nothing.
-  const long burstsAt = Bind("Bursts").offset;
-  dlg::Control edit;
-  edit.id = IDC_BURSTS;
-  edit.kind = dlg::ControlKind::Double;
-  dlg::Control& bursts = m.Add(edit);
-  bursts.onChange = [burstsAt](dlg::DialogSession& s) {
-    s.SetWorkingField<uint32_t>(burstsAt, kav::TruncatedUInt32(std::atof(s.GetText(IDC_BURSTS).c_str())));
-  };
-  m.onInit = [burstsAt](dlg::DialogSession& s) {
-    s.SetText(IDC_BURSTS, std::to_string(s.WorkingField<uint32_t>(burstsAt)));
-  };
+  // The count is typed as a number and kept cut toward zero.
+  m.UInt(IDC_BURSTS, Bind("Bursts"), 0, 4294967295.0).fraction = true;
   m.Group(IDC_STATIC, kav::bt::IDS_DLG_GROUP_LIMITS);
   constexpr int kHeader = 1;
   m.Label(IDC_STATIC, 0).y = kHeader;

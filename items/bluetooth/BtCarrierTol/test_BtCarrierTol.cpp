@@ -6,24 +6,13 @@
 #include <vector>
 
 #include "BtCarrierTolBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btcarriertol;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 ToleranceParams Defaults() { return kav::test::DefaultsAs<ToleranceParams>(Item()); }
 
@@ -124,7 +113,7 @@ TEST(BtCarrierTol, JudgesTheLargerReading) {
     EXPECT_EQ(h.Steps().back().stepResult, c.stopped ? StepToTestEnd : StepContinue);
     ASSERT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
     if (c.stopped) {
-      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+      EXPECT_EQ(h.Dialogs().Log()[0].text, kShort);
     }
   }
 }
@@ -138,7 +127,7 @@ TEST(BtCarrierTol, StopsWithoutAConnection) {
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "This testitem does not support the current instrument state !");
+    EXPECT_EQ(h.Dialogs().Log()[0].text, kWrongGroup);
   }
 }
 

@@ -152,7 +152,7 @@ public:
     const int step = l.StepNumber;
     int set = 0, packet = 0;
     if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     if (!MeasuringStep(step, set, packet) || !Selected(*p, packet)) return true;

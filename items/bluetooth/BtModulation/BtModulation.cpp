@@ -74,6 +74,9 @@ int F2Set(int step) { return step == 8 ? 0 : step == 12 ? 1 : step == 16 ? 2 : -
 // The ratio's quotient as the report shows it; a zero delta F1 has none.
 double Ratio(const ModulationSet& r) { return r.f1Average.value != 0.0 ? r.f2Average.value / r.f1Average.value : 0.0; }
 
+constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
+                                             IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
+
 class myTestItem : public kav::TableItem<ModulationParams, ModulationMeas> {
 public:
   myTestItem() : TableItem(kParamFields, MeasFields()) {}
@@ -160,7 +163,7 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     const int step = l.StepNumber;
     if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     if (const int s = F1Set(step); s >= 0) {
@@ -220,13 +223,11 @@ public:
     if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
       p->TestSequenceLength = static_cast<uint32_t>(length);
     if (part == 0) {
-      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
-      const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-      const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
-      l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), packet.c_str(),
-                                 static_cast<int>(p->TestSequenceLength), mode.c_str())
-                              .c_str(),
-                          true);
+      l.ShowTestSetHeader(
+          kav::bt::TxModeHeaderLine(ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestSequenceLength,
+                                    p->Scenario)
+              .c_str(),
+          true);
       l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->TxLevel).c_str(), true);
       return false;
     }
@@ -249,10 +250,6 @@ public:
 
 private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
-  }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   // The newest answer split; one shorter than `parts` is no measurement and ends the item.
   bool EnoughParts(size_t parts) {

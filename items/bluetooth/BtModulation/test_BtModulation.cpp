@@ -7,25 +7,14 @@
 #include <vector>
 
 #include "BtModulationBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btmodulation;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 ModulationParams Defaults() { return kav::test::DefaultsAs<ModulationParams>(Item()); }
 
@@ -166,7 +155,7 @@ TEST(BtModulation, ShortAnswersStopTheItem) {
     EXPECT_EQ(StepNumbers(h, item).back(), c.lastStep);
     EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+    EXPECT_EQ(h.Dialogs().Log()[0].text, kShort);
     const auto m = BlockAs<ModulationMeas>(h.Meas(item));
     EXPECT_EQ(m.set[0].f2Average.executed, 0);
     EXPECT_EQ(m.set[0].f2Average.value, 0.0);

@@ -67,7 +67,6 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(SensMeas, PerExecuted, "PER Executed", 0),
 };
 
-const char* const kHopping[] = {"EUSA", "FRA", "RXTX"};
 
 uint32_t TxOf(const SensParams& p, int i) { return i == 0 ? p.Tx1 : i == 1 ? p.Tx2 : p.Tx3; }
 uint32_t RxOf(const SensParams& p, int i) { return i == 0 ? p.Rx1 : i == 1 ? p.Rx2 : p.Rx3; }
@@ -109,8 +108,7 @@ public:
         Queue("SIGN:STAT?");
         break;
       case 2:
-        if (p->HoppingScheme >= 0 && p->HoppingScheme <= 2)
-          Queue(Format("CONF:RXQ:BER:TSET1:HSCH %s;*OPC?", kHopping[p->HoppingScheme]));
+        kav::bt::QueueRxHopping(l, "CONF:RXQ:BER:TSET1", p->HoppingScheme);
         break;
       case 3:
         Queue(p->LoopbackDelay != 0 ? "CONF:RXQ:BER:TSET1:DEL ON" : "CONF:RXQ:BER:TSET1:DEL OFF");
@@ -118,26 +116,13 @@ public:
         Queue(p->Whitening != 0 ? "CONF:RXQ:BER:TSET1:WHIT ON;*OPC?" : "CONF:RXQ:BER:TSET1:WHIT OFF;*OPC?");
         break;
       case 4:
-        Queue(Format("CONF:RXQ:BER:TSET1:LEV %3.1f", p->TxLevel));
-        if (const char* word = kav::bt::PacketWord(p->PacketType)) {
-          Queue(Format("CONF:RXQ:BER:TSET1:PTYP %s", word));
-          Queue(Format("CONF:RXQ:BER:TSET1:LOTS:%sP %i", word, kav::bt::PayloadLength(p->PacketType)));
-        }
+        kav::bt::QueueBerLevelAndPacket(l, p->TxLevel, p->PacketType, kav::bt::PayloadLength(p->PacketType));
         break;
       case 5:
-        if (p->DirtyTransmitter == 0) {
-          Queue("CONF:MSIG:DTR:MIND OFF");
-          Queue("CONF:MSIG:DTR:FOFF OFF");
-        } else if (p->DirtyTransmitter == 1) {
-          Queue(Format("CONF:MSIG:DTR:MIND %3.2f", p->DtIndexSingle));
-          Queue(Format("CONF:MSIG:DTR:FOFF %3.2f", p->DtOffsetSingle));
-        }
+        kav::bt::QueueDirtyTransmitter(l, p->DirtyTransmitter, p->DtIndexSingle, p->DtOffsetSingle);
         break;
       case 6:
-        Queue("CONF:RXQ:BER:TSET1:CONT:REP SING,NONE,NONE");
-        Queue(Format("CONF:RXQ:BER:TSET1:CONT:STAT %i", static_cast<int>(p->Packets)));
-        Queue("CONF:RXQ:BER:TSET T1");
-        if (pairs) Queue("PROC:SIGN:FREQ:UNIT CH");
+        kav::bt::QueueBerStatistics(l, p->Packets, pairs);
         break;
       case 7: case 9: case 11:
         if (pairs) {
@@ -154,8 +139,7 @@ public:
         break;
       case 13:
         Queue("ABOR:RXQ:BER");
-        Queue("CONF:MSIG:DTR:MIND OFF");
-        Queue("CONF:MSIG:DTR:FOFF OFF");
+        kav::bt::QueueDirtyOff(l);
         return true;
       default:
         return true;
@@ -171,7 +155,7 @@ public:
     SubModuleLink& l = *Link;
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     if (l.StepNumber == 1) {
-      if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     const int i = MeasuredPair(*p, l.StepNumber);
@@ -191,11 +175,8 @@ public:
     SubModuleLink& l = *Link;
     const int i = MeasuredPair(*p, l.StepNumber);
     if (i < 0) return true;
-    m->Ber[i] = l.Randomize(0.0, p->LimitBer);
-    m->Per[i] = l.Randomize(0.0, static_cast<double>(p->LimitPer));
-    m->BerPassed[i] = m->PerPassed[i] = 1;
-    m->BerExecuted[i] = m->PerExecuted[i] = kav::kExecuted;
-    l.PassedCount += 2;
+    kav::bt::DemoRate(l, p->LimitBer, m->Ber[i], m->BerPassed[i], m->BerExecuted[i]);
+    kav::bt::DemoRate(l, static_cast<double>(p->LimitPer), m->Per[i], m->PerPassed[i], m->PerExecuted[i]);
     l.ItemDone = false;
     return true;
   }
@@ -241,14 +222,13 @@ public:
                   : std::string();
         bool written = false;
         if (p->BerSelected != 0) {
-          l.ShowTestName(ModuleHandle, IDS_BER, condition.c_str(), nullptr);
-          kav::ShowNumberAtMost(l, p->LimitBer, m->Ber[i], "%", m->BerPassed[i], m->BerExecuted[i]);
+          kav::bt::ShowRateLine(l, ModuleHandle, IDS_BER, condition.c_str(), p->LimitBer, m->Ber[i], m->BerPassed[i],
+                                m->BerExecuted[i]);
           written = true;
         }
         if (p->PerSelected != 0) {
-          l.ShowTestName(ModuleHandle, IDS_PER, condition.c_str(), nullptr);
-          kav::ShowNumberAtMost(l, static_cast<double>(p->LimitPer), m->Per[i], "%", m->PerPassed[i],
-                                m->PerExecuted[i]);
+          kav::bt::ShowRateLine(l, ModuleHandle, IDS_PER, condition.c_str(), static_cast<double>(p->LimitPer),
+                                m->Per[i], m->PerPassed[i], m->PerExecuted[i]);
           written = true;
         }
         if (written) l.ShowSingleLine();
@@ -263,7 +243,7 @@ private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return index >= 0 && static_cast<size_t>(index) < ids.size() ? Text(ids.begin()[index]) : std::string();
+    return kav::bt::PickText(ModuleHandle, index, ids);
   }
   void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
 

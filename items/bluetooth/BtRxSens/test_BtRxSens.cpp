@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "BtRxSensBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btrxsens;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::Tester;
-using Script = std::vector<Exchange>;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 SensParams Defaults() { return kav::test::DefaultsAs<SensParams>(Item()); }
 
@@ -108,7 +98,7 @@ TEST(BtRxSens, JudgesEveryPair) {
     EXPECT_EQ(h.Link().NanCount, c.nans);
     ASSERT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
     if (c.stopped) {
-      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+      EXPECT_EQ(h.Dialogs().Log()[0].text, kShort);
       EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
     }
   }
@@ -121,8 +111,8 @@ TEST(BtRxSens, StopsWithoutAConnection) {
     Script script;
     const char* message;
   } cases[] = {
-      {"no group", 0, {}, "This testitem does not support the current instrument state !"},
-      {"test mode", kBt, {Tester("12;SIGN:STAT?", "TEST")}, "The Dorn must be in call state to perform this testitem !"},
+      {"no group", 0, {}, kWrongGroup},
+      {"test mode", kBt, {Tester("12;SIGN:STAT?", "TEST")}, kNoCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

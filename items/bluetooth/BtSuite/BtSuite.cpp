@@ -294,7 +294,7 @@ public:
     if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing to evaluate
     switch (l.StepNumber) {
       case 1:
-        if (kav::NewestAnswer(l) != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
+        kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 3: case 4: case 5: case 6: case 11:
         l.ItemDone = false;

@@ -37,6 +37,16 @@ bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId) {
   return true;
 }
 
+bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId) {
+  if (NewestAnswer(link) == "CONN") return true;
+  StopItemWithMessage(link, module, notInCallId);
+  return false;
+}
+
+std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids) {
+  return index >= 0 && static_cast<size_t>(index) < ids.size() ? LoadString(module, ids.begin()[index]) : std::string();
+}
+
 void Queue(SubModuleLink& link, std::string_view command) {
   link.TesterCommands.push_back(Format("%i;", link.CurrentSecAddress) + std::string(command));
 }
@@ -44,6 +54,20 @@ void Queue(SubModuleLink& link, std::string_view command) {
 void PollAgain(SubModuleLink& link, int delayMs) {
   link.StepResult = StepRepeat;
   link.StepDelay = delayMs;
+}
+
+bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPolls, int delayMs, int notReadyId) {
+  if (NewestAnswer(link).compare(0, 3, "RDY") == 0) {
+    polls = 0;
+    return true;
+  }
+  if (++polls > maxPolls) {
+    polls = 0;
+    StopItemWithMessage(link, module, notReadyId);
+    return false;
+  }
+  PollAgain(link, delayMs);
+  return true;
 }
 
 const char* TestModeWord(int32_t scenario) {
@@ -108,7 +132,34 @@ void QueueModulationMeasurement(SubModuleLink& link, std::string_view query) {
   Queue(link, query);
 }
 
+std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                             uint32_t length, int32_t scenario) {
+  const std::string hop = PickText(module, hopping, {t.europeUsa, t.singleFrequency});
+  const std::string type = PickText(module, packet, {t.dh1, t.dh3, t.dh5});
+  const std::string mode = PickText(module, scenario, {t.txTest, t.loopback});
+  return Format(LoadString(module, t.header).c_str(), hop.c_str(), type.c_str(), static_cast<int>(length),
+                mode.c_str());
+}
+
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }
+
+void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
+                   std::initializer_list<std::initializer_list<GraphPoint>> runs) {
+  ReportSurface* dc = link.Canvas.ReportDC;
+  if (link.Canvas.ExportMode || dc == nullptr) return;
+  const Pen old = dc->SelectPen(Pen{PenStyle::Solid, link.Canvas.PixelsPerInch / 90, colour});
+  for (const auto& run : runs) {
+    bool first = true;
+    for (const GraphPoint& point : run) {
+      int px = 0, py = 0;
+      link.GetCoordinate(plot, point.x, point.y, px, py, &x, &y);
+      if (first) dc->MoveTo(px, py);
+      else dc->LineTo(px, py);
+      first = false;
+    }
+  }
+  dc->SelectPen(old);
+}
 
 void AddResultRows(std::vector<Field>& rows, const std::string& key, size_t valueAt, size_t passedAt,
                    size_t executedAt, bool executedFirst) {
@@ -127,13 +178,16 @@ namespace {
 constexpr int IDC_STATIC = -1;
 }  // namespace
 
-void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList, bool rxOnlyWhenSplit) {
+TestModeControls AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList,
+                                     bool rxOnlyWhenSplit) {
+  TestModeControls made{};
   m.Picture(9002, 9001);
   m.Group(IDC_STATIC, IDS_DLG_GROUP_TEST_MODE);
   m.Label(IDC_STATIC, IDS_DLG_TEST_MODE);
   m.Combo(7001, Bind(fields, "Scenario"), {{0, "TX Test", kTxTest}, {0, "Loopback", kLoopback}});
   m.Label(IDC_STATIC, IDS_DLG_HOPPING);
-  m.Combo(7002, Bind(fields, "Hopping Scheme"), {{IDS_DLG_HOP_EUROPE, {}, 0}, {IDS_DLG_HOP_SINGLE, {}, 1}});
+  made.hopping =
+      &m.Combo(7002, Bind(fields, "Hopping Scheme"), {{IDS_DLG_HOP_EUROPE, {}, 0}, {IDS_DLG_HOP_SINGLE, {}, 1}});
   if (packetList) {
     m.Label(IDC_STATIC, IDS_DLG_PACKET);
     m.Combo(7003, Bind(fields, "Packet Type"),
@@ -147,10 +201,12 @@ void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, boo
                   {7009, "TX Frequency 2", false}, {7010, "RX Frequency 2", true},
                   {7013, "TX Frequency 3", false}, {7014, "RX Frequency 3", true}};
   const dlg::Binding scenario = Bind(fields, "Scenario"), hopping = Bind(fields, "Hopping Scheme");
-  int label = IDS_DLG_TX1;
+  int label = IDS_DLG_TX1, n = 0;
   for (const auto& c : channels) {
     m.Label(IDC_STATIC, label++);
     dlg::Control& edit = m.UInt(c.id, Bind(fields, c.key), 0, 78);
+    (c.rx ? made.rx : made.tx)[n / 2] = &edit;
+    ++n;
     if (c.rx && rxOnlyWhenSplit) {
       edit.enabled = [scenario, hopping](const dlg::DialogSession& s) {
         return s.WorkingField<int32_t>(scenario.offset) >= 1 && s.WorkingField<int32_t>(hopping.offset) >= 1;
@@ -160,6 +216,7 @@ void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, boo
   m.Group(IDC_STATIC, 0);
   m.Label(IDC_STATIC, IDS_DLG_TX_LEVEL);
   m.Double(7011, Bind(fields, "TX Level"));
+  return made;
 }
 
 void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields) {
@@ -182,11 +239,12 @@ void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int 
   else m.Label(IDC_STATIC, 0).y = y;
 }
 
-void AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
+dlg::Control& AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields) {
   m.Group(IDC_STATIC, IDS_DLG_GROUP_DESCRIPTION);
-  m.Text(9019, Bind(fields, "Description"));
+  dlg::Control& description = m.Text(9019, Bind(fields, "Description"));
   m.Button(kav::IDOK, 0, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_DLG_CANCEL, kav::IDCANCEL);
+  return description;
 }
 
 }  // namespace kav::bt

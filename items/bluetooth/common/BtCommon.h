@@ -1,6 +1,7 @@
 // What the Bluetooth items share: the function-group checks of their first steps, commands on the current group, polls.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +23,19 @@ bool TakeBluetoothGroup(SubModuleLink& link, ModuleHandle module, int wrongGroup
 // Step 0 of an item that works on the connection: the current group is the Bluetooth signalling group (never 0, and
 // never a group the tester lacks); otherwise the item stops with string `stringId`.
 bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId);
+// Step 1 of an item that measures on the connection: the newest answer of "SIGN:STAT?" is "CONN"; any other stops
+// the item with string `notInCallId`. Returns whether the item goes on.
+bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId);
+// The text of list index `index` among `ids`; none for an index the list does not have.
+std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids);
 // Queues `command` for the tester with the "%i;" prefix of the current group.
 void Queue(SubModuleLink& link, std::string_view command);
 // The step is asked again after `delayMs`.
 void PollAgain(SubModuleLink& link, int delayMs = kPollMs);
+// A measurement's state poll: an answer beginning with "RDY" goes on and clears `polls`; any other asks again after
+// `delayMs`, until more than `maxPolls` answers in a row were not ready: then the item stops with string
+// `notReadyId`, so that a tester that never finishes cannot hold the run. Returns whether the item goes on.
+bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPolls, int delayMs, int notReadyId);
 
 // ---------------------------------------------------------------- test-mode commands
 
@@ -60,8 +70,30 @@ void QueueModulationSetup(SubModuleLink& link, uint32_t bursts);
 // One modulation measurement and its query.
 void QueueModulationMeasurement(SubModuleLink& link, std::string_view query = "FETC:MOD:DEV?");
 
+// The string ids of the transmitter items' test-mode texts, which each library holds.
+struct TxModeTexts {
+  int header;  // formats hopping, packet type, payload length and test-mode type
+  int europeUsa, singleFrequency;
+  int dh1, dh3, dh5;
+  int txTest, loopback;
+};
+// The first header line of a transmitter item's report.
+std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                             uint32_t length, int32_t scenario);
+
 // Of two readings of one result, the first unless the second is strictly larger in magnitude (signed value kept).
 double LargestOfTwo(double first, double second);
+
+// ---------------------------------------------------------------- report graphs
+
+struct GraphPoint {
+  double x, y;
+};
+// Lines of the item's own in a graph just drawn in `plot` (limit, detection or centre lines): each run joins its
+// points by straight lines in a solid pen of the report's line width and `colour`, starting at its first point
+// without a line to it; the previous pen is restored. Nothing is drawn during an export or without a surface.
+void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
+                   std::initializer_list<std::initializer_list<GraphPoint>> runs);
 
 // ---------------------------------------------------------------- result records
 
@@ -89,16 +121,23 @@ constexpr int IDS_DLG_CANCEL = 20029;
 constexpr int IDS_DLG_HOP_EUROPE = 20030;
 constexpr int IDS_DLG_HOP_SINGLE = 20031;
 
+// The controls of the test-mode frame that a dialog may give rules of its own; they stay valid with the model.
+struct TestModeControls {
+  dlg::Control* hopping;
+  dlg::Control* tx[3];
+  dlg::Control* rx[3];
+};
 // The controls every transmitter dialog opens with: picture, test-mode and hopping lists, the packet-type list
 // when `packetList`, the six channel edits (0-78) and the transmit level, bound by their keys in `fields`. With
 // `rxOnlyWhenSplit` the receive channels are enabled only while both lists stand at their second entry or later.
-void AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList, bool rxOnlyWhenSplit);
+TestModeControls AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList,
+                                     bool rxOnlyWhenSplit);
 // The opening of the measurement frame: its group, the burst count and the limit frame with its column titles.
 void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields);
 // One limit row: its label, the lower edit (none for id 0) and the upper edit (none for id 0), side by side.
 void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int labelId, int lowerId,
                  const char* lowerKey, int upperId, const char* upperKey);
-// The description frame and OK, Cancel.
-void AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields);
+// The description frame and OK, Cancel; returns the description edit.
+dlg::Control& AddDescriptionAndButtons(dlg::DialogModel& m, std::span<const Field> fields);
 
 }  // namespace kav::bt

@@ -27,22 +27,95 @@ void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judge
   if (judged) JudgeValue(link, nan, value, LimitTest::Upper, 0.0, upper, passed, executed);
 }
 
+void DemoRate(SubModuleLink& link, double limit, double& value, uint8_t& passed, uint8_t& executed) {
+  value = link.Randomize(0.0, limit);
+  passed = 1;
+  executed = kExecuted;
+  ++link.PassedCount;
+}
+
+void ShowRateLine(SubModuleLink& link, ModuleHandle module, int nameId, const char* condition, double limit,
+                  double value, uint8_t passed, uint8_t executed) {
+  link.ShowTestName(module, nameId, condition, nullptr);
+  ShowNumberAtMost(link, limit, value, "%", passed, executed);
+}
+
+const char* RxHoppingWord(int32_t hopping) {
+  static const char* const kWords[] = {"EUSA", "FRA", "RXTX"};
+  return hopping >= 0 && hopping <= 2 ? kWords[hopping] : nullptr;
+}
+
+void QueueRxHopping(SubModuleLink& link, std::string_view prefix, int32_t hopping) {
+  if (const char* word = RxHoppingWord(hopping)) Queue(link, std::string(prefix) + ":HSCH " + word + ";*OPC?");
+}
+
+void QueueRxSwitches(SubModuleLink& link, std::string_view prefix, bool delay, bool whitening, int32_t pattern) {
+  const std::string at(prefix);
+  Queue(link, at + (delay ? ":DEL ON" : ":DEL OFF"));
+  Queue(link, at + (whitening ? ":WHIT ON" : ":WHIT OFF"));
+  Queue(link, at + (pattern == 1 ? ":PATT DPRS" : ":PATT SPRS"));
+}
+
+void QueueBerLevelAndPacket(SubModuleLink& link, double level, int32_t packet, int length) {
+  Queue(link, Format("CONF:RXQ:BER:TSET1:LEV %3.1f", level));
+  if (const char* word = PacketWord(packet)) {
+    Queue(link, Format("CONF:RXQ:BER:TSET1:PTYP %s", word));
+    Queue(link, Format("CONF:RXQ:BER:TSET1:LOTS:%sP %i", word, length));
+  }
+}
+
+void QueueDirtyTransmitter(SubModuleLink& link, int32_t mode, double index, double offset) {
+  if (mode == 0) {
+    QueueDirtyOff(link);
+  } else if (mode == 1) {
+    Queue(link, Format("CONF:MSIG:DTR:MIND %3.2f", index));
+    Queue(link, Format("CONF:MSIG:DTR:FOFF %3.2f", offset));
+  }
+}
+
+void QueueDirtyOff(SubModuleLink& link) {
+  Queue(link, "CONF:MSIG:DTR:MIND OFF");
+  Queue(link, "CONF:MSIG:DTR:FOFF OFF");
+}
+
+void QueueBerStatistics(SubModuleLink& link, uint32_t packets, bool inChannels) {
+  Queue(link, "CONF:RXQ:BER:TSET1:CONT:REP SING,NONE,NONE");
+  Queue(link, Format("CONF:RXQ:BER:TSET1:CONT:STAT %i", static_cast<int>(packets)));
+  Queue(link, "CONF:RXQ:BER:TSET T1");
+  if (inChannels) Queue(link, "PROC:SIGN:FREQ:UNIT CH");
+}
+
+std::string HopHeaderLine(ModuleHandle module, const HopHeaderTexts& t, int32_t hopping, int32_t packet,
+                          uint32_t length, uint32_t tx, uint32_t rx, bool scan) {
+  const std::string hop = PickText(module, hopping, {t.europeUsa, t.france, t.singleFrequency});
+  const std::string type = PickText(module, packet, {t.dh1, t.dh3, t.dh5});
+  const int n = static_cast<int>(length);
+  if (hopping != 2) return Format(LoadString(module, t.hop).c_str(), hop.c_str(), type.c_str(), n);
+  if (scan) return Format(LoadString(module, t.hopTx).c_str(), hop.c_str(), type.c_str(), n, static_cast<int>(tx));
+  return Format(LoadString(module, t.hopTxRx).c_str(), hop.c_str(), type.c_str(), n, static_cast<int>(tx),
+                static_cast<int>(rx));
+}
+
 bool NextScanChannel(uint32_t& channel, uint32_t stop) {
   ++channel;
   return channel <= stop;
 }
 
-ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
-                           double minFrom) {
+ScanExtremes FindScanExtremes(const double* values, uint32_t start, uint32_t stop, double maxFrom, double minFrom) {
   ScanExtremes e{maxFrom, start, minFrom, start};
   for (uint32_t c = start; c <= stop && c <= kLastChannel; ++c) {
     const double v = values[c];
-    graph[c - start] = v;
     // Strict: among equal extremes the lowest channel stays.
     if (v > e.max) e.max = v, e.maxChannel = c;
     if (v < e.min) e.min = v, e.minChannel = c;
   }
   return e;
+}
+
+ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
+                           double minFrom) {
+  for (uint32_t c = start; c <= stop && c <= kLastChannel; ++c) graph[c - start] = values[c];
+  return FindScanExtremes(values, start, stop, maxFrom, minFrom);
 }
 
 graphaxis ChannelAxis(uint32_t start, uint32_t stop) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
@@ -30,6 +32,42 @@ bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, in
 void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judged, double upper, double& value,
               uint8_t& passed, uint8_t& executed);
 
+// A demo rate: a value up to `limit`, passed and counted.
+void DemoRate(SubModuleLink& link, double limit, double& value, uint8_t& passed, uint8_t& executed);
+// A rate's report line under string `nameId`, judged against its upper limit.
+void ShowRateLine(SubModuleLink& link, ModuleHandle module, int nameId, const char* condition, double limit,
+                  double value, uint8_t passed, uint8_t executed);
+
+// ---------------------------------------------------------------- BER commands
+
+// The tester's word of "Hopping Scheme" 0 Europe/USA, 1 France, 2 receive and transmit on one frequency, or null
+// outside the three.
+const char* RxHoppingWord(int32_t hopping);
+// "<prefix>:HSCH", answered by "*OPC?"; another hopping scheme sends nothing.
+void QueueRxHopping(SubModuleLink& link, std::string_view prefix, int32_t hopping);
+// Loopback delay, whitening and payload pattern (1 dynamic PRBS, any other static) under `prefix`, in this order.
+void QueueRxSwitches(SubModuleLink& link, std::string_view prefix, bool delay, bool whitening, int32_t pattern);
+// The BER test set's transmit level, then the packet type with `length` (neither for a type outside the table).
+void QueueBerLevelAndPacket(SubModuleLink& link, double level, int32_t packet, int length);
+// "Dirty Transmitter" 0 switches modulation index and frequency offset off, 1 sends the single values; another
+// value sends nothing.
+void QueueDirtyTransmitter(SubModuleLink& link, int32_t mode, double index, double offset);
+// The dirty transmitter's parts off, as the BER items leave the tester.
+void QueueDirtyOff(SubModuleLink& link);
+// One statistics cycle of `packets` packets on test set 1; with `inChannels` frequencies are given in channels.
+void QueueBerStatistics(SubModuleLink& link, uint32_t packets, bool inChannels);
+
+// The string ids of the first header line of the BER test and search, which each library holds.
+struct HopHeaderTexts {
+  int hop, hopTx, hopTxRx;
+  int europeUsa, france, singleFrequency;
+  int dh1, dh3, dh5;
+};
+// That line: hopping, packet and length; on a single frequency also the TX channel, and the RX channel unless the
+// channels are scanned.
+std::string HopHeaderLine(ModuleHandle module, const HopHeaderTexts& t, int32_t hopping, int32_t packet,
+                          uint32_t length, uint32_t tx, uint32_t rx, bool scan);
+
 // ---------------------------------------------------------------- channel scans
 
 // Whether a channel range lies within the arrays and runs upwards.
@@ -45,8 +83,10 @@ struct ScanExtremes {
   double min;
   uint32_t minChannel;
 };
-// Copies the values of channels start to stop into `graph` and finds their extremes, starting from `maxFrom` and
-// `minFrom`; among equal extremes the lowest channel stays. The range must fit (ScanPoints > 0).
+// The extremes of channels start to stop, starting from `maxFrom` and `minFrom`; among equal extremes the lowest
+// channel stays. The range must fit (ScanPoints > 0).
+ScanExtremes FindScanExtremes(const double* values, uint32_t start, uint32_t stop, double maxFrom, double minFrom);
+// Copies the values of channels start to stop into `graph` and finds their extremes as FindScanExtremes does.
 ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, double* graph, double maxFrom,
                            double minFrom);
 // The channel axis of a scan graph: its step follows the width of the range.

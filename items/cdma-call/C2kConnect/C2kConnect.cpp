@@ -16,7 +16,6 @@
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
-#include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -29,7 +28,7 @@ using c2kconnect::ConnectParams;
 using namespace c2kconnect;
 
 // Pictures of the operator notices.
-constexpr kav::LPARAM kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
+constexpr long kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
 
 // The stairway graph: a page holds whole probe sequences, at least this many bars.
 constexpr int kMinPageBars = 60;
@@ -165,11 +164,6 @@ static_assert(std::size(kMeasFields) == 20);
 
 std::string Text(kav::ModuleHandle module, int id) { return kav::LoadString(module, id); }
 
-void ShowNotice(const std::string& text, kav::LPARAM picture) {
-  kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&text), picture);
-}
-void HideNotice() { kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0); }
-
 bool Selected(const ConnectParams& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool Messaging(const ConnectParams& p) { return p.CallModeIndex == cdma::kMessaging; }
 
@@ -239,7 +233,7 @@ public:
         break;
       case 5:
         if (!ReuseConnection) {
-          ShowNotice(Text(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+          cdma::ShowNotice(Text(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
         }
         break;
@@ -269,10 +263,10 @@ public:
       case 10:
         if (Selected(p, kForceCall)) {
           if (p.CallDirection == 1) {
-            if (cdma::IsSpeech(p.CallModeIndex)) ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
             Queue("%i;PROC:SIGN:ACT CTM;:SIGN:STAT?");
           } else {
-            ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+            cdma::ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
           }
         }
         break;
@@ -295,11 +289,11 @@ public:
           if (Messaging(p)) {
             Queue("%i;PROC:SIGN:ACT SMES;*OPC?");
           } else {
-            if (cdma::IsSpeech(p.CallModeIndex)) ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
             Queue("%i;PROC:SIGN:ACT CTM;*OPC?");
           }
         } else {
-          ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+          cdma::ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
         }
         break;
       case 17:
@@ -373,7 +367,7 @@ public:
         break;
       case 17:
         if (Messaging(p)) {
-          HideNotice();
+          cdma::HideNotice();
           JudgeCall(m, cdma::AskPassed(ModuleHandle, IDS_SMS_QUESTION));
         } else if (!force) {
           AwaitCall(p, m, answer, 100);
@@ -407,7 +401,7 @@ public:
         break;
       case 11:
       case 17:
-        if ((Link->StepNumber == 11) == force) HideNotice();
+        if ((Link->StepNumber == 11) == force) cdma::HideNotice();
         break;
       case 13:
         m.MSProtocolRevision = 3;
@@ -497,6 +491,11 @@ private:
     Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
   }
 
+  void QueueAll(const std::vector<std::string>& commands) {
+    for (const std::string& command : commands)
+      Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
+  }
+
   void PollAgain(int ms) {
     Link->StepDelay = ms;
     Link->StepResult = StepRepeat;
@@ -514,20 +513,17 @@ private:
   // Step 0: the group of the band, or the running connection when it is on a group that serves the band.
   void ChooseGroup(const ConnectParams& p) {
     ReuseConnection = false;
-    const cdma::Band* band = cdma::BandAt(p.BandClassIndex);
-    if (band == nullptr) return Stop(IDS_NETWORK_MISMATCH);  // a band index from outside the list
-    // The identity goes between quotes into a command: anything but digits would break it open.
+    // The identity goes between quotes into a command: anything but digits would break it open. Checked
+    // before the group is taken, so that a refused block leaves the tester's group as it was.
     if (Selected(p, kForceCall) && !cdma::IsDigitText(kav::FieldText(p.UseSubscriberId)))
       return Stop(IDS_BAD_SUBSCRIBER_ID);
-    if (Link->CurrentSecAddress != 0) {
-      const int group = cdma::SignallingGroupOf(*Link, Link->CurrentSecAddress);
-      if (group < 0) return Stop(IDS_WRONG_STATE);
-      if (group != band->group) return Stop(IDS_NETWORK_MISMATCH);
-      ReuseConnection = true;
+    switch (cdma::ChooseSignallingGroup(*Link, p.BandClassIndex)) {
+      case cdma::GroupChoice::New: break;
+      case cdma::GroupChoice::Reuse: ReuseConnection = true; break;
+      case cdma::GroupChoice::WrongState: Stop(IDS_WRONG_STATE); break;
+      case cdma::GroupChoice::Mismatch: Stop(IDS_NETWORK_MISMATCH); break;
+      case cdma::GroupChoice::Missing: Stop(IDS_OPTION_MISSING); break;
     }
-    const int32_t address = Link->SecAddressTable[band->group];
-    if (address == -1) return Stop(IDS_OPTION_MISSING);
-    Link->CurrentSecAddress = address;
   }
 
   void RfPath(ConnectParams& p) {
@@ -538,13 +534,7 @@ private:
       p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, bandClass);
       p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, bandClass);
     }
-    const bool rf1 = p.Connector == 0;
-    if (!ReuseConnection) {
-      Queue(rf1 ? "%i;INP:STAT RF1" : "%i;INP:STAT RF2");
-      Queue(rf1 ? "%i;OUTP:STAT RF1" : "%i;OUTP:STAT RF2");
-    }
-    Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-    Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+    QueueAll(cdma::RfPathCommands(p.Connector, ReuseConnection, p.AttenuationIn, p.AttenuationOut));
   }
 
   void Cell(ConnectParams& p) {
@@ -581,8 +571,7 @@ private:
                                         {&p.PacketSch[0], &p.PacketSch[1]},
                                         p.BSIP,
                                         p.MSIP};
-    for (const std::string& command : cdma::ServiceOptionCommands(service))
-      Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
+    QueueAll(cdma::ServiceOptionCommands(service));
     if (ReuseConnection) Queue("%i;CONF:BSS:CHAN?;PROP:PNOF?");
   }
 
@@ -616,7 +605,7 @@ private:
   // Waits for the established call; after "Maximum Time" the call is failed and the item ends.
   void AwaitCall(const ConnectParams& p, ConnectMeas& m, const std::string& answer, int pollMs) {
     if (answer == "CEST") {
-      HideNotice();
+      cdma::HideNotice();
     } else if (!CallWaitOver(p, m)) {
       PollAgain(pollMs);
     } else {

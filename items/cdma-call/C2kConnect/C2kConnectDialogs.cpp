@@ -209,14 +209,7 @@ dlg::DialogModel CallSetupDialog(const Dialogs& d, const dlg::DialogModel& limit
   dlg::DialogModel m(d.module, IDD_CALL_SETUP, IDD_CALL_SETUP);
   m.Picture(IDC_STATIC, cdma::IDB_ITEM_PICTURE);
   m.Group(IDC_STATIC, IDS_GROUP_NETWORK);
-  std::vector<dlg::Choice> bands;
-  for (int i = 0; i < cdma::kBandCount; ++i) {
-    // The list shows the NMT450 band with a trailing blank, as the system always did.
-    std::string text = cdma::BandAt(i)->text;
-    if (i == 6) text += ' ';
-    bands.push_back({0, text, i});
-  }
-  m.Combo(IDC_BAND, d.Field("Band Class Index"), bands);
+  m.Combo(IDC_BAND, d.Field("Band Class Index"), cdma::BandChoices());
   m.Button(IDC_LOAD_DEFAULTS, IDS_LOAD_DEFAULTS, 0).onClick = [](dlg::DialogSession& s) {
     if (const cdma::Band* band = cdma::BandAt(s.GetSelection(IDC_BAND))) {
       s.SetWorkingField<uint32_t>(AT(SID), band->defaultSid);

@@ -28,14 +28,6 @@ using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
-// The commands of a step, the last one answered.
-Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 // Steps 2 to 5 of a new connection with the defaults of band 0 on the Cell group (address 10).
 Script NewCell(const std::string& p = "10;") {
   return Step(p, {"INP:STAT RF2", "OUTP:STAT RF2", "SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
@@ -58,33 +50,9 @@ Script Call(const std::string& p = "10;") {
          Step(p, {"SIGN:STAT?"}, "CEST") + Step(p, {"CINF:SOPT?"}, "SPE,1") + Step(p, {"CINF:FCH:RC?"}, "1,1");
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
+struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
   explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
-  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(C2kConnect, NameSizesDefaultsAndStore) {

@@ -63,28 +63,9 @@ void Answer(kav::ScriptedDialogHost& host, bool yes) {
   });
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
+struct ItemRun : CallRun<EchoParams, EchoMeas> {
   explicit ItemRun(const EchoParams& p, int current = kC2kCell, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  EchoParams Params() { return BlockAs<EchoParams>(h.Params(item)); }
-  EchoMeas Meas() { return BlockAs<EchoMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(C2kEcho, NameSizesDefaultsAndDescription) {
@@ -326,17 +307,7 @@ TEST(C2kEcho, ReportLines) {
       m.OCNSLevel = -2.5;
       m.OCNSLevelMeasured = 1;
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    std::string all;
-    for (const std::string& t : kav::test::ReportTexts(h.DrawReport())) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    ExpectInOrder(ReportOf(p, m), c.expected);
   }
 }
 

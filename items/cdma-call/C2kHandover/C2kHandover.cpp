@@ -9,11 +9,11 @@
 #include "C2kHandoverBlocks.h"
 #include "CdmaCall.h"
 #include "CdmaDialogs.h"
+#include "CdmaHandoffItem.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -151,26 +151,6 @@ constexpr int IDC_SCH_MUX = 9041, IDC_SCH_FRAME_TYPE = 19010, IDC_SCH_PGEN[2] = 
 constexpr int IDC_SCH_PATTERN[2] = {19006, 9036}, IDC_SCH_CBF[2] = {19005, 9035}, IDC_SCH_TX_ON[2] = {9037, 9038};
 constexpr int IDC_SCH_TX_OFF[2] = {9039, 9040}, IDC_SCH_ENABLED = 19009;
 
-// The dialogs run over the parameters followed by the texts of the four pattern edits: the model has no
-// hexadecimal number edit, so the patterns are edited as text and become numbers again on OK.
-struct DialogBlock {
-  HandoverParams params;
-  char patterns[4][3];  // FCH forward, FCH reverse, SCH0 forward, SCH0 reverse; two digits each
-};
-static_assert(offsetof(DialogBlock, params) == 0);
-
-constexpr kav::Field kPatternFields[] = {
-    KAV_TEXT(DialogBlock, patterns[0], "FCH Forward Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[1], "FCH Reverse Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[2], "SCH0 Forward Pattern", ""),
-    KAV_TEXT(DialogBlock, patterns[3], "SCH0 Reverse Pattern", ""),
-};
-
-int32_t* PatternValue(HandoverParams& p, int i) {
-  int32_t* values[4] = {&p.FCHForwardPattern, &p.FCHReversePattern, &p.SCH0ForwardPattern, &p.SCH0ReversePattern};
-  return values[i];
-}
-
 dlg::Binding Field(const char* key) { return kav::Bind(kParamFields, key); }
 
 std::vector<dlg::Choice> Texts(const std::vector<std::string>& texts) {
@@ -179,18 +159,10 @@ std::vector<dlg::Choice> Texts(const std::vector<std::string>& texts) {
   return choices;
 }
 
-// A pattern edit keeps its text up to the first character that is no hexadecimal digit.
-dlg::Control& PatternEdit(dlg::DialogModel& m, int id, int index) {
-  const dlg::Binding field = kav::Bind(kPatternFields, kPatternFields[index].key);
-  dlg::Control& c = m.Text(id, field);
-  c.onChange = [id, field](dlg::DialogSession& s) {
-    const std::string text = s.GetText(id);
-    const std::string kept = cdma::HexPatternPrefix(text);
-    if (kept == text) return;
-    std::string bytes = kept;
-    bytes.resize(static_cast<size_t>(field.size), '\0');
-    s.WriteWorking(field.offset, bytes.data(), bytes.size());
-  };
+// A pattern is one byte, shown as two hexadecimal digits.
+dlg::Control& PatternEdit(dlg::DialogModel& m, int id, const char* key) {
+  dlg::Control& c = m.Hex(id, Field(key), 2, 0xFF);
+  c.format = "%02X";
   return c;
 }
 
@@ -223,8 +195,8 @@ dlg::DialogModel FchSchDialog(kav::ModuleHandle module) {
   place(m.Combo(IDC_FCH_PGEN[0], Field("FCH Forward Pattern Generation"), generation));
   place(m.Combo(IDC_FCH_PGEN[1], Field("FCH Reverse Pattern Generation"), generation));
   label(0, "Pattern:");
-  place(PatternEdit(m, IDC_FCH_PATTERN[0], 0));
-  place(PatternEdit(m, IDC_FCH_PATTERN[1], 1));
+  place(PatternEdit(m, IDC_FCH_PATTERN[0], "FCH Forward Pattern"));
+  place(PatternEdit(m, IDC_FCH_PATTERN[1], "FCH Reverse Pattern"));
   label(IDS_CIRCULAR_BUFFER);
   place(m.Int(IDC_FCH_CBF[0], Field("FCH Forward Circular Buffer Frames"), 1, 255));
   place(m.Int(IDC_FCH_CBF[1], Field("FCH Reverse Circular Buffer Frames"), 1, 255));
@@ -247,8 +219,8 @@ dlg::DialogModel FchSchDialog(kav::ModuleHandle module) {
   place(m.Combo(IDC_SCH_PGEN[0], Field("SCH0 Forward Pattern Generation"), generation)).enabled = on;
   place(m.Combo(IDC_SCH_PGEN[1], Field("SCH0 Reverse Pattern Generation"), generation)).enabled = on;
   label(IDS_SCH_PATTERN);
-  place(PatternEdit(m, IDC_SCH_PATTERN[0], 2)).enabled = on;
-  place(PatternEdit(m, IDC_SCH_PATTERN[1], 3)).enabled = on;
+  place(PatternEdit(m, IDC_SCH_PATTERN[0], "SCH0 Forward Pattern")).enabled = on;
+  place(PatternEdit(m, IDC_SCH_PATTERN[1], "SCH0 Reverse Pattern")).enabled = on;
   label(IDS_CIRCULAR_BUFFER);
   place(m.Int(IDC_SCH_CBF[0], Field("SCH0 Forward Circular Buffer Frames"), 1, 255)).enabled = on;
   place(m.Int(IDC_SCH_CBF[1], Field("SCH0 Reverse Circular Buffer Frames"), 1, 255)).enabled = on;
@@ -355,37 +327,14 @@ void RunConfiguration(kav::ModuleHandle module, HandoverParams& params, bool fro
   const cdma::HandoffForm form{IDD_HANDOFF, IDS_TARGET_PARAMETER, cdma::IDB_ITEM_PICTURE, TargetChoices(), 1, true,
                                fromTable};
   const dlg::DialogModel main = cdma::HandoffDialog(module, kParamFields, form, amps, target);
-  DialogBlock working{};
-  working.params = params;
-  for (int i = 0; i < 4; ++i)
-    kav::CopyToField(working.patterns[i], kav::Format("%02X", static_cast<unsigned>(*PatternValue(params, i))));
-  if (dlg::RunDialog(main, &working, sizeof working) != kav::IDOK) return;
-  // A pattern text without a leading hexadecimal digit keeps the stored value.
-  for (int i = 0; i < 4; ++i) {
-    const std::string text = cdma::HexPatternPrefix(kav::FieldText(working.patterns[i]));
-    if (!text.empty()) *PatternValue(working.params, i) = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 16));
-  }
-  params = working.params;
+  dlg::RunDialog(main, &params, sizeof params);
 }
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<HandoverParams, HandoverMeas> {
+class myTestItem : public kav::cdma::HandoffItem<HandoverParams, HandoverMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const HandoverParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DESCRIPTION, p->Description, description_);
-  }
-
-  // The connector is the tester's: only the attenuations are taken over.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<HandoverParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : HandoffItem(kParamFields, kMeasFields, IDS_NAME, IDS_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     RunConfiguration(ModuleHandle, *static_cast<HandoverParams*>(initset), AttTakenFromTable(true));
@@ -913,10 +862,6 @@ private:
     }
     Link->ShowSingleLine();
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program
-  // frees the object without running its destructor.
-  char description_[sizeof(HandoverParams::Description) + 1] = {};
 };
 
 }  // namespace

@@ -61,30 +61,11 @@ Script ServiceAsWanted(int address) {
          Step(address, {"CINF:FCH:RC?"}, "1,1");
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
+struct ItemRun : CallRun<HandoverParams, HandoverMeas> {
   explicit ItemRun(const HandoverParams& p, int current = kC2kCell, std::vector<int> missing = {},
                    bool switched = true, int saved = 77)
-      : ItemRun(p, Groups(current, switched, saved, std::move(missing))) {}
-  ItemRun(const HandoverParams& p, std::function<void(SubModuleLink&)> setUp) : before(std::move(setUp)) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  HandoverParams Params() { return BlockAs<HandoverParams>(h.Params(item)); }
-  HandoverMeas Meas() { return BlockAs<HandoverMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, switched, saved, std::move(missing))) {}
+  ItemRun(const HandoverParams& p, std::function<void(SubModuleLink&)> setUp) : CallRun(p, std::move(setUp)) {}
 };
 
 HandoverParams Target(int target, bool fallback = false) {
@@ -551,17 +532,8 @@ TEST(C2kHandover, ReportLines) {
     m.HandoffPassed = m.HandoffExecuted = c.executed ? 1 : 0;
     m.OCNSLevel = -1.5;
     m.OCNSMeasured = 1;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    std::string all;
-    for (const std::string& t : kav::test::ReportTexts(h.DrawReport())) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    const std::string all = ReportOf(p, m);
+    ExpectInOrder(all, c.expected);
     if (c.target == 13) {
       EXPECT_EQ(all.find("RF Channel"), std::string::npos);
     }
@@ -625,8 +597,13 @@ TEST(C2kHandover, ConfigurationDialogs) {
       EXPECT_TRUE(s.IsEnabled(19006));
       s.SetText(9043, "A");
       s.SetText(9043, "AG");
-      EXPECT_EQ(s.GetText(9043), "A");
+      EXPECT_EQ(s.GetText(9043), "A");  // the G goes back
+      s.SetText(9032, "g5");
+      EXPECT_EQ(s.GetText(9032), "A5");  // what is no number goes back
       s.SetText(9032, "");
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended()) << "an empty pattern is refused";
+      s.SetText(9032, "A5");
       s.SetText(19004, "0");
       s.Click(kav::IDOK);
       EXPECT_FALSE(s.Ended());
@@ -643,7 +620,7 @@ TEST(C2kHandover, ConfigurationDialogs) {
     EXPECT_EQ(q.CallModeIndex, confirm ? 7 : 2);
     EXPECT_EQ(q.SCH0Enabled, confirm ? 1 : 0);
     EXPECT_EQ(q.FCHForwardPattern, confirm ? 0x0A : 0xA5);
-    EXPECT_EQ(q.FCHReversePattern, 0xA5);  // an empty pattern keeps the stored value
+    EXPECT_EQ(q.FCHReversePattern, 0xA5);
     EXPECT_EQ(q.FCHForwardCircularBufferFrames, confirm ? 255 : 2);
     EXPECT_EQ(std::string(q.Description), confirm ? std::string(39, 'x') : "Enter your description here");
   }

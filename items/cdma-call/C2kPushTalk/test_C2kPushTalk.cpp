@@ -28,13 +28,6 @@ using Texts = std::vector<std::string>;
 
 PushTalkParams Defaults() { return kav::test::DefaultsAs<PushTalkParams>(Item()); }
 
-Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 const std::string kCell = "10;";
 const Texts kPacket = {"CONF:SCON:SCL1:SERV PDAT", "CONF:SCON:SCL1:PDAT:SOPT S33D",
                        "CONF:SCON:SCL1:PDAT:S33D:FSC:RC 3,3", "CONF:SCON:SCL1:PDAT:S33D:SCH:ZERO:FORW:ENAB OFF",
@@ -61,38 +54,9 @@ Script NewCell(const Texts& packet = kPacket) {
          Step(kCell, kIdentities) + Step(kCell, {"PROC:SIGN:ACT SON;*OPC?"}, "1");
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
-  int hides = 0;
+struct ItemRun : CallRun<PushTalkParams, PushTalkMeas> {
   explicit ItemRun(const PushTalkParams& p, int current = 0, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  PushTalkParams Params() { return BlockAs<PushTalkParams>(h.Params(item)); }
-  PushTalkMeas Meas() { return BlockAs<PushTalkMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(C2kPushTalk, NameSizesDefaultsAndStore) {
@@ -316,17 +280,7 @@ TEST(C2kPushTalk, ReportLines) {
     p.BandClassIndex = c.band;
     PushTalkMeas m{};
     m.Push2TalkTestPassed = m.Push2TalkTestExecuted = c.executed ? 1 : 0;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    std::string all;
-    for (const std::string& t : kav::test::ReportTexts(h.DrawReport())) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    ExpectInOrder(ReportOf(p, m), c.expected);
   }
 }
 

@@ -182,6 +182,11 @@ dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, const dlg::DialogMode
   m.Button(kav::IDOK, IDS_CDMA_OK, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CDMA_CANCEL, kav::IDCANCEL);
   m.onInit = FollowCallMode;
+  // The word is made of the two test boxes alone.
+  m.onOk = [](dlg::DialogSession& s) {
+    const long at = kav::Bind(kParamFields, "Selected Tests").offset;
+    s.SetWorkingField<uint32_t>(at, s.WorkingField<uint32_t>(at) & (kStandbyPower | kAccessProbePower));
+  };
   return m;
 }
 
@@ -201,11 +206,7 @@ public:
     auto& p = *static_cast<ConnectParams*>(initset);
     const dlg::DialogModel limits = LimitsDialog(ModuleHandle);
     const dlg::DialogModel main = CallSetupDialog(ModuleHandle, limits);
-    ConnectParams working = p;
-    if (dlg::RunDialog(main, &working, sizeof working) != kav::IDOK) return;
-    // The word is made of the two test boxes alone.
-    working.SelectedTests &= kStandbyPower | kAccessProbePower;
-    p = working;
+    dlg::RunDialog(main, &p, sizeof p);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -218,16 +219,11 @@ public:
       case 1:
         if (synchronised) Queue("%i;INP:STAT?");
         break;
-      case 2: {
-        const bool rf1 = p.Connector == 0;
-        if (!synchronised) {
-          Queue(rf1 ? "%i;INP:STAT RF1" : "%i;INP:STAT RF2");
-          Queue(rf1 ? "%i;OUTP:STAT RF1" : "%i;OUTP:STAT RF2");
-        }
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+      case 2:
+        for (const std::string& command :
+             cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut))
+          Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
         break;
-      }
       case 3: Cell(p, synchronised); break;
       case 4:
         Queue("%i;CONF:NETW:IDEN:SID %i", static_cast<int>(p.SID));
@@ -238,6 +234,7 @@ public:
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
           cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
         }
+        syncWaitStart_ = kav::TickStamp();
         break;
       case 6:
       case 10: Queue("%i;SIGN:STAT?"); break;
@@ -278,8 +275,12 @@ public:
         }
         break;
       case 6:
+        // A phone that never synchronises would hold an unattended run for good: the wait ends after
+        // "Maximum Time", with no call verdict.
         if (answer == "SYNC") cdma::HideNotice();
-        else PollAgain();  // no limit: the operator stops the run
+        else if (kav::WaitOver(syncWaitStart_, static_cast<double>(p.MaximumTime)))
+          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_SYNC);
+        else PollAgain();
         break;
       case 7: Identity(p, m); break;
       case 8:
@@ -492,6 +493,10 @@ private:
     Count(m.CallTestPassed, m.CallTestExecuted, passed);
     Link->ItemDone = true;
   }
+
+  // When step 5 began the wait for synchronisation. One object serves every occurrence; each run sets it
+  // in step 5 before step 6 reads it.
+  double syncWaitStart_ = 0.0;
 };
 
 }  // namespace

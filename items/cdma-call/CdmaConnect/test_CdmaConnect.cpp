@@ -28,14 +28,6 @@ using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
-// The commands of a step, the last one answered.
-Script Step(const std::string& prefix, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 const std::string kCell = "16;";
 const char* const kIdentity = "IMSI,\"123456789012345\",\"9F1A2B3C\",23.0,7,6";
 
@@ -54,38 +46,9 @@ Script Call(const std::string& p = kCell, const std::string& state = "TCES") {
   return Step(p, {"MSS?"}, kIdentity) + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(p, {"SIGN:STAT?"}, state);
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
-  int hides = 0;
+struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
   explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
-  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(CdmaConnect, NameSizesDefaultsAndStore) {
@@ -302,14 +265,15 @@ TEST(CdmaConnect, KeepsTheConnectionOfTheSameGroup) {
   }
 }
 
-// The phone that never synchronises keeps the item asking in 100 ms steps; step 10 waits for the traffic
+// A phone that is not yet synchronised keeps the item asking in 100 ms steps; step 10 waits for the traffic
 // state up to "Maximum Time" from the call's start.
 TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
   const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
   const struct {
     const char* name;
     uint32_t maximumTime;
-    std::vector<uint32_t> ticks;  // step 9, then one per evaluation of step 10 that waits
+    std::vector<uint32_t> ticks;  // step 9, then one per evaluation of step 10 that waits (the synchronisation
+                                  // wait is given the first of them twice)
     Texts states;
     bool passed;
   } cases[] = {
@@ -330,7 +294,9 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
     script = script + Step(kCell, {"SIGN:STAT?"}, "SYNC") + Step(kCell, {"MSS?"}, kIdentity) +
              Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1");
     for (const std::string& s : c.states) script = script + Step(kCell, {"SIGN:STAT?"}, s);
-    ScriptedClock clock(c.ticks);
+    std::vector<uint32_t> ticks = {c.ticks.front(), c.ticks.front()};  // step 5, step 6's "REG"
+    ticks.insert(ticks.end(), c.ticks.begin(), c.ticks.end());
+    ScriptedClock clock(ticks);
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Meas().CallTestExecuted, 1);
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
@@ -340,6 +306,55 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
       if (s.itemIndex == r.item && (s.stepNumber == 6 || s.stepNumber == 10) && s.stepResult == StepRepeat) {
         EXPECT_EQ(s.stepDelay, 100);
       }
+  }
+}
+
+// Step 6 waits for synchronisation up to "Maximum Time" from step 5; past it the item stops with string 64
+// and no call verdict, the switch-on notice left for the operator. The clock moves on by `perRead` at
+// every read: step 5 takes the start, each state other than "SYNC" one more.
+TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
+  const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
+  const struct {
+    const char* name;
+    uint32_t maximumTime;
+    uint32_t start;
+    uint32_t perRead;
+    Texts states;  // the answers to step 6 in order
+    bool synchronised;
+  } cases[] = {
+      {"at once", 2, 1000, 5000, {"SYNC"}, true},
+      {"at the limit the wait goes on", 2, 1000, 1000, {"REG", "REG", "SYNC"}, true},
+      {"1 ms over stops", 2, 1000, 2001, {"REG"}, false},
+      {"across the wrap: at the limit", 2, nearWrap, 2000, {"REG", "SYNC"}, true},
+      {"across the wrap: 1 ms over", 2, nearWrap, 2001, {"REG"}, false},
+      {"0 s: the first other state stops", 0, 1000, 1, {"REG"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.MaximumTime = c.maximumTime;
+    ItemRun r(p);
+    Script script = NewCell();
+    script.pop_back();
+    for (const std::string& s : c.states) script = script + Step(kCell, {"SIGN:STAT?"}, s);
+    if (c.synchronised) script = script + Call();
+    kav::test::ManualClock clock(c.start, c.perRead);
+    ASSERT_TRUE(r.Go(script));
+    ASSERT_EQ(r.notices.size(), 1u);
+    EXPECT_EQ(r.notices[0].first, "Please switch your mobile on !");
+    if (c.synchronised) {
+      EXPECT_TRUE(r.Messages().empty());
+      EXPECT_EQ(r.Meas().CallTestPassed, 1);
+      EXPECT_EQ(r.hides, 2);
+    } else {
+      EXPECT_EQ(r.Messages(), Texts{"The telephone did not reach the signaling state SYNCHRONIZED.\\Please check "
+                                    "the telephone setting!"});
+      EXPECT_EQ(r.h.Steps().back().stepNumber, 6);
+      EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
+      EXPECT_EQ(r.Meas().CallTestExecuted, 0);
+      EXPECT_EQ(r.h.Link().FailedCount, 0);
+      EXPECT_EQ(r.hides, 0);
+    }
   }
 }
 
@@ -490,18 +505,8 @@ TEST(CdmaConnect, ReportLines) {
       m.PowerClass = 25.0;
       m.MSProtocolRevision = 3;
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    const Texts texts = kav::test::ReportTexts(h.DrawReport());
-    std::string all;
-    for (const std::string& t : texts) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    const std::string all = ReportOf(p, m);
+    ExpectInOrder(all, c.expected);
     for (const std::string& a : c.absent) EXPECT_EQ(all.find(a), std::string::npos) << a;
   }
 }

@@ -8,12 +8,12 @@
 
 #include "CdmaCall.h"
 #include "CdmaDialogs.h"
+#include "CdmaHandoffItem.h"
 #include "CdmaHandoverBlocks.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -141,22 +141,9 @@ void RunConfiguration(kav::ModuleHandle module, HandoverParams& params) {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<HandoverParams, HandoverMeas> {
+class myTestItem : public kav::cdma::HandoffItem<HandoverParams, HandoverMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const HandoverParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DESCRIPTION, p->Description, description_);
-  }
-
-  // The connector is the tester's: only the attenuations are taken over.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<HandoverParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : HandoffItem(kParamFields, kMeasFields, IDS_NAME, IDS_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     RunConfiguration(ModuleHandle, *static_cast<HandoverParams*>(initset));
@@ -459,10 +446,6 @@ private:
                             true);
     Link->ShowSingleLine();
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program
-  // frees the object without running its destructor.
-  char description_[sizeof(HandoverParams::Description) + 1] = {};
 };
 
 }  // namespace

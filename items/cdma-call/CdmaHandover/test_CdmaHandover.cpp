@@ -68,30 +68,9 @@ Script InBandHeld(int address) {
                         "PROC:BSS:SIGN:CMOD DL8", "CONF:OVER:MCQ:LEV -70.0,-14.0,-12.0"});
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  kav::test::Marker next{"Next"};
-  int item = 0;
+struct ItemRun : CallRun<HandoverParams, HandoverMeas> {
   explicit ItemRun(const HandoverParams& p, int current = kCdmaCell, std::vector<int> missing = {})
-      : before(Groups(current, true, 77, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&next, nullptr, {});
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  HandoverParams Params() { return BlockAs<HandoverParams>(h.Params(item)); }
-  HandoverMeas Meas() { return BlockAs<HandoverMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, true, 77, std::move(missing)), true) {}
 };
 
 HandoverParams Target(int target) {
@@ -316,17 +295,7 @@ TEST(CdmaHandover, ReportLines) {
     p.CallModeIndex = c.callMode;
     HandoverMeas m{};
     m.HandoffPassed = m.HandoffExecuted = c.executed ? 1 : 0;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    std::string all;
-    for (const std::string& t : kav::test::ReportTexts(h.DrawReport())) all += t + "\n";
-    size_t at = 0;
-    for (const std::string& e : c.expected) {
-      const size_t found = all.find(e, at);
-      ASSERT_NE(found, std::string::npos) << e << "\n" << all;
-      at = found + e.size();
-    }
+    ExpectInOrder(ReportOf(p, m), c.expected);
   }
 }
 

@@ -312,11 +312,14 @@ private:
     m.Group(IDC_STATIC, IDS_MAX_TIME_GROUP);
     m.Check(IDC_MAX_TIME_CHECK, IDS_ACTIVATE_CHECK, Bind("Maximum Time Acivated"));
     m.Double(IDC_MAX_TIME, Bind("Maximum Time"));
-    m.Group(IDC_STATIC, IDS_GROUP_TEST_APPLICATIONS);
+    // One frame around the layers' settings: the test applications with their two TAP frames, the MAC layer
+    // with its DRC frame.
+    m.Group(IDC_STATIC, IDS_GROUP_LAYER);
+    m.Group(IDC_STATIC, IDS_GROUP_TEST_APPLICATIONS).nesting = 1;
     m.Label(IDC_STATIC, IDS_STREAM_NUMBER);
     m.Combo(IDC_STREAM, Bind("Forward TAP Stream Number"),
             {{0, "0", 0}, {0, "1", 1}, {0, "2", 2}, {0, "3", 3}});
-    m.Group(IDC_STATIC, IDS_GROUP_FORWARD_TAP);
+    m.Group(IDC_STATIC, IDS_GROUP_FORWARD_TAP).nesting = 2;
     m.Check(IDC_FORWARD_TAP, IDS_FORWARD_TAP, Bind("Forward TAP Activated")).onClick = FollowTaps;
     m.Label(IDC_STATIC, IDS_DRC_RATE_INDEX);
     m.UInt(IDC_DRC_RATE, Bind("Forward TAP Data Rate"));
@@ -324,16 +327,16 @@ private:
     m.Check(IDC_LOOPBACK, IDS_LOOPBACK, Bind("Loopback Activated")).enabled = [](const dlg::DialogSession&) {
       return false;
     };
-    m.Group(IDC_STATIC, IDS_GROUP_REVERSE_TAP);
+    m.Group(IDC_STATIC, IDS_GROUP_REVERSE_TAP).nesting = 2;
     m.Check(IDC_REVERSE_TAP, IDS_REVERSE_TAP, Bind("Reverse TAP Activated")).onClick = FollowTaps;
     m.Label(IDC_STATIC, IDS_MIN_RATE_INDEX);
     m.UInt(IDC_MIN_RATE, Bind("Reverse TAP Minimum Data Rate"));
     m.Label(IDC_STATIC, IDS_MAX_RATE_INDEX);
     m.UInt(IDC_MAX_RATE, Bind("Reverse TAP Maximum Data Rate"));
-    m.Group(IDC_STATIC, IDS_GROUP_MAC_LAYER);
+    m.Group(IDC_STATIC, IDS_GROUP_MAC_LAYER).nesting = 1;
     m.Label(IDC_STATIC, IDS_CONTROL_CHANNEL_RATE);
     m.Combo(IDC_CONTROL_RATE, Bind("Control Channel Data Rate"), ChoicesFrom(IDS_LIST_RATE_38400, 2));
-    m.Group(IDC_STATIC, IDS_GROUP_DRC);
+    m.Group(IDC_STATIC, IDS_GROUP_DRC).nesting = 2;
     const struct {
       int id, label;
       const char* key;

@@ -61,38 +61,9 @@ Script Applications() {
          Step({"SENSe:ATINfo:APPLication:DPACket:SUPPort?"}, "ON") + Step({"PROC:SIGN:ACT CTM;*OPC?"}, "1");
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
-  int hides = 0;
+struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
   explicit ItemRun(const ConnectParams& p, int current = kEvdo, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  ConnectParams Params() { return BlockAs<ConnectParams>(h.Params(item)); }
-  ConnectMeas Meas() { return BlockAs<ConnectMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(EvdoConnect, NameSizesDefaultsAndKeys) {

@@ -36,28 +36,9 @@ Script Handoff(const std::string& connector, const std::string& command, const s
   return s;
 }
 
-struct ItemRun {
-  Stage before;
-  SequenceHarness h;
-  int item = 0;
+struct ItemRun : CallRun<HandoverParams, HandoverMeas> {
   explicit ItemRun(const HandoverParams& p, int current = kEvdo, std::vector<int> missing = {})
-      : before(Groups(current, false, -1, std::move(missing))) {
-    h.Add(&before, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-  }
-  bool Go(const Script& script) {
-    h.Expect(script);
-    const bool ok = h.Run();
-    if (!ok) ADD_FAILURE() << h.Errors().front();
-    return ok;
-  }
-  HandoverParams Params() { return BlockAs<HandoverParams>(h.Params(item)); }
-  HandoverMeas Meas() { return BlockAs<HandoverMeas>(h.Meas(item)); }
-  Texts Messages() {
-    Texts texts;
-    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
-    return texts;
-  }
+      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
 };
 
 TEST(EvdoHandover, NameSizesDefaultsKeysAndDescription) {

@@ -188,7 +188,7 @@ void myTestItem::ConfigureTest(void* initset) {
     ats.Label(IDC_STATIC, IDS_LBL_PCB);
     ats.Combo(ids.pcb, element(offsetof(P, AtPowerControlBits), sizeof(int32_t)), pcb).enabled = enabled;
     ats.Label(IDC_STATIC, IDS_LBL_DRC_BIT);
-    // The lock bit is typed as a number; any number but 0 sets it (made 1 when the dialog is confirmed).
+    // The lock bit is typed as a number; any number but 0 sets it (made 1 by the rule on OK).
     kav::dlg::Binding drcBit = element(offsetof(P, AtDrcLockState), 1);
     drcBit.type = kav::FieldType::UInt8;
     ats.UInt(ids.drcBit, drcBit).enabled = enabled;
@@ -275,9 +275,13 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Button(kav::IDOK, 0, kav::IDOK);
   model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
   model.Check(24006, IDS_CHK_HINT, Bind("Show Hint when finished"));
-  if (kav::dlg::RunDialog(model, initset, sizeof(P)) != kav::IDOK) return;
-  auto* p = static_cast<P*>(initset);
-  for (uint8_t& bit : p->AtDrcLockState) bit = bit != 0 ? 1 : 0;
+  model.onOk = [](DialogSession& s) {
+    for (size_t n = 0; n < kTerminals; ++n) {
+      const long bitAt = static_cast<long>(offsetof(P, AtDrcLockState) + n);
+      s.SetWorkingField<uint8_t>(bitAt, s.WorkingField<uint8_t>(bitAt) != 0 ? 1 : 0);
+    }
+  };
+  kav::dlg::RunDialog(model, initset, sizeof(P));
 }
 
 // ---------------------------------------------------------------- steps

@@ -1,11 +1,15 @@
-// Test helpers of the cdma2000 and 1xEV-DO call items: the function groups a stand-in for the items before hands out.
+// Test helpers of the cdma2000 and 1xEV-DO call items: the function groups a stand-in for the items before hands out, one item's run after it, and the report read in order.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/Messages.h"
 
 namespace cdma::test {
 
@@ -48,6 +52,80 @@ inline std::function<void(SubModuleLink&)> Groups(int current, bool switched = f
     l.SystemSwitched = switched;
     l.SavedSecAddress = saved;
   };
+}
+
+// The commands of one step to the tester, each with `prefix` (the group's "%i;"), the last one answered.
+inline std::vector<kav::test::Exchange> Step(const std::string& prefix, const std::vector<std::string>& commands,
+                                             const std::string& answer = {}) {
+  std::vector<kav::test::Exchange> s;
+  for (const std::string& c : commands) s.push_back(Tester(prefix + c));
+  if (!s.empty()) s.back().answer = answer;
+  return s;
+}
+
+// The item under test with the block `p`, after a stand-in that sets the link up (`setUp`, usually Groups)
+// and, with `next`, before a marker that shows whether the run went on past it. The notices the item shows
+// and how often it hid them are counted.
+template <class P, class M>
+struct CallRun {
+  Stage before;
+  kav::test::SequenceHarness h;
+  kav::test::Marker next{"Next"};
+  int item = 0;
+  std::vector<std::pair<std::string, kav::LPARAM>> notices;
+  int hides = 0;
+  CallRun(const P& p, std::function<void(SubModuleLink&)> setUp, bool withNext = false)
+      : before(std::move(setUp)) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), kav::test::BytesOf(p));
+    if (withNext) h.Add(&next, nullptr, {});
+    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
+      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
+      return kav::LRESULT{0};
+    });
+    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
+      ++hides;
+      return kav::LRESULT{0};
+    });
+  }
+  CallRun(const CallRun&) = delete;
+  CallRun& operator=(const CallRun&) = delete;
+  // Runs the sequence against the tester's `script`; a run that went astray fails the test.
+  bool Go(const std::vector<kav::test::Exchange>& script) {
+    h.Expect(script);
+    const bool ok = h.Run();
+    if (!ok) ADD_FAILURE() << h.Errors().front();
+    return ok;
+  }
+  P Params() { return kav::test::BlockAs<P>(h.Params(item)); }
+  M Meas() { return kav::test::BlockAs<M>(h.Meas(item)); }
+  // The texts of the message boxes shown, in order.
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& m : h.Dialogs().Log()) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+// The report lines the item draws for the blocks `p` and `m`, one text a line.
+template <class P, class M>
+std::string ReportOf(const P& p, const M& m) {
+  kav::test::SequenceHarness h;
+  const int item = h.Add(Item(), kav::test::BytesOf(p));
+  h.Meas(item) = kav::test::BytesOf(m);
+  std::string all;
+  for (const std::string& t : kav::test::ReportTexts(h.DrawReport())) all += t + "\n";
+  return all;
+}
+
+// Each of `expected` stands in `all`, in this order.
+inline void ExpectInOrder(const std::string& all, const std::vector<std::string>& expected) {
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = all.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n" << all;
+    at = found + e.size();
+  }
 }
 
 }  // namespace cdma::test

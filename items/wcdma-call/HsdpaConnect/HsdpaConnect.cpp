@@ -21,13 +21,17 @@ namespace {
 using namespace hsdpaconnect;
 
 constexpr int kLastStep = 36;
-constexpr int kPollMs = 100;
 constexpr int kSettleMs = 200;
-// The IMEI query is repeated while the tester still answers "NAN", up to this long after the identity query.
-constexpr uint32_t kImeiRetryMs = 7000;
-// The longest report line the item formats (the rest is cut).
-constexpr size_t kLineMax = 254;
-constexpr kav::LPARAM kPictureSwitchOn = 1;
+
+// The shared report code formats these texts of the table.
+static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&
+              IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);
+static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&
+              IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&
+              IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);
+static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&
+              IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&
+              IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText);
 
 bool Repeated(const HsdpaParams& p) { return (p.ExcludeCodeSetting & kRepeatedCallSetup) != 0; }
 bool OpenLoopOn(const HsdpaParams& p) { return (p.SelectedOpenLoopTests & kOpenLoopEnabled) != 0; }
@@ -57,7 +61,6 @@ const char* const kScchUnscheduled[] = {"TDU", "DTX"};
 const char* const kPdschUnscheduled[] = {"DDAT", "DTX"};
 const char* const kDatarate[] = {"PD64", "PD64_384"};
 const char* const kBearer[] = {"HSRB", "HRMC"};
-const int kTestModeText[4] = {IDS_TEST_MODE_OFF, IDS_TEST_MODE_ON, IDS_TEST_LOOP_1, IDS_TEST_LOOP_2};
 
 constexpr kav::Field kParamFields[] = {
     KAV_FIELD(HsdpaParams, UplinkCrc, "Uplink CRC", 0),
@@ -254,11 +257,7 @@ public:
         if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationPreamble(*Link);
         break;
       case 14:
-        if (!signallingActive_) {
-          Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-          const std::string text = kav::LoadString(ModuleHandle, IDS_SWITCH_ON);
-          kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&text), kPictureSwitchOn);
-        }
+        if (!signallingActive_) kav::wcdma::QueueSwitchOn(*Link, ModuleHandle, IDS_SWITCH_ON);
         break;
       case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: {
         const int n = kav::wcdma::RegistrationTestOf(step);
@@ -272,15 +271,8 @@ public:
       case 28:
         Queue("%i;SIGN:STAT?");
         break;
-      case 29:
-        Queue("%i;SIGN:RITY?");
-        break;
-      case 30:
-        Queue("%i;SIGN:RID?");
-        identityTick_ = kav::GetTickCount();
-        break;
-      case 31:
-        if (p.ImeiRequest != 0) Queue("%i;SENSE:SIGN:IMEI?");
+      case 29: case 30: case 31:
+        kav::wcdma::QueueIdentityQuery(*Link, step, p.ImeiRequest != 0, identityTick_);
         break;
       case 32:
       case 35:
@@ -338,41 +330,28 @@ public:
         break;
       }
       case 28:
-        if (answer == "REG" || answer == "CEST") kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
-        else PollAgain();
+        kav::wcdma::TakeRegistration(*Link, answer);
         break;
-      case 29:
-        kav::CopyToField(m.SubscriberType, kav::WithoutQuotes(answer));
-        break;
-      case 30:
-        kav::CopyToField(m.SubscriberId, kav::WithoutQuotes(answer));
-        SetSubscriberId(m);
+      case 29: case 30:
+        kav::wcdma::TakeIdentity(*Link, step, answer, m.SubscriberType, m.SubscriberId);
         break;
       case 31:
         if (p.ImeiRequest == 0) {
-          NoImei(m);
-        } else if (answer.find("NAN") != std::string::npos && kav::GetTickCount() - identityTick_ < kImeiRetryMs) {
-          PollAgain();
-        } else {
+          kav::wcdma::NoImei(*Link, m.SerialNumber);
+        } else if (!kav::wcdma::ImeiPending(*Link, answer, identityTick_)) {
           kav::CopyToField(m.SerialNumber, kav::WithoutQuotes(answer));
           Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
         }
         break;
       case 32:
-        if (answer != "ATT") PollAgain();
+        if (answer != "ATT") kav::wcdma::PollAgain(*Link);
         break;
       case 33:
         m.CallStartTick = kav::GetTickCount();
         break;
       case 35:
-        if (answer == "PEST") {
-          JudgeCall(m, true);
-          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
-        } else if (kav::WaitOver(static_cast<double>(m.CallStartTick), static_cast<double>(p.MaximumTime))) {
-          JudgeCall(m, false);
-        } else {
-          PollAgain();
-        }
+        kav::wcdma::WaitForCallState(*Link, answer, "PEST", m.CallStartTick, p.MaximumTime, m.CallTestPassed,
+                                     m.CallTestExecuted);
         break;
       case 36:
         if (CallTest(p)) JudgeOpenLoop(p, p.RfLevel, m.Call);
@@ -399,26 +378,22 @@ public:
       case 28:
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
-      case 29:
-        kav::CopyToField(m.SubscriberType, "IMSI");
-        break;
-      case 30:
-        kav::CopyToField(m.SubscriberId, "12345678");
-        SetSubscriberId(m);
+      case 29: case 30:
+        kav::wcdma::DemoIdentity(*Link, Link->StepNumber, m.SubscriberType, m.SubscriberId);
         break;
       case 31:
         if (p.ImeiRequest != 0) {
           kav::CopyToField(m.SerialNumber, "12345678");
           Link->MsSerialNumber = "12345678";
         } else {
-          NoImei(m);
+          kav::wcdma::NoImei(*Link, m.SerialNumber);
         }
         break;
       case 33:
         m.CallStartTick = kav::GetTickCount();
         break;
       case 35:
-        JudgeCall(m, true);
+        kav::wcdma::JudgeCall(*Link, true, m.CallTestPassed, m.CallTestExecuted);
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 36:
@@ -531,11 +506,6 @@ private:
 
   // ---------------------------------------------------------------- evaluation
 
-  void PollAgain() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
-  }
-
   // Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; a repeated call
   // setup takes the cell's value over, so that the report and the expectations use what it broadcasts.
   void TakeOpenLoopParameter(const HsdpaParams& p, double& value) {
@@ -551,89 +521,45 @@ private:
     }
   }
 
+  // A "NAN" answer leaves the stored value.
   void JudgeOpenLoop(const HsdpaParams& p, double ior, OpenLoopResult& r) {
-    if (kav::SplitNewestAnswer(*Link) < 2) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return;
-    }
-    const kav::wcdma::OpenLoopWindow w = OpenLoopWindow(p, ior);
-    const bool nan = kav::PartIsNan(Link->AnswerParts, 0);
-    if (!nan) r.Value = kav::PartNumber(Link->AnswerParts, 0);
-    kav::JudgeValue(*Link, nan, r.Value, kav::LimitTest::Range, w.lower, w.upper, r.Passed, r.Executed);
+    kav::wcdma::JudgeOpenLoop(*Link, ModuleHandle, IDS_TOO_FEW_VALUES, OpenLoopWindow(p, ior), true, r.Value, r.Passed,
+                              r.Executed);
   }
 
   void DemoOpenLoop(const HsdpaParams& p, double ior, OpenLoopResult& r) {
     kav::wcdma::DemoOpenLoop(*Link, OpenLoopWindow(p, ior), r.Value, r.Passed, r.Executed);
   }
 
-  void JudgeCall(HsdpaMeas& m, bool passed) {
-    m.CallTestExecuted = 1;
-    m.CallTestPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
-
-  void SetSubscriberId(const HsdpaMeas& m) {
-    Link->MsSubscriberId = kav::FieldText(m.SubscriberType) + "-" + kav::FieldText(m.SubscriberId);
-  }
-
-  // Without the IMEI request the serial number of an earlier item stays for the report header.
-  void NoImei(HsdpaMeas& m) {
-    kav::CopyToField(m.SerialNumber, "NAN");
-    if (Link->MsSerialNumber.empty()) Link->MsSerialNumber = "NAN";
-  }
-
   // ---------------------------------------------------------------- report
 
-  // A line from a text of the string table, cut to the report's line length.
-  template <class... Args>
-  std::string Line(int id, Args... args) const {
-    std::string text = kav::Format(kav::LoadString(ModuleHandle, id).c_str(), args...);
-    if (text.size() > kLineMax) text.resize(kLineMax);
-    return text;
-  }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   void Header(const std::string& line) { Link->ShowTestSetHeader(line.c_str(), true); }
 
   void ShowCell(const HsdpaParams& p) {
-    Header(Line(IDS_CELL_LINE, kav::wcdma::BandNumeral(p.OperatingBandIndex), static_cast<int>(p.DownlinkChannel),
-                static_cast<int>(p.UplinkChannel), p.RfLevel, p.AttenuationIn, p.AttenuationOut));
-    Header(Line(IDS_LEVELS_LINE, p.CpichLevel, p.PschLevel, p.SschLevel, p.PccpchLevel, p.SccpchLevel));
-    Header(Line(IDS_CODES_LINE, p.PichLevel, p.AichLevel, static_cast<int>(p.DpchCode), p.DpdchLevel,
-                p.DpcchDpdchOffset));
-    std::string connection, testMode, crc;
-    if (p.CallMode == 0 || p.CallMode == 1) {
-      connection = Text(p.CallMode == 0 ? IDS_MODE_SRB : IDS_MODE_RMC);
-      if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3) {
-        testMode = Text(kTestModeText[p.RmcTestMode]);
-        if (p.UplinkCrc != 0) crc = Text(IDS_UPLINK_CRC_NOTE);
-      }
-    }
-    Header(Line(IDS_NETWORK_LINE, static_cast<int>(p.Mcc), static_cast<int>(p.Mnc), static_cast<int>(p.Lac),
-                connection.c_str(), testMode.c_str(), crc.c_str()));
+    const bool known = p.CallMode == 0 || p.CallMode == 1;
+    kav::wcdma::ShowCellHeader(
+        *Link, ModuleHandle,
+        {p.OperatingBandIndex, p.DownlinkChannel, p.UplinkChannel, p.RfLevel, p.AttenuationIn, p.AttenuationOut,
+         p.CpichLevel, p.PschLevel, p.SschLevel, p.PccpchLevel, p.SccpchLevel, p.PichLevel, p.AichLevel, p.DpchCode,
+         p.DpdchLevel, p.DpcchDpdchOffset, p.Mcc, p.Mnc, p.Lac,
+         known ? (p.CallMode == 0 ? IDS_MODE_SRB : IDS_MODE_RMC) : 0, true, p.RmcTestMode, p.UplinkCrc, 0});
   }
 
   void ShowCall(const HsdpaMeas& m) {
     if (m.CallTestExecuted != 0)
-      Header(Line(IDS_IDENTITY, kav::FieldText(m.SubscriberType).c_str(), kav::FieldText(m.SubscriberId).c_str(),
-                  kav::FieldText(m.SerialNumber).c_str()));
+      Header(kav::wcdma::ReportLine(kav::LoadString(ModuleHandle, IDS_IDENTITY),
+                                    kav::FieldText(m.SubscriberType).c_str(), kav::FieldText(m.SubscriberId).c_str(),
+                                    kav::FieldText(m.SerialNumber).c_str()));
     Link->ShowTestName(ModuleHandle, IDS_CALL_TO_MOBILE, nullptr, nullptr);
     kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
     Link->ShowSingleLine();
   }
 
   void ShowOpenLoop(const HsdpaParams& p, const HsdpaMeas& m) {
-    const bool any = !Repeated(p) && OpenLoopOn(p) && (p.SelectedOpenLoopTests & 0xF) != 0;
-    if (any) Header(Line(IDS_OPEN_LOOP_LINE, p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue));
-    const int names[3] = {IDS_OPEN_LOOP_1, IDS_OPEN_LOOP_2, IDS_OPEN_LOOP_3};
-    for (int n = 0; n < 3; ++n)
-      if (RegistrationTest(p, n)) ShowOpenLoopResult(p, names[n], p.OpenLoopBsPower[n], m.Registration[n]);
-    if (CallTest(p)) ShowOpenLoopResult(p, IDS_OPEN_LOOP_CALL, p.RfLevel, m.Call);
-    if (any) Link->ShowSingleLine();
-  }
-
-  void ShowOpenLoopResult(const HsdpaParams& p, int name, double ior, const OpenLoopResult& r) {
-    kav::wcdma::ShowOpenLoopResult(*Link, ModuleHandle, name, kav::Format("@ %3.2f dBm", ior), OpenLoopWindow(p, ior),
-                                   r.Value, r.Passed, r.Executed);
+    kav::wcdma::ShowOpenLoopReport(*Link, ModuleHandle,
+                                   {Repeated(p), p.SelectedOpenLoopTests, p.ReportedCpichPower, p.UplinkInterference,
+                                    p.ConstantValue, p.CpichLevel, p.OpenLoopTolerance, p.RfLevel, p.OpenLoopBsPower,
+                                    m.Registration, m.Call.Value, m.Call.Passed, m.Call.Executed});
   }
 
   // Run state of one execution (the steps that read them wrote them first).

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../common/WcdmaCallTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaCellSwitchBlocks.h"
@@ -47,13 +48,7 @@ TEST(WcdmaCellSwitch, BlocksKeysAndDefaults) {
   const auto meas = kav::test::SavedMeas(Item(), p, std::vector<uint8_t>(16, 0));
   EXPECT_EQ(meas.tags, (std::vector<std::string>{"Handover_Executed", "Handover_Passed", "Call_Starting_Time"}));
   // The common settings bring the attenuations only.
-  CommonSettingsBlock block{};
-  block.AttenuationIn = 4.5;
-  block.AttenuationOut = 5.5;
-  block.Connector = 1;
-  block.ValidFlags = 3;
-  Item().Item()->CommonSettings(p.data(), &block);
-  const HandoverParams r = BlockAs<HandoverParams>(p);
+  const HandoverParams r = kav::test::AfterCommonSettings<HandoverParams>(p, 3, 1);
   EXPECT_EQ(r.AttenuationIn, 4.5);
   EXPECT_EQ(r.AttenuationOut, 5.5);
   EXPECT_EQ(r.Connector, -1);

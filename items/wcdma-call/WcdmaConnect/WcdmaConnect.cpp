@@ -23,15 +23,20 @@ namespace {
 using namespace wcdmaconnect;
 
 constexpr int kLastStep = 38;
-constexpr int kPollMs = 100;
 constexpr int kSettleMs = 200;
-// The IMEI query is repeated while the tester still answers "NAN", up to this long after the identity query.
-constexpr uint32_t kImeiRetryMs = 7000;
-// The longest report line the item formats (the rest is cut).
-constexpr size_t kLineMax = 254;
 
 // Notice pictures.
-constexpr kav::LPARAM kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
+constexpr kav::LPARAM kPictureOriginate = 2, kPictureAnswer = 3;
+
+// The shared report code formats these texts of the table.
+static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&
+              IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);
+static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&
+              IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&
+              IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);
+static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&
+              IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&
+              IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText);
 
 kav::wcdma::OpenLoopWindow OpenLoopWindow(const ConnectParams& p, double ior) {
   return kav::wcdma::OpenLoopWindowAt(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, p.CpichLevel,
@@ -69,11 +74,10 @@ const ConnectionCommands kConnection[14] = {
 };
 bool IsRmcMode(int32_t mode) { return mode == 0 || mode == 1 || mode == 6 || mode == 7; }
 
-// Report texts by "Call Mode", and the mode details.
+// Report texts by "Call Mode".
 const int kConnectionText[14] = {IDS_MODE_RMC12, IDS_MODE_RMC64, IDS_MODE_VOICE,     IDS_MODE_DCH25,  IDS_MODE_DCH34,
                                  IDS_MODE_DCH136, IDS_MODE_RMC144, IDS_MODE_RMC144_64, IDS_MODE_DCH17, IDS_MODE_FACH17,
                                  IDS_MODE_FACH25, IDS_MODE_FACH34, IDS_MODE_FACH136,  IDS_MODE_VIDEO};
-const int kTestModeText[4] = {IDS_TEST_MODE_OFF, IDS_TEST_MODE_ON, IDS_TEST_LOOP_1, IDS_TEST_LOOP_2};
 
 constexpr kav::Field kParamFields[] = {
     KAV_FIELD(ConnectParams, UplinkCrc, "Uplink CRC", 0),
@@ -253,10 +257,7 @@ public:
         if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationPreamble(*Link);
         break;
       case 14:
-        if (!signallingActive_) {
-          Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-          ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
-        }
+        if (!signallingActive_) kav::wcdma::QueueSwitchOn(*Link, ModuleHandle, IDS_SWITCH_ON);
         break;
       case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26:
         if (RegistrationTest(p, ri))
@@ -269,15 +270,8 @@ public:
       case 35:
         Queue("%i;SIGN:STAT?");
         break;
-      case 29:
-        Queue("%i;SIGN:RITY?");
-        break;
-      case 30:
-        Queue("%i;SIGN:RID?");
-        identityTick_ = kav::GetTickCount();
-        break;
-      case 31:
-        if (p.ImeiRequest != 0) Queue("%i;SENSE:SIGN:IMEI?");
+      case 29: case 30: case 31:
+        kav::wcdma::QueueIdentityQuery(*Link, step, p.ImeiRequest != 0, identityTick_);
         break;
       case 32:
         if (AttTakenFromTable(false)) {
@@ -344,19 +338,11 @@ public:
         break;
       }
       case 28:
-        if (answer == "REG" || answer == "CEST") {
+        if (kav::wcdma::TakeRegistration(*Link, answer))
           Link->StepDelay = static_cast<int32_t>(p.DelayBeforeCalling > INT32_MAX ? INT32_MAX : p.DelayBeforeCalling);
-          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
-        } else {
-          PollAgain();
-        }
         break;
-      case 29:
-        kav::CopyToField(m.SubscriberType, kav::WithoutQuotes(answer));
-        break;
-      case 30:
-        kav::CopyToField(m.SubscriberId, kav::WithoutQuotes(answer));
-        SetSubscriberId(m);
+      case 29: case 30:
+        kav::wcdma::TakeIdentity(*Link, step, answer, m.SubscriberType, m.SubscriberId);
         break;
       case 31:
         TakeImei(p, m, answer);
@@ -365,14 +351,8 @@ public:
         m.CallStartingTime = kav::GetTickCount();
         break;
       case 35:
-        if (answer == "CEST") {
-          JudgeCall(m, true);
-          kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
-        } else if (kav::WaitOver(static_cast<double>(m.CallStartingTime), static_cast<double>(p.MaximumTime))) {
-          JudgeCall(m, false);
-        } else {
-          PollAgain();
-        }
+        kav::wcdma::WaitForCallState(*Link, answer, "CEST", m.CallStartingTime, p.MaximumTime, m.CallTestPassed,
+                                     m.CallTestExecuted);
         break;
       case 36:
         if (CallTest(p)) JudgeOpenLoop(p.RfLevel, p, m.CallOpenLoopPower, m.CallOpenLoopPassed, m.CallOpenLoopExecuted);
@@ -415,12 +395,8 @@ public:
         Link->StepDelay = static_cast<int32_t>(p.DelayBeforeCalling > INT32_MAX ? INT32_MAX : p.DelayBeforeCalling);
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
-      case 29:
-        kav::CopyToField(m.SubscriberType, "IMSI");
-        break;
-      case 30:
-        kav::CopyToField(m.SubscriberId, "12345678");
-        SetSubscriberId(m);
+      case 29: case 30:
+        kav::wcdma::DemoIdentity(*Link, step, m.SubscriberType, m.SubscriberId);
         break;
       case 31:
         if (p.ImeiRequest != 0) TakeImeiDigits(p, m, "12345678123456", "0");
@@ -429,9 +405,7 @@ public:
         m.CallStartingTime = kav::GetTickCount();
         break;
       case 35:
-        m.CallTestExecuted = 1;
-        m.CallTestPassed = 1;
-        kav::CountVerdict(*Link, true);
+        kav::wcdma::JudgeCall(*Link, true, m.CallTestPassed, m.CallTestExecuted);
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 36:
@@ -547,7 +521,8 @@ private:
       if (reference.empty()) {
         ShowNotice(kav::LoadString(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
       } else {
-        ShowNotice(Line(kav::LoadString(ModuleHandle, IDS_ORIGINATE_NUMBER), reference.c_str()), kPictureOriginate);
+        ShowNotice(kav::wcdma::ReportLine(kav::LoadString(ModuleHandle, IDS_ORIGINATE_NUMBER), reference.c_str()),
+                   kPictureOriginate);
       }
       return;
     }
@@ -562,11 +537,6 @@ private:
   }
 
   // ---------------------------------------------------------------- evaluation
-
-  void PollAgain() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
-  }
 
   // Steps 7, 9, 11: the tester's value equal to the block's (or taken over by an additional call
   // setup) skips the setting step; otherwise the setting is sent and the DPCCH offset follows.
@@ -583,29 +553,14 @@ private:
     }
   }
 
+  // A "NAN" answer stores what the tester's number parser makes of it.
   void JudgeOpenLoop(double ior, const ConnectParams& p, double& value, uint8_t& passed, uint8_t& executed) {
-    if (kav::SplitNewestAnswer(*Link) < 2) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return;
-    }
-    const kav::wcdma::OpenLoopWindow w = OpenLoopWindow(p, ior);
-    kav::JudgeValue(*Link, kav::PartIsNan(Link->AnswerParts, 0), kav::PartNumber(Link->AnswerParts, 0),
-                    kav::LimitTest::Range, w.lower, w.upper, passed, executed);
-    value = kav::PartNumber(Link->AnswerParts, 0);
+    kav::wcdma::JudgeOpenLoop(*Link, ModuleHandle, IDS_TOO_FEW_VALUES, OpenLoopWindow(p, ior), false, value, passed,
+                              executed);
   }
 
   void DemoOpenLoop(const ConnectParams& p, double ior, double& value, uint8_t& passed, uint8_t& executed) {
     kav::wcdma::DemoOpenLoop(*Link, OpenLoopWindow(p, ior), value, passed, executed);
-  }
-
-  void JudgeCall(ConnectMeas& m, bool passed) {
-    m.CallTestExecuted = 1;
-    m.CallTestPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
-
-  void SetSubscriberId(const ConnectMeas& m) {
-    Link->MsSubscriberId = kav::FieldText(m.SubscriberType) + "-" + kav::FieldText(m.SubscriberId);
   }
 
   static bool KeypadTest(const ConnectParams& p) {
@@ -615,14 +570,10 @@ private:
   // Step 31.
   void TakeImei(const ConnectParams& p, ConnectMeas& m, const std::string& answer) {
     if (p.ImeiRequest == 0) {
-      kav::CopyToField(m.SerialNumber, "NAN");
-      if (Link->MsSerialNumber.empty()) Link->MsSerialNumber = "NAN";
+      kav::wcdma::NoImei(*Link, m.SerialNumber);
       return;
     }
-    if (answer.find("NAN") != std::string::npos && kav::GetTickCount() - identityTick_ < kImeiRetryMs) {
-      PollAgain();
-      return;
-    }
+    if (kav::wcdma::ImeiPending(*Link, answer, identityTick_)) return;
     const std::string imei = kav::WithoutQuotes(answer);
     if (imei.size() < 15) {
       // An IMEI that was not read has no TAC to look the phone up by.
@@ -655,44 +606,18 @@ private:
 
   // ---------------------------------------------------------------- report
 
-  // A line from a text of the string table, cut to the report's line length.
-  template <class... Args>
-  std::string Line(const std::string& format, Args... args) const {
-    std::string text = kav::Format(format.c_str(), args...);
-    if (text.size() > kLineMax) text.resize(kLineMax);
-    return text;
-  }
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
 
   void ShowCell(const ConnectParams& p) {
-    const char* band = kav::wcdma::BandNumeral(p.OperatingBandIndex);
-    Link->ShowTestSetHeader(Line(Text(IDS_CELL_LINE), band, static_cast<int>(p.DownlinkChannel),
-                                 static_cast<int>(p.UplinkChannel), p.RfLevel, p.AttenuationIn, p.AttenuationOut)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(Line(Text(IDS_LEVELS_LINE), p.CpichLevel, p.PrimarySchLevel, p.SecondarySchLevel,
-                                 p.PrimaryCcpchLevel, p.SecondaryCcpchLevel)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(
-        Line(Text(IDS_CODES_LINE), p.PichLevel, p.AichLevel, static_cast<int>(p.DpchCode), p.DpdchLevel,
-             p.DpcchDpdchOffset)
-            .c_str(),
-        true);
-    std::string connection, detail, crc;
-    if (p.CallMode >= 0 && p.CallMode <= 13) {
-      connection = Text(kConnectionText[p.CallMode]);
-      if (IsRmcMode(p.CallMode) && p.RmcTestMode >= 0 && p.RmcTestMode <= 3) {
-        detail = Text(kTestModeText[p.RmcTestMode]);
-        if (p.UplinkCrc != 0) crc = Text(IDS_UPLINK_CRC_NOTE);
-      } else if (p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount) {
-        detail = Text(IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection));
-      }
-    }
-    Link->ShowTestSetHeader(Line(Text(IDS_NETWORK_LINE), static_cast<int>(p.Mcc), static_cast<int>(p.Mnc),
-                                 static_cast<int>(p.Lac), connection.c_str(), detail.c_str(), crc.c_str())
-                                .c_str(),
-                            true);
+    const bool known = p.CallMode >= 0 && p.CallMode <= 13;
+    const bool amr = p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount;
+    kav::wcdma::ShowCellHeader(
+        *Link, ModuleHandle,
+        {p.OperatingBandIndex, p.DownlinkChannel, p.UplinkChannel, p.RfLevel, p.AttenuationIn, p.AttenuationOut,
+         p.CpichLevel, p.PrimarySchLevel, p.SecondarySchLevel, p.PrimaryCcpchLevel, p.SecondaryCcpchLevel, p.PichLevel,
+         p.AichLevel, p.DpchCode, p.DpdchLevel, p.DpcchDpdchOffset, p.Mcc, p.Mnc, p.Lac,
+         known ? kConnectionText[p.CallMode] : 0, IsRmcMode(p.CallMode), p.RmcTestMode, p.UplinkCrc,
+         amr ? IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection) : 0});
   }
 
   void ShowCall(const ConnectParams& p, const ConnectMeas& m) {
@@ -701,15 +626,17 @@ private:
     if (m.CallTestExecuted != 0) {
       const std::string heading =
           p.CallDirection == 0
-              ? Line(Text(IDS_IDENTITY_DIALED), type.c_str(), id.c_str(), serial.c_str(), dialed.c_str())
-              : Line(Text(IDS_IDENTITY), type.c_str(), id.c_str(), serial.c_str());
+              ? kav::wcdma::ReportLine(Text(IDS_IDENTITY_DIALED), type.c_str(), id.c_str(), serial.c_str(),
+                                       dialed.c_str())
+              : kav::wcdma::ReportLine(Text(IDS_IDENTITY), type.c_str(), id.c_str(), serial.c_str());
       Link->ShowTestSetHeader(heading.c_str(), true);
     }
     Link->ShowTestName(ModuleHandle, p.CallDirection == 1 ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE, nullptr,
                        nullptr);
     kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
     if (KeypadTest(p)) {
-      const std::string condition = Line("(Ref.: %s)", kav::FieldText(p.DialedNumberReference).c_str());
+      const std::string condition =
+          kav::wcdma::ReportLine("(Ref.: %s)", kav::FieldText(p.DialedNumberReference).c_str());
       Link->ShowTestName(ModuleHandle, IDS_KEYPAD_TEST, condition.c_str(), nullptr);
       kav::ShowVerdict(*Link, m.DialedNumberPassed != 0, m.DialedNumberExecuted);
     }
@@ -717,27 +644,11 @@ private:
   }
 
   void ShowOpenLoop(const ConnectParams& p, const ConnectMeas& m) {
-    const bool registrationShown = !NetworkSkipped(p) && (p.SelectedOpenLoop & kOpenLoopEnabled) != 0;
-    const bool heading = registrationShown && (p.SelectedOpenLoop & 0xF) != 0;
-    if (heading)
-      Link->ShowTestSetHeader(
-          Line(Text(IDS_OPEN_LOOP_LINE), p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue).c_str(), true);
-    const int names[3] = {IDS_OPEN_LOOP_1, IDS_OPEN_LOOP_2, IDS_OPEN_LOOP_3};
-    for (int n = 0; n < 3; ++n) {
-      if (!registrationShown || (p.SelectedOpenLoop & kRegistrationTest[n]) == 0) continue;
-      ShowOpenLoopResult(p, names[n], p.OpenLoopBsPower[n], m.Registration[n].Value, m.Registration[n].Passed,
-                         m.Registration[n].Executed);
-    }
-    if (CallTest(p))
-      ShowOpenLoopResult(p, IDS_OPEN_LOOP_CALL, p.RfLevel, m.CallOpenLoopPower, m.CallOpenLoopPassed,
-                         m.CallOpenLoopExecuted);
-    if (heading) Link->ShowSingleLine();
-  }
-
-  void ShowOpenLoopResult(const ConnectParams& p, int name, double ior, double value, uint8_t passed,
-                          uint8_t executed) {
-    kav::wcdma::ShowOpenLoopResult(*Link, ModuleHandle, name, Line("@ %3.2f dBm", ior), OpenLoopWindow(p, ior), value,
-                                   passed, executed);
+    kav::wcdma::ShowOpenLoopReport(*Link, ModuleHandle,
+                                   {NetworkSkipped(p), p.SelectedOpenLoop, p.ReportedCpichPower, p.UplinkInterference,
+                                    p.ConstantValue, p.CpichLevel, p.OpenLoopTolerance, p.RfLevel, p.OpenLoopBsPower,
+                                    m.Registration, m.CallOpenLoopPower, m.CallOpenLoopPassed,
+                                    m.CallOpenLoopExecuted});
   }
 
   // Run state of one execution (the steps that read them wrote them first).

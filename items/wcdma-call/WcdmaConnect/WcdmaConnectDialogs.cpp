@@ -29,19 +29,13 @@ constexpr int IDC_DIALED_NUMBER = 7007;
 constexpr int IDC_WAIT = 9032;
 constexpr int IDC_MAXIMUM_TIME = 9031;
 constexpr int IDC_AMR = 1015;
-constexpr int IDC_ATTENUATION_IN = 7009, IDC_ATTENUATION_OUT = 7010;
-constexpr int IDC_CONNECTOR = 11007;
 constexpr int IDC_OPEN_LOOP = 19000;
 constexpr int IDC_MEASUREMENT_SETTINGS = 1027;
-constexpr int IDC_SCCPCH_DEFAULT = 1023, IDC_SCCPCH_CODE = 7023;
-constexpr int IDC_PICH_DEFAULT = 1021, IDC_PICH_CODE = 7026;
-constexpr int IDC_AICH_DEFAULT = 1020, IDC_AICH_CODE = 7028;
 constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
 constexpr int IDC_DPCCH_OFFSET = 1019;
 constexpr int IDC_ADDITIONAL_CALL_SETUP = 1025;
 constexpr int IDC_KEEP_RRC = 1026;
 constexpr int IDC_ADDITIONAL = 1016;
-constexpr int IDC_MANUAL_LEVEL = 1017, IDC_LEVEL_FOLLOWS = 1022, IDC_AUTORANGING = 1018;
 constexpr int IDC_OK = 1010;
 
 // Dialog 7013.
@@ -53,6 +47,13 @@ constexpr int IDC_WITH_CD = 7020, IDC_WITH_SVN = 7021, IDC_SKIP_POSITIONING = 70
 constexpr int IDC_TPC = 7008, IDC_PRIMARY_SCRAMBLING = 7019, IDC_SECONDARY_SCRAMBLING = 7024;
 constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DATA = 7012, IDC_UPLINK_CRC = 25002;
 constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
+
+// The shared pieces of dialog 7011 show these texts of the table.
+static_assert(IDS_ATTENUATIONS == wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == wcdma::IDS_ATTENUATION_IN &&
+              IDS_ATTENUATION_OUT == wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == wcdma::IDS_CONNECTOR &&
+              IDS_CHANNEL_CONFIGURATION == wcdma::IDS_CHANNEL_CONFIGURATION &&
+              IDS_LEVEL_COLUMN == wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == wcdma::IDS_ANALYZER &&
+              IDS_MANUAL_LEVEL == wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == wcdma::IDS_LEVEL_FOLLOWS);
 
 #define AT(member) static_cast<long>(offsetof(ConnectParams, member))
 
@@ -190,14 +191,12 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   m.UInt(IDC_MAXIMUM_TIME, d.Field(AT(MaximumTime)), 0, kMaxSeconds);
   m.Button(IDC_AMR, 0, 0, "AMR ...").onClick = [&amr](dlg::DialogSession& s) { s.RunSubDialog(amr); };
 
-  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
-  const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
-  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
-  m.Double(IDC_ATTENUATION_IN, d.Field(AT(AttenuationIn))).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
-  m.Double(IDC_ATTENUATION_OUT, d.Field(AT(AttenuationOut))).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, d.Field(AT(Connector)), {{0, "RF1", 0}, {0, "RF2", 1}});
+  const wcdma::CallSetupFields callFields{d.Field(AT(AttenuationIn)), d.Field(AT(AttenuationOut)),
+                                          d.Field(AT(Connector)), d.Field(AT(ExcludeCodeSetting)),
+                                          kExcludeSccpch, kExcludePich, kExcludeAich, kAdditionalCallSetup, d.Field(AT(SecondaryCcpchCode)),
+                                          d.Field(AT(PichCode)), d.Field(AT(AichCode)), d.Field(AT(ManualLevel)),
+                                          d.Field(AT(ManualLevelFollows)), d.Field(AT(Autoranging))};
+  wcdma::AddAttenuationGroup(m, callFields, attFromTable);
 
   // Keeping the RRC connection and the open-loop measurement exclude each other.
   m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, d.Field(AT(SelectedOpenLoop)), kOpenLoopEnabled).enabled =
@@ -206,49 +205,7 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
     s.RunSubDialog(openLoop);
   };
 
-  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
-  m.Label(IDC_STATIC, 0, "Dorn Default");
-  m.Label(IDC_STATIC, 0, "Code");
-  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
-  const auto never = [](const dlg::DialogSession&) { return false; };
-  const struct {
-    const char* name;
-    int level;
-    dlg::Binding field;
-  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, cellFields.pcpich},
-                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, cellFields.psch},
-                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, cellFields.ssch},
-                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, cellFields.pccpch}};
-  for (const auto& row : plainLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    cell.Level(row.level, row.field);
-  }
-  // The tester keeps its default code for these three: box and code are shown disabled.
-  const struct {
-    const char* name;
-    int box, code, level;
-    uint32_t bit;
-    dlg::Binding codeField, levelField;
-    bool lockedByAdditionalSetup;
-  } codedLevels[] = {
-      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kExcludeSccpch,
-       d.Field(AT(SecondaryCcpchCode)), cellFields.sccpch, false},
-      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kExcludePich, d.Field(AT(PichCode)),
-       cellFields.pich, true},
-      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kExcludeAich, d.Field(AT(AichCode)),
-       cellFields.aich, true},
-  };
-  for (const auto& row : codedLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    m.Bit(row.box, 0, d.Field(AT(ExcludeCodeSetting)), row.bit).enabled = never;
-    m.UInt(row.code, row.codeField).enabled = never;
-    dlg::Control& level = cell.Level(row.level, row.levelField);
-    // An additional call setup does not send the PICH and AICH levels.
-    if (row.lockedByAdditionalSetup)
-      level.enabled = [](const dlg::DialogSession& s) {
-        return (Bits(s, AT(ExcludeCodeSetting)) & kAdditionalCallSetup) == 0;
-      };
-  }
+  wcdma::AddChannelLevelRows(m, cell, cellFields, callFields);
   m.Label(IDC_STATIC, 0, "DPDCH:");
   m.Bit(IDC_DPDCH_DEFAULT, 0, d.Field(AT(ExcludeCodeSetting)), kExcludeDpdch);
   m.UInt(IDC_DPDCH_CODE, d.Field(AT(DpchCode))).enabled = [](const dlg::DialogSession& s) {
@@ -266,13 +223,7 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
     s.RunSubDialog(additional);
   };
 
-  m.Group(IDC_STATIC, IDS_ANALYZER);
-  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-  m.Double(IDC_MANUAL_LEVEL, d.Field(AT(ManualLevel))).enabled = [](const dlg::DialogSession& s) {
-    return !Ticked(s, AT(Autoranging)) && !Ticked(s, AT(ManualLevelFollows));
-  };
-  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, d.Field(AT(ManualLevelFollows)));
-  m.Check(IDC_AUTORANGING, 0, d.Field(AT(Autoranging))).text = "Autoranging";
+  wcdma::AddAnalyzerGroup(m, callFields);
 
   // OK closes only while the channels fit the band and the levels the budget, and a key that
   // will be sent is 16 hexadecimal digits (corrected in the additional settings).

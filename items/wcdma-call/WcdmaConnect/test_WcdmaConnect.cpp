@@ -113,26 +113,7 @@ TEST(WcdmaConnect, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags[9], "Open_Loop_Power_during_Registration_1_Executed");
   EXPECT_EQ(meas.tags.back(), "Dialed_Number_Comparision_Executed");
 
-  // Common settings: bit 0 the attenuations only, bit 1 the connector only.
-  const struct {
-    uint32_t flags;
-    double in, out;
-    int32_t connector;
-  } common[] = {{1, 4.5, 5.5, 1}, {2, 0.0, 0.0, 0}, {0, 0.0, 0.0, 1}};
-  for (const auto& c : common) {
-    SCOPED_TRACE(c.flags);
-    std::vector<uint8_t> q = Item().DefaultParams();
-    CommonSettingsBlock block{};
-    block.AttenuationIn = 4.5;
-    block.AttenuationOut = 5.5;
-    block.Connector = 0;
-    block.ValidFlags = c.flags;
-    Item().Item()->CommonSettings(q.data(), &block);
-    const ConnectParams r = BlockAs<ConnectParams>(q);
-    EXPECT_EQ(r.AttenuationIn, c.in);
-    EXPECT_EQ(r.AttenuationOut, c.out);
-    EXPECT_EQ(r.Connector, c.connector);
-  }
+  kav::test::ExpectCommonSettingsTaken<ConnectParams>();
 }
 
 // The commands of one step, by itself, for a block the case changes.

@@ -60,14 +60,7 @@ TEST(WcdmaLossFinder, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags.back(), "High_Channel_Executed");
   // The common settings bring the attenuations only.
   for (uint32_t flags : {1u, 2u}) {
-    std::vector<uint8_t> q = BytesOf(Defaults());
-    CommonSettingsBlock block{};
-    block.AttenuationIn = 4.5;
-    block.AttenuationOut = 5.5;
-    block.Connector = 1;
-    block.ValidFlags = flags;
-    Item().Item()->CommonSettings(q.data(), &block);
-    const LossParams r = BlockAs<LossParams>(q);
+    const LossParams r = kav::test::AfterCommonSettings<LossParams>(BytesOf(Defaults()), flags, 1);
     EXPECT_EQ(r.AttenuationInStart, flags == 1 ? 4.5 : 0.0);
     EXPECT_EQ(r.Connector, 0);
   }

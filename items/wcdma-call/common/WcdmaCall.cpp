@@ -6,8 +6,10 @@
 #include "WcdmaCell.h"
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
+#include "kav/Messages.h"
 #include "kav/ResultLines.h"
 #include "kav/Secret.h"
+#include "kav/Tick.h"
 
 namespace kav::wcdma {
 
@@ -157,6 +159,135 @@ void ShowOpenLoopResult(SubModuleLink& link, ModuleHandle module, int name, cons
                         const OpenLoopWindow& w, double value, uint8_t passed, uint8_t executed) {
   link.ShowTestName(module, name, condition.c_str(), nullptr);
   kav::ShowNumberInRange(link, w.lower, w.upper, value, "dBm", passed != 0 ? 1 : 0, executed);
+}
+
+void PollAgain(SubModuleLink& link) {
+  link.StepResult = StepRepeat;
+  link.StepDelay = kPollMs;
+}
+
+void QueueSwitchOn(SubModuleLink& link, ModuleHandle module, int text) {
+  Queue(link, "%i;PROC:SIGN:ACT SON;*OPC?");
+  const std::string notice = kav::LoadString(module, text);
+  // The picture of the switched-on phone.
+  kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&notice), 1);
+}
+
+bool TakeRegistration(SubModuleLink& link, const std::string& answer) {
+  if (answer == "REG" || answer == "CEST") {
+    kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+    return true;
+  }
+  PollAgain(link);
+  return false;
+}
+
+void QueueIdentityQuery(SubModuleLink& link, int step, bool imeiRequest, uint32_t& identityTick) {
+  switch (step) {
+    case 29:
+      Queue(link, "%i;SIGN:RITY?");
+      break;
+    case 30:
+      Queue(link, "%i;SIGN:RID?");
+      identityTick = kav::GetTickCount();
+      break;
+    case 31:
+      if (imeiRequest) Queue(link, "%i;SENSE:SIGN:IMEI?");
+      break;
+    default:
+      break;
+  }
+}
+
+void SetSubscriberId(SubModuleLink& link, const std::string& type, const std::string& id) {
+  link.MsSubscriberId = type + "-" + id;
+}
+
+bool ImeiPending(SubModuleLink& link, const std::string& answer, uint32_t identityTick) {
+  if (answer.find("NAN") == std::string::npos || kav::GetTickCount() - identityTick >= kImeiRetryMs) return false;
+  PollAgain(link);
+  return true;
+}
+
+void JudgeCall(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte) {
+  executedByte = 1;
+  passedByte = passed ? 1 : 0;
+  kav::CountVerdict(link, passed);
+}
+
+void WaitForCallState(SubModuleLink& link, const std::string& answer, const char* state, uint32_t startTick,
+                      uint32_t maximumTime, uint8_t& passedByte, uint8_t& executedByte) {
+  if (answer == state) {
+    JudgeCall(link, true, passedByte, executedByte);
+    kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
+  } else if (kav::WaitOver(static_cast<double>(startTick), static_cast<double>(maximumTime))) {
+    JudgeCall(link, false, passedByte, executedByte);
+  } else {
+    PollAgain(link);
+  }
+}
+
+void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const OpenLoopWindow& w, bool keepOnNan,
+                   double& value, uint8_t& passed, uint8_t& executed) {
+  if (kav::SplitNewestAnswer(link) < 2) {
+    kav::StopItemWithMessage(link, module, tooFew);
+    return;
+  }
+  const bool nan = kav::PartIsNan(link.AnswerParts, 0);
+  const double told = kav::PartNumber(link.AnswerParts, 0);
+  kav::JudgeValue(link, nan, told, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
+  if (!nan || !keepOnNan) value = told;
+}
+
+std::string CutLine(std::string text) {
+  if (text.size() > kReportLineMax) text.resize(kReportLineMax);
+  return text;
+}
+
+void ShowCellHeader(SubModuleLink& link, ModuleHandle module, const CellReport& r) {
+  const auto text = [module](int id) { return kav::LoadString(module, id); };
+  const auto header = [&link](const std::string& line) { link.ShowTestSetHeader(line.c_str(), true); };
+  header(ReportLine(text(kCellLineText), BandNumeral(r.bandIndex), static_cast<int>(r.downlinkChannel),
+                    static_cast<int>(r.uplinkChannel), r.rfLevel, r.attenuationIn, r.attenuationOut));
+  header(ReportLine(text(kLevelsLineText), r.cpich, r.psch, r.ssch, r.pccpch, r.sccpch));
+  header(ReportLine(text(kCodesLineText), r.pich, r.aich, static_cast<int>(r.dpchCode), r.dpdch, r.dpcchDpdchOffset));
+  std::string connection, detail, crc;
+  if (r.connection != 0) {
+    connection = text(r.connection);
+    if (r.rmcDetail) {
+      if (r.rmcTestMode >= 0 && r.rmcTestMode <= 3) {
+        detail = text(kTestModeText[r.rmcTestMode]);
+        if (r.uplinkCrc != 0) crc = text(kUplinkCrcText);
+      }
+    } else if (r.detail != 0) {
+      detail = text(r.detail);
+    }
+  }
+  header(ReportLine(text(kNetworkLineText), static_cast<int>(r.mcc), static_cast<int>(r.mnc), static_cast<int>(r.lac),
+                    connection.c_str(), detail.c_str(), crc.c_str()));
+}
+
+void ShowOpenLoopReport(SubModuleLink& link, ModuleHandle module, const OpenLoopReport& r) {
+  const bool shown = !r.networkSkipped && (r.selected & kOpenLoopEnabled) != 0;
+  const bool heading = shown && (r.selected & 0xF) != 0;
+  if (heading)
+    link.ShowTestSetHeader(ReportLine(kav::LoadString(module, kOpenLoopLineText), r.reportedCpichPower,
+                                      r.uplinkInterference, r.constantValue)
+                               .c_str(),
+                           true);
+  const auto result = [&](int name, double ior, double value, uint8_t passed, uint8_t executed) {
+    ShowOpenLoopResult(link, module, name, ReportLine("@ %3.2f dBm", ior),
+                       OpenLoopWindowAt(r.reportedCpichPower, r.uplinkInterference, r.constantValue, r.cpichLevel,
+                                        r.tolerance, ior),
+                       value, passed, executed);
+  };
+  for (int n = 0; n < 3; ++n)
+    if (shown && (r.selected & kRegistrationTest[n]) != 0)
+      result(kOpenLoopText[n], r.bsPower[n], r.registration[n].Value, r.registration[n].Passed,
+             r.registration[n].Executed);
+  if ((r.selected & (kOpenLoopEnabled | kOpenLoopCallTest)) == (kOpenLoopEnabled | kOpenLoopCallTest))
+    result(kOpenLoopCallText, r.rfLevel, r.callValue, r.callPassed, r.callExecuted);
+  if (heading) link.ShowSingleLine();
 }
 
 }  // namespace kav::wcdma

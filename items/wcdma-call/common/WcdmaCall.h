@@ -1,8 +1,12 @@
-// The steps of the tester dialogue that the WCDMA and HSDPA call setups share: losses, level mode, network requests, cell levels, TPC mode, open-loop tests and their report lines.
+// The steps of the tester dialogue that the WCDMA and HSDPA call setups share: losses, level mode, network requests, cell levels, TPC mode, registration, identities, the call wait, open-loop tests and their report lines.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "OpenLoopBlocks.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -83,5 +87,117 @@ void DemoOpenLoop(SubModuleLink& link, const OpenLoopWindow& w, double& value, u
 // cell power ("@ ... dBm") as the caller's report cuts its texts.
 void ShowOpenLoopResult(SubModuleLink& link, ModuleHandle module, int name, const std::string& condition,
                         const OpenLoopWindow& w, double value, uint8_t passed, uint8_t executed);
+
+// ---------------------------------------------------------------- waits and verdicts
+
+// How often a step that waits on the tester asks again.
+constexpr int kPollMs = 100;
+void PollAgain(SubModuleLink& link);
+
+// Step 14: the cell's signalling goes on, and the operator is asked to switch the phone on.
+void QueueSwitchOn(SubModuleLink& link, ModuleHandle module, int text);
+
+// Step 28: the phone registered (or already in a call) takes the switch-on notice away; any other
+// state is asked again. The result: registered.
+bool TakeRegistration(SubModuleLink& link, const std::string& answer);
+
+// Steps 29 to 31 ask for the subscriber type, the identity and, where requested, the IMEI; the
+// identity query starts the time in which an unread IMEI is asked again.
+void QueueIdentityQuery(SubModuleLink& link, int step, bool imeiRequest, uint32_t& identityTick);
+
+// The link's subscriber id, as the report header shows it.
+void SetSubscriberId(SubModuleLink& link, const std::string& type, const std::string& id);
+
+// Steps 29 and 30: the type, then the identity, from the tester's answer or the demo's.
+template <size_t T, size_t I>
+void TakeIdentity(SubModuleLink& link, int step, const std::string& answer, char (&type)[T], char (&id)[I]) {
+  if (step == 29) kav::CopyToField(type, kav::WithoutQuotes(answer));
+  if (step == 30) {
+    kav::CopyToField(id, kav::WithoutQuotes(answer));
+    SetSubscriberId(link, kav::FieldText(type), kav::FieldText(id));
+  }
+}
+template <size_t T, size_t I>
+void DemoIdentity(SubModuleLink& link, int step, char (&type)[T], char (&id)[I]) {
+  if (step == 29) kav::CopyToField(type, "IMSI");
+  if (step == 30) {
+    kav::CopyToField(id, "12345678");
+    SetSubscriberId(link, kav::FieldText(type), kav::FieldText(id));
+  }
+}
+
+// Step 31: the tester answers "NAN" until it has read the IMEI; it is asked again up to this long
+// after the identity query. The result: asked again.
+constexpr uint32_t kImeiRetryMs = 7000;
+bool ImeiPending(SubModuleLink& link, const std::string& answer, uint32_t identityTick);
+
+// Without the IMEI request the serial number of an earlier item stays for the report header.
+template <size_t N>
+void NoImei(SubModuleLink& link, char (&serial)[N]) {
+  kav::CopyToField(serial, "NAN");
+  if (link.MsSerialNumber.empty()) link.MsSerialNumber = "NAN";
+}
+
+// The call test's verdict, stored and counted.
+void JudgeCall(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte);
+
+// Step 35: the call state `state` passes the call test; past "Maximum Time" (s) from `startTick` it
+// fails; before, the state is asked again.
+void WaitForCallState(SubModuleLink& link, const std::string& answer, const char* state, uint32_t startTick,
+                      uint32_t maximumTime, uint8_t& passedByte, uint8_t& executedByte);
+
+// An open-loop answer judged against the window; fewer than two values stop the item with message
+// `tooFew`. `keepOnNan`: a "NAN" answer leaves the stored value as it was.
+void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const OpenLoopWindow& w, bool keepOnNan,
+                   double& value, uint8_t& passed, uint8_t& executed);
+
+// ---------------------------------------------------------------- report
+
+// The longest report line the call setups format (the rest is cut).
+constexpr size_t kReportLineMax = 254;
+std::string CutLine(std::string text);
+template <class... Args>
+std::string ReportLine(const std::string& format, Args... args) {
+  return CutLine(kav::Format(format.c_str(), args...));
+}
+
+// The ids the call setups' string tables give the report texts this code formats; each library
+// checks its own against them at compile time.
+constexpr int kCellLineText = 30, kLevelsLineText = 31, kNetworkLineText = 32, kCodesLineText = 33;
+constexpr int kTestModeText[4] = {48, 49, 50, 51};
+constexpr int kUplinkCrcText = 60;
+constexpr int kOpenLoopCallText = 76;
+constexpr int kOpenLoopText[3] = {77, 78, 79};
+constexpr int kOpenLoopLineText = 80;
+
+// The cell's four header lines. `connection` names the call type (0: none); the RMC test mode and
+// the uplink CRC follow it where `rmcDetail` is set, else the text `detail` (0: none).
+struct CellReport {
+  int32_t bandIndex;
+  uint32_t downlinkChannel, uplinkChannel;
+  double rfLevel, attenuationIn, attenuationOut;
+  double cpich, psch, ssch, pccpch, sccpch, pich, aich;
+  uint32_t dpchCode;
+  double dpdch, dpcchDpdchOffset;
+  uint32_t mcc, mnc, lac;
+  int connection;
+  bool rmcDetail;
+  int32_t rmcTestMode, uplinkCrc;
+  int detail;
+};
+void ShowCellHeader(SubModuleLink& link, ModuleHandle module, const CellReport& r);
+
+// The open-loop part of the report: the parameters' heading and the registration tests that were
+// selected (none with the network skipped), and the call test, each against its window.
+struct OpenLoopReport {
+  bool networkSkipped;
+  uint32_t selected;
+  double reportedCpichPower, uplinkInterference, constantValue, cpichLevel, tolerance, rfLevel;
+  const double* bsPower;                 // 3
+  const OpenLoopResult* registration;  // 3
+  double callValue;
+  uint8_t callPassed, callExecuted;
+};
+void ShowOpenLoopReport(SubModuleLink& link, ModuleHandle module, const OpenLoopReport& r);
 
 }  // namespace kav::wcdma

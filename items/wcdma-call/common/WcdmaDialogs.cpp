@@ -222,4 +222,78 @@ std::optional<dlg::Refusal> CheckKeyHalves(const dlg::DialogSession& session, Mo
   return std::nullopt;
 }
 
+namespace {
+
+constexpr int IDC_STATIC = -1;
+
+bool Ticked(const dlg::DialogSession& s, const dlg::Binding& b) { return s.WorkingField<uint8_t>(b.offset) != 0; }
+uint32_t Bits(const dlg::DialogSession& s, const dlg::Binding& b) { return s.WorkingField<uint32_t>(b.offset); }
+
+}  // namespace
+
+void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable) {
+  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
+  const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
+  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
+  m.Double(IDC_ATTENUATION_IN, f.attenuationIn).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
+  m.Double(IDC_ATTENUATION_OUT, f.attenuationOut).enabled = ownAttenuation;
+  m.Label(IDC_STATIC, IDS_CONNECTOR);
+  m.Radio(IDC_CONNECTOR, f.connector, {{0, "RF1", 0}, {0, "RF2", 1}});
+}
+
+void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
+                         const CallSetupFields& f) {
+  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
+  m.Label(IDC_STATIC, 0, "Dorn Default");
+  m.Label(IDC_STATIC, 0, "Code");
+  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
+  const auto never = [](const dlg::DialogSession&) { return false; };
+  const struct {
+    const char* name;
+    int level;
+    dlg::Binding field;
+  } plainLevels[] = {{"P-CPICH:", IDC_PCPICH_LEVEL, cellFields.pcpich},
+                     {"P-SCH:", IDC_PSCH_LEVEL, cellFields.psch},
+                     {"S-SCH:", IDC_SSCH_LEVEL, cellFields.ssch},
+                     {"P-CCPCH:", IDC_PCCPCH_LEVEL, cellFields.pccpch}};
+  for (const auto& row : plainLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    cell.Level(row.level, row.field);
+  }
+  const struct {
+    const char* name;
+    int box, code, level;
+    uint32_t bit;
+    dlg::Binding codeField, levelField;
+    bool lockedOnRunningCell;
+  } codedLevels[] = {
+      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, IDC_SCCPCH_LEVEL, f.sccpchBit, f.sccpchCode, cellFields.sccpch,
+       false},
+      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, IDC_PICH_LEVEL, f.pichBit, f.pichCode, cellFields.pich, true},
+      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, IDC_AICH_LEVEL, f.aichBit, f.aichCode, cellFields.aich, true},
+  };
+  for (const auto& row : codedLevels) {
+    m.Label(IDC_STATIC, 0, row.name);
+    m.Bit(row.box, 0, f.excludeCodes, row.bit).enabled = never;
+    m.UInt(row.code, row.codeField).enabled = never;
+    dlg::Control& level = cell.Level(row.level, row.levelField);
+    if (row.lockedOnRunningCell)
+      level.enabled = [codes = f.excludeCodes, bit = f.skipNetworkBit](const dlg::DialogSession& s) {
+        return (Bits(s, codes) & bit) == 0;
+      };
+  }
+}
+
+void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f) {
+  m.Group(IDC_STATIC, IDS_ANALYZER);
+  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+  m.Double(IDC_MANUAL_LEVEL, f.manualLevel).enabled = [autoranging = f.autoranging,
+                                                      follows = f.levelFollows](const dlg::DialogSession& s) {
+    return !Ticked(s, autoranging) && !Ticked(s, follows);
+  };
+  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, f.levelFollows);
+  m.Check(IDC_AUTORANGING, 0, f.autoranging).text = "Autoranging";
+}
+
 }  // namespace kav::wcdma

@@ -1,5 +1,6 @@
 // Dialog routines the WCDMA cell dialogs share: band and coupled channels, frequencies, channel levels and budget, their warnings, the AMR dialog.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,5 +114,56 @@ Bitmap WarningIcon();
 // is the whole-number field `set`; eight disabled boxes show the set's rates. The caption is
 // string `captionId` of `module`.
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set);
+
+// ---------------------------------------------------------------- the call setups' dialog 7011
+
+// Controls of dialog 7011 that the WCDMA and HSDPA call setups place alike, with the ids of the
+// texts their string tables give them (each library checks its own against these).
+enum : int {
+  IDC_ATTENUATION_IN = 7009,
+  IDC_ATTENUATION_OUT = 7010,
+  IDC_CONNECTOR = 11007,
+  IDC_SCCPCH_DEFAULT = 1023,
+  IDC_SCCPCH_CODE = 7023,
+  IDC_PICH_DEFAULT = 1021,
+  IDC_PICH_CODE = 7026,
+  IDC_AICH_DEFAULT = 1020,
+  IDC_AICH_CODE = 7028,
+  IDC_MANUAL_LEVEL = 1017,
+  IDC_LEVEL_FOLLOWS = 1022,
+  IDC_AUTORANGING = 1018,
+  IDS_ATTENUATIONS = 9115,
+  IDS_ATTENUATION_IN = 9116,
+  IDS_ATTENUATION_OUT = 9117,
+  IDS_CONNECTOR = 9118,
+  IDS_CHANNEL_CONFIGURATION = 9121,
+  IDS_LEVEL_COLUMN = 9122,
+  IDS_ANALYZER = 9126,
+  IDS_MANUAL_LEVEL = 9127,
+  IDS_LEVEL_FOLLOWS = 9128,
+};
+
+// Where the call setup's block keeps what these controls edit.
+struct CallSetupFields {
+  dlg::Binding attenuationIn, attenuationOut, connector;
+  // "Exclude Code Setting" (uint32): the tester's default codes of S-CCPCH, PICH and AICH by
+  // `sccpchBit`, `pichBit`, `aichBit`; a call setup on a running cell by `skipNetworkBit`.
+  dlg::Binding excludeCodes;
+  uint32_t sccpchBit, pichBit, aichBit, skipNetworkBit;
+  dlg::Binding sccpchCode, pichCode, aichCode;
+  dlg::Binding manualLevel, levelFollows, autoranging;  // double, bool, bool
+};
+
+// The attenuations group: both edits disabled while the path loss comes from the table.
+void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable);
+
+// The channel configuration group's heading and its first seven rows: the four plain levels, then
+// S-CCPCH, PICH and AICH, whose codes the tester keeps (box and code shown disabled); a call
+// setup on a running cell does not send the PICH and AICH levels.
+void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
+                         const CallSetupFields& f);
+
+// The analyzer group: the manual level, edited while neither autoranging nor following the cell.
+void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f);
 
 }  // namespace kav::wcdma

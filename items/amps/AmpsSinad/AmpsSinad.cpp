@@ -1,0 +1,274 @@
+// "AMPS SINAD Test": AF voltage, SINAD and distortion of an AMPS phone's receiver audio at a fixed RF level and deviation, each chosen one judged against its limits.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsSinadBlocks.h"
+#include "ItemStrings.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampssinad::SinadMeas;
+using ampssinad::SinadParams;
+using P = SinadParams;
+using M = SinadMeas;
+using kav::LimitTest;
+namespace amps = kav::amps;
+namespace sin = ampssinad;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_LIMITS = 4;
+
+constexpr int kAnalyzer = 10, kGenerator = 11, kRead = 12, kStop = 13;
+
+#define KAV_RESULT_ROWS(member, key)                                                                       \
+  KAV_FIELD(M, member.Value, key, 0), KAV_FLAG(M, member.Passed, key " Passed", 0),                       \
+      KAV_FLAG(M, member.Executed, key " Executed", 0)
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, ModGenFrequency, "ModGen Frequency", 1004.0),
+    KAV_FIELD(P, ModGenDeviation, "ModGen Deviation", 8000.0),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 9),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 2),
+    KAV_FIELD(P, AfVoltageLower, "AF Voltage Lower Limit", 0.2),
+    KAV_FIELD(P, AfVoltageUpper, "AF Voltage Upper Limit", 0.4),
+    KAV_FIELD(P, SinadLower, "SINAD Lower Limit", 12.0),
+    KAV_FIELD(P, DistortionUpper, "Distortion Upper Limit", 5.0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_LONG(P, SelectedTests, "Selected Tests", sin::kSinad),
+    KAV_FLAG(P, Autoranging, "Autoranging", 0),
+    KAV_FIELD(P, ManualLevel, "Manual Level", 0.5),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_RESULT_ROWS(Voltage, "Voltage"),
+    KAV_RESULT_ROWS(Sinad, "SINAD"),
+    KAV_RESULT_ROWS(Distortion, "Distortion"),
+};
+#undef KAV_RESULT_ROWS
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
+bool AnySelected(const P& p) { return (p.SelectedTests & sin::kAllTests) != 0; }
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
+    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
+    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30);
+    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30);
+    limits.Label(IDC_STATIC, IDS_SINAD_ROW);
+    limits.Double(7016, KAV_BIND(P, SinadLower), 0, 100);
+    limits.Label(IDC_STATIC, IDS_DISTORTION_ROW);
+    limits.Double(7008, KAV_BIND(P, DistortionUpper), 0, 100);
+    limits.Button(kav::IDOK, 0, kav::IDOK);
+
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
+    model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
+    model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
+    model.Label(IDC_STATIC, IDS_MODGEN_DEVIATION);
+    model.Double(7026, KAV_BIND(P, ModGenDeviation), 0, 20000);
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
+    model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
+    model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
+    model.Bit(9023, IDS_TEST_AF_VOLTAGE, KAV_BIND(P, SelectedTests), sin::kAfVoltage);
+    model.Bit(9025, IDS_TEST_SINAD, KAV_BIND(P, SelectedTests), sin::kSinad);
+    model.Bit(9016, IDS_TEST_DISTORTION, KAV_BIND(P, SelectedTests), sin::kDistortion);
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
+      if (s.RunSubDialog(limits) == kav::IDOK)
+        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
+    };
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    // The three boxes rebuild the selection: other bits of a stored block go on OK.
+    model.onInit = [](dlg::DialogSession& s) {
+      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & sin::kAllTests);
+    };
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    const auto& p = *static_cast<const P*>(initset);
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    switch (Link->StepNumber) {
+      case kAnalyzer:
+        if (p.Autoranging != 0) {
+          amps::Queue(*Link, "%i;AFL:MODE AUT");
+        } else {
+          amps::Queue(*Link, "%i;AFL:MAX %3.1f", p.ManualLevel);
+          amps::Queue(*Link, "%i;AFL:MODE MAN");
+        }
+        amps::Queue(*Link, "%i;CONF:RXT:AFAN:FILT %s,%s", amps::BandPassToken(p.BandPass).c_str(),
+                    amps::WeightingToken(p.Weighting).c_str());
+        break;
+      case kGenerator:
+        amps::Queue(*Link, "%i;SOUR:MODG:DEV %3.1f", p.ModGenDeviation);
+        amps::Queue(*Link, "%i;SOUR:MODG:FREQ %3.1f", p.ModGenFrequency);
+        // The read of the next step must find the generator running.
+        amps::Queue(*Link, "%i;INIT:MODG;*OPC?");
+        break;
+      case kRead:
+        if (Selected(p, sin::kDistortion)) {
+          amps::Queue(*Link, "%i;READ:RXT:AFAN?");
+        } else if (AnySelected(p)) {
+          amps::Queue(*Link, "%i;CONF:RXT:AFAN:VMS:CONT:MTIM 0.100");
+          amps::Queue(*Link, "%i;READ:RXT:AFAN:VMS?");
+        }
+        break;
+      case kStop:
+        if (Selected(p, sin::kDistortion)) amps::Queue(*Link, "%i;ABOR:RXT:AFAN");
+        else if (AnySelected(p)) amps::Queue(*Link, "%i;ABOR:RXT:AFAN:VMS");
+        amps::Queue(*Link, "%i;ABOR:MODG");
+        return true;
+      default: return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (Link->StepNumber != kRead || !AnySelected(p)) return true;
+    if (kav::SplitNewestAnswer(*Link) < (Selected(p, sin::kDistortion) ? 4u : 3u)) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      return true;
+    }
+    const auto& parts = Link->AnswerParts;
+    if (Selected(p, sin::kAfVoltage))
+      Judge(amps::PartValue(parts, 0), LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
+    if (Selected(p, sin::kSinad)) Judge(amps::PartValue(parts, 1), LimitTest::Lower, p.SinadLower, 0, m.Sinad);
+    if (Selected(p, sin::kDistortion))
+      Judge(amps::PartValue(parts, 2), LimitTest::Upper, 0, p.DistortionUpper, m.Distortion);
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    if (Link->StepNumber != kRead) return true;
+    if (Selected(p, sin::kAfVoltage)) Demo(p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
+    if (Selected(p, sin::kSinad)) Demo(p.SinadLower, 2.0 * p.SinadLower, m.Sinad);
+    if (Selected(p, sin::kDistortion)) Demo(0.0, p.DistortionUpper, m.Distortion);
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                       static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
+                       p.AttenuationOut));
+    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    if (Selected(p, sin::kAfVoltage)) {
+      Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
+      kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage.Value, "V", m.Voltage.Passed != 0,
+                             m.Voltage.Executed);
+    }
+    if (Selected(p, sin::kSinad)) {
+      Link->ShowTestName(ModuleHandle, IDS_AF_SINAD, nullptr, nullptr);
+      kav::ShowNumberAtLeast(*Link, p.SinadLower, m.Sinad.Value, "dB", m.Sinad.Passed != 0, m.Sinad.Executed);
+    }
+    if (Selected(p, sin::kDistortion)) {
+      Link->ShowTestName(ModuleHandle, IDS_AF_DISTORTION, nullptr, nullptr);
+      kav::ShowNumberAtMost(*Link, p.DistortionUpper, m.Distortion.Value, "%", m.Distortion.Passed != 0,
+                            m.Distortion.Executed);
+    }
+    if (AnySelected(p)) Link->ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void*, void*, int) override {
+    Use(link);
+    return true;
+  }
+
+private:
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+
+  // A part that is "NAN" or no number fails at 0 (a 0 % distortion would pass otherwise).
+  void Judge(std::optional<double> part, LimitTest test, double lower, double upper, sin::SinadResult& result) {
+    amps::JudgeResult(*Link, part, 1.0, test, lower, upper, result.Value, result.Passed, result.Executed);
+  }
+  void Demo(double lower, double upper, sin::SinadResult& result) {
+    amps::DemoResultWithin(*Link, lower, upper, result.Value, result.Passed, result.Executed);
+  }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampssinad::SinadParams, ampssinad::SinadMeas)

@@ -1,0 +1,328 @@
+// "AMPS TX Compressor Test": the 2:1 compressor of an AMPS phone's transmitter, swept from the AF level that the deviation search found, one verdict for the curve and a graph with its tolerance mask.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AmpsCommon.h"
+#include "AmpsTxCompressBlocks.h"
+#include "ItemStrings.h"
+#include "Sweep.h"
+#include "ToneResponse.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
+
+namespace {
+
+using ampstxcompress::TxCompressMeas;
+using ampstxcompress::TxCompressParams;
+using P = TxCompressParams;
+using M = TxCompressMeas;
+namespace amps = kav::amps;
+
+constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+
+constexpr int kFilters = 10, kSearch = 11, kStart = 12, kSetLevel = 13, kReadLevel = 14, kStop = 15;
+// The deviation the curve is relative to, Hz.
+constexpr double kReferenceDeviation = 2900.0;
+// The mask spans the gains the compressor is specified for, dB.
+constexpr double kMaskLow = -30.0, kMaskHigh = 20.0;
+
+const kav::Field kParamFields[] = {
+    KAV_LONG(P, VoiceChannel, "Voice Channel", 1),
+    KAV_FIELD(P, VoiceLevel, "Voice Level", -50.0),
+    KAV_LONG(P, VoiceMac, "Voice MAC", 2),
+    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+    KAV_FIELD(P, StartAfLevel, "Start AF Level", 0.02),
+    KAV_FIELD(P, TargetDeviation, "Target Deviation", 2.9),
+    KAV_FIELD(P, TargetTolerance, "Target Tolerance", 0.029),
+    KAV_FIELD(P, BandPass, "Analyzer Band Pass Mode", 9),
+    KAV_FIELD(P, Weighting, "Analyzer Weighting Mode", 0),
+    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
+    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, Scc, "SCC", 0),
+    KAV_FIELD(P, StartGain, "Start Gain", -30.0),
+    KAV_FIELD(P, StopGain, "Stop Gain", 20.0),
+    KAV_FIELD(P, StepSize, "Step Size", 2.0),
+    KAV_FIELD(P, Index, "Index", 0).Keep(),
+    KAV_FIELD(P, ReferenceVoltage, "Reference Voltage", 0.0).Keep(),
+    KAV_FIELD(P, CurrentGain, "Current Gain", 0.0).Keep(),
+    KAV_LONG(P, LeadDelay, "Lead Delay", 100),
+};
+
+const kav::Field kMeasFields[] = {
+    KAV_FIELD(M, SearchPeakDeviation, "AF Search Peak Deviation", 0),
+    KAV_FLAG(M, SearchPeakDeviationExecuted, "AF Search Peak Deviation Executed", 0),
+    KAV_FIELD(M, SearchVoltage, "AF Search Voltage", 0),
+    KAV_FLAG(M, SearchVoltageExecuted, "AF Search Voltage Executed", 0),
+    KAV_FIELD(M, Levels, "Levels", 0),
+    KAV_FLAG(M, LevelsExecuted, "Levels Executed", 0),
+    KAV_FLAG(M, LevelsPassed, "Levels Passed", 0),
+};
+
+amps::VoiceChannel VoiceOf(const P& p) {
+  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
+}
+
+std::optional<amps::SweepGrid> GridOf(const P& p) {
+  return amps::MakeSweepGrid(p.StopGain, p.StartGain, p.StepSize, ampstxcompress::kLevels);
+}
+
+// A 2:1 compressor answers g dB more input with g/2 dB more deviation; the tolerance widens below the reference.
+double Tolerance(double gain) { return gain >= 0.0 ? 0.5 : 1.0; }
+
+class myTestItem : public kav::TableItem<P, M> {
+public:
+  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+
+  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
+                                     description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+  void ConfigureTest(void* initset) override {
+    namespace dlg = kav::dlg;
+    dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
+    model.Picture(IDC_PICTURE, IDB_PICTURE);
+    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
+    model.Label(IDC_STATIC, IDS_CHANNEL);
+    model.UInt(7005, KAV_BIND(P, VoiceChannel));
+    model.Label(IDC_STATIC, IDS_VMAC);
+    model.UInt(7030, KAV_BIND(P, VoiceMac));
+    model.Label(IDC_STATIC, IDS_RF_LEVEL);
+    model.Double(7011, KAV_BIND(P, VoiceLevel));
+    model.Label(IDC_STATIC, IDS_SCC);
+    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
+    model.Label(IDC_STATIC, IDS_INPUT);
+    model.Double(7023, KAV_BIND(P, AttenuationIn));
+    model.Label(IDC_STATIC, IDS_OUTPUT);
+    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
+    model.Label(IDC_STATIC, IDS_START_LEVEL);
+    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000);
+    model.Label(IDC_STATIC, IDS_TARGET);
+    model.Double(23002, KAV_BIND(P, TargetDeviation));
+    model.Label(IDC_STATIC, IDS_TOLERANCE);
+    model.Double(23003, KAV_BIND(P, TargetTolerance));
+    model.Label(IDC_STATIC, IDS_START_GAIN);
+    model.Double(1000, KAV_BIND(P, StartGain), -40, -6);
+    model.Label(IDC_STATIC, IDS_STOP_GAIN);
+    model.Double(23006, KAV_BIND(P, StopGain), 6, 30);
+    model.Label(IDC_STATIC, IDS_LEAD_DELAY);
+    model.UInt(23007, KAV_BIND(P, LeadDelay), 0, 1000);
+    model.Label(IDC_STATIC, IDS_STEPSIZE);
+    amps::StepSizeRadios(model, 28004, offsetof(P, StepSize));
+    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
+    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
+    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
+    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
+    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
+    model.Text(9019, KAV_BIND(P, Description));
+    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    dlg::RunDialog(model, initset, sizeof(P));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    // A sweep that would write past its curve or never end is refused before anything is sent.
+    if (Link->StepNumber == 0 && !GridOf(p)) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
+      return true;
+    }
+    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    switch (Link->StepNumber) {
+      case kFilters: {
+        const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
+        amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+        amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+        break;
+      }
+      case kSearch:
+        amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
+        amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
+        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
+        amps::Queue(*Link, "%i;READ:TXT:AFLS?");
+        break;
+      case kStart:
+        p.Index = 0;
+        p.CurrentGain = p.StopGain;
+        amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
+        amps::Queue(*Link, "%i;ABOR:TXT:AFLS");
+        amps::Queue(*Link, "%i;INIT:AFG;*OPC?");
+        break;
+      case kSetLevel:
+        amps::Queue(*Link, "%i;SOUR:AFG:LEV %6.5f;*OPC?", p.ReferenceVoltage * std::pow(10.0, p.CurrentGain / 20.0));
+        Link->StepDelay = static_cast<int>(p.LeadDelay);
+        break;
+      case kReadLevel:
+        amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
+        p.CurrentGain -= p.StepSize;
+        break;
+      case kStop: amps::Queue(*Link, "%i;ABOR:AFG"); return true;
+      default: return true;
+    }
+    Link->ItemDone = false;
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    const auto& parts = Link->AnswerParts;
+    switch (Link->StepNumber) {
+      case kSearch:
+        if (!Enough(5)) return true;
+        // The search is not judged; a level without a number leaves no reference, and the generator gets 0 V.
+        m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
+        m.SearchPeakDeviationExecuted = kav::kExecuted;
+        m.SearchVoltage = amps::PartValue(parts, 4).value_or(0.0);
+        m.SearchVoltageExecuted = kav::kExecuted;
+        p.ReferenceVoltage = m.SearchVoltage;
+        break;
+      case kStart: m.LevelsPassed = 1; break;
+      case kReadLevel: {
+        if (!Enough(3)) return true;
+        const double gain = p.CurrentGain + p.StepSize;
+        const std::optional<double> value = amps::DbRatio(amps::PartValue(parts, 2), kReferenceDeviation);
+        StoreLevel(p, m, value.value_or(amps::kNoRatio),
+                   value && kav::WithinLimits(kav::LimitTest::Range, *value, gain * 0.5 - Tolerance(gain),
+                                              gain * 0.5 + Tolerance(gain)));
+        break;
+      }
+      default: break;
+    }
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+    switch (Link->StepNumber) {
+      case kSearch:
+        m.SearchPeakDeviation =
+            Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
+        m.SearchPeakDeviationExecuted = kav::kExecuted;
+        m.SearchVoltage = 20.0 * std::pow(10.0, p.TargetDeviation / 20.0);
+        m.SearchVoltageExecuted = kav::kExecuted;
+        p.ReferenceVoltage = m.SearchVoltage;
+        break;
+      case kStart: m.LevelsPassed = 1; break;
+      case kReadLevel: {
+        const double gain = p.CurrentGain + p.StepSize;
+        const double r = gain >= 0.0 ? 0.25 : 0.5;
+        StoreLevel(p, m, Link->Randomize(gain * 0.5 - r, gain * 0.5 + r), true);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
+                       static_cast<int>(p.VoiceMac), p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
+    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
+                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    if (m.SearchPeakDeviationExecuted != 0)
+      Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
+                         m.SearchPeakDeviation));
+    else
+      Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+    Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
+    kav::ShowVerdict(*Link, m.LevelsPassed != 0, m.LevelsExecuted);
+    Link->ShowSingleLine();
+    return true;
+  }
+
+  bool DisplayGraphic(void* link, void* initset, void* measset, int part) override {
+    Use(link);
+    if (part != 0) return false;
+    const auto& p = *static_cast<const P*>(initset);
+    const auto& m = *static_cast<const M*>(measset);
+    const amps::SweepGrid grid = amps::ReportGrid(p.StopGain, p.StartGain, p.StepSize, ampstxcompress::kLevels);
+    const double low = grid.lowest, high = grid.highest, span = high - low;
+    graphaxis x{low, high, span > 50 ? 10.0 : span > 25 ? 5.0 : 2.0, "%3.1f dB"};
+    graphaxis y{low * 0.5 - 1.0, high * 0.5 + 1.0, span > 25 ? 2.0 : 1.0, "%3.1f dB"};
+    const std::string title = Text(IDS_GRAPH_TITLE);
+    const std::string subtitle =
+        m.SearchVoltageExecuted != 0
+            ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), high, low,
+                          m.SearchVoltage * 1000.0)
+            : kav::Format(Text(IDS_GRAPH_NO_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
+                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), high, low);
+    kav::Rect plot;
+    if (!Link->ShowGraphicGrid(plot, 21, &x, &y, title.c_str(), subtitle.c_str())) return true;
+    if (m.LevelsExecuted != 0) Link->ShowGraphicCurve(plot, m.Levels, grid.count, &y);
+    const double lo = low > kMaskLow ? low : kMaskLow, hi = high < kMaskHigh ? high : kMaskHigh;
+    const amps::MaskPoint upper[] = {{lo, lo * 0.5 + 1.0}, {0.0, 1.0}, {0.0, 0.5}, {hi, hi * 0.5 + 0.5}};
+    const amps::MaskPoint lower[] = {{lo, lo * 0.5 - 1.0}, {0.0, -1.0}, {0.0, -0.5}, {hi, hi * 0.5 - 0.5}};
+    amps::DrawMask(*Link, plot, x, y, upper, lower);
+    return true;
+  }
+
+private:
+  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
+  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
+
+  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
+  bool Enough(size_t parts) {
+    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
+    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+    return false;
+  }
+
+  // One level of the sweep into its element, then the next lower level or, after the last, the one verdict
+  // of the curve. A failed level is never set back to passed.
+  void StoreLevel(P& p, M& m, double value, bool passed) {
+    const std::optional<amps::SweepGrid> grid = GridOf(p);
+    const std::optional<int> element = grid ? amps::ElementOfIndex(*grid, p.Index) : std::nullopt;
+    if (!element) {
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
+      return;
+    }
+    m.Levels[*element] = value;
+    if (!passed) m.LevelsPassed = 0;
+    if (p.Index + 1 < grid->count) {
+      p.Index += 1;
+      Link->StepNumber = kStart;  // the sequencer's advance makes the next level's setting the next step
+      return;
+    }
+    m.LevelsExecuted = kav::kExecuted;
+    kav::CountVerdict(*Link, m.LevelsPassed != 0);
+  }
+
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
+  // frees the item without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
+
+}  // namespace
+
+KAV_ITEM_LIBRARY(myTestItem, ampstxcompress::TxCompressParams, ampstxcompress::TxCompressMeas)

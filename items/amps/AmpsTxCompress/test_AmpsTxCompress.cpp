@@ -1,0 +1,412 @@
+// "AMPS TX Compressor Test" through the item harness: group and call checks, refused sweeps, the sweep grids, each level against its mask, "NAN", zero and short answers, demo, report, graph and dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AmpsTxCompressBlocks.h"
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/Module.h"
+
+namespace {
+
+using ampstxcompress::TxCompressMeas;
+using ampstxcompress::TxCompressParams;
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+using Script = std::vector<Exchange>;
+
+constexpr int kAmps = 12, kIs800 = 21;
+constexpr double kNoRatio = -999.99;
+
+TxCompressParams Defaults() { return kav::test::DefaultsAs<TxCompressParams>(Item()); }
+
+kav::test::StandIn CallSetup(int current, int amps = kAmps) {
+  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
+}
+
+const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
+                          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
+                          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
+                          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0"),
+                          Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
+                          Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")};
+const Script kSearchCommands = {Tester("12;SOUR:AFG:SLEV 0.00002"), Tester("12;SOUR:AFG:FREQ 1004"),
+                                Tester("12;CONF:TXT:AFLS:CONT:TAPD 2900.00"),
+                                Tester("12;CONF:TXT:AFLS:CONT:TDER 29.00")};
+// The search found 50 mV: every level is 50 mV times its gain.
+const Script kSearch = kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", "0.1,3,2912.5,27.2,0.05")};
+const Script kStart = {Tester("12;SOUR:AFG:FREQ 1004"), Tester("12;ABOR:TXT:AFLS"), Tester("12;INIT:AFG;*OPC?", "1")};
+const Script kStop = {Tester("12;ABOR:AFG")};
+
+// The deviation an ideal 2:1 compressor answers at gain g, as the tester writes it.
+std::string Ideal(double gain) { return kav::Format("%.6f", 2900.0 * std::pow(10.0, gain / 40.0)); }
+
+// The sweep from `high` down in `step`s over `count` levels, the deviation part of each answer from `answer`.
+Script Sweep(double high, double step, int count, const std::function<std::string(double)>& answer) {
+  Script s;
+  for (int k = 0; k < count; ++k) {
+    const double gain = high - k * step;
+    s.push_back(Tester(kav::Format("12;SOUR:AFG:LEV %6.5f;*OPC?", 0.05 * std::pow(10.0, gain / 20.0)), "1"));
+    s.push_back(Tester("12;READ:TXT:MOD:TAD?", "0,0," + answer(gain)));
+  }
+  return s;
+}
+
+TEST(AmpsTxCompress, NameSizesDefaultsAndKeys) {
+  EXPECT_EQ(Item().Name(), "AMPS TX Compressor Test");
+  std::vector<uint8_t> p(176, 0xAB);
+  Item().Item()->LoadDefaults(p.data());
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 608);
+  const auto d = BlockAs<TxCompressParams>(p);
+  // Run state and the tester's connector survive the defaults.
+  EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));
+  EXPECT_EQ(d.Index, static_cast<int32_t>(0xABABABAB));
+  EXPECT_NE(d.CurrentGain, 0.0);
+  EXPECT_EQ(d.StepSize, 2.0);
+  EXPECT_EQ(d.LeadDelay, 100u);
+  const auto saved = kav::test::SavedParams(Item(), BytesOf(Defaults()));
+  ASSERT_EQ(saved.tags.size(), 20u);
+  EXPECT_EQ(saved.tags[11], "Connector");
+  EXPECT_EQ(saved.tags[19], "Lead_Delay");
+  EXPECT_EQ(saved["Lead Delay"], "100");
+  TxCompressMeas m{};
+  m.Levels[70] = 1.5;
+  const auto meas = kav::test::SavedMeas(Item(), BytesOf(Defaults()), BytesOf(m));
+  ASSERT_EQ(meas.tags.size(), 7u);
+  EXPECT_EQ(meas.tags[4], "Levels");
+  const std::string levels = meas["Levels"];
+  EXPECT_EQ(std::count(levels.begin(), levels.end(), ';'), 70);
+  EXPECT_EQ(levels.substr(levels.rfind(';') + 1), "1.500000");
+  EXPECT_EQ(meas.tags[5], "Levels_Executed");
+  EXPECT_EQ(meas.tags[6], "Levels_Passed");
+}
+
+// Nothing is sent on another group, without a call, or when the stored sweep would write past the curve
+// or never end.
+TEST(AmpsTxCompress, RefusesWhatItCannotSweep) {
+  const char* const kGroup = "This testitem does not support the current instrument state !";
+  const char* const kSweep = "The sweep settings give no sweep (step size, gains or deviations out of range) !";
+  const struct {
+    const char* name;
+    int current;
+    double start, stop, step;
+    Script script;
+    const char* message;
+  } cases[] = {
+      {"no call set up (0)", 0, -30, 20, 2, {}, kGroup},
+      {"IS-136 group", kIs800, -30, 20, 2, {}, kGroup},
+      {"no call", kAmps, -30, 20, 2, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "REG")},
+       "The Dorn must be in call state to perform this testitem !"},
+      {"step 0", kAmps, -30, 20, 0, {}, kSweep},
+      {"negative step", kAmps, -30, 20, -2, {}, kSweep},
+      {"step no number", kAmps, -30, 20, NAN, {}, kSweep},
+      {"reversed span", kAmps, 20, -30, 2, {}, kSweep},
+      {"72 levels", kAmps, -41, 30, 1, {}, kSweep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.StartGain = c.start;
+    p.StopGain = c.stop;
+    p.StepSize = c.step;
+    auto before = CallSetup(c.current);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(h.Dialogs().Log()[0].text, c.message);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+    EXPECT_EQ(BlockAs<TxCompressMeas>(h.Meas(item)).LevelsExecuted, 0);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
+  }
+}
+
+// An ideal compressor over each grid: the levels from the highest gain down, the lead delay after each
+// setting, the curve lowest gain first, one passed count for the whole sweep.
+TEST(AmpsTxCompress, SweepsTheGrid) {
+  const struct {
+    const char* name;
+    double start, stop, step;
+    int count;
+    double lowest;
+  } cases[] = {
+      {"defaults", -30, 20, 2, 26, -30},
+      {"every element", -40, 30, 1, 71, -40},
+      {"one step below the start", -29, 20, 2, 26, -30},
+      {"7, 2, -3, -8", -7, 7, 5, 4, -8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.StartGain = c.start;
+    p.StopGain = c.stop;
+    p.StepSize = c.step;
+    p.LeadDelay = 250;
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(kPrepared + kSearch + kStart + Sweep(c.stop, c.step, c.count, Ideal) + kStop);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+    EXPECT_EQ(m.LevelsExecuted, 1);
+    EXPECT_EQ(m.LevelsPassed, 1);
+    EXPECT_EQ(h.Link().PassedCount, 1);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    for (int j = 0; j < c.count; ++j) EXPECT_NEAR(m.Levels[j], (c.lowest + j * c.step) * 0.5, 1e-5) << j;
+    for (int j = c.count; j < ampstxcompress::kLevels; ++j) EXPECT_EQ(m.Levels[j], 0.0) << j;
+    EXPECT_NEAR(m.SearchPeakDeviation, 2.9125, 1e-12);
+    EXPECT_EQ(m.SearchVoltage, 0.05);
+    const auto q = BlockAs<TxCompressParams>(h.Params(item));
+    EXPECT_EQ(q.Index, c.count - 1);
+    EXPECT_EQ(q.ReferenceVoltage, 0.05);
+    int delayed = 0;
+    for (const auto& s : h.Steps())
+      if (s.itemIndex == item && s.stepNumber == 13) delayed += s.stepDelay == 250 ? 1 : 0;
+    EXPECT_EQ(delayed, c.count);
+    EXPECT_EQ(StepNumbers(h, item).back(), 15);
+  }
+}
+
+// One level off the ideal curve at the defaults: the tolerance is ±0.5 dB from 0 dB up and ±1 dB below;
+// a level without a deviation, or of 0 Hz, is stored as -999.99 dB and fails; one failure fails the
+// whole sweep once; a short answer stops the item with the sweep unfinished.
+TEST(AmpsTxCompress, JudgesEachLevel) {
+  const struct {
+    const char* name;
+    double gain;
+    std::string deviation;  // the answer's third part at that gain
+    double stored;
+    bool passed;
+  } cases[] = {
+      {"+10 dB at 5.49 dB", 10, Ideal(10.98), 5.49, true},
+      {"+10 dB at 5.51 dB", 10, Ideal(11.02), 5.51, false},
+      {"0 dB at -0.49 dB", 0, Ideal(-0.98), -0.49, true},
+      {"0 dB at -0.51 dB", 0, Ideal(-1.02), -0.51, false},
+      {"-10 dB at -5.99 dB", -10, Ideal(-11.98), -5.99, true},
+      {"-10 dB at -4.01 dB", -10, Ideal(-8.02), -4.01, true},
+      {"-10 dB at -6.01 dB", -10, Ideal(-12.02), -6.01, false},
+      {"NAN", -10, "NAN", kNoRatio, false},
+      {"0 Hz", -10, "0", kNoRatio, false},
+      {"no number", 20, "x", kNoRatio, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Defaults()));
+    h.Expect(kPrepared + kSearch + kStart +
+             Sweep(20, 2, 26, [&](double g) { return g == c.gain ? c.deviation : Ideal(g); }) + kStop);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+    EXPECT_NEAR(m.Levels[static_cast<int>(c.gain + 30) / 2], c.stored, 1e-5);
+    EXPECT_EQ(m.LevelsExecuted, 1);
+    EXPECT_EQ(m.LevelsPassed, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+  }
+}
+
+// Short answers of the search or of a level stop the item with string 4; what was measured stays.
+TEST(AmpsTxCompress, StopsOnShortAnswers) {
+  const struct {
+    const char* name;
+    Script tail;
+    int searchExecuted;
+  } cases[] = {
+      {"search with four parts", kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", "0,3,2900,27")}, 0},
+      {"second level with two parts",
+       kSearch + kStart + Sweep(20, 2, 1, Ideal) +
+           Script{Tester("12;SOUR:AFG:LEV 0.39716;*OPC?", "1"), Tester("12;READ:TXT:MOD:TAD?", "0,2900")},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Defaults()));
+    h.Expect(kPrepared + c.tail);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+    EXPECT_EQ(m.SearchVoltageExecuted, c.searchExecuted);
+    EXPECT_EQ(m.LevelsExecuted, 0);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
+  }
+}
+
+// The demo's curve lies within the mask and counts one pass.
+TEST(AmpsTxCompress, DemoSweepPasses) {
+  auto before = CallSetup(kAmps);
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&before, nullptr, {});
+  const int item = h.Add(Item(), BytesOf(Defaults()));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+  EXPECT_EQ(m.LevelsExecuted, 1);
+  EXPECT_EQ(m.LevelsPassed, 1);
+  for (int j = 0; j < 26; ++j) {
+    const double g = -30 + 2 * j;
+    EXPECT_LE(std::abs(m.Levels[j] - g * 0.5), g >= 0 ? 0.25 : 0.5) << j;
+  }
+  EXPECT_EQ(h.Link().PassedCount, 1);
+  EXPECT_EQ(h.Link().FailedCount, 0);
+  EXPECT_EQ(BlockAs<TxCompressParams>(h.Params(item)).Connector, 1);
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& want) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
+}
+
+// The lines drawn with the mask pen: from its selection to the next pen.
+long MaskLines(const std::vector<std::string>& calls) {
+  const auto pen = std::find_if(calls.begin(), calls.end(), [](const std::string& s) {
+    return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos;
+  });
+  if (pen == calls.end()) return 0;
+  const auto next = std::find_if(pen + 1, calls.end(), [](const std::string& s) { return s.rfind("pen ", 0) == 0; });
+  return std::count_if(pen, next, [](const std::string& s) { return s.rfind("line ", 0) == 0; });
+}
+
+// The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an
+// export; a file's sweep of more levels than the curve holds draws at most the curve.
+TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
+  const struct {
+    const char* name;
+    int language;
+    bool executed, exporting;
+    double step;
+    std::vector<std::string> present;
+    long maskLines;
+  } cases[] = {
+      {"English, measured", kav::LangEnglish, true, false, 2,
+       {"Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "Analyzer Filters: Bandpass 50 Hz to 4000 Hz, Weighting: off",
+        "Audio Peak Deviation: Target 2.90 kHz, Tolerance 0.029 kHz, Measured 2.91 kHz", "RX Compressor Test:",
+        "TX Compressor Graphic",
+        "Voicechannel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Start 20.0 dB, Stop -30.0 dB, Ref.: 50.0 mV  "
+        "(@1004 Hz)",
+        "-30.0 dB", "20.0 dB", "-16.0 dB"},
+       6},
+      {"German, not run", kav::LangGerman, false, false, 2,
+       {"Sprachkanal 1, VMAC 2, AVC HF Pegel -50.0 dBm, Dämpfungen (Eing./Ausg.) 0.0 / 0.0 dB",
+        "Analysatorfilter: Bandpass 50 Hz bis 4000 Hz, Gewichtung: aus",
+        "Audio Modulationshub (Peak): Ziel 2.90 kHz, Toleranz 0.029 kHz", "RX Kompressor Test:",
+        "TX Kompressor Grafik",
+        "Sprachkanal 1, VMAC 2, AVC HF Pegel -50.0 dBm, SAT SCC 0, Start 20.0 dB, Stop -30.0 dB, Ref.: -.-- mV (@1004 "
+        "Hz)"},
+       6},
+      {"export", kav::LangEnglish, true, true, 2, {"RX Compressor Test:"}, 0},
+      {"a step of 0.1 dB from a file", kav::LangEnglish, true, false, 0.1, {"RX Compressor Test:"}, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    auto p = Defaults();
+    p.StepSize = c.step;
+    TxCompressMeas m{};
+    m.SearchPeakDeviation = 2.9125;
+    m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
+    m.SearchVoltage = 0.05;
+    m.SearchVoltageExecuted = c.executed ? 1 : 0;
+    m.LevelsExecuted = c.executed ? 1 : 0;
+    m.LevelsPassed = 1;
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+    kav::test::RecordingCanvas canvas;
+    canvas.link.Canvas.ExportMode = c.exporting;
+    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+    EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 1));
+    kav::SetLanguage(kav::LangEnglish);
+    const auto calls = canvas.surface.Calls();
+    const auto texts = kav::test::ReportTexts(calls);
+    if (!c.exporting) {
+      for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
+    }
+    EXPECT_EQ(MaskLines(calls), c.maskLines);
+    const bool curve = std::any_of(calls.begin(), calls.end(), [](const std::string& s) {
+      return s.rfind("pen solid", 0) == 0 && s.find("800000") != std::string::npos;
+    });
+    EXPECT_EQ(curve, c.executed && !c.exporting);
+  }
+}
+
+// The dialog: ranges refused, Cancel keeps the block, the step radios.
+TEST(AmpsTxCompress, DialogRefusesRangesAndTakesTheStep) {
+  ScopedDialogs host;
+  const auto defaults = BytesOf(Defaults());
+  std::vector<uint8_t> p = defaults;
+  const struct {
+    const char* name;
+    int id;
+    const char* text;
+  } refusals[] = {{"start gain -41", 1000, "-41"}, {"start gain -5", 1000, "-5"}, {"stop gain 5", 23006, "5"},
+                  {"stop gain 31", 23006, "31"},   {"lead delay 1001", 23007, "1001"},
+                  {"AF start level 5001", 23001, "5001"}, {"colour code 3", 28000, "3"}};
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().Caption(), "TX Compressor Test Configuration");
+      s.SetText(c.id, c.text);
+      s.Click(kav::IDOK);
+      EXPECT_FALSE(s.Ended());
+      EXPECT_FALSE(s.LastError().empty());
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(p.data());
+    EXPECT_EQ(p, defaults);
+  }
+
+  const struct {
+    const char* name;
+    double stored;
+    int opens, select;
+    double after;
+  } steps[] = {{"2 dB shows its button, 5 dB taken", 2.0, 1, 2, 5.0},
+               {"1 dB taken", 5.0, 2, 0, 1.0},
+               {"3 dB from a file shows none and stays", 3.0, -1, -1, 3.0}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.name);
+    auto stored = Defaults();
+    stored.StepSize = c.stored;
+    p = BytesOf(stored);
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetSelection(28004), c.opens);
+      if (c.select >= 0) s.Select(28004, c.select);
+      s.SetText(23007, "1000");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(p.data());
+    const auto q = BlockAs<TxCompressParams>(p);
+    EXPECT_EQ(q.StepSize, c.after);
+    EXPECT_EQ(q.LeadDelay, 1000u);
+  }
+}
+
+}  // namespace

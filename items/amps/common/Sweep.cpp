@@ -1,0 +1,73 @@
+// The AMPS compressor and expandor sweeps: grid, mask and step-size radios.
+#include "Sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav::amps {
+
+namespace {
+
+// The count a span needs before any bound is applied; nothing for a step or span that gives none.
+std::optional<double> RawCount(double high, double low, double step) {
+  if (!std::isfinite(high) || !std::isfinite(low) || !std::isfinite(step) || !(step > 0.0)) return std::nullopt;
+  return std::ceil((high - low) / step) + 1.0;
+}
+
+SweepGrid GridOf(double high, double step, int count) {
+  return SweepGrid{count, high - (count - 1) * step, high, step};
+}
+
+constexpr double kSteps[] = {1.0, 2.0, 5.0};
+
+}  // namespace
+
+std::optional<SweepGrid> MakeSweepGrid(double high, double low, double step, int capacity) {
+  const std::optional<double> n = RawCount(high, low, step);
+  if (!n || high < low || *n < 1.0 || *n > capacity) return std::nullopt;
+  return GridOf(high, step, static_cast<int>(*n));
+}
+
+SweepGrid ReportGrid(double high, double low, double step, int capacity) {
+  const std::optional<double> n = RawCount(high, low, step);
+  if (!n) return GridOf(std::isfinite(high) ? high : 0.0, 1.0, 1);
+  return GridOf(high, step, static_cast<int>(std::clamp(*n, 1.0, static_cast<double>(capacity))));
+}
+
+std::optional<int> ElementOfIndex(const SweepGrid& grid, int index) {
+  if (index < 0 || index >= grid.count) return std::nullopt;
+  return grid.count - 1 - index;
+}
+
+void DrawMask(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, std::span<const MaskPoint> upper,
+              std::span<const MaskPoint> lower) {
+  if (link.Canvas.ExportMode || link.Canvas.ReportDC == nullptr) return;
+  ReportSurface& dc = *link.Canvas.ReportDC;
+  const Pen old = dc.SelectPen(Pen{PenStyle::Solid, link.Canvas.PixelsPerInch / 90, Rgb(128, 0, 0)});
+  for (const auto line : {upper, lower}) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      int px = 0, py = 0;
+      link.GetCoordinate(plot, line[i].x, line[i].y, px, py, &x, &y);
+      if (i == 0) dc.MoveTo(px, py);
+      else dc.LineTo(px, py);
+    }
+  }
+  dc.SelectPen(old);
+}
+
+void StepSizeRadios(dlg::DialogModel& model, int radioId, long stepOffset) {
+  // The step is a double: the radio stands unbound and the two handlers carry it.
+  model.Radio(radioId, -1, FieldType::None, {{0, "1 dB", 1}, {0, "2 dB", 2}, {0, "5 dB", 5}});
+  model.onInit = [radioId, stepOffset](dlg::DialogSession& s) {
+    const double step = s.WorkingField<double>(stepOffset);
+    const auto* at = std::find(std::begin(kSteps), std::end(kSteps), step);
+    s.Select(radioId, at == std::end(kSteps) ? -1 : static_cast<int>(at - std::begin(kSteps)));
+  };
+  model.onOk = [radioId, stepOffset](dlg::DialogSession& s) {
+    const int selected = s.GetSelection(radioId);
+    if (selected >= 0 && selected < static_cast<int>(std::size(kSteps)))
+      s.SetWorkingField(stepOffset, kSteps[selected]);
+  };
+}
+
+}  // namespace kav::amps
