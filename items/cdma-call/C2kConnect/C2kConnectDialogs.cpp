@@ -143,6 +143,7 @@ dlg::DialogModel TrafficDialog(const Dialogs& d) {
   auto pattern = [&](int id, int index) -> dlg::Control& {
     dlg::Control& c = m.Hex(id, d.Field(kPatternKeys[index]), 2, 0xFF);
     c.format = "%02X";
+    c.emptyKeeps = true;  // a text that reads as no number leaves the byte as it was
     return c;
   };
   m.Group(IDC_STATIC, IDS_GROUP_FCH_CONF);

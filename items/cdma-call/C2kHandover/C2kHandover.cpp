@@ -163,6 +163,7 @@ std::vector<dlg::Choice> Texts(const std::vector<std::string>& texts) {
 dlg::Control& PatternEdit(dlg::DialogModel& m, int id, const char* key) {
   dlg::Control& c = m.Hex(id, Field(key), 2, 0xFF);
   c.format = "%02X";
+  c.emptyKeeps = true;  // a text that reads as no number leaves the byte as it was
   return c;
 }
 
