@@ -1741,23 +1741,28 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Group(-1, 0, "Description");
   model.Text(IDC_DESCRIPTION, Bind("Description"));
   routines.InstallOkAndInit();
+  // The selection words take exactly what the controls show; a band the list could not show
+  // keeps the block's own; the holdoff is kept in whole seconds.
+  model.onOk = [previousBand = block->OperatingBandIndex](dlg::DialogSession& s) {
+    Working w;
+    std::memcpy(&w, s.Working(), sizeof w);
+    w.p.SelectedTests &= ~(AclrFft | AclrFilter | BlerOff | DblerOff);
+    if (w.aclrMethod == 0) w.p.SelectedTests |= AclrFilter;
+    if (w.aclrMethod == 1) w.p.SelectedTests |= AclrFft;
+    if (w.blerJudged == 0) w.p.SelectedTests |= BlerOff;
+    if (w.dblerJudged == 0) w.p.SelectedTests |= DblerOff;
+    w.p.SelectedTests2 &= MaxPowerPeak | MinPowerPeak;
+    w.p.OperatingBandIndex = kav::wmeas::BandAfterOk(w.p.OperatingBandIndex, previousBand);
+    w.p.HoldoffTime = static_cast<uint32_t>(std::trunc(w.holdoffSeconds)) * 1000u;
+    kav::wmeas::CheckUL_Limits(w.p.MaxPowerPeakLower, w.p.MaxPowerPeakUpper);
+    kav::wmeas::CheckUL_Limits(w.p.MaxPowerRmsLower, w.p.MaxPowerRmsUpper);
+    kav::wmeas::CheckUL_Limits(w.p.UePowerLower, w.p.UePowerUpper);
+    s.WriteWorking(0, &w, sizeof w);
+  };
   model.Button(kav::wmeas::IDC_OK, 0, kav::IDOK, "OK");
   model.Button(kav::IDCANCEL, 0, kav::IDCANCEL, "Cancel");
 
-  if (dlg::RunDialog(model, &w, sizeof w) != kav::IDOK) return;
-  // The selection words hold exactly what the controls show.
-  w.p.SelectedTests &= ~(AclrFft | AclrFilter | BlerOff | DblerOff);
-  if (w.aclrMethod == 0) w.p.SelectedTests |= AclrFilter;
-  if (w.aclrMethod == 1) w.p.SelectedTests |= AclrFft;
-  if (w.blerJudged == 0) w.p.SelectedTests |= BlerOff;
-  if (w.dblerJudged == 0) w.p.SelectedTests |= DblerOff;
-  w.p.SelectedTests2 &= MaxPowerPeak | MinPowerPeak;
-  w.p.OperatingBandIndex = kav::wmeas::BandAfterOk(w.p.OperatingBandIndex, block->OperatingBandIndex);
-  w.p.HoldoffTime = static_cast<uint32_t>(std::trunc(w.holdoffSeconds)) * 1000u;
-  kav::wmeas::CheckUL_Limits(w.p.MaxPowerPeakLower, w.p.MaxPowerPeakUpper);
-  kav::wmeas::CheckUL_Limits(w.p.MaxPowerRmsLower, w.p.MaxPowerRmsUpper);
-  kav::wmeas::CheckUL_Limits(w.p.UePowerLower, w.p.UePowerUpper);
-  *block = w.p;
+  if (dlg::RunDialog(model, &w, sizeof w) == kav::IDOK) *block = w.p;
 }
 
 }  // namespace
