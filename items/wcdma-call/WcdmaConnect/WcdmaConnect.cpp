@@ -29,14 +29,7 @@ constexpr int kSettleMs = 200;
 constexpr kav::LPARAM kPictureOriginate = 2, kPictureAnswer = 3;
 
 // The shared report code formats these texts of the table.
-static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&
-              IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);
-static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&
-              IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&
-              IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);
-static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&
-              IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&
-              IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText);
+KAV_WCDMA_CALL_SETUP_REPORT_TEXTS();
 
 kav::wcdma::OpenLoopWindow OpenLoopWindow(const ConnectParams& p, double ior) {
   return kav::wcdma::OpenLoopWindowAt(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, p.CpichLevel,

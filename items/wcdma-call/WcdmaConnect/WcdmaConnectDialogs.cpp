@@ -41,18 +41,7 @@ constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DA
 constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
 
 // The shared pieces of dialog 7011 show these texts of the table.
-static_assert(IDS_ATTENUATIONS == wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == wcdma::IDS_ATTENUATION_IN &&
-              IDS_ATTENUATION_OUT == wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == wcdma::IDS_CONNECTOR &&
-              IDS_CHANNEL_CONFIGURATION == wcdma::IDS_CHANNEL_CONFIGURATION &&
-              IDS_LEVEL_COLUMN == wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == wcdma::IDS_ANALYZER &&
-              IDS_MANUAL_LEVEL == wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == wcdma::IDS_LEVEL_FOLLOWS);
-static_assert(IDS_CALL_SETUP_CAPTION == wcdma::IDS_CALL_SETUP_CAPTION && IDS_BAND == wcdma::IDS_BAND &&
-              IDS_DOWNLINK == wcdma::IDS_DOWNLINK && IDS_FREQUENCY == wcdma::IDS_FREQUENCY &&
-              IDS_UPLINK == wcdma::IDS_UPLINK && IDS_DUPLEX == wcdma::IDS_DUPLEX && IDS_RF_LEVEL == wcdma::IDS_RF_LEVEL &&
-              IDS_OPEN_LOOP_MEASUREMENT == wcdma::IDS_OPEN_LOOP_MEASUREMENT &&
-              IDS_MEASUREMENT_SETTINGS == wcdma::IDS_MEASUREMENT_SETTINGS &&
-              IDS_ADDITIONAL_CALL_SETUP == wcdma::IDS_ADDITIONAL_CALL_SETUP &&
-              IDS_ADDITIONAL_SETTINGS == wcdma::IDS_ADDITIONAL_SETTINGS && IDS_CANCEL == wcdma::IDS_CANCEL);
+KAV_WCDMA_CALL_SETUP_DIALOG_TEXTS();
 
 #define AT(member) static_cast<long>(offsetof(ConnectParams, member))
 

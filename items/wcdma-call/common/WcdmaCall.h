@@ -218,6 +218,17 @@ constexpr int kOpenLoopCallText = 76;
 constexpr int kOpenLoopText[3] = {77, 78, 79};
 constexpr int kOpenLoopLineText = 80;
 
+// Checks, where a call setup's string ids are defined, that its table gives these texts the ids above.
+#define KAV_WCDMA_CALL_SETUP_REPORT_TEXTS() \
+  static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&            \
+                IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);         \
+  static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&   \
+                IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&      \
+                IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);                                                        \
+  static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&      \
+                IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&  \
+                IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText)
+
 // The cell's four header lines. `connection` names the call type (0: none); the RMC test mode and
 // the uplink CRC follow it where `rmcDetail` is set, else the text `detail` (0: none).
 struct CellReport {

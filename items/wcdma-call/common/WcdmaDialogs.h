@@ -164,6 +164,21 @@ enum : int {
   IDS_LEVEL_FOLLOWS = 9128,
 };
 
+// Checks, where a call setup's string ids are defined, that its table gives these controls' texts the ids above.
+#define KAV_WCDMA_CALL_SETUP_DIALOG_TEXTS() \
+  static_assert(IDS_ATTENUATIONS == kav::wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == kav::wcdma::IDS_ATTENUATION_IN &&                  \
+                IDS_ATTENUATION_OUT == kav::wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == kav::wcdma::IDS_CONNECTOR &&                      \
+                IDS_CHANNEL_CONFIGURATION == kav::wcdma::IDS_CHANNEL_CONFIGURATION &&                                                        \
+                IDS_LEVEL_COLUMN == kav::wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == kav::wcdma::IDS_ANALYZER &&                              \
+                IDS_MANUAL_LEVEL == kav::wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == kav::wcdma::IDS_LEVEL_FOLLOWS);                     \
+  static_assert(IDS_CALL_SETUP_CAPTION == kav::wcdma::IDS_CALL_SETUP_CAPTION && IDS_BAND == kav::wcdma::IDS_BAND &&                          \
+                IDS_DOWNLINK == kav::wcdma::IDS_DOWNLINK && IDS_FREQUENCY == kav::wcdma::IDS_FREQUENCY &&                                    \
+                IDS_UPLINK == kav::wcdma::IDS_UPLINK && IDS_DUPLEX == kav::wcdma::IDS_DUPLEX && IDS_RF_LEVEL == kav::wcdma::IDS_RF_LEVEL &&  \
+                IDS_OPEN_LOOP_MEASUREMENT == kav::wcdma::IDS_OPEN_LOOP_MEASUREMENT &&                                                        \
+                IDS_MEASUREMENT_SETTINGS == kav::wcdma::IDS_MEASUREMENT_SETTINGS &&                                                          \
+                IDS_ADDITIONAL_CALL_SETUP == kav::wcdma::IDS_ADDITIONAL_CALL_SETUP &&                                                        \
+                IDS_ADDITIONAL_SETTINGS == kav::wcdma::IDS_ADDITIONAL_SETTINGS && IDS_CANCEL == kav::wcdma::IDS_CANCEL)
+
 // Where the call setup's block keeps what these controls edit.
 struct CallSetupFields {
   dlg::Binding attenuationIn, attenuationOut, connector;
