@@ -1,5 +1,5 @@
 // Whole cdma2000 runs against the simulated tester through the real sequencer: call setup, band-class handoff and
-// release; the counters, blocks, report and transcript.
+// release; the FER test set and the call test set on the call; the counters, blocks, report and transcript.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "C2kConnectBlocks.h"
 #include "C2kHandoverBlocks.h"
+#include "C2kSuiteBlocks.h"
 #include "RunFixture.h"
 
 namespace {
@@ -188,5 +189,127 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Pcs(">> 28;SIGN:STAT?"), Pcs("<< SOFF")},
                      {Cell(">> 26;SIGN:STAT?"), Cell("<< REG")}}}),
     [](const ::testing::TestParamInfo<HandoffCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- FER test set and call test set
+
+// On the BC0 call the FER test set and the call test set with their defaults (selection 0x1E9FF: FER, modulation,
+// gated power, minimum and maximum power, open loop time response): every judged value passes, and the release
+// ends the call.
+TEST_F(CdmaRun, FerAndCallTestSetsWithDefaults) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"run-cdma-testset.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"C2kConnect.so", "CDMA 2000 Call Setup"},
+                                    {"C2kFer.so", "CDMA 2000 FER Testset"},
+                                    {"C2kSuite.so", "CDMA 2000 Call Testset"},
+                                    {"C2kHangup.so", "CDMA 2000 Call Release"}}));
+  ASSERT_EQ(reinterpret_cast<const c2ksuite::C2kSuiteParams*>(app_.sequenceParams[3].data())->SelectedTests,
+            0x1E9FFu);
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The call; the FER test set's FER; of the call test set its FER, eleven modulation verdicts (EVM and
+  // magnitude and phase error twice each), gated power, minimum and maximum power and four time-response steps;
+  // the release.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 22);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  EXPECT_EQ(link.CurrentSecAddress, 0);
+  ExpectIdentity(1);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 5u);
+  {
+    // The FER record of the FER test set: the rate, passed, executed; the OCNS level of the call.
+    const Block& fer = doc.measBlocks[2];
+    ASSERT_GE(fer.size(), 32u);
+    double rate = 0;
+    double ocns = 0;
+    std::memcpy(&rate, fer.data(), sizeof rate);
+    std::memcpy(&ocns, fer.data() + 16, sizeof ocns);
+    EXPECT_DOUBLE_EQ(rate, 0.20);
+    EXPECT_EQ(fer[8], 1);
+    EXPECT_EQ(fer[9], 1);
+    EXPECT_DOUBLE_EQ(ocns, -1.7);
+    EXPECT_EQ(fer[24], 1);
+  }
+  {
+    const auto m = BlockAs<c2ksuite::C2kSuiteMeas>(doc.measBlocks[3]);
+    EXPECT_DOUBLE_EQ(m.Fer, 0.05);
+    EXPECT_EQ(m.FerPassed, 1);
+    // The maxima (the default measurement mode) of the modulation answer.
+    EXPECT_DOUBLE_EQ(m.EvmPeak, 12.5);
+    EXPECT_DOUBLE_EQ(m.EvmRms, 6.2);
+    EXPECT_DOUBLE_EQ(m.MagnitudeErrorPeak, 9.8);
+    EXPECT_DOUBLE_EQ(m.MagnitudeErrorRms, 4.1);
+    EXPECT_DOUBLE_EQ(m.PeakPhaseError, 7.5);
+    EXPECT_DOUBLE_EQ(m.RmsPhaseError, 3.2);
+    EXPECT_DOUBLE_EQ(m.CarrierFeedthru, -35.0);
+    EXPECT_DOUBLE_EQ(m.IqImbalance, -40.0);
+    EXPECT_DOUBLE_EQ(m.CarrierFrequencyError, 45.0);
+    EXPECT_DOUBLE_EQ(m.TimingError, 0.12);
+    EXPECT_DOUBLE_EQ(m.WaveformQuality, 0.985);
+    EXPECT_EQ(m.WaveformQualityPassed, 1);
+    EXPECT_EQ(m.GatedPassed, 1);
+    EXPECT_DOUBLE_EQ(m.MinimumPower, -62.5);
+    EXPECT_EQ(m.MinimumPowerPassed, 1);
+    EXPECT_DOUBLE_EQ(m.MaximumPower, 24.8);
+    EXPECT_EQ(m.MaximumPowerPassed, 1);
+    for (size_t k = 0; k < 8; k += 2) {
+      EXPECT_EQ(m.TimeResponse[k], 1) << k;
+      EXPECT_EQ(m.TimeResponse[k + 1], 1) << k;
+    }
+    // Not selected: neither run nor counted.
+    EXPECT_EQ(m.AcpExecuted, 0);
+    EXPECT_EQ(m.CdpExecuted, 0);
+    EXPECT_EQ(m.OpenLoopPower1Executed, 0);
+  }
+
+  ExpectEveryCommandKnown();
+  std::vector<std::vector<std::string>> wanted = kCallSetup;
+  const std::vector<std::vector<std::string>> measurements = {
+      // FER test set: the call holds the values, so every set step is passed over.
+      {Cell(">> 26;INP:STAT?")},
+      {Cell(">> 26;SIGN:STAT?"), Cell("<< CEST"), Cell(">> 26;PROC:BSS:CHAN?"), Cell("<< 283"),
+       Cell(">> 26;PROC:BSS:CHAN:FFCH?"), Cell("<< 8"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;PROC:BSS:PROP:PNOF?"), Cell("<< 0"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;CONF:NETW:STAN?"), Cell("<< USC")},
+      {Cell(">> 26;CONF:RXQ:FER:FSSC:TSET T1")},
+      {Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:MFER 0.50"), Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0"),
+       Cell(">> 26;READ:RXQ:FER:FCH?"), Cell("<< 0.20,100,0.5,95")},
+      // Call test set.
+      {Cell(">> 26;CONF:ALL:ENV:ENAB OFF"), Cell(">> 26;INP:STAT?")},
+      {Cell(">> 26;CINF:FCH:RC?"), Cell("<< 1,1")},
+      {Cell(">> 26;CONF:SCON:SCL1:SERV?;:CONF:SCON:SCL1:LOOP:SOPT?"), Cell("<< SPE;S02D")},
+      {Cell(">> 26;CONF:OVER:CQU:CAMM:LIM:MFER 0.10"), Cell(">> 26;CONF:OVER:CQU:CAMM:LIM:CLEV 95.0"),
+       Cell(">> 26;READ:SCAL:OVER:CQU?"), Cell("<< 0,0.05")},
+      {Cell(">> 26;CONF:MOD:OVER:CONT 10,SING,NONE,NONE"), Cell(">> 26;READ:SCAL:MOD:OVER?")},
+      {Cell(">> 26;READ:SCAL:POW:GOUT?"), Cell("<< 0,OK")},
+      {Cell(">> 26;CONF:BSS:PCB ADOW")},
+      {Cell(">> 26;READ:NPOW?"), Cell("<< 0,OK,0,-62.5")},
+      {Cell(">> 26;CONF:BSS:PCB AUP")},
+      {Cell(">> 26;READ:NPOW?"), Cell("<< 0,OK,0,24.8")},
+      {Cell(">> 26;CONF:POW:OLTR:IBSP -60.0"), Cell(">> 26;CONF:POW:OLTR:PSD UP")},
+      {Cell(">> 26;READ:POW:OLTR?"), Cell("<< 0,0,0,MATC")},
+      {Cell(">> 26;CONF:POW:OLTR:IBSP -80.0"), Cell(">> 26;CONF:POW:OLTR:PSD UP")},
+      {Cell(">> 26;READ:POW:OLTR?"), Cell("<< 0,0,0,MATC"), Cell(">> 26;ABOR:POW:OLTR")},
+      {Cell(">> 26;TRIG:SOUR INT")},
+      // Release.
+      {Cell(">> 26;SIGN:STAT?"), Cell("<< CEST"), Cell(">> 26;PROC:SIGN:ACT CREL")},
+      {Cell(">> 26;SIGN:STAT?"), Cell("<< REG")}};
+  wanted.insert(wanted.end(), measurements.begin(), measurements.end());
+  ExpectInOrder(wanted);
+  // The time response's curves are not selected: no array is fetched.
+  const std::vector<std::string> transcript = Transcript();
+  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Cell(">> 26;FETC:ARR:POW:OLTR?")), 0);
+  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Cell(">> 26;READ:POW:OLTR?")), 4);
+
+  ExpectInReport({{"Call to Mobile:"},
+                  {"passed"},
+                  {"RF Channel 283, RF Level -70.0 dBm, Traffic Channel 8, Traffic Level -14.0dB,Pilot Level -7.0 dBm"},
+                  {"Frame Offset 0, PN Offset 0, Attenuation (In/Out) 0.0 / 0.0"},
+                  {"TCH Demodulation FER:"},
+                  {"Call Release Test:", "passed"}});
+}
 
 }  // namespace
