@@ -100,7 +100,6 @@ constexpr const char* kBaseband[] = {
 
 // This item resets the generator before it checks the call, so the frame's steps come one later.
 constexpr int kResetStep = 0, kCheckStep = 1, kGeneratorStep = meas::kGeneratorStep + 1;
-constexpr size_t kDescriptionChars = sizeof(P::Description) - 1;
 
 class myTestItem : public kav::TableItem<AcsParams, AcsMeas> {
 public:
@@ -223,10 +222,7 @@ public:
     model.Text(7014, Bind("AUX Device Name"));
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
     // The description takes any length and keeps its first characters.
-    model.Text(9019, Bind("Description")).onChange = [](DialogSession& s) {
-      const std::string text = s.GetText(9019);
-      if (text.size() > kDescriptionChars) s.SetText(9019, text.substr(0, kDescriptionChars));
-    };
+    model.Text(9019, Bind("Description")).cut = true;
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };

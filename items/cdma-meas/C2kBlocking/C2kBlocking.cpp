@@ -203,10 +203,10 @@ public:
     model.Text(9019, Bind("Description"));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = [](DialogSession& s) {
-      // Every mode but in band is out of band, and OK stores it as such.
+    model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };
+    // Every mode but in band is out of band, and OK stores it as such.
+    model.onOk = [](DialogSession& s) {
       if (!InBand(s)) s.SetWorkingField<int32_t>(At(offsetof(P, Testmode)), 1);
-      meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable);
     };
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
