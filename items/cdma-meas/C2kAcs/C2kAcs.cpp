@@ -118,7 +118,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = View(p);
+    const meas::RxView v = meas::RxViewOf(p);
     const int step = Link->StepNumber;
     if (step == kResetStep) {
       Link->ItemDone = false;
@@ -156,7 +156,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     if (Link->StepNumber > kCheckStep)
-      meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber - 1, View(p), *static_cast<AcsMeas*>(measset),
+      meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber - 1, meas::RxViewOf(p), *static_cast<AcsMeas*>(measset),
                            IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
     return true;
   }
@@ -165,7 +165,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::DemoRxStep(*Link, Link->StepNumber, View(p), *static_cast<AcsMeas*>(measset));
+    meas::DemoRxStep(*Link, Link->StepNumber, meas::RxViewOf(p), *static_cast<AcsMeas*>(measset));
     return true;
   }
 
@@ -174,7 +174,7 @@ public:
     auto& p = *static_cast<P*>(initset);
     const std::string generator = kav::Format(kav::LoadString(ModuleHandle, IDS_GENERATOR_LINE).c_str(),
                                               p.InterfererOffset, p.InterfererLevel, p.GenixAttenuation);
-    return meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const AcsMeas*>(measset), generator,
+    return meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const AcsMeas*>(measset), generator,
                               true);
   }
 
@@ -230,24 +230,6 @@ public:
   }
 
 private:
-  static meas::RxView View(P& p) {
-    // The tester takes and reports the PN offset as a whole number.
-    const auto pn = static_cast<uint32_t>(p.PnOffset > 0 ? static_cast<int64_t>(p.PnOffset) : 0);
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, pn},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
-
   char description_[sizeof(P::Description) + 1] = {};
 };
 
