@@ -64,7 +64,7 @@ protected:
 class AmpsRun : public AmpsTdmaRun {};
 class TdmaRun : public AmpsTdmaRun {};
 
-// Call setup, modulation, test end: MIN and ESN (decimal) name the report; the call and every modulation
+// Call setup, modulation, test end: MIN and ESN name the report; the call and every modulation
 // value pass.
 TEST_F(AmpsRun, CallAndModulation) {
   ASSERT_NO_FATAL_FAILURE(Start("kav_amps_run", {"amps-call.scn"}));
