@@ -6,6 +6,7 @@
 
 #include "AmpsCommon.h"
 #include "AmpsModulationBlocks.h"
+#include "DialogParts.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -131,11 +132,7 @@ public:
     model.Label(IDC_STATIC, IDS_LEAD_TIME);
     model.UInt(7031, KAV_BIND(P, StLeadTime), 0, 3000).enabled = StChecked;
     model.Check(IDC_INCLUDE_ST, IDS_INCLUDE_ST, KAV_BIND(P, IncludeSt));
-    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(7023, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
     model.Text(9019, KAV_BIND(P, Description));
     model.Button(kav::IDOK, 0, kav::IDOK);

@@ -7,6 +7,7 @@
 
 #include "AmpsCommon.h"
 #include "AmpsRxExpandBlocks.h"
+#include "DialogParts.h"
 #include "ItemStrings.h"
 #include "Sweep.h"
 #include "ToneResponse.h"
@@ -99,15 +100,7 @@ public:
     namespace dlg = kav::dlg;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
-    model.Label(IDC_STATIC, IDS_CHANNEL);
-    model.UInt(7005, KAV_BIND(P, VoiceChannel));
-    model.Label(IDC_STATIC, IDS_VMAC);
-    model.UInt(7030, KAV_BIND(P, VoiceMac));
-    model.Label(IDC_STATIC, IDS_RF_LEVEL);
-    model.Double(7011, KAV_BIND(P, VoiceLevel));
-    model.Label(IDC_STATIC, IDS_SCC);
-    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    amps::VoiceChannelGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
     model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
     model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
@@ -119,19 +112,11 @@ public:
     model.Double(28003, KAV_BIND(P, MinimumDeviation), 100, 1000);
     model.Label(IDC_STATIC, IDS_STEPSIZE);
     amps::StepSizeRadios(model, 28004, offsetof(P, StepSize));
-    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
-    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
-    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
-    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
-    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
     model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
     model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
-    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(7023, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
     model.Text(9019, KAV_BIND(P, Description));
     model.Button(kav::IDOK, 0, kav::IDOK);

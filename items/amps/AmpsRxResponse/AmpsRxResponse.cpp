@@ -7,6 +7,7 @@
 
 #include "AmpsCommon.h"
 #include "AmpsRxResponseBlocks.h"
+#include "DialogParts.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -110,31 +111,15 @@ public:
     namespace dlg = kav::dlg;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
-    model.Label(IDC_STATIC, IDS_CHANNEL);
-    model.UInt(7005, KAV_BIND(P, VoiceChannel));
-    model.Label(IDC_STATIC, IDS_VMAC);
-    model.UInt(7030, KAV_BIND(P, VoiceMac));
-    model.Label(IDC_STATIC, IDS_RF_LEVEL);
-    model.Double(7011, KAV_BIND(P, VoiceLevel));
-    model.Label(IDC_STATIC, IDS_SCC);
-    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    amps::VoiceChannelGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
     model.Label(IDC_STATIC, IDS_DEVIATION);
     model.Double(7047, KAV_BIND(P, ModGenDeviation), 0, 20000);
-    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
-    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
-    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
-    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
-    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
     model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
     model.Check(25001, IDS_AUTORANGING, KAV_BIND(P, Autoranging));
-    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(7023, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
     model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), rx::kMultiTone);
     model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), rx::kSingleTones);

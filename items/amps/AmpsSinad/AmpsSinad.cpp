@@ -6,6 +6,7 @@
 
 #include "AmpsCommon.h"
 #include "AmpsSinadBlocks.h"
+#include "DialogParts.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -102,25 +103,13 @@ public:
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
-    model.Label(IDC_STATIC, IDS_CHANNEL);
-    model.UInt(7005, KAV_BIND(P, VoiceChannel));
-    model.Label(IDC_STATIC, IDS_VMAC);
-    model.UInt(7030, KAV_BIND(P, VoiceMac));
-    model.Label(IDC_STATIC, IDS_RF_LEVEL);
-    model.Double(7011, KAV_BIND(P, VoiceLevel));
-    model.Label(IDC_STATIC, IDS_SCC);
-    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
+    amps::VoiceChannelGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
     model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
     model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
     model.Label(IDC_STATIC, IDS_MODGEN_DEVIATION);
     model.Double(7026, KAV_BIND(P, ModGenDeviation), 0, 20000);
-    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
-    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
-    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
-    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
-    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
     model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
     model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
@@ -128,11 +117,7 @@ public:
     model.Bit(9023, IDS_TEST_AF_VOLTAGE, KAV_BIND(P, SelectedTests), sin::kAfVoltage);
     model.Bit(9025, IDS_TEST_SINAD, KAV_BIND(P, SelectedTests), sin::kSinad);
     model.Bit(9016, IDS_TEST_DISTORTION, KAV_BIND(P, SelectedTests), sin::kDistortion);
-    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(7023, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
     model.Text(9019, KAV_BIND(P, Description));
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {

@@ -7,6 +7,7 @@
 
 #include "AmpsCommon.h"
 #include "AmpsTxResponseBlocks.h"
+#include "DialogParts.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -145,20 +146,8 @@ public:
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
     model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_VOICE_CHANNEL_GROUP);
-    model.Label(IDC_STATIC, IDS_CHANNEL);
-    model.UInt(7005, KAV_BIND(P, VoiceChannel));
-    model.Label(IDC_STATIC, IDS_VMAC);
-    model.UInt(7030, KAV_BIND(P, VoiceMac));
-    model.Label(IDC_STATIC, IDS_RF_LEVEL);
-    model.Double(7011, KAV_BIND(P, VoiceLevel));
-    model.Label(IDC_STATIC, IDS_SCC);
-    model.Int(28000, KAV_BIND(P, Scc), 0, 2);
-    model.Group(IDC_STATIC, IDS_ATTENUATIONS);
-    model.Label(IDC_STATIC, IDS_INPUT);
-    model.Double(7023, KAV_BIND(P, AttenuationIn));
-    model.Label(IDC_STATIC, IDS_OUTPUT);
-    model.Double(7024, KAV_BIND(P, AttenuationOut));
+    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
     model.Label(IDC_STATIC, IDS_LEVEL);
     model.Double(23000, KAV_BIND(P, ManualAfLevel), 0, 5000).enabled = ManualChecked;
@@ -169,11 +158,7 @@ public:
     model.Label(IDC_STATIC, IDS_TOLERANCE);
     model.Double(23003, KAV_BIND(P, TargetTolerance)).enabled = SearchChecked;
     model.Check(IDC_MANUAL, IDS_MANUAL_ENTRY, KAV_BIND(P, SetManualAfLevel));
-    model.Group(IDC_STATIC, IDS_ANALYZER_GROUP);
-    model.Label(IDC_STATIC, IDS_BANDPASS_LABEL);
-    model.Combo(26007, KAV_BIND(P, BandPass), amps::BandPassChoices(ModuleHandle));
-    model.Label(IDC_STATIC, IDS_WEIGHTING_LABEL);
-    model.Combo(26004, KAV_BIND(P, Weighting), amps::WeightingChoices());
+    amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
     model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), tx::kAfVoltage).enabled = SearchChecked;
     model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), tx::kFrequencyError);

@@ -69,12 +69,9 @@ void PlaceCarrierRanges(P& p) {
   for (int r = 3; r < kRanges; ++r) p.Rbws[r] = 1.0;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
 
   void LoadDefaults(void* initset) override {
     TableItem::LoadDefaults(initset);

@@ -10,13 +10,9 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::rx3g;
 using ana3gtxspur1::SpurMeas;
 using ana3gtxspur1::SpurParams;
-using kav::test::rx3g::Gen;
-using kav::test::rx3g::kWcdma;
-using kav::test::rx3g::ReportOf;
-using kav::test::rx3g::RunItemDialog;
-using kav::test::rx3g::Wcdma;
 
 const std::vector<Exchange> kPreamble = {Gen("*rst"), Gen("syst:disp:upd on"), Gen("swe:poin 10001"),
                                          Gen("det:func rms"), Gen("inp:coup dc"), Gen("swe:time 500ms")};

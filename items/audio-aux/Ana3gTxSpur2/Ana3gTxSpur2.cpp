@@ -85,12 +85,9 @@ bool InTable(int32_t band) { return band >= 0 && band < kBands; }
 // How many readings a band recorded, as far as its lists reach (a loaded block may hold any count).
 int RecordedOf(int32_t violations) { return std::clamp(violations, 0, kRecorded); }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
 
   void LoadDefaults(void* initset) override {
     TableItem::LoadDefaults(initset);

@@ -11,13 +11,9 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::rx3g;
 using ana3gtxspur2::SpurMeas;
 using ana3gtxspur2::SpurParams;
-using kav::test::rx3g::Gen;
-using kav::test::rx3g::ReceiverRun;
-using kav::test::rx3g::ReportOf;
-using kav::test::rx3g::RunItemDialog;
-using kav::test::rx3g::Wcdma;
 
 const char* const kGeneralText =
     "General Spurious Limits exceeded, measurements in this frequency band aborted.\n"

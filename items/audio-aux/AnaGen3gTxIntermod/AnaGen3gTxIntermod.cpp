@@ -79,12 +79,9 @@ void PlaceUplinkChannel(P& p) {
 // The phone's transmit frequency.
 double Transmit(const P& p) { return p.DlFrequency - p.DuplexSpace; }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
   // Exported like every WCDMA item's own copy.
   double CalcRXFrequency(int band, int channel) { return rx::CalcRXFrequency(band, channel); }
 

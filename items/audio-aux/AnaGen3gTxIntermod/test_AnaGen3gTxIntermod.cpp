@@ -10,15 +10,9 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::rx3g;
 using anagen3gtxintermod::IntermodMeas;
 using anagen3gtxintermod::IntermodParams;
-using kav::test::rx3g::ChannelQuery;
-using kav::test::rx3g::Gen;
-using kav::test::rx3g::GeneratorStep;
-using kav::test::rx3g::ReceiverRun;
-using kav::test::rx3g::ReportOf;
-using kav::test::rx3g::RunItemDialog;
-using kav::test::rx3g::Wcdma;
 
 std::vector<Exchange> MaxPower(const std::string& answer) {
   return {Wcdma(" lev:mode aut"), Wcdma(" lev:max 35"), Wcdma(" conf:bss:tpc:ptyp all1"), Wcdma(" conf:pow:max:tpc aut"),

@@ -243,12 +243,11 @@ public:
     using fading::IDC_STATIC;
     using kav::dlg::Control;
     using kav::dlg::DialogSession;
-    auto marks = std::make_shared<fading::UserDefinedMarks>(static_cast<long>(offsetof(P, UserDefined)));
     kav::dlg::DialogModel model(ModuleHandle, fading::IDD_TAVEX, fading::IDD_TAVEX);
     model.Picture(fading::IDC_PICTURE, fading::IDB_PICTURE);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
     model.Group(IDC_STATIC, IDS_GROUP_FCH);
-    fading::Watched(model.Check(fading::IDC_USER_DEFINED, IDS_USER_DEFINED, KAV_BIND(P, UserDefined)), marks);
+    model.Check(fading::IDC_USER_DEFINED, IDS_USER_DEFINED, KAV_BIND(P, UserDefined));
     int y = 40;
     // A row of the dialog: label, the control `make` declares and `setUp` completes, unit. The control is set up
     // before the next one is declared, which may move it.
@@ -260,21 +259,20 @@ public:
       setUp(control);
       if (unit != 0) model.Label(IDC_STATIC, unit).y = y;
     };
-    const auto marked = [&marks](Control& c) { fading::Marked(c, marks); };
-    const auto watched = [&marks](Control& c) { fading::Watched(c, marks); };
+    const auto marked = [](Control& c) { fading::Marked(c, offsetof(P, UserDefined)); };
+    const auto plain = [](Control&) {};
     std::vector<kav::dlg::Choice> fpc;
     for (size_t i = 0; i < Count(kFpcModes); ++i) fpc.push_back({0, kFpcModes[i], static_cast<int32_t>(i)});
     row(IDS_TEST, [&] { return std::ref(model.Combo(IDC_TEST, KAV_BIND(P, TestNumber), Choices(kTests, Count(kTests)))); },
-        0, [&marks](Control& test) {
+        0, [](Control& test) {
           test.onChange = [](DialogSession& s) {
             s.SetWorkingField<uint8_t>(offsetof(P, UserDefined), 0);
             ApplyPreset(s);
           };
-          fading::Watched(test, marks);
         });
     row(IDS_IOR_IOC, [&] { return std::ref(model.Double(IDC_IOR_IOC, KAV_BIND(P, IorIoc))); }, IDS_DB, marked);
     row(IDS_PILOT, [&] { return std::ref(model.Double(IDC_PILOT, KAV_BIND(P, PilotEcIor))); }, IDS_DB, marked);
-    row(IDS_TRAFFIC, [&] { return std::ref(model.Double(IDC_TRAFFIC, KAV_BIND(P, TrafficEcIor))); }, IDS_DB, watched);
+    row(IDS_TRAFFIC, [&] { return std::ref(model.Double(IDC_TRAFFIC, KAV_BIND(P, TrafficEcIor))); }, IDS_DB, plain);
     row(IDS_IOC, [&] { return std::ref(model.Double(IDC_IOC, KAV_BIND(P, AwgnLevel))); }, IDS_DBM, marked);
     const struct {
       int label, id;
@@ -288,10 +286,9 @@ public:
     };
     for (const auto& list : lists) {
       row(list.label, [&] { return std::ref(model.Combo(list.id, BindAt(list.offset), list.choices)); }, 0,
-          [&marks](Control& combo) {
+          [](Control& combo) {
             // A setting of its own makes the parameters the operator's.
             combo.onChange = [](DialogSession& s) { s.SetWorkingField<uint8_t>(offsetof(P, UserDefined), 1); };
-            fading::Watched(combo, marks);
           });
     }
 
@@ -299,36 +296,33 @@ public:
     row(IDS_FER_LIMIT, [&] { return std::ref(model.Double(IDC_FER_LIMIT, KAV_BIND(P, FerLimit))); }, IDS_PERCENT,
         marked);
     row(IDS_CONFIDENCE, [&] { return std::ref(model.Double(IDC_CONFIDENCE, KAV_BIND(P, MinConfidence), 85.0, 99.99)); },
-        IDS_PERCENT, watched);
-    row(IDS_FRAMES, [&] { return std::ref(model.Int(IDC_FRAMES, KAV_BIND(P, MaxFrames))); }, 0, watched);
+        IDS_PERCENT, plain);
+    row(IDS_FRAMES, [&] { return std::ref(model.Int(IDC_FRAMES, KAV_BIND(P, MaxFrames))); }, 0, plain);
 
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    fading::Watched(model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description)), marks);
+    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
     model.Group(IDC_STATIC, IDS_GROUP_RF);
-    row(IDS_RF_CHANNEL, [&] { return std::ref(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel))); }, 0, watched);
+    row(IDS_RF_CHANNEL, [&] { return std::ref(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel))); }, 0, plain);
     row(IDS_NETWORK, [&] { return std::ref(model.Combo(IDC_BAND, KAV_BIND(P, BandClass), Choices(kBands, Count(kBands)))); },
-        0, [&marks](Control& band) {
+        0, [](Control& band) {
           band.onChange = ApplyPreset;
-          fading::Watched(band, marks);
         });
 
     model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
     row(IDS_CABLE_DL, [&] { return std::ref(model.Double(IDC_CABLE_DL, KAV_BIND(P, DownlinkCableLoss))); }, IDS_DB,
-        watched);
+        plain);
     row(IDS_CABLE_UL, [&] { return std::ref(model.Double(IDC_CABLE_UL, KAV_BIND(P, UplinkCableLoss))); }, IDS_DB,
-        watched);
+        plain);
     model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    fading::Watched(model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration)), marks);
+    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
     model.Group(IDC_STATIC, IDS_GROUP_DEVICE);
-    fading::Watched(model.Text(IDC_DEVICE, KAV_BIND(P, AuxDeviceName)), marks);
+    model.Text(IDC_DEVICE, KAV_BIND(P, AuxDeviceName));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
 
     P working;
     std::memcpy(&working, initset, sizeof working);
     if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    // OK takes the focus from a marked field that still has it.
-    if (marks->TakePending()) working.UserDefined = 1;
     std::memcpy(initset, &working, sizeof working);
   }
 

@@ -10,11 +10,9 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::rx3g;
 using gen3gsetup::SetupMeas;
 using gen3gsetup::SetupParams;
-using kav::test::rx3g::Gen;
-using kav::test::rx3g::ReportOf;
-using kav::test::rx3g::RunItemDialog;
 
 SetupParams Defaults() { return DefaultsAs<SetupParams>(Item()); }
 void Pattern(SetupParams& p, const std::string& text) {

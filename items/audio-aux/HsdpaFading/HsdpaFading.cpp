@@ -341,7 +341,6 @@ public:
   void ConfigureTest(void* initset) override {
     using fading::IDC_STATIC;
     using kav::dlg::DialogSession;
-    auto marks = std::make_shared<fading::UserDefinedMarks>(static_cast<long>(offsetof(P, UserDefined)));
     kav::dlg::DialogModel model(ModuleHandle, fading::IDD_TAVEX, fading::IDD_TAVEX);
     model.Picture(fading::IDC_PICTURE, fading::IDB_PICTURE);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
@@ -377,7 +376,6 @@ public:
       s.SetWorkingField<double>(offsetof(P, MinimumThroughput), ThroughputFor(t.throughput, t.hset));
       s.SetWorkingField<double>(offsetof(P, MaximumPem), t.pemMax);
     };
-    fading::Watched(test, marks);
     model.Check(fading::IDC_USER_DEFINED, IDS_USER_DEFINED, KAV_BIND(P, UserDefined)).enabled =
         [](const DialogSession&) { return false; };
     model.Label(IDC_STATIC, IDS_HSET).y = y += 14;
@@ -389,7 +387,6 @@ public:
       s.SetWorkingField<double>(offsetof(P, MinimumThroughput),
                                 ThroughputFor(kTests[index].throughput, s.WorkingField<int32_t>(offsetof(P, HSet))));
     };
-    fading::Watched(hset, marks);
     // Edits of the test's conditions; the two channel levels show only for the kind of test that uses them.
     const struct {
       int label, id;
@@ -409,13 +406,12 @@ public:
             model.Combo(IDC_PROPAGATION, KAV_BIND(P, Propagation), Choices(kPropagations, Count(kPropagations)));
         propagation.y = y;
         propagation.onChange = [](DialogSession& s) { s.SetWorkingField<uint8_t>(offsetof(P, UserDefined), 1); };
-        fading::Watched(propagation, marks);
       }
       y += 14;
       auto& label = model.Label(IDC_STATIC, row.label);
       label.y = y;
       label.visible = row.shown;
-      auto& edit = fading::Marked(model.Double(row.id, BindAt(row.offset)), marks);
+      auto& edit = fading::Marked(model.Double(row.id, BindAt(row.offset)), offsetof(P, UserDefined));
       edit.y = y;
       edit.visible = row.shown;
       auto& unit = model.Label(IDC_STATIC, row.unit);
@@ -435,21 +431,21 @@ public:
       }
     };
     row(IDS_TPUT_MIN, [&]() -> kav::dlg::Control& {
-      return fading::Marked(model.Double(IDC_TPUT_MIN, KAV_BIND(P, MinimumThroughput)), marks);
+      return fading::Marked(model.Double(IDC_TPUT_MIN, KAV_BIND(P, MinimumThroughput)), offsetof(P, UserDefined));
     }, IDS_KBPS, throughputShown);
     row(IDS_PEM_MAX, [&]() -> kav::dlg::Control& {
-      return fading::Watched(model.Double(IDC_PEM_MAX, KAV_BIND(P, MaximumPem)), marks);
+      return model.Double(IDC_PEM_MAX, KAV_BIND(P, MaximumPem));
     }, IDS_PERCENT, detectionShown);
     y += 14;
     model.Label(IDC_STATIC, IDS_SUBFRAMES).y = y;
-    fading::Watched(model.Int(IDC_SUBFRAMES, KAV_BIND(P, MaximumFrames)), marks).y = y;
+    model.Int(IDC_SUBFRAMES, KAV_BIND(P, MaximumFrames)).y = y;
 
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    fading::Watched(model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description)), marks);
+    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
 
     model.Group(IDC_STATIC, IDS_GROUP_RF);
     model.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    fading::Watched(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel)), marks);
+    model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel));
     model.Label(IDC_STATIC, IDS_BAND);
     auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(fading::kWcdmaBandNames, fading::kWcdmaBandCount));
     band.onChange = [](DialogSession& s) {
@@ -457,7 +453,6 @@ public:
       s.SetWorkingField<int32_t>(offsetof(P, RfChannel),
                                  fading::ChannelInBand(s.WorkingField<int32_t>(offsetof(P, Band)), channel));
     };
-    fading::Watched(band, marks);
 
     model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
     for (const auto& [label, id, offset] :
@@ -465,14 +460,14 @@ public:
           std::tuple{IDS_DORN_CABLE_UL, IDC_CABLE_UL, offsetof(P, UplinkCableLoss)},
           std::tuple{IDS_TAVEX_CABLE_DL, IDC_TAVEX_CABLE_DL, offsetof(P, GeneratorCableLoss)}}) {
       row(label, [&, id = id, offset = offset]() -> kav::dlg::Control& {
-        return fading::Watched(model.Double(id, BindAt(offset)), marks);
+        return model.Double(id, BindAt(offset));
       }, IDS_DB, nullptr);
     }
 
     model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    fading::Watched(model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration)), marks);
+    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
     model.Group(IDC_STATIC, IDS_GROUP_AUX_NAME);
-    fading::Watched(model.Text(IDC_AUX_NAME, KAV_BIND(P, AuxDeviceName)), marks);
+    model.Text(IDC_AUX_NAME, KAV_BIND(P, AuxDeviceName));
 
     // The levels a preset writes and the reference channel's mode travel with the dialog unseen.
     const auto hidden = [](const DialogSession&) { return false; };
@@ -487,8 +482,6 @@ public:
     P working;
     std::memcpy(&working, initset, sizeof working);
     if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    // OK takes the focus from a marked field that still has it.
-    if (marks->TakePending()) working.UserDefined = 1;
     std::memcpy(initset, &working, sizeof working);
   }
 

@@ -144,7 +144,6 @@ public:
   void ConfigureTest(void* initset) override {
     using fading::IDC_STATIC;
     using kav::dlg::DialogSession;
-    auto marks = std::make_shared<fading::UserDefinedMarks>(static_cast<long>(offsetof(P, UserDefined)));
     kav::dlg::DialogModel model(ModuleHandle, fading::IDD_TAVEX, fading::IDD_TAVEX);
     model.Picture(fading::IDC_PICTURE, fading::IDB_PICTURE);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
@@ -170,7 +169,6 @@ public:
       s.WriteWorking(offsetof(P, DataRate), rate, sizeof rate);
       s.SetWorkingField<uint8_t>(offsetof(P, UserDefined), 0);
     };
-    fading::Watched(test, marks);
     model.Check(fading::IDC_USER_DEFINED, IDS_USER_DEF, KAV_BIND(P, UserDefined)).enabled =
         [](const DialogSession&) { return false; };
     const struct {
@@ -190,7 +188,7 @@ public:
           row.id == IDC_DATA_RATE ? model.Text(row.id, BindAt(row.offset)) : model.Double(row.id, BindAt(row.offset));
       edit.y = y;
       if (row.id == IDC_DATA_RATE) edit.enabled = [](const DialogSession&) { return false; };
-      fading::Marked(edit, marks);
+      fading::Marked(edit, offsetof(P, UserDefined));
       model.Label(IDC_STATIC, row.unit).y = y;
     }
 
@@ -199,18 +197,18 @@ public:
     model.Label(IDC_STATIC, IDS_BLER_LIMIT).y = y;
     auto& limit = model.Double(IDC_BLER_LIMIT, KAV_BIND(P, BlerLimit));
     limit.y = y;
-    fading::Marked(limit, marks);
+    fading::Marked(limit, offsetof(P, UserDefined));
     model.Label(IDC_STATIC, IDS_PERCENT).y = y;
     y += 14;
     model.Label(IDC_STATIC, IDS_TRANSPORT_BLOCKS).y = y;
-    fading::Watched(model.Int(IDC_BLOCKS, KAV_BIND(P, TransmittedBlocks), 1, 50000), marks).y = y;
+    model.Int(IDC_BLOCKS, KAV_BIND(P, TransmittedBlocks), 1, 50000).y = y;
 
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    fading::Watched(model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description)), marks);
+    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
 
     model.Group(IDC_STATIC, IDS_GROUP_TCH);
     model.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    fading::Watched(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel)), marks);
+    model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel));
     model.Label(IDC_STATIC, IDS_BAND);
     auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(fading::kWcdmaBandNames, fading::kWcdmaBandCount));
     band.onChange = [](DialogSession& s) {
@@ -218,27 +216,24 @@ public:
       s.SetWorkingField<int32_t>(offsetof(P, RfChannel),
                                  fading::ChannelInBand(s.WorkingField<int32_t>(offsetof(P, Band)), channel));
     };
-    fading::Watched(band, marks);
 
     model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
     for (const auto& [label, id, offset] : {std::tuple{IDS_CABLE_DL, IDC_CABLE_DL, offsetof(P, DownlinkCableLoss)},
                                             std::tuple{IDS_CABLE_UL, IDC_CABLE_UL, offsetof(P, UplinkCableLoss)}}) {
       y += 14;
       model.Label(IDC_STATIC, label).y = y;
-      fading::Watched(model.Double(id, BindAt(offset)), marks).y = y;
+      model.Double(id, BindAt(offset)).y = y;
       model.Label(IDC_STATIC, IDS_DB).y = y;
     }
 
     model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    fading::Watched(model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration)), marks);
+    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
 
     P working;
     std::memcpy(&working, initset, sizeof working);
     if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    // OK takes the focus from a marked field that still has it.
-    if (marks->TakePending()) working.UserDefined = 1;
     std::memcpy(initset, &working, sizeof working);
   }
 

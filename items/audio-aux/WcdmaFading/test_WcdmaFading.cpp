@@ -373,6 +373,22 @@ TEST(WcdmaFading, UserDefWhenAMarkedFieldLosesTheFocus) {
          s.Click(kav::IDOK);
        },
        1},
+      {"TypedThenTabbedAway",
+       [](kav::dlg::DialogSession& s) {
+         s.SetText(kIorIoc, "5.5");
+         s.SetFocus(kBlocks);
+         EXPECT_TRUE(s.GetCheck(kUserDef));
+         s.Click(kav::IDCANCEL);
+       },
+       0},
+      {"AMarkedFieldVisitedUnchanged",
+       [](kav::dlg::DialogSession& s) {
+         s.SetFocus(kIorIoc);
+         s.SetFocus(kChannel);
+         EXPECT_FALSE(s.GetCheck(kUserDef));
+         s.Click(kav::IDOK);
+       },
+       0},
       {"AnUnmarkedFieldSetsNothing",
        [](kav::dlg::DialogSession& s) {
          s.SetText(kChannel, "10600");

@@ -7,6 +7,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemKit.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::ana3g {
@@ -49,5 +50,17 @@ struct LumxDialogText {
 // `limits` and `pathLosses` bind the four rows' fields; `stdLimits` are the values the button sets.
 dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
                             const dlg::Binding (&pathLosses)[4], const double (&stdLimits)[4]);
+
+// What the analyzer items do alike around their steps: the name from string `NameId`, no description, neither
+// attenuation nor connector.
+template <class Params, class Meas, int NameId>
+class AnalyzerItem : public TableItem<Params, Meas> {
+public:
+  using TableItem<Params, Meas>::TableItem;
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, NameId, buffer, length); }
+  const char* GetDescription(void*) override { return nullptr; }
+  void CommonSettings(void*, void*) override {}
+};
 
 }  // namespace kav::ana3g

@@ -1,7 +1,7 @@
 // The fading item frame: checks, the poll, the baseband chain, the verdicts, channel ranges and the dialogs' marks.
 #include "FadingFrame.h"
 
-#include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,40 +84,15 @@ const char* ChannelTypeOf(const char* dataRate) {
   return nullptr;
 }
 
-void UserDefinedMarks::Mark(int id) {
-  if (std::find(marked_.begin(), marked_.end(), id) == marked_.end()) marked_.push_back(id);
-}
-
-void UserDefinedMarks::FocusTo(dlg::DialogSession& session, int id) {
-  const auto left = std::remove_if(marked_.begin(), marked_.end(), [id](int m) { return m != id; });
-  if (left == marked_.end()) return;
-  marked_.erase(left, marked_.end());
-  session.SetWorkingField<uint8_t>(flag_, 1);
-}
-
-bool UserDefinedMarks::TakePending() {
-  const bool pending = !marked_.empty();
-  marked_.clear();
-  return pending;
-}
-
-dlg::Control& Marked(dlg::Control& edit, const std::shared_ptr<UserDefinedMarks>& marks) {
-  const int id = edit.id;
-  edit.onChange = [marks, id](dlg::DialogSession& s) {
-    marks->FocusTo(s, id);
-    marks->Mark(id);
+dlg::Control& Marked(dlg::Control& edit, long flagOffset) {
+  auto changed = std::make_shared<bool>(false);
+  edit.onChange = [changed](dlg::DialogSession&) { *changed = true; };
+  edit.onLeave = [changed, flagOffset](dlg::DialogSession& s) {
+    if (!*changed) return;
+    *changed = false;
+    s.SetWorkingField<uint8_t>(flagOffset, 1);
   };
   return edit;
-}
-
-dlg::Control& Watched(dlg::Control& control, const std::shared_ptr<UserDefinedMarks>& marks) {
-  const int id = control.id;
-  auto own = control.onChange;
-  control.onChange = [marks, id, own](dlg::DialogSession& s) {
-    marks->FocusTo(s, id);
-    if (own) own(s);
-  };
-  return control;
 }
 
 }  // namespace kav::fading

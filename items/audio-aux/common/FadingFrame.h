@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
@@ -103,25 +101,9 @@ const char* ChannelTypeOf(const char* dataRate);
 // ---------------------------------------------------------------- "User Def" in the dialogs
 
 // The operator's own test parameters: an edit of a marked field marks it, and when the focus leaves a
-// marked field the "User Def" box is set and the mark cleared. The focus is seen leaving when another
-// control of the dialog changes (the operator works there now) and when OK ends the dialog.
-class UserDefinedMarks {
-public:
-  explicit UserDefinedMarks(long flagOffset) : flag_(flagOffset) {}
-  void Mark(int id);
-  // The focus is on control `id` now: every other marked field has lost it.
-  void FocusTo(dlg::DialogSession& session, int id);
-  // OK took the focus: whether a marked field still waited for it to leave (then cleared).
-  bool TakePending();
-
-private:
-  long flag_;
-  std::vector<int> marked_;
-};
-// A marked edit: its changes mark it.
-dlg::Control& Marked(dlg::Control& edit, const std::shared_ptr<UserDefinedMarks>& marks);
-// Any other control the operator changes takes the focus from a marked field first, then does its own.
-dlg::Control& Watched(dlg::Control& control, const std::shared_ptr<UserDefinedMarks>& marks);
+// marked field the "User Def" box (the flag at `flagOffset`) is set and the mark cleared. A field left
+// unchanged marks nothing, so that looking through the dialog keeps the preset's parameters.
+dlg::Control& Marked(dlg::Control& edit, long flagOffset);
 
 // ---------------------------------------------------------------- the item
 

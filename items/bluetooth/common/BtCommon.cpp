@@ -205,7 +205,8 @@ TestModeControls AddTestModeControls(dlg::DialogModel& m, std::span<const Field>
   for (const auto& c : channels) {
     m.Label(IDC_STATIC, label++);
     dlg::Control& edit = m.UInt(c.id, Bind(fields, c.key), 0, 78);
-    (c.rx ? made.rx : made.tx)[n / 2] = &edit;
+    if (c.rx) made.rx[n / 2] = &edit;
+    else made.tx[n / 2] = &edit;
     ++n;
     if (c.rx && rxOnlyWhenSplit) {
       edit.enabled = [scenario, hopping](const dlg::DialogSession& s) {

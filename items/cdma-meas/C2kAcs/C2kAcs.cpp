@@ -100,7 +100,6 @@ constexpr const char* kBaseband[] = {
 
 // This item resets the generator before it checks the call, so the frame's steps come one later.
 constexpr int kResetStep = 0, kCheckStep = 1, kGeneratorStep = meas::kGeneratorStep + 1;
-constexpr size_t kDescriptionChars = sizeof(P::Description) - 1;
 
 class myTestItem : public kav::TableItem<AcsParams, AcsMeas> {
 public:
@@ -119,7 +118,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = View(p);
+    const meas::RxView v = meas::RxViewOf(p);
     const int step = Link->StepNumber;
     if (step == kResetStep) {
       Link->ItemDone = false;
@@ -157,7 +156,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     if (Link->StepNumber > kCheckStep)
-      meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber - 1, View(p), *static_cast<AcsMeas*>(measset),
+      meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber - 1, meas::RxViewOf(p), *static_cast<AcsMeas*>(measset),
                            IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
     return true;
   }
@@ -166,7 +165,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::DemoRxStep(*Link, Link->StepNumber, View(p), *static_cast<AcsMeas*>(measset));
+    meas::DemoRxStep(*Link, Link->StepNumber, meas::RxViewOf(p), *static_cast<AcsMeas*>(measset));
     return true;
   }
 
@@ -175,7 +174,7 @@ public:
     auto& p = *static_cast<P*>(initset);
     const std::string generator = kav::Format(kav::LoadString(ModuleHandle, IDS_GENERATOR_LINE).c_str(),
                                               p.InterfererOffset, p.InterfererLevel, p.GenixAttenuation);
-    return meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const AcsMeas*>(measset), generator,
+    return meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const AcsMeas*>(measset), generator,
                               true);
   }
 
@@ -223,10 +222,7 @@ public:
     model.Text(7014, Bind("AUX Device Name"));
     model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
     // The description takes any length and keeps its first characters.
-    model.Text(9019, Bind("Description")).onChange = [](DialogSession& s) {
-      const std::string text = s.GetText(9019);
-      if (text.size() > kDescriptionChars) s.SetText(9019, text.substr(0, kDescriptionChars));
-    };
+    model.Text(9019, Bind("Description")).cut = true;
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
     model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };
@@ -234,24 +230,6 @@ public:
   }
 
 private:
-  static meas::RxView View(P& p) {
-    // The tester takes and reports the PN offset as a whole number.
-    const auto pn = static_cast<uint32_t>(p.PnOffset > 0 ? static_cast<int64_t>(p.PnOffset) : 0);
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, pn},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
-
   char description_[sizeof(P::Description) + 1] = {};
 };
 

@@ -12,10 +12,13 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kAcsBlocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::At;
+using kav::cdmameas::test::Genix;
 using c2kacs::AcsMeas;
 using c2kacs::AcsParams;
 using cdma::test::Groups;
@@ -23,11 +26,6 @@ using cdma::test::kC2kCell;
 using cdma::test::Stage;
 using P = AcsParams;
 using M = AcsMeas;
-
-std::string At(const std::string& command) { return "10;" + command; }
-Exchange Genix(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
 
 TEST(C2kAcs, SizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 Adj. Chan. Selectivity");
@@ -135,33 +133,11 @@ TEST(C2kAcs, EndsOnTheChecksAfterTheReset) {
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
     EXPECT_EQ(h.Dialogs().Log()[0].text, "This testitem does not support the current instrument state !");
   }
-  const struct {
-    const char* name;
-    int step;
-    std::string answer;
-    const char* message;
-    uint8_t executed;
-    int nanCount;
-  } cases[] = {
-      {"no call", 3, "REG", "The Dorn must be in call state to perform this testitem !", 0, 0},
-      {"one field", 18, "0.5", "The number of return values was unexpectedly low !", 0, 0},
-      {"NAN", 18, "NAN,NAN", nullptr, 0xFF, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> params = Item().DefaultParams();
-    std::vector<uint8_t> meas(32, 0);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
-    EXPECT_EQ(BlockAs<M>(meas).FerExecuted, c.executed);
-    EXPECT_EQ(link.NanCount, c.nanCount);
-    EXPECT_EQ(link.StepResult == StepToTestEnd, c.message != nullptr);
-    if (c.message != nullptr) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-    }
-  }
+  kav::cdmameas::test::CheckFerVerdicts(Item(), {
+      {"no call", 3, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
+      {"one field", 18, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpectedly low !"},
+      {"NAN", 18, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
+  });
 }
 
 // The demo passes at the set-up step and still reads at the last; the report's headers are optional lines.

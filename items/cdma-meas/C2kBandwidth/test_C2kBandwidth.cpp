@@ -7,6 +7,7 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBandwidthBlocks.h"
+#include "RxTestSupport.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::At;
+using kav::cdmameas::test::Messages;
 using c2kbandwidth::BandwidthMeas;
 using c2kbandwidth::BandwidthParams;
 using cdma::test::Groups;
@@ -23,7 +26,6 @@ using cdma::test::Stage;
 using P = BandwidthParams;
 using M = BandwidthMeas;
 
-std::string At(const std::string& command) { return "10;" + command; }
 Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // What the tester answers to the queries of the call's settings; a query that finds the value skips its set step.
@@ -68,13 +70,6 @@ std::vector<Exchange> Script(const TesterState& t, std::vector<std::string> sets
     s.push_back(Lumx(c));
   s.push_back(Lumx("CALC:MARK:FUNC:POW:RES? OBAN", obw));
   return s;
-}
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
 }
 
 TEST(C2kBandwidth, SizesDefaultsAndKeys) {

@@ -98,7 +98,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = View(p);
+    const meas::RxView v = meas::RxViewOf(p);
     if (meas::QueueRxStep(*Link, ModuleHandle, Link->StepNumber, v, IDS_WRONG_STATE)) return true;
     if (Link->StepNumber != meas::kGeneratorStep) return true;
     Link->ItemDone = false;
@@ -119,7 +119,7 @@ public:
   bool EvaluateResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, View(p), *static_cast<BlockingMeas*>(measset),
+    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, meas::RxViewOf(p), *static_cast<BlockingMeas*>(measset),
                          IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
     return true;
   }
@@ -127,7 +127,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::DemoRxStep(*Link, Link->StepNumber, View(p), *static_cast<BlockingMeas*>(measset));
+    meas::DemoRxStep(*Link, Link->StepNumber, meas::RxViewOf(p), *static_cast<BlockingMeas*>(measset));
     return true;
   }
 
@@ -138,7 +138,7 @@ public:
     const std::string line = kav::LoadString(ModuleHandle, inBand ? IDS_GENERATOR_OFFSET_LINE : IDS_GENERATOR_FREQUENCY_LINE);
     const std::string generator =
         kav::Format(line.c_str(), inBand ? p.CwOffset : p.CwFrequency, p.CwLevel, p.GenixAttenuation);
-    return meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const BlockingMeas*>(measset),
+    return meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const BlockingMeas*>(measset),
                               generator);
   }
 
@@ -203,31 +203,15 @@ public:
     model.Text(9019, Bind("Description"));
     model.Button(kav::IDOK, 0, kav::IDOK);
     model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = [](DialogSession& s) {
-      // Every mode but in band is out of band, and OK stores it as such.
+    model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };
+    // Every mode but in band is out of band, and OK stores it as such.
+    model.onOk = [](DialogSession& s) {
       if (!InBand(s)) s.SetWorkingField<int32_t>(At(offsetof(P, Testmode)), 1);
-      meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable);
     };
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
 private:
-  static meas::RxView View(P& p) {
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
-
   char description_[sizeof(P::Description) + 1] = {};
 };
 

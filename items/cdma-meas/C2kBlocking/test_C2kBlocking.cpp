@@ -13,10 +13,13 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBlockingBlocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::At;
+using kav::cdmameas::test::Genix;
 using c2kblocking::BlockingMeas;
 using c2kblocking::BlockingParams;
 using cdma::test::Groups;
@@ -24,11 +27,6 @@ using cdma::test::kC2kCell;
 using cdma::test::Stage;
 using P = BlockingParams;
 using M = BlockingMeas;
-
-std::string At(const std::string& command) { return "10;" + command; }
-Exchange Genix(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
 
 TEST(C2kBlocking, SizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 Blocking Tests 1-4");
@@ -108,30 +106,11 @@ TEST(C2kBlocking, TunesTheToneByTestMode) {
 
 // The FER against this item's limit: inclusive, "NAN" invalid.
 TEST(C2kBlocking, JudgesTheFrameErrorRateAgainstItsLimit) {
-  const struct {
-    const char* name;
-    std::string answer;
-    uint8_t passed, executed;
-    int passedCount, failedCount, nanCount;
-  } cases[] = {
-      {"at the limit", "10.0,OK", 1, 1, 1, 0, 0},
-      {"over the limit", "10.01,FAIL", 0, 1, 0, 1, 0},
-      {"NAN", "NAN,NAN", 0, 0xFF, 0, 0, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> params = Item().DefaultParams();
-    std::vector<uint8_t> meas(32, 0);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, 17, c.answer, params, meas);
-    const M m = BlockAs<M>(meas);
-    EXPECT_EQ(m.FerPassed, c.passed);
-    EXPECT_EQ(m.FerExecuted, c.executed);
-    EXPECT_EQ(link.PassedCount, c.passedCount);
-    EXPECT_EQ(link.FailedCount, c.failedCount);
-    EXPECT_EQ(link.NanCount, c.nanCount);
-  }
+  kav::cdmameas::test::CheckFerVerdicts(Item(), {
+      {"at the limit", 17, "10.0,OK", 1, 1, 1, 0, 0, nullptr},
+      {"over the limit", 17, "10.01,FAIL", 0, 1, 0, 1, 0, nullptr},
+      {"NAN", 17, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
+  });
 }
 
 TEST(C2kBlocking, RunsOnlyOnACdma2000Call) {

@@ -132,7 +132,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = View(p);
+    const meas::RxView v = meas::RxViewOf(p);
     int step = Link->StepNumber;
     if (step == kLoopStep) {
       if (p.LoopCounter >= p.NoOfLoops) return true;  // ItemDone: the final verdict follows
@@ -204,7 +204,7 @@ public:
       default:
         if (step >= 1 && step < kGeneratorStep) {
           meas::FerRecord unused{};
-          meas::EvaluateRxStep(*Link, ModuleHandle, step, View(p), unused, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
+          meas::EvaluateRxStep(*Link, ModuleHandle, step, meas::RxViewOf(p), unused, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
           if (step == 2 && Link->ItemDone) m.FerExecuted = 1;
         }
         break;
@@ -382,21 +382,6 @@ private:
     }
   }
 
-  static meas::RxView View(P& p) {
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
 
   char description_[sizeof(P::Description) + 1] = {};
 };

@@ -12,10 +12,14 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBlocking2Blocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::At;
+using kav::cdmameas::test::Genix;
+using kav::cdmameas::test::Messages;
 using c2kblocking2::Blocking2Meas;
 using c2kblocking2::Blocking2Params;
 using cdma::test::Groups;
@@ -23,17 +27,6 @@ using cdma::test::kC2kCell;
 using cdma::test::Stage;
 using P = Blocking2Params;
 using M = Blocking2Meas;
-
-std::string At(const std::string& command) { return "10;" + command; }
-Exchange Genix(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
-}
 
 TEST(C2kBlocking2, SizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 Blocking Tests 5-7");

@@ -14,10 +14,12 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "FerBlocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using cdma::test::Groups;
 using cdma::test::kC2kCell;
 using cdma::test::kCdmaCell;
@@ -28,13 +30,6 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 const LoadedItem& C2k() { return Item(); }
 const LoadedItem& Is95() { return RequireItem(TestItemPath("CdmaFer")); }
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
-}
 
 // Tester exchanges with the "%i;" prefix of the group the call is on.
 std::vector<Exchange> On(int group, const std::vector<std::pair<std::string, std::string>>& lines) {

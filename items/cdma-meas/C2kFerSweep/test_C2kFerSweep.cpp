@@ -13,22 +13,17 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "FerBlocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using cdma::test::Groups;
 using cdma::test::kC2kCell;
 using cdma::test::Stage;
 using P = kav::cdmafer::FerSearchParams;
 using M = kav::cdmafer::FerSearchMeas;
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
-}
 
 Exchange At(const std::string& command, std::string answer = {}) { return Tester("10;" + command, std::move(answer)); }
 

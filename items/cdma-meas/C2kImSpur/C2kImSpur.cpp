@@ -160,7 +160,7 @@ public:
       case kSecondToneStep:
         QueueTone(kav::FieldText(p.AuxDeviceName2), p.CwOffset2, p.CwLevel2 + p.GenixAttenuation2, p.CwFrequency);
         return true;
-      default: meas::QueueRxStep(*Link, ModuleHandle, FrameStep(step), View(p), IDS_WRONG_STATE); return true;
+      default: meas::QueueRxStep(*Link, ModuleHandle, FrameStep(step), meas::RxViewOf(p), IDS_WRONG_STATE); return true;
     }
   }
 
@@ -169,7 +169,7 @@ public:
     auto& p = *static_cast<P*>(initset);
     const int frame = FrameStep(Link->StepNumber);
     if (frame > 0)
-      meas::EvaluateRxStep(*Link, ModuleHandle, frame, View(p), *static_cast<ImSpurMeas*>(measset), IDS_NOT_IN_CALL,
+      meas::EvaluateRxStep(*Link, ModuleHandle, frame, meas::RxViewOf(p), *static_cast<ImSpurMeas*>(measset), IDS_NOT_IN_CALL,
                            IDS_TOO_FEW_VALUES);
     return true;
   }
@@ -178,7 +178,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     const int frame = FrameStep(Link->StepNumber);
-    if (frame > 0) meas::DemoRxStep(*Link, frame, View(p), *static_cast<ImSpurMeas*>(measset));
+    if (frame > 0) meas::DemoRxStep(*Link, frame, meas::RxViewOf(p), *static_cast<ImSpurMeas*>(measset));
     return true;
   }
 
@@ -188,7 +188,7 @@ public:
     const auto line = [this](int id, double offset, double level, double loss) {
       return kav::Format(kav::LoadString(ModuleHandle, id).c_str(), offset, level, loss);
     };
-    const bool last = meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const ImSpurMeas*>(measset),
+    const bool last = meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const ImSpurMeas*>(measset),
                                          line(IDS_GENERATOR1_LINE, p.CwOffset, p.CwLevel, p.GenixAttenuation), true);
     if (part == 0)
       Link->ShowTestSetHeader(line(IDS_GENERATOR2_LINE, p.CwOffset2, p.CwLevel2, p.GenixAttenuation2).c_str(), true);
@@ -277,21 +277,6 @@ private:
     gen.push_back("*OPC?");
   }
 
-  static meas::RxView View(P& p) {
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
 
   char description_[sizeof(P::Description) + 1] = {};
 };

@@ -12,10 +12,14 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kImSpurBlocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::At;
+using kav::cdmameas::test::Genix;
+using kav::cdmameas::test::Messages;
 using c2kimspur::ImSpurMeas;
 using c2kimspur::ImSpurParams;
 using cdma::test::Groups;
@@ -24,16 +28,6 @@ using cdma::test::Stage;
 using P = ImSpurParams;
 using M = ImSpurMeas;
 
-std::string At(const std::string& command) { return "10;" + command; }
-Exchange Genix(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
-}
 bool Has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
@@ -194,43 +188,16 @@ TEST(C2kImSpur, NamesEachGeneratorOnItsStep) {
 // The FER is judged inclusive at the last step only; "NAN" or text is an invalid result; a short answer or a
 // missing call ends the item.
 TEST(C2kImSpur, JudgesTheFrameErrorRate) {
-  const struct {
-    const char* name;
-    int step;
-    std::string answer;
-    double limit;
-    uint8_t passed, executed;
-    int passedCount, failedCount, nanCount;
-    const char* message;
-  } cases[] = {
-      {"at the limit", 18, "1.0,OK", 1.0, 1, 1, 1, 0, 0, nullptr},
-      {"over the limit", 18, "1.01,FAIL", 1.0, 0, 1, 0, 1, 0, nullptr},
-      {"NAN first of several", 18, "NAN,NAN", 1.0, 0, 0xFF, 0, 0, 1, nullptr},
-      {"not a number", 18, "INV,OK", 1.0, 0, 0xFF, 0, 0, 1, nullptr},
-      {"NAN alone", 18, "NAN", 1.0, 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
-      {"one field", 18, "0.5", 1.0, 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
-      {"the set-up step reads no rate", 17, "0.5,OK", 1.0, 0, 0, 0, 0, 0, nullptr},
-      {"no call", 2, "REG", 1.0, 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> params = Item().DefaultParams();
-    std::vector<uint8_t> meas(32, 0);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
-    const M m = BlockAs<M>(meas);
-    EXPECT_EQ(m.FerPassed, c.passed);
-    EXPECT_EQ(m.FerExecuted, c.executed);
-    EXPECT_EQ(link.PassedCount, c.passedCount);
-    EXPECT_EQ(link.FailedCount, c.failedCount);
-    EXPECT_EQ(link.NanCount, c.nanCount);
-    EXPECT_EQ(link.StepResult == StepToTestEnd, c.message != nullptr);
-    if (c.message != nullptr) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-    }
-  }
+  kav::cdmameas::test::CheckFerVerdicts(Item(), {
+      {"at the limit", 18, "1.0,OK", 1, 1, 1, 0, 0, nullptr},
+      {"over the limit", 18, "1.01,FAIL", 0, 1, 0, 1, 0, nullptr},
+      {"NAN first of several", 18, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
+      {"not a number", 18, "INV,OK", 0, 0xFF, 0, 0, 1, nullptr},
+      {"NAN alone", 18, "NAN", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"one field", 18, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"the set-up step reads no rate", 17, "0.5,OK", 0, 0, 0, 0, 0, nullptr},
+      {"no call", 2, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
+  });
 }
 
 TEST(C2kImSpur, RunsOnlyOnACdma2000Call) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "C2kRxSpurBlocks.h"
+#include "RxTestSupport.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using c2krxspur::RxSpurMeas;
 using c2krxspur::RxSpurParams;
 using P = RxSpurParams;
@@ -43,13 +45,6 @@ std::vector<Exchange> Sweeps(const std::string& offset, const std::vector<Exchan
                                Lumx("display:trace:y:rlevel -50 dBm")} +
          rx + std::vector<Exchange>{Lumx("calc1:mark1:max"), Lumx("calc1:mark1:y?", rxLevel), Lumx("calc1:mark1:x?", rxHz)} +
          tx + std::vector<Exchange>{Lumx("calc1:mark1:max"), Lumx("calc1:mark1:y?", txLevel), Lumx("calc1:mark1:x?", txHz)};
-}
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
 }
 
 TEST(C2kRxSpur, SizesDefaultsAndKeys) {

@@ -1,5 +1,6 @@
 // "CDMA 2000 RX Spurious Emissions 2": the auxiliary analyzer sweeps a range outside the phone's bands in segments it can resolve, and the highest marker level is judged against an upper limit.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "C2kRxSpur2Blocks.h"
 #include "CdmaMeas.h"
+#include "LumxFrame.h"
 #include "ItemStrings.h"
 #include "RxTest.h"
 #include "kav/DialogModel.h"
@@ -29,6 +31,7 @@ using P = RxSpur2Params;
 using M = RxSpur2Meas;
 using kav::dlg::DialogSession;
 namespace meas = kav::cdmameas;
+namespace lumx = kav::lumx;
 
 enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 9000, IDC_PICTURE = 9000, IDC_PREDEFINED = 26004, IDC_STATIC = -1 };
 enum : int { IDC_LOWER = 7001, IDC_UPPER = 7002, IDC_RBW = 25005, IDC_LIMIT = 7010, IDC_LOSS = 7015, IDC_AUX = 7014,
@@ -87,21 +90,16 @@ const Range* ExtraRange(int32_t index, int slot) {
 // The newest answer of the analyzer read as a number; false when there is none or it holds no number, so the
 // step stores nothing rather than reading before the list or taking text for 0 dBm.
 bool NewestAnalyzerNumber(const SubModuleLink& link, double& value) {
-  const int32_t count = link.Aux1AnswerCount;
-  if (count < 1 || static_cast<size_t>(count) > link.Aux1Answers.size()) return false;
-  const std::string& answer = link.Aux1Answers[static_cast<size_t>(count) - 1];
+  std::string answer;
+  if (!lumx::NewestAnalyzerAnswer(link, answer)) return false;
   const kav::StringList parts{answer.substr(0, answer.find_first_of(",;"))};
   if (!meas::PartHoldsNumber(parts, 0)) return false;
   value = kav::PartNumber(parts, 0);
   return true;
 }
 
-// The identity's sweep points: the analyzer resolves so many points per segment.
-int32_t SweepPointsOf(const std::string& identity) {
-  if (identity.find("Lump") != std::string::npos) return 8000;
-  if (identity.find("Lumk") != std::string::npos) return 32000;
-  return 30000;
-}
+// This item also knows the model that names itself "Lumk", which resolves more points than the larger one.
+constexpr lumx::ModelPoints kModels[] = {{"Lump", lumx::kSmallModelPoints}, {"Lumk", 32000}};
 
 // ---------------------------------------------------------------- the dialog's predefined tests
 
@@ -155,24 +153,50 @@ constexpr Preset kPresets[] = {
 };
 static_assert(std::size(kPresets) == 40);
 
-constexpr long At(size_t offset) { return static_cast<long>(offset); }
 
-// The first predefined test whose compared edges, resolution bandwidth and limit the typed values hold exactly;
-// 0 (user defined) when none does.
-int MatchingPreset(const DialogSession& s) {
-  const double lower = s.WorkingField<double>(At(offsetof(P, LowerFrequency)));
-  const double upper = s.WorkingField<double>(At(offsetof(P, UpperFrequency)));
-  const double rbw = s.WorkingField<double>(At(offsetof(P, Rbw)));
-  const double limit = s.WorkingField<double>(At(offsetof(P, Limit)));
+// The frame's preset list takes the table column by column: every test writes all four fields, and the list
+// matches the typed values on the test's compared edges, the resolution bandwidth and the limit.
+constexpr const char* kPresetKeys[] = {"Lower Frequency", "Upper Frequency", "RBW", "Limit"};
+constexpr uint8_t kLowerBit = 1, kUpperBit = 2, kRbwAndLimit = 4 | 8;
+constexpr auto kPresetTexts = [] {
+  std::array<int, std::size(kPresets)> texts{};
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = kPresets[i].textId;
+  return texts;
+}();
+constexpr auto kPresetValues = [] {
+  std::array<double, std::size(kPresets) * std::size(kPresetKeys)> values{};
   for (size_t i = 0; i < std::size(kPresets); ++i) {
     const Preset& t = kPresets[i];
-    const bool lowerOk = t.compared == Edges::Upper || lower == t.lower;
-    const bool upperOk = t.compared == Edges::Lower || upper == t.upper;
-    if (lowerOk && upperOk && rbw == t.rbw && limit == t.limit) return static_cast<int>(i) + 1;
+    const double row[] = {t.lower, t.upper, t.rbw, t.limit};
+    for (size_t k = 0; k < std::size(row); ++k) values[i * std::size(kPresetKeys) + k] = row[k];
   }
-  return 0;
-}
-void SelectMatching(DialogSession& s) { s.Select(IDC_PREDEFINED, MatchingPreset(s)); }
+  return values;
+}();
+constexpr auto kPresetCompared = [] {
+  std::array<uint8_t, std::size(kPresets)> compared{};
+  for (size_t i = 0; i < compared.size(); ++i) {
+    const Edges e = kPresets[i].compared;
+    compared[i] = static_cast<uint8_t>(kRbwAndLimit | (e != Edges::Upper ? kLowerBit : 0) |
+                                       (e != Edges::Lower ? kUpperBit : 0));
+  }
+  return compared;
+}();
+constexpr lumx::PresetTable kPresetTable{IDC_PREDEFINED, IDS_GROUP_PREDEFINED, IDS_USER_DEFINED,
+                                         kPresetTexts,   kPresetKeys,          kPresetValues,
+                                         "Predefined Test Index", kPresetCompared};
+
+using lumx::Entry;
+// The class library shows these numbers in its short form.
+const lumx::DialogRow kRows[] = {
+    {IDS_GROUP_SPURIOUS, IDS_FROM, IDC_LOWER, "Lower Frequency", Entry::Number, 0, false, true, false, 0, 0, {}, "%g"},
+    {0, IDS_TO, IDC_UPPER, "Upper Frequency", Entry::Number, 0, false, true, false, 0, 0, {}, "%g"},
+    {0, IDS_RBW, IDC_RBW, "RBW", Entry::Number, 0, false, true, false, 0, 0, {}, "%g"},
+    {0, IDS_LIMIT, IDC_LIMIT, "Limit", Entry::Number, 0, false, true, true, -100.0, 10.0, {}, "%g"},
+    {0, IDS_INPUT_ATTENUATION, IDC_LOSS, "Insertion Loss", Entry::Number, 0, false, false, false, 0, 0, {}, "%g"},
+    {0, IDS_AUX_NAME, IDC_AUX, "AUX Device Name", Entry::Text},
+    {IDS_GROUP_DESCRIPTION, 0, IDC_DESCRIPTION, "Description", Entry::Text},
+};
+constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_PICTURE, &kPresetTable, kRows, IDS_CANCEL};
 
 // ---------------------------------------------------------------- the item
 
@@ -193,7 +217,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
     P& p = *static_cast<P*>(initset);
-    l.Aux1DeviceName = kav::FieldText(p.AuxDeviceName);
+    lumx::NameAnalyzer(l, kav::FieldText(p.AuxDeviceName));
     if (l.StepNumber == kLoopEnd && !p.LeaveLoop) l.StepNumber = kLoopStart;
     const int step = l.StepNumber;
     l.ItemDone = false;
@@ -231,21 +255,17 @@ public:
       case 6: MarkerLevel(l, p, 2); break;
       case 7:
         MarkerFrequency(l, p, 2);
-        p.TemporaryStartFrequency = p.LowerFrequency;
         p.MaximumSpan = p.SweepPoints * p.Rbw / 4.0;
-        p.TemporaryStopFrequency = std::min(p.TemporaryStartFrequency + p.MaximumSpan, p.UpperFrequency);
+        lumx::FirstWindow(p.LowerFrequency, p.UpperFrequency, p.MaximumSpan, p.TemporaryStartFrequency,
+                          p.TemporaryStopFrequency);
         break;
       case kLoopStart:
         Sweep(l, p, p.TemporaryStartFrequency, p.TemporaryStopFrequency);
-        if (p.TemporaryStopFrequency == p.UpperFrequency) {
+        // A span too small to move the stop (a zero-point analyzer, a tiny bandwidth against a high edge) would
+        // sweep the same segment for ever: the rest of the range is then the last segment.
+        if (lumx::AdvanceWindow(p.UpperFrequency, p.MaximumSpan, p.TemporaryStartFrequency, p.TemporaryStopFrequency,
+                                lumx::StuckWindow::TakesTheRest))
           p.LeaveLoop = 1;
-        } else {
-          // A span too small to move the stop (a zero-point analyzer, a tiny bandwidth against a high edge) would
-          // sweep the same segment for ever: the rest of the range is then the last segment.
-          const double next = std::min(p.TemporaryStopFrequency + p.MaximumSpan, p.UpperFrequency);
-          p.TemporaryStartFrequency = p.TemporaryStopFrequency;
-          p.TemporaryStopFrequency = next > p.TemporaryStopFrequency ? next : p.UpperFrequency;
-        }
         break;
       case 9:
         Queue(l, "calc1:mark1:max");
@@ -275,9 +295,9 @@ public:
         if (l.StepResult == 4) break;  // stopped before the analyzer was asked
         m.MaximumSpurious[0] = -400.0;
         m.LimitsPassed[0] = 1;
-        const int32_t count = l.Aux1AnswerCount;
-        const bool answered = count >= 1 && static_cast<size_t>(count) <= l.Aux1Answers.size();
-        p.SweepPoints = SweepPointsOf(answered ? l.Aux1Answers[static_cast<size_t>(count) - 1] : std::string());
+        std::string identity;
+        if (!lumx::NewestAnalyzerAnswer(l, identity)) identity.clear();
+        p.SweepPoints = lumx::SweepPointsOf(identity, kModels);
         break;
       }
       case 3: JudgeExtra(l, p, m, 1); break;
@@ -324,8 +344,7 @@ public:
       static_cast<P*>(initset)->SweepPoints = 32000;
     } else if (l.StepNumber == kLoopEnd) {
       for (int s = 0; s < kSlots; ++s) {
-        // Drawn below the limit, so the demo passes whatever limit is set.
-        m.MaximumSpurious[s] = l.Randomize(std::min(-92.0, p.Limit), std::min(-72.0, p.Limit));
+        m.MaximumSpurious[s] = lumx::DemoBelow(l, -92.0, -72.0, p.Limit, false);
         m.MaximumSpuriousFrequencies[s] = l.Randomize(p.LowerFrequency, p.UpperFrequency);
         m.LimitsPassed[s] = 1;
         kav::CountVerdict(l, true);
@@ -355,50 +374,12 @@ public:
   }
 
   void ConfigureTest(void* initset) override {
-    kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
-    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
-    for (size_t i = 0; i < std::size(kPresets); ++i)
-      choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
-    model.Combo(IDC_PREDEFINED, Bind("Predefined Test Index"), choices).onChange = [](DialogSession& s) {
-      const int entry = s.GetSelection(IDC_PREDEFINED);
-      if (entry < 1 || entry > static_cast<int>(std::size(kPresets))) return;
-      const Preset& t = kPresets[entry - 1];
-      s.SetWorkingField<double>(At(offsetof(P, LowerFrequency)), t.lower);
-      s.SetWorkingField<double>(At(offsetof(P, UpperFrequency)), t.upper);
-      s.SetWorkingField<double>(At(offsetof(P, Rbw)), t.rbw);
-      s.SetWorkingField<double>(At(offsetof(P, Limit)), t.limit);
-    };
-    // The list follows the typed values once a number is complete (12.0 may still become 12.05).
-    const auto matched = [](int id) {
-      return [id](DialogSession& s) {
-        if (meas::CompleteNumber(s.GetText(id))) SelectMatching(s);
-      };
-    };
-    model.Group(IDC_STATIC, IDS_GROUP_SPURIOUS);
-    model.Label(IDC_STATIC, IDS_FROM);
-    model.Double(IDC_LOWER, Bind("Lower Frequency")).onChange = matched(IDC_LOWER);
-    model.Label(IDC_STATIC, IDS_TO);
-    model.Double(IDC_UPPER, Bind("Upper Frequency")).onChange = matched(IDC_UPPER);
-    model.Label(IDC_STATIC, IDS_RBW);
-    model.Double(IDC_RBW, Bind("RBW")).onChange = matched(IDC_RBW);
-    model.Label(IDC_STATIC, IDS_LIMIT);
-    model.Double(IDC_LIMIT, Bind("Limit"), -100.0, 10.0).onChange = matched(IDC_LIMIT);
-    model.Label(IDC_STATIC, IDS_INPUT_ATTENUATION);
-    model.Double(IDC_LOSS, Bind("Insertion Loss"));
-    model.Label(IDC_STATIC, IDS_AUX_NAME);
-    model.Text(IDC_AUX, Bind("AUX Device Name"));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(IDC_DESCRIPTION, Bind("Description"));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = SelectMatching;
+    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
 private:
-  static void Queue(SubModuleLink& l, const std::string& command) { l.Aux1Commands.push_back(command); }
+  static void Queue(SubModuleLink& l, const std::string& command) { lumx::Analyzer(l, command.c_str()); }
 
   // A sweep ends without a query, so it is evaluated at once; the analyzer finishes it before the next answer.
   static void Sweep(SubModuleLink& l, double from, double to, double rbw) {

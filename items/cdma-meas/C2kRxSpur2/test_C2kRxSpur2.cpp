@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "C2kRxSpur2Blocks.h"
+#include "RxTestSupport.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using c2krxspur2::RxSpur2Meas;
 using c2krxspur2::RxSpur2Params;
 using P = RxSpur2Params;
@@ -48,12 +50,6 @@ std::vector<Exchange> Sweep(const Segment& s, const std::string& rbw) {
           Lumx("bwidth:res " + rbw + " MHz"),   Lumx("init;*wai"),
           Lumx("calc1:mark1:max"),              Lumx("calc1:mark1:y?", s.level),
           Lumx("calc1:mark1:x?", s.hz)};
-}
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
 }
 
 TEST(C2kRxSpur2, SizesDefaultsAndKeysInOrder) {

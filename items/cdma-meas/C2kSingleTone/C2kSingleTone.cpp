@@ -91,7 +91,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = View(p);
+    const meas::RxView v = meas::RxViewOf(p);
     if (meas::QueueRxStep(*Link, ModuleHandle, Link->StepNumber, v, IDS_WRONG_STATE)) return true;
     if (Link->StepNumber != meas::kGeneratorStep) return true;
     Link->ItemDone = false;
@@ -108,7 +108,7 @@ public:
   bool EvaluateResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, View(p), *static_cast<SingleToneMeas*>(measset),
+    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, meas::RxViewOf(p), *static_cast<SingleToneMeas*>(measset),
                          IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
     return true;
   }
@@ -116,7 +116,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    meas::DemoRxStep(*Link, Link->StepNumber, View(p), *static_cast<SingleToneMeas*>(measset));
+    meas::DemoRxStep(*Link, Link->StepNumber, meas::RxViewOf(p), *static_cast<SingleToneMeas*>(measset));
     return true;
   }
 
@@ -125,7 +125,7 @@ public:
     auto& p = *static_cast<P*>(initset);
     const std::string generator =
         kav::Format(kav::LoadString(ModuleHandle, IDS_GENERATOR_LINE).c_str(), p.CwOffset, p.CwLevel, p.GenixAttenuation);
-    return meas::ShowRxReport(*Link, ModuleHandle, part, View(p), *static_cast<const SingleToneMeas*>(measset),
+    return meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const SingleToneMeas*>(measset),
                               generator);
   }
 
@@ -180,22 +180,6 @@ public:
   }
 
 private:
-  static meas::RxView View(P& p) {
-    return meas::RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset},
-                        p.RfLevel,
-                        p.PilotLevel,
-                        p.FchLevel,
-                        p.Sch0Level,
-                        p.AttenuationIn,
-                        p.AttenuationOut,
-                        p.RxAveraging,
-                        p.FerUpperLimit,
-                        p.ConfidenceLevel,
-                        &p.Connector,
-                        &p.BandClass,
-                        kav::FieldText(p.AuxDeviceName)};
-  }
-
   char description_[sizeof(P::Description) + 1] = {};
 };
 

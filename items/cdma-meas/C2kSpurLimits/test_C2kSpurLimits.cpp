@@ -7,6 +7,7 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kSpurLimitsBlocks.h"
+#include "RxTestSupport.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using c2kspurlimits::SpurLimitsMeas;
 using c2kspurlimits::SpurLimitsParams;
 using cdma::test::Groups;
@@ -36,13 +38,6 @@ std::vector<Exchange> Window(const std::string& from, const std::string& to, con
   return {Lumx("freq:star " + from + " MHz"), Lumx("freq:stop " + to + " MHz"), Lumx("bwidth:res " + rbw + " MHz"),
           Lumx("init;*wai"),                  Lumx("calc1:mark1:max"),          Lumx("calc1:mark1:y?", level),
           Lumx("calc1:mark1:x?", hz)};
-}
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
 }
 
 TEST(C2kSpurLimits, SizesDefaultsAndKeys) {

@@ -11,10 +11,12 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kTable4512Blocks.h"
+#include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
+using kav::cdmameas::test::Messages;
 using c2ktable4512::Table4512Meas;
 using c2ktable4512::Table4512Params;
 using cdma::test::Groups;
@@ -22,13 +24,6 @@ using cdma::test::kC2kCell;
 using cdma::test::Stage;
 using M = Table4512Meas;
 using P = Table4512Params;
-
-std::vector<std::string> Messages(SequenceHarness& h) {
-  std::vector<std::string> texts;
-  for (const auto& shown : h.Dialogs().Log())
-    if (shown.kind == "message") texts.push_back(shown.text);
-  return texts;
-}
 
 TEST(C2kTable4512, SizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 TX Spurious Init");

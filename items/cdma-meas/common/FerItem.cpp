@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,7 +34,6 @@ enum : int {
   IDD_CONFIG = 9000,
   IDC_PICTURE = 9002,
   IDC_PN_OFFSET = 7011,
-  IDC_PN_WHOLE = 7111,
   IDC_PREDEFINED = 26004,
   IDC_STATIC = -1
 };
@@ -765,9 +763,9 @@ void myTestItem::ConfigureTest(void* initset) {
   kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
   model.Picture(IDC_PICTURE, IDB_PICTURE);
   const auto label = [&model](int textId) { model.Label(IDC_STATIC, textId); };
-  const auto whole = [&](int textId, int id, const char* key) {
+  const auto whole = [&](int textId, int id, const char* key) -> kav::dlg::Control& {
     label(textId);
-    model.UInt(id, Bind(key));
+    return model.UInt(id, Bind(key));
   };
 #if KAV_FER_VARIANT != 3
   model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
@@ -814,20 +812,8 @@ void myTestItem::ConfigureTest(void* initset) {
   whole(IDS_AVERAGING, 7015, "FER Averaging");
 #endif
   model.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
-  if constexpr (kIs95) {
-    whole(IDS_PN_OFFSET, 7011, "PN Offset");
-  } else {
-    // A decimal number whose whole part is stored: the edit takes the text, a hidden whole-number edit bound to
-    // the field its truncation.
-    label(IDS_PN_OFFSET);
-    model.Double(IDC_PN_OFFSET, kav::dlg::Binding{}, 0.0, 4294967295.0).onChange = [](DialogSession& s) {
-      const std::string text = s.GetText(IDC_PN_OFFSET);
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (end != text.c_str() && value >= 0.0) s.SetText(IDC_PN_WHOLE, std::to_string(kav::TruncatedUInt32(value)));
-    };
-    model.UInt(IDC_PN_WHOLE, Bind("PN Offset")).visible = [](const DialogSession&) { return false; };
-  }
+  // cdma2000 takes a decimal PN offset and keeps its whole part; IS-95 takes a whole number only.
+  whole(IDS_PN_OFFSET, IDC_PN_OFFSET, "PN Offset").fraction = !kIs95;
 #if KAV_FER_VARIANT == 2
   {
     model.Group(IDC_STATIC, IDS_GROUP_AWGN);
@@ -884,12 +870,9 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Button(kav::IDOK, 0, kav::IDOK);
   model.Button(kav::IDCANCEL, 0, kav::IDCANCEL);
 
-  model.onInit = [](DialogSession& s) {
-    if constexpr (!kIs95) s.SetText(IDC_PN_OFFSET, s.GetText(IDC_PN_WHOLE));
 #if KAV_FER_VARIANT != 3
-    MatchPredefinedTest(s);
+  model.onInit = MatchPredefinedTest;
 #endif
-  };
   kav::dlg::RunDialog(model, initset, sizeof(P));
 }
 

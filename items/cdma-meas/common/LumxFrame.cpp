@@ -23,7 +23,14 @@ bool NewestAnalyzerAnswer(const SubModuleLink& link, std::string& answer) {
 double LeadingNumber(const std::string& answer) { return PartNumber(StringList{answer}, 0); }
 
 int32_t SweepPointsOf(std::string_view identity) {
-  return identity.find("Lump") != std::string_view::npos ? kSmallModelPoints : kLargeModelPoints;
+  constexpr ModelPoints kSmall[] = {{"Lump", kSmallModelPoints}};
+  return SweepPointsOf(identity, kSmall);
+}
+
+int32_t SweepPointsOf(std::string_view identity, std::span<const ModelPoints> models) {
+  for (const ModelPoints& model : models)
+    if (identity.find(model.name) != std::string_view::npos) return model.points;
+  return kLargeModelPoints;
 }
 
 bool WindowsFit(double start, double stop, double span) {
@@ -36,11 +43,14 @@ void FirstWindow(double start, double stop, double span, double& windowStart, do
   windowStop = std::min(windowStart + span, stop);
 }
 
-bool AdvanceWindow(double stop, double span, double& windowStart, double& windowStop) {
+bool AdvanceWindow(double stop, double span, double& windowStart, double& windowStop, StuckWindow stuck) {
   if (windowStop == stop) return true;
-  const double next = std::min(windowStop + span, stop);
+  double next = std::min(windowStop + span, stop);
   // Far above the width the sum can stay where it was: that window would be swept for ever.
-  if (!(next > windowStop)) return true;
+  if (!(next > windowStop)) {
+    if (stuck == StuckWindow::Ends) return true;
+    next = stop;
+  }
   windowStart = windowStop;
   windowStop = next;
   return false;
@@ -102,9 +112,11 @@ void SelectMatching(dlg::DialogSession& s, std::span<const Field> fields, const 
 int MatchingPreset(const dlg::DialogSession& s, std::span<const Field> fields, const PresetTable& t) {
   const size_t columns = t.keys.size();
   for (size_t row = 0; row < t.textIds.size() && (row + 1) * columns <= t.values.size(); ++row) {
+    const unsigned compared = row < t.compared.size() ? t.compared[row] : ~0u;
     bool same = true;
     for (size_t k = 0; k < columns && same; ++k)
-      same = s.WorkingField<double>(OffsetOf(fields, t.keys[k])) == t.values[row * columns + k];
+      same = (compared & (1u << k)) == 0 ||
+             s.WorkingField<double>(OffsetOf(fields, t.keys[k])) == t.values[row * columns + k];
     if (same) return static_cast<int>(row) + 1;
   }
   return 0;
@@ -120,7 +132,8 @@ dlg::DialogModel LumxDialog(ModuleHandle module, std::span<const Field> fields, 
     std::vector<dlg::Choice> choices{{presets->userDefinedId, {}, 0}};
     for (size_t i = 0; i < presets->textIds.size(); ++i)
       choices.push_back({presets->textIds[i], {}, static_cast<int32_t>(i) + 1});
-    dlg::Control& list = model.Combo(presets->listId, dlg::Binding{}, std::move(choices));
+    const dlg::Binding listField = presets->listKey != nullptr ? Bind(fields, presets->listKey) : dlg::Binding{};
+    dlg::Control& list = model.Combo(presets->listId, listField, std::move(choices));
     list.onChange = [fields, presets](dlg::DialogSession& s) {
       ApplyPreset(s, fields, *presets, s.GetSelection(presets->listId));
     };
@@ -135,7 +148,7 @@ dlg::DialogModel LumxDialog(ModuleHandle module, std::span<const Field> fields, 
         dlg::Control& edit = row.ranged ? model.Double(row.controlId, field, row.min, row.max)
                                         : model.Double(row.controlId, field);
         // The class library shows a double with all its digits: 917.0125 stays 917.0125.
-        edit.format = "%.15g";
+        edit.format = row.format != nullptr ? row.format : "%.15g";
         if (row.matches && presets != nullptr) {
           const int id = row.controlId;
           edit.onChange = [fields, presets, id](dlg::DialogSession& s) {
@@ -160,7 +173,12 @@ dlg::DialogModel LumxDialog(ModuleHandle module, std::span<const Field> fields, 
       }
     }
   }
-  model.OkCancel();
+  if (spec.cancelTextId != 0) {
+    model.Button(IDOK, 0, IDOK);
+    model.Button(IDCANCEL, spec.cancelTextId, IDCANCEL);
+  } else {
+    model.OkCancel();
+  }
   return model;
 }
 

@@ -37,6 +37,13 @@ double LeadingNumber(const std::string& answer);
 constexpr int32_t kSmallModelPoints = 8000;
 constexpr int32_t kLargeModelPoints = 30000;
 int32_t SweepPointsOf(std::string_view identity);
+// A model an item tells apart by a name in its identity, and the points of its sweep.
+struct ModelPoints {
+  std::string_view name;
+  int32_t points;
+};
+// The points of the first of `models` whose name the identity holds; any other identity is the larger model.
+int32_t SweepPointsOf(std::string_view identity, std::span<const ModelPoints> models);
 
 // ---------------------------------------------------------------- windows of a long sweep
 
@@ -49,9 +56,15 @@ constexpr double kMaxWindows = 20000.0;
 bool WindowsFit(double start, double stop, double span);
 // The first window: from `start`, `span` wide, cut at `stop`.
 void FirstWindow(double start, double stop, double span, double& windowStart, double& windowStop);
+// What follows a window whose next one would not move on (a width too small beside the frequencies).
+enum class StuckWindow {
+  Ends,          // it was the last window: the rest of the range is not swept
+  TakesTheRest,  // the rest of the range up to the stop is swept as one last window
+};
 // After the window [windowStart, windowStop] was queued: true when it ends at `stop` (it was the last one);
-// otherwise the next window, cut at `stop`. A window that would not move on is taken as the last one.
-bool AdvanceWindow(double stop, double span, double& windowStart, double& windowStop);
+// otherwise the next window, cut at `stop`.
+bool AdvanceWindow(double stop, double span, double& windowStart, double& windowStop,
+                   StuckWindow stuck = StuckWindow::Ends);
 
 // ---------------------------------------------------------------- the phone's transmit carrier
 
@@ -83,6 +96,7 @@ struct DialogRow {
   bool ranged = false;    // Number: accepted only from `min` to `max`
   double min = 0, max = 0;
   std::span<const char* const> choices = {};  // Choice: the list's entries, stored as their position
+  const char* format = nullptr;               // Number: how it is shown (null: all its digits)
 };
 
 // Presets of a dialog: a drop-down list whose entry 0 stands for values of the operator's own and whose
@@ -94,6 +108,9 @@ struct PresetTable {
   std::span<const int> textIds;         // entries 1 up
   std::span<const char* const> keys;    // the fields each row sets, which are also those compared
   std::span<const double> values;       // row after row, keys.size() values each
+  const char* listKey = nullptr;        // the field that stores the list's position (null: none)
+  // Per row, a bit per key (bit k: keys[k]) for the fields matching compares (empty: all of them).
+  std::span<const uint8_t> compared = {};
 };
 
 struct DialogSpec {
@@ -103,6 +120,7 @@ struct DialogSpec {
   int bitmapId;
   const PresetTable* presets;  // null: none
   std::span<const DialogRow> rows;
+  int cancelTextId = 0;  // the Cancel button's caption (0: the standard one)
 };
 
 // The dialog over a block whose fields `fields` describe. The list opens on the first preset whose values the

@@ -5,9 +5,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "CdmaMeas.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -40,6 +42,30 @@ struct RxView {
   int32_t* bandClass;
   std::string auxName;
 };
+
+// The view of a receiver test's parameter block, whose fields every such item names alike. The tester takes and
+// reports the PN offset as a whole number: a block that holds it as a real one gives its whole part, 0 below zero.
+template <class Block>
+RxView RxViewOf(Block& p) {
+  uint32_t pn = 0;
+  if constexpr (std::is_floating_point_v<decltype(p.PnOffset)>)
+    pn = static_cast<uint32_t>(p.PnOffset > 0 ? static_cast<int64_t>(p.PnOffset) : 0);
+  else
+    pn = p.PnOffset;
+  return RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, pn},
+                p.RfLevel,
+                p.PilotLevel,
+                p.FchLevel,
+                p.Sch0Level,
+                p.AttenuationIn,
+                p.AttenuationOut,
+                p.RxAveraging,
+                p.FerUpperLimit,
+                p.ConfidenceLevel,
+                &p.Connector,
+                &p.BandClass,
+                FieldText(p.AuxDeviceName)};
+}
 
 // The step numbers of the frame: the generator step comes between the band class and the FER set-up.
 constexpr int kGeneratorStep = 15;

@@ -24,14 +24,7 @@ constexpr int kLastStep = 36;
 constexpr int kSettleMs = 200;
 
 // The shared report code formats these texts of the table.
-static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&
-              IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);
-static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&
-              IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&
-              IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);
-static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&
-              IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&
-              IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText);
+KAV_WCDMA_CALL_SETUP_REPORT_TEXTS();
 
 bool Repeated(const HsdpaParams& p) { return (p.ExcludeCodeSetting & kRepeatedCallSetup) != 0; }
 bool OpenLoopOn(const HsdpaParams& p) { return (p.SelectedOpenLoopTests & kOpenLoopEnabled) != 0; }
@@ -42,10 +35,7 @@ bool AnyRegistrationTest(const HsdpaParams& p) {
   return RegistrationTest(p, 0) || RegistrationTest(p, 1) || RegistrationTest(p, 2);
 }
 bool CallTest(const HsdpaParams& p) { return OpenLoopOn(p) && (p.SelectedOpenLoopTests & kOpenLoopCallTest) != 0; }
-// The band number of the tester's band word and of the path-loss lookup (1 to 9), 0 outside I to IX.
-int BandNumber(const HsdpaParams& p) {
-  return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
-}
+int BandNumber(const HsdpaParams& p) { return kav::wcdma::BandNumber(p.OperatingBandIndex); }
 
 // A word of a table by an enumerated field; null outside the table (an edited file), which sends nothing.
 template <size_t N>
@@ -196,23 +186,14 @@ public:
     if (step == 0) return CheckGroup(p);
     switch (step) {
       case 1:
-        if (signallingActive_) Queue("%i;INP:STAT?");
+        kav::wcdma::QueueConnectorQuery(*Link, signallingActive_);
         break;
-      case 2: {
-        const char* port = p.Connector == 0 ? "RF1" : "RF2";
-        if (!signallingActive_) {
-          Queue(kav::Format("%%i;INP:STAT %s", port));
-          Queue(kav::Format("%%i;OUTP:STAT %s", port));
-        }
-        if (AttTakenFromTable(false)) {
-          const int channel = p.DownlinkChannel > INT32_MAX ? 0 : static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, BandNumber(p));
-          p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, BandNumber(p));
-        }
-        kav::wcdma::QueueLoss(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
-        Queue("%i;CONF:NETW:OBAN?");
+      case 2:
+        kav::wcdma::QueueConnector(*Link, signallingActive_, p.Connector);
+        if (AttTakenFromTable(false))
+          kav::wcdma::TakeTableLoss(*Link, p.DownlinkChannel, BandNumber(p), p.AttenuationIn, p.AttenuationOut);
+        kav::wcdma::QueueLossAndBandQuery(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
         break;
-      }
       case 3:
         QueueHsdpaConfiguration(p);
         break;
@@ -220,38 +201,21 @@ public:
         QueueNetworkAndLevels(p);
         break;
       case 5:
-        Queue(kav::Format("%%i;CONF:BSS:CHAN %u CH", p.DownlinkChannel));
+        kav::wcdma::QueueChannel(*Link, p.DownlinkChannel);
         if (!Repeated(p)) {
-          Queue(kav::Format("%%i;CONF:BSS:SCOD:PRIM #H%x", p.PrimaryScramblingCode));
-          Queue(kav::Format("%%i;CONF:BSS:SCOD:SEC #H%x", p.SecondaryScramblingCode));
-          Queue(kav::Format("%%i;CONF:BSS:HSDP:SSC #H%x", p.HsdpaSecondaryScramblingCode));
-          Queue(kav::Format("%%i;CONF:UES:SCOD:SEC #H%x", p.UplinkScramblingCode));
+          kav::wcdma::QueueScramblingCodes(*Link, {p.PrimaryScramblingCode, p.SecondaryScramblingCode,
+                                                   &p.HsdpaSecondaryScramblingCode, p.UplinkScramblingCode});
           Queue(kav::Format("%%i;CONF:UES:GFAC:HSTM %i,%i,%i,%i,%i", p.BetaC, p.BetaD, p.DeltaAck, p.DeltaNack,
                             p.DeltaCqi));
         }
         break;
       case 6:
-        kav::wcdma::QueueLevelMode(
+        kav::wcdma::QueueLevelAndPowerControl(
             *Link, {p.Autoranging != 0, p.ManualLevelFollows != 0, p.ManualLevel, p.RfLevel, p.CpichLevel});
-        Queue("%i;CONF:BSS:TPC:PTYP CLOP");
         break;
-      case 7:
-        Queue("%i;CONF:UES:PCON:OLPC:INT?");
-        break;
-      case 8:
-        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:INT %3.2f", p.UplinkInterference));
-        break;
-      case 9:
-        Queue("%i;CONF:UES:PCON:OLPC:CVAL?");
-        break;
-      case 10:
-        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:CVAL %3.2f", p.ConstantValue));
-        break;
-      case 11:
-        Queue("%i;CONF:UES:PCON:OLPC:PCP:RPOW?");
-        break;
-      case 12:
-        if (!Repeated(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", p.ReportedCpichPower));
+      case 7: case 8: case 9: case 10: case 11: case 12:
+        kav::wcdma::QueueOpenLoopParameterStep(*Link, step, !Repeated(p),
+                                               {p.UplinkInterference, p.ConstantValue, p.ReportedCpichPower});
         break;
       case 13:
         if (AnyRegistrationTest(p)) kav::wcdma::QueueRegistrationPreamble(*Link);
@@ -306,10 +270,10 @@ public:
     const int step = Link->StepNumber;
     switch (step) {
       case 1:
-        if (signallingActive_ && (answer == "RF1" ? p.Connector != 0 : p.Connector != 1)) signallingActive_ = false;
+        signallingActive_ = kav::wcdma::StaysOnConnector(signallingActive_, answer, p.Connector);
         break;
       case 2:
-        bandAlreadySet_ = BandNumber(p) != 0 && answer == kav::Format("OB%i", BandNumber(p));
+        bandAlreadySet_ = kav::wcdma::BandAlreadySet(answer, BandNumber(p));
         break;
       case 7:
         TakeOpenLoopParameter(p, p.UplinkInterference);
@@ -451,7 +415,7 @@ private:
 
   // Step 3: the band, then the HSDPA cell; a value outside its list (an edited file) sends nothing of its kind.
   void QueueHsdpaConfiguration(const HsdpaParams& p) {
-    if (!bandAlreadySet_ && BandNumber(p) != 0) Queue(kav::Format("%%i;CONF:NETW:OBAN OB%i", BandNumber(p)));
+    kav::wcdma::QueueBand(*Link, BandNumber(p), bandAlreadySet_);
     Queue("%i;CONF:NETW:PSW:DOM ON");
     Queue("%i;CONF:BSS:HSDP:SIGN:ENAB ON");
     QueueWord("%%i;CONF:BSS:PSW:DCH:PDAT:RATE %s", Word(kDatarate, p.PswDatarateMode));
@@ -474,10 +438,7 @@ private:
     QueueWord("%%i;CONF:BSS:PHYS:HSSC:USUB %s", Word(kScchUnscheduled, p.HsScchUnscheduledMode));
     QueueWord("%%i;CONF:BSS:PHYS:HSPD:USUB %s", Word(kPdschUnscheduled, p.HsPdschUnscheduledMode));
     Queue(kav::Format("%%i;CONF:BSS:PHYS:HSPD:MPOF %3.2f", p.HsPdschPowerOffset));
-    QueueWord("%%i;CONF:BSS:DCH:RMC:SDTC %s", Word(kav::wcdma::kTrafficDataWords, p.TrafficData));
-    QueueWord("%%i;CONF:BSS:DCH:RMC:TMOD %s", Word(kav::wcdma::kTestModeWords, p.RmcTestMode));
-    Queue(p.UplinkCrc != 0 ? "%i;CONF:BSS:DCH:RMC:UCRC ON" : "%i;CONF:BSS:DCH:RMC:UCRC OFF");
-    kav::wcdma::QueueTpcMode(*Link, p.TpcAlgorithmMode);
+    kav::wcdma::QueueRmcAndTpc(*Link, p.TrafficData, p.RmcTestMode, p.UplinkCrc, p.TpcAlgorithmMode);
   }
 
   // Step 4.
@@ -509,16 +470,7 @@ private:
   // Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; a repeated call
   // setup takes the cell's value over, so that the report and the expectations use what it broadcasts.
   void TakeOpenLoopParameter(const HsdpaParams& p, double& value) {
-    kav::SplitNewestAnswer(*Link);
-    const bool isNumber = !kav::PartAt(Link->AnswerParts, 0).empty() && !kav::PartIsNan(Link->AnswerParts, 0);
-    const double told = kav::PartNumber(Link->AnswerParts, 0);
-    if (isNumber && told == value) {
-      Link->StepNumber += 1;
-    } else if (Repeated(p)) {
-      // An answer that is no number leaves the block's value: the setting step is skipped all the same.
-      if (isNumber) value = told;
-      Link->StepNumber += 1;
-    }
+    kav::wcdma::TakeOpenLoopParameter(*Link, value, Repeated(p), true);
   }
 
   // A "NAN" answer leaves the stored value.

@@ -27,17 +27,9 @@ constexpr int IDC_STATIC = -1;
 
 // Dialog 7011.
 constexpr int IDD_CALL_SETUP = 7011;
-constexpr int IDC_RF_LEVEL = 7006;
-constexpr int IDC_OPEN_LOOP = 19000;
-constexpr int IDC_MEASUREMENT_SETTINGS = 1027;
-constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
 constexpr int IDC_HSSCCH_DEFAULT = 1026, IDC_HSSCCH_CODE = 20025, IDC_HSSCCH_LEVEL = 20024;
 constexpr int IDC_HSPDSCH_LEVEL = 20026;
-constexpr int IDC_DPCCH_OFFSET = 1019;
-constexpr int IDC_ADDITIONAL_CALL_SETUP = 1025;
-constexpr int IDC_ADDITIONAL = 1016;
 constexpr int IDC_CHANNEL_TYPE = 20007, IDC_DATARATE = 20009, IDC_EXTENDED = 20008;
-constexpr int IDC_OK = 1010;
 
 // Dialog 7013.
 constexpr int IDD_ADDITIONAL = 7013;
@@ -58,11 +50,7 @@ constexpr int IDC_DELTA_ACK = 20018, IDC_DELTA_CQI = 20020, IDC_DELTA_NACK = 200
 constexpr int IDC_UE_CATEGORY = 20009, IDC_MEAS_POWER_OFFSET = 20023;
 
 // The shared pieces of dialog 7011 show these texts of the table.
-static_assert(IDS_ATTENUATIONS == wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == wcdma::IDS_ATTENUATION_IN &&
-              IDS_ATTENUATION_OUT == wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == wcdma::IDS_CONNECTOR &&
-              IDS_CHANNEL_CONFIGURATION == wcdma::IDS_CHANNEL_CONFIGURATION &&
-              IDS_LEVEL_COLUMN == wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == wcdma::IDS_ANALYZER &&
-              IDS_MANUAL_LEVEL == wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == wcdma::IDS_LEVEL_FOLLOWS);
+KAV_WCDMA_CALL_SETUP_DIALOG_TEXTS();
 
 #define AT(member) static_cast<long>(offsetof(HsdpaParams, member))
 
@@ -254,22 +242,7 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
 
   dlg::DialogModel m(module, IDD_CALL_SETUP, IDS_CALL_SETUP_CAPTION);
   wcdma::CellControls cell(m, cellFields);
-  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
-  m.Group(IDC_STATIC, IDS_BAND);
-  cell.BandList();
-  m.Label(IDC_STATIC, IDS_DOWNLINK);
-  cell.DownlinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.DownlinkFrequency();
-  m.Label(IDC_STATIC, IDS_UPLINK);
-  cell.UplinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.UplinkFrequency();
-  m.Label(IDC_STATIC, IDS_DUPLEX);
-  cell.DuplexSpace();
-  m.Label(IDC_STATIC, IDS_RF_LEVEL);
-  m.Double(IDC_RF_LEVEL, d.Field(AT(RfLevel)));
-  cell.ChannelWarning();
+  wcdma::AddBandGroup(m, cell, d.Field(AT(RfLevel)));
 
   m.Group(IDC_STATIC, IDS_CALL_SETUP_GROUP);
   // Both languages list the two HSDPA bearers.
@@ -291,56 +264,31 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
                                           d.Field(AT(ManualLevelFollows)), d.Field(AT(Autoranging))};
   wcdma::AddAttenuationGroup(m, callFields, attFromTable);
 
-  m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, d.Field(AT(SelectedOpenLoopTests)), kOpenLoopEnabled);
-  m.Button(IDC_MEASUREMENT_SETTINGS, IDS_MEASUREMENT_SETTINGS, 0).onClick = [&openLoop](dlg::DialogSession& s) {
-    s.RunSubDialog(openLoop);
-  };
+  wcdma::AddOpenLoopBox(m, d.Field(AT(SelectedOpenLoopTests)), kOpenLoopEnabled, openLoop);
 
   wcdma::AddChannelLevelRows(m, cell, cellFields, callFields);
-  // The two codes the item sends unless the tester's default is kept.
-  const struct {
-    const char* name;
-    int box, code, level;
-    uint32_t bit;
-    dlg::Binding codeField, levelField;
-  } sentCodes[] = {
-      {"DPDCH:", IDC_DPDCH_DEFAULT, IDC_DPDCH_CODE, wcdma::IDC_DPDCH_LEVEL, kDpchCodeDefault, d.Field(AT(DpchCode)),
-       cellFields.dpdch},
-      {"HS-SCCH 1:", IDC_HSSCCH_DEFAULT, IDC_HSSCCH_CODE, IDC_HSSCCH_LEVEL, kHsScch1CodeDefault,
-       d.Field(AT(HsScch1Code)), cellFields.hsscch1},
-  };
-  for (const auto& row : sentCodes) {
-    m.Label(IDC_STATIC, 0, row.name);
-    m.Bit(row.box, 0, d.Field(AT(ExcludeCodeSetting)), row.bit);
-    m.UInt(row.code, row.codeField).enabled = [bit = row.bit](const dlg::DialogSession& s) {
-      return (Bits(s, AT(ExcludeCodeSetting)) & bit) == 0;
-    };
-    cell.Level(row.level, row.levelField);
-  }
+  wcdma::AddSentCodeRow(m, cell, callFields,
+                        {"DPDCH:", wcdma::IDC_DPDCH_DEFAULT, wcdma::IDC_DPDCH_CODE, wcdma::IDC_DPDCH_LEVEL,
+                         kDpchCodeDefault, d.Field(AT(DpchCode)), cellFields.dpdch});
+  wcdma::AddSentCodeRow(m, cell, callFields,
+                        {"HS-SCCH 1:", IDC_HSSCCH_DEFAULT, IDC_HSSCCH_CODE, IDC_HSSCCH_LEVEL, kHsScch1CodeDefault,
+                         d.Field(AT(HsScch1Code)), cellFields.hsscch1});
   m.Label(IDC_STATIC, 0, "HS-PDSCH (All codes):");
   cell.Level(IDC_HSPDSCH_LEVEL, cellFields.hspdsch);
-  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
-  m.Double(IDC_DPCCH_OFFSET, d.Field(AT(DpcchDpdchOffset)));
-  cell.BudgetWarning();
-  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, d.Field(AT(ExcludeCodeSetting)), kRepeatedCallSetup);
-  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
-    s.RunSubDialog(additional);
-  };
-
-  wcdma::AddAnalyzerGroup(m, callFields);
+  wcdma::AddOffsetAndRunningCell(m, cell, callFields, d.Field(AT(DpcchDpdchOffset)));
+  wcdma::AddAdditionalAndAnalyzer(m, callFields, additional);
 
   // OK closes only while the channels fit the band and the levels the budget, and what the
   // sub-dialogs hold can be sent: a key that will be sent is 16 hexadecimal digits, every
   // hexadecimal field a number within its range.
   m.okGuard = [&cell, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     if (auto refusal = cell.CheckOk(s)) return refusal;
-    if (auto refusal = CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL)) return refusal;
-    if (auto refusal = CheckHex(s, module, kAdditionalHex, IDC_ADDITIONAL)) return refusal;
+    if (auto refusal = CheckKeys(s, module, wcdma::IDC_ADDITIONAL, wcdma::IDC_ADDITIONAL)) return refusal;
+    if (auto refusal = CheckHex(s, module, kAdditionalHex, wcdma::IDC_ADDITIONAL)) return refusal;
     if (auto refusal = CheckHex(s, module, kExtendedHex, IDC_EXTENDED)) return refusal;
     return std::nullopt;
   };
-  m.Button(IDC_OK, 0, kav::IDOK, "OK");
-  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+  wcdma::AddOkCancel(m);
 
   HsdpaParams p = params;
   if (dlg::RunDialog(m, &p, sizeof p) != kav::IDOK) return;

@@ -27,16 +27,13 @@ using kav::test::Item;
 using kav::test::SequenceHarness;
 using kav::test::Tester;
 using namespace hsdpaconnect;
+using namespace kav::test::wcdmacall;
 
-constexpr int kWcdma = 8;
-constexpr int kGsm900 = 3;
 const char* const kWithHsdpa = "H21/H22,J71,J74,CPU(RTQ)";
 
 HsdpaParams Defaults() { return kav::test::DefaultsAs<HsdpaParams>(Item()); }
 
-const std::string kKey = "'" + kav::MarkSecret("5A7C19E3B4D2F86B") + "','" + kav::MarkSecret("C3E19B57A2D8E46F") + "'";
-
-Exchange W(const std::string& command, const std::string& answer = {}) { return Tester("8;" + command, answer); }
+const std::string kKey = DefaultKey();
 
 TEST(HsdpaConnect, BlocksKeysAndDefaults) {
   EXPECT_EQ(Item().Name(), "HSDPA Call Setup");
@@ -72,13 +69,7 @@ TEST(HsdpaConnect, BlocksKeysAndDefaults) {
 
 // The commands of one step, by itself, for a block the case changes.
 std::vector<std::string> StepCommands(int step, const std::function<void(HsdpaParams&)>& change) {
-  SubModuleLink link;
-  HsdpaParams p = Defaults();
-  change(p);
-  link.CurrentSecAddress = kWcdma;
-  link.StepNumber = step;
-  Item().Item()->ExecuteTest(&link, &p);
-  return link.TesterCommands;
+  return kav::test::wcdmacall::StepCommands<HsdpaParams>(step, change);
 }
 
 // Step 3: the band, the HSDPA cell per channel type, H-Set, CQI test, and the words of each list;
@@ -216,8 +207,7 @@ TEST(HsdpaConnect, NetworkLevelsAndCodes) {
 // Steps 2 to 14 with the defaults from no function group: connector RF2, band already OB1, the
 // tester already holding the open-loop values.
 std::vector<Exchange> CellScript() {
-  std::vector<Exchange> s = {W("INP:STAT RF2"), W("OUTP:STAT RF2"), W("SENS:CORR:LOSS:INP2 0.0"),
-                             W("SENS:CORR:LOSS:OUTP2 0.0"), W("CONF:NETW:OBAN?", "OB1")};
+  std::vector<Exchange> s = ConnectorAndLossScript();
   for (const char* c : {"CONF:NETW:PSW:DOM ON", "CONF:BSS:HSDP:SIGN:ENAB ON", "CONF:BSS:PSW:DCH:PDAT:RATE PD64_384",
                         "CONF:BSS:PSW:DCH:HSTM:RBS HSRB", "CONF:BSS:HSDS:TYPE FRCH", "CONF:BSS:HSDS:FRCH:HSET S5QP",
                         "CONF:BSS:HSDS:FNAC OFF", "CONF:BSS:HSDS:CFCY C4", "CONF:BSS:HSDS:UEC 12",
@@ -238,16 +228,15 @@ std::vector<Exchange> CellScript() {
         "CONF:BSS:HSDP:SSC #H0", "CONF:UES:SCOD:SEC #H0", "CONF:UES:GFAC:HSTM 11,15,5,5,2", "LEV:MODE AUT",
         "CONF:BSS:TPC:PTYP CLOP"})
     s.push_back(W(c));
-  return s + std::vector<Exchange>{W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
-                                   W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31"), W("PROC:SIGN:ACT SON;*OPC?", "1")};
+  return s + OpenLoopValuesHeld() + std::vector<Exchange>{W("PROC:SIGN:ACT SON;*OPC?", "1")};
 }
 
 // Steps 28 to 36: registered after one poll, identity, attached after one poll, the call test, the connection.
 std::vector<Exchange> AttachAndConnect(std::vector<std::string> packetStates = {"PEST"}) {
-  std::vector<Exchange> s = {W("SIGN:STAT?", "SYNC"),   W("SIGN:STAT?", "REG"),
-                             W("SIGN:RITY?", "\"IMSI\""), W("SIGN:RID?", "\"001010123456789\""),
-                             W("SIGN:PSW:STAT?", "REG"), W("SIGN:PSW:STAT?", "ATT"),
-                             W("INIT:OLP;*OPC?", "1"),   W("PROC:SIGN:PSW:ACT PCON;*OPC?", "1")};
+  std::vector<Exchange> s =
+      RegisteredAndIdentified() + std::vector<Exchange>{W("SIGN:PSW:STAT?", "REG"), W("SIGN:PSW:STAT?", "ATT"),
+                                                        W("INIT:OLP;*OPC?", "1"),
+                                                        W("PROC:SIGN:PSW:ACT PCON;*OPC?", "1")};
   for (const std::string& state : packetStates) s.push_back(W("SIGN:PSW:STAT?", state));
   s.push_back(W("FETC:OLP?", "-30.50,0"));
   return s;
@@ -262,9 +251,6 @@ kav::test::StandIn Initialisation(int wcdmaGroup, int current, const char* optio
 }
 
 TEST(HsdpaConnect, Runs) {
-  const std::string nope = "This testitem does not support the current instrument state !";
-  const std::string noOption = "This testitem requires an option, which was not installed on the Dorn!";
-  const std::string mismatch = "Mismatch between network setting and current instrument state !";
   const struct {
     const char* name;
     int current, wcdmaGroup;
@@ -283,15 +269,15 @@ TEST(HsdpaConnect, Runs) {
       {"1 ms over the limit: failed, the item goes on to its last step", 0, kWcdma, kWithHsdpa,
        [](HsdpaParams& p) { p.MaximumTime = 2; }, {0, 1000, 3000, 3001},
        CellScript() + AttachAndConnect({"ATT", "ATT"}), {}, 0, 1, 1, 1},
-      {"no J74 option", 0, kWcdma, "H21/H22,J71", [](HsdpaParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0},
-      {"no options at all", 0, kWcdma, nullptr, [](HsdpaParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0},
-      {"no WCDMA signalling group", 0, -1, kWithHsdpa, [](HsdpaParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0},
-      {"a foreign group", kGsm900, kWcdma, kWithHsdpa, [](HsdpaParams&) {}, {}, {}, {mismatch, nope}, 0, 0, 0, 0},
-      {"a foreign group, no option", kGsm900, kWcdma, "J71", [](HsdpaParams&) {}, {}, {}, {mismatch, noOption}, 0, 0,
+      {"no J74 option", 0, kWcdma, "H21/H22,J71", [](HsdpaParams&) {}, {}, {}, {kNoOption}, 0, 0, 0, 0},
+      {"no options at all", 0, kWcdma, nullptr, [](HsdpaParams&) {}, {}, {}, {kNoOption}, 0, 0, 0, 0},
+      {"no WCDMA signalling group", 0, -1, kWithHsdpa, [](HsdpaParams&) {}, {}, {}, {kNoOption}, 0, 0, 0, 0},
+      {"a foreign group", kGsm900, kWcdma, kWithHsdpa, [](HsdpaParams&) {}, {}, {}, {kMismatch, kWrongState}, 0, 0, 0, 0},
+      {"a foreign group, no option", kGsm900, kWcdma, "J71", [](HsdpaParams&) {}, {}, {}, {kMismatch, kNoOption}, 0, 0,
        0, 0},
       {"a stored key that is no hexadecimal number is never sent", 0, kWcdma, kWithHsdpa,
        [](HsdpaParams& p) { kav::CopyToField(p.AuthenticationPart1, "0','1';*RST;'"); }, {}, {},
-       {"The authentication key must be 16 hexadecimal digits: the call setup was not started !"}, 0, 0, 0, 0},
+       {kBadKey}, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,9 +293,7 @@ TEST(HsdpaConnect, Runs) {
     h.Add(&end, nullptr, {});
     h.Expect(c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<std::string> messages;
-    for (const auto& shown : h.Dialogs().Log()) messages.push_back(shown.text);
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(ShownMessages(h), c.messages);
     const HsdpaMeas m = BlockAs<HsdpaMeas>(h.Meas(index));
     EXPECT_EQ(m.CallTestPassed, c.callPassed);
     EXPECT_EQ(m.CallTestExecuted, c.callExecuted);

@@ -29,14 +29,7 @@ constexpr int kSettleMs = 200;
 constexpr kav::LPARAM kPictureOriginate = 2, kPictureAnswer = 3;
 
 // The shared report code formats these texts of the table.
-static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&
-              IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);
-static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&
-              IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&
-              IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);
-static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&
-              IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&
-              IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText);
+KAV_WCDMA_CALL_SETUP_REPORT_TEXTS();
 
 kav::wcdma::OpenLoopWindow OpenLoopWindow(const ConnectParams& p, double ior) {
   return kav::wcdma::OpenLoopWindowAt(p.ReportedCpichPower, p.UplinkInterference, p.ConstantValue, p.CpichLevel,
@@ -54,10 +47,7 @@ bool AnyRegistrationTest(const ConnectParams& p) {
 bool CallTest(const ConnectParams& p) {
   return (p.SelectedOpenLoop & (kOpenLoopEnabled | kOpenLoopCallTest)) == (kOpenLoopEnabled | kOpenLoopCallTest);
 }
-// The band number of the path-loss lookup (1 to 9), 0 for a band outside I to IX.
-int LookupBand(const ConnectParams& p) {
-  return p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wcdma::kBandCount ? p.OperatingBandIndex + 1 : 0;
-}
+int LookupBand(const ConnectParams& p) { return kav::wcdma::BandNumber(p.OperatingBandIndex); }
 
 
 struct ConnectionCommands {
@@ -195,22 +185,17 @@ public:
     const int ri = kav::wcdma::RegistrationTestOf(step);
     switch (step) {
       case 1:
-        if (signallingActive_) Queue("%i;INP:STAT?");
+        kav::wcdma::QueueConnectorQuery(*Link, signallingActive_);
         break;
       case 2:
-        if (!signallingActive_) {
-          const char* port = p.Connector == 0 ? "RF1" : "RF2";
-          Queue(kav::Format("%%i;INP:STAT %s", port));
-          Queue(kav::Format("%%i;OUTP:STAT %s", port));
-        }
+        kav::wcdma::QueueConnector(*Link, signallingActive_, p.Connector);
         if (AttTakenFromTable(false)) {
           // In mode 1 the lookup waits for the IMEI (step 31).
           if (kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 2)
             Link->GetAttFromTable(0, (p.Options & kSkipPositioning) != 0);
           TakeTableLoss(p);
         }
-        QueueLoss(p);
-        Queue("%i;CONF:NETW:OBAN?");
+        kav::wcdma::QueueLossAndBandQuery(*Link, p.Connector, p.AttenuationIn, p.AttenuationOut);
         break;
       case 3:
         QueueCellAndConnection(p);
@@ -219,36 +204,19 @@ public:
         QueueNetworkAndLevels(p);
         break;
       case 5:
-        Queue(kav::Format("%%i;CONF:BSS:CHAN %u CH", p.DownlinkChannel));
-        if (!NetworkSkipped(p)) {
-          Queue(kav::Format("%%i;CONF:BSS:SCOD:PRIM #H%x", p.PrimaryScramblingCode));
-          Queue(kav::Format("%%i;CONF:BSS:SCOD:SEC #H%x", p.SecondaryScramblingCode));
-          Queue(kav::Format("%%i;CONF:UES:SCOD:SEC #H%x", p.UplinkScramblingCode));
-        }
+        kav::wcdma::QueueChannel(*Link, p.DownlinkChannel);
+        if (!NetworkSkipped(p))
+          kav::wcdma::QueueScramblingCodes(
+              *Link, {p.PrimaryScramblingCode, p.SecondaryScramblingCode, nullptr, p.UplinkScramblingCode});
         break;
       case 6:
-        kav::wcdma::QueueLevelMode(
+        kav::wcdma::QueueLevelAndPowerControl(
             *Link, {p.Autoranging != 0, p.ManualLevelFollows != 0, p.ManualLevel, p.RfLevel, p.CpichLevel});
-        Queue("%i;CONF:BSS:TPC:PTYP CLOP");
         break;
-      case 7:
-        p.SelectedOpenLoop &= ~kOffsetPending;
-        Queue("%i;CONF:UES:PCON:OLPC:INT?");
-        break;
-      case 8:
-        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:INT %3.2f", p.UplinkInterference));
-        break;
-      case 9:
-        Queue("%i;CONF:UES:PCON:OLPC:CVAL?");
-        break;
-      case 10:
-        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:CVAL %3.2f", p.ConstantValue));
-        break;
-      case 11:
-        Queue("%i;CONF:UES:PCON:OLPC:PCP:RPOW?");
-        break;
-      case 12:
-        if (!NetworkSkipped(p)) Queue(kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", p.ReportedCpichPower));
+      case 7: case 8: case 9: case 10: case 11: case 12:
+        if (step == 7) p.SelectedOpenLoop &= ~kOffsetPending;
+        kav::wcdma::QueueOpenLoopParameterStep(*Link, step, !NetworkSkipped(p),
+                                               {p.UplinkInterference, p.ConstantValue, p.ReportedCpichPower});
         break;
       case 13:
         if ((p.SelectedOpenLoop & kOffsetPending) != 0)
@@ -312,10 +280,10 @@ public:
     const int step = Link->StepNumber;
     switch (step) {
       case 1:
-        if (signallingActive_ && (answer == "RF1" ? p.Connector != 0 : p.Connector != 1)) signallingActive_ = false;
+        signallingActive_ = kav::wcdma::StaysOnConnector(signallingActive_, answer, p.Connector);
         break;
       case 2:
-        bandAlreadySet_ = LookupBand(p) != 0 && answer == kav::Format("OB%i", LookupBand(p));
+        bandAlreadySet_ = kav::wcdma::BandAlreadySet(answer, LookupBand(p));
         break;
       case 7:
         TakeOpenLoopParameter(p, p.UplinkInterference);
@@ -465,9 +433,7 @@ private:
   void Queue(const std::string& command) { kav::wcdma::Queue(*Link, command); }
 
   void TakeTableLoss(ConnectParams& p) {
-    const int channel = static_cast<int>(p.DownlinkChannel > INT32_MAX ? 0 : p.DownlinkChannel);
-    p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, LookupBand(p));
-    p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, LookupBand(p));
+    kav::wcdma::TakeTableLoss(*Link, p.DownlinkChannel, LookupBand(p), p.AttenuationIn, p.AttenuationOut);
   }
 
   void QueueLoss(const ConnectParams& p) {
@@ -475,7 +441,7 @@ private:
   }
 
   void QueueCellAndConnection(const ConnectParams& p) {
-    if (!bandAlreadySet_ && LookupBand(p) != 0) Queue(kav::Format("%%i;CONF:NETW:OBAN OB%i", LookupBand(p)));
+    kav::wcdma::QueueBand(*Link, LookupBand(p), bandAlreadySet_);
     Queue(p.PacketDataSupport != 0 ? "%i;CONF:NETW:PSW:DOM ON" : "%i;CONF:NETW:PSW:DOM OFF");
     if (p.CallMode >= 0 && p.CallMode <= 13) {
       const ConnectionCommands& c = kConnection[p.CallMode];
@@ -485,12 +451,7 @@ private:
       if (p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount)
         Queue(kav::Format("%%i;CONF:BSS:DCH:VOIC:ACS %s", kav::wcdma::AmrSetLetter(static_cast<int>(p.AmrSelection))));
     }
-    if (p.TrafficData >= 0 && p.TrafficData <= 6)
-      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:SDTC %s", kav::wcdma::kTrafficDataWords[p.TrafficData]));
-    if (p.RmcTestMode >= 0 && p.RmcTestMode <= 3)
-      Queue(kav::Format("%%i;CONF:BSS:DCH:RMC:TMOD %s", kav::wcdma::kTestModeWords[p.RmcTestMode]));
-    Queue(p.UplinkCrc == 0 ? "%i;CONF:BSS:DCH:RMC:UCRC OFF" : "%i;CONF:BSS:DCH:RMC:UCRC ON");
-    kav::wcdma::QueueTpcMode(*Link, p.TpcAlgorithmMode);
+    kav::wcdma::QueueRmcAndTpc(*Link, p.TrafficData, p.RmcTestMode, p.UplinkCrc, p.TpcAlgorithmMode);
   }
 
   void QueueNetworkAndLevels(const ConnectParams& p) {
@@ -541,16 +502,7 @@ private:
   // Steps 7, 9, 11: the tester's value equal to the block's (or taken over by an additional call
   // setup) skips the setting step; otherwise the setting is sent and the DPCCH offset follows.
   void TakeOpenLoopParameter(ConnectParams& p, double& value) {
-    kav::SplitNewestAnswer(*Link);
-    const double told = kav::PartNumber(Link->AnswerParts, 0);
-    if (told == value) {
-      Link->StepNumber += 1;
-    } else if (NetworkSkipped(p)) {
-      value = told;
-      Link->StepNumber += 1;
-    } else {
-      p.SelectedOpenLoop |= kOffsetPending;
-    }
+    if (kav::wcdma::TakeOpenLoopParameter(*Link, value, NetworkSkipped(p), false)) p.SelectedOpenLoop |= kOffsetPending;
   }
 
   // A "NAN" answer stores what the tester's number parser makes of it.

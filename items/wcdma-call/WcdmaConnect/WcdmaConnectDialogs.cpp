@@ -23,20 +23,12 @@ constexpr int IDC_STATIC = -1;
 
 // Dialog 7011.
 constexpr int IDD_CALL_SETUP = 7011;
-constexpr int IDC_RF_LEVEL = 7006;
 constexpr int IDC_DIRECTION = 6000;
 constexpr int IDC_DIALED_NUMBER = 7007;
 constexpr int IDC_WAIT = 9032;
 constexpr int IDC_MAXIMUM_TIME = 9031;
 constexpr int IDC_AMR = 1015;
-constexpr int IDC_OPEN_LOOP = 19000;
-constexpr int IDC_MEASUREMENT_SETTINGS = 1027;
-constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
-constexpr int IDC_DPCCH_OFFSET = 1019;
-constexpr int IDC_ADDITIONAL_CALL_SETUP = 1025;
 constexpr int IDC_KEEP_RRC = 1026;
-constexpr int IDC_ADDITIONAL = 1016;
-constexpr int IDC_OK = 1010;
 
 // Dialog 7013.
 constexpr int IDD_ADDITIONAL = 7013;
@@ -49,11 +41,7 @@ constexpr int IDC_UPLINK_SCRAMBLING = 7031, IDC_TEST_MODE = 7004, IDC_TRAFFIC_DA
 constexpr int IDC_KEY_PART1 = 1006, IDC_KEY_PART2 = 1007;
 
 // The shared pieces of dialog 7011 show these texts of the table.
-static_assert(IDS_ATTENUATIONS == wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == wcdma::IDS_ATTENUATION_IN &&
-              IDS_ATTENUATION_OUT == wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == wcdma::IDS_CONNECTOR &&
-              IDS_CHANNEL_CONFIGURATION == wcdma::IDS_CHANNEL_CONFIGURATION &&
-              IDS_LEVEL_COLUMN == wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == wcdma::IDS_ANALYZER &&
-              IDS_MANUAL_LEVEL == wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == wcdma::IDS_LEVEL_FOLLOWS);
+KAV_WCDMA_CALL_SETUP_DIALOG_TEXTS();
 
 #define AT(member) static_cast<long>(offsetof(ConnectParams, member))
 
@@ -162,22 +150,7 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
 
   dlg::DialogModel m(module, IDD_CALL_SETUP, IDS_CALL_SETUP_CAPTION);
   wcdma::CellControls cell(m, cellFields);
-  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
-  m.Group(IDC_STATIC, IDS_BAND);
-  cell.BandList();
-  m.Label(IDC_STATIC, IDS_DOWNLINK);
-  cell.DownlinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.DownlinkFrequency();
-  m.Label(IDC_STATIC, IDS_UPLINK);
-  cell.UplinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.UplinkFrequency();
-  m.Label(IDC_STATIC, IDS_DUPLEX);
-  cell.DuplexSpace();
-  m.Label(IDC_STATIC, IDS_RF_LEVEL);
-  m.Double(IDC_RF_LEVEL, d.Field(AT(RfLevel)));
-  cell.ChannelWarning();
+  wcdma::AddBandGroup(m, cell, d.Field(AT(RfLevel)));
 
   m.Group(IDC_STATIC, IDS_CALL_SETUP_GROUP);
   m.List(wcdma::IDC_CALL_TYPE, d.Field(AT(CallMode)), wcdma::CallTypeChoices());
@@ -199,40 +172,26 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   wcdma::AddAttenuationGroup(m, callFields, attFromTable);
 
   // Keeping the RRC connection and the open-loop measurement exclude each other.
-  m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, d.Field(AT(SelectedOpenLoop)), kOpenLoopEnabled).enabled =
+  wcdma::AddOpenLoopBox(m, d.Field(AT(SelectedOpenLoop)), kOpenLoopEnabled, openLoop).enabled =
       [](const dlg::DialogSession& s) { return !Ticked(s, AT(KeepRrcConnection)); };
-  m.Button(IDC_MEASUREMENT_SETTINGS, IDS_MEASUREMENT_SETTINGS, 0).onClick = [&openLoop](dlg::DialogSession& s) {
-    s.RunSubDialog(openLoop);
-  };
 
   wcdma::AddChannelLevelRows(m, cell, cellFields, callFields);
-  m.Label(IDC_STATIC, 0, "DPDCH:");
-  m.Bit(IDC_DPDCH_DEFAULT, 0, d.Field(AT(ExcludeCodeSetting)), kExcludeDpdch);
-  m.UInt(IDC_DPDCH_CODE, d.Field(AT(DpchCode))).enabled = [](const dlg::DialogSession& s) {
-    return (Bits(s, AT(ExcludeCodeSetting)) & kExcludeDpdch) == 0;
-  };
-  cell.Level(wcdma::IDC_DPDCH_LEVEL, cellFields.dpdch);
-  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
-  m.Double(IDC_DPCCH_OFFSET, d.Field(AT(DpcchDpdchOffset)));
-  cell.BudgetWarning();
-  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, d.Field(AT(ExcludeCodeSetting)), kAdditionalCallSetup);
+  wcdma::AddSentCodeRow(m, cell, callFields,
+                        {"DPDCH:", wcdma::IDC_DPDCH_DEFAULT, wcdma::IDC_DPDCH_CODE, wcdma::IDC_DPDCH_LEVEL, kExcludeDpdch,
+                         d.Field(AT(DpchCode)), cellFields.dpdch});
+  wcdma::AddOffsetAndRunningCell(m, cell, callFields, d.Field(AT(DpcchDpdchOffset)));
   m.Check(IDC_KEEP_RRC, IDS_KEEP_RRC, d.Field(AT(KeepRrcConnection))).enabled = [](const dlg::DialogSession& s) {
     return (Bits(s, AT(SelectedOpenLoop)) & kOpenLoopEnabled) == 0;
   };
-  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
-    s.RunSubDialog(additional);
-  };
-
-  wcdma::AddAnalyzerGroup(m, callFields);
+  wcdma::AddAdditionalAndAnalyzer(m, callFields, additional);
 
   // OK closes only while the channels fit the band and the levels the budget, and a key that
   // will be sent is 16 hexadecimal digits (corrected in the additional settings).
   m.okGuard = [&cell, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     if (auto refusal = cell.CheckOk(s)) return refusal;
-    return CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL);
+    return CheckKeys(s, module, wcdma::IDC_ADDITIONAL, wcdma::IDC_ADDITIONAL);
   };
-  m.Button(IDC_OK, 0, kav::IDOK, "OK");
-  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+  wcdma::AddOkCancel(m);
 
   ConnectParams working = params;
   if (dlg::RunDialog(m, &working, sizeof working) != kav::IDOK) return;

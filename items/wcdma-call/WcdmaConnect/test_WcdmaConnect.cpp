@@ -27,20 +27,15 @@ using kav::test::Item;
 using kav::test::SequenceHarness;
 using kav::test::Tester;
 using namespace wcdmaconnect;
-
-constexpr int kWcdma = 8;
-constexpr int kGsm900 = 3;
+using namespace kav::test::wcdmacall;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
-const std::string kKey = "'" + kav::MarkSecret("5A7C19E3B4D2F86B") + "','" + kav::MarkSecret("C3E19B57A2D8E46F") + "'";
-
-Exchange W(const std::string& command, const std::string& answer = {}) { return Tester("8;" + command, answer); }
+const std::string kKey = DefaultKey();
 
 // Steps 2 to 6 with the defaults from no function group (connector RF2, band already OB1).
 std::vector<Exchange> CellScript() {
-  return {W("INP:STAT RF2"), W("OUTP:STAT RF2"), W("SENS:CORR:LOSS:INP2 0.0"), W("SENS:CORR:LOSS:OUTP2 0.0"),
-          W("CONF:NETW:OBAN?", "OB1"),
+  return ConnectorAndLossScript() + std::vector<Exchange>{
           W("CONF:NETW:PSW:DOM OFF"), W("CONF:BSS:DCH:TYPE RMC"), W("CONF:BSS:DCH:RMC:RTYP 12.2"),
           W("CONF:BSS:DCH:SRAB:SRB K2_5"), W("CONF:BSS:DCH:RMC:SDTC PR9"), W("CONF:BSS:DCH:RMC:TMOD MODE2"),
           W("CONF:BSS:DCH:RMC:UCRC OFF"), W("CONF:BSS:TPC:MODE ALG1"), W("CONF:BSS:TPC:SSIZ 1"),
@@ -59,8 +54,7 @@ std::vector<Exchange> CellScript() {
 // Steps 7 to 14 (and 15 to 27 with registration test 1): the tester already holds the block's open-loop
 // values, then the cell goes on.
 std::vector<Exchange> OpenLoopAndSignallingOn(bool registrationTest = false) {
-  std::vector<Exchange> s = {W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
-                             W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31")};
+  std::vector<Exchange> s = OpenLoopValuesHeld();
   if (registrationTest)
     s = s + std::vector<Exchange>{W("CONF:NETW:RAC:PRE:MCYC MAX"), W("CONF:NETW:RAC:PRE:SSIZ MIN"),
                                   W("CONF:NETW:RAC:PRE:MRET MAX"), W("CONF:NETW:RAC:PRE:ACK NEG")};
@@ -75,8 +69,7 @@ std::vector<Exchange> OpenLoopAndSignallingOn(bool registrationTest = false) {
 
 // Steps 28 to 38 with the defaults: registered after one poll, identity, call test, call to the phone.
 std::vector<Exchange> RegistrationAndCall(std::vector<std::string> callStates = {"CEST"}, bool callTest = true) {
-  std::vector<Exchange> s = {W("SIGN:STAT?", "SYNC"), W("SIGN:STAT?", "REG"), W("SIGN:RITY?", "\"IMSI\""),
-                             W("SIGN:RID?", "\"001010123456789\"")};
+  std::vector<Exchange> s = RegisteredAndIdentified();
   if (callTest) s.push_back(W("INIT:OLP;*OPC?", "1"));
   s.push_back(W("PROC:SIGN:ACT CTM;*OPC?", "1"));
   for (const std::string& state : callStates) s.push_back(W("SIGN:STAT?", state));
@@ -119,13 +112,7 @@ TEST(WcdmaConnect, BlocksKeysAndDefaults) {
 // The commands of one step, by itself, for a block the case changes.
 std::vector<std::string> StepCommands(int step, const std::function<void(ConnectParams&)>& change,
                                       int current = kWcdma) {
-  SubModuleLink link;
-  ConnectParams p = Defaults();
-  change(p);
-  link.CurrentSecAddress = current;
-  link.StepNumber = step;
-  Item().Item()->ExecuteTest(&link, &p);
-  return link.TesterCommands;
+  return kav::test::wcdmacall::StepCommands<ConnectParams>(step, change, current);
 }
 
 TEST(WcdmaConnect, ConnectionCommandsPerCallMode) {
@@ -273,9 +260,6 @@ struct RunCase {
 // Whole runs after a stand-in initialisation: the group check, the cell, the registration wait, the
 // identity, the call test and its time limit.
 TEST(WcdmaConnect, Runs) {
-  const std::string nope = "This testitem does not support the current instrument state !";
-  const std::string noOption = "This testitem requires an option, which was not installed on the Dorn!";
-  const std::string mismatch = "Mismatch between network setting and current instrument state !";
   const RunCase cases[] = {
       {"defaults from no group", 0, kWcdma, [](ConnectParams&) {}, {0, 1000},
        CellScript() + OpenLoopAndSignallingOn() + RegistrationAndCall(), {}, 1, 1, 2, 0, "IMSI-001010123456789", kWcdma},
@@ -290,13 +274,13 @@ TEST(WcdmaConnect, Runs) {
       {"registration test 1", 0, kWcdma, [](ConnectParams& p) { p.SelectedOpenLoop = 0x11; }, {0, 1000},
        CellScript() + OpenLoopAndSignallingOn(true) + RegistrationAndCall({"CEST"}, false), {}, 1, 1, 2, 0,
        "IMSI-001010123456789", kWcdma},
-      {"a foreign group", kGsm900, kWcdma, [](ConnectParams&) {}, {}, {}, {mismatch, nope}, 0, 0, 0, 0, "", kGsm900},
-      {"no WCDMA signalling group", 0, -1, [](ConnectParams&) {}, {}, {}, {noOption}, 0, 0, 0, 0, "", 0},
-      {"a foreign group and none installed", kGsm900, -1, [](ConnectParams&) {}, {}, {}, {mismatch, noOption}, 0, 0, 0,
+      {"a foreign group", kGsm900, kWcdma, [](ConnectParams&) {}, {}, {}, {kMismatch, kWrongState}, 0, 0, 0, 0, "", kGsm900},
+      {"no WCDMA signalling group", 0, -1, [](ConnectParams&) {}, {}, {}, {kNoOption}, 0, 0, 0, 0, "", 0},
+      {"a foreign group and none installed", kGsm900, -1, [](ConnectParams&) {}, {}, {}, {kMismatch, kNoOption}, 0, 0, 0,
        0, "", kGsm900},
       {"a stored key that is no hexadecimal number is never sent", 0, kWcdma,
        [](ConnectParams& p) { kav::CopyToField(p.AuthenticationPart2, "0','1';*RST;'"); }, {}, {},
-       {"The authentication key must be 16 hexadecimal digits: the call setup was not started !"}, 0, 0, 0, 0, "", 0},
+       {kBadKey}, 0, 0, 0, 0, "", 0},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,9 +296,7 @@ TEST(WcdmaConnect, Runs) {
     h.Add(&end, nullptr, {});
     h.Expect(c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<std::string> messages;
-    for (const auto& shown : h.Dialogs().Log()) messages.push_back(shown.text);
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(ShownMessages(h), c.messages);
     const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
     EXPECT_EQ(m.CallTestPassed, c.callPassed);
     EXPECT_EQ(m.CallTestExecuted, c.callExecuted);

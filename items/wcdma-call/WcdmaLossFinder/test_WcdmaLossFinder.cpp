@@ -26,13 +26,11 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::SequenceHarness;
-using kav::test::Tester;
 using namespace wcdmalossfinder;
-
-constexpr int kWcdma = 8;
+using kav::test::wcdmacall::kWcdma;
+using kav::test::wcdmacall::W;
 
 LossParams Defaults() { return kav::test::DefaultsAs<LossParams>(Item()); }
-Exchange W(const std::string& command, const std::string& answer = {}) { return Tester("8;" + command, answer); }
 
 TEST(WcdmaLossFinder, BlocksKeysAndDefaults) {
   EXPECT_EQ(Item().Name(), "WCDMA Find Attenuation");

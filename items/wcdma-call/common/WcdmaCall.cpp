@@ -53,6 +53,101 @@ void QueueLoss(SubModuleLink& link, int32_t connector, double attenuationIn, dou
   Queue(link, kav::Format("%%i;SENS:CORR:LOSS:OUTP%i %3.1f", port, attenuationOut));
 }
 
+int BandNumber(int32_t bandIndex) { return bandIndex >= 0 && bandIndex < kBandCount ? bandIndex + 1 : 0; }
+
+void QueueConnectorQuery(SubModuleLink& link, bool signallingActive) {
+  if (signallingActive) Queue(link, "%i;INP:STAT?");
+}
+
+bool StaysOnConnector(bool signallingActive, const std::string& answer, int32_t connector) {
+  return signallingActive && !(answer == "RF1" ? connector != 0 : connector != 1);
+}
+
+void QueueConnector(SubModuleLink& link, bool signallingActive, int32_t connector) {
+  if (signallingActive) return;
+  const char* port = connector == 0 ? "RF1" : "RF2";
+  Queue(link, kav::Format("%%i;INP:STAT %s", port));
+  Queue(link, kav::Format("%%i;OUTP:STAT %s", port));
+}
+
+void TakeTableLoss(SubModuleLink& link, uint32_t downlinkChannel, int band, double& attenuationIn,
+                   double& attenuationOut) {
+  const int channel = downlinkChannel > INT32_MAX ? 0 : static_cast<int>(downlinkChannel);
+  attenuationIn = link.GetCurrentAttIn(channel, link.CurrentSecAddress, band);
+  attenuationOut = link.GetCurrentAttOut(channel, link.CurrentSecAddress, band);
+}
+
+void QueueLossAndBandQuery(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut) {
+  QueueLoss(link, connector, attenuationIn, attenuationOut);
+  Queue(link, "%i;CONF:NETW:OBAN?");
+}
+
+bool BandAlreadySet(const std::string& answer, int band) { return band != 0 && answer == kav::Format("OB%i", band); }
+
+void QueueBand(SubModuleLink& link, int band, bool alreadySet) {
+  if (!alreadySet && band != 0) Queue(link, kav::Format("%%i;CONF:NETW:OBAN OB%i", band));
+}
+
+void QueueRmcAndTpc(SubModuleLink& link, int32_t trafficData, int32_t testMode, int32_t uplinkCrc, int32_t tpcMode) {
+  if (trafficData >= 0 && trafficData <= 6)
+    Queue(link, kav::Format("%%i;CONF:BSS:DCH:RMC:SDTC %s", kTrafficDataWords[trafficData]));
+  if (testMode >= 0 && testMode <= 3)
+    Queue(link, kav::Format("%%i;CONF:BSS:DCH:RMC:TMOD %s", kTestModeWords[testMode]));
+  Queue(link, uplinkCrc != 0 ? "%i;CONF:BSS:DCH:RMC:UCRC ON" : "%i;CONF:BSS:DCH:RMC:UCRC OFF");
+  QueueTpcMode(link, tpcMode);
+}
+
+void QueueChannel(SubModuleLink& link, uint32_t downlinkChannel) {
+  Queue(link, kav::Format("%%i;CONF:BSS:CHAN %u CH", downlinkChannel));
+}
+
+void QueueScramblingCodes(SubModuleLink& link, const ScramblingCodes& codes) {
+  Queue(link, kav::Format("%%i;CONF:BSS:SCOD:PRIM #H%x", codes.primary));
+  Queue(link, kav::Format("%%i;CONF:BSS:SCOD:SEC #H%x", codes.secondary));
+  if (codes.hsdpaSecondary != nullptr) Queue(link, kav::Format("%%i;CONF:BSS:HSDP:SSC #H%x", *codes.hsdpaSecondary));
+  Queue(link, kav::Format("%%i;CONF:UES:SCOD:SEC #H%x", codes.uplinkSecondary));
+}
+
+void QueueLevelAndPowerControl(SubModuleLink& link, const LevelMode& mode) {
+  QueueLevelMode(link, mode);
+  Queue(link, "%i;CONF:BSS:TPC:PTYP CLOP");
+}
+
+void QueueOpenLoopParameterStep(SubModuleLink& link, int step, bool network, const OpenLoopParameters& values) {
+  switch (step) {
+    case 7: Queue(link, "%i;CONF:UES:PCON:OLPC:INT?"); break;
+    case 8:
+      if (network) Queue(link, kav::Format("%%i;CONF:UES:PCON:OLPC:INT %3.2f", values.uplinkInterference));
+      break;
+    case 9: Queue(link, "%i;CONF:UES:PCON:OLPC:CVAL?"); break;
+    case 10:
+      if (network) Queue(link, kav::Format("%%i;CONF:UES:PCON:OLPC:CVAL %3.2f", values.constantValue));
+      break;
+    case 11: Queue(link, "%i;CONF:UES:PCON:OLPC:PCP:RPOW?"); break;
+    case 12:
+      if (network) Queue(link, kav::Format("%%i;CONF:UES:PCON:OLPC:PCP:RPOW %3.2f", values.reportedCpichPower));
+      break;
+    default: break;
+  }
+}
+
+bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver, bool numbersOnly) {
+  kav::SplitNewestAnswer(link);
+  const bool isNumber =
+      !numbersOnly || (!kav::PartAt(link.AnswerParts, 0).empty() && !kav::PartIsNan(link.AnswerParts, 0));
+  const double told = kav::PartNumber(link.AnswerParts, 0);
+  if (isNumber && told == value) {
+    link.StepNumber += 1;
+    return false;
+  }
+  if (takeOver) {
+    if (isNumber) value = told;
+    link.StepNumber += 1;
+    return false;
+  }
+  return true;
+}
+
 void QueueLevelMode(SubModuleLink& link, const LevelMode& mode) {
   if (mode.autoranging) {
     Queue(link, "%i;LEV:MODE AUT");

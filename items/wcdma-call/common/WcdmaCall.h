@@ -37,6 +37,40 @@ void Queue(SubModuleLink& link, const std::string& command);
 // The path losses of the connector (0 RF1, other RF2).
 void QueueLoss(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut);
 
+// ---------------------------------------------------------------- cell setup (steps 1 to 13)
+
+// The band number of the tester's band word and of the path-loss lookup (1 to 9), 0 outside I to IX.
+int BandNumber(int32_t bandIndex);
+
+// Step 1: a cell found running is asked which connector it uses; the answer keeps it running only
+// at the item's own. The result: still running.
+void QueueConnectorQuery(SubModuleLink& link, bool signallingActive);
+bool StaysOnConnector(bool signallingActive, const std::string& answer, int32_t connector);
+
+// Step 2: the connector of a cell that was not running, and the table's losses at the downlink
+// channel where the losses come from the table.
+void QueueConnector(SubModuleLink& link, bool signallingActive, int32_t connector);
+void TakeTableLoss(SubModuleLink& link, uint32_t downlinkChannel, int band, double& attenuationIn,
+                   double& attenuationOut);
+// Step 2 ends with the losses and asks for the tester's band; its answer tells whether step 3 sends the band.
+void QueueLossAndBandQuery(SubModuleLink& link, int32_t connector, double attenuationIn, double attenuationOut);
+bool BandAlreadySet(const std::string& answer, int band);
+void QueueBand(SubModuleLink& link, int band, bool alreadySet);
+
+// Step 3 ends with the RMC's traffic data, test mode and uplink CRC and the TPC mode; an index
+// outside its list (an edited file) sends nothing of its kind.
+void QueueRmcAndTpc(SubModuleLink& link, int32_t trafficData, int32_t testMode, int32_t uplinkCrc, int32_t tpcMode);
+
+// Step 5: the downlink channel, then the scrambling codes where the network is set up; the HSDPA
+// secondary code (where given) comes before the uplink's.
+struct ScramblingCodes {
+  uint32_t primary, secondary;
+  const uint32_t* hsdpaSecondary;
+  uint32_t uplinkSecondary;
+};
+void QueueChannel(SubModuleLink& link, uint32_t downlinkChannel);
+void QueueScramblingCodes(SubModuleLink& link, const ScramblingCodes& codes);
+
 // The level mode of the tester's input: autoranging, or a manual maximum that follows the cell's
 // CPICH power when `follows` is set.
 struct LevelMode {
@@ -45,6 +79,20 @@ struct LevelMode {
   double manualLevel, rfLevel, cpichLevel;
 };
 void QueueLevelMode(SubModuleLink& link, const LevelMode& mode);
+// Step 6: the level mode, then closed-loop power control.
+void QueueLevelAndPowerControl(SubModuleLink& link, const LevelMode& mode);
+
+// Steps 7 to 12 ask for the open-loop parameters the tester holds and set, each after its question,
+// the block's where the network is set up.
+struct OpenLoopParameters {
+  double uplinkInterference, constantValue, reportedCpichPower;
+};
+void QueueOpenLoopParameterStep(SubModuleLink& link, int step, bool network, const OpenLoopParameters& values);
+// Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; where `takeOver`
+// the tester's value replaces the block's and the setting step is skipped as well. With
+// `numbersOnly` an empty or "NAN" answer is never equal and never taken over (the step is skipped
+// all the same). The result: the setting step follows.
+bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver, bool numbersOnly);
 
 // The network's identity and requests up to the periodic update timer; the key halves were
 // checked at step 0 (16 hexadecimal digits each).
@@ -169,6 +217,17 @@ constexpr int kUplinkCrcText = 60;
 constexpr int kOpenLoopCallText = 76;
 constexpr int kOpenLoopText[3] = {77, 78, 79};
 constexpr int kOpenLoopLineText = 80;
+
+// Checks, where a call setup's string ids are defined, that its table gives these texts the ids above.
+#define KAV_WCDMA_CALL_SETUP_REPORT_TEXTS() \
+  static_assert(IDS_CELL_LINE == kav::wcdma::kCellLineText && IDS_LEVELS_LINE == kav::wcdma::kLevelsLineText &&            \
+                IDS_NETWORK_LINE == kav::wcdma::kNetworkLineText && IDS_CODES_LINE == kav::wcdma::kCodesLineText);         \
+  static_assert(IDS_TEST_MODE_OFF == kav::wcdma::kTestModeText[0] && IDS_TEST_MODE_ON == kav::wcdma::kTestModeText[1] &&   \
+                IDS_TEST_LOOP_1 == kav::wcdma::kTestModeText[2] && IDS_TEST_LOOP_2 == kav::wcdma::kTestModeText[3] &&      \
+                IDS_UPLINK_CRC_NOTE == kav::wcdma::kUplinkCrcText);                                                        \
+  static_assert(IDS_OPEN_LOOP_1 == kav::wcdma::kOpenLoopText[0] && IDS_OPEN_LOOP_2 == kav::wcdma::kOpenLoopText[1] &&      \
+                IDS_OPEN_LOOP_3 == kav::wcdma::kOpenLoopText[2] && IDS_OPEN_LOOP_CALL == kav::wcdma::kOpenLoopCallText &&  \
+                IDS_OPEN_LOOP_LINE == kav::wcdma::kOpenLoopLineText)
 
 // The cell's four header lines. `connection` names the call type (0: none); the RMC test mode and
 // the uplink CRC follow it where `rmcDetail` is set, else the text `detail` (0: none).

@@ -1,15 +1,79 @@
-// Test helpers the WCDMA call items' tests share: one evaluation by itself, the common settings, and the check of one open-loop judgement.
+// Test helpers the WCDMA call items' tests share: the tester's exchanges, one step or evaluation by itself, the common settings, the call setups' scripts and the check of one open-loop judgement.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/Secret.h"
 
 namespace kav::test {
+
+namespace wcdmacall {
+
+// The function groups the tests install: the WCDMA signalling group, and a GSM one as the foreign group.
+constexpr int kWcdma = 8;
+constexpr int kGsm900 = 3;
+
+// One exchange with the WCDMA signalling group.
+inline Exchange W(const std::string& command, const std::string& answer = {}) {
+  return Tester("8;" + command, answer);
+}
+
+// The default authentication key as the "SKEY" command carries it.
+inline std::string DefaultKey() {
+  return "'" + kav::MarkSecret("5A7C19E3B4D2F86B") + "','" + kav::MarkSecret("C3E19B57A2D8E46F") + "'";
+}
+
+// What the step-0 check shows.
+inline const std::string kWrongState = "This testitem does not support the current instrument state !";
+inline const std::string kNoOption = "This testitem requires an option, which was not installed on the Dorn!";
+inline const std::string kMismatch = "Mismatch between network setting and current instrument state !";
+inline const std::string kBadKey =
+    "The authentication key must be 16 hexadecimal digits: the call setup was not started !";
+
+// The commands of one step of the item under test, by itself, for its default block as `change` leaves it.
+template <class Params>
+std::vector<std::string> StepCommands(int step, const std::function<void(Params&)>& change, int current = kWcdma) {
+  SubModuleLink link;
+  Params p = DefaultsAs<Params>(Item());
+  change(p);
+  link.CurrentSecAddress = current;
+  link.StepNumber = step;
+  Item().Item()->ExecuteTest(&link, &p);
+  return link.TesterCommands;
+}
+
+// The call setups' step 2 with the defaults from no function group: connector RF2, no losses, band already OB1.
+inline std::vector<Exchange> ConnectorAndLossScript() {
+  return {W("INP:STAT RF2"), W("OUTP:STAT RF2"), W("SENS:CORR:LOSS:INP2 0.0"), W("SENS:CORR:LOSS:OUTP2 0.0"),
+          W("CONF:NETW:OBAN?", "OB1")};
+}
+
+// Steps 7, 9 and 11 of a tester that already holds the block's open-loop values.
+inline std::vector<Exchange> OpenLoopValuesHeld() {
+  return {W("CONF:UES:PCON:OLPC:INT?", "-80"), W("CONF:UES:PCON:OLPC:CVAL?", "-29"),
+          W("CONF:UES:PCON:OLPC:PCP:RPOW?", "31")};
+}
+
+// Steps 28 to 30: registered after one poll, then the identity.
+inline std::vector<Exchange> RegisteredAndIdentified() {
+  return {W("SIGN:STAT?", "SYNC"), W("SIGN:STAT?", "REG"), W("SIGN:RITY?", "\"IMSI\""),
+          W("SIGN:RID?", "\"001010123456789\"")};
+}
+
+// The texts of the messages a run showed, in order.
+inline std::vector<std::string> ShownMessages(SequenceHarness& h) {
+  std::vector<std::string> messages;
+  for (const auto& shown : h.Dialogs().Log()) messages.push_back(shown.text);
+  return messages;
+}
+
+}  // namespace wcdmacall
 
 // One evaluation of the item under test by itself, with the answer given.
 template <class Params, class Meas>

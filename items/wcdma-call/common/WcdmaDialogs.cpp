@@ -231,6 +231,63 @@ uint32_t Bits(const dlg::DialogSession& s, const dlg::Binding& b) { return s.Wor
 
 }  // namespace
 
+void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel) {
+  m.Picture(IDC_STATIC, IDB_DIALOG_PICTURE);
+  m.Group(IDC_STATIC, IDS_BAND);
+  cell.BandList();
+  m.Label(IDC_STATIC, IDS_DOWNLINK);
+  cell.DownlinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.DownlinkFrequency();
+  m.Label(IDC_STATIC, IDS_UPLINK);
+  cell.UplinkChannel();
+  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  cell.UplinkFrequency();
+  m.Label(IDC_STATIC, IDS_DUPLEX);
+  cell.DuplexSpace();
+  m.Label(IDC_STATIC, IDS_RF_LEVEL);
+  m.Double(IDC_RF_LEVEL, rfLevel);
+  cell.ChannelWarning();
+}
+
+dlg::Control& AddOpenLoopBox(dlg::DialogModel& m, const dlg::Binding& selected, uint32_t enabledBit,
+                             const dlg::DialogModel& settings) {
+  dlg::Control& box = m.Bit(IDC_OPEN_LOOP, IDS_OPEN_LOOP_MEASUREMENT, selected, enabledBit);
+  m.Button(IDC_MEASUREMENT_SETTINGS, IDS_MEASUREMENT_SETTINGS, 0).onClick = [&settings](dlg::DialogSession& s) {
+    s.RunSubDialog(settings);
+  };
+  return box;
+}
+
+void AddSentCodeRow(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f, const SentCodeRow& row) {
+  m.Label(IDC_STATIC, 0, row.name);
+  m.Bit(row.box, 0, f.excludeCodes, row.bit);
+  m.UInt(row.code, row.codeField).enabled = [codes = f.excludeCodes, bit = row.bit](const dlg::DialogSession& s) {
+    return (Bits(s, codes) & bit) == 0;
+  };
+  cell.Level(row.level, row.levelField);
+}
+
+void AddOffsetAndRunningCell(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f,
+                             const dlg::Binding& offset) {
+  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
+  m.Double(IDC_DPCCH_OFFSET, offset);
+  cell.BudgetWarning();
+  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, f.excludeCodes, f.skipNetworkBit);
+}
+
+void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional) {
+  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
+    s.RunSubDialog(additional);
+  };
+  AddAnalyzerGroup(m, f);
+}
+
+void AddOkCancel(dlg::DialogModel& m) {
+  m.Button(IDC_OK, 0, kav::IDOK, "OK");
+  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+}
+
 void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable) {
   m.Group(IDC_STATIC, IDS_ATTENUATIONS);
   const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };

@@ -132,6 +132,27 @@ enum : int {
   IDC_MANUAL_LEVEL = 1017,
   IDC_LEVEL_FOLLOWS = 1022,
   IDC_AUTORANGING = 1018,
+  IDC_RF_LEVEL = 7006,
+  IDC_OPEN_LOOP = 19000,
+  IDC_MEASUREMENT_SETTINGS = 1027,
+  IDC_DPDCH_DEFAULT = 1024,
+  IDC_DPDCH_CODE = 7030,
+  IDC_DPCCH_OFFSET = 1019,
+  IDC_ADDITIONAL_CALL_SETUP = 1025,
+  IDC_ADDITIONAL = 1016,
+  IDC_OK = 1010,
+  IDS_CALL_SETUP_CAPTION = 9100,
+  IDS_BAND = 9103,
+  IDS_DOWNLINK = 9104,
+  IDS_FREQUENCY = 9105,
+  IDS_UPLINK = 9106,
+  IDS_DUPLEX = 9107,
+  IDS_RF_LEVEL = 9108,
+  IDS_OPEN_LOOP_MEASUREMENT = 9119,
+  IDS_MEASUREMENT_SETTINGS = 9120,
+  IDS_ADDITIONAL_CALL_SETUP = 9123,
+  IDS_ADDITIONAL_SETTINGS = 9125,
+  IDS_CANCEL = 9129,
   IDS_ATTENUATIONS = 9115,
   IDS_ATTENUATION_IN = 9116,
   IDS_ATTENUATION_OUT = 9117,
@@ -143,6 +164,21 @@ enum : int {
   IDS_LEVEL_FOLLOWS = 9128,
 };
 
+// Checks, where a call setup's string ids are defined, that its table gives these controls' texts the ids above.
+#define KAV_WCDMA_CALL_SETUP_DIALOG_TEXTS() \
+  static_assert(IDS_ATTENUATIONS == kav::wcdma::IDS_ATTENUATIONS && IDS_ATTENUATION_IN == kav::wcdma::IDS_ATTENUATION_IN &&                  \
+                IDS_ATTENUATION_OUT == kav::wcdma::IDS_ATTENUATION_OUT && IDS_CONNECTOR == kav::wcdma::IDS_CONNECTOR &&                      \
+                IDS_CHANNEL_CONFIGURATION == kav::wcdma::IDS_CHANNEL_CONFIGURATION &&                                                        \
+                IDS_LEVEL_COLUMN == kav::wcdma::IDS_LEVEL_COLUMN && IDS_ANALYZER == kav::wcdma::IDS_ANALYZER &&                              \
+                IDS_MANUAL_LEVEL == kav::wcdma::IDS_MANUAL_LEVEL && IDS_LEVEL_FOLLOWS == kav::wcdma::IDS_LEVEL_FOLLOWS);                     \
+  static_assert(IDS_CALL_SETUP_CAPTION == kav::wcdma::IDS_CALL_SETUP_CAPTION && IDS_BAND == kav::wcdma::IDS_BAND &&                          \
+                IDS_DOWNLINK == kav::wcdma::IDS_DOWNLINK && IDS_FREQUENCY == kav::wcdma::IDS_FREQUENCY &&                                    \
+                IDS_UPLINK == kav::wcdma::IDS_UPLINK && IDS_DUPLEX == kav::wcdma::IDS_DUPLEX && IDS_RF_LEVEL == kav::wcdma::IDS_RF_LEVEL &&  \
+                IDS_OPEN_LOOP_MEASUREMENT == kav::wcdma::IDS_OPEN_LOOP_MEASUREMENT &&                                                        \
+                IDS_MEASUREMENT_SETTINGS == kav::wcdma::IDS_MEASUREMENT_SETTINGS &&                                                          \
+                IDS_ADDITIONAL_CALL_SETUP == kav::wcdma::IDS_ADDITIONAL_CALL_SETUP &&                                                        \
+                IDS_ADDITIONAL_SETTINGS == kav::wcdma::IDS_ADDITIONAL_SETTINGS && IDS_CANCEL == kav::wcdma::IDS_CANCEL)
+
 // Where the call setup's block keeps what these controls edit.
 struct CallSetupFields {
   dlg::Binding attenuationIn, attenuationOut, connector;
@@ -153,6 +189,35 @@ struct CallSetupFields {
   dlg::Binding sccpchCode, pichCode, aichCode;
   dlg::Binding manualLevel, levelFollows, autoranging;  // double, bool, bool
 };
+
+// The dialog's picture and the band group: band, channels and their frequencies, duplex space, the
+// cell's level (field `rfLevel`) and the channel warning.
+void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel);
+
+// The open-loop measurement box (bit `enabledBit` of `selected`) and the button of its settings
+// dialog `settings`, which the caller keeps alive while the dialog runs. The result: the box.
+dlg::Control& AddOpenLoopBox(dlg::DialogModel& m, const dlg::Binding& selected, uint32_t enabledBit,
+                             const dlg::DialogModel& settings);
+
+// A channel whose code the item sends unless the box keeps the tester's default (bit `bit` of
+// the excluded codes): its name, box, code edited while the box is clear, and level.
+struct SentCodeRow {
+  const char* name;
+  int box, code, level;
+  uint32_t bit;
+  dlg::Binding codeField, levelField;
+};
+void AddSentCodeRow(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f, const SentCodeRow& row);
+
+// The DPCCH/DPDCH offset (field `offset`), the budget warning and the box of a call setup on a running cell.
+void AddOffsetAndRunningCell(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f,
+                             const dlg::Binding& offset);
+
+// The button of the additional settings dialog `additional` (kept alive by the caller), then the analyzer group.
+void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional);
+
+// The dialog's OK and Cancel buttons.
+void AddOkCancel(dlg::DialogModel& m);
 
 // The attenuations group: both edits disabled while the path loss comes from the table.
 void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable);

@@ -9,6 +9,7 @@
 #include "HsdpaCdpTraceBlocks.h"
 #include "ItemStrings.h"
 #include "WcdmaMeasDialog.h"
+#include "WcdmaMeasItem.h"
 #include "WcdmaMeasSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -152,22 +153,13 @@ void WriteTrace(void* measset, size_t at, const double* values) {
 // The lines a graph takes, from a value the summary gave, never more than a page.
 int Lines(double lines) { return static_cast<int>(std::clamp(std::trunc(lines), 0.0, kMaxGraphLines)); }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(hsdpacdptrace::MeasSize(static_cast<const P*>(initset)->SelectedTests));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -405,15 +397,10 @@ public:
   void ConfigureTest(void* initset) override {
     auto* block = static_cast<P*>(initset);
     P working = *block;
-    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
-      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     const dlg::Binding tests = Bind("Selected Tests");
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"),  Bind("Downlink Channel"),    Bind("AICH Level"),
-                                        Bind("DPDCH Level"),           Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                        Bind("Primary SCH Level"),     Bind("PICH Level"),
-                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
-    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     model.Picture(7005, kav::wmeas::IDB_PICTURE);
     model.Group(-1, IDS_LBL_BS_SIGNAL);
     routines.BandList();
@@ -444,20 +431,10 @@ public:
     for (int i = 0; i < 8; ++i) model.Bit(codeIds[i], IDS_LBL_CODE_DPCCH + i, tests, TraceBit(1 + i));
     model.Group(-1, IDS_LBL_GRAPHICS);
     for (int i = 0; i < 8; ++i) model.Bit(gainIds[i], IDS_LBL_GAIN_DPCCH + i, tests, TraceBit(9 + i));
-    model.Group(-1, IDS_LBL_ATTENUATIONS);
-    model.Label(-1, IDS_LBL_ATTENUATION_IN);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
-    model.Label(-1, IDS_LBL_ATTENUATION_OUT);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
-    model.Group(-1, IDS_LBL_DESCRIPTION);
-    model.Text(9019, Bind("Description"));
-    routines.InstallOkAndInit();
-    model.Button(kav::wmeas::IDC_OK, IDS_LBL_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_LBL_CANCEL, kav::IDCANCEL);
-    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
-    working.SelectedTests &= kDialogBits;
-    *block = working;
+    routines.Closing({IDS_LBL_ATTENUATIONS, IDS_LBL_ATTENUATION_IN, IDS_LBL_ATTENUATION_OUT, IDS_LBL_DESCRIPTION,
+                      IDS_LBL_OK, IDS_LBL_CANCEL},
+                     Bind("Attenuation In"), Bind("Attenuation Out"), Bind("Description"));
+    kav::wmeas::RunOverCopy(model, working, *block, kDialogBits);
   }
 
   bool BandAlreadySet = false;
@@ -490,7 +467,6 @@ private:
     }
   }
 
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

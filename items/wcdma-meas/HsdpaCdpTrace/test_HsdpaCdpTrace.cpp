@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HsdpaCdpTraceBlocks.h"
+#include "../common/WcdmaMeasTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -19,25 +20,10 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::SequenceHarness;
+using namespace kav::test::wmeas;
 
-constexpr int kWcdma = 12;
-const char kWrongGroup[] = "This testitem does not support the current instrument state !";
-const char kNoOption[] = "This testitem requires an option, which was not installed on the Dorn!";
-const char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
-const char kShort[] = "The number of return values was unexpected low !";
 
 CdpTraceParams Defaults() { return kav::test::DefaultsAs<CdpTraceParams>(Item()); }
-Exchange T(const std::string& command, std::string answer = {}) {
-  return kav::test::Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
-}
-std::string Repeat(int n, const std::string& part) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "," : "") + part;
-  return s;
-}
-std::vector<uint8_t> MeasFor(const CdpTraceParams& p) {
-  return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(BytesOf(p).data())), 0);
-}
 double TracePoint(const std::vector<uint8_t>& meas, uint32_t selection, int t, int i) {
   double v = 0;
   std::memcpy(&v, meas.data() + TraceAt(selection, t) + i * sizeof(double), sizeof v);

@@ -8,6 +8,7 @@
 #include "ItemStrings.h"
 #include "WcdmaBerSweepBlocks.h"
 #include "WcdmaMeasDialog.h"
+#include "WcdmaMeasItem.h"
 #include "WcdmaMeasSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -87,19 +88,10 @@ graphaxis OrderedAxis(double a, double b, double step, const char* format) {
   return axis;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -311,14 +303,9 @@ public:
   void ConfigureTest(void* initset) override {
     auto* block = static_cast<P*>(initset);
     P working = *block;
-    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
-      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"), Bind("Downlink Channel"),  Bind("AICH Level"),
-                                        Bind("DPDCH Level"),          Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                        Bind("Primary SCH Level"),    Bind("PICH Level"),
-                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
-    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     model.Picture(7005, kav::wmeas::IDB_PICTURE);
     model.Group(-1, IDS_LBL_BS_SIGNAL);
     routines.BandList();
@@ -365,10 +352,7 @@ public:
     routines.InstallOkAndInit();
     model.Button(kav::IDCANCEL, IDS_LBL_CANCEL, kav::IDCANCEL);
     model.Button(kav::wmeas::IDC_OK, IDS_LBL_OK, kav::IDOK);
-    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
-    working.SelectedTests &= SkipChannelSetup;
-    *block = working;
+    kav::wmeas::RunOverCopy(model, working, *block, SkipChannelSetup);
   }
 
   bool BandAlreadySet = false;
@@ -436,7 +420,6 @@ private:
   }
 
   int measurements_ = 0;
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaMeasTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaBerSweepBlocks.h"
@@ -17,8 +18,8 @@ using kav::test::BlockAs;
 using kav::test::BytesOf;
 using kav::test::Item;
 using kav::test::SequenceHarness;
+using namespace kav::test::wmeas;
 
-constexpr int kWcdma = 12;
 BerSweepParams Defaults() { return kav::test::DefaultsAs<BerSweepParams>(Item()); }
 
 TEST(WcdmaBerSweep, DefaultsAndKeys) {

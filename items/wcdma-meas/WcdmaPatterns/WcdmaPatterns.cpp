@@ -7,6 +7,7 @@
 
 #include "ItemStrings.h"
 #include "WcdmaMeasDialog.h"
+#include "WcdmaMeasItem.h"
 #include "WcdmaMeasSteps.h"
 #include "WcdmaPatternsBlocks.h"
 #include "kav/DialogModel.h"
@@ -196,22 +197,13 @@ void DemoAbsolute(SubModuleLink& l, int k, R& r) {
   }
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(wcdmapatterns::MeasSize(static_cast<const P*>(initset)->SelectedTests));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -440,8 +432,7 @@ public:
   void ConfigureTest(void* initset) override {
     auto* block = static_cast<P*>(initset);
     P working = *block;
-    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
-      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     const dlg::Binding tests = Bind("Selected Tests");
 
     dlg::DialogModel tolerances(ModuleHandle, IDD_TOLERANCES, IDD_TOLERANCES);
@@ -471,11 +462,7 @@ public:
     tolerances.Button(kav::IDOK, IDS_LBL_OK, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"),  Bind("Downlink Channel"),    Bind("AICH Level"),
-                                        Bind("DPDCH Level"),           Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                        Bind("Primary SCH Level"),     Bind("PICH Level"),
-                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
-    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     model.Picture(7005, kav::wmeas::IDB_PICTURE);
     model.Group(-1, IDS_LBL_BS_SIGNAL);
     routines.BandList();
@@ -500,20 +487,10 @@ public:
     model.Bit(5009, IDS_LBL_MAX_POWER_TEST, tests, MaxPowerTest);
     model.Bit(5010, IDS_LBL_MIN_POWER_TEST, tests, MinPowerTest);
     model.Bit(5011, IDS_LBL_GRAPHICS, tests, WithGraphics);
-    model.Group(-1, IDS_LBL_ATTENUATIONS);
-    model.Label(-1, IDS_LBL_ATTENUATION_IN);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
-    model.Label(-1, IDS_LBL_ATTENUATION_OUT);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
-    model.Group(-1, IDS_LBL_DESCRIPTION);
-    model.Text(9019, Bind("Description"));
-    routines.InstallOkAndInit();
-    model.Button(kav::wmeas::IDC_OK, IDS_LBL_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_LBL_CANCEL, kav::IDCANCEL);
-    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
-    working.SelectedTests &= kDialogBits;
-    *block = working;
+    routines.Closing({IDS_LBL_ATTENUATIONS, IDS_LBL_ATTENUATION_IN, IDS_LBL_ATTENUATION_OUT, IDS_LBL_DESCRIPTION,
+                      IDS_LBL_OK, IDS_LBL_CANCEL},
+                     Bind("Attenuation In"), Bind("Attenuation Out"), Bind("Description"));
+    kav::wmeas::RunOverCopy(model, working, *block, kDialogBits);
   }
 
   bool BandAlreadySet = false;
@@ -625,7 +602,6 @@ private:
     }
   }
 
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

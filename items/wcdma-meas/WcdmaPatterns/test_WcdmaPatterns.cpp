@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaMeasTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaPatternsBlocks.h"
@@ -19,28 +20,11 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::SequenceHarness;
+using namespace kav::test::wmeas;
 
-constexpr int kWcdma = 12;
-const char kShort[] = "The number of return values was unexpected low !";
 const char* const kLetters[kPatterns] = {"A", "B", "C", "D", "E", "F", "G", "H"};
 
 PatternsParams Defaults() { return kav::test::DefaultsAs<PatternsParams>(Item()); }
-Exchange T(const std::string& command, std::string answer = {}) {
-  return kav::test::Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
-}
-std::string Values(int n, double first, double step) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(first + i * step);
-  return s;
-}
-std::string Repeat(int n, const std::string& part) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "," : "") + part;
-  return s;
-}
-std::vector<uint8_t> MeasFor(const PatternsParams& p) {
-  return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(BytesOf(p).data())), 0);
-}
 template <class R>
 R& ResultIn(std::vector<uint8_t>& meas, uint32_t selection, int k) {
   return *reinterpret_cast<R*>(meas.data() + ResultAt(selection, k));

@@ -7,6 +7,7 @@
 
 #include "ItemStrings.h"
 #include "WcdmaMeasDialog.h"
+#include "WcdmaMeasItem.h"
 #include "WcdmaMeasSteps.h"
 #include "WcdmaPhaseJumpBlocks.h"
 #include "kav/DialogModel.h"
@@ -124,19 +125,10 @@ double DownPatternOffset(int i) {
   return 0.0;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -407,15 +399,10 @@ public:
   void ConfigureTest(void* initset) override {
     auto* block = static_cast<P*>(initset);
     P working = *block;
-    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
-      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     if (working.PhdDirection != 0 && working.PhdDirection != 1) working.PhdDirection = -1;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"),  Bind("Downlink Channel"),    Bind("AICH Level"),
-                                        Bind("DPDCH Level"),           Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                        Bind("Primary SCH Level"),     Bind("PICH Level"),
-                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
-    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     const dlg::Binding tests = Bind("Selected Tests");
     model.Picture(7005, kav::wmeas::IDB_PICTURE);
     model.Group(-1, IDS_LBL_BS_SIGNAL);
@@ -460,20 +447,10 @@ public:
       model.Label(-1, limit.label);
       model.Double(limit.id, Bind(limit.key));
     }
-    model.Group(-1, IDS_LBL_ATTENUATIONS);
-    model.Label(-1, IDS_LBL_ATTENUATION_IN);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
-    model.Label(-1, IDS_LBL_ATTENUATION_OUT);
-    routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
-    model.Group(-1, IDS_LBL_DESCRIPTION);
-    model.Text(9019, Bind("Description"));
-    routines.InstallOkAndInit();
-    model.Button(kav::wmeas::IDC_OK, IDS_LBL_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_LBL_CANCEL, kav::IDCANCEL);
-    if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    working.OperatingBandIndex = kav::wmeas::BandAfterOk(working.OperatingBandIndex, block->OperatingBandIndex);
-    working.SelectedTests &= kDialogBits;
-    *block = working;
+    routines.Closing({IDS_LBL_ATTENUATIONS, IDS_LBL_ATTENUATION_IN, IDS_LBL_ATTENUATION_OUT, IDS_LBL_DESCRIPTION,
+                      IDS_LBL_OK, IDS_LBL_CANCEL},
+                     Bind("Attenuation In"), Bind("Attenuation Out"), Bind("Description"));
+    kav::wmeas::RunOverCopy(model, working, *block, kDialogBits);
   }
 
   bool BandAlreadySet = false;
@@ -525,7 +502,6 @@ private:
     return true;
   }
 
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

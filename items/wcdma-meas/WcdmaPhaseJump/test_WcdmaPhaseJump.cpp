@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaMeasTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaPhaseJumpBlocks.h"
@@ -21,22 +22,10 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::SequenceHarness;
+using namespace kav::test::wmeas;
 
-constexpr int kWcdma = 12;
-const char kWrongGroup[] = "This testitem does not support the current instrument state !";
-const char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
-const char kShort[] = "The number of return values was unexpected low !";
 
 PhaseJumpParams Defaults() { return kav::test::DefaultsAs<PhaseJumpParams>(Item()); }
-Exchange T(const std::string& command, std::string answer = {}) {
-  return kav::test::Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
-}
-// `n` comma-separated values, the first `first` and each next one `step` higher.
-std::string Values(int n, double first, double step) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(first + i * step);
-  return s;
-}
 
 TEST(WcdmaPhaseJump, DefaultsAndKeysInStoredOrder) {
   EXPECT_EQ(Item().Name(), "WCDMA Phase Discontinutity");

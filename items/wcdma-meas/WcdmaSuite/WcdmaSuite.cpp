@@ -9,6 +9,7 @@
 
 #include "ItemStrings.h"
 #include "WcdmaMeasDialog.h"
+#include "WcdmaMeasItem.h"
 #include "WcdmaMeasSteps.h"
 #include "WcdmaSuiteBlocks.h"
 #include "kav/DialogModel.h"
@@ -279,21 +280,9 @@ double DemoTraceAt(int i) {
   return kDemoTrace[std::size(kDemoTrace) - 1].level;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override;
   bool ExecuteTest(void* link, void* initset) override;
@@ -343,7 +332,6 @@ private:
     return length >= 0 && length < 4 ? Text(IDS_CHIPS_320 + length) : std::string();
   }
 
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- steps
@@ -1535,7 +1523,7 @@ void myTestItem::ConfigureTest(void* initset) {
   w.blerJudged = Has(w.p, BlerOff) ? 0 : 1;
   w.dblerJudged = Has(w.p, DblerOff) ? 0 : 1;
   // A band outside the list shows no selection.
-  if (w.p.OperatingBandIndex < 0 || w.p.OperatingBandIndex >= kav::wmeas::kBandCount) w.p.OperatingBandIndex = kav::wmeas::kNoBand;
+  w.p.OperatingBandIndex = kav::wmeas::BandForList(w.p.OperatingBandIndex);
   const dlg::Binding tests = Bind("Selected Tests");
   const dlg::Binding tests2 = Bind("Selected Tests 2");
 
@@ -1639,11 +1627,7 @@ void myTestItem::ConfigureTest(void* initset) {
 
   // The configuration dialog.
   dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-  const kav::wmeas::CellBindings cell{Bind("Operating Band Index"), Bind("Downlink Channel"),  Bind("AICH Level"),
-                                      Bind("DPDCH Level"),          Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                      Bind("Primary SCH Level"),    Bind("PICH Level"),        Bind("Secondary CCPCH Level"),
-                                      Bind("Secondary SCH Level")};
-  kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+  kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
   auto bit = [&model](int id, const char* text, const dlg::Binding& word, uint32_t mask) -> dlg::Control& {
     return Labelled(model.Bit(id, 0, word, mask), text);
   };
@@ -1741,23 +1725,28 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Group(-1, 0, "Description");
   model.Text(IDC_DESCRIPTION, Bind("Description"));
   routines.InstallOkAndInit();
+  // The selection words take exactly what the controls show; a band the list could not show
+  // keeps the block's own; the holdoff is kept in whole seconds.
+  model.onOk = [previousBand = block->OperatingBandIndex](dlg::DialogSession& s) {
+    Working w;
+    std::memcpy(&w, s.Working(), sizeof w);
+    w.p.SelectedTests &= ~(AclrFft | AclrFilter | BlerOff | DblerOff);
+    if (w.aclrMethod == 0) w.p.SelectedTests |= AclrFilter;
+    if (w.aclrMethod == 1) w.p.SelectedTests |= AclrFft;
+    if (w.blerJudged == 0) w.p.SelectedTests |= BlerOff;
+    if (w.dblerJudged == 0) w.p.SelectedTests |= DblerOff;
+    w.p.SelectedTests2 &= MaxPowerPeak | MinPowerPeak;
+    w.p.OperatingBandIndex = kav::wmeas::BandAfterOk(w.p.OperatingBandIndex, previousBand);
+    w.p.HoldoffTime = static_cast<uint32_t>(std::trunc(w.holdoffSeconds)) * 1000u;
+    kav::wmeas::CheckUL_Limits(w.p.MaxPowerPeakLower, w.p.MaxPowerPeakUpper);
+    kav::wmeas::CheckUL_Limits(w.p.MaxPowerRmsLower, w.p.MaxPowerRmsUpper);
+    kav::wmeas::CheckUL_Limits(w.p.UePowerLower, w.p.UePowerUpper);
+    s.WriteWorking(0, &w, sizeof w);
+  };
   model.Button(kav::wmeas::IDC_OK, 0, kav::IDOK, "OK");
   model.Button(kav::IDCANCEL, 0, kav::IDCANCEL, "Cancel");
 
-  if (dlg::RunDialog(model, &w, sizeof w) != kav::IDOK) return;
-  // The selection words hold exactly what the controls show.
-  w.p.SelectedTests &= ~(AclrFft | AclrFilter | BlerOff | DblerOff);
-  if (w.aclrMethod == 0) w.p.SelectedTests |= AclrFilter;
-  if (w.aclrMethod == 1) w.p.SelectedTests |= AclrFft;
-  if (w.blerJudged == 0) w.p.SelectedTests |= BlerOff;
-  if (w.dblerJudged == 0) w.p.SelectedTests |= DblerOff;
-  w.p.SelectedTests2 &= MaxPowerPeak | MinPowerPeak;
-  w.p.OperatingBandIndex = kav::wmeas::BandAfterOk(w.p.OperatingBandIndex, block->OperatingBandIndex);
-  w.p.HoldoffTime = static_cast<uint32_t>(std::trunc(w.holdoffSeconds)) * 1000u;
-  kav::wmeas::CheckUL_Limits(w.p.MaxPowerPeakLower, w.p.MaxPowerPeakUpper);
-  kav::wmeas::CheckUL_Limits(w.p.MaxPowerRmsLower, w.p.MaxPowerRmsUpper);
-  kav::wmeas::CheckUL_Limits(w.p.UePowerLower, w.p.UePowerUpper);
-  *block = w.p;
+  if (dlg::RunDialog(model, &w, sizeof w) == kav::IDOK) *block = w.p;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/WcdmaMeasTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaSuiteBlocks.h"
@@ -19,12 +20,8 @@ using kav::test::BlockAs;
 using kav::test::BytesOf;
 using kav::test::Item;
 using kav::test::SequenceHarness;
+using namespace kav::test::wmeas;
 using kav::test::Tester;
-
-constexpr int kWcdma = 12;
-const char kWrongGroup[] = "This testitem does not support the current instrument state !";
-const char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
-const char kShort[] = "The number of return values was unexpected low !";
 
 SuiteParams Defaults() { return kav::test::DefaultsAs<SuiteParams>(Item()); }
 

@@ -211,4 +211,18 @@ void MeasDialogRoutines::InstallOkAndInit() {
   };
 }
 
+void MeasDialogRoutines::Closing(const ClosingTexts& texts, const dlg::Binding& attenuationIn,
+                                 const dlg::Binding& attenuationOut, const dlg::Binding& description) {
+  model_.Group(-1, texts.attenuations);
+  model_.Label(-1, texts.attenuationIn);
+  Attenuation(IDC_ATTENUATION_IN, attenuationIn);
+  model_.Label(-1, texts.attenuationOut);
+  Attenuation(IDC_ATTENUATION_OUT, attenuationOut);
+  model_.Group(-1, texts.description);
+  model_.Text(IDC_DESCRIPTION, description);
+  InstallOkAndInit();
+  model_.Button(IDC_OK, texts.ok, kav::IDOK);
+  model_.Button(kav::IDCANCEL, texts.cancel, kav::IDCANCEL);
+}
+
 }  // namespace kav::wmeas

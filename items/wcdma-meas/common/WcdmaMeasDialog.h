@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
 
 namespace kav::wmeas {
 
@@ -27,6 +28,7 @@ enum : int {
   IDC_ATTENUATION_IN = 7009,
   IDC_ATTENUATION_OUT = 7010,
   IDC_OK = 2002,
+  IDC_DESCRIPTION = 9019,
   IDB_PICTURE = 9001,
 };
 
@@ -42,6 +44,9 @@ bool ChannelValidForBand(int32_t band, uint32_t channel);
 // below the additional channels to the next valid channel above it. A valid channel, or an
 // index outside 0 to 8, stays.
 uint32_t SnapChannel(int32_t band, uint32_t channel);
+
+// The band as the list shows it: an index outside the list shows no selection.
+inline int32_t BandForList(int32_t band) { return band >= 0 && band < kBandCount ? band : kNoBand; }
 
 // The stored band after OK: the chosen list entry when it is a band, else the band held before.
 inline int32_t BandAfterOk(int32_t chosen, int32_t before) { return chosen >= 0 && chosen < kBandCount ? chosen : before; }
@@ -91,6 +96,13 @@ public:
   // OK refused (without a message: icon 1012 says why) while the budget is exceeded; the budget
   // state starts clear when the dialog opens.
   void InstallOkAndInit();
+  // The dialog's close: the attenuation edits and the description under their captions (string
+  // ids of the item), InstallOkAndInit, then OK and Cancel.
+  struct ClosingTexts {
+    int attenuations, attenuationIn, attenuationOut, description, ok, cancel;
+  };
+  void Closing(const ClosingTexts& texts, const dlg::Binding& attenuationIn, const dlg::Binding& attenuationOut,
+               const dlg::Binding& description);
 
   // The budget as the dialog holds it now.
   bool BudgetOk(const dlg::DialogSession& session) const;
@@ -113,5 +125,15 @@ private:
   };
   std::vector<Extra> extras_;
 };
+
+// Runs the configuration dialog over `working`, a copy of `block` shown as the dialog needs it; on OK
+// the block takes it with the band BandAfterOk gives and only the selection bits the dialog shows.
+template <class P>
+void RunOverCopy(const dlg::DialogModel& model, P& working, P& block, uint32_t dialogBits) {
+  if (dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
+  working.OperatingBandIndex = BandAfterOk(working.OperatingBandIndex, block.OperatingBandIndex);
+  working.SelectedTests &= dialogBits;
+  block = working;
+}
 
 }  // namespace kav::wmeas

@@ -35,16 +35,35 @@ std::string Wcdma(const std::string& text) { return "tester WCDMA19UEFDD_Sig " +
 class WcdmaMeasRun : public runfix::RunFixture {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_wcdma_meas_run")); }
-  // The cell and call of one scenario, the measurements' answers of the others.
-  void StartTester(const std::vector<const char*>& measurements) {
+  // The cell and call of one scenario, the measurements' answers of the others. A file whose entries must win
+  // over the call's own (the call state) comes first.
+  void StartTester(const std::vector<const char*>& measurements, const char* first = nullptr) {
     const fs::path scenarios(KAV_SCENARIO_DIR);
     std::vector<std::string> more;
+    if (first != nullptr) more = {"--scenario", (scenarios / "wcdma-call.scn").string()};
     for (const char* name : measurements) {
       more.push_back("--scenario");
       more.push_back((scenarios / name).string());
     }
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "wcdma-call.scn", more));
+    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / (first != nullptr ? first : "wcdma-call.scn"), more));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
+  }
+  // Call setup, the test set with its default selection and the release, run to the end.
+  void RunTestset() {
+    ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                      {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                      {"WcdmaSuite.so", "WCDMA Call Testset"},
+                                      {"WcdmaHangup.so", "WCDMA Call Release"}}));
+    ASSERT_NO_FATAL_FAILURE(Run());
+  }
+  SuiteMeas TestsetMeas() const {
+    EXPECT_GE(app_.document->measBlocks.size(), 3u);
+    if (app_.document->measBlocks.size() < 3) return SuiteMeas{};
+    return BlockAs<SuiteMeas>(app_.document->measBlocks[2]);
+  }
+  std::vector<std::string> Transcript() const { return runfix::Lines(runsim::ReadText(transcript_)); }
+  static size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
 };
 
@@ -269,6 +288,67 @@ TEST_F(WcdmaMeasRun, BerSearchConverges) {
   const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
   EXPECT_TRUE(runfix::InOrder(transcript, steps, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
   EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Wcdma(">> 33;SIGN:STAT?;:READ:RXQ:BER?")), 11);
+}
+
+// The tester answers "NAN" for BER and BLER: both stored as invalid and counted so, DBLER judged; the run goes on
+// through the power measurements to the release.
+TEST_F(WcdmaMeasRun, TestsetWithNanValuesGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn", "wcdma-meas-nan.scn"}));
+  ASSERT_NO_FATAL_FAILURE(RunTestset());
+  EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.NanCount.load(), 2);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.PassedCount.load(), 22) << "the default run's 25 without BER, BLER and the echo";
+  const SuiteMeas m = TestsetMeas();
+  EXPECT_EQ(m.Ber.Executed, kav::kExecutedInvalid);
+  EXPECT_EQ(m.Bler.Executed, kav::kExecutedInvalid);
+  EXPECT_EQ(m.Dbler.Executed, kav::kExecuted);
+  EXPECT_EQ(m.Dbler.Passed, 1);
+  EXPECT_EQ(m.MinPowerRms.Executed, kav::kExecuted);
+  EXPECT_DOUBLE_EQ(m.MinPowerRms.Value, -55.70);
+  const std::vector<std::string> transcript = Transcript();
+  EXPECT_EQ(Count(transcript, Wcdma("<< NAN,NAN,0.00")), 1u);
+  EXPECT_EQ(Count(transcript, Wcdma(">> 33;PROC:SIGN:ACT CREL")), 1u);
+}
+
+// The maximum power comes back with two parts: the test set stops with its message, stores no power and measures
+// nothing after it; the run ends there.
+TEST_F(WcdmaMeasRun, TestsetStopsOnShortAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn", "wcdma-meas-short.scn"}));
+  ASSERT_NO_FATAL_FAILURE(RunTestset());
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log().front().text, "The number of return values was unexpected low !");
+  const SuiteMeas m = TestsetMeas();
+  EXPECT_EQ(m.Ber.Executed, kav::kExecuted) << "measured before the stop";
+  for (const Result* r : {&m.MaxPowerRms, &m.MaxPowerPeak, &m.MinPowerRms, &m.AclrM1Rms}) EXPECT_EQ(r->Executed, 0);
+  EXPECT_EQ(app_.link->FailedCount.load(), 0);
+  const std::vector<std::string> transcript = Transcript();
+  EXPECT_EQ(Count(transcript, Wcdma("<< 21.40,24.10")), 1u);
+  for (const char* after : {">> 33;READ:SPEC:MFFT:REL?", ">> 33;READ:POW:MIN?", ">> 33;READ:NPOW?",
+                            ">> 33;PROC:SIGN:ACT CREL"})
+    EXPECT_EQ(Count(transcript, Wcdma(after)), 0u) << after;
+}
+
+// The phone drops the call after the BER measurement: the test set's call check stops it, and the run, with its
+// message before any power measurement.
+TEST_F(WcdmaMeasRun, TestsetStopsWhenTheCallDrops) {
+  ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn"}, "wcdma-meas-dropped.scn"));
+  ASSERT_NO_FATAL_FAILURE(RunTestset());
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log().front().text, "The call was dropped!");
+  const SuiteMeas m = TestsetMeas();
+  EXPECT_EQ(m.Ber.Executed, kav::kExecuted);
+  EXPECT_EQ(m.MaxPowerRms.Executed, 0);
+  const std::vector<std::string> transcript = Transcript();
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(transcript,
+                              {{Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0120,0.00,0.00"),
+                                Wcdma(">> 33;CONF:BSS:OPOW -50.60"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}},
+                              &missing))
+      << missing << "\n" << runsim::ReadText(transcript_);
+  EXPECT_EQ(Count(transcript, Wcdma(">> 33;READ:POW:MAX?")), 0u);
+  EXPECT_EQ(Count(transcript, Wcdma(">> 33;PROC:SIGN:ACT CREL")), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// The AMPS and IS-136 items against the simulated tester through the real sequencer: the AMPS call with its
+// modulation, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
+// its test set and release; counters, blocks, report and transcript.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AmpsConnectBlocks.h"
+#include "RunFixture.h"
+#include "TdmaConnectBlocks.h"
+#include "kav/Format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AmpsTdmaRun : public runfix::RunFixture {
+protected:
+  // The simulator on the scenario files named (in the scenario folder), the tester on the GPIB stand-in.
+  void Start(const char* prefix, const std::vector<std::string>& files) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(prefix));
+    const fs::path scenarios(KAV_SCENARIO_DIR);
+    std::vector<std::string> more;
+    for (size_t i = 1; i < files.size(); ++i) {
+      more.push_back("--scenario");
+      more.push_back((scenarios / files[i]).string());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / files.front(), more));
+    ASSERT_NO_FATAL_FAILURE(UseGpib());
+  }
+  // A transcript line of function group `group` (its index in the address table, its name in the transcript);
+  // commands carry the address the run gave the group.
+  std::string Line(int group, const char* name, const std::string& mark, const std::string& text) const {
+    const std::string prefix =
+        mark == ">>" ? kav::Format("%i;", app_.link->SecAddressTable[group]) : std::string();
+    return "tester " + std::string(name) + " " + mark + " " + prefix + text;
+  }
+  std::string Amps(const std::string& mark, const std::string& text) const {
+    return Line(SecAddrAMPSSig, "AMPSMS_Sig", mark, text);
+  }
+  std::string Tdma(const std::string& mark, const std::string& text) const {
+    return Line(SecAddrIS136800Sig, "IS136800MS_Sig", mark, text);
+  }
+  // The AMPS call setup at sequence index `at` calls the phone: the scenario answers the tester's call, not one
+  // the operator dials on the phone.
+  void CallTheMobile(size_t at) {
+    reinterpret_cast<ampsconnect::ConnectParams*>(app_.sequenceParams[at].data())->CallDirection = 1;
+  }
+  std::vector<std::string> Transcript() const { return runfix::Lines(runsim::ReadText(transcript_)); }
+  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
+    std::string missing;
+    EXPECT_TRUE(runfix::InOrder(Transcript(), wanted, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
+  }
+  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
+    std::string missing;
+    const runfix::DrawnReport report = runfix::DrawReport(app_);
+    std::string all;
+    for (const std::string& text : report.texts) all += text + "\n";
+    EXPECT_TRUE(runfix::InOrder(report.texts, wanted, &missing)) << missing << "\n" << all;
+  }
+};
+
+class AmpsRun : public AmpsTdmaRun {};
+class TdmaRun : public AmpsTdmaRun {};
+
+// Call setup, modulation, test end: MIN and ESN name the report; the call and every modulation
+// value pass.
+TEST_F(AmpsRun, CallAndModulation) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_run", {"amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsModulation.so", "AMPS Modulation Test"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.MsSubscriberId, "0123456789");
+  // The call setup's default keeps the ESN as the phone gives it.
+  EXPECT_EQ(link.MsSerialNumber, "82ABCDEF");
+  // The call and four modulation values.
+  EXPECT_EQ(link.PassedCount.load(), 5);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  ExpectInOrder({{Amps(">>", "PROC:SIGN:ACT SON;*OPC?")},
+                 {Amps(">>", "SIGN:STAT?"), Amps("<<", "REG")},
+                 {Amps(">>", "MSS:MIN?"), Amps("<<", "\"0123456789\"")},
+                 {Amps(">>", "MSS:SN?"), Amps("<<", "\"82ABCDEF\"")},
+                 {Amps(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Amps(">>", "SIGN:STAT?"), Amps("<<", "CEST")},
+                 {Amps(">>", "READ:TXT:MOD?")}});
+  const auto& meas = *reinterpret_cast<const ampsconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_EQ(meas.CallTestPassed, 1);
+  EXPECT_STREQ(meas.SubscriberId, "0123456789");
+  EXPECT_STREQ(meas.SerialNumber, "82ABCDEF");
+  EXPECT_EQ(meas.Mpci, 2u);
+  EXPECT_EQ(meas.PowerClass, 3u);
+  ExpectInReport({{"MIN: 0123456789, Serial Number: 82ABCDEF, Power Class: 3, MPCI: reserved"},
+                  {"Call to Mobile:", "passed"},
+                  {"Total Peak Deviation:", "14.00 kHz", "12.00 kHz"},
+                  {"5 Tests passed / 0 Tests failed"}});
+}
+
+// The handoff takes an IS-136 call only: after the AMPS call it stops at its first step with its message, sends
+// nothing, and the run goes on to its end.
+TEST_F(AmpsRun, HandoffRefusesAnAmpsCall) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_ho_run", {"amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsModulation.so", "AMPS Modulation Test"},
+                                    {"AmpsHandover.so", "AMPS Handoff"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_EQ(dialogs_.Texts().size(), 1u);
+  EXPECT_EQ(dialogs_.Texts().front(), "This testitem does not support the current instrument state !");
+  for (const std::string& line : Transcript()) EXPECT_EQ(line.find("CONF:HAND:TARG"), std::string::npos) << line;
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  ExpectInReport({{"Call to Mobile:", "passed"}, {"Handoff to AMPS:"}});
+}
+
+// An IS-136 call handed to AMPS, then measured there: the handoff passes once the AMPS group reports the call,
+// and the modulation test runs on that group.
+TEST_F(AmpsRun, Is136CallHandedToAmps) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_ho_run", {"tdma-call.scn", "amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"AmpsHandover.so", "AMPS Handoff"},
+                                    {"AmpsModulation.so", "AMPS Modulation Test"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.CurrentSecAddress, link.SecAddressTable[SecAddrAMPSSig]);
+  // The call, the handoff and four modulation values.
+  EXPECT_EQ(link.PassedCount.load(), 6);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  ExpectInOrder({{Tdma(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Tdma(">>", "CONF:HAND:TARG 'AMPSMS'")},
+                 {Tdma(">>", "PROC:SIGN:ACT HAND;*OPC?")},
+                 {Amps(">>", "SIGN:STAT?"), Amps("<<", "CEST")},
+                 {Amps(">>", "READ:TXT:MOD?")}});
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"Handoff to AMPS:", "passed"},
+                  {"Frequency Error:", "-2.00 kHz", "2.00 kHz", "0.50 kHz"},
+                  {"SAT Peak Deviation:", "1.80 kHz", "2.20 kHz", "2.00 kHz"},
+                  {"6 Tests passed / 0 Tests failed"}});
+}
+
+// IS-136 call setup, test set at its defaults, release: the identity names the report, every judged value
+// passes, and the release ends with the phone registered.
+TEST_F(TdmaRun, CallTestsetAndRelease) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_run", {"tdma-call.scn", "tdma-testset.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"TdmaSuite.so", "TDMA IS136 Call Testset"},
+                                    {"TdmaHangup.so", "TDMA IS136 Call Release"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.MsSubscriberId, "3101500123");
+  // The call setup's default keeps the ESN as the phone gives it.
+  EXPECT_EQ(link.MsSerialNumber, "82ABCDEF");
+  EXPECT_EQ(link.PassedCount.load(), 21);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  const auto& meas = *reinterpret_cast<const tdmaconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_EQ(meas.CallTestPassed, 1);
+  EXPECT_STREQ(meas.SubscriberType, "IMSI");
+  EXPECT_EQ(meas.CoderType, 1);
+  EXPECT_EQ(meas.PowerClass, 2);
+  EXPECT_EQ(meas.ProtocolVersion, 3);
+  ExpectInOrder({{Tdma(">>", "MSS:MSID:TYPE?"), Tdma("<<", "NAN")},
+                 {Tdma(">>", "MSS:MSID:TYPE?"), Tdma("<<", "IMSI")},
+                 {Tdma(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Tdma(">>", "READ:MOD?")},
+                 {Tdma(">>", "RXQ:MAHO:CQU?"), Tdma("<<", "BER1,RS17")},
+                 {Tdma(">>", "PROC:SIGN:ACT CREL")}});
+  ExpectInReport({{"IMSI: 3101500123,Serial Number: 82ABCDEF, Power Class: 2, Protocol Version: Permanently reserved"},
+                  {"Call to Mobile:", "passed"},
+                  {"MS Power:", "8.00 dBm", "14.00 dBm", "9.20 dBm"},
+                  {"ACP Channel +3 (RMS):", "-45.00 dBc", "-63.00 dBc"},
+                  {"RSSI:", " 15 ", " 19 ", " 17 "},
+                  {"Call Release Test:", "passed"}});
+}
+
+}  // namespace
