@@ -18,8 +18,6 @@ SweepGrid GridOf(double high, double step, int count) {
   return SweepGrid{count, high - (count - 1) * step, high, step};
 }
 
-constexpr double kSteps[] = {1.0, 2.0, 5.0};
-
 }  // namespace
 
 std::optional<SweepGrid> MakeSweepGrid(double high, double low, double step, int capacity) {
@@ -56,18 +54,10 @@ void DrawMask(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, std::
 }
 
 void StepSizeRadios(dlg::DialogModel& model, int radioId, long stepOffset) {
-  // The step is a double: the radio stands unbound and the two handlers carry it.
-  model.Radio(radioId, -1, FieldType::None, {{0, "1 dB", 1}, {0, "2 dB", 2}, {0, "5 dB", 5}});
-  model.onInit = [radioId, stepOffset](dlg::DialogSession& s) {
-    const double step = s.WorkingField<double>(stepOffset);
-    const auto* at = std::find(std::begin(kSteps), std::end(kSteps), step);
-    s.Select(radioId, at == std::end(kSteps) ? -1 : static_cast<int>(at - std::begin(kSteps)));
-  };
-  model.onOk = [radioId, stepOffset](dlg::DialogSession& s) {
-    const int selected = s.GetSelection(radioId);
-    if (selected >= 0 && selected < static_cast<int>(std::size(kSteps)))
-      s.SetWorkingField(stepOffset, kSteps[selected]);
-  };
+  dlg::Binding step;
+  step.offset = stepOffset;
+  step.type = FieldType::Double;
+  model.Radio(radioId, step, {{0, "1 dB", 1}, {0, "2 dB", 2}, {0, "5 dB", 5}});
 }
 
 }  // namespace kav::amps

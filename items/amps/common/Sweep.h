@@ -41,7 +41,7 @@ void DrawMask(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, std::
 
 // The "Stepsize:" radios (1, 2 and 5 dB) over a double field: a stored 1.0, 2.0 or 5.0 selects its
 // button, any other value none; OK stores the selected button's step and leaves the field alone when
-// none is selected. Sets the model's onInit and onOk.
+// none is selected.
 void StepSizeRadios(dlg::DialogModel& model, int radioId, long stepOffset);
 
 }  // namespace kav::amps

@@ -26,11 +26,6 @@ using P = SpurParams;
 using M = SpurMeas;
 namespace ana = kav::ana3g;
 
-// A band's list of recorded readings, stored as one key of six values.
-constexpr kav::Field BandList(const char* key, size_t offset) {
-  return kav::Field{key, offset, kav::ParamType::Double, kRecorded, 0.0, nullptr, nullptr, 0.0};
-}
-
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, DlFrequency, "DL Frequency", 2140.0),
     KAV_FIELD(P, UlPower, "UL Power", 33.0),
@@ -51,16 +46,16 @@ const kav::Field kParamFields[] = {
 // The band verdicts and the executed byte share one key; the store hands the n-th entry to the n-th read.
 const kav::Field kMeasFields[] = {
     KAV_FIELD(M, BandPassed, "TX Spurious Executed", 0).As(kav::ParamType::Bool),
-    BandList("Results 1", offsetof(M, Results[0])),
-    BandList("Results 2", offsetof(M, Results[1])),
-    BandList("Results 3", offsetof(M, Results[2])),
-    BandList("Results 4", offsetof(M, Results[3])),
+    KAV_ELEMENT(M, Results, 0, "Results 1", 0),
+    KAV_ELEMENT(M, Results, 1, "Results 2", 0),
+    KAV_ELEMENT(M, Results, 2, "Results 3", 0),
+    KAV_ELEMENT(M, Results, 3, "Results 4", 0),
     KAV_FIELD(M, MaximumResults, "Maximum Results", 0),
     KAV_FIELD(M, MaximumFrequencies, "Maximum Results Frequencies", 0),
-    BandList("Frequency List 1", offsetof(M, Frequencies[0])),
-    BandList("Frequency List 2", offsetof(M, Frequencies[1])),
-    BandList("Frequency List 3", offsetof(M, Frequencies[2])),
-    BandList("Frequency List 4", offsetof(M, Frequencies[3])),
+    KAV_ELEMENT(M, Frequencies, 0, "Frequency List 1", 0),
+    KAV_ELEMENT(M, Frequencies, 1, "Frequency List 2", 0),
+    KAV_ELEMENT(M, Frequencies, 2, "Frequency List 3", 0),
+    KAV_ELEMENT(M, Frequencies, 3, "Frequency List 4", 0),
     KAV_FIELD(M, Executed, "TX Spurious Executed", 0),
 };
 

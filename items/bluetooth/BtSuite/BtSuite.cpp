@@ -538,53 +538,40 @@ std::span<const kav::Field> TailRows() {
   return rows;
 }
 
-// The per-channel results lie interleaved in their records (channel by channel, three statistics each); the files
-// keep one array of 79 per test and statistic, so they are gathered here before the kit writes the rest.
+// Every stored row in order: the per-channel results first, which lie interleaved in their records (channel by
+// channel, three statistics each) while the files keep one array of 79 per test and statistic, then the rest.
+std::span<const kav::Field> MeasRows() {
+  static const std::vector<kav::Field> rows = [] {
+    std::vector<kav::Field> r;
+    for (int t = 0; t < kTests; ++t) {
+      const size_t record = offsetof(SuiteMeas, tests) + static_cast<size_t>(t) * sizeof(TestRecord);
+      for (int s = 0; s < kStatistics; ++s) {
+        const std::string key = std::string(kStatWord[s]) + " " + kChannelWord[t] + " versus Channel";
+        const auto row = [&](const std::string& name, size_t at, kav::ParamType type, size_t element) {
+          r.push_back(kav::Field{Key(name), record + at + static_cast<size_t>(s) * element, type, kChannels, 0.0,
+                                 nullptr, nullptr, 0.0}
+                          .Strided(kStatistics * element));
+        };
+        row(key, offsetof(TestRecord, value), kav::ParamType::Double, sizeof(double));
+        row(key + " Passed", offsetof(TestRecord, passed), kav::ParamType::UInt8, 1);
+        row(key + " Executed", offsetof(TestRecord, executed), kav::ParamType::UInt8, 1);
+      }
+    }
+    const std::span<const kav::Field> tail = TailRows();
+    r.insert(r.end(), tail.begin(), tail.end());
+    return r;
+  }();
+  return rows;
+}
+
 void myTestItem::SaveMeasdata(void* link, void* initset, void* measset) {
   Use(link);
-  const auto* m = static_cast<const SuiteMeas*>(measset);
-  for (int t = 0; t < kTests; ++t) {
-    for (int s = 0; s < kStatistics; ++s) {
-      double values[kChannels];
-      uint8_t passed[kChannels], executed[kChannels];
-      for (int c = 0; c < kChannels; ++c) {
-        values[c] = m->tests[t].value[c][s];
-        passed[c] = m->tests[t].passed[c][s];
-        executed[c] = m->tests[t].executed[c][s];
-      }
-      const std::string key = std::string(kStatWord[s]) + " " + kChannelWord[t] + " versus Channel";
-      Link->WriteParam(key.c_str(), values, kChannels);
-      Link->WriteParam((key + " Passed").c_str(), passed, kChannels);
-      Link->WriteParam((key + " Executed").c_str(), executed, kChannels);
-    }
-  }
-  kav::SaveFields(Link, TailRows(), measset, initset, MeasSize(initset));
+  kav::SaveFields(Link, MeasRows(), measset, initset, MeasSize(initset));
 }
 
 void myTestItem::LoadMeasdata(void* link, void* initset, void* measset) {
   Use(link);
-  auto* m = static_cast<SuiteMeas*>(measset);
-  for (int t = 0; t < kTests; ++t) {
-    for (int s = 0; s < kStatistics; ++s) {
-      double values[kChannels];
-      uint8_t passed[kChannels], executed[kChannels];
-      for (int c = 0; c < kChannels; ++c) {
-        values[c] = m->tests[t].value[c][s];
-        passed[c] = m->tests[t].passed[c][s];
-        executed[c] = m->tests[t].executed[c][s];
-      }
-      const std::string key = std::string(kStatWord[s]) + " " + kChannelWord[t] + " versus Channel";
-      Link->ReadParam(key.c_str(), values, kChannels, 0.0);
-      Link->ReadParam((key + " Passed").c_str(), passed, kChannels, static_cast<uint8_t>(0));
-      Link->ReadParam((key + " Executed").c_str(), executed, kChannels, static_cast<uint8_t>(0));
-      for (int c = 0; c < kChannels; ++c) {
-        m->tests[t].value[c][s] = values[c];
-        m->tests[t].passed[c][s] = passed[c];
-        m->tests[t].executed[c][s] = executed[c];
-      }
-    }
-  }
-  kav::LoadFields(Link, TailRows(), measset, initset, MeasSize(initset));
+  kav::LoadFields(Link, MeasRows(), measset, initset, MeasSize(initset));
 }
 
 // ---------------------------------------------------------------- report lines
