@@ -996,7 +996,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   switch (step) {
     case 13: p.BandClass = kav::cdmameas::BandClassExact(answer); break;
     case 14:
-      if (p.OcnsActive != 0) {
+      // Only a number is a measured level: "NAN" or no answer leaves the level unmeasured.
+      if (p.OcnsActive != 0 && kav::cdmameas::PartHoldsNumber(whole, 0)) {
         m.OcnsLevel = kav::PartNumber(whole, 0);
         m.OcnsLevelMeasured = 1;
       }

@@ -401,6 +401,28 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
   }
 }
 
+// The OCNS level read back at step 14 is measured only when the tester answers a number.
+TEST(C2kSuite, OcnsLevelIsMeasuredOnlyFromANumber) {
+  const struct {
+    const char* answer;
+    uint8_t measured;
+    double level;
+  } cases[] = {{"-2.5", 1, -2.5}, {"NAN", 0, 0.0}, {"", 0, 0.0}, {"OFF", 0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    P p = Params(kFer);
+    p.OcnsActive = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, 14, c.answer, params, meas);
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.OcnsLevelMeasured, c.measured);
+    EXPECT_EQ(m.OcnsLevel, c.level);
+  }
+}
+
 // Maximum power asks again once on "NAN"; closed loop settles the base station level until the phone sends
 // -15 dBm within 0.2 dB, asking again at most three times on "NAN".
 TEST(C2kSuite, RepeatsPowerQueriesWithinTheirBounds) {
