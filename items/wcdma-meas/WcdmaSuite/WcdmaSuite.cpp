@@ -1,5 +1,6 @@
 // "WCDMA Call Testset": modulation, power, ACLR, emission mask, BER, UE reports, code domain power and power control on a running WCDMA call.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -300,6 +301,13 @@ private:
   const kav::StringList& Parts() const { return Link->AnswerParts; }
   double Number(size_t k) const { return kav::PartNumber(Parts(), k); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
+  // A "NAN" or a text without a number measured nothing: judged as the 0 it reads, it would pass or fail.
+  bool Unreadable(size_t k) const { return IsNan(k) || !HoldsNumber(kav::PartAt(Parts(), k)); }
+  static bool HoldsNumber(const std::string& text);
+  void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
+    r.Value = Number(k);
+    Judge(r, Unreadable(k), r.Value, test, lower, upper);
+  }
   void Judge(Result& r, bool nan, double value, LimitTest test, double lower, double upper) {
     kav::JudgeValue(*Link, nan, value, test, lower, upper, r.Passed, r.Executed);
   }
@@ -314,7 +322,7 @@ private:
 
   void QueueStep(P& p, int step);
   void EvaluateModulation(const P& p, M& m);
-  void JudgeAclrRatio(Result& r, double ratio, double channelLimit, double centre, double absoluteLimit);
+  void JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart, double absoluteLimit);
   void EvaluateAclrFilter(const P& p, M& m);
   void EvaluateAclrFft(const P& p, M& m);
   bool StoreCodes(double* values, int32_t& size);
@@ -335,6 +343,17 @@ private:
 };
 
 // ---------------------------------------------------------------- steps
+
+// The tester's numbers start, after blanks and a sign, with a digit or a point and a digit.
+bool myTestItem::HoldsNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t\r\n\v\f");
+  if (i == std::string::npos) return false;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  const auto digit = [&text](size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+  };
+  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+}
 
 bool myTestItem::ExecuteTest(void* link, void* initset) {
   Use(link);
@@ -705,9 +724,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       m.MaxPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
       m.MaxPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
       if (Has2(p, MaxPowerPeak))
-        Judge(m.MaxPowerPeak, false, m.MaxPowerPeak.Value, LimitTest::Range, p.MaxPowerPeakLower, p.MaxPowerPeakUpper);
+        Judge(m.MaxPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MaxPowerPeak.Value, LimitTest::Range,
+              p.MaxPowerPeakLower, p.MaxPowerPeakUpper);
       if (Has(p, MaxPowerRms))
-        Judge(m.MaxPowerRms, false, m.MaxPowerRms.Value, LimitTest::Range, p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
+        Judge(m.MaxPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MaxPowerRms.Value, LimitTest::Range,
+              p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
       break;
     case 24:
       if (Has(p, AclrFilter)) EvaluateAclrFilter(p, m);
@@ -734,8 +755,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         if (!Need(6)) break;
         m.MinPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
         m.MinPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
-        if (Has2(p, MinPowerPeak)) Upper(m.MinPowerPeak, m.MinPowerPeak.Value, p.MinPowerPeakUpper);
-        if (Has(p, MinPowerRms)) Upper(m.MinPowerRms, m.MinPowerRms.Value, p.MinPowerRmsUpper);
+        if (Has2(p, MinPowerPeak))
+          Judge(m.MinPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MinPowerPeak.Value, LimitTest::Upper, 0,
+                p.MinPowerPeakUpper);
+        if (Has(p, MinPowerRms))
+          Judge(m.MinPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MinPowerRms.Value, LimitTest::Upper, 0,
+                p.MinPowerRmsUpper);
       }
       p.PowerControlStartTick = static_cast<int32_t>(kav::GetTickCount());
       break;
@@ -794,22 +819,28 @@ void myTestItem::EvaluateModulation(const P& p, M& m) {
     if (!Has(p, q.bit)) continue;
     if (q.bit == PeakCodeDomainError && !wcdma) continue;
     Result& r = m.*q.result;
-    r.Value = Number(static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart));
+    const size_t part = static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart);
+    r.Value = Number(part);
     const double judged = q.magnitude ? std::fabs(r.Value) : r.Value;
     const double limit = p.*q.limit;
-    Judge(r, false, judged, q.test, limit, limit);
+    Judge(r, Unreadable(part), judged, q.test, limit, limit);
   }
-  if (Has(p, UePower)) {
-    m.UePowerModulation.Value = Number(wcdma ? 36 : 30);
-    Judge(m.UePowerModulation, false, m.UePowerModulation.Value, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
-  }
+  if (Has(p, UePower))
+    JudgePart(m.UePowerModulation, wcdma ? 36 : 30, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
 }
 
 // A ratio passes on its channel limit or, failing that, when the power it stands for (centre plus
-// ratio) stays below the absolute limit.
-void myTestItem::JudgeAclrRatio(Result& r, double ratio, double channelLimit, double centre, double absoluteLimit) {
+// ratio) stays below the absolute limit; without a measured centre that power is unknown.
+void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart,
+                                double absoluteLimit) {
+  const double ratio = Number(ratioPart);
   r.Value = ratio;
-  const bool passed = ratio <= channelLimit || centre + ratio <= absoluteLimit;
+  if (Unreadable(ratioPart) || (ratio > channelLimit && Unreadable(centrePart))) {
+    r.Executed = kav::kExecutedInvalid;
+    Link->NanCount += 1;
+    return;
+  }
+  const bool passed = ratio <= channelLimit || Number(centrePart) + ratio <= absoluteLimit;
   r.Passed = passed ? 1 : 0;
   r.Executed = kav::kExecuted;
   kav::CountVerdict(*Link, passed);
@@ -822,16 +853,15 @@ void myTestItem::EvaluateAclrFilter(const P& p, M& m) {
   m.AclrCenterRms = Number(1);
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.peak, Number(14 + k), p.*c.peakLimit, m.AclrCenterPeak, p.AclrAbsPeakUpper);
+    JudgeAclrRatio(m.*c.peak, 14 + k, p.*c.peakLimit, 0, p.AclrAbsPeakUpper);
   }
   const size_t rmsFirst = p.AclrMode == 0 ? 10 : 18;
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.rms, Number(rmsFirst + k), p.*c.rmsLimit, m.AclrCenterRms, p.AclrAbsRmsUpper);
+    JudgeAclrRatio(m.*c.rms, rmsFirst + k, p.*c.rmsLimit, 1, p.AclrAbsRmsUpper);
   }
   if (withPower) {
-    m.UePowerAclr.Value = Number(22);
-    Judge(m.UePowerAclr, false, m.UePowerAclr.Value, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
+    JudgePart(m.UePowerAclr, 22, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
   }
 }
 
@@ -842,11 +872,10 @@ void myTestItem::EvaluateAclrFft(const P& p, M& m) {
   const size_t rmsFirst = p.AclrMode == 0 ? 6 : 10;
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.rms, Number(rmsFirst + k), p.*c.rmsLimit, m.AclrCenterRms, p.AclrAbsRmsUpper);
+    JudgeAclrRatio(m.*c.rms, rmsFirst + k, p.*c.rmsLimit, 1, p.AclrAbsRmsUpper);
   }
   if (Has(p, AclrWithOccupiedBw)) {
-    m.OccupiedBw.Value = Number(p.AclrMode == 0 ? 15 : 16);
-    Upper(m.OccupiedBw, m.OccupiedBw.Value, p.OccupiedBwUpper);
+    JudgePart(m.OccupiedBw, p.AclrMode == 0 ? 15 : 16, LimitTest::Upper, 0, p.OccupiedBwUpper);
   }
 }
 

@@ -295,6 +295,76 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
   RunSteps(cases, std::size(cases));
 }
 
+// An answer of n parts, all `fill` but the named ones.
+std::string PartsWith(int n, const std::string& fill, std::initializer_list<std::pair<int, const char*>> set) {
+  std::vector<std::string> parts(static_cast<size_t>(n), fill);
+  for (const auto& [k, text] : set) parts[static_cast<size_t>(k)] = text;
+  std::string s;
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? "," : "") + parts[i];
+  return s;
+}
+
+// A "NAN" or a text where a number belongs measured nothing: the result is invalid and counted so, never
+// judged as the 0 it reads (a 0 EVM would pass, a 0 dBm minimum power fail); the other parts are judged.
+TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
+  const struct {
+    const char* name;
+    uint32_t tests, tests2;
+    int step;
+    std::string answer;
+    int demodulation;
+    Result SuiteMeas::*invalid;
+    int passed;
+  } cases[] = {
+      {"EVM peak NAN", Evm, 0, 12, PartsWith(37, "0", {{1, "NAN"}}), 0, &SuiteMeas::EvmPeak, 1},
+      {"EVM RMS as text", Evm, 0, 12, PartsWith(37, "0", {{4, "---"}}), 0, &SuiteMeas::EvmRms, 1},
+      {"waveform quality NAN (a 0 would fail)", WaveformQuality, 0, 12, PartsWith(37, "0.999", {{28, "NAN"}}), 0,
+       &SuiteMeas::WaveformQuality, 0},
+      {"UE power NAN in the WCDMA modulation", UePower, 0, 12, PartsWith(37, "0", {{36, "NAN"}}), 0,
+       &SuiteMeas::UePowerModulation, 0},
+      {"UE power NAN in the QPSK modulation", UePower, 0, 12, PartsWith(31, "0", {{30, "NAN"}}), 1,
+       &SuiteMeas::UePowerModulation, 0},
+      {"maximum power RMS NAN", MaxPowerRms, MaxPowerPeak, 23, "0,24,0,0,NAN,0", 0, &SuiteMeas::MaxPowerRms, 1},
+      {"maximum power peak as text", MaxPowerRms, MaxPowerPeak, 23, "0,OVER,0,0,21,0", 0, &SuiteMeas::MaxPowerPeak,
+       1},
+      {"minimum power RMS NAN (a 0 would fail)", MinPowerRms, 0, 33, "0,0,0,0,NAN,0", 0, &SuiteMeas::MinPowerRms, 0},
+      {"minimum power peak NAN", MinPowerRms, MinPowerPeak, 33, "0,NAN,0,0,-55,0", 0, &SuiteMeas::MinPowerPeak, 1},
+      {"UE power NAN in the ACLR filter answer", AclrFilter | AclrWithUePower, 0, 24,
+       PartsWith(23, "-60", {{0, "-20"}, {1, "-20"}, {22, "NAN"}}), 0, &SuiteMeas::UePowerAclr, 8},
+      {"ACLR filter peak ratio NAN", AclrFilter, 0, 24, PartsWith(22, "-60", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}),
+       0, &SuiteMeas::AclrM1Peak, 7},
+      {"ACLR FFT ratio NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {6, "NAN"}}), 0,
+       &SuiteMeas::AclrM2Rms, 3},
+      {"ACLR ratio over its channel limit, centre NAN", AclrFft, 0, 26,
+       PartsWith(19, "-50", {{1, "NAN"}, {9, "-30"}}), 0, &SuiteMeas::AclrP2Rms, 3},
+      {"ACLR ratios within their channel limits, centre NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{1, "NAN"}}),
+       0, nullptr, 4},
+      {"occupied bandwidth NAN", AclrFft | AclrWithOccupiedBw, 0, 26,
+       PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::OccupiedBw, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.SelectedTests2 = c.tests2;
+    p.DemodulationType = c.demodulation;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(link.StepResult, 0);
+    if (c.invalid != nullptr) {
+      EXPECT_EQ((m.*c.invalid).Executed, 0xFF);
+      EXPECT_EQ((m.*c.invalid).Passed, 0);
+    }
+    EXPECT_EQ(link.NanCount, c.invalid != nullptr ? 1 : 0);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, 0);
+  }
+}
+
 TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
   const StepCase cases[] = {
       {"I and Q sizes differ: invalid, not passed", CodeDomainPower, 0, 41, "-40,-41", [](SuiteParams&) {},
