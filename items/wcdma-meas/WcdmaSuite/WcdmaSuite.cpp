@@ -311,7 +311,12 @@ private:
   void Judge(Result& r, bool nan, double value, LimitTest test, double lower, double upper) {
     kav::JudgeValue(*Link, nan, value, test, lower, upper, r.Passed, r.Executed);
   }
-  void Upper(Result& r, double value, double limit) { Judge(r, false, value, LimitTest::Upper, 0, limit); }
+  // A value shown but never judged is still counted as measuring nothing when the tester had no number.
+  void Report(uint8_t& executed, size_t k) {
+    const bool unreadable = Unreadable(k);
+    executed = unreadable ? kav::kExecutedInvalid : kav::kExecuted;
+    if (unreadable) Link->NanCount += 1;
+  }
   void Pass(Result& r) { MarkPassed(r.Passed, r.Executed); }
   void MarkPassed(uint8_t& passed, uint8_t& executed) {
     passed = 1;
@@ -664,32 +669,23 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 13:
       if (!Has(p, Ber) || !Need(3)) break;
-      m.Ber.Value = Number(0);
       m.Bler.Value = Number(1);
       m.Dbler.Value = Number(2);
-      Judge(m.Ber, IsNan(0), m.Ber.Value, LimitTest::Upper, 0, p.BerUpper);
-      if (!Has(p, BlerOff)) Judge(m.Bler, IsNan(1), m.Bler.Value, LimitTest::Upper, 0, p.BlerUpper);
-      if (!Has(p, DblerOff)) Judge(m.Dbler, IsNan(2), m.Dbler.Value, LimitTest::Upper, 0, p.DblerUpper);
+      JudgePart(m.Ber, 0, LimitTest::Upper, 0, p.BerUpper);
+      if (!Has(p, BlerOff)) JudgePart(m.Bler, 1, LimitTest::Upper, 0, p.BlerUpper);
+      if (!Has(p, DblerOff)) JudgePart(m.Dbler, 2, LimitTest::Upper, 0, p.DblerUpper);
       break;
     case 14:
       if (!Has(p, UeReport) || !Has(p, ReportRscp) || !Need(2)) break;
-      m.RscpMin.Value = Number(0);
-      m.RscpMax.Value = Number(1);
-      Judge(m.RscpMin, IsNan(0), m.RscpMin.Value, LimitTest::Lower, p.RscpLower, 0);
-      Judge(m.RscpMax, IsNan(1), m.RscpMax.Value, LimitTest::Upper, 0, p.RscpUpper);
+      JudgePart(m.RscpMin, 0, LimitTest::Lower, p.RscpLower, 0);
+      JudgePart(m.RscpMax, 1, LimitTest::Upper, 0, p.RscpUpper);
       break;
     case 15:
       if (!Has(p, UeReport) || !Has(p, ReportEcNo) || !Need(2)) break;
       // The minimum is reported, never judged; the maximum stands on its own part.
       m.EcNoMin.Value = Number(0);
-      m.EcNoMax.Value = Number(1);
-      if (IsNan(0)) {
-        m.EcNoMin.Executed = kav::kExecutedInvalid;
-        Link->NanCount += 1;
-      } else {
-        m.EcNoMin.Executed = kav::kExecuted;
-      }
-      Judge(m.EcNoMax, IsNan(1), m.EcNoMax.Value, LimitTest::Upper, 0, p.EcNoUpper);
+      Report(m.EcNoMin.Executed, 0);
+      JudgePart(m.EcNoMax, 1, LimitTest::Upper, 0, p.EcNoUpper);
       break;
     case 16:
       if (Has(p, UeReport) && Has(p, ReportBler) && Need(2)) ReportMinMax(m.UeBlerMin, m.UeBlerMax);
@@ -697,23 +693,23 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 17:
       if (Has(p, UeReport) && Has(p, ReportTxPower) && Need(2)) {
         m.UeTxPowerMin.Value = Number(0);
-        m.UeTxPowerMin.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.UeTxPowerMin.Executed, 0);
         m.UeTxPowerMax = Number(1);
-        m.UeTxPowerMaxExecuted = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.UeTxPowerMaxExecuted, 1);
       }
       break;
     case 18:
       if (Has(p, UeReport) && Has(p, ReportRxTxTimeDiff) && Need(2)) {
         m.TimingErrorMin = static_cast<int32_t>(kav::TruncatedUInt32(Number(0)));
-        m.TimingErrorMinExecuted = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.TimingErrorMinExecuted, 0);
         m.TimingErrorMax = static_cast<int32_t>(kav::TruncatedUInt32(Number(1)));
-        m.TimingErrorMaxExecuted = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.TimingErrorMaxExecuted, 1);
       }
       break;
     case 19:
       if (Has(p, UeReport) && Has(p, ReportPathloss) && Need(1)) {
         m.Pathloss.Value = Number(0);
-        m.Pathloss.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.Pathloss.Executed, 0);
       }
       break;
     case 21:
@@ -798,7 +794,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if ((!down && !up) || !Need(22)) break;
       double* ramp = down ? m.StepDownValues : m.StepUpValues;
       const int block = down ? (step - 49) / 2 : (step - 66) / 2;
-      for (size_t i = 0; i < 11; ++i) ramp[11 * block + static_cast<int>(i)] = Number(i);
+      for (size_t i = 0; i < 11; ++i) {
+        ramp[11 * block + static_cast<int>(i)] = Number(i);
+        // The ramp's maximum is judged only at step 81; until then its invalid state marks a point the
+        // tester did not measure (the block starts zeroed with the run).
+        if (Unreadable(i)) (down ? m.FullRangeMaxDown : m.FullRangeMaxUp).Executed = kav::kExecutedInvalid;
+      }
       break;
     }
   }
@@ -807,9 +808,9 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 
 void myTestItem::ReportMinMax(Result& minimum, Result& maximum) {
   minimum.Value = Number(0);
-  minimum.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+  Report(minimum.Executed, 0);
   maximum.Value = Number(1);
-  maximum.Executed = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+  Report(maximum.Executed, 1);
 }
 
 void myTestItem::EvaluateModulation(const P& p, M& m) {
@@ -921,22 +922,22 @@ void myTestItem::EvaluateInnerLoop(const P& p, M& m) {
   m.IlpAvgTpc0.Value = Number(1);
   m.IlpMaxTpc1.Value = Number(2);
   m.IlpMaxTpc0.Value = Number(3);
-  auto judge = [this](Result& r, double limit) { Judge(r, false, r.Value, LimitTest::Magnitude, 0, limit); };
+  auto judge = [this](Result& r, size_t part, double limit) { JudgePart(r, part, LimitTest::Magnitude, 0, limit); };
   switch (p.TpcAlgorithmMode) {
     case 1:
-      judge(m.IlpAvgTpc1, p.Ilp1AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp1MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp1AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp1MaxUpper);
       break;
     case 2:
-      judge(m.IlpAvgTpc1, p.Ilp2AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp2MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp2AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp2MaxUpper);
       break;
     case 3:
       // Algorithm 2 steps TPC_cmd 1 by 1 dB: the 1 dB pair judges it, as the report shows.
-      judge(m.IlpAvgTpc1, p.Ilp1AvgUpper);
-      judge(m.IlpAvgTpc0, p.Ilp0AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp1MaxUpper);
-      judge(m.IlpMaxTpc0, p.Ilp0MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp1AvgUpper);
+      judge(m.IlpAvgTpc0, 1, p.Ilp0AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp1MaxUpper);
+      judge(m.IlpMaxTpc0, 3, p.Ilp0MaxUpper);
       break;
     default:
       break;
@@ -994,12 +995,14 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
     const RampErrors e = RampStepErrors(r.values, r.rising, lo, hi);
     Result& average = m.*r.average;
     Result& maximum = m.*r.maximum;
-    if (e.averaged) {
+    // A point read as 0 where the tester had none would bend both errors: neither is judged.
+    const bool unreadable = maximum.Executed == kav::kExecutedInvalid;
+    if (e.averaged || unreadable) {
       average.Value = e.average;
-      Upper(average, average.Value, p.FullRangeAvgUpper);
+      Judge(average, unreadable, average.Value, LimitTest::Upper, 0, p.FullRangeAvgUpper);
     }
     maximum.Value = e.maximum;
-    Upper(maximum, maximum.Value, p.FullRangeMaxUpper);
+    Judge(maximum, unreadable, maximum.Value, LimitTest::Upper, 0, p.FullRangeMaxUpper);
   }
 }
 

@@ -224,8 +224,16 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
       {"timing errors and NAN", UeReport | ReportRxTxTimeDiff, 0, 18, "-3.7,NAN", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.TimingErrorMin, -3);
+         EXPECT_EQ(m.TimingErrorMinExecuted, 1);
          EXPECT_EQ(m.TimingErrorMaxExecuted, 0xFF);
-         EXPECT_EQ(l.NanCount, 0);
+         EXPECT_EQ(l.NanCount, 1);
+       }},
+      {"reported UE TX power maximum as text", UeReport | ReportTxPower, 0, 17, "20,---", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.UeTxPowerMin.Executed, 1);
+         EXPECT_EQ(m.UeTxPowerMaxExecuted, 0xFF);
+         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.PassedCount + l.FailedCount, 0);
        }},
       {"emission mask with one FAIL", EmissionMask, 0, 29, "OK,OK,OK,FAIL,OK,OK,OK,OK", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
@@ -341,6 +349,20 @@ TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
        0, nullptr, 4},
       {"occupied bandwidth NAN", AclrFft | AclrWithOccupiedBw, 0, 26,
        PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::OccupiedBw, 4},
+      {"BER as text (a 0 would pass)", Ber, 0, 13, "---,0,0", 0, &SuiteMeas::Ber, 2},
+      {"BLER as text", Ber, 0, 13, "0,x,0", 0, &SuiteMeas::Bler, 2},
+      {"DBLER as text", Ber, 0, 13, "0,0,OFF", 0, &SuiteMeas::Dbler, 2},
+      {"RSCP minimum as text (a 0 would pass)", UeReport | ReportRscp, 0, 14, "---,-55", 0, &SuiteMeas::RscpMin, 1},
+      {"Ec/No maximum as text", UeReport | ReportEcNo, 0, 15, "-6,---", 0, &SuiteMeas::EcNoMax, 0},
+      {"reported Ec/No minimum as text", UeReport | ReportEcNo, 0, 15, "---,-5", 0, &SuiteMeas::EcNoMin, 1},
+      {"reported UE BLER minimum NAN", UeReport | ReportBler, 0, 16, "NAN,0.1", 0, &SuiteMeas::UeBlerMin, 0},
+      {"reported UE BLER maximum as text", UeReport | ReportBler, 0, 16, "0.1,---", 0, &SuiteMeas::UeBlerMax, 0},
+      {"reported UE TX power minimum NAN", UeReport | ReportTxPower, 0, 17, "NAN,20", 0, &SuiteMeas::UeTxPowerMin,
+       0},
+      {"reported path loss as text", UeReport | ReportPathloss, 0, 19, "N/A", 0, &SuiteMeas::Pathloss, 0},
+      {"inner loop average NAN (a 0 would pass)", InnerLoopPower, 0, 43, "NAN,0,0.1,0,0,0,0,0", 0,
+       &SuiteMeas::IlpAvgTpc1, 1},
+      {"inner loop maximum as text", InnerLoopPower, 0, 43, "0.1,0,---,0,0,0,0,0", 0, &SuiteMeas::IlpMaxTpc1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,6 +371,7 @@ TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
     p.SelectedTests = c.tests;
     p.SelectedTests2 = c.tests2;
     p.DemodulationType = c.demodulation;
+    p.TpcAlgorithmMode = 1;
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
     SubModuleLink link;
@@ -428,6 +451,54 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
     EXPECT_EQ(r->Passed, 1);
   }
   EXPECT_EQ(link.PassedCount, 4);
+
+  // The same exact ramps with one answered point replaced: a point the tester did not measure makes
+  // both errors of its ramp invalid at step 81 (read as 0 it would be judged); the other ramp is judged.
+  const struct {
+    const char* name;
+    int step;
+    size_t part;
+    const char* text;
+    bool downInvalid, upInvalid;
+  } points[] = {
+      {"NAN in the falling ramp", 55, 4, "NAN", true, false},
+      {"text in the last block of the rising ramp", 80, 10, "---", false, true},
+      {"NAN beyond the 11 stored parts", 49, 15, "NAN", false, false},
+  };
+  for (const auto& c : points) {
+    SCOPED_TRACE(c.name);
+    const bool down = c.step <= 63;
+    const int block = down ? (c.step - 49) / 2 : (c.step - 66) / 2;
+    std::vector<std::string> parts(22, "0");
+    for (int i = 0; i < 11; ++i) {
+      const int at = 11 * block + i;
+      parts[static_cast<size_t>(i)] = std::to_string(down ? 20.0 - at : -49.0 + at);
+    }
+    parts[c.part] = c.text;
+    std::string answer;
+    for (size_t i = 0; i < parts.size(); ++i) answer += (i ? "," : "") + parts[i];
+    SuiteMeas exact{};
+    for (int i = 0; i < kRampPoints; ++i) {
+      exact.StepDownValues[i] = 20.0 - i;
+      exact.StepUpValues[i] = -49.0 + i;
+    }
+    meas = BytesOf(exact);
+    SubModuleLink run;
+    kav::test::EvaluateStep(Item(), run, c.step, answer, params, meas);
+    kav::test::EvaluateStep(Item(), run, 81, "", params, meas);
+    m = BlockAs<SuiteMeas>(meas);
+    for (const auto& [r, invalid] : {std::pair{&m.FullRangeAvgDown, c.downInvalid},
+                                     {&m.FullRangeMaxDown, c.downInvalid},
+                                     {&m.FullRangeAvgUp, c.upInvalid},
+                                     {&m.FullRangeMaxUp, c.upInvalid}}) {
+      EXPECT_EQ(r->Executed, invalid ? 0xFF : 1);
+      EXPECT_EQ(r->Passed, invalid ? 0 : 1);
+    }
+    const int invalidRamps = (c.downInvalid ? 1 : 0) + (c.upInvalid ? 1 : 0);
+    EXPECT_EQ(run.NanCount, 2 * invalidRamps);
+    EXPECT_EQ(run.PassedCount, 4 - 2 * invalidRamps);
+    EXPECT_EQ(run.FailedCount, 0);
+  }
 }
 
 // Step 37 repeats while the UE is more than 5 dB off its target and 3000 ms have not passed since step 33.
