@@ -1,9 +1,11 @@
 // Whole cdma2000 runs against the simulated tester through the real sequencer: call setup, band-class handoff and
-// release; the FER test set and the call test set on the call; the counters, blocks, report and transcript.
+// release; the FER test set and the call test set on the call; the receiver tests with their generator on an
+// auxiliary GPIB port; the counters, blocks, report and transcript.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,10 @@
 
 #include "C2kConnectBlocks.h"
 #include "C2kHandoverBlocks.h"
+#include "C2kSingleToneBlocks.h"
 #include "C2kSuiteBlocks.h"
 #include "RunFixture.h"
+#include "kav/Format.h"
 
 namespace {
 
@@ -28,20 +32,43 @@ T BlockAs(const Block& block) {
 
 std::string Cell(const std::string& text) { return "tester CDMA2KCellMS_Sig " + text; }
 std::string Pcs(const std::string& text) { return "tester CDMA2KPCSMS_Sig " + text; }
+std::string Genix(const std::string& text) { return "Genix - " + text; }
 
 class CdmaRun : public runfix::RunFixture {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_cdma_run")); }
-  // The cell, registration and call of cdma-call.scn, then the given files.
-  void StartTester(const std::vector<const char*>& more) {
+  // The cell, registration and call of cdma-call.scn, then the given files; each auxiliary instrument is served
+  // on a port of its own and configured, by its name, on the auxiliary GPIB ports in turn.
+  void StartTester(const std::vector<const char*>& more, const std::vector<const char*>& devices = {}) {
     const fs::path scenarios(KAV_SCENARIO_DIR);
     std::vector<std::string> args;
     for (const char* name : more) {
       args.push_back("--scenario");
       args.push_back((scenarios / name).string());
     }
+    for (const char* name : devices) {
+      args.push_back("--device");
+      args.push_back(std::string(name) + "=0");
+    }
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "cdma-call.scn", args));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
+    if (devices.empty()) return;
+    // The tester's line again, then one bus address per instrument from 5 up.
+    std::ofstream ini(dir_ / "GpibDevices.ini", std::ios::binary);
+    ini << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
+    ConfigRecord& config = *app_.config;
+    for (size_t k = 0; k < devices.size(); ++k) {
+      const std::string endpoint = sim_.Endpoint(std::string("listening ") + devices[k]);
+      ASSERT_FALSE(endpoint.empty()) << devices[k];
+      const auto address = static_cast<uint16_t>(5 + k);
+      ini << "Address " << address << "=" << endpoint << "\r\n";
+      GpibDeviceConfig& aux = config.auxGpib[k];
+      kav::CopyText(aux.deviceName, sizeof aux.deviceName, devices[k]);
+      aux.enabled = 1;
+      aux.primaryAddress = address;
+      aux.eotMode = 1;
+      aux.timeoutSec = 5;
+    }
   }
   std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
   void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
@@ -311,5 +338,111 @@ TEST_F(CdmaRun, FerAndCallTestSetsWithDefaults) {
                   {"TCH Demodulation FER:"},
                   {"Call Release Test:", "passed"}});
 }
+
+// ---------------------------------------------------------------- receiver tests with auxiliary instruments
+
+struct DesenseCase {
+  const char* name;
+  double rfLevel;
+  const char* level;   // as the FER set-up sends it
+  const char* answer;  // the tester's FER answer at that level
+  double fer;
+  uint8_t passed, executed;
+  int passedCount, failedCount, nanCount;
+  const char* value;   // as the report shows the FER
+  const char* counts;  // the test end's report line
+};
+
+class CdmaRunDesense : public CdmaRun, public ::testing::WithParamInterface<DesenseCase> {};
+
+// Call, single tone desensitisation with the generator "Genix" on an auxiliary GPIB port, test end: the tone goes
+// 900 kHz above the 878.49 MHz carrier at -30 dBm behind 16.8 dB, and the FER the tester reports follows the
+// forward power the item set. A FER at the limit passes; "NAN" is an invalid result, neither passed nor failed.
+TEST_P(CdmaRunDesense, SingleToneWithTheGeneratorOnTheCall) {
+  const DesenseCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTester({"run-cdma-rx-desense.scn"}, {"Genix"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"C2kConnect.so", "CDMA 2000 Call Setup"},
+                                    {"C2kSingleTone.so", "CDMA 2000 1-Tone Desensitization"},
+                                    {"EndOfTest.so", "Test End"}}));
+  auto* tone = reinterpret_cast<c2ksingletone::SingleToneParams*>(app_.sequenceParams[2].data());
+  tone->RfLevel = c.rfLevel;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The call and the FER.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), c.passedCount);
+  EXPECT_EQ(link.FailedCount.load(), c.failedCount);
+  EXPECT_EQ(link.NanCount.load(), c.nanCount);
+  ExpectIdentity(1);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 4u);
+  // The run fills the connector, the band class and the carrier of the tone.
+  const auto p = BlockAs<c2ksingletone::SingleToneParams>(doc.paramBlocks[2]);
+  EXPECT_EQ(p.Connector, 1);
+  EXPECT_EQ(p.BandClass, 0);
+  EXPECT_NEAR(p.CwFrequency, 878.49, 1e-9);
+  const auto m = BlockAs<c2ksingletone::SingleToneMeas>(doc.measBlocks[2]);
+  EXPECT_DOUBLE_EQ(m.Fer, c.fer);
+  EXPECT_EQ(m.FerPassed, c.passed);
+  EXPECT_EQ(m.FerExecuted, c.executed);
+  // The tester's OCNS answer is awaited, not kept.
+  EXPECT_EQ(m.OcnsLevelMeasured, 0);
+
+  ExpectEveryCommandKnown();
+  std::vector<std::vector<std::string>> wanted = kCallSetup;
+  const std::vector<std::vector<std::string>> measurement = {
+      {Cell(">> 26;INP:STAT?"), Cell("<< RF2")},
+      // The call holds the item's values: every set command is passed over.
+      {Cell(">> 26;SIGN:STAT?"), Cell("<< CEST"), Cell(">> 26;PROC:BSS:CHAN?"), Cell("<< 283"),
+       Cell(">> 26;PROC:BSS:CHAN:FFCH?"), Cell("<< 8"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;PROC:BSS:PROP:PNOF?"), Cell("<< 0"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;SENS:CORR:LOSS:INP2 6.8"), Cell(">> 26;SENS:CORR:LOSS:OUTP2 6.8"),
+       Cell(">> 26;CONF:BSS:LEV:OCNS:ENAB ON"), Cell(">> 26;CONF:BSS:LEV:OCNS:VAL?"), Cell("<< -1.7"),
+       Cell(">> 26;CONF:NETW:STAN?"), Cell("<< USC")},
+      {Genix(">> SOUR:FREQ 879.39000 MHz"), Genix(">> POW -13.20"), Genix(">> OUTP ON"), Genix(">> *OPC?"),
+       Genix("<< 1")},
+      {Cell(">> 26;CONF:RXQ:FER:FSSC:TSET T1"), Cell(">> 26;CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON"),
+       Cell(std::string(">> 26;CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA ") + c.level),
+       Cell(">> 26;CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00"), Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0"),
+       Cell(">> 26;READ:RXQ:FER:FCH?"), Cell(std::string("<< ") + c.answer)}};
+  wanted.insert(wanted.end(), measurement.begin(), measurement.end());
+  ExpectInOrder(wanted);
+  // The generator on its own: reset as the item starts (on its own connection, so its place among the tester's
+  // lines is not fixed), then the tone, set once.
+  std::vector<std::string> generator;
+  for (const std::string& line : Transcript())
+    if (line.rfind("Genix ", 0) == 0) generator.push_back(line);
+  EXPECT_EQ(generator, (std::vector<std::string>{Genix(">> *rst"), Genix(">> SOUR:FREQ 879.39000 MHz"),
+                                                 Genix(">> POW -13.20"), Genix(">> OUTP ON"), Genix(">> *OPC?"),
+                                                 Genix("<< 1")}));
+
+  ExpectInReport({{"Call to Mobile:"},
+                  {"passed"},
+                  {"RF Channel 283, RF Level " + kav::Format("%3.1f", c.rfLevel) +
+                       " dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB",
+                   "Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8",
+                   "CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB"},
+                  {"CDMA2000  Single Tone Desensitization   FER: ", "(100 Frames)", "1.00 %", c.value},
+                  {c.counts}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CdmaRunDesense,
+    ::testing::Values(
+        DesenseCase{"Defaults", -101.0, "-101.0", "0.40,PASS", 0.40, 1, 1, 2, 0, 0, "0.40 %",
+                    "2 Tests passed / 0 Tests failed"},
+        DesenseCase{"AtTheLimit", -98.0, "-98.0", "1.00,PASS", 1.00, 1, 1, 2, 0, 0, "1.00 %",
+                    "2 Tests passed / 0 Tests failed"},
+        DesenseCase{"OverTheLimit", -105.0, "-105.0", "2.50,FAIL", 2.50, 0, 1, 1, 1, 0, "2.50 %",
+                    "1 Tests passed / 1 Tests failed"},
+        DesenseCase{"Nan", -110.0, "-110.0", "NAN,NAN", 0.0, 0, 0xFF, 1, 0, 1, "NAN",
+                    "1 Tests passed / 0 failed / 1 with NAN"}),
+    [](const ::testing::TestParamInfo<DesenseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
