@@ -1,6 +1,6 @@
 // Whole cdma2000 runs against the simulated tester through the real sequencer: call setup, band-class handoff and
-// release; the FER test set and the call test set on the call; the receiver tests with their generator on an
-// auxiliary GPIB port; the counters, blocks, report and transcript.
+// release; the FER test set and the call test set on the call; the receiver tests with their generator or analyzer
+// on auxiliary GPIB ports; the counters, blocks, report and transcript.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,7 @@
 
 #include "C2kConnectBlocks.h"
 #include "C2kHandoverBlocks.h"
+#include "C2kRxSpurBlocks.h"
 #include "C2kSingleToneBlocks.h"
 #include "C2kSuiteBlocks.h"
 #include "RunFixture.h"
@@ -33,6 +34,7 @@ T BlockAs(const Block& block) {
 std::string Cell(const std::string& text) { return "tester CDMA2KCellMS_Sig " + text; }
 std::string Pcs(const std::string& text) { return "tester CDMA2KPCSMS_Sig " + text; }
 std::string Genix(const std::string& text) { return "Genix - " + text; }
+std::string Lumx(const std::string& text) { return "Lumx - " + text; }
 
 class CdmaRun : public runfix::RunFixture {
 protected:
@@ -444,5 +446,100 @@ INSTANTIATE_TEST_SUITE_P(
         DesenseCase{"Nan", -110.0, "-110.0", "NAN,NAN", 0.0, 0, 0xFF, 1, 0, 1, "NAN",
                     "1 Tests passed / 0 failed / 1 with NAN"}),
     [](const ::testing::TestParamInfo<DesenseCase>& info) { return std::string(info.param.name); });
+
+struct RxSpurCase {
+  const char* name;
+  std::vector<const char*> scenarios;  // after cdma-call.scn
+  const char* rxLevel;                 // the analyzer's answers at the receive band's peak
+  const char* rxFrequency;
+  const char* txLevel;  // and at the transmit band's
+  const char* txFrequency;
+  double rxMax, rxAt, txMax, txAt;
+  uint8_t rxPassed, txPassed;
+  int passedCount, failedCount;
+  const char* rxCondition;  // the report's conditions and values
+  const char* rxValue;
+  const char* txCondition;
+  const char* txValue;
+  const char* counts;
+};
+
+class CdmaRunRxSpur : public CdmaRun, public ::testing::WithParamInterface<RxSpurCase> {};
+
+// Call, receiver spurious emissions with the analyzer "Lumx" on an auxiliary GPIB port, test end: the item talks to
+// the analyzer only, one sweep over each band with a peak search, each peak judged against its band's limit
+// inclusively. A level the analyzer cannot read converts to 0 dBm and fails the band.
+TEST_P(CdmaRunRxSpur, BothBandsWithTheAnalyzer) {
+  const RxSpurCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTester(c.scenarios, {"Lumx"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"C2kConnect.so", "CDMA 2000 Call Setup"},
+                                    {"C2kRxSpur.so", "CDMA 2000 RX Spurious Emissions 1"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The call and the two bands.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), c.passedCount);
+  EXPECT_EQ(link.FailedCount.load(), c.failedCount);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  ExpectIdentity(1);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 4u);
+  const auto m = BlockAs<c2krxspur::RxSpurMeas>(doc.measBlocks[2]);
+  EXPECT_DOUBLE_EQ(m.MaxRxSpurious, c.rxMax);
+  EXPECT_DOUBLE_EQ(m.MaxRxSpuriousFrequency, c.rxAt);
+  EXPECT_EQ(m.RxLimitPassed, c.rxPassed);
+  EXPECT_EQ(m.RxSpuriousExecuted, 1);
+  EXPECT_DOUBLE_EQ(m.MaxTxSpurious, c.txMax);
+  EXPECT_DOUBLE_EQ(m.MaxTxSpuriousFrequency, c.txAt);
+  EXPECT_EQ(m.TxLimitPassed, c.txPassed);
+  EXPECT_EQ(m.TxSpuriousExecuted, 1);
+
+  ExpectEveryCommandKnown();
+  std::vector<std::vector<std::string>> wanted = kCallSetup;
+  const std::vector<std::vector<std::string>> measurement = {
+      {Lumx(">> *rst"), Lumx(">> rosc:sour int"), Lumx(">> syst:disp:upd on"), Lumx(">> input:att 0 dB"),
+       Lumx(">> swe:poin 1001"), Lumx(">> swe:time 1s"), Lumx(">> det:func rms"), Lumx(">> inp:coup dc"),
+       Lumx(">> init:cont off"), Lumx(">> display:trace1:y:rlevel:offset 0.8 dB"),
+       Lumx(">> display:trace:y:rlevel -50 dBm")},
+      {Lumx(">> freq:star 869.02500 MHz"), Lumx(">> freq:stop 891.49100 MHz"), Lumx(">> bwidth:res 1.00000 MHz"),
+       Lumx(">> init;*wai"), Lumx(">> calc1:mark1:max"), Lumx(">> calc1:mark1:y?"),
+       Lumx(std::string("<< ") + c.rxLevel), Lumx(">> calc1:mark1:x?"), Lumx(std::string("<< ") + c.rxFrequency)},
+      // The transmit band keeps the receive band's reference offset.
+      {Lumx(">> freq:star 824.02500 MHz"), Lumx(">> freq:stop 848.98500 MHz"), Lumx(">> bwidth:res 1.00000 MHz"),
+       Lumx(">> init;*wai"), Lumx(">> calc1:mark1:max"), Lumx(">> calc1:mark1:y?"),
+       Lumx(std::string("<< ") + c.txLevel), Lumx(">> calc1:mark1:x?"), Lumx(std::string("<< ") + c.txFrequency)}};
+  wanted.insert(wanted.end(), measurement.begin(), measurement.end());
+  ExpectInOrder(wanted);
+  // From the analyzer's reset on, the tester hears nothing.
+  const std::vector<std::string> transcript = Transcript();
+  const auto reset = std::find(transcript.begin(), transcript.end(), Lumx(">> *rst"));
+  ASSERT_NE(reset, transcript.end());
+  for (auto line = reset; line != transcript.end(); ++line) EXPECT_NE(line->rfind("tester ", 0), 0u) << *line;
+
+  ExpectInReport({{"Call to Mobile:"},
+                  {"passed"},
+                  {"RX Band: 869.025 MHz - 891.491 MHz", "Conducted Spurious Emissions:  ", c.rxCondition,
+                   "-76.00 dBm", c.rxValue},
+                  {"TX Band: 824.025 MHz - 848.985 MHz", "Conducted Spurious Emissions:  ", c.txCondition,
+                   "-61.00 dBm", c.txValue},
+                  {c.counts}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peaks, CdmaRunRxSpur,
+    ::testing::Values(
+        RxSpurCase{"WithinTheLimits", {"cdma-meas-lumx.scn"}, "-81.30", "880400000", "-66.70", "836500000", -81.3,
+                   880.4, -66.7, 836.5, 1, 1, 3, 0, "   Max. power at  880.400 MHz", "-81.30 dBm",
+                   "   Max. power at  836.500 MHz", "-66.70 dBm",
+                   "3 Tests passed / 0 Tests failed"},
+        RxSpurCase{"AtTheLimitAndUnreadable", {"run-cdma-rx-spur-edges.scn", "cdma-meas-lumx.scn"}, "-76.00",
+                   "870100000", "NAN", "830000000", -76.0, 870.1, 0.0, 830.0, 1, 0, 2, 1,
+                   "   Max. power at  870.100 MHz", "-76.00 dBm", "   Max. power at  830.000 MHz", "0.00 dBm",
+                   "2 Tests passed / 1 Tests failed"}),
+    [](const ::testing::TestParamInfo<RxSpurCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
