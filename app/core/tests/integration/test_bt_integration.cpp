@@ -212,4 +212,47 @@ TEST_F(BtRun, SetupDriftReleaseAndTestEnd) {
                   {"18 Tests passed / 1 failed / 1 with NAN"}});
 }
 
+// A module that never answers the page: the call setup fails once "Maximum Time" is over and reads no identity;
+// the drift finds no connection and stops the run, which goes on at the test end without the release.
+TEST_F(BtRun, PagingFails) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_bt_page_run", {"bt-page-fails.scn"}, true));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"BtConnect.so", "Bluetooth Call Setup"},
+                                    {"BtDrift.so", "Bluetooth Carrier Frequency Drift"},
+                                    {"BtHangup.so", "Bluetooth Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  app_.config->jumpToEndOfTest = 1;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_EQ(dialogs_.Texts().size(), 1u);
+  EXPECT_EQ(dialogs_.Texts().front(), "The Dorn must be in call state to perform this testitem !");
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 0);
+  EXPECT_EQ(link.FailedCount.load(), 1);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  EXPECT_EQ(link.MsSubscriberId, "");
+  EXPECT_EQ(link.MsSerialNumber, "");
+  const auto& meas = *reinterpret_cast<const btconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_EQ(meas.CallExecuted, 1);
+  EXPECT_EQ(meas.CallPassed, 0);
+  EXPECT_STREQ(meas.DeviceName, "");
+
+  // Polled until the wait ran out, no identity asked for, the drift's state check answered in standby, and
+  // neither a measurement nor the detach sent.
+  const std::vector<std::string> lines = Transcript();
+  const auto paging = std::find(lines.begin(), lines.end(), Bt(">>", "PROC:SIGN:ACT TEST"));
+  ASSERT_NE(paging, lines.end());
+  EXPECT_GE(std::count(paging, lines.end(), Bt("<<", "PAG")), 10);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("SINF"), std::string::npos) << line;
+    EXPECT_EQ(line.find("MOD:DEV"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ACT DET"), std::string::npos) << line;
+  }
+  ExpectInOrder({{Bt(">>", "PROC:SIGN:ACT TEST")},
+                 {Bt(">>", "SIGN:XST?"), Bt("<<", "PAG"), Bt(">>", "SIGN:STAT?"), Bt("<<", "SBY")}});
+  ExpectInReport({{"Connection to Device:", "failed"},
+                  {"Max. Drift (DH1)", "", "-25.00 kHz", "25.00 kHz", "not performed"},
+                  {"Detach device:", "not performed"},
+                  {"0 Tests passed / 1 Tests failed"}});
+}
+
 }  // namespace
