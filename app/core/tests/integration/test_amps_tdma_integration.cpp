@@ -1,5 +1,5 @@
 // The AMPS and IS-136 items against the simulated tester through the real sequencer: the AMPS call with its
-// modulation, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
+// modulation and its SINAD test, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
 // its test set and release; counters, blocks, report and transcript.
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "AmpsConnectBlocks.h"
+#include "AmpsSinadBlocks.h"
 #include "RunFixture.h"
 #include "TdmaConnectBlocks.h"
 #include "kav/Format.h"
@@ -100,6 +101,56 @@ TEST_F(AmpsRun, CallAndModulation) {
                   {"Call to Mobile:", "passed"},
                   {"Total Peak Deviation:", "14.00 kHz", "12.00 kHz"},
                   {"5 Tests passed / 0 Tests failed"}});
+}
+
+// Call setup with the ESN converted to decimal, SINAD test with all three values selected, test end: the decimal
+// ESN names the report and the test end; the AF voltage on its upper limit passes, the SINAD under its lower limit
+// fails, and the distortion the analyzer gave as "NAN" fails at 0 instead of passing as 0 %.
+TEST_F(AmpsRun, CallAndSinadWithConvertedEsn) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_sinad_run", {"run-amps-sinad.scn", "amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsSinad.so", "AMPS SINAD Test"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  reinterpret_cast<ampsconnect::ConnectParams*>(app_.sequenceParams[1].data())->EsnConversion = 1;
+  reinterpret_cast<ampssinad::SinadParams*>(app_.sequenceParams[2].data())->SelectedTests = ampssinad::kAllTests;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.MsSubscriberId, "0123456789");
+  EXPECT_EQ(link.MsSerialNumber, "130011259375");
+  // The call and the AF voltage passed; SINAD and distortion failed; a "NAN" part is no invalid value here.
+  EXPECT_EQ(link.PassedCount.load(), 2);
+  EXPECT_EQ(link.FailedCount.load(), 2);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  const auto& call = *reinterpret_cast<const ampsconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_STREQ(call.SerialNumber, "130011259375");
+  const auto& sinad = *reinterpret_cast<const ampssinad::SinadMeas*>(app_.document->measBlocks[2].data());
+  EXPECT_DOUBLE_EQ(sinad.Voltage.Value, 0.4);
+  EXPECT_EQ(sinad.Voltage.Passed, 1);
+  EXPECT_DOUBLE_EQ(sinad.Sinad.Value, 11.5);
+  EXPECT_EQ(sinad.Sinad.Passed, 0);
+  EXPECT_DOUBLE_EQ(sinad.Distortion.Value, 0.0);
+  EXPECT_EQ(sinad.Distortion.Passed, 0);
+  EXPECT_EQ(sinad.Distortion.Executed, 1);
+  // The call established, the voice channel checked, the generator running before the analyzer reads, both stopped.
+  ExpectInOrder({{Amps(">>", "MSS:SN?"), Amps("<<", "\"82ABCDEF\"")},
+                 {Amps(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Amps(">>", "SIGN:STAT?"), Amps("<<", "CEST")},
+                 {Amps(">>", "PROC:SIGN:CHAN?"), Amps("<<", "1.0")},
+                 {Amps(">>", "AFL:MAX 0.5"), Amps(">>", "AFL:MODE MAN"), Amps(">>", "CONF:RXT:AFAN:FILT BP10,CME")},
+                 {Amps(">>", "SOUR:MODG:DEV 8000.0"), Amps(">>", "SOUR:MODG:FREQ 1004.0"),
+                  Amps(">>", "INIT:MODG;*OPC?"), Amps("<<", "1"), Amps(">>", "READ:RXT:AFAN?"),
+                  Amps("<<", "0.400000,11.5,NAN,1"), Amps(">>", "ABOR:RXT:AFAN"), Amps(">>", "ABOR:MODG")}});
+  ExpectInReport({{"MIN: 0123456789, Serial Number: 130011259375, Power Class: 3, MPCI: reserved"},
+                  {"Call to Mobile:", "passed"},
+                  {"Analyzer Filters: Bandpass 50 Hz to 4000 Hz, Weighting: C-Message"},
+                  {"AF Voltmeter", "0.20 V", "0.40 V", "0.40 V"},
+                  {"AF SINAD:", "12.00 dB", "11.50 dB"},
+                  {"AF Distortion:", "5.00 %", "0.00 %"},
+                  {"MS Serial Number: 130011259375"},
+                  {"2 Tests passed / 2 Tests failed"}});
 }
 
 // The handoff takes an IS-136 call only: after the AMPS call it stops at its first step with its message, sends
