@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "RunFixture.h"
 #include "kav/ItemSteps.h"
 #include "kav/Tick.h"
+#include "kav/app/AppStrings.h"
+#include "kav/app/Channels.h"
 
 namespace {
 
@@ -318,5 +321,73 @@ TEST_F(AuxRun, BlockingThenSpuriousEmissionsOnOneCallAcrossBothInstruments) {
                               &missing))
       << missing;
 }
+
+// The generator takes its reset but never answers the identity query: the AUX1 time-out. Set to pause at a
+// time-out, the run pauses with the AUX1 message and the operator stops it; set to jump to the test end, it goes
+// there without a word. Either way the receiver item measures nothing and the generator hears no more.
+struct SilentCase {
+  const char* name;
+  bool jumpToEnd;
+  std::vector<int> messages;
+};
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class AuxRunSilentGenerator : public AuxRun, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(AuxRunSilentGenerator, GivesTheAux1TimeOut) {
+  const SilentCase& c = GetParam();
+  // One second of generator time-out: a tenth of a second at the scaled time.
+  ASSERT_NO_FATAL_FAILURE(StartSimWith({"run-aux-silent.scn"}, {{"Genix", "Genix", kGeneratorAddress}}, 1));
+  app_.config->jumpToEndOfTest = c.jumpToEnd ? 1 : 0;
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                    {"Gen3gBlocking.so", "WCDMA UE In-band Blocking (Tavex/Ordal)"},
+                                    {"WcdmaHangup.so", "WCDMA Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_TRUE(control_.OnCommand(kav::app::ID_START));
+  if (!c.messages.empty()) {
+    ASSERT_TRUE(dialogs_.WaitForMessages(c.messages.size()));
+    const int mode = app_.runMode.load();
+    EXPECT_TRUE(mode == RunModePauseRequested || mode == RunModePaused) << mode;
+    ASSERT_TRUE(control_.OnCommand(kav::app::ID_STOP));
+  }
+  ASSERT_TRUE(EndsInTime());
+  EXPECT_EQ(app_.runMode.load(), RunModeIdle);
+  std::vector<std::string> expected;
+  for (int id : c.messages) expected.push_back(kav::app::AppString(id));
+  EXPECT_EQ(dialogs_.Texts(), expected);
+
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 2);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 5u);
+  gen3gblocking::BlockingMeas m;
+  ASSERT_EQ(doc.measBlocks[2].size(), sizeof m);
+  std::memcpy(&m, doc.measBlocks[2].data(), sizeof m);
+  EXPECT_EQ(m.Executed, 0);
+
+  EXPECT_EQ(LinesOf("Genix"), (std::vector<std::string>{Genix(">> *rst"), Genix(">> *idn?"), Genix("!! never")}));
+  const std::string transcript = runsim::ReadText(transcript_);
+  EXPECT_EQ(transcript.find("RXQ:BER"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("ACT CREL"), std::string::npos) << transcript;
+
+  // The report says so; the counts appear only where the test end was reached.
+  const std::vector<std::string> report = runfix::DrawReport(app_).texts;
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(report,
+                              {{"Call to Mobile:", "passed"},
+                               {"In-band Blocking:", "", "not performed"},
+                               {"Call Release Test:", "not performed"}},
+                              &missing))
+      << missing;
+  EXPECT_EQ(std::count(report.begin(), report.end(), "2 Tests passed / 0 Tests failed"), c.jumpToEnd ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AuxRunSilentGenerator,
+                         ::testing::Values(SilentCase{"PausesWithTheMessage", false, {kav::app::IDS_GPIB_TIMEOUT_AUX1}},
+                                           SilentCase{"JumpsToTheTestEnd", true, {}}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
