@@ -23,6 +23,7 @@
 #include "kav/Tick.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/Channels.h"
+#include "kav/app/ReportDocument.h"
 
 namespace {
 
@@ -389,5 +390,64 @@ INSTANTIATE_TEST_SUITE_P(Settings, AuxRunSilentGenerator,
                          ::testing::Values(SilentCase{"PausesWithTheMessage", false, {kav::app::IDS_GPIB_TIMEOUT_AUX1}},
                                            SilentCase{"JumpsToTheTestEnd", true, {}}),
                          [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+// The spurious item asks for the analyzer by a name no enabled port carries: the run stops with the message
+// naming it before anything reaches an instrument, the call left standing and the test end not reached.
+struct UnknownNameCase {
+  const char* name;
+  std::vector<AuxPort> ports;
+  int messageId;
+};
+void PrintTo(const UnknownNameCase& c, std::ostream* os) { *os << c.name; }
+
+class AuxRunAnalyzerName : public AuxRun, public ::testing::WithParamInterface<UnknownNameCase> {};
+
+TEST_P(AuxRunAnalyzerName, StopsTheRunWhenNoPortCarriesIt) {
+  const UnknownNameCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartSimWith({"run-aux-spur.scn"}, c.ports));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                    {"Ana3gTxSpur1.so", "WCDMA UE TX Spur. Emissions 1 (Lumx)"},
+                                    {"WcdmaHangup.so", "WCDMA Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{kav::AppStringWith(c.messageId, "Lumx")});
+
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 2);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 5u);
+  ana3gtxspur1::SpurMeas m;
+  ASSERT_EQ(doc.measBlocks[2].size(), sizeof m);
+  std::memcpy(&m, doc.measBlocks[2].data(), sizeof m);
+  EXPECT_EQ(m.Executed, 0);
+
+  // The analyzer's first command went nowhere, and the run sent nothing after it.
+  EXPECT_TRUE(LinesOf("Genix").empty());
+  EXPECT_TRUE(LinesOf("Lumx").empty());
+  const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back(), Wcdma("<< \"0987654321\"")) << "the call set-up's last answer";
+
+  const std::vector<std::string> report = runfix::DrawReport(app_).texts;
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(report,
+                              {{"Call to Mobile:", "passed"},
+                               {"UE TX Spur. Emissions 1:", "  9 kHz < f < 150 kHz", "-36.00 dBm", "not performed"},
+                               {"Call Release Test:", "not performed"}},
+                              &missing))
+      << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, AuxRunAnalyzerName,
+    ::testing::Values(UnknownNameCase{"NoPortOfThatName", {{"Genix", "Genix", kGeneratorAddress}}, kav::app::IDS_AUX_DEVICE_UNKNOWN},
+                      // The analyzer listens at the disabled port's address, and still hears nothing.
+                      UnknownNameCase{"ItsPortDisabled",
+                                      {{"Genix", "Genix", kGeneratorAddress}, {"Lumx", "Lumx", kAnalyzerAddress, false}},
+                                      kav::app::IDS_AUX_DEVICE_DISABLED}),
+    [](const ::testing::TestParamInfo<UnknownNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
