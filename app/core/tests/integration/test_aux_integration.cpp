@@ -18,6 +18,7 @@
 
 #include "Ana3gTxSpur1Blocks.h"
 #include "Gen3gBlockingBlocks.h"
+#include "Gen3gSetupBlocks.h"
 #include "RunFixture.h"
 #include "kav/ItemSteps.h"
 #include "kav/Tick.h"
@@ -449,5 +450,98 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{"Genix", "Genix", kGeneratorAddress}, {"Lumx", "Lumx", kAnalyzerAddress, false}},
                                       kav::app::IDS_AUX_DEVICE_DISABLED}),
     [](const ::testing::TestParamInfo<UnknownNameCase>& info) { return std::string(info.param.name); });
+
+// "Ordal 3G Settings" names no device, so its commands go to the first port whose name is empty, though a named
+// port comes before it and another unnamed one after it; the blocking item behind it finds its generator by name
+// again. The item sends the enhanced channels' settings and reads their error rates back.
+TEST_F(AuxRun, UnnamedSetupTakesTheFirstUnnamedPort) {
+  ASSERT_NO_FATAL_FAILURE(StartSimWith(
+      {"run-aux-setup.scn"},
+      {{"Genix", "Genix", kGeneratorAddress}, {"", "Unnamed", 6}, {"", "Spare", 8}}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"WcdmaConnect.so", "WCDMA Call Setup"},
+                                    {"Gen3gSetup.so", "Ordal 3G Settings"},
+                                    {"Gen3gBlocking.so", "WCDMA UE In-band Blocking (Tavex/Ordal)"},
+                                    {"WcdmaHangup.so", "WCDMA Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  {
+    gen3gsetup::SetupParams p;
+    ASSERT_EQ(app_.sequenceParams[2].size(), sizeof p);
+    std::memcpy(&p, app_.sequenceParams[2].data(), sizeof p);
+    p.SkipEnhanced = 0;
+    std::memcpy(app_.sequenceParams[2].data(), &p, sizeof p);
+  }
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The settings item gives no verdict; the initialisation, the call, the blocking and the release pass.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), 4);
+  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 6u);
+  gen3gsetup::SetupMeas setup;
+  ASSERT_EQ(doc.measBlocks[2].size(), sizeof setup);
+  std::memcpy(&setup, doc.measBlocks[2].data(), sizeof setup);
+  EXPECT_DOUBLE_EQ(setup.DcchBitError, 1.2);
+  EXPECT_DOUBLE_EQ(setup.DtchBitError, 0.5);
+  EXPECT_DOUBLE_EQ(setup.DcchBlockError, 3.0);
+  EXPECT_DOUBLE_EQ(setup.DtchBlockError, 2.5);
+  EXPECT_EQ(setup.DcchBitErrorMeasured + setup.DtchBitErrorMeasured + setup.DcchBlockErrorMeasured +
+                setup.DtchBlockErrorMeasured,
+            4);
+  gen3gblocking::BlockingMeas blocking;
+  ASSERT_EQ(doc.measBlocks[3].size(), sizeof blocking);
+  std::memcpy(&blocking, doc.measBlocks[3].data(), sizeof blocking);
+  EXPECT_EQ(blocking.Executed, kav::kExecuted);
+
+  std::vector<std::string> unnamed;
+  for (const char* c : {"POW 0.0", "FREQ:CW 1950.0 MHz", "W3GP:LINK REV", "W3GP:PPAR:SCCP:SRAT D15K",
+                        "W3GP:MST1:SCOD #H0", "W3GP:MST1:DPCC:TFCI 3", "W3GP:MST1:DPCC:TFCI:STAT ON", "W3GP:SLEN 4",
+                        "W3GP:FILT:MODE LEVM", "W3GP:MST1:TPC:PATT #B0,1", "W3GP:MST1:TPC:DATA PATT",
+                        "W3GP:MST1:DPCC:TPC:MIS OFF", "W3GP:MST1:DPCC:TPC:PST 0.0", "W3GP:MST1:DPDC:ORAT D960K",
+                        "W3GP:TRIG:SOUR INT", "W3GP:TRIG:OUTP CSP", "W3GP:FILT:MODE LACP", "W3GP:MST:ENH:CCOD:STAT OFF",
+                        "W3GP:MST1:DPDC1:DATA ONE", "W3GP:MST:ENH:SLEN 100", "W3GP:MST:ENH:DERR:BIT:STAT OFF",
+                        "W3GP:MST:ENH:DERR:BLOC:STAT OFF", "W3GP:MST:ENH:STAT ON"})
+    unnamed.push_back(std::string("Unnamed - >> ") + c);
+  for (const char* c : {"W3GP:MST1:STAT ON;*OPC?", "W3GP:STAT ON;*OPC?", "OUTP ON;*OPC?", "*OPC?"}) {
+    unnamed.push_back(std::string("Unnamed - >> ") + c);
+    unnamed.push_back("Unnamed - << 1");
+  }
+  for (const auto& [query, answer] : {std::pair{"W3GP:MST:ENH:DERR:BIT:DCCH?", "0.0120"},
+                                      {"W3GP:MST:ENH:DERR:BIT:DTCH?", "0.0050"},
+                                      {"W3GP:MST:ENH:DERR:BLOC:DCCH?", "0.0300"},
+                                      {"W3GP:MST:ENH:DERR:BLOC:DTCH?", "0.0250"}}) {
+    unnamed.push_back(std::string("Unnamed - >> ") + query);
+    unnamed.push_back(std::string("Unnamed - << ") + answer);
+  }
+  EXPECT_EQ(LinesOf("Unnamed"), unnamed);
+  EXPECT_TRUE(LinesOf("Spare").empty());
+  const std::vector<std::string> genix = LinesOf("Genix");
+  ASSERT_FALSE(genix.empty());
+  EXPECT_EQ(genix.front(), Genix(">> *rst")) << "the generator hears the blocking item first";
+  for (const std::string& line : genix) EXPECT_EQ(line.find("W3GP:MST"), std::string::npos) << line;
+  std::string missing;
+  EXPECT_TRUE(runfix::InOrder(runfix::Lines(runsim::ReadText(transcript_)),
+                              {{Wcdma(">> 33;SIGN:CNUM?")},
+                               {"Unnamed - >> W3GP:MST:ENH:DERR:BLOC:DTCH?", "Unnamed - << 0.0250"},
+                               {Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
+                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
+                               {Wcdma(">> 33;PROC:SIGN:ACT CREL")}},
+                              &missing))
+      << missing;
+
+  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
+                              {{"Call to Mobile:", "passed"},
+                               {"Ordal RF Output Frequency 1950.0 MHz, Level 0.0 dBm",
+                                "DCCH Resulting Bit Error 1.20%, Block Error 3.00 % ",
+                                "DTCH Resulting Bit Error 0.50%, Block Error 2.50 % "},
+                               {"In-band Blocking:"},
+                               {"Call Release Test:", "passed"}},
+                              &missing))
+      << missing;
+}
 
 }  // namespace
