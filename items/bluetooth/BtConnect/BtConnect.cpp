@@ -284,7 +284,8 @@ public:
       return false;
     }
     if (part != 1) return false;
-    if (m->CallExecuted != 0)
+    // The device's identity is read only once the connection stands: a failed setup has none to show.
+    if (m->CallExecuted != 0 && m->CallPassed != 0)
       Heading(Format(Text(IDS_DEVICE_HEADER).c_str(), FieldText(m->DeviceName).c_str(),
                      Text(LmpStringId(m->LmpVersion)).c_str(), Text(CompanyStringId(m->CompanyId)).c_str(),
                      FieldText(m->DeviceVersion).c_str(), FieldText(m->BdAddress).c_str()));

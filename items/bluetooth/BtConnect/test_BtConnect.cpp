@@ -259,16 +259,18 @@ TEST(BtConnect, ReportTexts) {
   const struct {
     const char* name;
     int lmp, company;
-    bool executed;
+    bool executed, passed;
     std::string deviceLine;  // empty: no device heading
   } cases[] = {
-      {"version 2.0, company 0", 3, 0, true,
+      {"version 2.0, company 0", 3, 0, true, true,
        "Name: Dev, LMP Version: 2.0, Company ID: Ericsson Technology Licensing, Version: 9, BD Address: 00025B9E8B33"},
-      {"version 7 and company 61 are unassigned", 7, 61, true,
+      {"version 7 and company 61 are unassigned", 7, 61, true, true,
        "Name: Dev, LMP Version: unassigned, Company ID: unassigned, Version: 9, BD Address: 00025B9E8B33"},
-      {"company -1, last company 60", -1, 60, true,
+      {"company -1, last company 60", -1, 60, true, true,
        "Name: Dev, LMP Version: unassigned, Company ID: Research In Motion, Version: 9, BD Address: 00025B9E8B33"},
-      {"not performed: no device heading", 1, 1, false, ""},
+      {"not performed: no device heading", 1, 1, false, true, ""},
+      // Without a connection nothing was read: zeroed fields would read as version 1.0 of company 0.
+      {"failed: no device heading", 1, 0, true, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,7 +280,7 @@ TEST(BtConnect, ReportTexts) {
     const int item = h.Add(Item(), BytesOf(p));
     ConnectMeas m{};
     m.CallExecuted = c.executed ? 1 : 0;
-    m.CallPassed = 1;
+    m.CallPassed = c.passed ? 1 : 0;
     m.LmpVersion = c.lmp;
     m.CompanyId = c.company;
     PutText(m.DeviceName, "Dev");
@@ -291,7 +293,7 @@ TEST(BtConnect, ReportTexts) {
         "BD Address (Master): 123456123456"};
     if (!c.deviceLine.empty()) expected.push_back(c.deviceLine);
     expected.push_back("Connection to Device:");
-    expected.push_back(c.executed ? "passed" : "not performed");
+    expected.push_back(!c.executed ? "not performed" : c.passed ? "passed" : "failed");
     EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()), expected);
   }
 }

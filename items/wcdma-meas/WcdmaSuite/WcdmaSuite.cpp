@@ -1,5 +1,6 @@
 // "WCDMA Call Testset": modulation, power, ACLR, emission mask, BER, UE reports, code domain power and power control on a running WCDMA call.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -300,10 +301,22 @@ private:
   const kav::StringList& Parts() const { return Link->AnswerParts; }
   double Number(size_t k) const { return kav::PartNumber(Parts(), k); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
+  // A "NAN" or a text without a number measured nothing: judged as the 0 it reads, it would pass or fail.
+  bool Unreadable(size_t k) const { return IsNan(k) || !HoldsNumber(kav::PartAt(Parts(), k)); }
+  static bool HoldsNumber(const std::string& text);
+  void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
+    r.Value = Number(k);
+    Judge(r, Unreadable(k), r.Value, test, lower, upper);
+  }
   void Judge(Result& r, bool nan, double value, LimitTest test, double lower, double upper) {
     kav::JudgeValue(*Link, nan, value, test, lower, upper, r.Passed, r.Executed);
   }
-  void Upper(Result& r, double value, double limit) { Judge(r, false, value, LimitTest::Upper, 0, limit); }
+  // A value shown but never judged is still counted as measuring nothing when the tester had no number.
+  void Report(uint8_t& executed, size_t k) {
+    const bool unreadable = Unreadable(k);
+    executed = unreadable ? kav::kExecutedInvalid : kav::kExecuted;
+    if (unreadable) Link->NanCount += 1;
+  }
   void Pass(Result& r) { MarkPassed(r.Passed, r.Executed); }
   void MarkPassed(uint8_t& passed, uint8_t& executed) {
     passed = 1;
@@ -314,7 +327,7 @@ private:
 
   void QueueStep(P& p, int step);
   void EvaluateModulation(const P& p, M& m);
-  void JudgeAclrRatio(Result& r, double ratio, double channelLimit, double centre, double absoluteLimit);
+  void JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart, double absoluteLimit);
   void EvaluateAclrFilter(const P& p, M& m);
   void EvaluateAclrFft(const P& p, M& m);
   bool StoreCodes(double* values, int32_t& size);
@@ -335,6 +348,17 @@ private:
 };
 
 // ---------------------------------------------------------------- steps
+
+// The tester's numbers start, after blanks and a sign, with a digit or a point and a digit.
+bool myTestItem::HoldsNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t\r\n\v\f");
+  if (i == std::string::npos) return false;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  const auto digit = [&text](size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+  };
+  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+}
 
 bool myTestItem::ExecuteTest(void* link, void* initset) {
   Use(link);
@@ -645,32 +669,23 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 13:
       if (!Has(p, Ber) || !Need(3)) break;
-      m.Ber.Value = Number(0);
       m.Bler.Value = Number(1);
       m.Dbler.Value = Number(2);
-      Judge(m.Ber, IsNan(0), m.Ber.Value, LimitTest::Upper, 0, p.BerUpper);
-      if (!Has(p, BlerOff)) Judge(m.Bler, IsNan(1), m.Bler.Value, LimitTest::Upper, 0, p.BlerUpper);
-      if (!Has(p, DblerOff)) Judge(m.Dbler, IsNan(2), m.Dbler.Value, LimitTest::Upper, 0, p.DblerUpper);
+      JudgePart(m.Ber, 0, LimitTest::Upper, 0, p.BerUpper);
+      if (!Has(p, BlerOff)) JudgePart(m.Bler, 1, LimitTest::Upper, 0, p.BlerUpper);
+      if (!Has(p, DblerOff)) JudgePart(m.Dbler, 2, LimitTest::Upper, 0, p.DblerUpper);
       break;
     case 14:
       if (!Has(p, UeReport) || !Has(p, ReportRscp) || !Need(2)) break;
-      m.RscpMin.Value = Number(0);
-      m.RscpMax.Value = Number(1);
-      Judge(m.RscpMin, IsNan(0), m.RscpMin.Value, LimitTest::Lower, p.RscpLower, 0);
-      Judge(m.RscpMax, IsNan(1), m.RscpMax.Value, LimitTest::Upper, 0, p.RscpUpper);
+      JudgePart(m.RscpMin, 0, LimitTest::Lower, p.RscpLower, 0);
+      JudgePart(m.RscpMax, 1, LimitTest::Upper, 0, p.RscpUpper);
       break;
     case 15:
       if (!Has(p, UeReport) || !Has(p, ReportEcNo) || !Need(2)) break;
       // The minimum is reported, never judged; the maximum stands on its own part.
       m.EcNoMin.Value = Number(0);
-      m.EcNoMax.Value = Number(1);
-      if (IsNan(0)) {
-        m.EcNoMin.Executed = kav::kExecutedInvalid;
-        Link->NanCount += 1;
-      } else {
-        m.EcNoMin.Executed = kav::kExecuted;
-      }
-      Judge(m.EcNoMax, IsNan(1), m.EcNoMax.Value, LimitTest::Upper, 0, p.EcNoUpper);
+      Report(m.EcNoMin.Executed, 0);
+      JudgePart(m.EcNoMax, 1, LimitTest::Upper, 0, p.EcNoUpper);
       break;
     case 16:
       if (Has(p, UeReport) && Has(p, ReportBler) && Need(2)) ReportMinMax(m.UeBlerMin, m.UeBlerMax);
@@ -678,23 +693,23 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 17:
       if (Has(p, UeReport) && Has(p, ReportTxPower) && Need(2)) {
         m.UeTxPowerMin.Value = Number(0);
-        m.UeTxPowerMin.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.UeTxPowerMin.Executed, 0);
         m.UeTxPowerMax = Number(1);
-        m.UeTxPowerMaxExecuted = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.UeTxPowerMaxExecuted, 1);
       }
       break;
     case 18:
       if (Has(p, UeReport) && Has(p, ReportRxTxTimeDiff) && Need(2)) {
         m.TimingErrorMin = static_cast<int32_t>(kav::TruncatedUInt32(Number(0)));
-        m.TimingErrorMinExecuted = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.TimingErrorMinExecuted, 0);
         m.TimingErrorMax = static_cast<int32_t>(kav::TruncatedUInt32(Number(1)));
-        m.TimingErrorMaxExecuted = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.TimingErrorMaxExecuted, 1);
       }
       break;
     case 19:
       if (Has(p, UeReport) && Has(p, ReportPathloss) && Need(1)) {
         m.Pathloss.Value = Number(0);
-        m.Pathloss.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+        Report(m.Pathloss.Executed, 0);
       }
       break;
     case 21:
@@ -705,9 +720,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       m.MaxPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
       m.MaxPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
       if (Has2(p, MaxPowerPeak))
-        Judge(m.MaxPowerPeak, false, m.MaxPowerPeak.Value, LimitTest::Range, p.MaxPowerPeakLower, p.MaxPowerPeakUpper);
+        Judge(m.MaxPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MaxPowerPeak.Value, LimitTest::Range,
+              p.MaxPowerPeakLower, p.MaxPowerPeakUpper);
       if (Has(p, MaxPowerRms))
-        Judge(m.MaxPowerRms, false, m.MaxPowerRms.Value, LimitTest::Range, p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
+        Judge(m.MaxPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MaxPowerRms.Value, LimitTest::Range,
+              p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
       break;
     case 24:
       if (Has(p, AclrFilter)) EvaluateAclrFilter(p, m);
@@ -734,8 +751,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         if (!Need(6)) break;
         m.MinPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
         m.MinPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
-        if (Has2(p, MinPowerPeak)) Upper(m.MinPowerPeak, m.MinPowerPeak.Value, p.MinPowerPeakUpper);
-        if (Has(p, MinPowerRms)) Upper(m.MinPowerRms, m.MinPowerRms.Value, p.MinPowerRmsUpper);
+        if (Has2(p, MinPowerPeak))
+          Judge(m.MinPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MinPowerPeak.Value, LimitTest::Upper, 0,
+                p.MinPowerPeakUpper);
+        if (Has(p, MinPowerRms))
+          Judge(m.MinPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MinPowerRms.Value, LimitTest::Upper, 0,
+                p.MinPowerRmsUpper);
       }
       p.PowerControlStartTick = static_cast<int32_t>(kav::GetTickCount());
       break;
@@ -773,7 +794,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if ((!down && !up) || !Need(22)) break;
       double* ramp = down ? m.StepDownValues : m.StepUpValues;
       const int block = down ? (step - 49) / 2 : (step - 66) / 2;
-      for (size_t i = 0; i < 11; ++i) ramp[11 * block + static_cast<int>(i)] = Number(i);
+      for (size_t i = 0; i < 11; ++i) {
+        ramp[11 * block + static_cast<int>(i)] = Number(i);
+        // The ramp's maximum is judged only at step 81; until then its invalid state marks a point the
+        // tester did not measure (the block starts zeroed with the run).
+        if (Unreadable(i)) (down ? m.FullRangeMaxDown : m.FullRangeMaxUp).Executed = kav::kExecutedInvalid;
+      }
       break;
     }
   }
@@ -782,9 +808,9 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 
 void myTestItem::ReportMinMax(Result& minimum, Result& maximum) {
   minimum.Value = Number(0);
-  minimum.Executed = IsNan(0) ? kav::kExecutedInvalid : kav::kExecuted;
+  Report(minimum.Executed, 0);
   maximum.Value = Number(1);
-  maximum.Executed = IsNan(1) ? kav::kExecutedInvalid : kav::kExecuted;
+  Report(maximum.Executed, 1);
 }
 
 void myTestItem::EvaluateModulation(const P& p, M& m) {
@@ -794,22 +820,28 @@ void myTestItem::EvaluateModulation(const P& p, M& m) {
     if (!Has(p, q.bit)) continue;
     if (q.bit == PeakCodeDomainError && !wcdma) continue;
     Result& r = m.*q.result;
-    r.Value = Number(static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart));
+    const size_t part = static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart);
+    r.Value = Number(part);
     const double judged = q.magnitude ? std::fabs(r.Value) : r.Value;
     const double limit = p.*q.limit;
-    Judge(r, false, judged, q.test, limit, limit);
+    Judge(r, Unreadable(part), judged, q.test, limit, limit);
   }
-  if (Has(p, UePower)) {
-    m.UePowerModulation.Value = Number(wcdma ? 36 : 30);
-    Judge(m.UePowerModulation, false, m.UePowerModulation.Value, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
-  }
+  if (Has(p, UePower))
+    JudgePart(m.UePowerModulation, wcdma ? 36 : 30, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
 }
 
 // A ratio passes on its channel limit or, failing that, when the power it stands for (centre plus
-// ratio) stays below the absolute limit.
-void myTestItem::JudgeAclrRatio(Result& r, double ratio, double channelLimit, double centre, double absoluteLimit) {
+// ratio) stays below the absolute limit; without a measured centre that power is unknown.
+void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart,
+                                double absoluteLimit) {
+  const double ratio = Number(ratioPart);
   r.Value = ratio;
-  const bool passed = ratio <= channelLimit || centre + ratio <= absoluteLimit;
+  if (Unreadable(ratioPart) || (ratio > channelLimit && Unreadable(centrePart))) {
+    r.Executed = kav::kExecutedInvalid;
+    Link->NanCount += 1;
+    return;
+  }
+  const bool passed = ratio <= channelLimit || Number(centrePart) + ratio <= absoluteLimit;
   r.Passed = passed ? 1 : 0;
   r.Executed = kav::kExecuted;
   kav::CountVerdict(*Link, passed);
@@ -822,16 +854,15 @@ void myTestItem::EvaluateAclrFilter(const P& p, M& m) {
   m.AclrCenterRms = Number(1);
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.peak, Number(14 + k), p.*c.peakLimit, m.AclrCenterPeak, p.AclrAbsPeakUpper);
+    JudgeAclrRatio(m.*c.peak, 14 + k, p.*c.peakLimit, 0, p.AclrAbsPeakUpper);
   }
   const size_t rmsFirst = p.AclrMode == 0 ? 10 : 18;
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.rms, Number(rmsFirst + k), p.*c.rmsLimit, m.AclrCenterRms, p.AclrAbsRmsUpper);
+    JudgeAclrRatio(m.*c.rms, rmsFirst + k, p.*c.rmsLimit, 1, p.AclrAbsRmsUpper);
   }
   if (withPower) {
-    m.UePowerAclr.Value = Number(22);
-    Judge(m.UePowerAclr, false, m.UePowerAclr.Value, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
+    JudgePart(m.UePowerAclr, 22, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
   }
 }
 
@@ -842,11 +873,10 @@ void myTestItem::EvaluateAclrFft(const P& p, M& m) {
   const size_t rmsFirst = p.AclrMode == 0 ? 6 : 10;
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
-    JudgeAclrRatio(m.*c.rms, Number(rmsFirst + k), p.*c.rmsLimit, m.AclrCenterRms, p.AclrAbsRmsUpper);
+    JudgeAclrRatio(m.*c.rms, rmsFirst + k, p.*c.rmsLimit, 1, p.AclrAbsRmsUpper);
   }
   if (Has(p, AclrWithOccupiedBw)) {
-    m.OccupiedBw.Value = Number(p.AclrMode == 0 ? 15 : 16);
-    Upper(m.OccupiedBw, m.OccupiedBw.Value, p.OccupiedBwUpper);
+    JudgePart(m.OccupiedBw, p.AclrMode == 0 ? 15 : 16, LimitTest::Upper, 0, p.OccupiedBwUpper);
   }
 }
 
@@ -892,22 +922,22 @@ void myTestItem::EvaluateInnerLoop(const P& p, M& m) {
   m.IlpAvgTpc0.Value = Number(1);
   m.IlpMaxTpc1.Value = Number(2);
   m.IlpMaxTpc0.Value = Number(3);
-  auto judge = [this](Result& r, double limit) { Judge(r, false, r.Value, LimitTest::Magnitude, 0, limit); };
+  auto judge = [this](Result& r, size_t part, double limit) { JudgePart(r, part, LimitTest::Magnitude, 0, limit); };
   switch (p.TpcAlgorithmMode) {
     case 1:
-      judge(m.IlpAvgTpc1, p.Ilp1AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp1MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp1AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp1MaxUpper);
       break;
     case 2:
-      judge(m.IlpAvgTpc1, p.Ilp2AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp2MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp2AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp2MaxUpper);
       break;
     case 3:
       // Algorithm 2 steps TPC_cmd 1 by 1 dB: the 1 dB pair judges it, as the report shows.
-      judge(m.IlpAvgTpc1, p.Ilp1AvgUpper);
-      judge(m.IlpAvgTpc0, p.Ilp0AvgUpper);
-      judge(m.IlpMaxTpc1, p.Ilp1MaxUpper);
-      judge(m.IlpMaxTpc0, p.Ilp0MaxUpper);
+      judge(m.IlpAvgTpc1, 0, p.Ilp1AvgUpper);
+      judge(m.IlpAvgTpc0, 1, p.Ilp0AvgUpper);
+      judge(m.IlpMaxTpc1, 2, p.Ilp1MaxUpper);
+      judge(m.IlpMaxTpc0, 3, p.Ilp0MaxUpper);
       break;
     default:
       break;
@@ -965,12 +995,14 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
     const RampErrors e = RampStepErrors(r.values, r.rising, lo, hi);
     Result& average = m.*r.average;
     Result& maximum = m.*r.maximum;
-    if (e.averaged) {
+    // A point read as 0 where the tester had none would bend both errors: neither is judged.
+    const bool unreadable = maximum.Executed == kav::kExecutedInvalid;
+    if (e.averaged || unreadable) {
       average.Value = e.average;
-      Upper(average, average.Value, p.FullRangeAvgUpper);
+      Judge(average, unreadable, average.Value, LimitTest::Upper, 0, p.FullRangeAvgUpper);
     }
     maximum.Value = e.maximum;
-    Upper(maximum, maximum.Value, p.FullRangeMaxUpper);
+    Judge(maximum, unreadable, maximum.Value, LimitTest::Upper, 0, p.FullRangeMaxUpper);
   }
 }
 

@@ -224,8 +224,16 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
       {"timing errors and NAN", UeReport | ReportRxTxTimeDiff, 0, 18, "-3.7,NAN", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.TimingErrorMin, -3);
+         EXPECT_EQ(m.TimingErrorMinExecuted, 1);
          EXPECT_EQ(m.TimingErrorMaxExecuted, 0xFF);
-         EXPECT_EQ(l.NanCount, 0);
+         EXPECT_EQ(l.NanCount, 1);
+       }},
+      {"reported UE TX power maximum as text", UeReport | ReportTxPower, 0, 17, "20,---", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.UeTxPowerMin.Executed, 1);
+         EXPECT_EQ(m.UeTxPowerMaxExecuted, 0xFF);
+         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.PassedCount + l.FailedCount, 0);
        }},
       {"emission mask with one FAIL", EmissionMask, 0, 29, "OK,OK,OK,FAIL,OK,OK,OK,OK", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
@@ -295,6 +303,91 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
   RunSteps(cases, std::size(cases));
 }
 
+// An answer of n parts, all `fill` but the named ones.
+std::string PartsWith(int n, const std::string& fill, std::initializer_list<std::pair<int, const char*>> set) {
+  std::vector<std::string> parts(static_cast<size_t>(n), fill);
+  for (const auto& [k, text] : set) parts[static_cast<size_t>(k)] = text;
+  std::string s;
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? "," : "") + parts[i];
+  return s;
+}
+
+// A "NAN" or a text where a number belongs measured nothing: the result is invalid and counted so, never
+// judged as the 0 it reads (a 0 EVM would pass, a 0 dBm minimum power fail); the other parts are judged.
+TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
+  const struct {
+    const char* name;
+    uint32_t tests, tests2;
+    int step;
+    std::string answer;
+    int demodulation;
+    Result SuiteMeas::*invalid;
+    int passed;
+  } cases[] = {
+      {"EVM peak NAN", Evm, 0, 12, PartsWith(37, "0", {{1, "NAN"}}), 0, &SuiteMeas::EvmPeak, 1},
+      {"EVM RMS as text", Evm, 0, 12, PartsWith(37, "0", {{4, "---"}}), 0, &SuiteMeas::EvmRms, 1},
+      {"waveform quality NAN (a 0 would fail)", WaveformQuality, 0, 12, PartsWith(37, "0.999", {{28, "NAN"}}), 0,
+       &SuiteMeas::WaveformQuality, 0},
+      {"UE power NAN in the WCDMA modulation", UePower, 0, 12, PartsWith(37, "0", {{36, "NAN"}}), 0,
+       &SuiteMeas::UePowerModulation, 0},
+      {"UE power NAN in the QPSK modulation", UePower, 0, 12, PartsWith(31, "0", {{30, "NAN"}}), 1,
+       &SuiteMeas::UePowerModulation, 0},
+      {"maximum power RMS NAN", MaxPowerRms, MaxPowerPeak, 23, "0,24,0,0,NAN,0", 0, &SuiteMeas::MaxPowerRms, 1},
+      {"maximum power peak as text", MaxPowerRms, MaxPowerPeak, 23, "0,OVER,0,0,21,0", 0, &SuiteMeas::MaxPowerPeak,
+       1},
+      {"minimum power RMS NAN (a 0 would fail)", MinPowerRms, 0, 33, "0,0,0,0,NAN,0", 0, &SuiteMeas::MinPowerRms, 0},
+      {"minimum power peak NAN", MinPowerRms, MinPowerPeak, 33, "0,NAN,0,0,-55,0", 0, &SuiteMeas::MinPowerPeak, 1},
+      {"UE power NAN in the ACLR filter answer", AclrFilter | AclrWithUePower, 0, 24,
+       PartsWith(23, "-60", {{0, "-20"}, {1, "-20"}, {22, "NAN"}}), 0, &SuiteMeas::UePowerAclr, 8},
+      {"ACLR filter peak ratio NAN", AclrFilter, 0, 24, PartsWith(22, "-60", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}),
+       0, &SuiteMeas::AclrM1Peak, 7},
+      {"ACLR FFT ratio NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {6, "NAN"}}), 0,
+       &SuiteMeas::AclrM2Rms, 3},
+      {"ACLR ratio over its channel limit, centre NAN", AclrFft, 0, 26,
+       PartsWith(19, "-50", {{1, "NAN"}, {9, "-30"}}), 0, &SuiteMeas::AclrP2Rms, 3},
+      {"ACLR ratios within their channel limits, centre NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{1, "NAN"}}),
+       0, nullptr, 4},
+      {"occupied bandwidth NAN", AclrFft | AclrWithOccupiedBw, 0, 26,
+       PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::OccupiedBw, 4},
+      {"BER as text (a 0 would pass)", Ber, 0, 13, "---,0,0", 0, &SuiteMeas::Ber, 2},
+      {"BLER as text", Ber, 0, 13, "0,x,0", 0, &SuiteMeas::Bler, 2},
+      {"DBLER as text", Ber, 0, 13, "0,0,OFF", 0, &SuiteMeas::Dbler, 2},
+      {"RSCP minimum as text (a 0 would pass)", UeReport | ReportRscp, 0, 14, "---,-55", 0, &SuiteMeas::RscpMin, 1},
+      {"Ec/No maximum as text", UeReport | ReportEcNo, 0, 15, "-6,---", 0, &SuiteMeas::EcNoMax, 0},
+      {"reported Ec/No minimum as text", UeReport | ReportEcNo, 0, 15, "---,-5", 0, &SuiteMeas::EcNoMin, 1},
+      {"reported UE BLER minimum NAN", UeReport | ReportBler, 0, 16, "NAN,0.1", 0, &SuiteMeas::UeBlerMin, 0},
+      {"reported UE BLER maximum as text", UeReport | ReportBler, 0, 16, "0.1,---", 0, &SuiteMeas::UeBlerMax, 0},
+      {"reported UE TX power minimum NAN", UeReport | ReportTxPower, 0, 17, "NAN,20", 0, &SuiteMeas::UeTxPowerMin,
+       0},
+      {"reported path loss as text", UeReport | ReportPathloss, 0, 19, "N/A", 0, &SuiteMeas::Pathloss, 0},
+      {"inner loop average NAN (a 0 would pass)", InnerLoopPower, 0, 43, "NAN,0,0.1,0,0,0,0,0", 0,
+       &SuiteMeas::IlpAvgTpc1, 1},
+      {"inner loop maximum as text", InnerLoopPower, 0, 43, "0.1,0,---,0,0,0,0,0", 0, &SuiteMeas::IlpMaxTpc1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.SelectedTests2 = c.tests2;
+    p.DemodulationType = c.demodulation;
+    p.TpcAlgorithmMode = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(link.StepResult, 0);
+    if (c.invalid != nullptr) {
+      EXPECT_EQ((m.*c.invalid).Executed, 0xFF);
+      EXPECT_EQ((m.*c.invalid).Passed, 0);
+    }
+    EXPECT_EQ(link.NanCount, c.invalid != nullptr ? 1 : 0);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, 0);
+  }
+}
+
 TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
   const StepCase cases[] = {
       {"I and Q sizes differ: invalid, not passed", CodeDomainPower, 0, 41, "-40,-41", [](SuiteParams&) {},
@@ -358,6 +451,54 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
     EXPECT_EQ(r->Passed, 1);
   }
   EXPECT_EQ(link.PassedCount, 4);
+
+  // The same exact ramps with one answered point replaced: a point the tester did not measure makes
+  // both errors of its ramp invalid at step 81 (read as 0 it would be judged); the other ramp is judged.
+  const struct {
+    const char* name;
+    int step;
+    size_t part;
+    const char* text;
+    bool downInvalid, upInvalid;
+  } points[] = {
+      {"NAN in the falling ramp", 55, 4, "NAN", true, false},
+      {"text in the last block of the rising ramp", 80, 10, "---", false, true},
+      {"NAN beyond the 11 stored parts", 49, 15, "NAN", false, false},
+  };
+  for (const auto& c : points) {
+    SCOPED_TRACE(c.name);
+    const bool down = c.step <= 63;
+    const int block = down ? (c.step - 49) / 2 : (c.step - 66) / 2;
+    std::vector<std::string> parts(22, "0");
+    for (int i = 0; i < 11; ++i) {
+      const int at = 11 * block + i;
+      parts[static_cast<size_t>(i)] = std::to_string(down ? 20.0 - at : -49.0 + at);
+    }
+    parts[c.part] = c.text;
+    std::string answer;
+    for (size_t i = 0; i < parts.size(); ++i) answer += (i ? "," : "") + parts[i];
+    SuiteMeas exact{};
+    for (int i = 0; i < kRampPoints; ++i) {
+      exact.StepDownValues[i] = 20.0 - i;
+      exact.StepUpValues[i] = -49.0 + i;
+    }
+    meas = BytesOf(exact);
+    SubModuleLink run;
+    kav::test::EvaluateStep(Item(), run, c.step, answer, params, meas);
+    kav::test::EvaluateStep(Item(), run, 81, "", params, meas);
+    m = BlockAs<SuiteMeas>(meas);
+    for (const auto& [r, invalid] : {std::pair{&m.FullRangeAvgDown, c.downInvalid},
+                                     {&m.FullRangeMaxDown, c.downInvalid},
+                                     {&m.FullRangeAvgUp, c.upInvalid},
+                                     {&m.FullRangeMaxUp, c.upInvalid}}) {
+      EXPECT_EQ(r->Executed, invalid ? 0xFF : 1);
+      EXPECT_EQ(r->Passed, invalid ? 0 : 1);
+    }
+    const int invalidRamps = (c.downInvalid ? 1 : 0) + (c.upInvalid ? 1 : 0);
+    EXPECT_EQ(run.NanCount, 2 * invalidRamps);
+    EXPECT_EQ(run.PassedCount, 4 - 2 * invalidRamps);
+    EXPECT_EQ(run.FailedCount, 0);
+  }
 }
 
 // Step 37 repeats while the UE is more than 5 dB off its target and 3000 ms have not passed since step 33.

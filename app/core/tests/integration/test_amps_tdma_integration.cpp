@@ -1,14 +1,17 @@
 // The AMPS and IS-136 items against the simulated tester through the real sequencer: the AMPS call with its
-// modulation, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
-// its test set and release; counters, blocks, report and transcript.
+// modulation and its SINAD test, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
+// its test set, MAC power test, handoff to 1900 MHz with fallback and release; counters, blocks, report and transcript.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AmpsConnectBlocks.h"
+#include "AmpsSinadBlocks.h"
 #include "RunFixture.h"
 #include "TdmaConnectBlocks.h"
+#include "TdmaHandoverBlocks.h"
+#include "TdmaOutputPowerBlocks.h"
 #include "kav/Format.h"
 
 namespace {
@@ -102,6 +105,56 @@ TEST_F(AmpsRun, CallAndModulation) {
                   {"5 Tests passed / 0 Tests failed"}});
 }
 
+// Call setup with the ESN converted to decimal, SINAD test with all three values selected, test end: the decimal
+// ESN names the report and the test end; the AF voltage on its upper limit passes, the SINAD under its lower limit
+// fails, and the distortion the analyzer gave as "NAN" fails at 0 instead of passing as 0 %.
+TEST_F(AmpsRun, CallAndSinadWithConvertedEsn) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_sinad_run", {"run-amps-sinad.scn", "amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsSinad.so", "AMPS SINAD Test"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  reinterpret_cast<ampsconnect::ConnectParams*>(app_.sequenceParams[1].data())->EsnConversion = 1;
+  reinterpret_cast<ampssinad::SinadParams*>(app_.sequenceParams[2].data())->SelectedTests = ampssinad::kAllTests;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.MsSubscriberId, "0123456789");
+  EXPECT_EQ(link.MsSerialNumber, "130011259375");
+  // The call and the AF voltage passed; SINAD and distortion failed; a "NAN" part is no invalid value here.
+  EXPECT_EQ(link.PassedCount.load(), 2);
+  EXPECT_EQ(link.FailedCount.load(), 2);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  const auto& call = *reinterpret_cast<const ampsconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_STREQ(call.SerialNumber, "130011259375");
+  const auto& sinad = *reinterpret_cast<const ampssinad::SinadMeas*>(app_.document->measBlocks[2].data());
+  EXPECT_DOUBLE_EQ(sinad.Voltage.Value, 0.4);
+  EXPECT_EQ(sinad.Voltage.Passed, 1);
+  EXPECT_DOUBLE_EQ(sinad.Sinad.Value, 11.5);
+  EXPECT_EQ(sinad.Sinad.Passed, 0);
+  EXPECT_DOUBLE_EQ(sinad.Distortion.Value, 0.0);
+  EXPECT_EQ(sinad.Distortion.Passed, 0);
+  EXPECT_EQ(sinad.Distortion.Executed, 1);
+  // The call established, the voice channel checked, the generator running before the analyzer reads, both stopped.
+  ExpectInOrder({{Amps(">>", "MSS:SN?"), Amps("<<", "\"82ABCDEF\"")},
+                 {Amps(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Amps(">>", "SIGN:STAT?"), Amps("<<", "CEST")},
+                 {Amps(">>", "PROC:SIGN:CHAN?"), Amps("<<", "1.0")},
+                 {Amps(">>", "AFL:MAX 0.5"), Amps(">>", "AFL:MODE MAN"), Amps(">>", "CONF:RXT:AFAN:FILT BP10,CME")},
+                 {Amps(">>", "SOUR:MODG:DEV 8000.0"), Amps(">>", "SOUR:MODG:FREQ 1004.0"),
+                  Amps(">>", "INIT:MODG;*OPC?"), Amps("<<", "1"), Amps(">>", "READ:RXT:AFAN?"),
+                  Amps("<<", "0.400000,11.5,NAN,1"), Amps(">>", "ABOR:RXT:AFAN"), Amps(">>", "ABOR:MODG")}});
+  ExpectInReport({{"MIN: 0123456789, Serial Number: 130011259375, Power Class: 3, MPCI: reserved"},
+                  {"Call to Mobile:", "passed"},
+                  {"Analyzer Filters: Bandpass 50 Hz to 4000 Hz, Weighting: C-Message"},
+                  {"AF Voltmeter", "0.20 V", "0.40 V", "0.40 V"},
+                  {"AF SINAD:", "12.00 dB", "11.50 dB"},
+                  {"AF Distortion:", "5.00 %", "0.00 %"},
+                  {"MS Serial Number: 130011259375"},
+                  {"2 Tests passed / 2 Tests failed"}});
+}
+
 // The handoff takes an IS-136 call only: after the AMPS call it stops at its first step with its message, sends
 // nothing, and the run goes on to its end.
 TEST_F(AmpsRun, HandoffRefusesAnAmpsCall) {
@@ -184,6 +237,74 @@ TEST_F(TdmaRun, CallTestsetAndRelease) {
                   {"MS Power:", "8.00 dBm", "14.00 dBm", "9.20 dBm"},
                   {"ACP Channel +3 (RMS):", "-45.00 dBc", "-63.00 dBc"},
                   {"RSSI:", " 15 ", " 19 ", " 17 "},
+                  {"Call Release Test:", "passed"}});
+}
+
+// IS-136 call setup on 800 MHz, test set, MAC power test, handoff to 1900 MHz with fallback, release: the power at
+// MAC 10 the meter gave as "NAN" fails at 0 dBm; the release ends the call on 1900 MHz, waits for its signalling to
+// go off and passes once the phone is registered back on 800 MHz.
+TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_fallback_run", {"run-tdma-fallback.scn", "tdma-call.scn", "tdma-testset.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"TdmaSuite.so", "TDMA IS136 Call Testset"},
+                                    {"TdmaOutputPower.so", "TDMA IS136 MAC Power Test"},
+                                    {"TdmaHandover.so", "TDMA IS136 Handoff"},
+                                    {"TdmaHangup.so", "TDMA IS136 Call Release"}}));
+  reinterpret_cast<tdmahandover::HandoverParams*>(app_.sequenceParams[4].data())->HandoffTarget =
+      kav::amps::kTarget1900Fallback;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  const SubModuleLink& link = *app_.link;
+  // The call, the test set's nineteen values, MAC 2 to 9, the handoff and the release passed; MAC 10 failed.
+  EXPECT_EQ(link.PassedCount.load(), 30);
+  EXPECT_EQ(link.FailedCount.load(), 1);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  // The release took the phone back from the target and freed the tester.
+  EXPECT_FALSE(link.SystemSwitched);
+  EXPECT_EQ(link.CurrentSecAddress, 0);
+
+  const auto& power = *reinterpret_cast<const tdmaoutputpower::PowerMeas*>(app_.document->measBlocks[3].data());
+  EXPECT_EQ(power.Mac[0].Executed, 0);
+  EXPECT_EQ(power.Mac[1].Executed, 0);
+  EXPECT_DOUBLE_EQ(power.Mac[2].Value, 25.1);
+  EXPECT_EQ(power.Mac[2].Passed, 1);
+  EXPECT_DOUBLE_EQ(power.Mac[9].Value, -3.0);
+  EXPECT_EQ(power.Mac[9].Passed, 1);
+  EXPECT_DOUBLE_EQ(power.Mac[10].Value, 0.0);
+  EXPECT_EQ(power.Mac[10].Passed, 0);
+  EXPECT_EQ(power.Mac[10].Executed, 1);
+  const auto& handoff = *reinterpret_cast<const tdmahandover::HandoverMeas*>(app_.document->measBlocks[4].data());
+  EXPECT_EQ(handoff.HandoffExecuted, 1);
+  EXPECT_EQ(handoff.HandoffPassed, 1);
+
+  const auto pcs = [this](const std::string& mark, const std::string& text) {
+    return Line(SecAddrIS1361900Sig, "IS1361900MS_Sig", mark, text);
+  };
+  // The MAC power test starts from the test set's MAC 6, so it sets MAC 2 first; the handoff configures the target
+  // before ordering it on the serving group; the release orders it on the target, waits for its signalling to go
+  // off, then finds the phone registered on the serving group, which it switches off.
+  ExpectInOrder({{Tdma(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                 {Tdma(">>", "RXQ:MAHO:CQU?"), Tdma("<<", "BER1,RS17")},
+                 {Tdma(">>", "PROC:SIGN:MAC?"), Tdma("<<", "6")},
+                 {Tdma(">>", "CONF:POW:CONT SCAL,1"), Tdma(">>", "PROC:SIGN:MAC 2;*OPC?"), Tdma("<<", "1"),
+                  Tdma(">>", "READ:POW?"), Tdma("<<", "0.0,0.0,25.1,0,0,0,0,0,0")},
+                 {Tdma(">>", "PROC:SIGN:MAC 10;*OPC?"), Tdma("<<", "1"), Tdma(">>", "READ:POW?"),
+                  Tdma("<<", "0.0,0.0,NAN,0,0,0,0,0,0"), Tdma(">>", "ABOR:POW")},
+                 {Tdma(">>", "SIGN:STAT?"), Tdma("<<", "CEST")},
+                 {pcs(">>", "CONF:BSS:DTC:CHAN 2"), pcs(">>", "CONF:NETW:MS:DTCM 0"), pcs(">>", "CONF:BSS:DTC:LEV -80.0")},
+                 {Tdma(">>", "CONF:HAND:TARG 'IS1361900MSFallback'"), Tdma(">>", "PROC:SIGN:ACT HAND;*OPC?")},
+                 {pcs(">>", "SIGN:STAT?"), pcs("<<", "SYNC"), pcs(">>", "SIGN:STAT?"), pcs("<<", "CEST"),
+                  pcs(">>", "SIGN:STAT?"), pcs("<<", "CEST"), pcs(">>", "PROC:SIGN:ACT CREL"), pcs(">>", "SIGN:STAT?"),
+                  pcs("<<", "SOFF"), Tdma(">>", "SIGN:STAT?"), Tdma("<<", "REG"), Tdma(">>", "PROC:SIGN:ACT SOFF")}});
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"MS Power:", "8.00 dBm", "14.00 dBm", "9.20 dBm"},
+                  {"DTCH Channel 1,  DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB"},
+                  {"Power at MAC2:", "24.00 dBm", "30.00 dBm", "25.10 dBm"},
+                  {"Power at MAC9:", "-8.00 dBm", "0.00 dBm", "-3.00 dBm"},
+                  {"Power at MAC10:", "-13.00 dBm", "-5.00 dBm", "0.00 dBm"},
+                  {"DTCH Channel 2, DTCH MAC 0, DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB"},
+                  {"Handoff to TDMA IS136 PCS Band 1900 MHz with Fallback:", "passed"},
                   {"Call Release Test:", "passed"}});
 }
 

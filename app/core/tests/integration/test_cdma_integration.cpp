@@ -1,9 +1,11 @@
 // Whole cdma2000 runs against the simulated tester through the real sequencer: call setup, band-class handoff and
-// release; the FER test set and the call test set on the call; the counters, blocks, report and transcript.
+// release; the FER test set and the call test set on the call; the receiver tests with their generator or analyzer
+// on auxiliary GPIB ports; the counters, blocks, report and transcript.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,11 @@
 
 #include "C2kConnectBlocks.h"
 #include "C2kHandoverBlocks.h"
+#include "C2kRxSpurBlocks.h"
+#include "C2kSingleToneBlocks.h"
 #include "C2kSuiteBlocks.h"
 #include "RunFixture.h"
+#include "kav/Format.h"
 
 namespace {
 
@@ -28,20 +33,44 @@ T BlockAs(const Block& block) {
 
 std::string Cell(const std::string& text) { return "tester CDMA2KCellMS_Sig " + text; }
 std::string Pcs(const std::string& text) { return "tester CDMA2KPCSMS_Sig " + text; }
+std::string Genix(const std::string& text) { return "Genix - " + text; }
+std::string Lumx(const std::string& text) { return "Lumx - " + text; }
 
 class CdmaRun : public runfix::RunFixture {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_cdma_run")); }
-  // The cell, registration and call of cdma-call.scn, then the given files.
-  void StartTester(const std::vector<const char*>& more) {
+  // The cell, registration and call of cdma-call.scn, then the given files; each auxiliary instrument is served
+  // on a port of its own and configured, by its name, on the auxiliary GPIB ports in turn.
+  void StartTester(const std::vector<const char*>& more, const std::vector<const char*>& devices = {}) {
     const fs::path scenarios(KAV_SCENARIO_DIR);
     std::vector<std::string> args;
     for (const char* name : more) {
       args.push_back("--scenario");
       args.push_back((scenarios / name).string());
     }
+    for (const char* name : devices) {
+      args.push_back("--device");
+      args.push_back(std::string(name) + "=0");
+    }
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "cdma-call.scn", args));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
+    if (devices.empty()) return;
+    // The tester's line again, then one bus address per instrument from 5 up.
+    std::ofstream ini(dir_ / "GpibDevices.ini", std::ios::binary);
+    ini << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
+    ConfigRecord& config = *app_.config;
+    for (size_t k = 0; k < devices.size(); ++k) {
+      const std::string endpoint = sim_.Endpoint(std::string("listening ") + devices[k]);
+      ASSERT_FALSE(endpoint.empty()) << devices[k];
+      const auto address = static_cast<uint16_t>(5 + k);
+      ini << "Address " << address << "=" << endpoint << "\r\n";
+      GpibDeviceConfig& aux = config.auxGpib[k];
+      kav::CopyText(aux.deviceName, sizeof aux.deviceName, devices[k]);
+      aux.enabled = 1;
+      aux.primaryAddress = address;
+      aux.eotMode = 1;
+      aux.timeoutSec = 5;
+    }
   }
   std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
   void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
@@ -311,5 +340,206 @@ TEST_F(CdmaRun, FerAndCallTestSetsWithDefaults) {
                   {"TCH Demodulation FER:"},
                   {"Call Release Test:", "passed"}});
 }
+
+// ---------------------------------------------------------------- receiver tests with auxiliary instruments
+
+struct DesenseCase {
+  const char* name;
+  double rfLevel;
+  const char* level;   // as the FER set-up sends it
+  const char* answer;  // the tester's FER answer at that level
+  double fer;
+  uint8_t passed, executed;
+  int passedCount, failedCount, nanCount;
+  const char* value;   // as the report shows the FER
+  const char* counts;  // the test end's report line
+};
+
+class CdmaRunDesense : public CdmaRun, public ::testing::WithParamInterface<DesenseCase> {};
+
+// Call, single tone desensitisation with the generator "Genix" on an auxiliary GPIB port, test end: the tone goes
+// 900 kHz above the 878.49 MHz carrier at -30 dBm behind 16.8 dB, and the FER the tester reports follows the
+// forward power the item set. A FER at the limit passes; "NAN" is an invalid result, neither passed nor failed.
+TEST_P(CdmaRunDesense, SingleToneWithTheGeneratorOnTheCall) {
+  const DesenseCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTester({"run-cdma-rx-desense.scn"}, {"Genix"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"C2kConnect.so", "CDMA 2000 Call Setup"},
+                                    {"C2kSingleTone.so", "CDMA 2000 1-Tone Desensitization"},
+                                    {"EndOfTest.so", "Test End"}}));
+  auto* tone = reinterpret_cast<c2ksingletone::SingleToneParams*>(app_.sequenceParams[2].data());
+  tone->RfLevel = c.rfLevel;
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The call and the FER.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), c.passedCount);
+  EXPECT_EQ(link.FailedCount.load(), c.failedCount);
+  EXPECT_EQ(link.NanCount.load(), c.nanCount);
+  ExpectIdentity(1);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 4u);
+  // The run fills the connector, the band class and the carrier of the tone.
+  const auto p = BlockAs<c2ksingletone::SingleToneParams>(doc.paramBlocks[2]);
+  EXPECT_EQ(p.Connector, 1);
+  EXPECT_EQ(p.BandClass, 0);
+  EXPECT_NEAR(p.CwFrequency, 878.49, 1e-9);
+  const auto m = BlockAs<c2ksingletone::SingleToneMeas>(doc.measBlocks[2]);
+  EXPECT_DOUBLE_EQ(m.Fer, c.fer);
+  EXPECT_EQ(m.FerPassed, c.passed);
+  EXPECT_EQ(m.FerExecuted, c.executed);
+  // The tester's OCNS answer is awaited, not kept.
+  EXPECT_EQ(m.OcnsLevelMeasured, 0);
+
+  ExpectEveryCommandKnown();
+  std::vector<std::vector<std::string>> wanted = kCallSetup;
+  const std::vector<std::vector<std::string>> measurement = {
+      {Cell(">> 26;INP:STAT?"), Cell("<< RF2")},
+      // The call holds the item's values: every set command is passed over.
+      {Cell(">> 26;SIGN:STAT?"), Cell("<< CEST"), Cell(">> 26;PROC:BSS:CHAN?"), Cell("<< 283"),
+       Cell(">> 26;PROC:BSS:CHAN:FFCH?"), Cell("<< 8"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;PROC:BSS:PROP:PNOF?"), Cell("<< 0"), Cell(">> 26;PROC:BSS:FROF:FFCH?"), Cell("<< 0"),
+       Cell(">> 26;SENS:CORR:LOSS:INP2 6.8"), Cell(">> 26;SENS:CORR:LOSS:OUTP2 6.8"),
+       Cell(">> 26;CONF:BSS:LEV:OCNS:ENAB ON"), Cell(">> 26;CONF:BSS:LEV:OCNS:VAL?"), Cell("<< -1.7"),
+       Cell(">> 26;CONF:NETW:STAN?"), Cell("<< USC")},
+      {Genix(">> SOUR:FREQ 879.39000 MHz"), Genix(">> POW -13.20"), Genix(">> OUTP ON"), Genix(">> *OPC?"),
+       Genix("<< 1")},
+      {Cell(">> 26;CONF:RXQ:FER:FSSC:TSET T1"), Cell(">> 26;CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON"),
+       Cell(std::string(">> 26;CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA ") + c.level),
+       Cell(">> 26;CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE"),
+       Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00"), Cell(">> 26;CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0"),
+       Cell(">> 26;READ:RXQ:FER:FCH?"), Cell(std::string("<< ") + c.answer)}};
+  wanted.insert(wanted.end(), measurement.begin(), measurement.end());
+  ExpectInOrder(wanted);
+  // The generator on its own: reset as the item starts (on its own connection, so its place among the tester's
+  // lines is not fixed), then the tone, set once.
+  std::vector<std::string> generator;
+  for (const std::string& line : Transcript())
+    if (line.rfind("Genix ", 0) == 0) generator.push_back(line);
+  EXPECT_EQ(generator, (std::vector<std::string>{Genix(">> *rst"), Genix(">> SOUR:FREQ 879.39000 MHz"),
+                                                 Genix(">> POW -13.20"), Genix(">> OUTP ON"), Genix(">> *OPC?"),
+                                                 Genix("<< 1")}));
+
+  ExpectInReport({{"Call to Mobile:"},
+                  {"passed"},
+                  {"RF Channel 283, RF Level " + kav::Format("%3.1f", c.rfLevel) +
+                       " dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB",
+                   "Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8",
+                   "CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB"},
+                  {"CDMA2000  Single Tone Desensitization   FER: ", "(100 Frames)", "1.00 %", c.value},
+                  {c.counts}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CdmaRunDesense,
+    ::testing::Values(
+        DesenseCase{"Defaults", -101.0, "-101.0", "0.40,PASS", 0.40, 1, 1, 2, 0, 0, "0.40 %",
+                    "2 Tests passed / 0 Tests failed"},
+        DesenseCase{"AtTheLimit", -98.0, "-98.0", "1.00,PASS", 1.00, 1, 1, 2, 0, 0, "1.00 %",
+                    "2 Tests passed / 0 Tests failed"},
+        DesenseCase{"OverTheLimit", -105.0, "-105.0", "2.50,FAIL", 2.50, 0, 1, 1, 1, 0, "2.50 %",
+                    "1 Tests passed / 1 Tests failed"},
+        DesenseCase{"Nan", -110.0, "-110.0", "NAN,NAN", 0.0, 0, 0xFF, 1, 0, 1, "NAN",
+                    "1 Tests passed / 0 failed / 1 with NAN"}),
+    [](const ::testing::TestParamInfo<DesenseCase>& info) { return std::string(info.param.name); });
+
+struct RxSpurCase {
+  const char* name;
+  std::vector<const char*> scenarios;  // after cdma-call.scn
+  const char* rxLevel;                 // the analyzer's answers at the receive band's peak
+  const char* rxFrequency;
+  const char* txLevel;  // and at the transmit band's
+  const char* txFrequency;
+  double rxMax, rxAt, txMax, txAt;
+  uint8_t rxPassed, txPassed;
+  int passedCount, failedCount;
+  const char* rxCondition;  // the report's conditions and values
+  const char* rxValue;
+  const char* txCondition;
+  const char* txValue;
+  const char* counts;
+};
+
+class CdmaRunRxSpur : public CdmaRun, public ::testing::WithParamInterface<RxSpurCase> {};
+
+// Call, receiver spurious emissions with the analyzer "Lumx" on an auxiliary GPIB port, test end: the item talks to
+// the analyzer only, one sweep over each band with a peak search, each peak judged against its band's limit
+// inclusively. A level the analyzer cannot read converts to 0 dBm and fails the band.
+TEST_P(CdmaRunRxSpur, BothBandsWithTheAnalyzer) {
+  const RxSpurCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTester(c.scenarios, {"Lumx"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"C2kConnect.so", "CDMA 2000 Call Setup"},
+                                    {"C2kRxSpur.so", "CDMA 2000 RX Spurious Emissions 1"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(Run());
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // The call and the two bands.
+  const SubModuleLink& link = *app_.link;
+  EXPECT_EQ(link.PassedCount.load(), c.passedCount);
+  EXPECT_EQ(link.FailedCount.load(), c.failedCount);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  ExpectIdentity(1);
+
+  const CKavroDoc& doc = *app_.document;
+  ASSERT_EQ(doc.measBlocks.size(), 4u);
+  const auto m = BlockAs<c2krxspur::RxSpurMeas>(doc.measBlocks[2]);
+  EXPECT_DOUBLE_EQ(m.MaxRxSpurious, c.rxMax);
+  EXPECT_DOUBLE_EQ(m.MaxRxSpuriousFrequency, c.rxAt);
+  EXPECT_EQ(m.RxLimitPassed, c.rxPassed);
+  EXPECT_EQ(m.RxSpuriousExecuted, 1);
+  EXPECT_DOUBLE_EQ(m.MaxTxSpurious, c.txMax);
+  EXPECT_DOUBLE_EQ(m.MaxTxSpuriousFrequency, c.txAt);
+  EXPECT_EQ(m.TxLimitPassed, c.txPassed);
+  EXPECT_EQ(m.TxSpuriousExecuted, 1);
+
+  ExpectEveryCommandKnown();
+  std::vector<std::vector<std::string>> wanted = kCallSetup;
+  const std::vector<std::vector<std::string>> measurement = {
+      {Lumx(">> *rst"), Lumx(">> rosc:sour int"), Lumx(">> syst:disp:upd on"), Lumx(">> input:att 0 dB"),
+       Lumx(">> swe:poin 1001"), Lumx(">> swe:time 1s"), Lumx(">> det:func rms"), Lumx(">> inp:coup dc"),
+       Lumx(">> init:cont off"), Lumx(">> display:trace1:y:rlevel:offset 0.8 dB"),
+       Lumx(">> display:trace:y:rlevel -50 dBm")},
+      {Lumx(">> freq:star 869.02500 MHz"), Lumx(">> freq:stop 891.49100 MHz"), Lumx(">> bwidth:res 1.00000 MHz"),
+       Lumx(">> init;*wai"), Lumx(">> calc1:mark1:max"), Lumx(">> calc1:mark1:y?"),
+       Lumx(std::string("<< ") + c.rxLevel), Lumx(">> calc1:mark1:x?"), Lumx(std::string("<< ") + c.rxFrequency)},
+      // The transmit band keeps the receive band's reference offset.
+      {Lumx(">> freq:star 824.02500 MHz"), Lumx(">> freq:stop 848.98500 MHz"), Lumx(">> bwidth:res 1.00000 MHz"),
+       Lumx(">> init;*wai"), Lumx(">> calc1:mark1:max"), Lumx(">> calc1:mark1:y?"),
+       Lumx(std::string("<< ") + c.txLevel), Lumx(">> calc1:mark1:x?"), Lumx(std::string("<< ") + c.txFrequency)}};
+  wanted.insert(wanted.end(), measurement.begin(), measurement.end());
+  ExpectInOrder(wanted);
+  // From the analyzer's reset on, the tester hears nothing.
+  const std::vector<std::string> transcript = Transcript();
+  const auto reset = std::find(transcript.begin(), transcript.end(), Lumx(">> *rst"));
+  ASSERT_NE(reset, transcript.end());
+  for (auto line = reset; line != transcript.end(); ++line) EXPECT_NE(line->rfind("tester ", 0), 0u) << *line;
+
+  ExpectInReport({{"Call to Mobile:"},
+                  {"passed"},
+                  {"RX Band: 869.025 MHz - 891.491 MHz", "Conducted Spurious Emissions:  ", c.rxCondition,
+                   "-76.00 dBm", c.rxValue},
+                  {"TX Band: 824.025 MHz - 848.985 MHz", "Conducted Spurious Emissions:  ", c.txCondition,
+                   "-61.00 dBm", c.txValue},
+                  {c.counts}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peaks, CdmaRunRxSpur,
+    ::testing::Values(
+        RxSpurCase{"WithinTheLimits", {"cdma-meas-lumx.scn"}, "-81.30", "880400000", "-66.70", "836500000", -81.3,
+                   880.4, -66.7, 836.5, 1, 1, 3, 0, "   Max. power at  880.400 MHz", "-81.30 dBm",
+                   "   Max. power at  836.500 MHz", "-66.70 dBm",
+                   "3 Tests passed / 0 Tests failed"},
+        RxSpurCase{"AtTheLimitAndUnreadable", {"run-cdma-rx-spur-edges.scn", "cdma-meas-lumx.scn"}, "-76.00",
+                   "870100000", "NAN", "830000000", -76.0, 870.1, 0.0, 830.0, 1, 0, 2, 1,
+                   "   Max. power at  870.100 MHz", "-76.00 dBm", "   Max. power at  830.000 MHz", "0.00 dBm",
+                   "2 Tests passed / 1 Tests failed"}),
+    [](const ::testing::TestParamInfo<RxSpurCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
