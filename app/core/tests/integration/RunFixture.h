@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,15 @@ inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std
 }
 
 // The report of the document as the view draws it (every item's parts, then the annex), as drawn texts and calls.
+// One auxiliary GPIB port as the settings give it: its name, the simulated device at its bus address (none: nobody
+// listens there), and whether it is enabled.
+struct AuxPort {
+  const char* name;
+  const char* device;
+  uint16_t address;
+  bool enabled = true;
+};
+
 struct DrawnReport {
   std::vector<std::string> texts;
   std::vector<std::string> calls;
@@ -199,6 +209,36 @@ protected:
     config.testerGpib.eotMode = 1;
     config.testerGpib.timeoutSec = static_cast<uint16_t>(timeoutSec);
     kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
+  }
+  // The simulator's arguments that serve the device of every port that has one, each on a port of its own.
+  static std::vector<std::string> DeviceArgs(const std::vector<AuxPort>& ports) {
+    std::vector<std::string> args;
+    for (const AuxPort& port : ports)
+      if (port.device != nullptr) args.insert(args.end(), {"--device", std::string(port.device) + "=0"});
+    return args;
+  }
+  // The tester as UseGpib sets it up, and the auxiliary GPIB ports 1, 2, ... in the order given, each device at its
+  // bus address on the simulator's port for it.
+  void UseGpibWithPorts(const std::vector<AuxPort>& ports, uint16_t auxTimeoutSec = 5) {
+    ASSERT_NO_FATAL_FAILURE(UseGpib());
+    std::ofstream ini(dir_ / "GpibDevices.ini", std::ios::binary);
+    ini << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
+    for (const AuxPort& port : ports) {
+      if (port.device == nullptr) continue;
+      const std::string endpoint = sim_.Endpoint(std::string("listening ") + port.device);
+      ASSERT_FALSE(endpoint.empty()) << port.device;
+      ini << "Address " << port.address << "=" << endpoint << "\r\n";
+    }
+    ConfigRecord& config = *app_.config;
+    ASSERT_LE(ports.size(), static_cast<size_t>(ConfigRecord::AuxGpibCount));
+    for (size_t k = 0; k < ports.size(); ++k) {
+      GpibDeviceConfig& aux = config.auxGpib[k];
+      kav::CopyText(aux.deviceName, sizeof aux.deviceName, ports[k].name);
+      aux.enabled = ports[k].enabled ? 1 : 0;
+      aux.primaryAddress = ports[k].address;
+      aux.eotMode = 1;
+      aux.timeoutSec = auxTimeoutSec;
+    }
   }
   // A sequence of real items (library, item name) with their default parameters.
   void Sequence(const std::vector<std::pair<const char*, const char*>>& items) {

@@ -54,14 +54,7 @@ std::string Lumx(const std::string& text) { return "Lumx - " + text; }
 constexpr uint16_t kGeneratorAddress = 5;
 constexpr uint16_t kAnalyzerAddress = 7;
 
-// One auxiliary GPIB port as the settings give it: its name, the simulated device at its bus address (none: nobody
-// listens there), and whether it is enabled.
-struct AuxPort {
-  const char* name;
-  const char* device;
-  uint16_t address;
-  bool enabled = true;
-};
+using runfix::AuxPort;
 
 class AuxRun : public runfix::RunFixture {
 protected:
@@ -78,42 +71,10 @@ protected:
     const fs::path scenarios(KAV_SCENARIO_DIR);
     std::vector<std::string> extra;
     for (const char* file : more) extra.insert(extra.end(), {"--scenario", (scenarios / file).string()});
-    for (const AuxPort& port : ports)
-      if (port.device != nullptr) extra.insert(extra.end(), {"--device", std::string(port.device) + "=0"});
+    const std::vector<std::string> devices = DeviceArgs(ports);
+    extra.insert(extra.end(), devices.begin(), devices.end());
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "aux-receiver.scn", extra));
     ASSERT_NO_FATAL_FAILURE(UseGpibWithPorts(ports, auxTimeoutSec));
-  }
-  // The tester at 20,96 and the auxiliary ports 1, 2, ... in the order given.
-  void UseGpibWithPorts(const std::vector<AuxPort>& ports, uint16_t auxTimeoutSec) {
-    const fs::path devices = dir_ / "GpibDevices.ini";
-    std::ofstream ini(devices, std::ios::binary);
-    ini << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
-    for (const AuxPort& port : ports) {
-      if (port.device == nullptr) continue;
-      const std::string endpoint = sim_.Endpoint(std::string("listening ") + port.device);
-      ASSERT_FALSE(endpoint.empty()) << port.device;
-      ini << "Address " << port.address << "=" << endpoint << "\r\n";
-    }
-    ini.close();
-    setenv("KAV_GPIB_DEVICES", devices.c_str(), 1);
-    ASSERT_TRUE(app_.BindGpibLibrary("GpibAccess"));
-    ConfigRecord& config = *app_.config;
-    config.gpibActive = 1;
-    config.gpibUsePolling = 1;
-    config.testerGpib.primaryAddress = 20;
-    config.testerGpib.secondaryAddress = 96;
-    config.testerGpib.eotMode = 1;
-    config.testerGpib.timeoutSec = 5;
-    ASSERT_LE(ports.size(), static_cast<size_t>(ConfigRecord::AuxGpibCount));
-    for (size_t k = 0; k < ports.size(); ++k) {
-      GpibDeviceConfig& aux = config.auxGpib[k];
-      kav::CopyText(aux.deviceName, sizeof aux.deviceName, ports[k].name);
-      aux.enabled = ports[k].enabled ? 1 : 0;
-      aux.primaryAddress = ports[k].address;
-      aux.eotMode = 1;
-      aux.timeoutSec = auxTimeoutSec;
-    }
-    kav::CopyText(config.siclInterface, sizeof config.siclInterface, "hpib");
   }
   // The transcript's lines of one simulated device.
   std::vector<std::string> LinesOf(const std::string& device) {

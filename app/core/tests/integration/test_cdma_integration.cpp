@@ -48,29 +48,14 @@ protected:
       args.push_back("--scenario");
       args.push_back((scenarios / name).string());
     }
-    for (const char* name : devices) {
-      args.push_back("--device");
-      args.push_back(std::string(name) + "=0");
-    }
+    // One bus address per instrument from 5 up, each port named after its instrument.
+    std::vector<runfix::AuxPort> ports;
+    for (size_t k = 0; k < devices.size(); ++k)
+      ports.push_back({devices[k], devices[k], static_cast<uint16_t>(5 + k)});
+    const std::vector<std::string> served = DeviceArgs(ports);
+    args.insert(args.end(), served.begin(), served.end());
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "cdma-call.scn", args));
-    ASSERT_NO_FATAL_FAILURE(UseGpib());
-    if (devices.empty()) return;
-    // The tester's line again, then one bus address per instrument from 5 up.
-    std::ofstream ini(dir_ / "GpibDevices.ini", std::ios::binary);
-    ini << "[Board 0]\r\nAddress 20,96=127.0.0.1:" << sim_.Port() << "\r\n";
-    ConfigRecord& config = *app_.config;
-    for (size_t k = 0; k < devices.size(); ++k) {
-      const std::string endpoint = sim_.Endpoint(std::string("listening ") + devices[k]);
-      ASSERT_FALSE(endpoint.empty()) << devices[k];
-      const auto address = static_cast<uint16_t>(5 + k);
-      ini << "Address " << address << "=" << endpoint << "\r\n";
-      GpibDeviceConfig& aux = config.auxGpib[k];
-      kav::CopyText(aux.deviceName, sizeof aux.deviceName, devices[k]);
-      aux.enabled = 1;
-      aux.primaryAddress = address;
-      aux.eotMode = 1;
-      aux.timeoutSec = 5;
-    }
+    ASSERT_NO_FATAL_FAILURE(UseGpibWithPorts(ports));
   }
   std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
   void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
