@@ -7,6 +7,7 @@
 #include "AmpsCommon.h"
 #include "AmpsModulationBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -77,24 +78,9 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(M, StPeakDeviationExecuted, "ST Peak Deviation Executed", 0),
 };
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
@@ -143,7 +129,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kReadModulation:
         amps::Queue(*Link, "%i;READ:TXT:MOD?");
@@ -167,7 +153,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const auto& parts = Link->AnswerParts;
     switch (Link->StepNumber) {
       case kReadModulation:
@@ -241,11 +227,7 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
-    const std::string heading =
-        kav::Format(kav::LoadString(ModuleHandle, IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                    static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                    p.AttenuationOut);
-    Link->ShowTestSetHeader(heading.c_str(), true);
+    amps::VoiceHeading(*Link, ModuleHandle, IDS_VOICE_HEADING, amps::SccInHeading::Yes, amps::VoiceOf(p));
     Name(IDS_FREQUENCY_ERROR);
     kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
                            m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
@@ -280,10 +262,6 @@ private:
   }
 
   void Name(int id) { Link->ShowTestName(ModuleHandle, id, nullptr, nullptr); }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

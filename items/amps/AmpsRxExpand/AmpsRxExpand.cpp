@@ -8,6 +8,7 @@
 #include "AmpsCommon.h"
 #include "AmpsRxExpandBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "Sweep.h"
 #include "ToneResponse.h"
@@ -63,10 +64,6 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(M, LevelsExecuted, "Level Executed", 0),
 };
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 // A deviation as a gain over the reference deviation, dB (no number when either is not above 0).
 double GainOf(double deviation, const P& p) { return 20.0 * std::log10(deviation / p.ReferenceDeviation); }
 double DeviationOf(double gain, const P& p) { return p.ReferenceDeviation * std::pow(10.0, gain / 20.0); }
@@ -81,20 +78,9 @@ std::optional<amps::SweepGrid> GridOf(const P& p) {
 // The gain of 2900 Hz deviation: above it the tolerance is ±1 dB, at and below it ±2 dB.
 double SwitchGain(const P& p) { return GainOf(kSwitchDeviation, p); }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -132,7 +118,7 @@ public:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
       return true;
     }
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kAnalyzer:
         if (p.Autoranging != 0) {
@@ -171,16 +157,16 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const auto& parts = Link->AnswerParts;
     if (Link->StepNumber == kReference) {
-      if (!Enough()) return true;
+      if (!Enough(3)) return true;
       // The reference is not judged; without a number it leaves every level without a ratio.
       m.ReferenceVoltage = amps::PartValue(parts, 0).value_or(0.0) * 1000.0;
       m.ReferenceExecuted = kav::kExecuted;
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {
-      if (!Enough()) return true;
+      if (!Enough(3)) return true;
       const double gain = p.CurrentGain + p.StepSize;
       const double tolerance = gain > SwitchGain(p) ? 1.0 : 2.0;
       const std::optional<double> voltage = amps::PartValue(parts, 0);
@@ -216,10 +202,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     const amps::SweepGrid grid = ReportGridOf(p);
-    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                       static_cast<int>(p.VoiceMac), p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
-    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::No);
     Header(kav::Format(Text(IDS_REFERENCE_DEVIATION).c_str(), p.ReferenceDeviation, p.ModGenFrequency));
     Header(kav::Format(Text(IDS_LEVEL_SPAN).c_str(), grid.lowest, DeviationOf(grid.lowest, p), grid.highest,
                        p.MaximumDeviation));
@@ -255,20 +238,10 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
   // The grid a report draws: a file's deviations that give none draw one level at 0 dB.
   static amps::SweepGrid ReportGridOf(const P& p) {
     return amps::ReportGrid(GainOf(p.MaximumDeviation, p), GainOf(p.MinimumDeviation, p), p.StepSize,
                             ampsrxexpand::kLevels);
-  }
-
-  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
-  bool Enough() {
-    if (kav::SplitNewestAnswer(*Link) >= 3) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
   }
 
   // One level of the sweep into its element, then the same step again for the next lower deviation or,
@@ -290,10 +263,6 @@ private:
     m.LevelsExecuted = kav::kExecuted;
     kav::CountVerdict(*Link, m.LevelsPassed != 0);
   }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "AmpsCommon.h"
 #include "AmpsRxHumBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -56,24 +57,9 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(M, HumNoiseExecuted, "Hum & Noise Executed", 0),
 };
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -115,7 +101,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kAnalyzer:
         if (p.Autoranging != 0) {
@@ -148,12 +134,9 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     if (Link->StepNumber != kRead) return true;
-    if (kav::SplitNewestAnswer(*Link) < 2) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return true;
-    }
+    if (!Enough(2)) return true;
     amps::JudgeResult(*Link, amps::PartValue(Link->AnswerParts, 1), 1.0, LimitTest::Lower, p.HumNoiseLower, 0,
                       m.HumNoise, m.HumNoisePassed, m.HumNoiseExecuted);
     return true;
@@ -175,24 +158,14 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
-    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                       static_cast<int>(p.VoiceMac), p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
-    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::No);
     Link->ShowTestName(ModuleHandle, IDS_HUM_NOISE, nullptr, nullptr);
     kav::ShowNumberAtLeast(*Link, p.HumNoiseLower, m.HumNoise, "dB", m.HumNoisePassed != 0, m.HumNoiseExecuted);
     Link->ShowSingleLine();
     return true;
   }
 
-private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
-};
+private:};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "AmpsCommon.h"
 #include "AmpsRxResponseBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -78,10 +79,6 @@ constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
     {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7044, 7028, 7045},
     {24006, 7029, 7046, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 // Multitone 1 and 11 to 20 lie outside the voice band: only their upper limits count.
 bool LowerJudged(int index) { return index >= 1 && index <= 9; }
@@ -92,20 +89,9 @@ std::optional<int> ToneOfStep(const P& p, int step) {
   return k;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -141,7 +127,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const bool multi = Selected(p, rx::kMultiTone), single = Selected(p, rx::kSingleTones);
     const int step = Link->StepNumber;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
@@ -189,7 +175,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kMultiTone) {
@@ -250,10 +236,7 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
-    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel), static_cast<int>(p.VoiceMac),
-                       p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
-    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::No);
     if (Selected(p, rx::kMultiTone)) {
       Link->ShowTestName(ModuleHandle, IDS_MULTI_TONE, nullptr, nullptr);
       kav::ShowVerdict(*Link, m.MultiTonePassed != 0, m.MultiToneExecuted);
@@ -295,21 +278,6 @@ public:
                                     amps::kMultiTones - 1, 1, 10});
     return true;
   }
-
-private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
-  // Splits the newest answer; too few parts stop the item with the message.
-  bool Enough(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "AmpsCommon.h"
 #include "AmpsSinadBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -65,27 +66,12 @@ const kav::Field kMeasFields[] = {
 };
 #undef KAV_RESULT_ROWS
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool AnySelected(const P& p) { return (p.SelectedTests & sin::kAllTests) != 0; }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -136,7 +122,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kAnalyzer:
         if (p.Autoranging != 0) {
@@ -177,12 +163,9 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     if (Link->StepNumber != kRead || !AnySelected(p)) return true;
-    if (kav::SplitNewestAnswer(*Link) < (Selected(p, sin::kDistortion) ? 4u : 3u)) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return true;
-    }
+    if (!Enough(Selected(p, sin::kDistortion) ? 4u : 3u)) return true;
     const auto& parts = Link->AnswerParts;
     if (Selected(p, sin::kAfVoltage))
       Judge(amps::PartValue(parts, 0), LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
@@ -209,11 +192,7 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
-    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                       static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                       p.AttenuationOut));
-    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
     if (Selected(p, sin::kAfVoltage)) {
       Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
       kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage.Value, "V", m.Voltage.Passed != 0,
@@ -238,9 +217,6 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
   // A part that is "NAN" or no number fails at 0 (a 0 % distortion would pass otherwise).
   void Judge(std::optional<double> part, LimitTest test, double lower, double upper, sin::SinadResult& result) {
     amps::JudgeResult(*Link, part, 1.0, test, lower, upper, result.Value, result.Passed, result.Executed);
@@ -248,10 +224,6 @@ private:
   void Demo(double lower, double upper, sin::SinadResult& result) {
     amps::DemoResultWithin(*Link, lower, upper, result.Value, result.Passed, result.Executed);
   }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

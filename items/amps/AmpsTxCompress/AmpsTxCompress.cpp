@@ -8,6 +8,7 @@
 #include "AmpsCommon.h"
 #include "AmpsTxCompressBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "Sweep.h"
 #include "ToneResponse.h"
@@ -68,10 +69,6 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(M, LevelsPassed, "Levels Passed", 0),
 };
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 std::optional<amps::SweepGrid> GridOf(const P& p) {
   return amps::MakeSweepGrid(p.StopGain, p.StartGain, p.StepSize, ampstxcompress::kLevels);
 }
@@ -79,20 +76,9 @@ std::optional<amps::SweepGrid> GridOf(const P& p) {
 // A 2:1 compressor answers g dB more input with g/2 dB more deviation; the tolerance widens below the reference.
 double Tolerance(double gain) { return gain >= 0.0 ? 0.5 : 1.0; }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -131,7 +117,7 @@ public:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
       return true;
     }
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kFilters: {
         const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
@@ -172,7 +158,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const auto& parts = Link->AnswerParts;
     switch (Link->StepNumber) {
       case kSearch:
@@ -230,10 +216,7 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
-    Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                       static_cast<int>(p.VoiceMac), p.VoiceLevel, p.AttenuationIn, p.AttenuationOut));
-    Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                       Text(amps::WeightingTextId(p.Weighting)).c_str()));
+    VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::No);
     if (m.SearchPeakDeviationExecuted != 0)
       Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
                          m.SearchPeakDeviation));
@@ -273,16 +256,6 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
-  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
-  bool Enough(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
-
   // One level of the sweep into its element, then the next lower level or, after the last, the one verdict
   // of the curve. A failed level is never set back to passed.
   void StoreLevel(P& p, M& m, double value, bool passed) {
@@ -302,10 +275,6 @@ private:
     m.LevelsExecuted = kav::kExecuted;
     kav::CountVerdict(*Link, m.LevelsPassed != 0);
   }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "AmpsCommon.h"
 #include "AmpsTxDevLimitBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -92,10 +93,6 @@ const kav::Field kMeasFields[] = {
 };
 #undef KAV_DEVIATION_ROWS
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 // The tone a deviation step reads (0 is 1004 Hz), when it reads one.
 int ToneOfStep(const P& p, int step) {
@@ -117,20 +114,9 @@ double LimitingLevel(P& p) {
   return level;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -190,7 +176,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     if (step == kFilters) {
       const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
@@ -227,7 +213,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kSearch) {
@@ -289,11 +275,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
-      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                         p.AttenuationOut));
-      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
       if (m.SearchPeakDeviationExecuted != 0)
         Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
                            m.SearchPeakDeviation));
@@ -333,8 +315,6 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
   void Name(int id, const char* condition) { Link->ShowTestName(ModuleHandle, id, condition, nullptr); }
 
   // A limiting line names the gain the run applied, once the run set the generator.
@@ -347,17 +327,6 @@ private:
     const auto& tone = m.Deviations[k];
     kav::ShowNumberAtMost(*Link, p.PeakDeviationUpper, tone.Value, "kHz", tone.Passed != 0, tone.Executed);
   }
-
-  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
-  bool Enough(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "AmpsCommon.h"
 #include "AmpsTxHumBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -89,10 +90,6 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(M, RfPowerExecuted, "RF Power Executed", 0),
 };
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool Manual(const P& p) { return p.SetManualAfLevel != 0; }
 
@@ -133,20 +130,9 @@ std::optional<Read> ReadOf(uint32_t schedule) {
   }
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -214,7 +200,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     auto& p = *static_cast<P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
     const char* b = bandPass.c_str();
     const char* w = weighting.c_str();
@@ -272,7 +258,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     if (step == kSearch && !Manual(p)) {
       if (!Enough(5)) return true;
@@ -380,11 +366,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
-      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                         p.AttenuationOut));
-      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
       if (Manual(p))
         Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
       else if (m.SearchPeakDeviationExecuted != 0)
@@ -445,16 +427,7 @@ private:
   static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
   static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
 
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
   void Name(int id) { Link->ShowTestName(ModuleHandle, id, nullptr, nullptr); }
-
-  // Splits the newest answer; too few parts stop the item with the message and store nothing of it.
-  bool Enough(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
 
   // One result of the split answer, taken only when its test is selected.
   void Judge(const P& p, uint32_t bit, size_t part, double scale, LimitTest test, double lower, double upper,
@@ -492,10 +465,6 @@ private:
       amps::DemoResultWithin(*Link, p.PeakDeviationLower, p.PeakDeviationUpper, m.PeakDeviation,
                              m.PeakDeviationPassed, m.PeakDeviationExecuted);
   }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "AmpsCommon.h"
 #include "AmpsTxResponseBlocks.h"
 #include "DialogParts.h"
+#include "MeasItem.h"
 #include "ItemStrings.h"
 #include "ToneResponse.h"
 #include "kav/DialogModel.h"
@@ -97,10 +98,6 @@ constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
     {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7023, 7028, 7024},
     {24006, 7029, 7030, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
 
-amps::VoiceChannel VoiceOf(const P& p) {
-  return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
-}
-
 bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool Manual(const P& p) { return p.SetManualAfLevel != 0; }
 // The single tone of a tone step (0-based), when the step measures one.
@@ -111,20 +108,9 @@ std::optional<int> ToneOfStep(const P& p, int step) {
   return k;
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public amps::MeasItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -186,7 +172,7 @@ public:
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
     const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
     if (step == kFilters) {
@@ -237,7 +223,7 @@ public:
     Use(link);
     auto& p = *static_cast<P*>(initset);
     auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, VoiceOf(p), p.Connector)) return true;
+    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kSearch) {
@@ -327,11 +313,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
-      Header(kav::Format(Text(IDS_VOICE_HEADING).c_str(), static_cast<int>(p.VoiceChannel),
-                         static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                         p.AttenuationOut));
-      Header(kav::Format(Text(IDS_FILTERS).c_str(), Text(amps::BandPassTextId(p.BandPass)).c_str(),
-                         Text(amps::WeightingTextId(p.Weighting)).c_str()));
+      VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
       if (Manual(p))
         Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
       else if (m.SearchPeakDeviationExecuted != 0)
@@ -415,21 +397,8 @@ private:
   static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
   static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
 
-  std::string Text(int id) const { return id == 0 ? std::string() : kav::LoadString(ModuleHandle, id); }
-  void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-
-  // Splits the newest answer; too few parts stop the item with the message.
-  bool Enough(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
-
   // The generator level of the single tones, volts: set at every run's level search.
   double afGeneratorLevel_ = 0.0;
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace
