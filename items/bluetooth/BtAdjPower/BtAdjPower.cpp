@@ -108,19 +108,13 @@ double* GraphOf(void* measset, int k) {
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
 
-class myTestItem : public kav::TableItem<AcpParams, AcpMeas> {
+class myTestItem : public kav::bt::DescribedItem<AcpParams, AcpMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+  myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     const auto* p = static_cast<const AcpParams*>(initset);
     return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kMeasWithGraphs : sizeof(AcpMeas));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const AcpParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void ConfigureTest(void* initset) override;
 
@@ -280,8 +274,6 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   // The device's channel: in TX test the answered form, in loopback the unanswered one.
   void DeviceChannel(const AcpParams& p, uint32_t tx, uint32_t rx) {
     kav::bt::QueueDeviceChannel(*Link, p.Scenario, tx, rx, p.Scenario == kav::bt::kTxTest);
@@ -343,9 +335,6 @@ private:
 
   // Status answers in a row that were not ready.
   int polls_ = 0;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(AcpParams::Description) + 1] = {};
 };
 
 bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int part) {

@@ -100,19 +100,13 @@ double* TraceOf(void* measset, int k) {
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
 
-class myTestItem : public kav::TableItem<BandwidthParams, BandwidthMeas> {
+class myTestItem : public kav::bt::DescribedItem<BandwidthParams, BandwidthMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+  myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     const auto* p = static_cast<const BandwidthParams*>(initset);
     return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kMeasWithTraces : sizeof(BandwidthMeas));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const BandwidthParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void ConfigureTest(void* initset) override;
 
@@ -309,14 +303,6 @@ public:
                            {{{-1.1, level}, {1.1, level}}, {{0.0, 5.0}, {0.0, -60.0}}});
     return true;
   }
-
-private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(BandwidthParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

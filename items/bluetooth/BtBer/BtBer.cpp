@@ -119,19 +119,13 @@ constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX
                                                IDS_EUROPE_USA, IDS_FRANCE,        IDS_SINGLE_FREQUENCY,
                                                IDS_DH1,        IDS_DH3,           IDS_DH5};
 
-class myTestItem : public kav::TableItem<BerParams, BerMeas> {
+class myTestItem : public kav::bt::DescribedItem<BerParams, BerMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(BerMeas));
     return static_cast<int32_t>(MeasSizeOf(*static_cast<const BerParams*>(initset)));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const BerParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void LoadDefaults(void* initset) override {
     TableItem::LoadDefaults(initset);
@@ -334,12 +328,10 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
     return kav::bt::PickText(ModuleHandle, index, ids);
   }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   // The scan's last channel completes its extremes: the block the run filled holds them for the report lines,
   // which are drawn before the graphs.
   static void KeepExtremes(const BerParams& p, BerMeas& m) {
@@ -366,10 +358,6 @@ private:
                    nullptr);
     kav::ShowNumber(l, min, "%", verdict(minChannel), state);
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(BerParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

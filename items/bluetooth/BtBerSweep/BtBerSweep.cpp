@@ -98,20 +98,14 @@ constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX
                                                IDS_EUROPE_USA, IDS_FRANCE,        IDS_SINGLE_FREQUENCY,
                                                IDS_DH1,        IDS_DH3,           IDS_DH5};
 
-class myTestItem : public kav::TableItem<SweepParams, SweepMeas> {
+class myTestItem : public kav::bt::DescribedItem<SweepParams, SweepMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(SweepMeas));
     return static_cast<int32_t>(sizeof(SweepMeas) +
                                 GraphPoints(*static_cast<const SweepParams*>(initset)) * sizeof(double));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const SweepParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void ConfigureTest(void* initset) override;
 
@@ -324,18 +318,13 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
     return kav::bt::PickText(ModuleHandle, index, ids);
   }
   std::string AtChannel(uint32_t c) const { return Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(c)); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
 
   // State polls of the running search, so that a tester that never reports it ready cannot hold the run forever.
   int polls_ = 0;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(SweepParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

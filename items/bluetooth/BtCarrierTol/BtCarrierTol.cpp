@@ -62,16 +62,10 @@ uint32_t RxOf(const ToleranceParams& p, int s) { return s == 0 ? p.Rx1 : s == 1 
 // The channel set of a measuring step (6, 8, 10), or -1.
 int MeasuredSet(int step) { return step == 6 ? 0 : step == 8 ? 1 : step == 10 ? 2 : -1; }
 
-class myTestItem : public kav::TableItem<ToleranceParams, ToleranceMeas> {
+class myTestItem : public kav::bt::DescribedItem<ToleranceParams, ToleranceMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+  myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const ToleranceParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -181,16 +175,10 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
     return kav::bt::PickText(ModuleHandle, index, ids);
   }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(ToleranceParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

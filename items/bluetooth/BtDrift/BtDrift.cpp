@@ -92,16 +92,10 @@ bool MeasuringStep(int step, int& set, int& packet) {
   return true;
 }
 
-class myTestItem : public kav::TableItem<DriftParams, DriftMeas> {
+class myTestItem : public kav::bt::DescribedItem<DriftParams, DriftMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+  myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const DriftParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -230,16 +224,10 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a two-entry list index; none for an index the lists do not have.
   std::string Pick(int32_t index, int first, int second) const {
     return index == 0 ? Text(first) : index == 1 ? Text(second) : std::string();
   }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(DriftParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

@@ -74,16 +74,9 @@ void ShowNotice(const std::string& text) {
 }
 void HideNotice() { kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0); }
 
-class myTestItem : public kav::TableItem<ModeParams, ModeMeas> {
+class myTestItem : public kav::bt::DescribedItem<ModeParams, ModeMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const ModeParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
+  myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
   void ConfigureTest(void* initset) override;
 
@@ -266,7 +259,6 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // Text `first` + value of a list of `count` texts, or an empty text outside the list.
   std::string ListText(int32_t value, int first, int count) const {
     return value >= 0 && value < count ? Text(first + value) : std::string();
@@ -322,10 +314,6 @@ private:
     m.SubmodePassed = passed ? 1 : 0;
     kav::CountVerdict(*Link, passed);
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(ModeParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

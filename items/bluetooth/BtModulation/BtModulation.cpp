@@ -77,16 +77,10 @@ double Ratio(const ModulationSet& r) { return r.f1Average.value != 0.0 ? r.f2Ave
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
 
-class myTestItem : public kav::TableItem<ModulationParams, ModulationMeas> {
+class myTestItem : public kav::bt::DescribedItem<ModulationParams, ModulationMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, MeasFields()) {}
+  myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const ModulationParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -249,18 +243,12 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   // The newest answer split; one shorter than `parts` is no measurement and ends the item.
   bool EnoughParts(size_t parts) {
     if (kav::SplitNewestAnswer(*Link) >= parts) return true;
     kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
     return false;
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(ModulationParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

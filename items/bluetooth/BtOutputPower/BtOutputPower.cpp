@@ -113,19 +113,13 @@ ChannelRun ChannelOf(PowerParams& p, int c) {
   }
 }
 
-class myTestItem : public kav::TableItem<PowerParams, PowerMeas> {
+class myTestItem : public kav::bt::DescribedItem<PowerParams, PowerMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     const auto* p = static_cast<const PowerParams*>(initset);
     return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kMeasWithGraph : sizeof(PowerMeas));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const PowerParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void ConfigureTest(void* initset) override;
 
@@ -279,8 +273,6 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
   void Measure() {
     Queue("INIT:POW:TIME");
     Queue("FETC:POW:TIME?");
@@ -363,10 +355,6 @@ private:
     AdjustLevel(p, down ? m.Trace[k - 1] + 5.0 : m.Trace[k] + 13.0);
     return true;
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(PowerParams::Description) + 1] = {};
 };
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {

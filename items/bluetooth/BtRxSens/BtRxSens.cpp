@@ -77,16 +77,10 @@ int MeasuredPair(const SensParams& p, int step) {
   return step == 10 ? 1 : step == 12 ? 2 : -1;
 }
 
-class myTestItem : public kav::TableItem<SensParams, SensMeas> {
+class myTestItem : public kav::bt::DescribedItem<SensParams, SensMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const SensParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
   void LoadDefaults(void* initset) override {
     TableItem::LoadDefaults(initset);
     auto* p = static_cast<SensParams*>(initset);
@@ -240,16 +234,10 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The text of a list index; none for an index the list does not have.
   std::string Pick(int32_t index, std::initializer_list<int> ids) const {
     return kav::bt::PickText(ModuleHandle, index, ids);
   }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(SensParams::Description) + 1] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

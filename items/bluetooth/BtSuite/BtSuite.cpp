@@ -181,19 +181,13 @@ int ModulationPoints(const SuiteParams& p) {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<SuiteParams, SuiteMeas> {
+class myTestItem : public kav::bt::DescribedItem<SuiteParams, SuiteMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
+  myTestItem() : DescribedItem(kParamFields, {}) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(SuiteMeas));
     return static_cast<int32_t>(MeasSizeOf(*static_cast<const SuiteParams*>(initset)));
-  }
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const SuiteParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
   }
   void LoadDefaults(void* initset) override {
     TableItem::LoadDefaults(initset);
@@ -360,9 +354,6 @@ public:
   void ConfigureTest(void* initset) override;
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Queue(const std::string& command) { kav::bt::Queue(*Link, command); }
-
   void SetChannel(const SuiteParams& p) {
     const bool scan = p.ChannelScanEnabled != 0;
     const uint32_t channel = p.ChannelCount;
@@ -449,10 +440,6 @@ private:
     (trace == 0 ? m.powerTrace : m.modulationTrace).executed = 1;
     Link->ItemDone = false;
   }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(SuiteParams::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- stored measurement data

@@ -37,16 +37,9 @@ const kav::Field kParamFields[] = {
     KAV_FLAG(StepParams, LimitReached, "Limit Reached", false).Keep(),  // run state
 };
 
-class myTestItem : public kav::TableItem<StepParams, StepMeas> {
+class myTestItem : public kav::bt::DescribedItem<StepParams, StepMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const StepParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
+  myTestItem() : DescribedItem(kParamFields, {}) {}
 
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
@@ -159,8 +152,6 @@ public:
   }
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   void Step(const char* command) {
     kav::bt::Queue(*Link, command);
     Link->StepDelay = kSingleStepDelayMs;
@@ -178,9 +169,6 @@ private:
     Link->StepNumber = 1;
   }
 
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(StepParams::Description) + 1] = {};
   // Power-control steps of the loop in this run, counted from step 0.
   int loopSteps_ = 0;
 };

@@ -1,4 +1,4 @@
-// What the Bluetooth items share: the function-group checks of their first steps, commands on the current group, polls.
+// What the Bluetooth items share: the item frame, the function-group checks of their first steps, commands on the current group, polls.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kav/DialogModel.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -36,6 +37,33 @@ void PollAgain(SubModuleLink& link, int delayMs = kPollMs);
 // `delayMs`, until more than `maxPolls` answers in a row were not ready: then the item stops with string
 // `notReadyId`, so that a tester that never finishes cannot hold the run. Returns whether the item goes on.
 bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPolls, int delayMs, int notReadyId);
+
+// ---------------------------------------------------------------- the item frame
+
+// What every Bluetooth item with a described block does alike: its name and default description are the library's
+// strings `NameId` and `DescriptionId`, it takes no common settings, and it reads its texts and queues its commands
+// on the current group.
+template <class Params, class Meas, int NameId, int DescriptionId>
+class DescribedItem : public TableItem<Params, Meas> {
+public:
+  using TableItem<Params, Meas>::TableItem;
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, NameId, buffer, length); }
+  void CommonSettings(void*, void*) override {}
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const Params*>(initset);
+    return DescriptionForEditor(this->ModuleHandle, DescriptionId, p->Description, description_);
+  }
+
+protected:
+  std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
+  void Queue(const std::string& command) { bt::Queue(*this->Link, command); }
+
+private:
+  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
+  // running its destructor.
+  char description_[sizeof(Params::Description) + 1] = {};
+};
 
 // ---------------------------------------------------------------- test-mode commands
 
