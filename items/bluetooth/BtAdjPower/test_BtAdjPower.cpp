@@ -10,7 +10,6 @@
 
 #include "BtAdjPowerBlocks.h"
 #include "../common/BtTest.h"
-#include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
 namespace {
@@ -49,13 +48,7 @@ Script Device(int32_t scenario, int tx, int rx) {
                         : Tester("12;PROC:SSIG:LBT:FREQ " + t + "," + std::to_string(rx))};
 }
 Script Opening(int32_t scenario, int tx1, int rx1) {
-  const std::string mode = scenario == 0 ? "TXT" : "LBT";
-  Script s = {Tester("12;SIGN:STAT?", "CONN"), Tester("12;CONF:MSIG:TXL -30.0"),
-              Tester("12;PROC:SSIG:TMOD:" + mode + ":PTYP DH1"), Tester("12;PROC:SSIG:TMOD:" + mode + ":LOTS:DH1P 27"),
-              Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1"), Tester("12;PROC:SSIG:TMOD:TMTY " + mode)};
-  if (scenario == 0) s = s + Script{Tester("12;PROC:SSIG:TMOD:TXT:PATT SPRS;*OPC?", "1")};
-  else s = s + Script{Tester("12;PROC:SSIG:TMOD:LBT:PATT SPRS"), Tester("12;PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?", "1")};
-  return s + Device(scenario, tx1, rx1) +
+  return TxOpening(scenario, "DH1", 27, "SPRS") + Device(scenario, tx1, rx1) +
          Script{Tester("12;CONF:SPEC:ACP:CONT:REP SING,NONE,NONE"), Tester("12;CONF:SPEC:ACP:CONT:STAT 1"),
                 Tester("12;CONF:SPEC:ACP:DMOD AVG"), Tester("12;CONF:SPEC:ACP:LUN ABS")} +
          Measure("-3,-2,-1,1,2,3", tx1);
@@ -130,30 +123,11 @@ TEST(BtAdjPower, NameSizesDefaultsAndKeys) {
 }
 
 TEST(BtAdjPower, StopsBeforeMeasuringWithoutTheConnection) {
-  const struct {
-    const char* name;
-    int current;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no group chosen yet", 0, {}, kWrongGroup},
-      {"another group", 3, {}, kWrongGroup},
-      {"test mode is not a connection", kBt, {Tester("12;SIGN:STAT?", "TEST")},
-       kNoCall},
-      {"case matters", kBt, {Tester("12;SIGN:STAT?", "conn")},
-       kNoCall},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bench r(Defaults(), c.current);
-    r.h.Expect(c.script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
-    ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(r.h.Dialogs().Log()[0].text, c.message);
-    // Nothing of the block was touched.
-    EXPECT_EQ(BlockAs<AcpMeas>(r.h.Meas(r.item)).block[0].value[0], 0.0);
-  }
+  std::vector<StopCase> cases = ConnectionStops();
+  cases.push_back({"case matters", kBt, {Tester("12;SIGN:STAT?", "conn")}, kNoCall});
+  // Nothing of the block was touched.
+  ExpectStops(Defaults(), cases,
+              [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<AcpMeas>(meas).block[0].value[0], 0.0); });
 }
 
 // One transmit channel judged from its answer (the other two pass): limits inclusive, -1 and +1 passed and counted,
@@ -297,10 +271,6 @@ TEST(BtAdjPower, DemoInventsNothing) {
   EXPECT_EQ(r.h.Meas(r.item), std::vector<uint8_t>(kMeasWithGraphs, 0));
 }
 
-bool Has(const std::vector<std::string>& texts, const std::string& t) {
-  return std::find(texts.begin(), texts.end(), t) != texts.end();
-}
-
 // Single mode: seven lines per transmit channel with the centre always passed; all channels: 79 lines split after
 // channel 39, under the configured transmit channel.
 TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
@@ -335,11 +305,8 @@ TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
     h.Meas(item) = BytesOf(m);
     const auto calls = h.DrawReport();
     kav::SetLanguage(kav::LangEnglish);
-    std::vector<std::string> texts;
-    for (const auto& t : kav::test::ReportTexts(calls)) texts.push_back(kav::Cp1252ToUtf8(t));
-    std::string all;
-    for (const auto& t : texts) all += t + "|";
-    for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want << "\n" << all;
+    const std::vector<std::string> texts = Utf8Texts(calls);
+    ExpectShown(texts, c.present);
     EXPECT_EQ(static_cast<size_t>(std::count(texts.begin(), texts.end(), "ACPower:")), c.acpLines);
   }
   // The centre line passes whatever its verdict byte says; the others show theirs.
@@ -400,13 +367,7 @@ TEST(BtAdjPower, BarGraphsWithTheirLimitLines) {
     EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 1));
     EXPECT_EQ(kav::test::Get<double>(meas, kGraphAt + kGraphBytes + 5 * sizeof(double)), c.graphValue);
     const auto calls = canvas.surface.Calls();
-    const auto pen = std::find_if(calls.begin(), calls.end(), [](const std::string& s) {
-      return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos;
-    });
-    const auto lines = pen == calls.end() ? 0 : std::count_if(pen, calls.end(), [](const std::string& s) {
-      return s.rfind("line ", 0) == 0;
-    });
-    EXPECT_EQ(static_cast<size_t>(lines), c.lines);
+    EXPECT_EQ(LinesInPen(calls, "000080"), c.lines);
     kav::test::RecordingCanvas last;
     EXPECT_TRUE(Item().Item()->DisplayGraphic(&last.link, params.data(), meas.data(), 2));
     if (c.graphics != 0 && !c.exporting) {

@@ -10,7 +10,6 @@
 
 #include "BtBandwidth20Blocks.h"
 #include "../common/BtTest.h"
-#include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
 namespace {
@@ -39,12 +38,7 @@ const std::string kGood = Scalar("-450000", "460000", "910000");
 // A whole run with the default channels; traces are fetched only when `traces` is given.
 Script WholeRun(int32_t scenario, const std::string (&answers)[3], const std::vector<std::string>& traces = {}) {
   const bool tx = scenario == 0;
-  const std::string mode = tx ? "TXT" : "LBT";
-  Script s = {Tester("12;SIGN:STAT?", "CONN"), Tester("12;CONF:MSIG:TXL -30.0"),
-              Tester("12;PROC:SSIG:TMOD:" + mode + ":PTYP DH5"), Tester("12;PROC:SSIG:TMOD:" + mode + ":LOTS:DH5P 339"),
-              Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1"), Tester("12;PROC:SSIG:TMOD:TMTY " + mode)};
-  if (tx) s = s + Script{Tester("12;PROC:SSIG:TMOD:TXT:PATT SPRS;*OPC?", "1")};
-  else s = s + Script{Tester("12;PROC:SSIG:TMOD:LBT:PATT SPRS"), Tester("12;PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?", "1")};
+  Script s = TxOpening(scenario, "DH5", 339, "SPRS");
   const char* channel[3] = {"0", "39", "78"};
   const char* rx[3] = {"78", "0", "0"};
   for (int k = 0; k < 3; ++k) {
@@ -60,10 +54,6 @@ Script WholeRun(int32_t scenario, const std::string (&answers)[3], const std::ve
     if (!traces.empty()) s = s + Script{Tester("12;FETC:ARR:SPEC:BWID:CURR?", traces[static_cast<size_t>(k)])};
   }
   return s + Script{Tester("12;ABOR:SPEC:BWID")};
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& t) {
-  return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
 TEST(BtBandwidth20, NameSizesDefaultsAndKeys) {
@@ -106,28 +96,7 @@ TEST(BtBandwidth20, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(third.substr(third.rfind(';') + 1), "-7.500000");
 }
 
-TEST(BtBandwidth20, StopsBeforeMeasuringWithoutTheConnection) {
-  const struct {
-    const char* name;
-    int current;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no group chosen yet", 0, {}, kWrongGroup},
-      {"another group", 3, {}, kWrongGroup},
-      {"test mode is not a connection", kBt, {Tester("12;SIGN:STAT?", "TEST")},
-       kNoCall},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bench b(Defaults(), c.current);
-    b.h.Expect(c.script);
-    ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
-    EXPECT_EQ(b.h.Steps().back().stepResult, StepToTestEnd);
-    ASSERT_EQ(b.h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(b.h.Dialogs().Log()[0].text, c.message);
-  }
-}
+TEST(BtBandwidth20, StopsBeforeMeasuringWithoutTheConnection) { ExpectStops(Defaults(), ConnectionStops()); }
 
 // The first channel judged from its answer (the others pass): Hz become kHz, the bandwidth at its limit passes,
 // each "NAN" makes only its own value invalid, and the edges pass whenever measured.
@@ -292,13 +261,7 @@ TEST(BtBandwidth20, ReportHeadingsAndLines) {
     h.Meas(item) = BytesOf(m);
     const auto calls = h.DrawReport(false);
     kav::SetLanguage(kav::LangEnglish);
-    std::vector<std::string> texts;
-    std::string all;
-    for (const auto& t : kav::test::ReportTexts(calls)) {
-      texts.push_back(kav::Cp1252ToUtf8(t));
-      all += texts.back() + "|";
-    }
-    for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want << "\n" << all;
+    ExpectShown(Utf8Texts(calls), c.present);
     EXPECT_EQ(BlockAs<BandwidthParams>(h.Params(item)).TestLength, c.length);
   }
   kav::test::RecordingCanvas canvas;
@@ -337,13 +300,7 @@ TEST(BtBandwidth20, TraceGraphWithDetectionAndCentreLines) {
     EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
     EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 1));
     const auto calls = canvas.surface.Calls();
-    const auto grey = std::find_if(calls.begin(), calls.end(), [](const std::string& s) {
-      return s.rfind("pen solid", 0) == 0 && s.find("808080") != std::string::npos;
-    });
-    const auto lines = grey == calls.end() ? 0 : std::count_if(grey, calls.end(), [](const std::string& s) {
-      return s.rfind("line ", 0) == 0;
-    });
-    EXPECT_EQ(static_cast<size_t>(lines), c.greyLines);
+    EXPECT_EQ(LinesInPen(calls, "808080"), c.greyLines);
     const auto texts = kav::test::ReportTexts(calls);
     EXPECT_EQ(Has(texts, "Blue: Ch: 0: P Emission: 0.0 dBm,  Green: Ch: 39: P Emission: 2.2 dBm , Red: Ch: 78: P "
                          "Emission: 0.0 dBm"),

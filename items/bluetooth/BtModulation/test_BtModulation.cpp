@@ -29,11 +29,7 @@ std::string Answer(const char* at13, const char* at24 = "0", int count = 25) {
 Script WholeRun(int32_t scenario, const std::string f1[3], const std::string f2[3]) {
   const bool tx = scenario == 0;
   const std::string mode = tx ? "TXT" : "LBT";
-  Script s = {Tester("12;SIGN:STAT?", "CONN"), Tester("12;CONF:MSIG:TXL -30.0"),
-              Tester("12;PROC:SSIG:TMOD:" + mode + ":PTYP DH5"), Tester("12;PROC:SSIG:TMOD:" + mode + ":LOTS:DH5P 339"),
-              Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1"), Tester("12;PROC:SSIG:TMOD:TMTY " + mode)};
-  if (tx) s = s + Script{Tester("12;PROC:SSIG:TMOD:TXT:PATT P44;*OPC?", "1")};
-  else s = s + Script{Tester("12;PROC:SSIG:TMOD:LBT:PATT P44"), Tester("12;PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?", "1")};
+  Script s = TxOpening(scenario, "DH5", 339, "P44");
   s = s + Script{Tester("12;PROC:SIGN:FREQ:UNIT CH"),
                  tx ? Tester("12;PROC:SSIG:TXT:FREQ 0;*OPC?", "1") : Tester("12;PROC:SSIG:LBT:FREQ 0,78;*OPC?", "1"),
                  Tester("12;CONF:MOD:DEV:CONT:REP SING,NONE,NONE"), Tester("12;CONF:MOD:DEV:CONT:STAT 10"),

@@ -1,10 +1,16 @@
-// Test helpers the Bluetooth items' tests share: the harness names they use, the tester's group, stop texts and a
-// stage with the item on it.
+// Test helpers the Bluetooth items' tests share: the harness names they use, the tester's group, stop texts, a stage
+// with the item on it, the transmitter items' opening traffic, their stop table, and report and graph reading.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/Codepage.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::test::bt {
@@ -40,5 +46,79 @@ struct Bench {
     item = h.Add(Item(), BytesOf(p));
   }
 };
+
+// What a transmitter item's run sends first: the connection check, the transmit level (the default -30 dBm), packet
+// type `packet` with its payload `length`, hopping on one frequency, then the test-mode type and its payload
+// `pattern`; loopback also switches whitening off.
+inline Script TxOpening(int32_t scenario, const std::string& packet, int length, const std::string& pattern) {
+  const std::string mode = scenario == 0 ? "TXT" : "LBT";
+  Script s = {Tester("12;SIGN:STAT?", "CONN"),
+              Tester("12;CONF:MSIG:TXL -30.0"),
+              Tester("12;PROC:SSIG:TMOD:" + mode + ":PTYP " + packet),
+              Tester("12;PROC:SSIG:TMOD:" + mode + ":LOTS:" + packet + "P " + std::to_string(length)),
+              Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1"),
+              Tester("12;PROC:SSIG:TMOD:TMTY " + mode)};
+  if (scenario == 0) return s + Script{Tester("12;PROC:SSIG:TMOD:TXT:PATT " + pattern + ";*OPC?", "1")};
+  return s + Script{Tester("12;PROC:SSIG:TMOD:LBT:PATT " + pattern), Tester("12;PROC:SSIG:TMOD:LBT:WHIT OFF;*OPC?", "1")};
+}
+
+// A run that must stop before measuring: the group the stage chose, the traffic up to the stop and the text shown.
+struct StopCase {
+  const char* name;
+  int current;
+  Script script;
+  const char* message;
+};
+// The stops an item on the connection makes: no group chosen yet and another group refuse at once, a tester in test
+// mode rather than a call after the state query.
+inline std::vector<StopCase> ConnectionStops() {
+  return {{"no group chosen yet", 0, {}, kWrongGroup},
+          {"another group", 3, {}, kWrongGroup},
+          {"test mode is not a connection", kBt, {Tester("12;SIGN:STAT?", "TEST")}, kNoCall}};
+}
+// Runs each case with `params`: the item ends at once with its one text shown; `untouched` checks the measurement
+// block the stopped run leaves.
+template <class Params>
+void ExpectStops(const Params& params, const std::vector<StopCase>& cases,
+                 void (*untouched)(const std::vector<uint8_t>& meas) = nullptr) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b(params, c.current);
+    b.h.Expect(c.script);
+    ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
+    EXPECT_EQ(b.h.Steps().back().stepResult, StepToTestEnd);
+    ASSERT_EQ(b.h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(b.h.Dialogs().Log()[0].text, c.message);
+    if (untouched != nullptr) untouched(b.h.Meas(b.item));
+  }
+}
+
+// ---------------------------------------------------------------- reading what was drawn
+
+inline bool Has(const std::vector<std::string>& texts, const std::string& t) {
+  return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+// The texts of the drawing calls `calls`, turned into UTF-8 from the report's code page.
+inline std::vector<std::string> Utf8Texts(const std::vector<std::string>& calls) {
+  std::vector<std::string> texts;
+  for (const auto& t : kav::test::ReportTexts(calls)) texts.push_back(kav::Cp1252ToUtf8(t));
+  return texts;
+}
+// Each of `wanted` stands among `texts`; a missing one is reported with all the texts there are.
+inline void ExpectShown(const std::vector<std::string>& texts, const std::vector<std::string>& wanted) {
+  std::string all;
+  for (const auto& t : texts) all += t + "|";
+  for (const auto& want : wanted) EXPECT_TRUE(Has(texts, want)) << want << "\n" << all;
+}
+// The lines drawn from the first solid pen of `colour` (as the recording surface writes it) on: an item's own lines
+// in a graph; none where no such pen was chosen.
+inline size_t LinesInPen(const std::vector<std::string>& calls, const char* colour) {
+  const auto pen = std::find_if(calls.begin(), calls.end(), [colour](const std::string& s) {
+    return s.rfind("pen solid", 0) == 0 && s.find(colour) != std::string::npos;
+  });
+  if (pen == calls.end()) return 0;
+  return static_cast<size_t>(
+      std::count_if(pen, calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; }));
+}
 
 }  // namespace kav::test::bt
