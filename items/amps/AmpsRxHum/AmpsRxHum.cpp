@@ -104,14 +104,7 @@ public:
     if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
     switch (Link->StepNumber) {
       case kAnalyzer:
-        if (p.Autoranging != 0) {
-          amps::Queue(*Link, "%i;AFL:MODE AUT");
-        } else {
-          amps::Queue(*Link, "%i;AFL:MAX %3.1f", p.ManualLevel);
-          amps::Queue(*Link, "%i;AFL:MODE MAN");
-        }
-        amps::Queue(*Link, "%i;CONF:RXT:AFAN:FILT %s,%s", amps::BandPassToken(p.BandPass).c_str(),
-                    amps::WeightingToken(p.Weighting).c_str());
+        amps::QueueRxAnalyzer(*Link, p.Autoranging != 0, p.ManualLevel, p.BandPass, p.Weighting);
         break;
       case kGenerator:
         amps::Queue(*Link, "%i;SOUR:MODG:DEV %3.1f", p.ModGenDeviation);

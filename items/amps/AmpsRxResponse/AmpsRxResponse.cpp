@@ -132,12 +132,7 @@ public:
     const int step = Link->StepNumber;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
     if (step == kAnalyzer) {
-      if (p.Autoranging != 0) {
-        amps::Queue(*Link, "%i;AFL:MODE AUT");
-      } else {
-        amps::Queue(*Link, "%i;AFL:MAX %3.1f", p.ManualLevel);
-        amps::Queue(*Link, "%i;AFL:MODE MAN");
-      }
+      amps::QueueAnalyzerRange(*Link, p.Autoranging != 0, p.ManualLevel);
       if (multi) amps::Queue(*Link, "%i;CONF:RXAF:FILT %s,%s", bandPass.c_str(), weighting.c_str());
       if (single) amps::Queue(*Link, "%i;CONF:RXT:AFAN:FILT %s,%s", bandPass.c_str(), weighting.c_str());
     } else if (step == kGenerator) {

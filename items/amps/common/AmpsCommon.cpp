@@ -132,4 +132,18 @@ void ShowNotice(const std::string& text, LPARAM picture) {
 
 void HideNotice() { SendToMainWindow(UM_HIDE_NOTICE, 0, 0); }
 
+void QueueAnalyzerRange(SubModuleLink& link, bool autoranging, double manualLevel) {
+  if (autoranging) {
+    Queue(link, "%i;AFL:MODE AUT");
+  } else {
+    Queue(link, "%i;AFL:MAX %3.1f", manualLevel);
+    Queue(link, "%i;AFL:MODE MAN");
+  }
+}
+
+void QueueRxAnalyzer(SubModuleLink& link, bool autoranging, double manualLevel, int32_t bandPass, int32_t weighting) {
+  QueueAnalyzerRange(link, autoranging, manualLevel);
+  Queue(link, "%i;CONF:RXT:AFAN:FILT %s,%s", BandPassToken(bandPass).c_str(), WeightingToken(weighting).c_str());
+}
+
 }  // namespace kav::amps

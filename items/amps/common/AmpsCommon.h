@@ -61,6 +61,11 @@ constexpr LPARAM kPictureAnswer = 3;
 void ShowNotice(const std::string& text, LPARAM picture);
 void HideNotice();
 
+// The audio analyzer's range: automatic, or the manual maximum (V) and manual mode.
+void QueueAnalyzerRange(SubModuleLink& link, bool autoranging, double manualLevel);
+// The receiver test's audio analyzer: its range, then its band-pass and weighting filters.
+void QueueRxAnalyzer(SubModuleLink& link, bool autoranging, double manualLevel, int32_t bandPass, int32_t weighting);
+
 // A command of the current function group: the format's first conversion takes its address.
 template <class... Args>
 void Queue(SubModuleLink& link, const char* format, Args... args) {
