@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AmpsModulationBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -26,16 +27,13 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
-
-constexpr int kAmps = 12, kIs800 = 21;
+using kav::test::amps::CallSetup;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 
 ModulationParams Defaults() { return kav::test::DefaultsAs<ModulationParams>(Item()); }
 
 // Stands in for the AMPS call setup: the groups installed (AMPS at `amps`), the call on `current`.
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
-
 // The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
 std::vector<Exchange> Prepared(const char* channel = "1.0") {
   return {Tester("12;INP:STAT?", "RF1"),           Tester("12;SIGN:STAT?", "CEST"),
@@ -84,33 +82,9 @@ TEST(AmpsModulation, TheDuplicateKeyKeepsTheStLowerLimit) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsModulation, RunsOnlyInAnAmpsCall) {
-  const struct {
-    const char* name;
-    int current, amps;
-    std::vector<Exchange> script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"-1 while the tester lacks AMPS", -1, -1, {}, "This testitem does not support the current instrument state !"},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "REG")},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(c.current, c.amps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<ModulationMeas>(h.Meas(item)).FrequencyErrorExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+      Item(), BytesOf(Defaults()), "RF1", "REG",
+      [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<ModulationMeas>(meas).FrequencyErrorExecuted, 0); });
 }
 
 // The settings are sent only where the tester's differ; the losses follow the connector the tester names.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AmpsRxHumBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -25,15 +26,13 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 using Script = std::vector<Exchange>;
 
-constexpr int kAmps = 12, kIs800 = 21;
-
 RxHumParams Defaults() { return kav::test::DefaultsAs<RxHumParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 // The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
 Script Prepared() {
@@ -69,32 +68,9 @@ TEST(AmpsRxHum, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is sent or measured otherwise.
 TEST(AmpsRxHum, RunsOnlyInAnAmpsCall) {
-  const struct {
-    const char* name;
-    int current, amps;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"-1 while the tester lacks AMPS", -1, -1, {}, "This testitem does not support the current instrument state !"},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "REG")},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(c.current, c.amps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<RxHumMeas>(h.Meas(item)).HumNoiseExecuted, 0);
-  }
+  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+      Item(), BytesOf(Defaults()), "RF1", "REG",
+      [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<RxHumMeas>(meas).HumNoiseExecuted, 0); });
 }
 
 // The analyzer ranges itself or takes the manual maximum; the second part of the read is judged against the
@@ -186,11 +162,6 @@ TEST(AmpsRxHum, DemoValueLiesAboveTheLimit) {
   EXPECT_EQ(m.HumNoisePassed, 1);
   EXPECT_EQ(h.Link().PassedCount, 1);
   EXPECT_EQ(BlockAs<RxHumParams>(h.Params(item)).Connector, 1);
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
 }
 
 // The one report part in both languages, measured or not.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AmpsRxResponseBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -26,15 +27,13 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 namespace rx = ampsrxresponse;
 
-constexpr int kAmps = 12, kIs800 = 21;
-
 RxResponseParams Defaults() { return kav::test::DefaultsAs<RxResponseParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 std::vector<Exchange> Prepared() {
   return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
@@ -74,29 +73,9 @@ TEST(AmpsRxResponse, NameSizesDefaultsAndKeys) {
 }
 
 TEST(AmpsRxResponse, RunsOnlyInAnAmpsCall) {
-  const struct {
-    const char* name;
-    int current, amps;
-    std::vector<Exchange> script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "SON")},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(c.current, c.amps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-  }
+  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+      Item(), BytesOf(Defaults()), "RF1", "SON",
+      [](const std::vector<uint8_t>&) {});
 }
 
 // The multitone mask: tones 2 to 10 between both limits, tones 1 and 11 to 20 only below their upper ones;
@@ -228,11 +207,6 @@ TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(m.SingleTones[k].Passed, 1);
   EXPECT_EQ(h.Link().PassedCount, 9);
   EXPECT_EQ(h.Link().FailedCount, 0);
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
 }
 
 // The report in both languages, measured or not; the graph with the upper staircase over all tones and the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AmpsSinadBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -25,16 +26,14 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 using Script = std::vector<Exchange>;
 namespace sin = ampssinad;
 
-constexpr int kAmps = 12, kIs800 = 21;
-
 SinadParams Defaults() { return kav::test::DefaultsAs<SinadParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
                           Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
@@ -78,31 +77,9 @@ TEST(AmpsSinad, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsSinad, RunsOnlyInAnAmpsCall) {
-  const struct {
-    const char* name;
-    int current, amps;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"-1 while the tester lacks AMPS", -1, -1, {}, "This testitem does not support the current instrument state !"},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "REG")},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(c.current, c.amps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<SinadMeas>(h.Meas(item)).Sinad.Executed, 0);
-  }
+  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+      Item(), BytesOf(Defaults()), "RF1", "REG",
+      [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<SinadMeas>(meas).Sinad.Executed, 0); });
 }
 
 // Each selection reads its query; each selected result is judged at its limits and counted once; a part
@@ -202,11 +179,6 @@ TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   EXPECT_EQ(m.Voltage.Passed + m.Sinad.Passed + m.Distortion.Passed, 3);
   EXPECT_EQ(h.Link().PassedCount, 3);
   EXPECT_EQ(BlockAs<SinadParams>(h.Params(item)).Connector, 1);
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
 }
 
 // The report part in both languages: a line per selected result, the rule only under a result.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AmpsTxCompressBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -28,16 +29,16 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::MaskLines;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 using Script = std::vector<Exchange>;
 
-constexpr int kAmps = 12, kIs800 = 21;
 constexpr double kNoRatio = -999.99;
 
 TxCompressParams Defaults() { return kav::test::DefaultsAs<TxCompressParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
                           Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
@@ -276,21 +277,7 @@ TEST(AmpsTxCompress, DemoSweepPasses) {
   EXPECT_EQ(BlockAs<TxCompressParams>(h.Params(item)).Connector, 1);
 }
 
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
-}
-
 // The lines drawn with the mask pen: from its selection to the next pen.
-long MaskLines(const std::vector<std::string>& calls) {
-  const auto pen = std::find_if(calls.begin(), calls.end(), [](const std::string& s) {
-    return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos;
-  });
-  if (pen == calls.end()) return 0;
-  const auto next = std::find_if(pen + 1, calls.end(), [](const std::string& s) { return s.rfind("pen ", 0) == 0; });
-  return std::count_if(pen, next, [](const std::string& s) { return s.rfind("line ", 0) == 0; });
-}
-
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an
 // export; a file's sweep of more levels than the curve holds draws at most the curve.
 TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AmpsTxDevLimitBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -26,17 +27,16 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 namespace lim = ampstxdevlimit;
 using Script = std::vector<Exchange>;
 
-constexpr int kAmps = 12, kIs800 = 21;
 constexpr const char* kTooFew = "The number of return values was unexpected low !";
 
 DevLimitParams Defaults() { return kav::test::DefaultsAs<DevLimitParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 Script Prepared() {
   return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
@@ -203,11 +203,6 @@ TEST(AmpsTxDevLimit, DemoCountsOnlyTheTonesItReads) {
     EXPECT_EQ(m.Deviations[1].Executed, (c.tests & lim::kFrequencyRange) ? 1 : 0);
     EXPECT_EQ(m.AfSearchVoltageExecuted, 0);
   }
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
 }
 
 // The report in both languages: the gain applied once the generator was set, "--.-" before.

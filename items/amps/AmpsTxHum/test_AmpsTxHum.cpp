@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AmpsTxHumBlocks.h"
+#include "AmpsItemTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -26,17 +27,16 @@ using kav::test::ScopedDialogs;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+using kav::test::amps::CallSetup;
+using kav::test::amps::Has;
+using kav::test::amps::kAmps;
+using kav::test::amps::kIs800;
 namespace hum = ampstxhum;
 using Script = std::vector<Exchange>;
 
-constexpr int kAmps = 12, kIs800 = 21;
 constexpr const char* kTooFew = "The number of return values was unexpected low !";
 
 TxHumParams Defaults() { return kav::test::DefaultsAs<TxHumParams>(Item()); }
-
-kav::test::StandIn CallSetup(int current, int amps = kAmps) {
-  return kav::test::GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
-}
 
 // The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
 Script Prepared() {
@@ -85,32 +85,9 @@ TEST(AmpsTxHum, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsTxHum, RunsOnlyInAnAmpsCall) {
-  const struct {
-    const char* name;
-    int current, amps;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"IS-136 group", kIs800, kAmps, {}, "This testitem does not support the current instrument state !"},
-      {"-1 while the tester lacks AMPS", -1, -1, {}, "This testitem does not support the current instrument state !"},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", "RF2"), Tester("12;SIGN:STAT?", "REG")},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(c.current, c.amps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<TxHumMeas>(h.Meas(item)).SearchPeakDeviationExecuted, 0);
-  }
+  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+      Item(), BytesOf(Defaults()), "RF2", "REG",
+      [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<TxHumMeas>(meas).SearchPeakDeviationExecuted, 0); });
 }
 
 // Each selection gets its schedule: the filters, the search or the entered level, and the reads that
@@ -352,11 +329,6 @@ TEST(AmpsTxHum, DemoValuesLieWithinTheirLimits) {
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.manual ? 0 : 1);
     EXPECT_EQ(BlockAs<TxHumParams>(h.Params(item)).Connector, 1);
   }
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& want) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t == want || kav::Cp1252ToUtf8(t) == want; });
 }
 
 // The two report parts in both languages, measured or not; the level line follows the AF mode.
