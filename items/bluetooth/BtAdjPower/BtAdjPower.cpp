@@ -134,8 +134,7 @@ public:
         Queue("SIGN:STAT?");
         break;
       case 2:
-        Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
-        kav::bt::QueuePacketType(l, p->Scenario, p->PacketType);
+        kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
         kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
         break;
       case 3:
@@ -342,14 +341,8 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   auto* p = static_cast<AcpParams*>(initset);
   const auto* m = static_cast<const AcpMeas*>(measset);
   SubModuleLink& l = *Link;
-  if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
-    p->TestLength = static_cast<uint32_t>(length);
-  if (part == 0) {
-    l.ShowTestSetHeader(
-        kav::bt::TxModeHeaderLine(ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestLength,
-                                  p->Scenario)
-            .c_str(),
-        true);
+  if (kav::bt::TxModeReportStart(l, ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestLength,
+                                 p->Scenario, part)) {
     l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->TxLevel).c_str(), true);
     return false;
   }

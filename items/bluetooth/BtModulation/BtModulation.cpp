@@ -97,8 +97,7 @@ public:
         Queue("SIGN:STAT?");
         break;
       case 2:
-        Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
-        kav::bt::QueuePacketType(l, p->Scenario, p->PacketType);
+        kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
         break;
       case 3:
         kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
@@ -214,14 +213,8 @@ public:
     auto* p = static_cast<ModulationParams*>(initset);
     const auto* m = static_cast<const ModulationMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (const int length = kav::bt::PayloadLength(p->PacketType); length != 0)
-      p->TestSequenceLength = static_cast<uint32_t>(length);
-    if (part == 0) {
-      l.ShowTestSetHeader(
-          kav::bt::TxModeHeaderLine(ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType, p->TestSequenceLength,
-                                    p->Scenario)
-              .c_str(),
-          true);
+    if (kav::bt::TxModeReportStart(l, ModuleHandle, kModeTexts, p->HoppingScheme, p->PacketType,
+                                   p->TestSequenceLength, p->Scenario, part)) {
       l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), p->TxLevel).c_str(), true);
       return false;
     }

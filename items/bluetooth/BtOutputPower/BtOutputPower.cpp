@@ -142,8 +142,7 @@ public:
         Queue("SIGN:STAT?");
         break;
       case 2:
-        Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
-        kav::bt::QueuePacketType(l, p->Scenario, p->PacketType);
+        kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
         Queue("LEV:MAX?");
         break;
       case 3:

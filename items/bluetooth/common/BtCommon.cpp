@@ -93,6 +93,11 @@ bool QueuePacketType(SubModuleLink& link, int32_t scenario, int32_t packet) {
   return true;
 }
 
+void QueueTxLevelAndPacket(SubModuleLink& link, double txLevel, int32_t scenario, int32_t packet) {
+  Queue(link, Format("CONF:MSIG:TXL %3.1f", txLevel));
+  QueuePacketType(link, scenario, packet);
+}
+
 void QueueHoppingScheme(SubModuleLink& link, int32_t hopping) {
   if (hopping == 0) Queue(link, "PROC:SIGN:HSCH EUSA;*OPC?");
   else if (hopping == 1) Queue(link, "PROC:SIGN:HSCH RXTX;*OPC?");
@@ -139,6 +144,14 @@ std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t 
   const std::string mode = PickText(module, scenario, {t.txTest, t.loopback});
   return Format(LoadString(module, t.header).c_str(), hop.c_str(), type.c_str(), static_cast<int>(length),
                 mode.c_str());
+}
+
+bool TxModeReportStart(SubModuleLink& link, ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                       uint32_t& length, int32_t scenario, int part) {
+  if (const int payload = PayloadLength(packet); payload != 0) length = static_cast<uint32_t>(payload);
+  if (part != 0) return false;
+  link.ShowTestSetHeader(TxModeHeaderLine(module, t, hopping, packet, length, scenario).c_str(), true);
+  return true;
 }
 
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }

@@ -82,6 +82,8 @@ int PayloadLength(int32_t packet);
 // The packet type and its payload length for the test-mode type; a packet type or test-mode type outside its
 // list sends nothing. Returns whether the commands were queued.
 bool QueuePacketType(SubModuleLink& link, int32_t scenario, int32_t packet);
+// The transmitter items' first setting: the tester's transmit level in dBm, then the packet type as above.
+void QueueTxLevelAndPacket(SubModuleLink& link, double txLevel, int32_t scenario, int32_t packet);
 // "Hopping Scheme" 0 Europe/USA, 1 receive and transmit on one frequency, answered by "*OPC?"; another value sends
 // nothing.
 void QueueHoppingScheme(SubModuleLink& link, int32_t hopping);
@@ -108,6 +110,11 @@ struct TxModeTexts {
 // The first header line of a transmitter item's report.
 std::string TxModeHeaderLine(ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
                              uint32_t length, int32_t scenario);
+// Every part of a transmitter item's report first sets `length` to the packet type's payload length where the type
+// is on the list (the block keeps what the report showed); part 0 then shows the first header line. Returns whether
+// `part` is 0, which shows the item's own header lines after it.
+bool TxModeReportStart(SubModuleLink& link, ModuleHandle module, const TxModeTexts& t, int32_t hopping, int32_t packet,
+                       uint32_t& length, int32_t scenario, int part);
 
 // Of two readings of one result, the first unless the second is strictly larger in magnitude (signed value kept).
 double LargestOfTwo(double first, double second);
