@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "BtOutputPowerBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 
 namespace {
 
 using namespace btoutputpower;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 PowerParams Defaults() { return kav::test::DefaultsAs<PowerParams>(Item()); }
 

@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "BtSuiteBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace btsuite;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 SuiteParams Defaults() { return kav::test::DefaultsAs<SuiteParams>(Item()); }
 

@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "BtTxLevelsBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using namespace bttxlevels;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 // Parameters with a stale limit note from an earlier run, which step 0 must clear.
 StepParams Params(int32_t selection) {
