@@ -39,13 +39,8 @@ constexpr uint32_t kLowCentre = 3, kMiddleCentre = 39;
 constexpr uint32_t kLowFirstGroup = 10, kMiddleFirstGroup = 1, kHighFirstGroup = 68;
 
 bool AllChannels(const AcpParams& p) { return p.AllChannels != 0; }
-size_t GraphAt(const void* params, int k) {
-  return static_cast<const AcpParams*>(params)->GraphicsSelected != 0 ? kGraphAt + k * kGraphBytes : kav::kNotPlaced;
-}
-size_t Graph1At(const void* params) { return GraphAt(params, 0); }
-size_t Graph2At(const void* params) { return GraphAt(params, 1); }
-size_t Graph3At(const void* params) { return GraphAt(params, 2); }
-int GraphLength(const void*) { return kGraphPoints; }
+using Graphs = kav::bt::TailSpectra<AcpParams, AcpMeas, kGraphPoints>;
+static_assert(Graphs::kAt == kGraphAt && Graphs::kBytes == kGraphBytes);
 
 const kav::Field kParamFields[] = {
     KAV_FLAG(AcpParams, AllChannels, "All Channels Selected", 0),
@@ -85,9 +80,7 @@ const std::vector<kav::Field>& MeasFields() {
       r.push_back(kav::Field{kKeys[k][2], at + offsetof(AcpBlock, state), kav::ParamType::UInt8, 0, 0.0, nullptr,
                              nullptr, 0.0});
     }
-    r.push_back(kav::TailArray("Graphical Spectrum 1", kav::ParamType::Double).PlacedBy(Graph1At).SizedBy(GraphLength));
-    r.push_back(kav::TailArray("Graphical Spectrum 2", kav::ParamType::Double).PlacedBy(Graph2At).SizedBy(GraphLength));
-    r.push_back(kav::TailArray("Graphical Spectrum 3", kav::ParamType::Double).PlacedBy(Graph3At).SizedBy(GraphLength));
+    Graphs::AddRows(r);
     return r;
   }();
   return rows;
@@ -101,9 +94,6 @@ int SweepBlock(int step) { return step == 10 ? 0 : step == 17 ? 1 : step == 24 ?
 bool StatusStep(int step, bool all) {
   return step == 6 || step == 13 || step == 20 || (all && (step == 9 || step == 16 || step == 23));
 }
-double* GraphOf(void* measset, int k) {
-  return reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + kGraphAt + k * kGraphBytes);
-}
 
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
@@ -112,10 +102,7 @@ class myTestItem : public kav::bt::DescribedItem<AcpParams, AcpMeas, IDS_NAME, I
 public:
   myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
-  int32_t GetMeasDataSize(void* initset) override {
-    const auto* p = static_cast<const AcpParams*>(initset);
-    return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kMeasWithGraphs : sizeof(AcpMeas));
-  }
+  int32_t GetMeasDataSize(void* initset) override { return Graphs::MeasSize(initset); }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -213,7 +200,7 @@ public:
       for (int k = 0; k < kBlocks; ++k) {
         for (int e = 0; e < kav::bt::kChannels; ++e) m->block[k].value[e] = kNotMeasured;
         if (p->GraphicsSelected != 0)
-          for (int e = 0; e < kav::bt::kChannels; ++e) GraphOf(measset, k)[e] = kNotMeasured;
+          for (int e = 0; e < kav::bt::kChannels; ++e) Graphs::Of(measset, k)[e] = kNotMeasured;
       }
       return true;
     }
@@ -375,7 +362,7 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   const int k = part;
   const bool all = AllChannels(*p);
   const int points = all ? kBandPoints : kSinglePoints;
-  double* graph = GraphOf(measset, k);
+  double* graph = Graphs::Of(measset, k);
   const AcpBlock& b = m->block[k];
   if (b.state != 0)
     for (int e = 0; e < points; ++e) graph[e] = b.value[e];

@@ -30,14 +30,8 @@ using kav::Format;
 constexpr size_t kScalarParts = 12;
 constexpr int kGraphLines = 21;
 
-size_t TraceAt(const void* params, int k) {
-  return static_cast<const BandwidthParams*>(params)->GraphicsSelected != 0 ? kTraceAt + k * kTraceBytes
-                                                                            : kav::kNotPlaced;
-}
-size_t Trace1At(const void* params) { return TraceAt(params, 0); }
-size_t Trace2At(const void* params) { return TraceAt(params, 1); }
-size_t Trace3At(const void* params) { return TraceAt(params, 2); }
-int TraceLength(const void*) { return kTracePoints; }
+using Traces = kav::bt::TailSpectra<BandwidthParams, BandwidthMeas, kTracePoints>;
+static_assert(Traces::kAt == kTraceAt && Traces::kBytes == kTraceBytes);
 
 const kav::Field kParamFields[] = {
     KAV_FIELD(BandwidthParams, HoppingScheme, "Hopping Scheme", 1),
@@ -80,9 +74,7 @@ const std::vector<kav::Field>& MeasFields() {
       r.push_back(kav::Field{peak, record + offsetof(BandRecord, peak), kav::ParamType::Double, 0, 0.0, nullptr,
                              nullptr, 0.0});
     }
-    r.push_back(kav::TailArray("Graphical Spectrum 1", kav::ParamType::Double).PlacedBy(Trace1At).SizedBy(TraceLength));
-    r.push_back(kav::TailArray("Graphical Spectrum 2", kav::ParamType::Double).PlacedBy(Trace2At).SizedBy(TraceLength));
-    r.push_back(kav::TailArray("Graphical Spectrum 3", kav::ParamType::Double).PlacedBy(Trace3At).SizedBy(TraceLength));
+    Traces::AddRows(r);
     return r;
   }();
   return rows;
@@ -93,9 +85,6 @@ uint32_t RxOf(const BandwidthParams& p, int k) { return k == 0 ? p.Rx1 : k == 1 
 // The record a scalar step (5, 8, 11) or a trace step (6, 9, 12) fills; -1 for other steps.
 int ScalarRecord(int step) { return step == 5 ? 0 : step == 8 ? 1 : step == 11 ? 2 : -1; }
 int TraceRecord(int step) { return step == 6 ? 0 : step == 9 ? 1 : step == 12 ? 2 : -1; }
-double* TraceOf(void* measset, int k) {
-  return reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + kTraceAt + k * kTraceBytes);
-}
 
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
@@ -104,10 +93,7 @@ class myTestItem : public kav::bt::DescribedItem<BandwidthParams, BandwidthMeas,
 public:
   myTestItem() : DescribedItem(kParamFields, MeasFields()) {}
 
-  int32_t GetMeasDataSize(void* initset) override {
-    const auto* p = static_cast<const BandwidthParams*>(initset);
-    return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kMeasWithTraces : sizeof(BandwidthMeas));
-  }
+  int32_t GetMeasDataSize(void* initset) override { return Traces::MeasSize(initset); }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -204,7 +190,7 @@ public:
         kav::StopItemWithMessage(l, ModuleHandle, IDS_TOO_FEW_VALUES);
         return true;
       }
-      double* trace = TraceOf(measset, k);
+      double* trace = Traces::Of(measset, k);
       for (int i = 0; i < kTracePoints; ++i) trace[i] = std::atof(parts[static_cast<size_t>(i)].c_str());
     }
     return true;
@@ -231,8 +217,8 @@ public:
       }
       kav::JudgeValue(l, false, r.span.value, kav::LimitTest::Upper, 0.0, p->Limit, r.span.passed, r.span.executed);
     } else if (const int t = TraceRecord(step); t >= 0 && p->GraphicsSelected != 0) {
-      double* first = TraceOf(measset, 0);
-      double* trace = TraceOf(measset, t);
+      double* first = Traces::Of(measset, 0);
+      double* trace = Traces::Of(measset, t);
       for (int i = 0; i < kTracePoints; ++i) trace[i] = t == 0 ? l.Randomize(-60.0, 0.0) : first[i];
     }
     return true;
@@ -287,9 +273,9 @@ public:
                m->record[1].peak, static_cast<int>(p->Tx3), m->record[2].peak);
     kav::Rect plot{};
     if (!l.ShowGraphicGrid(plot, kGraphLines, &x, &y, title.c_str(), sub.c_str())) return true;
-    l.ShowGraphicCurve(plot, TraceOf(measset, 0), kTracePoints, &y);
-    l.ShowGraphicCurve(plot, TraceOf(measset, 1), kTracePoints, &y, kav::Rgb(0, 128, 0));
-    l.ShowGraphicCurve(plot, TraceOf(measset, 2), kTracePoints, &y, kav::Rgb(128, 0, 0));
+    l.ShowGraphicCurve(plot, Traces::Of(measset, 0), kTracePoints, &y);
+    l.ShowGraphicCurve(plot, Traces::Of(measset, 1), kTracePoints, &y, kav::Rgb(0, 128, 0));
+    l.ShowGraphicCurve(plot, Traces::Of(measset, 2), kTracePoints, &y, kav::Rgb(128, 0, 0));
     // The detection level across the span and the centre of the channel.
     const double level = p->DetectionLevel;
     kav::bt::DrawGraphRuns(l, plot, x, y, kav::Rgb(128, 128, 128),

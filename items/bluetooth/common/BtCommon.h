@@ -130,6 +130,37 @@ struct GraphPoint {
 void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
                    std::initializer_list<std::initializer_list<GraphPoint>> runs);
 
+// ---------------------------------------------------------------- spectra kept after the block
+
+// The three spectra a transmitter item keeps right after its measurement block while "Graphics Selected" is on,
+// `Points` doubles each, stored under "Graphical Spectrum 1" to "Graphical Spectrum 3".
+template <class Params, class Meas, int Points>
+struct TailSpectra {
+  static constexpr size_t kAt = sizeof(Meas);
+  static constexpr size_t kBytes = Points * sizeof(double);
+
+  // The measurement block's size with the spectra or without them.
+  static int32_t MeasSize(const void* params) {
+    const auto* p = static_cast<const Params*>(params);
+    return static_cast<int32_t>(p != nullptr && p->GraphicsSelected != 0 ? kAt + 3 * kBytes : kAt);
+  }
+  // Where spectrum `K` of a stored block lies; nowhere without graphics.
+  template <int K>
+  static size_t Place(const void* params) {
+    return static_cast<const Params*>(params)->GraphicsSelected != 0 ? kAt + K * kBytes : kNotPlaced;
+  }
+  static int Length(const void*) { return Points; }
+  static void AddRows(std::vector<Field>& rows) {
+    rows.push_back(TailArray("Graphical Spectrum 1", ParamType::Double).PlacedBy(Place<0>).SizedBy(Length));
+    rows.push_back(TailArray("Graphical Spectrum 2", ParamType::Double).PlacedBy(Place<1>).SizedBy(Length));
+    rows.push_back(TailArray("Graphical Spectrum 3", ParamType::Double).PlacedBy(Place<2>).SizedBy(Length));
+  }
+  // Spectrum `k` of a measurement block that holds them.
+  static double* Of(void* measset, int k) {
+    return reinterpret_cast<double*>(static_cast<uint8_t*>(measset) + kAt + k * kBytes);
+  }
+};
+
 // ---------------------------------------------------------------- result records
 
 // Appends the three keys of one result record: the value under `key`, then its two bytes under `key` + " Passed" and
