@@ -126,6 +126,12 @@ void WriteReal(uint8_t* field, FieldType type, double value) {
   if (type == FieldType::Float) Put(field, static_cast<float>(value));
 }
 
+// A choice's code into its field, as a number in a decimal field.
+void WriteCode(uint8_t* field, FieldType type, int64_t code) {
+  if (IsRealType(type)) WriteReal(field, type, static_cast<double>(code));
+  else WriteInt(field, type, code);
+}
+
 // The bits of an integer word, whatever its signedness.
 uint32_t ReadBits(const uint8_t* field, FieldType type) {
   uint32_t bits = 0;
@@ -971,8 +977,7 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
         Value* kv = nullptr;
         const Control* keep = KeepPartner(c, &kv);
         if (keep != nullptr && kv->checked) {
-          if (IsRealType(c.type)) WriteReal(field, c.type, static_cast<double>(keep->keepCode));
-          else WriteInt(field, c.type, keep->keepCode);
+          WriteCode(field, c.type, keep->keepCode);
           return true;
         }
       }
@@ -985,8 +990,7 @@ bool DialogSession::Store(size_t index, bool validate, std::string* message) {
                 c.id, static_cast<long long>(code));
           return true;
         }
-        if (IsRealType(c.type)) WriteReal(field, c.type, static_cast<double>(code));
-        else WriteInt(field, c.type, code);
+        WriteCode(field, c.type, code);
       }
       return true;
     case ControlKind::Hex: {
