@@ -1,6 +1,11 @@
 // The AMPS and IS-136 items against the simulated tester through the real sequencer: the AMPS call with its
 // modulation and its SINAD test, the handoff of an IS-136 call to AMPS (and of an AMPS call, which it refuses), the IS-136 call with
-// its test set, MAC power test, handoff to 1900 MHz with fallback and release; counters, blocks, report and transcript.
+// its test set, MAC power test, handoff to 1900 MHz with fallback and release, answers shorter than the items read
+// and calls the phone never takes; counters, blocks, report and transcript.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +18,40 @@
 #include "TdmaHandoverBlocks.h"
 #include "TdmaOutputPowerBlocks.h"
 #include "kav/Format.h"
+#include "kav/Tick.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A call the phone never takes is failed once the call setup's "Maximum Time" (30 s for AMPS, 20 s for IS-136) is
+// over: time runs twenty times faster for the engine and the items alike, so that such a run takes a second or two.
+// The simulator answers on loopback within milliseconds; the tester's time-out is raised with the scale.
+constexpr uint32_t kTimeScale = 20;
+constexpr int kScaledTimeoutSec = 60;
+uint32_t ScaledTick() {
+  static const auto start = std::chrono::steady_clock::now();
+  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return static_cast<uint32_t>(real.count() * kTimeScale);
+}
+class ScaledClock : public kav::app::SystemEngineClock {
+public:
+  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
+  bool WaitForMicroseconds(uint32_t us) override {
+    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
+  }
+};
+
 class AmpsTdmaRun : public runfix::RunFixture {
 protected:
-  // The simulator on the scenario files named (in the scenario folder), the tester on the GPIB stand-in.
-  void Start(const char* prefix, const std::vector<std::string>& files) {
-    ASSERT_NO_FATAL_FAILURE(Prepare(prefix));
+  // The simulator on the scenario files named (in the scenario folder, the first read first), the tester on the
+  // GPIB stand-in; `scaled` runs the engine and the items on the faster clock.
+  void Start(const char* prefix, const std::vector<std::string>& files, bool scaled = false) {
+    if (scaled) {
+      kav::SetTickSource(&ScaledTick);
+      scaled_ = true;
+    }
+    ASSERT_NO_FATAL_FAILURE(Prepare(prefix, scaled ? std::make_unique<ScaledClock>() : nullptr));
     const fs::path scenarios(KAV_SCENARIO_DIR);
     std::vector<std::string> more;
     for (size_t i = 1; i < files.size(); ++i) {
@@ -30,7 +59,11 @@ protected:
       more.push_back((scenarios / files[i]).string());
     }
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / files.front(), more));
-    ASSERT_NO_FATAL_FAILURE(UseGpib());
+    ASSERT_NO_FATAL_FAILURE(UseGpib(scaled ? kScaledTimeoutSec : 5));
+  }
+  void TearDown() override {
+    RunFixture::TearDown();
+    if (scaled_) kav::SetTickSource(nullptr);
   }
   // A transcript line of function group `group` (its index in the address table, its name in the transcript);
   // commands carry the address the run gave the group.
@@ -62,6 +95,42 @@ protected:
     for (const std::string& text : report.texts) all += text + "\n";
     EXPECT_TRUE(runfix::InOrder(report.texts, wanted, &missing)) << missing << "\n" << all;
   }
+  // Runs the sequence with the jump to the test end on: `message` is the one an item stopped with.
+  void RunStoppedWith(const std::string& message) {
+    app_.config->jumpToEndOfTest = 1;
+    ASSERT_NO_FATAL_FAILURE(Run());
+    ASSERT_EQ(dialogs_.Texts().size(), 1u);
+    EXPECT_EQ(dialogs_.Texts().front(), message);
+  }
+  void ExpectCounts(int passed, int failed) {
+    EXPECT_EQ(app_.link->PassedCount.load(), passed);
+    EXPECT_EQ(app_.link->FailedCount.load(), failed);
+    EXPECT_EQ(app_.link->NanCount.load(), 0);
+  }
+  // A call the phone never took on function group `group` (named `name` in the transcript): the call setup polled
+  // until its time was up; the item after it took the connector, read the call state and went no further.
+  void ExpectUnansweredCall(int group, const char* name) {
+    const auto line = [&](const std::string& mark, const std::string& text) { return Line(group, name, mark, text); };
+    EXPECT_GE(CountAfter(line(">>", "PROC:SIGN:ACT CTM;*OPC?"), line("<<", "REG")), 10);
+    ExpectInOrder({{line(">>", "PROC:SIGN:ACT CTM;*OPC?")},
+                   {line(">>", "SIGN:STAT?"), line("<<", "REG")},
+                   {line(">>", "INP:STAT?"), line("<<", "RF2"), line(">>", "SIGN:STAT?"), line("<<", "REG")}});
+    EXPECT_EQ(app_.link->CurrentSecAddress, app_.link->SecAddressTable[group]);
+  }
+  // No transcript line holds `text`.
+  void ExpectNowhere(const std::vector<std::string>& texts) {
+    for (const std::string& line : Transcript())
+      for (const std::string& text : texts) EXPECT_EQ(line.find(text), std::string::npos) << line;
+  }
+  // How often `line` stands in the transcript after the first `after`.
+  long CountAfter(const std::string& after, const std::string& line) const {
+    const std::vector<std::string> lines = Transcript();
+    const auto from = std::find(lines.begin(), lines.end(), after);
+    return from == lines.end() ? 0 : static_cast<long>(std::count(from, lines.end(), line));
+  }
+
+private:
+  bool scaled_ = false;
 };
 
 class AmpsRun : public AmpsTdmaRun {};
@@ -203,6 +272,77 @@ TEST_F(AmpsRun, Is136CallHandedToAmps) {
                   {"6 Tests passed / 0 Tests failed"}});
 }
 
+// Call setup, modulation, SINAD, handoff and test end on a phone whose answers fall short: the modulation answer with
+// two of its four values judges those two and fails the SAT values it lacks at 0; the SINAD answer with two of its
+// three values stops that test with its message before it stores anything (its aborts are not sent either), and
+// the run goes on at the test end, past the handoff.
+TEST_F(AmpsRun, ShortAnswers) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_short_run", {"amps-call-short.scn", "amps-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsModulation.so", "AMPS Modulation Test"},
+                                    {"AmpsSinad.so", "AMPS SINAD Test"},
+                                    {"AmpsHandover.so", "AMPS Handoff"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The number of return values was unexpected low !"));
+  // The call, the carrier frequency error and the total peak deviation passed; the two SAT values failed.
+  ExpectCounts(3, 2);
+  const auto& sinad = *reinterpret_cast<const ampssinad::SinadMeas*>(app_.document->measBlocks[3].data());
+  for (const ampssinad::SinadResult* r : {&sinad.Voltage, &sinad.Sinad, &sinad.Distortion}) {
+    EXPECT_EQ(r->Executed, 0);
+    EXPECT_EQ(r->Passed, 0);
+    EXPECT_DOUBLE_EQ(r->Value, 0.0);
+  }
+  ExpectInOrder({{Amps(">>", "READ:TXT:MOD?"), Amps("<<", "500,12000")},
+                 {Amps(">>", "SOUR:MODG:DEV 8000.0"), Amps(">>", "SOUR:MODG:FREQ 1004.0"),
+                  Amps(">>", "INIT:MODG;*OPC?"), Amps("<<", "1"), Amps(">>", "CONF:RXT:AFAN:VMS:CONT:MTIM 0.100"),
+                  Amps(">>", "READ:RXT:AFAN:VMS?"), Amps("<<", "0.300000,20.0")}});
+  ExpectNowhere({"ABOR:RXT", "ABOR:MODG", "CONF:HAND", "ACT HAND"});
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"Frequency Error:", "-2.00 kHz", "2.00 kHz", "0.50 kHz"},
+                  {"Total Peak Deviation:", "14.00 kHz", "12.00 kHz"},
+                  {"SAT Frequency Error:", "-1.00 Hz", "1.00 Hz", "0.00 Hz"},
+                  {"SAT Peak Deviation:", "1.80 kHz", "2.20 kHz", "0.00 kHz"},
+                  {"AF SINAD:", "12.00 dB", "not performed"},
+                  {"Handoff to AMPS:", "not performed"},
+                  {"3 Tests passed / 2 Tests failed"}});
+}
+
+// A phone that registers but never takes the call: the call setup polls until its "Maximum Time" (30 s from the
+// call start) is over and fails, keeping the identity it read. The run goes on with the next item: the modulation
+// test finds no established call and stops with its message, so the run continues at the test end, past the SINAD
+// test.
+TEST_F(AmpsRun, CallNeverEstablished) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_amps_no_call_run", {"amps-call-no-cest.scn", "amps-call.scn"}, true));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"AmpsConnect.so", "AMPS Call Setup"},
+                                    {"AmpsModulation.so", "AMPS Modulation Test"},
+                                    {"AmpsSinad.so", "AMPS SINAD Test"},
+                                    {"EndOfTest.so", "Test End"}}));
+  CallTheMobile(1);
+  ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The Dorn must be in call state to perform this testitem !"));
+  const uint32_t end = kav::GetTickCount();
+  ExpectCounts(0, 1);
+  EXPECT_EQ(app_.link->MsSubscriberId, "0123456789");
+  EXPECT_EQ(app_.link->MsSerialNumber, "82ABCDEF");
+  const auto& call = *reinterpret_cast<const ampsconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_EQ(call.CallTestExecuted, 1);
+  EXPECT_EQ(call.CallTestPassed, 0);
+  // Failed only once the time from the call start was over.
+  EXPECT_GE(end - call.CallStartTime, 30000u);
+  const auto& sinad = *reinterpret_cast<const ampssinad::SinadMeas*>(app_.document->measBlocks[3].data());
+  EXPECT_EQ(sinad.Sinad.Executed, 0);
+  ExpectUnansweredCall(SecAddrAMPSSig, "AMPSMS_Sig");
+  ExpectNowhere({"PROC:SIGN:CHAN?", "READ:", "SOUR:MODG"});
+  ExpectInReport({{"MIN: 0123456789, Serial Number: 82ABCDEF, Power Class: 3, MPCI: reserved"},
+                  {"Call to Mobile:", "failed"},
+                  {"Frequency Error:", "-2.00 kHz", "2.00 kHz", "not performed"},
+                  {"SAT Peak Deviation:", "1.80 kHz", "2.20 kHz", "not performed"},
+                  {"AF SINAD:", "12.00 dB", "not performed"},
+                  {"0 Tests passed / 1 Tests failed"}});
+}
+
 // IS-136 call setup, test set at its defaults, release: the identity names the report, every judged value
 // passes, and the release ends with the phone registered.
 TEST_F(TdmaRun, CallTestsetAndRelease) {
@@ -235,6 +375,10 @@ TEST_F(TdmaRun, CallTestsetAndRelease) {
   ExpectInReport({{"IMSI: 3101500123,Serial Number: 82ABCDEF, Power Class: 2, Protocol Version: Permanently reserved"},
                   {"Call to Mobile:", "passed"},
                   {"MS Power:", "8.00 dBm", "14.00 dBm", "9.20 dBm"},
+                  // The maximum values at the default mode; the unit is the report's Windows-1252 degree sign.
+                  {"Phase Error (RMS):", "5.00 \xB0", "1.20 \xB0"},
+                  {"Phase Error (Peak):", "-12.00 \xB0", "12.00 \xB0", "3.10 \xB0"},
+                  {"Magnitude Error (RMS):", "12.50 %", "1.80 %"},
                   {"ACP Channel +3 (RMS):", "-45.00 dBc", "-63.00 dBc"},
                   {"RSSI:", " 15 ", " 19 ", " 17 "},
                   {"Call Release Test:", "passed"}});
@@ -306,6 +450,101 @@ TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
                   {"DTCH Channel 2, DTCH MAC 0, DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB"},
                   {"Handoff to TDMA IS136 PCS Band 1900 MHz with Fallback:", "passed"},
                   {"Call Release Test:", "passed"}});
+}
+
+// Call setup, test set, MAC power test, release and test end on a phone whose ACP answer is one value short: the
+// test set keeps the power and modulation verdicts it gave before, stops with its message and stores nothing of the
+// ACP answer; the run goes on at the test end, past the MAC power test and the release.
+TEST_F(TdmaRun, ShortAcpAnswer) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_short_run", {"tdma-short.scn", "tdma-call.scn", "tdma-testset.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"TdmaSuite.so", "TDMA IS136 Call Testset"},
+                                    {"TdmaOutputPower.so", "TDMA IS136 MAC Power Test"},
+                                    {"TdmaHangup.so", "TDMA IS136 Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The number of return values was unexpected low !"));
+  // The call, MS power and the ten modulation values passed; no ACP channel and no MAHO value was judged.
+  ExpectCounts(12, 0);
+  const auto& power = *reinterpret_cast<const tdmaoutputpower::PowerMeas*>(app_.document->measBlocks[3].data());
+  for (const tdmaoutputpower::PowerRecord& level : power.Mac) EXPECT_EQ(level.Executed, 0);
+
+  ExpectInOrder({{Tdma(">>", "READ:MOD?")},
+                 {Tdma(">>", "CONF:SPEC:CONT SCAL,10"), Tdma(">>", "CONF:SPEC:CONT:ACH 2"), Tdma(">>", "READ:SPEC?")}});
+  ExpectNowhere({"ABOR:SPEC", "RXQ:MAHO", "READ:POW?", "ACT CREL"});
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"MS Power:", "8.00 dBm", "14.00 dBm", "9.20 dBm"},
+                  {"10 Frames, (Maximum Values)"},
+                  {"ACP Channel -3 (RMS):", "-45.00 dBc", "not performed"},
+                  {"ACP Channel +3 (RMS):", "-45.00 dBc", "not performed"},
+                  {"RSSI:", " 15 ", " 19 ", "not performed"},
+                  {"Power at MAC2:", "24.00 dBm", "30.00 dBm", "not performed"},
+                  {"Call Release Test:", "not performed"},
+                  {"12 Tests passed / 0 Tests failed"}});
+}
+
+// Call setup, MAC power test, release and test end on a phone whose power answer at MAC 5 is one value short: the
+// levels measured before keep their results, the test stops with its message at MAC 5 and measures no further
+// level; the run goes on at the test end, past the release.
+TEST_F(TdmaRun, ShortPowerAnswer) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_short_power_run", {"tdma-short.scn", "tdma-call.scn"}));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"TdmaOutputPower.so", "TDMA IS136 MAC Power Test"},
+                                    {"TdmaHangup.so", "TDMA IS136 Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The number of return values was unexpected low !"));
+  // The call and MAC 2 to 4 passed.
+  ExpectCounts(4, 0);
+  const auto& power = *reinterpret_cast<const tdmaoutputpower::PowerMeas*>(app_.document->measBlocks[2].data());
+  EXPECT_DOUBLE_EQ(power.Mac[4].Value, 17.0);
+  EXPECT_EQ(power.Mac[4].Executed, 1);
+  EXPECT_EQ(power.Mac[4].Passed, 1);
+  for (int level = 5; level < tdmaoutputpower::kLevels; ++level) {
+    EXPECT_EQ(power.Mac[level].Executed, 0) << level;
+    EXPECT_DOUBLE_EQ(power.Mac[level].Value, 0.0) << level;
+  }
+
+  ExpectInOrder({{Tdma(">>", "PROC:SIGN:MAC 5;*OPC?"), Tdma("<<", "1"), Tdma(">>", "READ:POW?"),
+                  Tdma("<<", "0.0,0.0,13.1,0,0,0,0,0")}});
+  ExpectNowhere({"PROC:SIGN:MAC 6", "ABOR:POW", "ACT CREL"});
+  ExpectInReport({{"Power at MAC4:", "16.00 dBm", "22.00 dBm", "17.00 dBm"},
+                  {"Power at MAC5:", "12.00 dBm", "18.00 dBm", "not performed"},
+                  {"Power at MAC10:", "-13.00 dBm", "-5.00 dBm", "not performed"},
+                  {"Call Release Test:", "not performed"},
+                  {"4 Tests passed / 0 Tests failed"}});
+}
+
+// A phone that registers but never takes the call: the call setup polls until its "Maximum Time" (20 s from the
+// call start) is over and fails, keeping the identity it read and reading no coder. The run goes on with the next
+// item: the test set finds no voice call and stops with its message, so the run continues at the test end, past
+// the release.
+TEST_F(TdmaRun, CallNeverEstablished) {
+  ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_no_call_run", {"tdma-call-no-cest.scn", "tdma-call.scn"}, true));
+  ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
+                                    {"TdmaConnect.so", "TDMA IS136 Call Setup"},
+                                    {"TdmaSuite.so", "TDMA IS136 Call Testset"},
+                                    {"TdmaHangup.so", "TDMA IS136 Call Release"},
+                                    {"EndOfTest.so", "Test End"}}));
+  ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The Dorn must be in voice call state to perform this testitem !"));
+  const uint32_t end = kav::GetTickCount();
+  ExpectCounts(0, 1);
+  EXPECT_EQ(app_.link->MsSubscriberId, "3101500123");
+  EXPECT_EQ(app_.link->MsSerialNumber, "82ABCDEF");
+  const auto& call = *reinterpret_cast<const tdmaconnect::ConnectMeas*>(app_.document->measBlocks[1].data());
+  EXPECT_EQ(call.CallTestExecuted, 1);
+  EXPECT_EQ(call.CallTestPassed, 0);
+  EXPECT_EQ(call.CoderType, -1);
+  // Failed only once the time from the call start was over.
+  EXPECT_GE(end - call.CallStartingTime, 20000u);
+  ExpectUnansweredCall(SecAddrIS136800Sig, "IS136800MS_Sig");
+  ExpectNowhere({"MSSinfo:VCOD?", "PROC:SIGN:CHAN?", "READ:", "ACT CREL"});
+  ExpectInReport({{"SID 4, Voice Coder Type: , Attenuation (In/Out) 0.0 / 0.0 dB"},
+                  {"IMSI: 3101500123,Serial Number: 82ABCDEF, Power Class: 2, Protocol Version: Permanently reserved"},
+                  {"Call to Mobile:", "failed"},
+                  {"MS Power:", "8.00 dBm", "14.00 dBm", "not performed"},
+                  {"Call Release Test:", "not performed"},
+                  {"0 Tests passed / 1 Tests failed"}});
 }
 
 }  // namespace
