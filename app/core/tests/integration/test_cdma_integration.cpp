@@ -23,13 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 std::string Cell(const std::string& text) { return "tester CDMA2KCellMS_Sig " + text; }
 std::string Pcs(const std::string& text) { return "tester CDMA2KPCSMS_Sig " + text; }
@@ -56,18 +50,6 @@ protected:
     args.insert(args.end(), served.begin(), served.end());
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "cdma-call.scn", args));
     ASSERT_NO_FATAL_FAILURE(UseGpibWithPorts(ports));
-  }
-  std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
-  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    EXPECT_TRUE(runfix::InOrder(Transcript(), wanted, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
-  }
-  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
-    const std::vector<std::string> texts = runfix::DrawReport(app_).texts;
-    std::string missing;
-    std::string all;
-    for (const std::string& t : texts) all += t + "\n";
-    EXPECT_TRUE(runfix::InOrder(texts, wanted, &missing)) << missing << "\n" << all;
   }
   // No query went unanswered and nothing was refused.
   void ExpectEveryCommandKnown() {

@@ -16,13 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 double DoubleAt(const Block& block, size_t offset) {
   double value = 0;
@@ -51,7 +45,6 @@ protected:
     ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "gsm-call.scn", more));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
   }
-  std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
   // No query went unanswered and nothing was refused.
   void ExpectEveryCommandKnown(const std::vector<std::string>& transcript) {
     for (const std::string& line : transcript) {
