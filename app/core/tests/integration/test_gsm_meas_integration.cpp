@@ -14,8 +14,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using runfix::BlockAs;
 
 double DoubleAt(const Block& block, size_t offset) {
@@ -36,13 +34,9 @@ protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_gsm_meas_run")); }
   // The cell, registration and call of gsm-call.scn, the measurements' answers of the others.
   void StartTester(const std::vector<const char*>& measurements) {
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> more;
-    for (const char* name : measurements) {
-      more.push_back("--scenario");
-      more.push_back((scenarios / name).string());
-    }
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "gsm-call.scn", more));
+    std::vector<std::string> files{"gsm-call.scn"};
+    files.insert(files.end(), measurements.begin(), measurements.end());
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
   }
   // No query went unanswered and nothing was refused.
