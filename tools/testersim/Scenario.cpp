@@ -1,6 +1,7 @@
 // Scenario file parsing and command matching of the simulated instruments.
 #include "Scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,11 @@ namespace {
 constexpr size_t kMaxFlood = 64u * 1024u * 1024u;
 constexpr int kMaxDelayMs = 3600 * 1000;
 constexpr unsigned long long kMaxCount = 999999999999ull;
+// A series is a trace a test reads back, not a load test: this many values in one answer at most.
+constexpr size_t kMaxSeriesValues = 100000;
+// Series values are held in millionths; a value has at most 12 digits before its point and 6 after.
+constexpr long long kMicro = 1000000;
+constexpr long long kMaxMicro = 999999999999999999ll;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -39,6 +45,77 @@ bool ParseCount(const std::string& text, unsigned long long limit, unsigned long
   return value <= limit;
 }
 
+// A decimal as a series writes it: an optional '-', 1 to 12 digits, then optionally '.' and 1 to 6 digits. `micro` is
+// its value in millionths, `decimals` the digits after its point.
+bool ParseDecimal(const std::string& text, long long& micro, int& decimals) {
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  const size_t point = text.find('.');
+  const size_t intEnd = point == std::string::npos ? text.size() : point;
+  if (intEnd <= i || intEnd - i > 12) return false;
+  decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  if (point != std::string::npos && (decimals < 1 || decimals > 6)) return false;
+  long long units = 0, fraction = 0;
+  for (; i < intEnd; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    units = units * 10 + (text[i] - '0');
+  }
+  for (size_t k = intEnd + 1; k < text.size(); ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+    fraction = fraction * 10 + (text[k] - '0');
+  }
+  for (int d = decimals; d < 6; ++d) fraction *= 10;
+  micro = units * kMicro + fraction;
+  if (text[0] == '-') micro = -micro;
+  return true;
+}
+
+// A value in millionths with `decimals` digits after the point ("C" notation, no exponent).
+std::string DecimalText(long long micro, int decimals) {
+  unsigned long long magnitude = static_cast<unsigned long long>(micro < 0 ? -micro : micro);
+  for (int d = decimals; d < 6; ++d) magnitude /= 10;  // exact: no value has more decimals than that
+  unsigned long long scale = 1;
+  for (int d = 0; d < decimals; ++d) scale *= 10;
+  std::string text = (micro < 0 ? "-" : "") + std::to_string(magnitude / scale);
+  if (decimals > 0) {
+    const std::string fraction = std::to_string(magnitude % scale);
+    text += "." + std::string(static_cast<size_t>(decimals) - fraction.size(), '0') + fraction;
+  }
+  return text;
+}
+
+// "<series N FROM [STEP]>": appends N values to `values` (joined by ','), the k-th FROM + k * STEP (STEP 0 when
+// left out), each written with as many decimals as FROM or STEP has. `count` is the number of values so far.
+bool AppendSeries(const std::string& arg, std::string& values, size_t& count, std::string& error) {
+  std::istringstream words(arg);
+  std::vector<std::string> w;
+  for (std::string word; words >> word;) w.push_back(word);
+  unsigned long long n = 0;
+  long long from = 0, step = 0;
+  int fromDecimals = 0, stepDecimals = 0;
+  if (w.size() < 2 || w.size() > 3 || !ParseCount(w[0], kMaxSeriesValues, n) || n == 0 ||
+      !ParseDecimal(w[1], from, fromDecimals) || (w.size() == 3 && !ParseDecimal(w[2], step, stepDecimals))) {
+    error = "<series N FROM [STEP]> needs a count N from 1 to " + std::to_string(kMaxSeriesValues) +
+            " and decimals FROM and STEP (up to 12 digits before the point, 6 after)";
+    return false;
+  }
+  long long span = 0, last = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(n - 1), step, &span) || __builtin_add_overflow(from, span, &last) ||
+      last > kMaxMicro || last < -kMaxMicro) {
+    error = "<series N FROM [STEP]>: its last value has more than 12 digits before the point";
+    return false;
+  }
+  if (count + n > kMaxSeriesValues) {
+    error = "the series of one answer hold more than " + std::to_string(kMaxSeriesValues) + " values";
+    return false;
+  }
+  const int decimals = std::max(fromDecimals, stepDecimals);
+  for (unsigned long long k = 0; k < n; ++k) {
+    if (count++ > 0) values += ',';
+    values += DecimalText(from + static_cast<long long>(k) * step, decimals);
+  }
+  return true;
+}
+
 // Splits the answer side at unescaped '|'.
 std::vector<std::string> SplitAnswers(const std::string& s) {
   std::vector<std::string> parts(1);
@@ -55,10 +132,14 @@ std::vector<std::string> SplitAnswers(const std::string& s) {
   return parts;
 }
 
-// One answer: leading tags <delay N> <count FROM [STEP]> <never> <drop> <flood N> <reject>, then the text.
+// One answer: leading tags <delay N> <count FROM [STEP]> <series N FROM [STEP]> <never> <drop> <flood N> <reject>,
+// then the text.
 bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
   std::string s = Trim(raw);
   bool sawKind = false;
+  // The values of the series tags, fixed once here: a series answers the same list at every use.
+  std::string series;
+  size_t seriesValues = 0;
   while (!s.empty() && s[0] == '<') {
     size_t close = s.find('>');
     if (close == std::string::npos) {
@@ -85,6 +166,8 @@ bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
         return false;
       }
       reply.counter = true;
+    } else if (word == "series") {
+      if (!AppendSeries(arg, series, seriesValues, error)) return false;
     } else if (word == "never" || word == "drop" || word == "reject" || word == "flood") {
       if (sawKind) {
         error = "only one of <never>, <drop>, <reject>, <flood N> per answer";
@@ -111,6 +194,14 @@ bool ParseReply(const std::string& raw, Reply& reply, std::string& error) {
       return false;
     }
     s = Trim(s.substr(close + 1));
+  }
+  if (seriesValues > 0) {
+    if (!s.empty() || reply.counter || reply.kind != ReplyKind::Text) {
+      error = "<series N FROM [STEP]> is the whole answer: no text, no <count>, <never>, <drop>, <reject> or <flood N>";
+      return false;
+    }
+    reply.text = std::move(series);
+    return true;
   }
   if (!Unescape(s, reply.text, nullptr, error)) return false;
   if ((reply.kind == ReplyKind::Never || reply.kind == ReplyKind::Flood) && !reply.text.empty()) {

@@ -179,6 +179,47 @@ int ModulationPoints(const SuiteParams& p) {
   return p.SpanModulation >= 0 && p.SpanModulation <= 4 ? kModulationPoints[p.SpanModulation] : 0;
 }
 
+// ---------------------------------------------------------------- scan curves
+
+// Where a scan graph's axis range and each curve's extremes start (per scan test): the first value beyond them
+// replaces them.
+constexpr double kAxisBound[kScanTests] = {50.0, 50.0, 200.0, 200.0, 100.0, 200.0, 200.0, 200.0};
+constexpr double kRecordBound[kScanTests] = {50.0, 50.0, 200.0, 200.0, 200.0, 200.0, 200.0, 200.0};
+
+// The lowest and the highest value of the three curves of a scan graph.
+struct ValueRange {
+  double min, max;
+};
+
+// Copies the per-channel values of scan test i into its average, minimum and maximum curve and finds each curve's
+// extremes, kept in the block for the report lines and the stored data. Nothing is touched, and no range comes back,
+// where the test has no curves or the scan's stop channel was not measured.
+std::optional<ValueRange> FillScanCurves(const SuiteParams& p, SuiteMeas& m, int i) {
+  const int t = kScanTest[i];
+  if (ScanLength(p) == 0 || !Enabled(p, t)) return std::nullopt;
+  const uint32_t start = p.StartChannel, stop = p.StopChannel;
+  if (m.tests[t].executed[stop][kAverage] == 0) return std::nullopt;
+  auto* block = reinterpret_cast<uint8_t*>(&m);
+  ValueRange range{kAxisBound[i], -kAxisBound[i]};
+  for (int s = 0; s < kStatistics; ++s) {
+    m.extremes[i][s].maxValue = -kRecordBound[i];
+    m.extremes[i][s].minValue = kRecordBound[i];
+  }
+  for (uint32_t c = start; c <= stop; ++c) {
+    for (int s = 0; s < kStatistics; ++s) {
+      const double v = m.tests[t].value[c][s];
+      reinterpret_cast<double*>(block + CurveAt(p, i, s))[c - start] = v;
+      range.max = std::max(range.max, v);
+      range.min = std::min(range.min, v);
+      CurveExtremes& e = m.extremes[i][s];
+      // Strict: among equal extremes the lowest channel stays.
+      if (v > e.maxValue) e.maxValue = v, e.maxChannel = c;
+      if (v < e.minValue) e.minValue = v, e.minChannel = c;
+    }
+  }
+  return range;
+}
+
 // ---------------------------------------------------------------- the item
 
 class myTestItem : public kav::bt::DescribedItem<SuiteParams, SuiteMeas, IDS_NAME, IDS_DEFAULT_DESCRIPTION> {
@@ -332,6 +373,8 @@ public:
           }
           l.PassedCount += kStatistics;
         }
+        // The demo measures only the first channel: a scan of that one channel is complete.
+        if (p->ChannelScanEnabled != 0 && c == p->StopChannel) KeepScanCurves(*p, *m);
         l.ItemDone = false;
         break;
       }
@@ -412,8 +455,15 @@ private:
     if (scan) {
       ++p.ChannelCount;
       if (p.ChannelCount <= p.StopChannel) l.StepNumber = 5;
+      else KeepScanCurves(p, m);
     }
     l.ItemDone = false;
+  }
+
+  // The scan's last channel completes the curves and their extremes: the report lines, drawn before the graphs,
+  // and a report exported or saved before any graph was drawn show the extremes of this run.
+  static void KeepScanCurves(const SuiteParams& p, SuiteMeas& m) {
+    for (int i = 0; i < kScanTests; ++i) FillScanCurves(p, m, i);
   }
 
   // A trace of at least `points` values; "NAN" reads as -999 in the power trace. Returns whether it was taken.
@@ -706,8 +756,6 @@ constexpr int kPowerSpan[7] = {39, 78, 156, 312, 625, 1875, 3125};
 constexpr int kModulationSpan[5] = {39, 78, 156, 313, 625};
 constexpr const char* kScanFormat[kScanTests] = {"%3.2f dBm", "%3.2f dBm", "%3.2f kHz", "%3.2f kHz",
                                                  "%3.2f kHz/50us", "%3.2f kHz", "%3.2f kHz", "%3.2f kHz"};
-constexpr double kAxisBound[kScanTests] = {50.0, 50.0, 200.0, 200.0, 100.0, 200.0, 200.0, 200.0};
-constexpr double kRecordBound[kScanTests] = {50.0, 50.0, 200.0, 200.0, 200.0, 200.0, 200.0, 200.0};
 constexpr kav::Color kDarkGreen = kav::Rgb(0, 128, 0);
 constexpr kav::Color kDarkRed = kav::Rgb(128, 0, 0);
 
@@ -750,37 +798,19 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   }
 
   const int i = part - 2;
+  const std::optional<ValueRange> range = FillScanCurves(*p, *m, i);
+  if (!range) return last;
+  const uint32_t start = p->StartChannel, stop = p->StopChannel, n = ScanLength(*p);
   const int t = kScanTest[i];
-  const uint32_t n = ScanLength(*p);
-  if (n == 0 || !Enabled(*p, t)) return last;
-  const uint32_t start = p->StartChannel, stop = p->StopChannel;
-  if (m->tests[t].executed[stop][kAverage] == 0) return last;
-  double* curve[kStatistics];
-  for (int s = 0; s < kStatistics; ++s) curve[s] = reinterpret_cast<double*>(block + CurveAt(*p, i, s));
-  double axisMax = -kAxisBound[i], axisMin = kAxisBound[i];
-  for (int s = 0; s < kStatistics; ++s) {
-    m->extremes[i][s].maxValue = -kRecordBound[i];
-    m->extremes[i][s].minValue = kRecordBound[i];
-  }
-  for (uint32_t c = start; c <= stop; ++c) {
-    for (int s = 0; s < kStatistics; ++s) {
-      const double v = m->tests[t].value[c][s];
-      curve[s][c - start] = v;
-      axisMax = std::max(axisMax, v);
-      axisMin = std::min(axisMin, v);
-      CurveExtremes& e = m->extremes[i][s];
-      // Strict: among equal extremes the lowest channel stays.
-      if (v > e.maxValue) e.maxValue = v, e.maxChannel = c;
-      if (v < e.minValue) e.minValue = v, e.minChannel = c;
-    }
-  }
+  const double* curve[kStatistics];
+  for (int s = 0; s < kStatistics; ++s) curve[s] = reinterpret_cast<const double*>(block + CurveAt(*p, i, s));
   graphaxis x, y;
   x.min = start;
   x.max = stop;
   x.step = stop - start < 11 ? 1.0 : stop - start < 50 ? 2.0 : 10.0;
   x.format = "%2.0f";
-  y.min = std::ceil((axisMin - 0.1) * 10) / 10;
-  y.max = std::ceil((axisMax + 0.1) * 10) / 10;
+  y.min = std::ceil((range->min - 0.1) * 10) / 10;
+  y.max = std::ceil((range->max + 0.1) * 10) / 10;
   const double r = y.max - y.min;
   y.step = r < 0.5 ? 0.02 : r < 1.0 ? 0.05 : r < 10.0 ? 0.5 : r < 20.0 ? 1.0 : 5.0;
   y.format = kScanFormat[i];

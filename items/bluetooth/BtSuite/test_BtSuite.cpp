@@ -174,7 +174,8 @@ TEST(BtSuite, JudgesTheMultiPacketResult) {
   }
 }
 
-// Steps 6 and 7 repeat per channel through the rewritten step number; a scan lists without judging.
+// Steps 6 and 7 repeat per channel through the rewritten step number; a scan lists without judging, and its last
+// channel leaves the curves and their extremes in the block.
 TEST(BtSuite, ScanWalksTheChannels) {
   const struct {
     const char* name;
@@ -218,6 +219,11 @@ TEST(BtSuite, ScanWalksTheChannels) {
       EXPECT_EQ(m.tests[kNominalPower].passed[ch][kAverage], 0);
     }
     EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount, 0);
+    // The last channel completes the curves and their extremes, before any graph is drawn.
+    EXPECT_EQ(m.extremes[0][kAverage].maxValue, c.stop);
+    EXPECT_EQ(m.extremes[0][kAverage].maxChannel, c.stop);
+    EXPECT_EQ(kav::test::Get<double>(r.h.Meas(r.item), sizeof(SuiteMeas) + (c.stop - c.start) * sizeof(double)),
+              c.stop);
   }
 }
 

@@ -1,6 +1,7 @@
 // Scenario entries whose answer depends on earlier commands, tried on an instrument in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,72 @@ TEST(ScenarioCounters, RiseWithEveryUse) {
     Scenario scenario;
     std::string error;
     EXPECT_EQ(scenario.Parse(c.text, error), c.parses) << error;
+  }
+}
+
+// A series answers its list of values, the same at every use; several series make one list. Each value has the
+// decimals its FROM or STEP has, negative values keep their sign across zero, and a mistake names the form.
+TEST(ScenarioSeries, AnswersALongListOfValues) {
+  Play(
+      "FLAT? => <series 4 -5.5>\n"
+      "RAMP? => <series 5 -0.5 0.25>\n"
+      "DOWN? => 1 | <delay 0> <series 3 10 -10>\n"
+      "BURST? => <series 2 -60 30> <series 3 0> <series 2 0 -30>\n"
+      "FINE? => <series 2 0.000001 -0.000002>\n"
+      "WIDE? => <series 2 999999999999 -999999999999.999999>\n",
+      {
+          {"FLAT?", "-5.5,-5.5,-5.5,-5.5"},
+          {"FLAT?", "-5.5,-5.5,-5.5,-5.5"},
+          {"RAMP?", "-0.50,-0.25,0.00,0.25,0.50"},
+          {"DOWN?", "1"},
+          {"DOWN?", "10,0,-10"},
+          {"DOWN?", "10,0,-10"},
+          {"BURST?", "-60,-30,0,0,0,0,-30"},
+          {"FINE?", "0.000001,-0.000001"},
+          {"WIDE?", "999999999999.000000,-0.999999"},
+          {"FLAT?;RAMP?", "-5.5,-5.5,-5.5,-5.5;-0.50,-0.25,0.00,0.25,0.50"},
+      });
+  // 2500 values as a trace answers them.
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(scenario.Parse("TRACE? => <series 100 -60 0.6> <series 2300 0> <series 100 0 -0.6>\n", error)) << error;
+  Instrument tester(Scenario::kTester, scenario.Section(Scenario::kTester));
+  const std::string trace = tester.Handle("TRACE?").answer;
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), ','), 2499);
+  EXPECT_EQ(trace.substr(0, 18), "-60.0,-59.4,-58.8,");
+  EXPECT_EQ(trace.substr(trace.size() - 11), "-58.8,-59.4");
+
+  const struct {
+    const char* text;
+    const char* error;  // null: parses
+  } cases[] = {
+      {"X? => <series 100000 0>\n", nullptr},
+      {"X? => <series 1 -999999999999.999999>\n", nullptr},
+      {"X? => <series 0 1>\n", "line 1: <series N FROM [STEP]> needs a count N from 1 to 100000"},
+      {"X? => <series 100001 1>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 1 2 3>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series -5 1>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 1e3>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 +1>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 .5>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 5.>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 1 0.0000001>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 5 1000000000000>\n", "line 1: <series N FROM [STEP]> needs a count N"},
+      {"X? => <series 3 999999999999 1>\n", "line 1: <series N FROM [STEP]>: its last value has more than 12"},
+      {"X? => <series 100000 0> <series 1 0>\n", "line 1: the series of one answer hold more than 100000 values"},
+      {"X? => <series 5 1> NAN\n", "line 1: <series N FROM [STEP]> is the whole answer"},
+      {"X? => <series 5 1> <count 1>\n", "line 1: <series N FROM [STEP]> is the whole answer"},
+      {"X? => <reject> <series 5 1>\n", "line 1: <series N FROM [STEP]> is the whole answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scenario parsed;
+    const bool ok = parsed.Parse(c.text, error);
+    EXPECT_EQ(ok, c.error == nullptr) << error;
+    if (c.error != nullptr && !ok) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -23,7 +24,10 @@
 #include "SimProcess.h"
 #include "kav/Dialogs.h"
 #include "kav/Messages.h"
+#include "kav/Format.h"
 #include "kav/ReportSurface.h"
+#include "kav/Tick.h"
+#include "kav/app/Channels.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/ReportDocument.h"
 #include "kav/app/RunControl.h"
@@ -62,7 +66,42 @@ inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std
   return true;
 }
 
-// The report of the document as the view draws it (every item's parts, then the annex), as drawn texts and calls.
+// Each group of `wanted` stands in `lines` as InOrder says; otherwise the first group missing and all the lines.
+inline void ExpectGroupsInOrder(const std::vector<std::string>& lines,
+                                const std::vector<std::vector<std::string>>& wanted) {
+  std::string missing;
+  if (InOrder(lines, wanted, &missing)) return;
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  ADD_FAILURE() << "not in order from: " << missing << "\n" << all;
+}
+
+// A copy of the block's leading bytes as T (zeros where the block is shorter, which fails the test).
+template <class T>
+T BlockAs(const Block& block) {
+  T value{};
+  EXPECT_GE(block.size(), sizeof value);
+  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
+  return value;
+}
+
+// Time runs ten times faster for the engine and the items alike, for runs whose items wait seconds (settling, the
+// paging limit, hold-offs): the simulator answers on loopback within milliseconds, far inside the waits and time-outs
+// shortened with it.
+constexpr uint32_t kTimeScale = 10;
+inline uint32_t ScaledTick() {
+  static const auto start = std::chrono::steady_clock::now();
+  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return static_cast<uint32_t>(real.count() * kTimeScale);
+}
+class ScaledClock : public kav::app::SystemEngineClock {
+public:
+  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
+  bool WaitForMicroseconds(uint32_t us) override {
+    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
+  }
+};
+
 // One auxiliary GPIB port as the settings give it: its name, the simulated device at its bus address (none: nobody
 // listens there), and whether it is enabled.
 struct AuxPort {
@@ -72,6 +111,7 @@ struct AuxPort {
   bool enabled = true;
 };
 
+// The report of the document as the view draws it (every item's parts, then the annex), as drawn texts and calls.
 struct DrawnReport {
   std::vector<std::string> texts;
   std::vector<std::string> calls;
@@ -115,6 +155,23 @@ inline DrawnReport DrawReport(CKavroApp& app) {
     report.texts.push_back(open == std::string::npos ? std::string() : call.substr(open + 1, call.size() - open - 2));
   }
   return report;
+}
+
+// The curves drawn in solid pens of `colour` (as the recording surface writes it: "800000" the report's dark blue), in
+// the order drawn: for each, the lines drawn until the next pen; a curve of n points draws n - 1.
+inline std::vector<size_t> CurveLines(const std::vector<std::string>& calls, const std::string& colour) {
+  std::vector<size_t> curves;
+  bool inCurve = false;
+  for (const std::string& call : calls) {
+    if (call.rfind("pen ", 0) == 0) {
+      inCurve = call.rfind("pen solid ", 0) == 0 && call.size() > colour.size() &&
+                call.compare(call.size() - colour.size() - 1, std::string::npos, " " + colour) == 0;
+      if (inCurve) curves.push_back(0);
+    } else if (inCurve && call.rfind("line ", 0) == 0) {
+      ++curves.back();
+    }
+  }
+  return curves;
 }
 
 // Message boxes answered at once, with a signal for the test thread.
@@ -167,6 +224,12 @@ protected:
     config.onTheFlyUpdate = 0;
     app_.sequencer = std::make_shared<kav::app::Sequencer>(app_, std::move(clock));
   }
+  // As Prepare, with the engine and the items on the scaled time until the test ends.
+  void PrepareScaled(const char* prefix) {
+    kav::SetTickSource(&ScaledTick);
+    scaled_ = true;
+    Prepare(prefix, std::make_unique<ScaledClock>());
+  }
   void TearDown() override {
     if (app_.sequencer) {
       kav::app::RequestStop(app_);
@@ -179,6 +242,8 @@ protected:
     kav::SetDialogHost(oldHost_);
     unsetenv("KAV_GPIB_DEVICES");
     if (!dir_.empty()) fs::remove_all(dir_);
+    if (scaled_) kav::SetTickSource(nullptr);
+    scaled_ = false;
   }
 
   // The simulator on a scenario file, its transcript in the program folder.
@@ -188,6 +253,15 @@ protected:
     args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
     ASSERT_TRUE(sim_.Start(args, error)) << error;
+  }
+  // The simulator on the files of the scenario folder, read in the order given, and `extra` arguments.
+  void StartSimOn(const std::vector<std::string>& files, const std::vector<std::string>& extra = {}) {
+    ASSERT_FALSE(files.empty());
+    const fs::path scenarios(KAV_SCENARIO_DIR);
+    std::vector<std::string> args;
+    for (size_t i = 1; i < files.size(); ++i) args.insert(args.end(), {"--scenario", (scenarios / files[i]).string()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / files.front(), args));
   }
   // The simulator on a scenario given as text.
   void StartSim(const std::string& scenario, const std::vector<std::string>& extra = {}) {
@@ -254,6 +328,21 @@ protected:
       app_.sequenceParams.push_back(std::move(params));
     }
   }
+  // The transcript's lines so far.
+  std::vector<std::string> Transcript() const { return Lines(runsim::ReadText(transcript_)); }
+  // A transcript line of the tester's function group `group` (its entry in the address table, `name` in the
+  // transcript); a command (">>") carries the address the run gave the group.
+  std::string GroupLine(int group, const char* name, const std::string& mark, const std::string& text) const {
+    const std::string prefix = mark == ">>" ? kav::Format("%i;", app_.link->SecAddressTable[group]) : std::string();
+    return "tester " + std::string(name) + " " + mark + " " + prefix + text;
+  }
+  // Each group of `wanted` stands in the transcript, or in the report as the view draws it now, as InOrder says.
+  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) const {
+    ExpectGroupsInOrder(Transcript(), wanted);
+  }
+  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
+    ExpectGroupsInOrder(DrawReport(app_).texts, wanted);
+  }
   bool EndsInTime() {
     auto joined = std::async(std::launch::async, [this] { app_.sequencer->Join(); });
     if (joined.wait_for(std::chrono::milliseconds(runsim::kDueMs)) == std::future_status::ready) return true;
@@ -278,6 +367,7 @@ protected:
   kav::app::RunControl control_{app_, ui_};
 
 private:
+  bool scaled_ = false;
   kav::MessagePort* oldPort_ = nullptr;
   kav::DialogHost* oldHost_ = nullptr;
 };

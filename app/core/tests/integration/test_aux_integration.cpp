@@ -2,13 +2,9 @@
 // on one call, each instrument found by the name its item asks for, and what a silent instrument, a name no port
 // carries and an item naming no instrument do to the run.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -21,30 +17,10 @@
 #include "Gen3gSetupBlocks.h"
 #include "RunFixture.h"
 #include "kav/ItemSteps.h"
-#include "kav/Tick.h"
 #include "kav/app/AppStrings.h"
-#include "kav/app/Channels.h"
 #include "kav/app/ReportDocument.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The call setup lets the phone settle for seconds: time runs ten times faster for the engine and the items
-// alike, the simulator answering on loopback far inside the time-outs shortened with it.
-constexpr uint32_t kTimeScale = 10;
-uint32_t ScaledTick() {
-  static const auto start = std::chrono::steady_clock::now();
-  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<uint32_t>(real.count() * kTimeScale);
-}
-class ScaledClock : public kav::app::SystemEngineClock {
-public:
-  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
-  bool WaitForMicroseconds(uint32_t us) override {
-    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
-  }
-};
 
 std::string Wcdma(const std::string& text) { return "tester WCDMA19UEFDD_Sig " + text; }
 std::string Genix(const std::string& text) { return "Genix - " + text; }
@@ -58,28 +34,20 @@ using runfix::AuxPort;
 
 class AuxRun : public runfix::RunFixture {
 protected:
-  void SetUp() override {
-    kav::SetTickSource(&ScaledTick);
-    ASSERT_NO_FATAL_FAILURE(Prepare("kav_aux_run", std::make_unique<ScaledClock>()));
-  }
-  void TearDown() override {
-    RunFixture::TearDown();
-    kav::SetTickSource(nullptr);
-  }
+  // The call setup lets the phone settle for seconds.
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareScaled("kav_aux_run")); }
   // The simulator on aux-receiver.scn and the given further files, with a device for every port that has one.
-  void StartSimWith(const std::vector<const char*>& more, const std::vector<AuxPort>& ports, uint16_t auxTimeoutSec = 5) {
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> extra;
-    for (const char* file : more) extra.insert(extra.end(), {"--scenario", (scenarios / file).string()});
-    const std::vector<std::string> devices = DeviceArgs(ports);
-    extra.insert(extra.end(), devices.begin(), devices.end());
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "aux-receiver.scn", extra));
+  void StartSimWith(const std::vector<std::string>& more, const std::vector<AuxPort>& ports,
+                    uint16_t auxTimeoutSec = 5) {
+    std::vector<std::string> files{"aux-receiver.scn"};
+    files.insert(files.end(), more.begin(), more.end());
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files, DeviceArgs(ports)));
     ASSERT_NO_FATAL_FAILURE(UseGpibWithPorts(ports, auxTimeoutSec));
   }
   // The transcript's lines of one simulated device.
   std::vector<std::string> LinesOf(const std::string& device) {
     std::vector<std::string> lines;
-    for (const std::string& line : runfix::Lines(runsim::ReadText(transcript_)))
+    for (const std::string& line : Transcript())
       if (line.rfind(device + " ", 0) == 0) lines.push_back(line);
     return lines;
   }
@@ -125,44 +93,32 @@ TEST_F(AuxRun, InBandBlockingWithTheGeneratorOnTheCall) {
 
   // Each instrument's lines in their order; across instruments only where a step waits for an answer (a command
   // without one may reach the transcript after the next instrument's line).
-  std::string missing;
-  const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
-  EXPECT_TRUE(runfix::InOrder(
-      transcript,
-      {{Wcdma(">> 33;PROC:SIGN:ACT CTM;*OPC?")},
-       {Wcdma(">> 33; CONF:BSS:CHAN?;:CONF:NETW:OBAN?")},
-       {Genix(">> *rst"), Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
-       {Genix(">> SOUR:FREQ:CW 2125.0 MHz")},
-       {Genix(">> sour:W3GP:PRES")},
-       {Genix(">> sour:W3GP:State ON;*WAI")},
-       {Genix(">> outp:stat on;*wai")},
-       {Genix(">> SOUR:FREQ:CW 2130.0 MHz")},
-       {Genix(">> SOUR:FREQ:CW 2150.0 MHz")},
-       {Genix(">> SOUR:FREQ:CW 2155.0 MHz")}},
-      &missing))
-      << missing << "\n" << runsim::ReadText(transcript_);
-  EXPECT_TRUE(runfix::InOrder(transcript,
-                              {{Wcdma(">> 33; CONF:BSS:CHAN?;:CONF:NETW:OBAN?")},
-                               {Wcdma(">> 33;INIT:RXQ:BER"), Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0400")},
-                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0600")},
-                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0200")},
-                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
-                               {Wcdma(">> 33;PROC:SIGN:ACT CREL")}},
-                              &missing))
-      << missing << "\n" << runsim::ReadText(transcript_);
+  ExpectInOrder({{Wcdma(">> 33;PROC:SIGN:ACT CTM;*OPC?")},
+                 {Wcdma(">> 33; CONF:BSS:CHAN?;:CONF:NETW:OBAN?")},
+                 {Genix(">> *rst"), Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
+                 {Genix(">> SOUR:FREQ:CW 2125.0 MHz")},
+                 {Genix(">> sour:W3GP:PRES")},
+                 {Genix(">> sour:W3GP:State ON;*WAI")},
+                 {Genix(">> outp:stat on;*wai")},
+                 {Genix(">> SOUR:FREQ:CW 2130.0 MHz")},
+                 {Genix(">> SOUR:FREQ:CW 2150.0 MHz")},
+                 {Genix(">> SOUR:FREQ:CW 2155.0 MHz")}});
+  ExpectInOrder({{Wcdma(">> 33; CONF:BSS:CHAN?;:CONF:NETW:OBAN?")},
+                 {Wcdma(">> 33;INIT:RXQ:BER"), Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0400")},
+                 {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0600")},
+                 {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0200")},
+                 {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
+                 {Wcdma(">> 33;PROC:SIGN:ACT CREL")}});
   // The other command set never reaches the generator.
   EXPECT_EQ(runsim::ReadText(transcript_).find("sour:BB:W3GP"), std::string::npos);
 
-  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
-                              {{"Call to Mobile:", "passed"},
-                               {"In-band Blocking:"},
-                               {"  Interferer: -15 MHz"},
-                               {"  Interferer: -10 MHz"},
-                               {"  Interferer: +10 MHz"},
-                               {"  Interferer: +15 MHz"},
-                               {"Call Release Test:", "passed"}},
-                              &missing))
-      << missing;
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"In-band Blocking:"},
+                  {"  Interferer: -15 MHz"},
+                  {"  Interferer: -10 MHz"},
+                  {"  Interferer: +10 MHz"},
+                  {"  Interferer: +15 MHz"},
+                  {"Call Release Test:", "passed"}});
 }
 
 
@@ -266,30 +222,23 @@ TEST_F(AuxRun, BlockingThenSpuriousEmissionsOnOneCallAcrossBothInstruments) {
   // after the tester has read the maximum power, and the call is released after the last peak.
   const std::string transcript = runsim::ReadText(transcript_);
   EXPECT_EQ(transcript.find("!! unknown"), std::string::npos) << transcript;
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(runfix::Lines(transcript),
-                              {{Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
-                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
-                               {Lumx(">> *rst")},
-                               {Wcdma(">> 33; fetch:pow:max?"), Wcdma("<< 0,0,0,0,23.0")},
-                               {Lumx(">> init:cont off")},
-                               {Lumx(">> calc1:mark1:y?"), Lumx("<< -47.60")},
-                               {Wcdma(">> 33;PROC:SIGN:ACT CREL")}},
-                              &missing))
-      << missing << "\n" << transcript;
+  ExpectInOrder({{Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
+                 {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
+                 {Lumx(">> *rst")},
+                 {Wcdma(">> 33; fetch:pow:max?"), Wcdma("<< 0,0,0,0,23.0")},
+                 {Lumx(">> init:cont off")},
+                 {Lumx(">> calc1:mark1:y?"), Lumx("<< -47.60")},
+                 {Wcdma(">> 33;PROC:SIGN:ACT CREL")}});
 
-  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
-                              {{"Call to Mobile:", "passed"},
-                               {"  Interferer: +15 MHz", "0.10 %", "0.10 %"},
-                               {"UE TX Spur. Emissions 1:", "  9 kHz < f < 150 kHz", "-36.00 dBm", "-61.20 dBm"},
-                               {"UE TX Spur. Emissions 1:", "  30 MHz < f < 1 GHz", "-36.00 dBm", "-33.50 dBm"},
-                               {"UE TX Spur. Emissions 1:", "  1 GHz < f < 1937.5 MHz", "-30.00 dBm", "-44.80 dBm"},
-                               {"UE TX Spur. Emissions 1:", "  1962.5 MHz < f < 2127.5 MHz"},
-                               {"UE TX Spur. Emissions 1:", "  2152.5 MHz < f < 12.75 GHz", "-30.00 dBm", "-47.60 dBm"},
-                               {"Call Release Test:", "passed"},
-                               {"4 Tests passed / 1 Tests failed"}},
-                              &missing))
-      << missing;
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"  Interferer: +15 MHz", "0.10 %", "0.10 %"},
+                  {"UE TX Spur. Emissions 1:", "  9 kHz < f < 150 kHz", "-36.00 dBm", "-61.20 dBm"},
+                  {"UE TX Spur. Emissions 1:", "  30 MHz < f < 1 GHz", "-36.00 dBm", "-33.50 dBm"},
+                  {"UE TX Spur. Emissions 1:", "  1 GHz < f < 1937.5 MHz", "-30.00 dBm", "-44.80 dBm"},
+                  {"UE TX Spur. Emissions 1:", "  1962.5 MHz < f < 2127.5 MHz"},
+                  {"UE TX Spur. Emissions 1:", "  2152.5 MHz < f < 12.75 GHz", "-30.00 dBm", "-47.60 dBm"},
+                  {"Call Release Test:", "passed"},
+                  {"4 Tests passed / 1 Tests failed"}});
 }
 
 // The generator takes its reset but never answers the identity query: the AUX1 time-out. Set to pause at a
@@ -345,13 +294,9 @@ TEST_P(AuxRunSilentGenerator, GivesTheAux1TimeOut) {
 
   // The report says so; the counts appear only where the test end was reached.
   const std::vector<std::string> report = runfix::DrawReport(app_).texts;
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(report,
-                              {{"Call to Mobile:", "passed"},
-                               {"In-band Blocking:", "", "not performed"},
-                               {"Call Release Test:", "not performed"}},
-                              &missing))
-      << missing;
+  runfix::ExpectGroupsInOrder(report, {{"Call to Mobile:", "passed"},
+                                       {"In-band Blocking:", "", "not performed"},
+                                       {"Call Release Test:", "not performed"}});
   EXPECT_EQ(std::count(report.begin(), report.end(), "2 Tests passed / 0 Tests failed"), c.jumpToEnd ? 1 : 0);
 }
 
@@ -401,13 +346,10 @@ TEST_P(AuxRunAnalyzerName, StopsTheRunWhenNoPortCarriesIt) {
   EXPECT_EQ(transcript.back(), Wcdma("<< \"0987654321\"")) << "the call set-up's last answer";
 
   const std::vector<std::string> report = runfix::DrawReport(app_).texts;
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(report,
-                              {{"Call to Mobile:", "passed"},
-                               {"UE TX Spur. Emissions 1:", "  9 kHz < f < 150 kHz", "-36.00 dBm", "not performed"},
-                               {"Call Release Test:", "not performed"}},
-                              &missing))
-      << missing;
+  runfix::ExpectGroupsInOrder(
+      report, {{"Call to Mobile:", "passed"},
+               {"UE TX Spur. Emissions 1:", "  9 kHz < f < 150 kHz", "-36.00 dBm", "not performed"},
+               {"Call Release Test:", "not performed"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -491,25 +433,18 @@ TEST_F(AuxRun, UnnamedSetupTakesTheFirstUnnamedPort) {
   ASSERT_FALSE(genix.empty());
   EXPECT_EQ(genix.front(), Genix(">> *rst")) << "the generator hears the blocking item first";
   for (const std::string& line : genix) EXPECT_EQ(line.find("W3GP:MST"), std::string::npos) << line;
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(runfix::Lines(runsim::ReadText(transcript_)),
-                              {{Wcdma(">> 33;SIGN:CNUM?")},
-                               {"Unnamed - >> W3GP:MST:ENH:DERR:BLOC:DTCH?", "Unnamed - << 0.0250"},
-                               {Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
-                               {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
-                               {Wcdma(">> 33;PROC:SIGN:ACT CREL")}},
-                              &missing))
-      << missing;
+  ExpectInOrder({{Wcdma(">> 33;SIGN:CNUM?")},
+                 {"Unnamed - >> W3GP:MST:ENH:DERR:BLOC:DTCH?", "Unnamed - << 0.0250"},
+                 {Genix(">> *idn?"), Genix("<< Ordal Technologies,E4438C,MY45091234,C.05.21")},
+                 {Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.1000")},
+                 {Wcdma(">> 33;PROC:SIGN:ACT CREL")}});
 
-  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
-                              {{"Call to Mobile:", "passed"},
-                               {"Ordal RF Output Frequency 1950.0 MHz, Level 0.0 dBm",
-                                "DCCH Resulting Bit Error 1.20%, Block Error 3.00 % ",
-                                "DTCH Resulting Bit Error 0.50%, Block Error 2.50 % "},
-                               {"In-band Blocking:"},
-                               {"Call Release Test:", "passed"}},
-                              &missing))
-      << missing;
+  ExpectInReport({{"Call to Mobile:", "passed"},
+                  {"Ordal RF Output Frequency 1950.0 MHz, Level 0.0 dBm",
+                   "DCCH Resulting Bit Error 1.20%, Block Error 3.00 % ",
+                   "DTCH Resulting Bit Error 0.50%, Block Error 2.50 % "},
+                  {"In-band Blocking:"},
+                  {"Call Release Test:", "passed"}});
 }
 
 }  // namespace

@@ -21,15 +21,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 std::string Cell(const std::string& text) { return "tester CDMA2KCellMS_Sig " + text; }
 std::string Pcs(const std::string& text) { return "tester CDMA2KPCSMS_Sig " + text; }
@@ -42,32 +34,14 @@ protected:
   // The cell, registration and call of cdma-call.scn, then the given files; each auxiliary instrument is served
   // on a port of its own and configured, by its name, on the auxiliary GPIB ports in turn.
   void StartTester(const std::vector<const char*>& more, const std::vector<const char*>& devices = {}) {
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> args;
-    for (const char* name : more) {
-      args.push_back("--scenario");
-      args.push_back((scenarios / name).string());
-    }
+    std::vector<std::string> files{"cdma-call.scn"};
+    files.insert(files.end(), more.begin(), more.end());
     // One bus address per instrument from 5 up, each port named after its instrument.
     std::vector<runfix::AuxPort> ports;
     for (size_t k = 0; k < devices.size(); ++k)
       ports.push_back({devices[k], devices[k], static_cast<uint16_t>(5 + k)});
-    const std::vector<std::string> served = DeviceArgs(ports);
-    args.insert(args.end(), served.begin(), served.end());
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "cdma-call.scn", args));
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files, DeviceArgs(ports)));
     ASSERT_NO_FATAL_FAILURE(UseGpibWithPorts(ports));
-  }
-  std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
-  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    EXPECT_TRUE(runfix::InOrder(Transcript(), wanted, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
-  }
-  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
-    const std::vector<std::string> texts = runfix::DrawReport(app_).texts;
-    std::string missing;
-    std::string all;
-    for (const std::string& t : texts) all += t + "\n";
-    EXPECT_TRUE(runfix::InOrder(texts, wanted, &missing)) << missing << "\n" << all;
   }
   // No query went unanswered and nothing was refused.
   void ExpectEveryCommandKnown() {

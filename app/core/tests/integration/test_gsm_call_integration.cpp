@@ -22,13 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kav::app;
 
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 std::vector<double> DoublesAt(const Block& block, size_t offset, size_t count) {
   std::vector<double> values(count);

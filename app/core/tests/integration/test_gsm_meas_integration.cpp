@@ -14,15 +14,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 double DoubleAt(const Block& block, size_t offset) {
   double value = 0;
@@ -42,16 +34,11 @@ protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Prepare("kav_gsm_meas_run")); }
   // The cell, registration and call of gsm-call.scn, the measurements' answers of the others.
   void StartTester(const std::vector<const char*>& measurements) {
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> more;
-    for (const char* name : measurements) {
-      more.push_back("--scenario");
-      more.push_back((scenarios / name).string());
-    }
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / "gsm-call.scn", more));
+    std::vector<std::string> files{"gsm-call.scn"};
+    files.insert(files.end(), measurements.begin(), measurements.end());
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
   }
-  std::vector<std::string> Transcript() { return runfix::Lines(runsim::ReadText(transcript_)); }
   // No query went unanswered and nothing was refused.
   void ExpectEveryCommandKnown(const std::vector<std::string>& transcript) {
     for (const std::string& line : transcript) {

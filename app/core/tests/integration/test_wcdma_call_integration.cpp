@@ -2,11 +2,9 @@
 // identities and call or packet connection, the path-loss finder filing its values in Attenuation.INI, the
 // release; the counters, the settings file, the report and the transcript.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,54 +12,21 @@
 
 #include "RunFixture.h"
 #include "WcdmaConnectBlocks.h"
-#include "kav/Tick.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The finder lets the phone settle for seconds on every level and channel: time runs ten times faster for
-// the engine and the items alike, so that the run takes seconds, not a minute. The simulator answers on
-// loopback within milliseconds, far inside the time-outs shortened with it.
-constexpr uint32_t kTimeScale = 10;
-uint32_t ScaledTick() {
-  static const auto start = std::chrono::steady_clock::now();
-  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<uint32_t>(real.count() * kTimeScale);
-}
-class ScaledClock : public kav::app::SystemEngineClock {
-public:
-  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
-  bool WaitForMicroseconds(uint32_t us) override {
-    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
-  }
-};
-
 std::string Wcdma(const std::string& text) { return "tester WCDMA19UEFDD_Sig " + text; }
 
 class WcdmaCallRun : public runfix::RunFixture {
 protected:
+  // The finder lets the phone settle for seconds on every level and channel: on the scaled time the run takes
+  // seconds, not a minute. The cell and call of one scenario, the finder's channels and reports of the other.
   void SetUp() override {
-    kav::SetTickSource(&ScaledTick);
-    ASSERT_NO_FATAL_FAILURE(Prepare("kav_wcdma_call_run", std::make_unique<ScaledClock>()));
-    // The cell and call of one scenario, the finder's channels and reports of the other.
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    ASSERT_NO_FATAL_FAILURE(
-        StartSimFile(scenarios / "wcdma-call.scn", {"--scenario", (scenarios / "wcdma-finder.scn").string()}));
+    ASSERT_NO_FATAL_FAILURE(PrepareScaled("kav_wcdma_call_run"));
+    ASSERT_NO_FATAL_FAILURE(StartSimOn({"wcdma-call.scn", "wcdma-finder.scn"}));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
-  }
-  void TearDown() override {
-    RunFixture::TearDown();
-    kav::SetTickSource(nullptr);
-  }
-  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    EXPECT_TRUE(runfix::InOrder(runfix::Lines(runsim::ReadText(transcript_)), wanted, &missing))
-        << missing << "\n" << runsim::ReadText(transcript_);
-  }
-  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts, wanted, &missing)) << missing;
   }
 };
 
@@ -100,16 +65,12 @@ TEST_F(WcdmaCallRun, CallFinderAndRelease) {
   std::vector<std::string> lines = runfix::Lines(runsim::ReadText(ini.string()));
   for (std::string& line : lines)
     if (!line.empty() && line.back() == '\r') line.pop_back();  // the file is written with CR LF
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(lines,
-                              {{"[35391805-000017-9]"},
-                               {"WCDMA2_L_IN=1.25"},
-                               {"WCDMA1_L_IN=2.50", "WCDMA1_L_OUT=0.90", "WCDMA1_M_IN=2.50", "WCDMA1_M_OUT=0.90",
-                                "WCDMA1_H_IN=2.50", "WCDMA1_H_OUT=0.90", "WCDMA1_TX_REFERENCE_POWER=24.00",
-                                "WCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90"},
-                               {"[OTHER]", "WCDMA1_L_IN=7.00"}},
-                              &missing))
-      << missing << "\n" << runsim::ReadText(ini.string());
+  runfix::ExpectGroupsInOrder(
+      lines, {{"[35391805-000017-9]"},
+              {"WCDMA2_L_IN=1.25"},
+              {"WCDMA1_L_IN=2.50", "WCDMA1_L_OUT=0.90", "WCDMA1_M_IN=2.50", "WCDMA1_M_OUT=0.90", "WCDMA1_H_IN=2.50",
+               "WCDMA1_H_OUT=0.90", "WCDMA1_TX_REFERENCE_POWER=24.00", "WCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90"},
+              {"[OTHER]", "WCDMA1_L_IN=7.00"}});
 
   ExpectInReport({{"IMSI: 001010123456789,Serial Number: 35391805-000017-9"},
                   {"Call to Mobile:", "passed"},

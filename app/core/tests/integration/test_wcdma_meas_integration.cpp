@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,21 +18,13 @@
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
-#include "kav/Tick.h"
 #include "kav/ui/ExportDispatch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace wcdmasuite;
 
-template <class T>
-T BlockAs(const Block& block) {
-  T value{};
-  EXPECT_GE(block.size(), sizeof value);
-  std::memcpy(&value, block.data(), std::min(block.size(), sizeof value));
-  return value;
-}
+using runfix::BlockAs;
 
 std::string Wcdma(const std::string& text) { return "tester WCDMA19UEFDD_Sig " + text; }
 
@@ -43,14 +34,11 @@ protected:
   // The cell and call of one scenario, the measurements' answers of the others. A file whose entries must win
   // over the call's own (the call state) comes first.
   void StartTester(const std::vector<const char*>& measurements, const char* first = nullptr) {
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> more;
-    if (first != nullptr) more = {"--scenario", (scenarios / "wcdma-call.scn").string()};
-    for (const char* name : measurements) {
-      more.push_back("--scenario");
-      more.push_back((scenarios / name).string());
-    }
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / (first != nullptr ? first : "wcdma-call.scn"), more));
+    std::vector<std::string> files;
+    if (first != nullptr) files.push_back(first);
+    files.push_back("wcdma-call.scn");
+    files.insert(files.end(), measurements.begin(), measurements.end());
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files));
     ASSERT_NO_FATAL_FAILURE(UseGpib());
   }
   // Call setup, the test set with its default selection and the release, run to the end.
@@ -66,7 +54,6 @@ protected:
     if (app_.document->measBlocks.size() < 3) return SuiteMeas{};
     return BlockAs<SuiteMeas>(app_.document->measBlocks[2]);
   }
-  std::vector<std::string> Transcript() const { return runfix::Lines(runsim::ReadText(transcript_)); }
   static size_t Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
@@ -150,8 +137,7 @@ TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
 
   // The report: each value with its limits in the order the item draws them; the phase error in degrees.
   const runfix::DrawnReport report = runfix::DrawReport(app_);
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(
+  runfix::ExpectGroupsInOrder(
       report.texts,
       {{"Call to Mobile:", "passed"},
        {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 10", "Maximum RMS Power:", "19.00 dBm",
@@ -167,9 +153,7 @@ TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
        {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 41",
         "RF  Level  -106.7 dBm, P-CPICH -3.3 dB, DPDCH -10.3 dB, OCNS -1.2 dB", "BER:", "0.10 %", "0.01 %"},
        {"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, RF Target Level  0.0 dBm", "Echotest:", "passed"},
-       {"Call Release Test:", "passed"}},
-      &missing))
-      << missing;
+       {"Call Release Test:", "passed"}});
 
   // One XML export of the report, as the autosave of a run writes it: a step per verdict, all passed, the degree
   // sign in UTF-8.
@@ -185,24 +169,22 @@ TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
   for (const std::string& line : xmlLines)
     if (line.rfind("<Status>", 0) == 0) statuses.push_back(line);
   EXPECT_EQ(statuses, std::vector<std::string>(25, "<Status>Passed</Status>"));
-  EXPECT_TRUE(runfix::InOrder(xmlLines,
-                              {{"<description>Maximum_RMS_Power</description>", "<Low_Limit>19.00</Low_Limit>",
-                                "<High_Limit>23.00</High_Limit>", "<Measurement_Value>21.60</Measurement_Value>",
-                                "<Unit>dBm</Unit>"},
-                               {"<description>Phase_Error__RMS_</description>", "<Low_Limit></Low_Limit>",
-                                "<High_Limit>10.00</High_Limit>", "<Measurement_Value>1.50</Measurement_Value>",
-                                "<Unit>\xC2\xB0</Unit>"},
-                               {"<description>Occupied_Bandwidth</description>"},
-                               {"<description>Echotest</description>"}},
-                              &missing))
-      << missing << "\n" << xml;
+  runfix::ExpectGroupsInOrder(
+      xmlLines,
+      {{"<description>Maximum_RMS_Power</description>", "<Low_Limit>19.00</Low_Limit>",
+        "<High_Limit>23.00</High_Limit>", "<Measurement_Value>21.60</Measurement_Value>",
+        "<Unit>dBm</Unit>"},
+       {"<description>Phase_Error__RMS_</description>", "<Low_Limit></Low_Limit>",
+        "<High_Limit>10.00</High_Limit>", "<Measurement_Value>1.50</Measurement_Value>",
+        "<Unit>\xC2\xB0</Unit>"},
+       {"<description>Occupied_Bandwidth</description>"},
+       {"<description>Echotest</description>"}});
 
   // The transcript: the test set after the call on the tester's band and channel (nothing set again), its RF level
   // for the BER first, the cell back at -50.6 dBm and the call checked before the power measurements; the
   // closed-loop power settled at once; the echo test's own opening, the release.
   const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
-  EXPECT_TRUE(runfix::InOrder(
-      transcript,
+  ExpectInOrder(
       {{Wcdma(">> 33;PROC:SIGN:ACT CTM;*OPC?")},
        {Wcdma(">> 33;INP:STAT?"), Wcdma("<< RF2"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< CEST"),
         Wcdma(">> 33;CONF:NETW:OBAN?"), Wcdma("<< OB1"), Wcdma(">> 33;CONF:BSS:CHAN?"), Wcdma("<< 10562"),
@@ -225,9 +207,7 @@ TEST_F(WcdmaMeasRun, TestsetEchoAndRelease) {
         Wcdma(">> 33;INP:STAT?")},
        {Wcdma(">> 33;CONF:BSS:OPOW -50.60")},
        {Wcdma(">> 33;CONF:BSS:TPC:MODE?;SSIZ?"), Wcdma("<< ALG1,1")},
-       {Wcdma(">> 33;PROC:SIGN:ACT CREL"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}},
-      &missing))
-      << missing << "\n" << runsim::ReadText(transcript_);
+       {Wcdma(">> 33;PROC:SIGN:ACT CREL"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}});
   // Tests outside the default selection send nothing.
   for (const char* skipped : {">> 33;READ:SPEC:MFIL:REL?", ">> 33;READ:SPEC:EMASK?", ">> 33;INIT:RXQ:UER", ">> 33;READ:CDP:AUT?", ">> 33;INIT:POW:ILTP;*OPC?"})
     EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Wcdma(skipped)), 0) << skipped;
@@ -270,15 +250,11 @@ TEST_F(WcdmaMeasRun, BerSearchConverges) {
   EXPECT_DOUBLE_EQ(m.Bler, 0.2);
   EXPECT_DOUBLE_EQ(m.OcnsLevel, -1.22);
 
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(runfix::DrawReport(app_).texts,
-                              {{"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 82,Target 1.00% BER",
-                                "RF  Start Level  -100.0 dBm, P-CPICH -3.3 dB, DPDCH -10.3 dB, OCNS -1.2 dB",
-                                "BER Search:", "-108.60 dBm"},
-                               {"Call Release Test:", "passed"},
-                               {"BER Search Graphic"}},
-                              &missing))
-      << missing;
+  ExpectInReport({{"DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, Averaging: 82,Target 1.00% BER",
+                   "RF  Start Level  -100.0 dBm, P-CPICH -3.3 dB, DPDCH -10.3 dB, OCNS -1.2 dB",
+                   "BER Search:", "-108.60 dBm"},
+                  {"Call Release Test:", "passed"},
+                  {"BER Search Graphic"}});
 
   // Coarse steps with the short averaging, fine steps with the full one; the search ends at the BER over 1 %.
   std::vector<std::vector<std::string>> steps;
@@ -291,7 +267,7 @@ TEST_F(WcdmaMeasRun, BerSearchConverges) {
   steps.push_back({Wcdma("<< CEST;1.20,0.20,0.00"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< CEST"),
                    Wcdma(">> 33;PROC:SIGN:ACT CREL")});
   const std::vector<std::string> transcript = runfix::Lines(runsim::ReadText(transcript_));
-  EXPECT_TRUE(runfix::InOrder(transcript, steps, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
+  ExpectInOrder(steps);
   EXPECT_EQ(std::count(transcript.begin(), transcript.end(), Wcdma(">> 33;SIGN:STAT?;:READ:RXQ:BER?")), 11);
 }
 
@@ -365,43 +341,17 @@ TEST_F(WcdmaMeasRun, TestsetStopsWhenTheCallDrops) {
   EXPECT_EQ(m.Ber.Executed, kav::kExecuted);
   EXPECT_EQ(m.MaxPowerRms.Executed, 0);
   const std::vector<std::string> transcript = Transcript();
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(transcript,
-                              {{Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0120,0.00,0.00"),
-                                Wcdma(">> 33;CONF:BSS:OPOW -50.60"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}},
-                              &missing))
-      << missing << "\n" << runsim::ReadText(transcript_);
+  ExpectInOrder({{Wcdma(">> 33;FETC:RXQ:BER?"), Wcdma("<< 0.0120,0.00,0.00"),
+                  Wcdma(">> 33;CONF:BSS:OPOW -50.60"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")}});
   EXPECT_EQ(Count(transcript, Wcdma(">> 33;READ:POW:MAX?")), 0u);
   EXPECT_EQ(Count(transcript, Wcdma(">> 33;PROC:SIGN:ACT CREL")), 0u);
 }
 
-// Every test selected: the UE reports wait out their hold-off and each ramp segment its settling, seconds of a
-// real run. Time runs ten times faster for the engine and the items alike; the simulator answers within
-// milliseconds, far inside the shortened time-outs.
-constexpr uint32_t kTimeScale = 10;
-uint32_t ScaledTick() {
-  static const auto start = std::chrono::steady_clock::now();
-  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<uint32_t>(real.count() * kTimeScale);
-}
-class ScaledClock : public kav::app::SystemEngineClock {
-public:
-  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
-  bool WaitForMicroseconds(uint32_t us) override {
-    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
-  }
-};
-
 class WcdmaMeasAllRun : public WcdmaMeasRun {
 protected:
-  void SetUp() override {
-    kav::SetTickSource(&ScaledTick);
-    ASSERT_NO_FATAL_FAILURE(Prepare("kav_wcdma_meas_all_run", std::make_unique<ScaledClock>()));
-  }
-  void TearDown() override {
-    WcdmaMeasRun::TearDown();
-    kav::SetTickSource(nullptr);
-  }
+  // Every test selected: the UE reports wait out their hold-off and each ramp segment its settling, seconds of a
+  // real run, a fraction of a second on the scaled time.
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareScaled("kav_wcdma_meas_all_run")); }
 };
 
 // Call, the test set with every test the configuration dialog offers (the filter ACLR, the one of the two ACLR
@@ -533,9 +483,7 @@ TEST_F(WcdmaMeasAllRun, TestsetWithEveryTestPasses) {
 
   // The report: power, modulation, the filter ACLR with its UE power, the mask, the UE reports at the BER level,
   // BER, code domain power with its channel, inner loop and ramps; then the graphs.
-  std::string missing;
-  EXPECT_TRUE(runfix::InOrder(
-      runfix::DrawReport(app_).texts,
+  ExpectInReport(
       {{"Maximum RMS Power:", "19.00 dBm", "23.00 dBm", "21.60 dBm", "Maximum Peak Power:", "19.00 dBm", "29.00 dBm",
         "24.10 dBm"},
        {"Minimum RMS Power:", "-50.00 dBm", "-55.70 dBm", "Minimum Peak Power:", "-47.00 dBm", "-52.10 dBm"},
@@ -564,9 +512,7 @@ TEST_F(WcdmaMeasAllRun, TestsetWithEveryTestPasses) {
        {"Inner Loop TPC Graph"},
        {"Inner Loop TPC Step Graph"},
        {"Fullrange TPC Ramp Down"},
-       {"Fullrange TPC Ramp Up"}},
-      &missing))
-      << missing;
+       {"Fullrange TPC Ramp Up"}});
 
   // The transcript: the UE reports set up before the modulation and read after the hold-off, all six; maximum
   // power, the filter ACLR and the mask under the full-power pattern; minimum power; the codes, the inner loop
@@ -638,7 +584,7 @@ TEST_F(WcdmaMeasAllRun, TestsetWithEveryTestPasses) {
   wanted.push_back({Wcdma(">> 33;LEV:MODE AUT"), Wcdma(">> 33;CONF:BSS:TPC:PTYP CLOP")});
   wanted.push_back({Wcdma(">> 33;PROC:SIGN:ACT CREL"), Wcdma(">> 33;SIGN:STAT?"), Wcdma("<< REG")});
   const std::vector<std::string> transcript = Transcript();
-  EXPECT_TRUE(runfix::InOrder(transcript, wanted, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
+  ExpectInOrder(wanted);
   // The settling of the closed-loop power belongs to runs without power control; the FFT ACLR is not chosen.
   for (const char* skipped : {">> 33;READ:NPOW?", ">> 33;TRIG:SOUR FRUN", ">> 33;READ:SPEC:MFFT:REL?"})
     EXPECT_EQ(Count(transcript, Wcdma(skipped)), 0u) << skipped;
