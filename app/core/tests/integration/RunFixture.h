@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -85,20 +86,20 @@ T BlockAs(const Block& block) {
   return value;
 }
 
-// Time runs ten times faster for the engine and the items alike, for runs whose items wait seconds (settling, the
-// paging limit, hold-offs): the simulator answers on loopback within milliseconds, far inside the waits and time-outs
-// shortened with it.
-constexpr uint32_t kTimeScale = 10;
+// Time runs faster (ten times unless a run asks for more) for the engine and the items alike, for runs whose items
+// wait seconds (settling, the paging limit, hold-offs, a call never taken): the simulator answers on loopback within
+// milliseconds, far inside the waits and time-outs shortened with it. The scale is set before the run starts.
+inline std::atomic<uint32_t> timeScale{10};
 inline uint32_t ScaledTick() {
   static const auto start = std::chrono::steady_clock::now();
   const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<uint32_t>(real.count() * kTimeScale);
+  return static_cast<uint32_t>(real.count() * timeScale.load());
 }
 class ScaledClock : public kav::app::SystemEngineClock {
 public:
-  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
+  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / timeScale.load()); }
   bool WaitForMicroseconds(uint32_t us) override {
-    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
+    return SystemEngineClock::WaitForMicroseconds(std::max(us / timeScale.load(), 1u));
   }
 };
 
@@ -224,8 +225,9 @@ protected:
     config.onTheFlyUpdate = 0;
     app_.sequencer = std::make_shared<kav::app::Sequencer>(app_, std::move(clock));
   }
-  // As Prepare, with the engine and the items on the scaled time until the test ends.
-  void PrepareScaled(const char* prefix) {
+  // As Prepare, with the engine and the items on time `scale` times faster until the test ends.
+  void PrepareScaled(const char* prefix, uint32_t scale = 10) {
+    timeScale = scale;
     kav::SetTickSource(&ScaledTick);
     scaled_ = true;
     Prepare(prefix, std::make_unique<ScaledClock>());

@@ -3,9 +3,7 @@
 // its test set, MAC power test, handoff to 1900 MHz with fallback and release, answers shorter than the items read
 // and calls the phone never takes; counters, blocks, report and transcript.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,83 +15,39 @@
 #include "TdmaConnectBlocks.h"
 #include "TdmaHandoverBlocks.h"
 #include "TdmaOutputPowerBlocks.h"
-#include "kav/Format.h"
-#include "kav/Tick.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A call the phone never takes is failed once the call setup's "Maximum Time" (30 s for AMPS, 20 s for IS-136) is
-// over: time runs twenty times faster for the engine and the items alike, so that such a run takes a second or two.
-// The simulator answers on loopback within milliseconds; the tester's time-out is raised with the scale.
+// over: such a run goes twenty times faster, so that it takes a second or two; the tester's time-out is raised with
+// the scale.
 constexpr uint32_t kTimeScale = 20;
 constexpr int kScaledTimeoutSec = 60;
-uint32_t ScaledTick() {
-  static const auto start = std::chrono::steady_clock::now();
-  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<uint32_t>(real.count() * kTimeScale);
-}
-class ScaledClock : public kav::app::SystemEngineClock {
-public:
-  bool WaitFor(uint32_t ms) override { return WaitForMicroseconds(ms * 1000 / kTimeScale); }
-  bool WaitForMicroseconds(uint32_t us) override {
-    return SystemEngineClock::WaitForMicroseconds(std::max(us / kTimeScale, 1u));
-  }
-};
 
 class AmpsTdmaRun : public runfix::RunFixture {
 protected:
   // The simulator on the scenario files named (in the scenario folder, the first read first), the tester on the
   // GPIB stand-in; `scaled` runs the engine and the items on the faster clock.
   void Start(const char* prefix, const std::vector<std::string>& files, bool scaled = false) {
-    if (scaled) {
-      kav::SetTickSource(&ScaledTick);
-      scaled_ = true;
-    }
-    ASSERT_NO_FATAL_FAILURE(Prepare(prefix, scaled ? std::make_unique<ScaledClock>() : nullptr));
-    const fs::path scenarios(KAV_SCENARIO_DIR);
-    std::vector<std::string> more;
-    for (size_t i = 1; i < files.size(); ++i) {
-      more.push_back("--scenario");
-      more.push_back((scenarios / files[i]).string());
-    }
-    ASSERT_NO_FATAL_FAILURE(StartSimFile(scenarios / files.front(), more));
+    if (scaled)
+      ASSERT_NO_FATAL_FAILURE(PrepareScaled(prefix, kTimeScale));
+    else
+      ASSERT_NO_FATAL_FAILURE(Prepare(prefix));
+    ASSERT_NO_FATAL_FAILURE(StartSimOn(files));
     ASSERT_NO_FATAL_FAILURE(UseGpib(scaled ? kScaledTimeoutSec : 5));
   }
-  void TearDown() override {
-    RunFixture::TearDown();
-    if (scaled_) kav::SetTickSource(nullptr);
-  }
-  // A transcript line of function group `group` (its index in the address table, its name in the transcript);
-  // commands carry the address the run gave the group.
-  std::string Line(int group, const char* name, const std::string& mark, const std::string& text) const {
-    const std::string prefix =
-        mark == ">>" ? kav::Format("%i;", app_.link->SecAddressTable[group]) : std::string();
-    return "tester " + std::string(name) + " " + mark + " " + prefix + text;
-  }
   std::string Amps(const std::string& mark, const std::string& text) const {
-    return Line(SecAddrAMPSSig, "AMPSMS_Sig", mark, text);
+    return GroupLine(SecAddrAMPSSig, "AMPSMS_Sig", mark, text);
   }
   std::string Tdma(const std::string& mark, const std::string& text) const {
-    return Line(SecAddrIS136800Sig, "IS136800MS_Sig", mark, text);
+    return GroupLine(SecAddrIS136800Sig, "IS136800MS_Sig", mark, text);
   }
   // The AMPS call setup at sequence index `at` calls the phone: the scenario answers the tester's call, not one
   // the operator dials on the phone.
   void CallTheMobile(size_t at) {
     reinterpret_cast<ampsconnect::ConnectParams*>(app_.sequenceParams[at].data())->CallDirection = 1;
-  }
-  std::vector<std::string> Transcript() const { return runfix::Lines(runsim::ReadText(transcript_)); }
-  void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    EXPECT_TRUE(runfix::InOrder(Transcript(), wanted, &missing)) << missing << "\n" << runsim::ReadText(transcript_);
-  }
-  void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {
-    std::string missing;
-    const runfix::DrawnReport report = runfix::DrawReport(app_);
-    std::string all;
-    for (const std::string& text : report.texts) all += text + "\n";
-    EXPECT_TRUE(runfix::InOrder(report.texts, wanted, &missing)) << missing << "\n" << all;
   }
   // Runs the sequence with the jump to the test end on: `message` is the one an item stopped with.
   void RunStoppedWith(const std::string& message) {
@@ -110,7 +64,7 @@ protected:
   // A call the phone never took on function group `group` (named `name` in the transcript): the call setup polled
   // until its time was up; the item after it took the connector, read the call state and went no further.
   void ExpectUnansweredCall(int group, const char* name) {
-    const auto line = [&](const std::string& mark, const std::string& text) { return Line(group, name, mark, text); };
+    const auto line = [&](const std::string& mark, const std::string& text) { return GroupLine(group, name, mark, text); };
     EXPECT_GE(CountAfter(line(">>", "PROC:SIGN:ACT CTM;*OPC?"), line("<<", "REG")), 10);
     ExpectInOrder({{line(">>", "PROC:SIGN:ACT CTM;*OPC?")},
                    {line(">>", "SIGN:STAT?"), line("<<", "REG")},
@@ -128,9 +82,6 @@ protected:
     const auto from = std::find(lines.begin(), lines.end(), after);
     return from == lines.end() ? 0 : static_cast<long>(std::count(from, lines.end(), line));
   }
-
-private:
-  bool scaled_ = false;
 };
 
 class AmpsRun : public AmpsTdmaRun {};
@@ -423,7 +374,7 @@ TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
   EXPECT_EQ(handoff.HandoffPassed, 1);
 
   const auto pcs = [this](const std::string& mark, const std::string& text) {
-    return Line(SecAddrIS1361900Sig, "IS1361900MS_Sig", mark, text);
+    return GroupLine(SecAddrIS1361900Sig, "IS1361900MS_Sig", mark, text);
   };
   // The MAC power test starts from the test set's MAC 6, so it sets MAC 2 first; the handoff configures the target
   // before ordering it on the serving group; the release orders it on the target, waits for its signalling to go
