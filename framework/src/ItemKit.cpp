@@ -44,14 +44,24 @@ size_t Elements(const Field& f) { return f.count > 0 ? static_cast<size_t>(f.cou
 // Where element i of the row lies, for elements of `size` bytes.
 size_t ElementAt(const Field& f, size_t i, size_t size) { return f.offset + i * (f.stride != 0 ? f.stride : size); }
 
-template <class T>
-void FillDefault(void* block, const Field& f, T value) {
-  for (size_t i = 0; i < Elements(f); ++i) Put(block, ElementAt(f, i, sizeof(T)), value);
+uint8_t BoolByte(double value) { return value != 0.0 ? 1 : 0; }
+
+// The default element i has of its own, or null.
+const double* OwnDefault(const Field& f, size_t i) {
+  if (f.elementDefaults == nullptr || f.firstElementDefault < 0) return nullptr;
+  const size_t first = static_cast<size_t>(f.firstElementDefault);
+  if (i < first || i - first >= static_cast<size_t>(std::max(f.elementDefaultCount, 0))) return nullptr;
+  return f.elementDefaults + (i - first);
 }
 
-template <class T>
+// Every element takes its own default or the row's; on a kept row only those with one of their own change.
+template <class T, T (*As)(double) = FromDefault<T>>
 void FillDefault(void* block, const Field& f) {
-  FillDefault(block, f, FromDefault<T>(f.def));
+  for (size_t i = 0; i < Elements(f); ++i) {
+    const double* own = OwnDefault(f, i);
+    if (own == nullptr && f.keep) continue;
+    Put(block, ElementAt(f, i, sizeof(T)), As(own != nullptr ? *own : f.def));
+  }
 }
 
 // Stored type T, handed to the store as type S (the long forms keep 32 bits in the block).
@@ -139,13 +149,13 @@ bool Placed(const Field& row, const void* other, size_t blockSize, Field* placed
 void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module) {
   if (block == nullptr) return;
   for (const Field& f : fields) {
-    if (f.keep || f.place != nullptr || f.sized != nullptr) continue;
+    if ((f.keep && f.elementDefaults == nullptr) || f.place != nullptr || f.sized != nullptr) continue;
     switch (f.type) {
       case ParamType::None: break;
       case ParamType::Char: FillDefault<char>(block, f); break;
       case ParamType::Int8: FillDefault<int8_t>(block, f); break;
       case ParamType::Int16: FillDefault<int16_t>(block, f); break;
-      case ParamType::Bool: FillDefault<uint8_t>(block, f, f.def != 0.0 ? 1 : 0); break;
+      case ParamType::Bool: FillDefault<uint8_t, BoolByte>(block, f); break;
       case ParamType::UInt8: FillDefault<uint8_t>(block, f); break;
       case ParamType::UInt16: FillDefault<uint16_t>(block, f); break;
       case ParamType::Int32:
@@ -155,7 +165,7 @@ void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle 
       case ParamType::Float: FillDefault<float>(block, f); break;
       case ParamType::Double: FillDefault<double>(block, f); break;
       case ParamType::Text: {
-        if (f.count <= 0) break;
+        if (f.count <= 0 || f.keep) break;
         char* text = static_cast<char*>(block) + f.offset;
         std::memset(text, 0, static_cast<size_t>(f.count));
         if (f.defTextId != 0) {

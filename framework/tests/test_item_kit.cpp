@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,6 +190,81 @@ TEST(ItemKit, ElementRowsOfATwoDimensionalArray) {
             (kav::StringList{"1.000000;1.000000;1.000000", "2.000000;2.000000;2.000000", "7"}));
   EXPECT_EQ(b.counts[0], 0);
 }
+
+// Defaults of single elements, over a block that held other bytes: the elements given take their values, the others
+// the row's default or, on a kept row, stay as they were; also a row of a two-dimensional array, flags and elements a
+// stride apart.
+struct Tables {
+  double Offsets[5];
+  int32_t Points[4];
+  uint8_t Flags[3];
+  double Grid[2][3];
+  float Gains[3];
+  int32_t Spaced[6];  // elements 0, 2, 4 belong to the strided row
+};
+constexpr double kTwo[] = {75, -2.5};
+constexpr double kThree[] = {0.28, 0, 2};
+
+TEST(ItemKit, ElementDefaultsFillTheirElementsAndLeaveTheRestToTheRow) {
+  const kav::Field rows[] = {
+      KAV_FIELD(Tables, Offsets, "Offsets", -1).ElementDefaults(kTwo, 1),
+      KAV_FIELD(Tables, Points, "Points", 0).Keep().ElementDefaults(kTwo, 2),
+      KAV_FLAG(Tables, Flags, "Flags", 0).ElementDefaults(kThree),
+      KAV_ELEMENT(Tables, Grid, 1, "Row 2", 9).ElementDefaults(kThree),
+      KAV_FIELD(Tables, Gains, "Gains", 0).Keep().ElementDefaults(kTwo),
+      kav::Field{"Spaced", offsetof(Tables, Spaced), kav::ParamType::Int32, 3, 7.0, nullptr, nullptr, 0.0}
+          .Strided(2 * sizeof(int32_t))
+          .ElementDefaults(kTwo, 1),
+  };
+  Tables t;
+  std::memset(&t, 0x5A, sizeof t);
+  kav::LoadFieldDefaults(rows, &t);
+  constexpr int32_t kHeld = 0x5A5A5A5A;
+  float heldFloat;
+  std::memset(&heldFloat, 0x5A, sizeof heldFloat);
+  const auto all = [](const auto& array) { return std::vector<double>(std::begin(array), std::end(array)); };
+  const struct {
+    const char* name;
+    std::vector<double> got, want;
+  } cases[] = {
+      {"given from element 1, the others at the row's default", all(t.Offsets), {-1, 75, -2.5, -1, -1}},
+      {"a kept row: only the elements given change", all(t.Points), {kHeld, kHeld, 75, -2}},
+      {"flags: any value but 0 is a set flag", all(t.Flags), {1, 0, 1}},
+      {"a row of a two-dimensional array", all(t.Grid[1]), {0.28, 0, 2}},
+      {"floats, kept past the values", all(t.Gains), {75, -2.5, heldFloat}},
+      {"elements a stride apart", all(t.Spaced), {7, kHeld, 75, kHeld, -2, kHeld}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got, c.want);
+  }
+  // The other row of the two-dimensional array belongs to no row here: its bytes stay.
+  uint8_t otherRow[sizeof t.Grid[0]];
+  std::memcpy(otherRow, t.Grid[0], sizeof otherRow);
+  EXPECT_EQ(std::vector<uint8_t>(otherRow, otherRow + sizeof otherRow), std::vector<uint8_t>(sizeof otherRow, 0x5A));
+  // The row stores its array like any other.
+  SubModuleLink link;
+  kav::SaveFields(&link, rows, &t, nullptr, sizeof t);
+  EXPECT_EQ(link.ParamValues[0], "-1.000000;75.000000;-2.500000;-1.000000;-1.000000");
+}
+
+// More values than the array holds from the first one given are refused where the table is compiled (a build test
+// compiles such a table and expects the refusal); a text or a single value has no elements to give.
+static_assert(KAV_FIELD(Tables, Offsets, "", 0).HoldsElements(2, 3));
+static_assert(!KAV_FIELD(Tables, Offsets, "", 0).HoldsElements(2, 4));
+static_assert(!KAV_FIELD(Tables, Offsets, "", 0).HoldsElements(6, 0));
+static_assert(!KAV_FIELD(Tables, Offsets, "", 0).HoldsElements(1, -1));
+static_assert(!KAV_FIELD(Tables, Offsets, "", 0).HoldsElements(1, 6));
+static_assert(KAV_ELEMENT(Tables, Grid, 1, "", 0).HoldsElements(3, 0));
+static_assert(!KAV_ELEMENT(Tables, Grid, 1, "", 0).HoldsElements(4, 0));
+static_assert(!KAV_ELEMENT(Tables, Offsets, 1, "", 0).HoldsElements(1, 0));
+static_assert(!KAV_TEXT(Block, Name, "", nullptr).HoldsElements(1, 0));
+
+// Rows shared by several libraries join their own in save order.
+constexpr auto kJoined = kav::JoinRows(std::array{KAV_FIELD(Block, Level, "Level (dBm)", 0)},
+                                       std::array{KAV_FIELD(Block, Gain, "Gain", 0), KAV_FIELD(Block, Port, "Port", 0)});
+static_assert(kJoined.size() == 3 && kJoined[0].offset == offsetof(Block, Level) &&
+              kJoined[1].offset == offsetof(Block, Gain) && kJoined[2].offset == offsetof(Block, Port));
 
 TEST(ItemKit, WorksOnUnalignedBlocks) {
   const Block b = Defaults();

@@ -1,5 +1,6 @@
 // The item kit: field tables that give LoadDefaults/SaveParameter/LoadParameter from one list, and the library frame.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,11 @@ struct Field {
   // array per key while a block may hold its elements interleaved with others (per channel a
   // record of several statistics, each statistic stored as its own array).
   size_t stride = 0;
+  // LoadDefaults values of single elements of an array: element firstElementDefault + i takes
+  // elementDefaults[i] (see ElementDefaults); the others take `def`, or keep their bytes on a kept row.
+  const double* elementDefaults = nullptr;
+  int elementDefaultCount = 0;
+  int firstElementDefault = 0;
 
   // The bytes are run state or a setting defaults must not reset (a connector the tester names).
   constexpr Field Keep() const { return With(&Field::keep, true); }
@@ -61,8 +67,28 @@ struct Field {
   constexpr Field As(ParamType stored) const { return With(&Field::type, stored); }
   // An array whose elements lie `bytes` apart (see `stride`).
   constexpr Field Strided(size_t bytes) const { return With(&Field::stride, bytes); }
+  // An array (or a row of a two-dimensional one) whose elements from `first` on have defaults of their own, one
+  // value each; the other elements take the row's default, or keep their bytes on a row marked Keep. `values` is a
+  // named constant array (the table points at it). More values than the array holds from `first` do not compile.
+  template <size_t N>
+  consteval Field ElementDefaults(const double (&values)[N], int first = 0) const {
+    if (!HoldsElements(N, first)) ElementDefaultsPastTheArray();
+    Field f = *this;
+    f.elementDefaults = values;
+    f.elementDefaultCount = static_cast<int>(N);
+    f.firstElementDefault = first;
+    return f;
+  }
+  // Whether elements `first` to `first` + n - 1 lie within this row's array (a text has no elements).
+  constexpr bool HoldsElements(size_t n, int first) const {
+    if (count <= 0 || type == ParamType::Text || type == ParamType::None || first < 0 || first > count) return false;
+    return n <= static_cast<size_t>(count - first);
+  }
 
 private:
+  // Called only where element defaults would reach past their array: it is no constant expression, so the table
+  // that asks for them does not compile.
+  static void ElementDefaultsPastTheArray() {}
   template <class T>
   constexpr Field With(T Field::*member, T value) const {
     Field f = *this;
@@ -70,6 +96,18 @@ private:
     return f;
   }
 };
+
+// A field table written in pieces (rows several libraries share, rows of their own), joined in save order.
+template <size_t... N>
+constexpr std::array<Field, (N + ...)> JoinRows(const std::array<Field, N>&... pieces) {
+  std::array<Field, (N + ...)> rows{};
+  size_t at = 0;
+  const auto append = [&rows, &at](const auto& piece) {
+    for (const Field& f : piece) rows[at++] = f;
+  };
+  (append(pieces), ...);
+  return rows;
+}
 
 // The offset a `place` rule gives for a field that the other block leaves out.
 constexpr size_t kNotPlaced = static_cast<size_t>(-1);
@@ -122,7 +160,8 @@ struct AsULong {};
 
 // Writes every field's default into the block (fields without a default become 0, texts
 // their default text cut to the field; a text's string id is looked up in `module`). Rows
-// marked Keep, and run state, leave their bytes as they are.
+// marked Keep, and run state, leave their bytes as they are, but for elements given defaults of
+// their own.
 KAV_API void LoadFieldDefaults(std::span<const Field> fields, void* block, ModuleHandle module = nullptr);
 // WriteParam for every field in order (skipping those whose `when` says no, run state, and
 // fields that `other` leaves out). `blockSize` bounds every field: one that would reach past

@@ -70,8 +70,8 @@ constexpr auto kParamHead = std::to_array<kav::Field>({
     KAV_LONG(P, SelectedSingleTones, "Selected Single Tones", 255),
 });
 constexpr auto kParamFields =
-    amps::JoinRows(kParamHead, amps::PlanRows(offsetof(P, SingleTones), amps::kSinglePlanKeys, kSingleDefaults),
-                   amps::PlanRows(offsetof(P, MultiTones), amps::kMultiPlanKeys, kMultiDefaults));
+    kav::JoinRows(kParamHead, amps::PlanRows(offsetof(P, SingleTones), amps::kSinglePlanKeys, kSingleDefaults),
+                  amps::PlanRows(offsetof(P, MultiTones), amps::kMultiPlanKeys, kMultiDefaults));
 static_assert(kParamFields.size() == 106);
 
 constexpr auto kMeasHead = std::to_array<kav::Field>({
@@ -92,7 +92,7 @@ constexpr auto kMeasHead = std::to_array<kav::Field>({
     KAV_FLAG(M, MultiTonePassed, "Multi Tone Passed", 0),
     KAV_FLAG(M, MultiToneExecuted, "Multi Tone Executed", 0),
 });
-constexpr auto kMeasFields = amps::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
+constexpr auto kMeasFields = kav::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
 
 constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
     {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7023, 7028, 7024},

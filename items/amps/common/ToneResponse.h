@@ -1,6 +1,5 @@
 // What the AMPS frequency response items share: tone plans and their stored rows, the dB-ratio rule, the judging of tones, the multitone bar graph with its limit staircases, and the limits swap of their dialogs.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,15 +88,6 @@ constexpr std::array<Field, 3 * kSingleTones> SingleResultRows(size_t offset) {
                             nullptr, nullptr, 0.0};
   }
   return rows;
-}
-
-// Field tables written in pieces, joined in save order.
-template <size_t... N>
-constexpr std::array<Field, (N + ...)> JoinRows(const std::array<Field, N>&... pieces) {
-  std::array<Field, (N + ...)> out{};
-  size_t at = 0;
-  ((std::copy(pieces.begin(), pieces.end(), out.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
-  return out;
 }
 
 // A response in dB: 20·log10(value / reference). Nothing when either is not above 0 (or no number):

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Ana3gTxSpur1Blocks.h"
@@ -25,15 +26,21 @@ using P = SpurParams;
 using M = SpurMeas;
 namespace ana = kav::ana3g;
 
+// The limits of the six ranges, and the borders of the ranges beside the carriers that defaults set (every run
+// places all ranges anew).
+constexpr double kRangeLimits[kRanges] = {-36.0, -36.0, -36.0, -30.0, -30.0, -30.0};
+constexpr double kDefaultStarts4And5[] = {2152.5, 2342.5};
+constexpr double kDefaultStops3And4[] = {2127.5, 2317.5};
+
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, DlFrequency, "DL Frequency", 2140.0),
     KAV_FIELD(P, UlPower, "UL Power", 33.0),
     KAV_FIELD(P, PathLosses, "Path Losses", 0.0),
-    KAV_FIELD(P, StartFrequencies, "Start Frequencies", 0.0).Keep(),
-    KAV_FIELD(P, StopFrequencies, "Stop Frequencies", 0.0).Keep(),
+    KAV_FIELD(P, StartFrequencies, "Start Frequencies", 0.0).Keep().ElementDefaults(kDefaultStarts4And5, 4),
+    KAV_FIELD(P, StopFrequencies, "Stop Frequencies", 0.0).Keep().ElementDefaults(kDefaultStops3And4, 3),
     KAV_FIELD(P, Rbws, "RBWs", 0.0).Keep(),
     KAV_FIELD(P, SweepPoints, "Sweep Points", 0).Keep(),
-    KAV_FIELD(P, Limits, "Limits", 0.0).Keep(),
+    KAV_FIELD(P, Limits, "Limits", 0.0).ElementDefaults(kRangeLimits),
     KAV_FLAG(P, Passed, "Passed", 0).Keep(),
     KAV_FIELD(P, Count, "Count", 0).Keep(),
     KAV_FIELD(P, DlChannel, "DL Channel", 10700),
@@ -45,7 +52,9 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Executed, "TX Spurious Executed", 0),
 };
 
+// The dialog's four rows: ranges 0 to 3.
 constexpr double kGeneralLimits[4] = {-36.0, -36.0, -36.0, -30.0};
+static_assert(std::equal(std::begin(kGeneralLimits), std::end(kGeneralLimits), std::begin(kRangeLimits)));
 // Ranges 0 to 2 are fixed; 3 to 5 follow the call's carriers.
 constexpr double kFixedStart[3] = {0.009, 0.15, 30.0};
 constexpr double kFixedStop[3] = {0.15, 30.0, 1000.0};
@@ -72,16 +81,6 @@ void PlaceCarrierRanges(P& p) {
 class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
 public:
   myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
-
-  void LoadDefaults(void* initset) override {
-    TableItem::LoadDefaults(initset);
-    P& p = *static_cast<P*>(initset);
-    for (int r = 0; r < kRanges; ++r) p.Limits[r] = r < 3 ? -36.0 : -30.0;
-    p.StopFrequencies[3] = 2127.5;
-    p.StartFrequencies[4] = 2152.5;
-    p.StopFrequencies[4] = 2317.5;
-    p.StartFrequencies[5] = 2342.5;
-  }
 
   // Exported like every WCDMA item's own copy.
   double CalcRXFrequency(int band, int channel) { return kav::rx3g::CalcRXFrequency(band, channel); }

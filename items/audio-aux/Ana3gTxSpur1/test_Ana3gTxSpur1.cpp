@@ -1,6 +1,7 @@
 // "WCDMA UE TX Spur. Emissions 1 (Lumx)" through the item harness: the ranges by band, the six sweeps, the closing count, demo, report and dialog.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,17 @@ TEST(Ana3gTxSpur1, SizesDefaultsAndKeysInOrder) {
   EXPECT_EQ(saved.tags, (std::vector<std::string>{"DL_Frequency", "UL_Power", "Path_Losses", "Start_Frequencies",
                                                   "Stop_Frequencies", "RBWs", "Sweep_Points", "Limits", "Passed",
                                                   "Count", "DL_Channel", "Band"}));
-  const SpurParams p = BlockAs<SpurParams>(bytes);
-  EXPECT_EQ(p.Limits[0], -36.0);
-  EXPECT_EQ(p.Limits[5], -30.0);
-  EXPECT_EQ(p.StopFrequencies[3], 2127.5);
-  EXPECT_EQ(p.StartFrequencies[5], 2342.5);
+  // Over a block that held other values: of the range borders only the four beside the carriers take defaults.
+  std::vector<uint8_t> used(sizeof(SpurParams), 0x5A);
+  Item().Item()->LoadDefaults(used.data());
+  const SpurParams p = BlockAs<SpurParams>(used);
+  const double held = BlockAs<SpurParams>(std::vector<uint8_t>(sizeof(SpurParams), 0x5A)).Rbws[0];
+  const auto ranges = [](const double (&values)[ana3gtxspur1::kRanges]) {
+    return std::vector<double>(std::begin(values), std::end(values));
+  };
+  EXPECT_EQ(ranges(p.Limits), (std::vector<double>{-36.0, -36.0, -36.0, -30.0, -30.0, -30.0}));
+  EXPECT_EQ(ranges(p.StartFrequencies), (std::vector<double>{held, held, held, held, 2152.5, 2342.5}));
+  EXPECT_EQ(ranges(p.StopFrequencies), (std::vector<double>{held, held, held, 2127.5, 2317.5, held}));
   EXPECT_EQ(SavedMeas(Item(), bytes, BytesOf(SpurMeas{})).tags,
             (std::vector<std::string>{"Limits_Passed", "Peak_Values", "TX_Spurious_Executed"}));
 }

@@ -26,6 +26,9 @@ using P = SpurParams;
 using M = SpurMeas;
 namespace ana = kav::ana3g;
 
+constexpr double kAdditionalLimits[kBands] = {-67.0, -79.0, -71.0, -41.0};
+constexpr double kGeneralLimits[kBands] = {-36.0, -36.0, -30.0, -30.0};
+
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, DlFrequency, "DL Frequency", 2140.0),
     KAV_FIELD(P, UlPower, "UL Power", 33.0),
@@ -35,8 +38,8 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, CurrentFrequency, "Current Frequency", 0.0).Keep(),
     KAV_FIELD(P, LastResults, "Last Results", 0.0).Keep(),
     KAV_FIELD(P, Rbws, "RBWs", 0.0).Keep(),
-    KAV_FIELD(P, Limits, "Limits", 0.0),
-    KAV_FIELD(P, GeneralLimits, "General Spurious Limits", 0.0),
+    KAV_FIELD(P, Limits, "Limits", 0.0).ElementDefaults(kAdditionalLimits),
+    KAV_FIELD(P, GeneralLimits, "General Spurious Limits", 0.0).ElementDefaults(kGeneralLimits),
     KAV_FIELD(P, Count, "Count Measurement Sets", 0).Keep(),
     KAV_FIELD(P, Readings, "Count of 200kHz Steps", 0).Keep(),
     KAV_FIELD(P, Violations, "Number of Violated Limits", 0).Keep(),
@@ -59,8 +62,6 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Executed, "TX Spurious Executed", 0),
 };
 
-constexpr double kAdditionalLimits[kBands] = {-67.0, -79.0, -71.0, -41.0};
-constexpr double kGeneralLimits[kBands] = {-36.0, -36.0, -30.0, -30.0};
 constexpr double kStart[kBands] = {925.0, 935.0, 1805.0, 1893.5};
 constexpr double kStop[kBands] = {935.0, 960.0, 1880.0, 1919.6};
 constexpr double kRbw[kBands] = {0.1, 0.1, 0.1, 0.3};
@@ -83,13 +84,6 @@ int RecordedOf(int32_t violations) { return std::clamp(violations, 0, kRecorded)
 class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
 public:
   myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
-
-  void LoadDefaults(void* initset) override {
-    TableItem::LoadDefaults(initset);
-    P& p = *static_cast<P*>(initset);
-    std::copy(std::begin(kAdditionalLimits), std::end(kAdditionalLimits), p.Limits);
-    std::copy(std::begin(kGeneralLimits), std::end(kGeneralLimits), p.GeneralLimits);
-  }
 
   void ConfigureTest(void* initset) override {
     const ana::LumxDialogText text{IDD_SETTINGS, IDS_INSTRUMENTS, IDS_GROUP, IDS_STD_LIMITS, IDS_LIMITS,

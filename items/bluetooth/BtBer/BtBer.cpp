@@ -1,5 +1,6 @@
 // "Bluetooth BER Test": the bit and packet error rates of the device's receiver from the tester's BER measurement,
 // once or over a scan of receive channels, each judged against its upper limit, with a dirty transmitter on demand.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,68 +52,50 @@ size_t BerGraphPlace(const void* params) { return BerGraphAt(*static_cast<const 
 size_t PerGraphPlace(const void* params) { return PerGraphAt(*static_cast<const BerParams*>(params)); }
 int GraphLength(const void* params) { return static_cast<int>(GraphPoints(*static_cast<const BerParams*>(params))); }
 
-const kav::Field kParamFields[] = {
-    KAV_FLAG(BerParams, BerSelected, "BER Selected", 1),
-    KAV_FLAG(BerParams, PerSelected, "PER Selected", 1),
-    KAV_FIELD(BerParams, HoppingScheme, "Hopping Scheme", 0),
-    KAV_FIELD(BerParams, PacketType, "Packet Type", 0),
-    KAV_FIELD(BerParams, Scenario, "Scenario", 6),
-    KAV_TEXT(BerParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_LONG(BerParams, TestLength, "Length of Testsequence", 27),
-    KAV_LONG(BerParams, RxFrequency, "RX Frequency", 78),
-    KAV_LONG(BerParams, TxFrequency, "TX Frequency", 0),
-    KAV_FIELD(BerParams, TxLevel, "TX Level", -30.0),
-    KAV_LONG(BerParams, Packets, "Packets", 100),
-    KAV_FIELD(BerParams, BerLimit, "BER Limit", 0.1),
-    KAV_FIELD(BerParams, PerLimit, "PER Limit", 100.0),
-    KAV_LONG(BerParams, SelectedTests, "Selected Tests", 3),
-    KAV_LONG(BerParams, StartChannel, "Start Channel", 0),
-    KAV_LONG(BerParams, StopChannel, "Stop Channel", 78),
-    KAV_LONG(BerParams, ChannelCount, "Channel Count", 0),
-    KAV_FLAG(BerParams, ScanEnable, "Scan Enable", 0),
-    KAV_FLAG(BerParams, LoopbackDelay, "Loopback Delay Enable", 0),
-    KAV_FIELD(BerParams, DirtyTransmitter, "Dirty Transmitter", 0).Keep(),
-    KAV_FIELD(BerParams, DtIndex, "DT Index", 0).Keep(),
-    KAV_FIELD(BerParams, DtOffset, "DT Offset", 0).Keep(),
-    KAV_FIELD(BerParams, DirtyWexel, "Dirty Transmitter (Wexel)", 0),
-    KAV_FIELD(BerParams, NumberOfBit, "Number of Bit", 0).Keep(),
-    KAV_FIELD(BerParams, DtDriftSingle, "DT Drift Single", 0),
-    KAV_FIELD(BerParams, DtOffsetSingle, "DT Frequency Offset Single", 0.0),
-    KAV_FIELD(BerParams, DtIndexSingle, "DT Modulation Index Single", 0.32),
-    KAV_FIELD(BerParams, DtSymbolSingle, "DT Symbol Error Single", 0.0),
-    KAV_FIELD(BerParams, DtDriftTable, "DT Drift Table", 0),
-    // Sets 1 to 10 get their defaults in LoadDefaults; element 0 is not used.
-    KAV_FIELD(BerParams, DtOffsetTable, "DT Frequency Offset Table", 0).Keep(),
-    KAV_FIELD(BerParams, DtIndexTable, "DT Modulation Index Table", 0).Keep(),
-    KAV_FIELD(BerParams, DtSymbolTable, "DT Symbol Error Table", 0).Keep(),
-    KAV_FLAG(BerParams, Whitening, "Whitening Enable", 0),
-    KAV_FIELD(BerParams, PatternType, "Pattern Type", 0),
-};
+constexpr auto kParamFields = kav::JoinRows(
+    std::array{
+        KAV_FLAG(BerParams, BerSelected, "BER Selected", 1),
+        KAV_FLAG(BerParams, PerSelected, "PER Selected", 1),
+        KAV_FIELD(BerParams, HoppingScheme, "Hopping Scheme", 0),
+        KAV_FIELD(BerParams, PacketType, "Packet Type", 0),
+        KAV_FIELD(BerParams, Scenario, "Scenario", 6),
+        KAV_TEXT(BerParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+        KAV_LONG(BerParams, TestLength, "Length of Testsequence", 27),
+        KAV_LONG(BerParams, RxFrequency, "RX Frequency", 78),
+        KAV_LONG(BerParams, TxFrequency, "TX Frequency", 0),
+        KAV_FIELD(BerParams, TxLevel, "TX Level", -30.0),
+        KAV_LONG(BerParams, Packets, "Packets", 100),
+        KAV_FIELD(BerParams, BerLimit, "BER Limit", 0.1),
+        KAV_FIELD(BerParams, PerLimit, "PER Limit", 100.0),
+        KAV_LONG(BerParams, SelectedTests, "Selected Tests", 3),
+    },
+    kav::bt::ScanRows<BerParams>(),
+    std::array{
+        KAV_FIELD(BerParams, DirtyWexel, "Dirty Transmitter (Wexel)", 0),
+        KAV_FIELD(BerParams, NumberOfBit, "Number of Bit", 0).Keep(),
+    },
+    kav::bt::DirtyTransmitterRows<BerParams>(0));
 
-const kav::Field kMeasFields[] = {
-    KAV_FIELD(BerMeas, Ber, "BER", 0),
-    KAV_FLAG(BerMeas, BerPassed, "BER Passed", 0),
-    KAV_FIELD(BerMeas, BerExecuted, "BER Executed", 0),
-    KAV_FIELD(BerMeas, Per, "PER", 0),
-    KAV_FLAG(BerMeas, PerPassed, "PER Passed", 0),
-    KAV_FIELD(BerMeas, PerExecuted, "PER Executed", 0),
-    KAV_FIELD(BerMeas, Packets, "Packets", 0),
-    KAV_FLAG(BerMeas, PacketsPassed, "Packets Passed", 0),
-    KAV_FIELD(BerMeas, PacketsExecuted, "Packets Executed", 0),
-    // Both graphs go under one key; a load fills each from its own occurrence.
-    kav::TailArray("Graphical BER", kav::ParamType::Double).PlacedBy(BerGraphPlace).SizedBy(GraphLength),
-    KAV_FLAG(BerMeas, GraphBerExecuted, "Graph BER Executed", 0),
-    kav::TailArray("Graphical BER", kav::ParamType::Double).PlacedBy(PerGraphPlace).SizedBy(GraphLength),
-    KAV_FLAG(BerMeas, GraphPerExecuted, "Graph PER Executed", 0),
-    KAV_FIELD(BerMeas, BerMax, "Result BER Max", 0),
-    KAV_LONG(BerMeas, BerMaxChannel, "Result BER Max Channel", 0),
-    KAV_FIELD(BerMeas, BerMin, "Result BER Min", 0),
-    KAV_LONG(BerMeas, BerMinChannel, "Result BER Min Channel", 0),
-    KAV_FIELD(BerMeas, PerMax, "Result PER Max", 0),
-    KAV_LONG(BerMeas, PerMaxChannel, "Result PER Max Channel", 0),
-    KAV_FIELD(BerMeas, PerMin, "Result PER Min", 0),
-    KAV_LONG(BerMeas, PerMinChannel, "Result PER Min Channel", 0),
-};
+constexpr auto kMeasFields = kav::JoinRows(
+    kav::bt::RateRows<BerMeas>(),
+    std::array{
+        KAV_FIELD(BerMeas, Packets, "Packets", 0),
+        KAV_FLAG(BerMeas, PacketsPassed, "Packets Passed", 0),
+        KAV_FIELD(BerMeas, PacketsExecuted, "Packets Executed", 0),
+        // Both graphs go under one key; a load fills each from its own occurrence.
+        kav::TailArray("Graphical BER", kav::ParamType::Double).PlacedBy(BerGraphPlace).SizedBy(GraphLength),
+        KAV_FLAG(BerMeas, GraphBerExecuted, "Graph BER Executed", 0),
+        kav::TailArray("Graphical BER", kav::ParamType::Double).PlacedBy(PerGraphPlace).SizedBy(GraphLength),
+        KAV_FLAG(BerMeas, GraphPerExecuted, "Graph PER Executed", 0),
+        KAV_FIELD(BerMeas, BerMax, "Result BER Max", 0),
+        KAV_LONG(BerMeas, BerMaxChannel, "Result BER Max Channel", 0),
+        KAV_FIELD(BerMeas, BerMin, "Result BER Min", 0),
+        KAV_LONG(BerMeas, BerMinChannel, "Result BER Min Channel", 0),
+        KAV_FIELD(BerMeas, PerMax, "Result PER Max", 0),
+        KAV_LONG(BerMeas, PerMaxChannel, "Result PER Max Channel", 0),
+        KAV_FIELD(BerMeas, PerMin, "Result PER Min", 0),
+        KAV_LONG(BerMeas, PerMinChannel, "Result PER Min Channel", 0),
+    });
 
 constexpr const char* kTestSet = "CONF:RXQ:BER:TSET1";
 constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX, IDS_HEADER_HOP_TX_RX,
@@ -126,11 +109,6 @@ public:
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(BerMeas));
     return static_cast<int32_t>(MeasSizeOf(*static_cast<const BerParams*>(initset)));
-  }
-  void LoadDefaults(void* initset) override {
-    TableItem::LoadDefaults(initset);
-    auto* p = static_cast<BerParams*>(initset);
-    kav::bt::LoadDirtyTableDefaults(p->DtOffsetTable, p->DtIndexTable, p->DtSymbolTable);
   }
   void ConfigureTest(void* initset) override;
 

@@ -48,6 +48,13 @@ TEST(BtBer, NameDefaultsAndSizes) {
   EXPECT_EQ(p.DtIndexTable[10], 0.35);
   EXPECT_EQ(p.DtSymbolTable[3], 20.0);
   EXPECT_STREQ(p.Description, "Enter your description here");
+  // Element 0 of the user table holds no set: defaults over a used block leave it as it was.
+  std::vector<uint8_t> used(sizeof(BerParams), 0x5A);
+  Item().Item()->LoadDefaults(used.data());
+  for (size_t at : {offsetof(BerParams, DtOffsetTable), offsetof(BerParams, DtIndexTable),
+                    offsetof(BerParams, DtSymbolTable)})
+    EXPECT_EQ(std::vector<uint8_t>(used.begin() + at, used.begin() + at + 8), std::vector<uint8_t>(8, 0x5A)) << at;
+  EXPECT_EQ(kav::test::BlockAs<BerParams>(used).DtOffsetTable[10], -75.0);
   const struct {
     const char* name;
     bool scan, ber, per;

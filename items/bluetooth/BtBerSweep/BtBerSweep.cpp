@@ -1,5 +1,6 @@
 // "Bluetooth BER Search": the transmit level at which the device's receiver reaches a target BER, found by the
 // tester's search once or per receive channel of a scan, with the BER and PER it measured there.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,52 +47,44 @@ size_t GraphPlace(const void* params) {
 }
 int GraphLength(const void* params) { return static_cast<int>(GraphPoints(*static_cast<const SweepParams*>(params))); }
 
-const kav::Field kParamFields[] = {
-    KAV_FLAG(SweepParams, BerSelected, "BER Selected", 1),
-    KAV_FLAG(SweepParams, PerSelected, "PER Selected", 0),
-    KAV_FLAG(SweepParams, SearchSelected, "Search Result Selected", 1),
-    KAV_FIELD(SweepParams, HoppingScheme, "Hopping Scheme", 2),
-    KAV_FIELD(SweepParams, PacketType, "Packet Type", 1),
-    KAV_FIELD(SweepParams, Scenario, "Scenario", 7),
-    KAV_LONG(SweepParams, Packets, "Packets", 20),
-    KAV_TEXT(SweepParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_LONG(SweepParams, TestLength, "Length of Testsequence", 183),
-    KAV_LONG(SweepParams, RxFrequency, "RX Frequency", 78),
-    KAV_LONG(SweepParams, SearchCycles, "Search Cycles", 41),
-    KAV_FIELD(SweepParams, SearchValue, "Search Value", 0.1),
-    KAV_LONG(SweepParams, TxFrequency, "TX Frequency", 0),
-    KAV_FIELD(SweepParams, LowerLevel, "Lower TX Search Level", -90.0),
-    KAV_FIELD(SweepParams, UpperLevel, "Upper TX Search Level", -70.0),
-    KAV_LONG(SweepParams, SelectedTests, "Selected Tests", 7),
-    KAV_LONG(SweepParams, StartChannel, "Start Channel", 0),
-    KAV_LONG(SweepParams, StopChannel, "Stop Channel", 78),
-    KAV_LONG(SweepParams, ChannelCount, "Channel Count", 0),
-    KAV_FLAG(SweepParams, ScanEnable, "Scan Enable", 0),
-    KAV_FLAG(SweepParams, LoopbackDelay, "Loopback Delay Enable", 0),
-    KAV_FIELD(SweepParams, DirtyTransmitter, "Dirty Transmitter", 0).Keep(),
-    KAV_FIELD(SweepParams, DtIndex, "DT Index", 0).Keep(),
-    KAV_FIELD(SweepParams, DtOffset, "DT Offset", 0).Keep(),
-    KAV_FLAG(SweepParams, Whitening, "Whitening Enable", 0),
-    KAV_FIELD(SweepParams, PatternType, "Pattern Type", 0),
-};
+constexpr auto kParamFields = kav::JoinRows(
+    std::array{
+        KAV_FLAG(SweepParams, BerSelected, "BER Selected", 1),
+        KAV_FLAG(SweepParams, PerSelected, "PER Selected", 0),
+        KAV_FLAG(SweepParams, SearchSelected, "Search Result Selected", 1),
+        KAV_FIELD(SweepParams, HoppingScheme, "Hopping Scheme", 2),
+        KAV_FIELD(SweepParams, PacketType, "Packet Type", 1),
+        KAV_FIELD(SweepParams, Scenario, "Scenario", 7),
+        KAV_LONG(SweepParams, Packets, "Packets", 20),
+        KAV_TEXT(SweepParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+        KAV_LONG(SweepParams, TestLength, "Length of Testsequence", 183),
+        KAV_LONG(SweepParams, RxFrequency, "RX Frequency", 78),
+        KAV_LONG(SweepParams, SearchCycles, "Search Cycles", 41),
+        KAV_FIELD(SweepParams, SearchValue, "Search Value", 0.1),
+        KAV_LONG(SweepParams, TxFrequency, "TX Frequency", 0),
+        KAV_FIELD(SweepParams, LowerLevel, "Lower TX Search Level", -90.0),
+        KAV_FIELD(SweepParams, UpperLevel, "Upper TX Search Level", -70.0),
+        KAV_LONG(SweepParams, SelectedTests, "Selected Tests", 7),
+    },
+    kav::bt::ScanRows<SweepParams>(),
+    std::array{
+        KAV_FLAG(SweepParams, Whitening, "Whitening Enable", 0),
+        KAV_FIELD(SweepParams, PatternType, "Pattern Type", 0),
+    });
 
-const kav::Field kMeasFields[] = {
-    KAV_FIELD(SweepMeas, Ber, "BER", 0),
-    KAV_FLAG(SweepMeas, BerPassed, "BER Passed", 0),
-    KAV_FIELD(SweepMeas, BerExecuted, "BER Executed", 0),
-    KAV_FIELD(SweepMeas, Per, "PER", 0),
-    KAV_FLAG(SweepMeas, PerPassed, "PER Passed", 0),
-    KAV_FIELD(SweepMeas, PerExecuted, "PER Executed", 0),
-    KAV_FIELD(SweepMeas, Search, "Search Result", 0),
-    KAV_FLAG(SweepMeas, SearchPassed, "Search Result Passed", 0),
-    KAV_FIELD(SweepMeas, SearchExecuted, "Search Result Executed", 0),
-    kav::TailArray("Graphical Result", kav::ParamType::Double).PlacedBy(GraphPlace).SizedBy(GraphLength),
-    KAV_FLAG(SweepMeas, GraphExecuted, "Graph Result Executed", 0),
-    KAV_FIELD(SweepMeas, ResultMax, "Result Max", 0),
-    KAV_LONG(SweepMeas, ResultMaxChannel, "Result Max Channel", 0),
-    KAV_FIELD(SweepMeas, ResultMin, "Result Min", 0),
-    KAV_LONG(SweepMeas, ResultMinChannel, "Result Min Channel", 0),
-};
+constexpr auto kMeasFields = kav::JoinRows(
+    kav::bt::RateRows<SweepMeas>(),
+    std::array{
+        KAV_FIELD(SweepMeas, Search, "Search Result", 0),
+        KAV_FLAG(SweepMeas, SearchPassed, "Search Result Passed", 0),
+        KAV_FIELD(SweepMeas, SearchExecuted, "Search Result Executed", 0),
+        kav::TailArray("Graphical Result", kav::ParamType::Double).PlacedBy(GraphPlace).SizedBy(GraphLength),
+        KAV_FLAG(SweepMeas, GraphExecuted, "Graph Result Executed", 0),
+        KAV_FIELD(SweepMeas, ResultMax, "Result Max", 0),
+        KAV_LONG(SweepMeas, ResultMaxChannel, "Result Max Channel", 0),
+        KAV_FIELD(SweepMeas, ResultMin, "Result Min", 0),
+        KAV_LONG(SweepMeas, ResultMinChannel, "Result Min Channel", 0),
+    });
 
 constexpr const char* kSearch = "CONF:RXQ:SBER";
 constexpr kav::bt::HopHeaderTexts kHopTexts = {IDS_HEADER_HOP, IDS_HEADER_HOP_TX, IDS_HEADER_HOP_TX_RX,

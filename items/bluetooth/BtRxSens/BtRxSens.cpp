@@ -1,5 +1,6 @@
 // "Bluetooth Sensitivity": the bit and packet error rates of the device's receiver at a set transmit level, on three
 // channel pairs or once under the tester's hopping, judged against upper limits, with a dirty transmitter on demand.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -25,48 +26,31 @@ using kav::Format;
 // The result answer holds BER and PER in its first two parts.
 constexpr size_t kResultParts = 2;
 
-const kav::Field kParamFields[] = {
-    KAV_FLAG(SensParams, BerSelected, "BER Selected", 1),
-    KAV_FLAG(SensParams, LoopbackDelay, "Loopback Delay Ebnable", 0),
-    KAV_FLAG(SensParams, PerSelected, "PER Selected", 0),
-    KAV_FIELD(SensParams, DirtyTransmitter, "Dirty Transmitter", 0),
-    KAV_FIELD(SensParams, HoppingScheme, "Hopping Scheme", 2),
-    KAV_FIELD(SensParams, PacketType, "Packet Type", 0),
-    KAV_FIELD(SensParams, Scenario, "Scenario", 0),
-    KAV_FIELD(SensParams, LimitBer, "Limit BER", 0.1),
-    KAV_LONG(SensParams, NumberOfBit, "Number of Bit", 0).Keep(),
-    KAV_TEXT(SensParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_LONG(SensParams, Packets, "Packets", 7408),
-    KAV_FIELD(SensParams, LimitPer, "Limit PER", 100.0),
-    KAV_LONG(SensParams, Rx1, "RX Frequency 1", 0),
-    KAV_LONG(SensParams, Rx2, "RX Frequency 2", 39),
-    KAV_LONG(SensParams, Rx3, "RX Frequency 3", 78),
-    KAV_LONG(SensParams, Tx1, "TX Frequency 1", 78),
-    KAV_LONG(SensParams, Tx2, "TX Frequency 2", 0),
-    KAV_LONG(SensParams, Tx3, "TX Frequency 3", 0),
-    KAV_FIELD(SensParams, TxLevel, "TX Level", -70.0),
-    KAV_FIELD(SensParams, DtDriftSingle, "DT Drift Single", 0),
-    KAV_FIELD(SensParams, DtOffsetSingle, "DT Frequency Offset Single", 0.0),
-    KAV_FIELD(SensParams, DtIndexSingle, "DT Modulation Index Single", 0.32),
-    KAV_FIELD(SensParams, DtSymbolSingle, "DT Symbol Error Single", 0.0),
-    KAV_FIELD(SensParams, DtDriftTable, "DT Drift Table", 1),
-    // Sets 1 to 10 get their defaults in LoadDefaults; element 0 is not used.
-    KAV_FIELD(SensParams, DtOffsetTable, "DT Frequency Offset Table", 0).Keep(),
-    KAV_FIELD(SensParams, DtIndexTable, "DT Modulation Index Table", 0).Keep(),
-    KAV_FIELD(SensParams, DtSymbolTable, "DT Symbol Error Table", 0).Keep(),
-    KAV_FLAG(SensParams, Whitening, "Whitening Enable", 0),
-    KAV_FIELD(SensParams, PatternType, "Pattern Type", 0),
-};
+constexpr auto kParamFields = kav::JoinRows(
+    std::array{
+        KAV_FLAG(SensParams, BerSelected, "BER Selected", 1),
+        KAV_FLAG(SensParams, LoopbackDelay, "Loopback Delay Ebnable", 0),
+        KAV_FLAG(SensParams, PerSelected, "PER Selected", 0),
+        KAV_FIELD(SensParams, DirtyTransmitter, "Dirty Transmitter", 0),
+        KAV_FIELD(SensParams, HoppingScheme, "Hopping Scheme", 2),
+        KAV_FIELD(SensParams, PacketType, "Packet Type", 0),
+        KAV_FIELD(SensParams, Scenario, "Scenario", 0),
+        KAV_FIELD(SensParams, LimitBer, "Limit BER", 0.1),
+        KAV_LONG(SensParams, NumberOfBit, "Number of Bit", 0).Keep(),
+        KAV_TEXT(SensParams, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+        KAV_LONG(SensParams, Packets, "Packets", 7408),
+        KAV_FIELD(SensParams, LimitPer, "Limit PER", 100.0),
+        KAV_LONG(SensParams, Rx1, "RX Frequency 1", 0),
+        KAV_LONG(SensParams, Rx2, "RX Frequency 2", 39),
+        KAV_LONG(SensParams, Rx3, "RX Frequency 3", 78),
+        KAV_LONG(SensParams, Tx1, "TX Frequency 1", 78),
+        KAV_LONG(SensParams, Tx2, "TX Frequency 2", 0),
+        KAV_LONG(SensParams, Tx3, "TX Frequency 3", 0),
+        KAV_FIELD(SensParams, TxLevel, "TX Level", -70.0),
+    },
+    kav::bt::DirtyTransmitterRows<SensParams>(1));
 
-const kav::Field kMeasFields[] = {
-    KAV_FIELD(SensMeas, Ber, "BER", 0),
-    KAV_FLAG(SensMeas, BerPassed, "BER Passed", 0),
-    KAV_FIELD(SensMeas, BerExecuted, "BER Executed", 0),
-    KAV_FIELD(SensMeas, Per, "PER", 0),
-    KAV_FLAG(SensMeas, PerPassed, "PER Passed", 0),
-    KAV_FIELD(SensMeas, PerExecuted, "PER Executed", 0),
-};
-
+constexpr auto kMeasFields = kav::bt::RateRows<SensMeas>();
 
 uint32_t TxOf(const SensParams& p, int i) { return i == 0 ? p.Tx1 : i == 1 ? p.Tx2 : p.Tx3; }
 uint32_t RxOf(const SensParams& p, int i) { return i == 0 ? p.Rx1 : i == 1 ? p.Rx2 : p.Rx3; }
@@ -81,11 +65,6 @@ class myTestItem : public kav::bt::DescribedItem<SensParams, SensMeas, IDS_NAME,
 public:
   myTestItem() : DescribedItem(kParamFields, kMeasFields) {}
 
-  void LoadDefaults(void* initset) override {
-    TableItem::LoadDefaults(initset);
-    auto* p = static_cast<SensParams*>(initset);
-    kav::bt::LoadDirtyTableDefaults(p->DtOffsetTable, p->DtIndexTable, p->DtSymbolTable);
-  }
   void ConfigureTest(void* initset) override;
 
   bool ExecuteTest(void* link, void* initset) override {

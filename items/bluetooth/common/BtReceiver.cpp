@@ -132,18 +132,6 @@ double ValueStep(double span) {
   return span < 0.5 ? 0.02 : span < 1.0 ? 0.05 : span < 10.0 ? 0.5 : span < 20.0 ? 1.0 : 5.0;
 }
 
-void LoadDirtyTableDefaults(double (&offset)[kDirtyElements], double (&index)[kDirtyElements],
-                            double (&symbol)[kDirtyElements]) {
-  static constexpr double kOffset[kDirtySets] = {75, 14, -2, 1, 39, 0, -42, 74, -19, -75};
-  static constexpr double kIndex[kDirtySets] = {0.28, 0.30, 0.29, 0.32, 0.33, 0.34, 0.29, 0.31, 0.28, 0.35};
-  static constexpr double kSymbol[kDirtySets] = {-20, -20, 20, 20, 20, -20, -20, -20, -20, 20};
-  for (int k = 0; k < kDirtySets; ++k) {
-    offset[k + 1] = kOffset[k];
-    index[k + 1] = kIndex[k];
-    symbol[k + 1] = kSymbol[k];
-  }
-}
-
 namespace {
 constexpr int IDC_STATIC = -1;
 bool Never(const dlg::DialogSession&) { return false; }

@@ -1,6 +1,7 @@
-// What the Bluetooth receiver items share: the BER answer read and judged, the channel scan with its graph, and
-// the dirty-transmitter and test-mode parts of their dialogs.
+// What the Bluetooth receiver items share: the rows their blocks lay out alike, the BER answer read and judged, the
+// channel scan with its graph, and the dirty-transmitter and test-mode parts of their dialogs.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,63 @@ constexpr int kChannels = 79;
 constexpr uint32_t kLastChannel = kChannels - 1;
 // The user table of the dirty transmitter holds sets 1 to 10 in elements 1 to 10 (element 0 unused).
 constexpr int kDirtySets = 10;
-constexpr int kDirtyElements = kDirtySets + 1;
+
+// ---------------------------------------------------------------- stored rows
+
+// The user table's defaults, sets 1 to 10.
+inline constexpr double kDirtyOffsetSets[kDirtySets] = {75, 14, -2, 1, 39, 0, -42, 74, -19, -75};
+inline constexpr double kDirtyIndexSets[kDirtySets] = {0.28, 0.30, 0.29, 0.32, 0.33, 0.34, 0.29, 0.31, 0.28, 0.35};
+inline constexpr double kDirtySymbolSets[kDirtySets] = {-20, -20, 20, 20, 20, -20, -20, -20, -20, 20};
+
+// The rates a receiver item's measurement block `M` stores first: BER, then PER, each as values, verdicts and states
+// per channel (or channel pair).
+template <class M>
+constexpr std::array<Field, 6> RateRows() {
+  return {
+      KAV_FIELD(M, Ber, "BER", 0),
+      KAV_FLAG(M, BerPassed, "BER Passed", 0),
+      KAV_FIELD(M, BerExecuted, "BER Executed", 0),
+      KAV_FIELD(M, Per, "PER", 0),
+      KAV_FLAG(M, PerPassed, "PER Passed", 0),
+      KAV_FIELD(M, PerExecuted, "PER Executed", 0),
+  };
+}
+
+// The channel scan of the BER test and the BER search, and the dirty-transmitter values both store but never send,
+// laid out alike in both parameter blocks (from "Start Channel" to "DT Offset").
+template <class P>
+constexpr std::array<Field, 8> ScanRows() {
+  return {
+      KAV_LONG(P, StartChannel, "Start Channel", 0),
+      KAV_LONG(P, StopChannel, "Stop Channel", kLastChannel),
+      KAV_LONG(P, ChannelCount, "Channel Count", 0),
+      KAV_FLAG(P, ScanEnable, "Scan Enable", 0),
+      KAV_FLAG(P, LoopbackDelay, "Loopback Delay Enable", 0),
+      KAV_FIELD(P, DirtyTransmitter, "Dirty Transmitter", 0).Keep(),
+      KAV_FIELD(P, DtIndex, "DT Index", 0).Keep(),
+      KAV_FIELD(P, DtOffset, "DT Offset", 0).Keep(),
+  };
+}
+
+// The dirty transmitter's single values and user table with the two pattern switches behind them, laid out alike in
+// the parameter blocks of the BER test and the sensitivity item (from "DT Drift Single" to "Pattern Type"). The
+// table's drift is `tableDrift` by default.
+template <class P>
+constexpr std::array<Field, 10> DirtyTransmitterRows(int32_t tableDrift) {
+  return {
+      KAV_FIELD(P, DtDriftSingle, "DT Drift Single", 0),
+      KAV_FIELD(P, DtOffsetSingle, "DT Frequency Offset Single", 0.0),
+      KAV_FIELD(P, DtIndexSingle, "DT Modulation Index Single", 0.32),
+      KAV_FIELD(P, DtSymbolSingle, "DT Symbol Error Single", 0.0),
+      KAV_FIELD(P, DtDriftTable, "DT Drift Table", tableDrift),
+      // Element 0 holds no set: defaults leave it as it was.
+      KAV_FIELD(P, DtOffsetTable, "DT Frequency Offset Table", 0).Keep().ElementDefaults(kDirtyOffsetSets, 1),
+      KAV_FIELD(P, DtIndexTable, "DT Modulation Index Table", 0).Keep().ElementDefaults(kDirtyIndexSets, 1),
+      KAV_FIELD(P, DtSymbolTable, "DT Symbol Error Table", 0).Keep().ElementDefaults(kDirtySymbolSets, 1),
+      KAV_FLAG(P, Whitening, "Whitening Enable", 0),
+      KAV_FIELD(P, PatternType, "Pattern Type", 0),
+  };
+}
 
 // ---------------------------------------------------------------- answers
 
@@ -95,10 +152,6 @@ graphaxis ChannelAxis(uint32_t start, uint32_t stop);
 double ValueStep(double span);
 
 // ---------------------------------------------------------------- dirty transmitter
-
-// LoadDefaults of the user table: sets 1 to 10; element 0 keeps what the block held.
-void LoadDirtyTableDefaults(double (&offset)[kDirtyElements], double (&index)[kDirtyElements],
-                            double (&symbol)[kDirtyElements]);
 
 // Dialog texts each receiver library holds at these ids of its string table.
 constexpr int IDS_RX_GROUP_DIRTY = 20040;

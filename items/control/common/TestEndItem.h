@@ -75,11 +75,7 @@ constexpr std::array<Field, 4> TestEndParamRows() {
 }
 template <class P, size_t N>
 constexpr std::array<Field, 4 + N> TestEndParamRows(const std::array<Field, N>& own) {
-  const std::array<Field, 4> shared = TestEndParamRows<P>();
-  std::array<Field, 4 + N> rows{};
-  for (size_t i = 0; i < 4; ++i) rows[i] = shared[i];
-  for (size_t i = 0; i < N; ++i) rows[4 + i] = own[i];
-  return rows;
+  return JoinRows(TestEndParamRows<P>(), own);
 }
 
 // The keys of the measurement block in their stored order.
