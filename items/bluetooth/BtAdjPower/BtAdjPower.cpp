@@ -86,8 +86,8 @@ const std::vector<kav::Field>& MeasFields() {
   return rows;
 }
 
-uint32_t TxOf(const AcpParams& p, int k) { return k == 0 ? p.Tx1 : k == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const AcpParams& p, int k) { return k == 0 ? p.Rx1 : k == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 // The block a fixed measurement (7, 14, 21) or a sweep group (10, 17, 24) fills; -1 for other steps.
 int FixedBlock(int step) { return step == 7 ? 0 : step == 14 ? 1 : step == 21 ? 2 : -1; }
 int SweepBlock(int step) { return step == 10 ? 0 : step == 17 ? 1 : step == 24 ? 2 : -1; }
@@ -112,13 +112,10 @@ public:
     const int step = l.StepNumber;
     const bool all = AllChannels(*p);
     switch (step) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         p->CounterCenter = kLowFirstGroup;
         polls_ = 0;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
         break;
       case 2:
         kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
@@ -189,21 +186,19 @@ public:
     auto* p = static_cast<AcpParams*>(initset);
     auto* m = static_cast<AcpMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
     const int step = l.StepNumber;
-    const bool all = AllChannels(*p);
-    if (step == 1) {
-      if (kav::NewestAnswer(l) != "CONN") {
-        kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
-        return true;
-      }
-      for (int k = 0; k < kBlocks; ++k) {
-        for (int e = 0; e < kav::bt::kChannels; ++e) m->block[k].value[e] = kNotMeasured;
-        if (p->GraphicsSelected != 0)
-          for (int e = 0; e < kav::bt::kChannels; ++e) Graphs::Of(measset, k)[e] = kNotMeasured;
+    if (!OwnStep(IDS_NOT_IN_CALL)) {
+      // A run on the connection starts with every entry unmeasured.
+      if (step == 1 && l.StepResult != StepToTestEnd) {
+        for (int k = 0; k < kBlocks; ++k) {
+          for (int e = 0; e < kav::bt::kChannels; ++e) m->block[k].value[e] = kNotMeasured;
+          if (p->GraphicsSelected != 0)
+            for (int e = 0; e < kav::bt::kChannels; ++e) Graphs::Of(measset, k)[e] = kNotMeasured;
+        }
       }
       return true;
     }
+    const bool all = AllChannels(*p);
     if (StatusStep(step, all)) {
       kav::bt::AwaitReady(l, ModuleHandle, polls_, kMaxPolls, step == 6 ? 100 : 250, IDS_NOT_READY);
       return true;

@@ -110,16 +110,7 @@ TEST(BtAdjPower, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(meas["ACP Channel 2 Executed"], "255");
   EXPECT_NE(meas["ACP Channel 2"].find(";-61.500000"), std::string::npos);
   EXPECT_FALSE(meas.Has("Graphical Spectrum 1"));
-
-  p.GraphicsSelected = 1;
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), 5128);
-  std::vector<uint8_t> withGraphs(kMeasWithGraphs);
-  kav::test::Put(withGraphs, kGraphAt + 2 * kGraphBytes + 99 * sizeof(double), -12.25);
-  const auto graphs = kav::test::SavedMeas(Item(), BytesOf(p), withGraphs);
-  ASSERT_EQ(graphs.tags.size(), 12u);
-  EXPECT_EQ(graphs.tags[9], "Graphical_Spectrum_1");
-  const std::string third = graphs["Graphical Spectrum 3"];
-  EXPECT_EQ(third.substr(third.rfind(';') + 1), "-12.250000");
+  ExpectSpectraStored(p, 5128, kGraphAt, kGraphPoints, 9);
 }
 
 TEST(BtAdjPower, StopsBeforeMeasuringWithoutTheConnection) {
@@ -291,7 +282,6 @@ TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.AllChannels = c.all;
     p.PacketType = c.packet;
@@ -300,12 +290,7 @@ TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
       for (double& v : b.value) v = -45.0;
       b.state = 1;
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    const auto calls = h.DrawReport();
-    kav::SetLanguage(kav::LangEnglish);
-    const std::vector<std::string> texts = Utf8Texts(calls);
+    const std::vector<std::string> texts = ReportIn(c.language, BytesOf(p), BytesOf(m)).texts;
     ExpectShown(texts, c.present);
     EXPECT_EQ(static_cast<size_t>(std::count(texts.begin(), texts.end(), "ACPower:")), c.acpLines);
   }
@@ -379,39 +364,34 @@ TEST(BtAdjPower, BarGraphsWithTheirLimitLines) {
 }
 
 TEST(BtAdjPower, DialogEnablesChannelsByModeAndKeepsTheHoppingScheme) {
-  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
-    SCOPED_TRACE(language);
-    ScopedDialogs host;
-    kav::SetLanguage(language);
-    auto p = Defaults();
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), language == kav::LangEnglish ? "Bluetooth Spectrum ACP" : "Bluetooth Spektrum ACP");
-      EXPECT_FALSE(s.IsEnabled(7002));
-      for (int id : {7007, 7008, 7009, 7010, 7013, 7014}) EXPECT_TRUE(s.IsEnabled(id)) << id;
-      s.Select(7001, 0);
-      for (int id : {7008, 7010, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-      EXPECT_TRUE(s.IsEnabled(7009));
-      s.Select(7001, 1);
-      s.SetCheck(1004, true);
-      for (int id : {7007, 7008, 7009, 7010, 7013, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-      s.SetCheck(1003, true);
-      s.SetText(7015, "-25.5");
-      s.SetText(7016, "-45");
-      s.SetText(9043, "20");
-      s.SetText(9019, std::string(45, 'd'));
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    kav::SetLanguage(kav::LangEnglish);
-    EXPECT_EQ(p.AllChannels, 1);
-    EXPECT_EQ(p.GraphicsSelected, 1);
-    EXPECT_EQ(p.HoppingScheme, 1);
-    EXPECT_EQ(p.Limit2, -25.5);
-    EXPECT_EQ(p.Limit3, -45.0);
-    EXPECT_EQ(p.Bursts, 20u);
-    EXPECT_EQ(std::string(p.Description), std::string(39, 'd'));
-  }
+  ConfigureInBothLanguages<AcpParams>(
+      Defaults(),
+      [](kav::dlg::DialogSession& s, int language) {
+        EXPECT_EQ(s.Model().Caption(),
+                  language == kav::LangEnglish ? "Bluetooth Spectrum ACP" : "Bluetooth Spektrum ACP");
+        EXPECT_FALSE(s.IsEnabled(7002));
+        for (int id : {7007, 7008, 7009, 7010, 7013, 7014}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+        s.Select(7001, 0);
+        for (int id : {7008, 7010, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+        EXPECT_TRUE(s.IsEnabled(7009));
+        s.Select(7001, 1);
+        s.SetCheck(1004, true);
+        for (int id : {7007, 7008, 7009, 7010, 7013, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+        s.SetCheck(1003, true);
+        s.SetText(7015, "-25.5");
+        s.SetText(7016, "-45");
+        s.SetText(9043, "20");
+        s.SetText(9019, std::string(45, 'd'));
+      },
+      [](const AcpParams& p) {
+        EXPECT_EQ(p.AllChannels, 1);
+        EXPECT_EQ(p.GraphicsSelected, 1);
+        EXPECT_EQ(p.HoppingScheme, 1);
+        EXPECT_EQ(p.Limit2, -25.5);
+        EXPECT_EQ(p.Limit3, -45.0);
+        EXPECT_EQ(p.Bursts, 20u);
+        EXPECT_EQ(std::string(p.Description), std::string(39, 'd'));
+      });
 }
 
 }  // namespace

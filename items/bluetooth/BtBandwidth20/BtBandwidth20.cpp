@@ -80,8 +80,8 @@ const std::vector<kav::Field>& MeasFields() {
   return rows;
 }
 
-uint32_t TxOf(const BandwidthParams& p, int k) { return k == 0 ? p.Tx1 : k == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const BandwidthParams& p, int k) { return k == 0 ? p.Rx1 : k == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 // The record a scalar step (5, 8, 11) or a trace step (6, 9, 12) fills; -1 for other steps.
 int ScalarRecord(int step) { return step == 5 ? 0 : step == 8 ? 1 : step == 11 ? 2 : -1; }
 int TraceRecord(int step) { return step == 6 ? 0 : step == 9 ? 1 : step == 12 ? 2 : -1; }
@@ -102,11 +102,8 @@ public:
     SubModuleLink& l = *Link;
     const int step = l.StepNumber;
     switch (step) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         break;
       case 2:
         kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
@@ -154,17 +151,10 @@ public:
     const auto* p = static_cast<const BandwidthParams*>(initset);
     auto* m = static_cast<BandwidthMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int step = l.StepNumber;
-    if (step == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
     if (const int k = ScalarRecord(step); k >= 0) {
-      if (kav::SplitNewestAnswer(l) < kScalarParts) {
-        kav::StopItemWithMessage(l, ModuleHandle, IDS_TOO_FEW_VALUES);
-        return true;
-      }
+      if (!kav::bt::ReadResultParts(l, ModuleHandle, kScalarParts, IDS_TOO_FEW_VALUES)) return true;
       const kav::StringList& parts = l.AnswerParts;
       BandRecord& r = m->record[k];
       r.peak = kav::PartNumber(parts, 2);

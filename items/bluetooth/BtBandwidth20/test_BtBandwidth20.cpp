@@ -84,16 +84,7 @@ TEST(BtBandwidth20, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(meas["fH - fL Channel 2"], "905.500000");
   EXPECT_EQ(meas["fH - fL Channel 2 Executed"], "255");
   EXPECT_EQ(meas["Emission Peak Channel 3"], "-3.250000");
-
-  p.GraphicsSelected = 1;
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), 13720);
-  std::vector<uint8_t> withTraces(kMeasWithTraces);
-  kav::test::Put(withTraces, kTraceAt + 2 * kTraceBytes + 563 * sizeof(double), -7.5);
-  const auto traces = kav::test::SavedMeas(Item(), BytesOf(p), withTraces);
-  ASSERT_EQ(traces.tags.size(), 33u);
-  EXPECT_EQ(traces.tags[30], "Graphical_Spectrum_1");
-  const std::string third = traces["Graphical Spectrum 3"];
-  EXPECT_EQ(third.substr(third.rfind(';') + 1), "-7.500000");
+  ExpectSpectraStored(p, 13720, kTraceAt, kTracePoints, 30);
 }
 
 TEST(BtBandwidth20, StopsBeforeMeasuringWithoutTheConnection) { ExpectStops(Defaults(), ConnectionStops()); }
@@ -246,7 +237,6 @@ TEST(BtBandwidth20, ReportHeadingsAndLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.PacketType = c.packet;
     p.TestLength = 5;
@@ -256,13 +246,9 @@ TEST(BtBandwidth20, ReportHeadingsAndLines) {
       r.fH = {460.0, 1, 1, {}};
       r.span = {910.0, 1, 1, {}};
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    const auto calls = h.DrawReport(false);
-    kav::SetLanguage(kav::LangEnglish);
-    ExpectShown(Utf8Texts(calls), c.present);
-    EXPECT_EQ(BlockAs<BandwidthParams>(h.Params(item)).TestLength, c.length);
+    const DrawnReport drawn = ReportIn(c.language, BytesOf(p), BytesOf(m), false);
+    ExpectShown(drawn.texts, c.present);
+    EXPECT_EQ(BlockAs<BandwidthParams>(drawn.params).TestLength, c.length);
   }
   kav::test::RecordingCanvas canvas;
   auto p = Defaults();
@@ -309,38 +295,33 @@ TEST(BtBandwidth20, TraceGraphWithDetectionAndCentreLines) {
 }
 
 TEST(BtBandwidth20, DialogEnablesTheReceiveChannelsForLoopbackOnOneFrequency) {
-  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
-    SCOPED_TRACE(language);
-    ScopedDialogs host;
-    kav::SetLanguage(language);
-    auto p = Defaults();
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(),
-                language == kav::LangEnglish ? "Bluetooth Spectrum 20 dB" : "Bluetooth Spektrum 20 dB");
-      for (int id : {7008, 7010, 7014}) EXPECT_TRUE(s.IsEnabled(id)) << id;
-      s.Select(7002, 0);
-      for (int id : {7008, 7010, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-      s.Select(7002, 1);
-      s.Select(7001, 0);
-      EXPECT_FALSE(s.IsEnabled(7010));
-      EXPECT_TRUE(s.IsEnabled(7009));
-      s.SetCheck(1003, true);
-      s.SetText(7012, "-25");
-      s.SetText(7015, "950.5");
-      s.SetText(9043, "4");
-      s.SetText(9019, std::string(45, 'e'));
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    kav::SetLanguage(kav::LangEnglish);
-    EXPECT_EQ(p.Scenario, 0);
-    EXPECT_EQ(p.GraphicsSelected, 1);
-    EXPECT_EQ(p.DetectionLevel, -25.0);
-    EXPECT_EQ(p.Limit, 950.5);
-    EXPECT_EQ(p.Bursts, 4u);
-    EXPECT_EQ(std::string(p.Description), std::string(39, 'e'));
-  }
+  ConfigureInBothLanguages<BandwidthParams>(
+      Defaults(),
+      [](kav::dlg::DialogSession& s, int language) {
+        EXPECT_EQ(s.Model().Caption(),
+                  language == kav::LangEnglish ? "Bluetooth Spectrum 20 dB" : "Bluetooth Spektrum 20 dB");
+        EXPECT_EQ(s.GetText(7002), language == kav::LangEnglish ? "RX/TX on single" : "Hopping RX/TX on single");
+        for (int id : {7008, 7010, 7014}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+        s.Select(7002, 0);
+        for (int id : {7008, 7010, 7014}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+        s.Select(7002, 1);
+        s.Select(7001, 0);
+        EXPECT_FALSE(s.IsEnabled(7010));
+        EXPECT_TRUE(s.IsEnabled(7009));
+        s.SetCheck(1003, true);
+        s.SetText(7012, "-25");
+        s.SetText(7015, "950.5");
+        s.SetText(9043, "4");
+        s.SetText(9019, std::string(45, 'e'));
+      },
+      [](const BandwidthParams& p) {
+        EXPECT_EQ(p.Scenario, 0);
+        EXPECT_EQ(p.GraphicsSelected, 1);
+        EXPECT_EQ(p.DetectionLevel, -25.0);
+        EXPECT_EQ(p.Limit, 950.5);
+        EXPECT_EQ(p.Bursts, 4u);
+        EXPECT_EQ(std::string(p.Description), std::string(39, 'e'));
+      });
 }
 
 }  // namespace

@@ -26,15 +26,8 @@ using kav::Format;
 
 // The result answer holds BER and PER in its first two parts.
 constexpr size_t kResultParts = 2;
-constexpr int kGraphLines = 21;
 constexpr uint32_t kBerBit = 1u, kPerBit = 2u;
 
-bool ScanWalked(const BerParams& p) { return p.ScanEnable != 0 && p.HoppingScheme == 2; }
-// Every channel the block names lies within 0 to 78 and the scan runs upwards.
-bool ChannelsFit(const BerParams& p) {
-  return kav::bt::ChannelsFit(p.StartChannel, p.StopChannel) && p.TxFrequency <= kav::bt::kLastChannel &&
-         p.RxFrequency <= kav::bt::kLastChannel;
-}
 uint32_t GraphPoints(const BerParams& p) {
   return p.ScanEnable != 0 ? kav::bt::ScanPoints(p.StartChannel, p.StopChannel) : 0;
 }
@@ -118,17 +111,9 @@ public:
     SubModuleLink& l = *Link;
     const bool single = p->HoppingScheme == 2;
     switch (l.StepNumber) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-        if (!ChannelsFit(*p)) {
-          kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP) || !kav::bt::StartScan(l, ModuleHandle, *p, IDS_CHANNELS_OUTSIDE))
           return true;
-        }
-        // A second pass of the item in one run starts its scan afresh.
-        p->ChannelCount = p->StartChannel;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
         break;
       case 2:
         kav::bt::QueueBerLevelAndPacket(l, p->TxLevel, p->PacketType, static_cast<int>(p->TestLength));
@@ -171,18 +156,11 @@ public:
     auto* p = static_cast<BerParams*>(initset);
     auto* m = static_cast<BerMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
-    if (l.StepNumber == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     if (l.StepNumber != 8) return true;
     const uint32_t c = p->ChannelCount;
-    if (c > kav::bt::kLastChannel) {
-      kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+    if (!kav::bt::ReadChannelResult(l, ModuleHandle, c, kResultParts, IDS_CHANNELS_OUTSIDE, IDS_TOO_FEW_VALUES))
       return true;
-    }
-    if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
     const kav::StringList& parts = l.AnswerParts;
     kav::bt::TakeRate(l, parts, 0, (p->SelectedTests & kBerBit) != 0, p->BerLimit, m->Ber[c], m->BerPassed[c],
                       m->BerExecuted[c]);
@@ -244,7 +222,7 @@ public:
     }
     if (part != 2) return false;
     bool written = false;
-    if (ScanWalked(*p)) {
+    if (kav::bt::ScanWalked(*p)) {
       if (kav::bt::ChannelsFit(p->StartChannel, p->StopChannel)) {
         const uint32_t stop = p->StopChannel;
         if (p->BerSelected != 0 && m->BerExecuted[stop] != 0) {
@@ -291,29 +269,22 @@ public:
     } else {
       m->PerMax = e.max, m->PerMaxChannel = e.maxChannel, m->PerMin = e.min, m->PerMinChannel = e.minChannel;
     }
-    graphaxis x = kav::bt::ChannelAxis(p->StartChannel, stop), y;
+    graphaxis y;
     y.min = 0;
     y.max = std::ceil((e.max + 0.1) * 10) / 10;
     y.step = kav::bt::ValueStep(e.max);
     y.format = "%3.1f %%";
-    const std::string title = Text(ber ? IDS_BER : IDS_PER);
-    const std::string sub =
-        Format(Text(IDS_GRAPH_CHANNELS).c_str(), static_cast<int>(p->StartChannel), static_cast<int>(stop));
-    kav::Rect plot{};
-    if (Link->ShowGraphicGrid(plot, kGraphLines, &x, &y, title.c_str(), sub.c_str()))
-      Link->ShowGraphicCurve(plot, graph, static_cast<int>(n), &y);
+    kav::bt::DrawScanGraph(*Link, ModuleHandle, ber ? IDS_BER : IDS_PER, IDS_GRAPH_CHANNELS, p->StartChannel, stop,
+                           graph, y);
     return last;
   }
 
 private:
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return kav::bt::PickText(ModuleHandle, index, ids);
-  }
   // The scan's last channel completes its extremes: the block the run filled holds them for the report lines,
   // which are drawn before the graphs.
   static void KeepExtremes(const BerParams& p, BerMeas& m) {
-    if (!ScanWalked(p) || p.ChannelCount != p.StopChannel || !kav::bt::ChannelsFit(p.StartChannel, p.StopChannel))
+    if (!kav::bt::ScanWalked(p) || p.ChannelCount != p.StopChannel ||
+        !kav::bt::ChannelsFit(p.StartChannel, p.StopChannel))
       return;
     const kav::bt::ScanExtremes ber = kav::bt::FindScanExtremes(m.Ber, p.StartChannel, p.StopChannel, -50.0, 50.0);
     const kav::bt::ScanExtremes per = kav::bt::FindScanExtremes(m.Per, p.StartChannel, p.StopChannel, -50.0, 50.0);
@@ -322,19 +293,14 @@ private:
   }
   // A walked scan goes on with the channel command of its next channel: the sequencer continues at `before` + 1.
   void NextChannel(BerParams& p, int before) {
-    if (ScanWalked(p) && kav::bt::NextScanChannel(p.ChannelCount, p.StopChannel)) Link->StepNumber = before;
+    if (kav::bt::ScanWalked(p) && kav::bt::NextScanChannel(p.ChannelCount, p.StopChannel)) Link->StepNumber = before;
   }
   // The largest and the smallest value of a scan with their channels; each judged as its channel was.
   void ExtremeLines(int maxId, int minId, double max, uint32_t maxChannel, double min, uint32_t minChannel,
                     const uint8_t* passed, uint8_t state) {
-    SubModuleLink& l = *Link;
     const auto verdict = [passed](uint32_t c) { return c <= kav::bt::kLastChannel ? passed[c] : uint8_t{0}; };
-    l.ShowTestName(ModuleHandle, maxId, Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(maxChannel)).c_str(),
-                   nullptr);
-    kav::ShowNumber(l, max, "%", verdict(maxChannel), state);
-    l.ShowTestName(ModuleHandle, minId, Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(minChannel)).c_str(),
-                   nullptr);
-    kav::ShowNumber(l, min, "%", verdict(minChannel), state);
+    kav::bt::ShowScanExtremes(*Link, ModuleHandle, IDS_AT_CHANNEL, maxId, minId, {max, maxChannel, min, minChannel},
+                              "%", verdict(maxChannel), verdict(minChannel), state);
   }
 };
 

@@ -27,18 +27,12 @@ using kav::Format;
 
 // The search result answer holds BER, PER, two unused values and the level found.
 constexpr size_t kResultParts = 5;
-constexpr int kGraphLines = 21;
 constexpr int kPollMs = 100;
 // A search the tester never reports ready ends the item after this many state polls (two minutes).
 constexpr int kMaxPolls = 1200;
 constexpr uint32_t kBerBit = 1u, kPerBit = 2u, kSearchBit = 4u;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-bool ScanWalked(const SweepParams& p) { return p.ScanEnable != 0 && p.HoppingScheme == 2; }
-bool ChannelsFit(const SweepParams& p) {
-  return kav::bt::ChannelsFit(p.StartChannel, p.StopChannel) && p.TxFrequency <= kav::bt::kLastChannel &&
-         p.RxFrequency <= kav::bt::kLastChannel;
-}
 uint32_t GraphPoints(const SweepParams& p) {
   return p.ScanEnable != 0 && p.SearchSelected != 0 ? kav::bt::ScanPoints(p.StartChannel, p.StopChannel) : 0;
 }
@@ -108,17 +102,9 @@ public:
     SubModuleLink& l = *Link;
     const bool single = p->HoppingScheme == 2;
     switch (l.StepNumber) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-        if (!ChannelsFit(*p)) {
-          kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP) || !kav::bt::StartScan(l, ModuleHandle, *p, IDS_CHANNELS_OUTSIDE))
           return true;
-        }
-        // A second pass of the item in one run starts its scan afresh.
-        p->ChannelCount = p->StartChannel;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
         break;
       case 2:
         Queue(Format("CONF:RXQ:SBER:LEV %3.1f,%3.1f", p->LowerLevel, p->UpperLevel));
@@ -169,11 +155,8 @@ public:
     auto* p = static_cast<SweepParams*>(initset);
     auto* m = static_cast<SweepMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     switch (l.StepNumber) {
-      case 1:
-        kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-        return true;
       case 8:
         if (kav::bt::AwaitReady(l, ModuleHandle, polls_, kMaxPolls, kPollMs, IDS_NOT_READY)) l.ItemDone = false;
         return true;
@@ -183,11 +166,8 @@ public:
         return true;
     }
     const uint32_t c = p->ChannelCount;
-    if (c > kav::bt::kLastChannel) {
-      kav::StopItemWithMessage(l, ModuleHandle, IDS_CHANNELS_OUTSIDE);
+    if (!kav::bt::ReadChannelResult(l, ModuleHandle, c, kResultParts, IDS_CHANNELS_OUTSIDE, IDS_TOO_FEW_VALUES))
       return true;
-    }
-    if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
     const kav::StringList& parts = l.AnswerParts;
     // The search judges nothing: every valid value counts as passed.
     kav::bt::TakeRate(l, parts, 0, (p->SelectedTests & kBerBit) != 0, kNoLimit, m->Ber[c], m->BerPassed[c],
@@ -196,7 +176,7 @@ public:
                       m->PerExecuted[c]);
     kav::bt::TakeRate(l, parts, 4, (p->SelectedTests & kSearchBit) != 0, kNoLimit, m->Search[c], m->SearchPassed[c],
                       m->SearchExecuted[c]);
-    if (ScanWalked(*p) && kav::bt::NextScanChannel(p->ChannelCount, p->StopChannel)) l.StepNumber = 5;
+    if (kav::bt::ScanWalked(*p) && kav::bt::NextScanChannel(p->ChannelCount, p->StopChannel)) l.StepNumber = 5;
     l.ItemDone = false;
     return true;
   }
@@ -254,14 +234,13 @@ public:
     }
     if (part != 1) return true;
     bool written = false;
-    if (ScanWalked(*p)) {
+    if (kav::bt::ScanWalked(*p)) {
       const uint32_t stop = p->StopChannel;
       if (kav::bt::ChannelsFit(p->StartChannel, stop) && p->SearchSelected != 0 && m->SearchExecuted[stop] != 0) {
-        const uint8_t state = m->SearchExecuted[stop];
-        l.ShowTestName(ModuleHandle, IDS_SEARCH_MAXIMUM, AtChannel(m->ResultMaxChannel).c_str(), nullptr);
-        kav::ShowNumber(l, m->ResultMax, "dBm", 1, state);
-        l.ShowTestName(ModuleHandle, IDS_SEARCH_MINIMUM, AtChannel(m->ResultMinChannel).c_str(), nullptr);
-        kav::ShowNumber(l, m->ResultMin, "dBm", 1, state);
+        // The search judges nothing: both lines pass.
+        kav::bt::ShowScanExtremes(l, ModuleHandle, IDS_AT_CHANNEL, IDS_SEARCH_MAXIMUM, IDS_SEARCH_MINIMUM,
+                                  {m->ResultMax, m->ResultMaxChannel, m->ResultMin, m->ResultMinChannel}, "dBm", 1, 1,
+                                  m->SearchExecuted[stop]);
         written = true;
       }
     } else if (p->StartChannel <= kav::bt::kLastChannel) {
@@ -295,27 +274,18 @@ public:
     auto* graph = reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(measset) + sizeof(SweepMeas));
     const kav::bt::ScanExtremes e = kav::bt::FillScanGraph(m->Search, p->StartChannel, p->StopChannel, graph, -100.0, 20.0);
     m->ResultMax = e.max, m->ResultMaxChannel = e.maxChannel, m->ResultMin = e.min, m->ResultMinChannel = e.minChannel;
-    graphaxis x = kav::bt::ChannelAxis(p->StartChannel, p->StopChannel), y;
+    graphaxis y;
     y.min = std::ceil((e.min - 0.1) * 10) / 10;
     y.max = std::ceil((e.max + 0.1) * 10) / 10;
     const double span = e.max - e.min;
     y.step = span < 10.0 ? kav::bt::ValueStep(span) : (y.max - y.min < 20.0 ? 1.0 : 5.0);
     y.format = "%3.1f dBm";
-    const std::string title = Text(IDS_SEARCH_RESULT);
-    const std::string sub = Format(Text(IDS_GRAPH_CHANNELS).c_str(), static_cast<int>(p->StartChannel),
-                                   static_cast<int>(p->StopChannel));
-    kav::Rect plot{};
-    if (Link->ShowGraphicGrid(plot, kGraphLines, &x, &y, title.c_str(), sub.c_str()))
-      Link->ShowGraphicCurve(plot, graph, static_cast<int>(n), &y);
+    kav::bt::DrawScanGraph(*Link, ModuleHandle, IDS_SEARCH_RESULT, IDS_GRAPH_CHANNELS, p->StartChannel,
+                           p->StopChannel, graph, y);
     return true;
   }
 
 private:
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return kav::bt::PickText(ModuleHandle, index, ids);
-  }
-  std::string AtChannel(uint32_t c) const { return Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(c)); }
-
   // State polls of the running search, so that a tester that never reports it ready cannot hold the run forever.
   int polls_ = 0;
 };

@@ -57,8 +57,8 @@ const std::vector<kav::Field>& MeasFields() {
   return rows;
 }
 
-uint32_t TxOf(const ToleranceParams& p, int s) { return s == 0 ? p.Tx1 : s == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const ToleranceParams& p, int s) { return s == 0 ? p.Rx1 : s == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 // The channel set of a measuring step (6, 8, 10), or -1.
 int MeasuredSet(int step) { return step == 6 ? 0 : step == 8 ? 1 : step == 10 ? 2 : -1; }
 
@@ -74,11 +74,8 @@ public:
     SubModuleLink& l = *Link;
     const int step = l.StepNumber;
     switch (step) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         break;
       case 2:
         Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
@@ -116,18 +113,11 @@ public:
     auto* p = static_cast<ToleranceParams*>(initset);
     auto* m = static_cast<ToleranceMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int step = l.StepNumber;
-    if (step == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
     const int s = MeasuredSet(step);
     if (s < 0) return true;
-    if (kav::SplitNewestAnswer(l) < kResultParts) {
-      kav::StopItemWithMessage(l, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return true;
-    }
+    if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
     const kav::StringList& parts = l.AnswerParts;
     ToleranceResult& r = m->set[s];
     r.value = kav::bt::LargestOfTwo(kav::PartNumber(parts, 2), kav::PartNumber(parts, 3));
@@ -172,12 +162,6 @@ public:
     kav::ShowNumberInRange(l, p->LimitLow, p->LimitUpp, r.value, "kHz", r.passed, r.executed);
     if (part == kSets) l.ShowSingleLine();
     return part == kSets;
-  }
-
-private:
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return kav::bt::PickText(ModuleHandle, index, ids);
   }
 };
 

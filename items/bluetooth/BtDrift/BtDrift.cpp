@@ -81,8 +81,8 @@ void DriftLimits(const DriftParams& p, int packet, double& low, double& upp) {
   low = lows[packet];
   upp = upps[packet];
 }
-uint32_t TxOf(const DriftParams& p, int s) { return s == 0 ? p.Tx1 : s == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const DriftParams& p, int s) { return s == 0 ? p.Rx1 : s == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 
 // The channel set (0-2) and packet type (0-2) of a measuring step, or false for another step.
 bool MeasuringStep(int step, int& set, int& packet) {
@@ -104,10 +104,8 @@ public:
     SubModuleLink& l = *Link;
     const int step = l.StepNumber;
     int set = 0, packet = 0;
-    if (step == 0) {
-      if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-    } else if (step == 1) {
-      Queue("SIGN:STAT?");
+    if (step <= 1) {
+      if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
     } else if (step == 2) {
       Queue(Format("CONF:MSIG:TXL %3.1f", p->TxLevel));
       kav::bt::QueueModulationSetup(l, p->Bursts);
@@ -142,18 +140,11 @@ public:
     auto* p = static_cast<DriftParams*>(initset);
     auto* m = static_cast<DriftMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int step = l.StepNumber;
     int set = 0, packet = 0;
-    if (step == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
     if (!MeasuringStep(step, set, packet) || !Selected(*p, packet)) return true;
-    if (kav::SplitNewestAnswer(l) < kResultParts) {
-      kav::StopItemWithMessage(l, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return true;
-    }
+    if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
     const kav::StringList& parts = l.AnswerParts;
     double low = 0, upp = 0;
     DriftLimits(*p, packet, low, upp);
@@ -193,8 +184,8 @@ public:
     const auto* m = static_cast<const DriftMeas*>(measset);
     SubModuleLink& l = *Link;
     if (part == 0) {
-      const std::string hop = Pick(p->HoppingScheme, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY);
-      const std::string mode = Pick(p->Scenario, IDS_TX_TEST, IDS_LOOPBACK);
+      const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
+      const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
       l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), mode.c_str(), p->TxLevel).c_str(), true);
       l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts)).c_str(), true);
       return false;
@@ -221,12 +212,6 @@ public:
     }
     if (part == kSets) l.ShowSingleLine();
     return part == kSets;
-  }
-
-private:
-  // The text of a two-entry list index; none for an index the lists do not have.
-  std::string Pick(int32_t index, int first, int second) const {
-    return index == 0 ? Text(first) : index == 1 ? Text(second) : std::string();
   }
 };
 

@@ -298,30 +298,24 @@ TEST(BtDrift, ReportShowsTheSelectedResultsPerChannelSet) {
 }
 
 TEST(BtDrift, DialogEditsTheParameters) {
-  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
-    SCOPED_TRACE(language);
-    ScopedDialogs host;
-    kav::SetLanguage(language);
-    auto p = Defaults();
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "Carrier Frequency Drift");
-      EXPECT_EQ(s.GetText(7002), language == kav::LangEnglish ? "Europe/USA" : "Hopping Europe/USA");
-      EXPECT_EQ(s.GetSelection(7001), 1);
-      EXPECT_TRUE(s.IsEnabled(7008));  // the receive channels stay enabled here
-      s.Select(7001, 0);
-      s.SetCheck(4001, false);
-      s.SetText(7010, "12");
-      s.SetText(9046, "18.5");
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    kav::SetLanguage(kav::LangEnglish);
-    EXPECT_EQ(p.Scenario, 0);
-    EXPECT_EQ(p.Dh3Selected, 0);
-    EXPECT_EQ(p.Rx2, 12u);
-    EXPECT_EQ(p.RateUpp, 18.5);
-  }
+  ConfigureInBothLanguages<DriftParams>(
+      Defaults(),
+      [](kav::dlg::DialogSession& s, int language) {
+        EXPECT_EQ(s.Model().Caption(), "Carrier Frequency Drift");
+        EXPECT_EQ(s.GetText(7002), language == kav::LangEnglish ? "Europe/USA" : "Hopping Europe/USA");
+        EXPECT_EQ(s.GetSelection(7001), 1);
+        EXPECT_TRUE(s.IsEnabled(7008));  // the receive channels stay enabled here
+        s.Select(7001, 0);
+        s.SetCheck(4001, false);
+        s.SetText(7010, "12");
+        s.SetText(9046, "18.5");
+      },
+      [](const DriftParams& p) {
+        EXPECT_EQ(p.Scenario, 0);
+        EXPECT_EQ(p.Dh3Selected, 0);
+        EXPECT_EQ(p.Rx2, 12u);
+        EXPECT_EQ(p.RateUpp, 18.5);
+      });
 }
 
 }  // namespace

@@ -6,25 +6,14 @@
 #include <vector>
 
 #include "BtHangupBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 
 namespace {
 
 using bthangup::HangupMeas;
 using bthangup::HangupParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::ScriptedClock;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-
-constexpr int kBt = 12;
+using namespace kav::test::bt;
 
 std::vector<uint8_t> Params(bool freeResources) {
   auto p = kav::test::DefaultsAs<HangupParams>(Item());

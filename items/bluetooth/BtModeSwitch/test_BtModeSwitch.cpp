@@ -6,25 +6,16 @@
 #include <vector>
 
 #include "BtModeSwitchBlocks.h"
-#include "ItemHarness.h"
-#include "ItemTestKit.h"
+#include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 
 namespace {
 
 using namespace btmodeswitch;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::ScriptedClock;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
+using namespace kav::test::bt;
 
-constexpr int kBt = 12, kAudioGroup = 21;
+constexpr int kAudioGroup = 21;
 
 ModeParams Defaults() { return kav::test::DefaultsAs<ModeParams>(Item()); }
 

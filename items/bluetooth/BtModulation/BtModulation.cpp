@@ -66,8 +66,8 @@ const std::vector<kav::Field>& MeasFields() {
   return rows;
 }
 
-uint32_t TxOf(const ModulationParams& p, int s) { return s == 0 ? p.Tx1 : s == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const ModulationParams& p, int s) { return s == 0 ? p.Rx1 : s == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 // The channel set of a step with the first pattern (delta F1) or the second (delta F2); -1 for other steps.
 int F1Set(int step) { return step == 6 ? 0 : step == 10 ? 1 : step == 14 ? 2 : -1; }
 int F2Set(int step) { return step == 8 ? 0 : step == 12 ? 1 : step == 16 ? 2 : -1; }
@@ -90,20 +90,11 @@ public:
     const int step = l.StepNumber;
     const bool txTest = p->Scenario == kav::bt::kTxTest;
     switch (step) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         break;
-      case 1:
-        Queue("SIGN:STAT?");
-        break;
-      case 2:
-        kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
-        break;
-      case 3:
-        kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
-        break;
-      case 4:
-        kav::bt::QueueTestMode(l, p->Scenario, "P44");
+      case 2: case 3: case 4:
+        kav::bt::QueueTestModeStep(l, step, *p, "P44");
         break;
       case 5:
         Queue("PROC:SIGN:FREQ:UNIT CH");
@@ -153,20 +144,16 @@ public:
     auto* p = static_cast<ModulationParams*>(initset);
     auto* m = static_cast<ModulationMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int step = l.StepNumber;
-    if (step == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
     if (const int s = F1Set(step); s >= 0) {
-      if (!EnoughParts(kAverageParts)) return true;
+      if (!kav::bt::ReadResultParts(l, ModuleHandle, kAverageParts, IDS_TOO_FEW_VALUES)) return true;
       ModulationResult& f1 = m->set[s].f1Average;
       f1.value = kav::PartNumber(l.AnswerParts, 13);
       kav::JudgeValue(l, kav::PartIsNan(l.AnswerParts, 13), f1.value, kav::LimitTest::Range, p->F1Low, p->F1Upp,
                       f1.passed, f1.executed);
     } else if (const int s2 = F2Set(step); s2 >= 0) {
-      if (!EnoughParts(kExtendedParts)) return true;
+      if (!kav::bt::ReadResultParts(l, ModuleHandle, kExtendedParts, IDS_TOO_FEW_VALUES)) return true;
       ModulationSet& r = m->set[s2];
       const kav::StringList& parts = l.AnswerParts;
       r.f2Average.value = kav::PartNumber(parts, 13);
@@ -233,14 +220,6 @@ public:
     }
     l.ShowSingleLine();
     return true;
-  }
-
-private:
-  // The newest answer split; one shorter than `parts` is no measurement and ends the item.
-  bool EnoughParts(size_t parts) {
-    if (kav::SplitNewestAnswer(*Link) >= parts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
   }
 };
 

@@ -195,7 +195,6 @@ TEST(BtModulation, ReportHeadingsLengthAndRatio) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.PacketType = c.packet;
     p.TestSequenceLength = 99;
@@ -204,14 +203,11 @@ TEST(BtModulation, ReportHeadingsLengthAndRatio) {
       r.f1Average = {c.f1, 1, 1, {}};
       r.f2Average = {130.0, 1, 1, {}};
     }
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    const auto texts = kav::test::ReportTexts(h.DrawReport());
-    kav::SetLanguage(kav::LangEnglish);
-    EXPECT_EQ(BlockAs<ModulationParams>(h.Params(item)).TestSequenceLength, c.length);
+    const DrawnReport drawn = ReportIn(c.language, BytesOf(p), BytesOf(m));
+    const std::vector<std::string>& texts = drawn.texts;
+    EXPECT_EQ(BlockAs<ModulationParams>(drawn.params).TestSequenceLength, c.length);
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(kav::Cp1252ToUtf8(texts[0]), c.header);
+    EXPECT_EQ(texts[0], c.header);
     std::string all;
     for (const auto& t : texts) all += t + "|";
     EXPECT_NE(all.find(c.ratio), std::string::npos) << all;
@@ -220,33 +216,27 @@ TEST(BtModulation, ReportHeadingsLengthAndRatio) {
 
 // The receive channels are enabled only with both lists at their second entry.
 TEST(BtModulation, DialogEnablesTheReceiveChannelsForLoopbackOnOneFrequency) {
-  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
-    SCOPED_TRACE(language);
-    ScopedDialogs host;
-    kav::SetLanguage(language);
-    auto p = Defaults();
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "Modulation Characteristics");
-      EXPECT_TRUE(s.IsEnabled(7008));
-      s.Select(7002, 0);
-      EXPECT_FALSE(s.IsEnabled(7010));
-      s.Select(7002, 1);
-      s.Select(7001, 0);
-      EXPECT_FALSE(s.IsEnabled(7014));
-      EXPECT_TRUE(s.IsEnabled(7013));
-      s.Select(7003, 0);
-      s.SetText(9035, "95.5");
-      s.SetText(9034, "0.75");
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    kav::SetLanguage(kav::LangEnglish);
-    EXPECT_EQ(p.Scenario, 0);
-    EXPECT_EQ(p.PacketType, 0);
-    EXPECT_EQ(p.Threshold, 95.5);
-    EXPECT_EQ(p.DeltaLimit, 0.75);
-  }
+  ConfigureInBothLanguages<ModulationParams>(
+      Defaults(),
+      [](kav::dlg::DialogSession& s, int) {
+        EXPECT_EQ(s.Model().Caption(), "Modulation Characteristics");
+        EXPECT_TRUE(s.IsEnabled(7008));
+        s.Select(7002, 0);
+        EXPECT_FALSE(s.IsEnabled(7010));
+        s.Select(7002, 1);
+        s.Select(7001, 0);
+        EXPECT_FALSE(s.IsEnabled(7014));
+        EXPECT_TRUE(s.IsEnabled(7013));
+        s.Select(7003, 0);
+        s.SetText(9035, "95.5");
+        s.SetText(9034, "0.75");
+      },
+      [](const ModulationParams& p) {
+        EXPECT_EQ(p.Scenario, 0);
+        EXPECT_EQ(p.PacketType, 0);
+        EXPECT_EQ(p.Threshold, 95.5);
+        EXPECT_EQ(p.DeltaLimit, 0.75);
+      });
 }
 
 }  // namespace

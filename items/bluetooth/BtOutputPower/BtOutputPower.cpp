@@ -132,7 +132,7 @@ public:
     const bool control = p->Mode == kPowerControl;
     switch (step) {
       case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         p->StepCounter = 0;
         p->Counter1 = p->DownCounter1 = p->Counter2 = p->DownCounter2 = p->Counter3 = p->DownCounter3 = 0;
         p->Done1 = p->Done2 = p->Done3 = p->DownDone1 = p->DownDone2 = p->DownDone3 = 0;
@@ -141,15 +141,10 @@ public:
       case 1:
         Queue("SIGN:STAT?");
         break;
-      case 2:
-        kav::bt::QueueTxLevelAndPacket(l, p->TxLevel, p->Scenario, p->PacketType);
-        Queue("LEV:MAX?");
-        break;
-      case 3:
-        kav::bt::QueueHoppingScheme(l, p->HoppingScheme);
-        break;
-      case 4:
-        kav::bt::QueueTestMode(l, p->Scenario, "SPRS");
+      case 2: case 3: case 4:
+        kav::bt::QueueTestModeStep(l, step, *p, "SPRS");
+        // The tester's input range before the item changes it.
+        if (step == 2) Queue("LEV:MAX?");
         break;
       case 5:
         Queue("CONF:POW:TIME:CONT:REP SING,NONE,NONE");
@@ -200,16 +195,12 @@ public:
     auto* p = static_cast<PowerParams*>(initset);
     auto* m = static_cast<PowerMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int step = l.StepNumber;
     const bool control = p->Mode == kPowerControl;
     const std::string answer = kav::NewestAnswer(l);
     if (step == 0) {
       if (control && answer != "ON") kav::StopItemWithMessage(l, ModuleHandle, IDS_NO_POWER_CONTROL);
-      return true;
-    }
-    if (step == 1) {
-      if (answer != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
       return true;
     }
     if (step == 2) {
@@ -292,11 +283,7 @@ private:
   static void AdjustLevel(PowerParams& p, double level) { p.MaxLevelAdjust = std::min(level, kMaxLevelCap); }
 
   // The power answer holds at least ten parts; a shorter one is no measurement and ends the item.
-  bool PowerParts() {
-    if (kav::SplitNewestAnswer(*Link) >= kPowerParts) return true;
-    kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-    return false;
-  }
+  bool PowerParts() { return kav::bt::ReadResultParts(*Link, ModuleHandle, kPowerParts, IDS_TOO_FEW_VALUES); }
   // The trace holds 100 powers: a device that never reports its limit ends the item before it overruns them.
   bool NextEntry(PowerParams& p) {
     if (p.StepCounter + 1 >= static_cast<uint32_t>(kTraceSize)) {

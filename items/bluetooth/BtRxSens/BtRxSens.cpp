@@ -52,8 +52,8 @@ constexpr auto kParamFields = kav::JoinRows(
 
 constexpr auto kMeasFields = kav::bt::RateRows<SensMeas>();
 
-uint32_t TxOf(const SensParams& p, int i) { return i == 0 ? p.Tx1 : i == 1 ? p.Tx2 : p.Tx3; }
-uint32_t RxOf(const SensParams& p, int i) { return i == 0 ? p.Rx1 : i == 1 ? p.Rx2 : p.Rx3; }
+using kav::bt::RxOf;
+using kav::bt::TxOf;
 // The pair a measuring step stores (8, and with the pairs 10 and 12), or -1.
 int MeasuredPair(const SensParams& p, int step) {
   if (step == 8) return 0;
@@ -74,11 +74,8 @@ public:
     const bool pairs = p->HoppingScheme == 2;
     const int step = l.StepNumber;
     switch (step) {
-      case 0:
-        if (!kav::bt::InBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP)) return true;
-        break;
-      case 1:
-        Queue("SIGN:STAT?");
+      case 0: case 1:
+        if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         break;
       case 2:
         kav::bt::QueueRxHopping(l, "CONF:RXQ:BER:TSET1", p->HoppingScheme);
@@ -126,11 +123,7 @@ public:
     const auto* p = static_cast<const SensParams*>(initset);
     auto* m = static_cast<SensMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing was asked
-    if (l.StepNumber == 1) {
-      kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-      return true;
-    }
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int i = MeasuredPair(*p, l.StepNumber);
     if (i < 0) return true;
     if (!kav::bt::ReadResultParts(l, ModuleHandle, kResultParts, IDS_TOO_FEW_VALUES)) return true;
@@ -210,12 +203,6 @@ public:
       default:
         return true;
     }
-  }
-
-private:
-  // The text of a list index; none for an index the list does not have.
-  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
-    return kav::bt::PickText(ModuleHandle, index, ids);
   }
 };
 

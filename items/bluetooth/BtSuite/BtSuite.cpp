@@ -326,11 +326,8 @@ public:
     auto* p = static_cast<SuiteParams*>(initset);
     auto* m = static_cast<SuiteMeas*>(measset);
     SubModuleLink& l = *Link;
-    if (l.StepResult == StepToTestEnd) return true;  // step 0 stopped: nothing to evaluate
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     switch (l.StepNumber) {
-      case 1:
-        kav::bt::RequireConnected(l, ModuleHandle, IDS_NOT_IN_CALL);
-        break;
       case 3: case 4: case 5: case 6: case 11:
         l.ItemDone = false;
         break;

@@ -101,16 +101,12 @@ public:
     (void)measset;
     auto* p = static_cast<StepParams*>(initset);
     SubModuleLink& l = *Link;
-    // A stop of the group check has nothing to evaluate.
-    if (l.StepResult == StepToTestEnd) return true;
+    if (!OwnStep(IDS_NOT_IN_CALL)) return true;
     const int32_t selection = p->StepSelection;
     const std::string answer = kav::NewestAnswer(l);
     switch (l.StepNumber) {
       case 0:
         if (answer != "ON") kav::StopItemWithMessage(l, ModuleHandle, IDS_NO_POWER_CONTROL);
-        break;
-      case 1:
-        if (answer != "CONN") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 2:
         // The sequencer's advance from step 1 brings the loop back to its step.

@@ -43,6 +43,12 @@ bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId)
   return false;
 }
 
+bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId) {
+  if (SplitNewestAnswer(link) >= needed) return true;
+  StopItemWithMessage(link, module, tooFewId);
+  return false;
+}
+
 std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids) {
   return index >= 0 && static_cast<size_t>(index) < ids.size() ? LoadString(module, ids.begin()[index]) : std::string();
 }

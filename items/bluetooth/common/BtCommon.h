@@ -1,5 +1,6 @@
 // What the Bluetooth items share: the item frame, the function-group checks of their first steps, commands on the current group, polls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -27,6 +28,9 @@ bool InBluetoothGroup(SubModuleLink& link, ModuleHandle module, int stringId);
 // Step 1 of an item that measures on the connection: the newest answer of "SIGN:STAT?" is "CONN"; any other stops
 // the item with string `notInCallId`. Returns whether the item goes on.
 bool RequireConnected(SubModuleLink& link, ModuleHandle module, int notInCallId);
+// Splits the newest answer into the link's parts. With fewer than `needed` parts the item stops with string
+// `tooFewId` (nothing of the answer may be stored then) and the result is false.
+bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId);
 // The text of list index `index` among `ids`; none for an index the list does not have.
 std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids);
 // Queues `command` for the tester with the "%i;" prefix of the current group.
@@ -57,13 +61,44 @@ public:
 
 protected:
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
+  // The text of list index `index` among `ids`; none for an index the list does not have.
+  std::string Pick(int32_t index, std::initializer_list<int> ids) const {
+    return PickText(this->ModuleHandle, index, ids);
+  }
   void Queue(const std::string& command) { bt::Queue(*this->Link, command); }
+  // Steps 0 and 1 of an item on the connection: the function group is checked (false when that stopped the item),
+  // then the signalling state is asked. Other steps are left to the item.
+  bool OpenOnConnection(int wrongGroupId) {
+    if (this->Link->StepNumber == 0) return InBluetoothGroup(*this->Link, this->ModuleHandle, wrongGroupId);
+    if (this->Link->StepNumber == 1) Queue("SIGN:STAT?");
+    return true;
+  }
+  // What the evaluation of an item on the connection opens with: after a stop at step 0 nothing was asked, and step
+  // 1 is the connection check, which stops the item with string `notInCallId` unless the state is "CONN". Returns
+  // whether the step's answer is the item's own to evaluate (never at step 1).
+  bool OwnStep(int notInCallId) {
+    SubModuleLink& l = *this->Link;
+    if (l.StepResult == StepToTestEnd) return false;
+    if (l.StepNumber != 1) return true;
+    RequireConnected(l, this->ModuleHandle, notInCallId);
+    return false;
+  }
 
 private:
   // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
   // running its destructor.
   char description_[sizeof(Params::Description) + 1] = {};
 };
+
+// The transmit and the receive channel of channel set `k` (0 to 2) of a block that names three.
+template <class Params>
+uint32_t TxOf(const Params& p, int k) {
+  return k == 0 ? p.Tx1 : k == 1 ? p.Tx2 : p.Tx3;
+}
+template <class Params>
+uint32_t RxOf(const Params& p, int k) {
+  return k == 0 ? p.Rx1 : k == 1 ? p.Rx2 : p.Rx3;
+}
 
 // ---------------------------------------------------------------- test-mode commands
 
@@ -92,6 +127,14 @@ void QueueHoppingScheme(SubModuleLink& link, int32_t hopping);
 void QueueTestMode(SubModuleLink& link, int32_t scenario, std::string_view pattern);
 // Only the pattern of the test-mode type, answered by "*OPC?" when `answered`; another type sends nothing.
 void QueuePattern(SubModuleLink& link, int32_t scenario, std::string_view pattern, bool answered);
+// Steps 2 to 4 of a transmitter item that takes one setting a step: 2 the transmit level with the packet type, 3 the
+// hopping scheme, 4 the test-mode type with its payload `pattern`; other steps send nothing.
+template <class Params>
+void QueueTestModeStep(SubModuleLink& link, int step, const Params& p, std::string_view pattern) {
+  if (step == 2) QueueTxLevelAndPacket(link, p.TxLevel, p.Scenario, p.PacketType);
+  else if (step == 3) QueueHoppingScheme(link, p.HoppingScheme);
+  else if (step == 4) QueueTestMode(link, p.Scenario, pattern);
+}
 // The device's channels: in TX test it transmits on `tx`, in loopback it receives on `rx` and sends on `tx`. With
 // `answered` the command ends in ";*OPC?". Another test-mode type sends nothing.
 void QueueDeviceChannel(SubModuleLink& link, int32_t scenario, uint32_t tx, uint32_t rx, bool answered = true);

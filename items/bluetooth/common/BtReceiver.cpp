@@ -11,12 +11,14 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
 
 namespace kav::bt {
 
-bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId) {
-  if (SplitNewestAnswer(link) >= needed) return true;
-  StopItemWithMessage(link, module, tooFewId);
+bool ReadChannelResult(SubModuleLink& link, ModuleHandle module, uint32_t channel, size_t needed, int outsideId,
+                       int tooFewId) {
+  if (channel <= kLastChannel) return ReadResultParts(link, module, needed, tooFewId);
+  StopItemWithMessage(link, module, outsideId);
   return false;
 }
 
@@ -126,6 +128,28 @@ graphaxis ChannelAxis(uint32_t start, uint32_t stop) {
   x.step = span < 11 ? 1.0 : span >= 50 ? 10.0 : 2.0;
   x.format = "%2.0f";
   return x;
+}
+
+void DrawScanGraph(SubModuleLink& link, ModuleHandle module, int titleId, int channelsId, uint32_t start,
+                   uint32_t stop, const double* graph, graphaxis& y) {
+  // A graph is as high as every report graph of the family.
+  constexpr int kLines = 21;
+  graphaxis x = ChannelAxis(start, stop);
+  const std::string title = LoadString(module, titleId);
+  const std::string sub =
+      Format(LoadString(module, channelsId).c_str(), static_cast<int>(start), static_cast<int>(stop));
+  Rect plot{};
+  if (link.ShowGraphicGrid(plot, kLines, &x, &y, title.c_str(), sub.c_str()))
+    link.ShowGraphicCurve(plot, graph, static_cast<int>(ScanPoints(start, stop)), &y);
+}
+
+void ShowScanExtremes(SubModuleLink& link, ModuleHandle module, int atChannelId, int maxId, int minId,
+                      const ScanExtremes& e, const char* unit, uint8_t maxVerdict, uint8_t minVerdict, uint8_t state) {
+  const std::string at = LoadString(module, atChannelId);
+  link.ShowTestName(module, maxId, Format(at.c_str(), static_cast<int>(e.maxChannel)).c_str(), nullptr);
+  ShowNumber(link, e.max, unit, maxVerdict, state);
+  link.ShowTestName(module, minId, Format(at.c_str(), static_cast<int>(e.minChannel)).c_str(), nullptr);
+  ShowNumber(link, e.min, unit, minVerdict, state);
 }
 
 double ValueStep(double span) {

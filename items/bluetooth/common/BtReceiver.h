@@ -11,6 +11,7 @@
 
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -81,14 +82,15 @@ constexpr std::array<Field, 10> DirtyTransmitterRows(int32_t tableDrift) {
 
 // ---------------------------------------------------------------- answers
 
-// Splits the newest answer into the link's parts. With fewer than `needed` parts the item stops with string
-// `tooFewId` (nothing of the answer may be stored then) and the result is false.
-bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, int tooFewId);
 // One rate of a result answer: `value` takes part k (0.0 for "NAN"). Only when `judged`: "NAN" marks it invalid
 // and counts it, any other value is judged against the upper limit (a value at the limit passes) and counted.
 void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judged, double upper, double& value,
               uint8_t& passed, uint8_t& executed);
 
+// The result of a scan item for `channel`: a channel outside the arrays stops the item with string `outsideId`, an
+// answer of fewer than `needed` parts with `tooFewId`. Returns whether the result lies in the link's parts.
+bool ReadChannelResult(SubModuleLink& link, ModuleHandle module, uint32_t channel, size_t needed, int outsideId,
+                       int tooFewId);
 // A demo rate: a value up to `limit`, passed and counted.
 void DemoRate(SubModuleLink& link, double limit, double& value, uint8_t& passed, uint8_t& executed);
 // A rate's report line under string `nameId`, judged against its upper limit.
@@ -131,6 +133,24 @@ std::string HopHeaderLine(ModuleHandle module, const HopHeaderTexts& t, int32_t 
 constexpr bool ChannelsFit(uint32_t start, uint32_t stop) { return start <= stop && stop <= kLastChannel; }
 // Points of a scan graph: none when the range does not fit the arrays.
 constexpr uint32_t ScanPoints(uint32_t start, uint32_t stop) { return ChannelsFit(start, stop) ? stop - start + 1 : 0; }
+// A scan that walks its channels one after the other: switched on, with the channels given (hopping index 2).
+template <class Params>
+bool ScanWalked(const Params& p) {
+  return p.ScanEnable != 0 && p.HoppingScheme == 2;
+}
+// Step 0 of a BER item that may scan: a block naming a channel outside 0 to 78, or a scan running downwards, stops
+// the item with string `outsideId`; otherwise the scan starts at its start channel, also on a second pass of the
+// item in one run. Other steps pass.
+template <class Params>
+bool StartScan(SubModuleLink& link, ModuleHandle module, Params& p, int outsideId) {
+  if (link.StepNumber != 0) return true;
+  if (!ChannelsFit(p.StartChannel, p.StopChannel) || p.TxFrequency > kLastChannel || p.RxFrequency > kLastChannel) {
+    StopItemWithMessage(link, module, outsideId);
+    return false;
+  }
+  p.ChannelCount = p.StartChannel;
+  return true;
+}
 // Moves the scan to its next channel; true while that channel is still to be measured.
 bool NextScanChannel(uint32_t& channel, uint32_t stop);
 
@@ -150,6 +170,15 @@ ScanExtremes FillScanGraph(const double* values, uint32_t start, uint32_t stop, 
 graphaxis ChannelAxis(uint32_t start, uint32_t stop);
 // The tick step of a value axis by the span its values cover.
 double ValueStep(double span);
+// A scan graph in the report's annex: the values in `graph` of channels start to stop (the range must fit) over
+// the channel axis and `y`, titled string `titleId` with string `channelsId` filled with the first and last channel
+// beneath.
+void DrawScanGraph(SubModuleLink& link, ModuleHandle module, int titleId, int channelsId, uint32_t start,
+                   uint32_t stop, const double* graph, graphaxis& y);
+// The report lines of a scan's largest and smallest value under strings `maxId` and `minId`, each with the
+// condition string `atChannelId` filled with its channel, with their verdicts and the state of the scan.
+void ShowScanExtremes(SubModuleLink& link, ModuleHandle module, int atChannelId, int maxId, int minId,
+                      const ScanExtremes& e, const char* unit, uint8_t maxVerdict, uint8_t minVerdict, uint8_t state);
 
 // ---------------------------------------------------------------- dirty transmitter
 

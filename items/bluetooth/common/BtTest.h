@@ -1,16 +1,21 @@
 // Test helpers the Bluetooth items' tests share: the harness names they use, the tester's group, stop texts, a stage
-// with the item on it, the transmitter items' opening traffic, their stop table, and report and graph reading.
+// with the item on it, the transmitter items' opening traffic, their stop table, stored spectra, the dialog in both
+// languages, and report and graph reading.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+#include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::test::bt {
@@ -20,6 +25,7 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::ScopedDialogs;
+using kav::test::ScriptedClock;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
@@ -93,16 +99,66 @@ void ExpectStops(const Params& params, const std::vector<StopCase>& cases,
   }
 }
 
+// With graphics the three spectra follow the measurement block from `at` on, `points` doubles each, and are stored
+// after its own `keys` keys: the block grows to `size`, and the last value of the third comes back from its key.
+template <class Params>
+void ExpectSpectraStored(Params p, int32_t size, size_t at, size_t points, size_t keys) {
+  p.GraphicsSelected = 1;
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(&p), size);
+  std::vector<uint8_t> meas(static_cast<size_t>(size));
+  kav::test::Put(meas, at + (3 * points - 1) * sizeof(double), -12.25);
+  const auto stored = kav::test::SavedMeas(Item(), BytesOf(p), meas);
+  ASSERT_EQ(stored.tags.size(), keys + 3);
+  EXPECT_EQ(stored.tags[keys], "Graphical_Spectrum_1");
+  const std::string third = stored["Graphical Spectrum 3"];
+  EXPECT_EQ(third.substr(third.rfind(';') + 1), "-12.250000");
+}
+
+// Runs the item's configuration dialog on `params` in English and in German: `work` drives it in the language it
+// is given before OK is clicked, `check` looks at the block the dialog left. The language is English again after.
+template <class Params>
+void ConfigureInBothLanguages(const Params& params, const std::function<void(kav::dlg::DialogSession&, int)>& work,
+                              const std::function<void(const Params&)>& check) {
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    ScopedDialogs host;
+    kav::SetLanguage(language);
+    Params p = params;
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      work(s, language);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    kav::SetLanguage(kav::LangEnglish);
+    check(p);
+  }
+}
+
 // ---------------------------------------------------------------- reading what was drawn
+
+// What the report of one item shows in `language`: its texts in UTF-8, and the parameter block after drawing (a
+// report may write fields of the report's copy).
+struct DrawnReport {
+  std::vector<std::string> texts;
+  std::vector<uint8_t> params;
+};
+inline DrawnReport ReportIn(int language, std::vector<uint8_t> params, std::vector<uint8_t> meas,
+                            bool withGraphics = true) {
+  kav::SetLanguage(language);
+  SequenceHarness h;
+  const int item = h.Add(Item(), std::move(params));
+  h.Meas(item) = std::move(meas);
+  const auto calls = h.DrawReport(withGraphics);
+  kav::SetLanguage(kav::LangEnglish);
+  DrawnReport drawn;
+  for (const auto& t : kav::test::ReportTexts(calls)) drawn.texts.push_back(kav::Cp1252ToUtf8(t));
+  drawn.params = h.Params(item);
+  return drawn;
+}
 
 inline bool Has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
-}
-// The texts of the drawing calls `calls`, turned into UTF-8 from the report's code page.
-inline std::vector<std::string> Utf8Texts(const std::vector<std::string>& calls) {
-  std::vector<std::string> texts;
-  for (const auto& t : kav::test::ReportTexts(calls)) texts.push_back(kav::Cp1252ToUtf8(t));
-  return texts;
 }
 // Each of `wanted` stands among `texts`; a missing one is reported with all the texts there are.
 inline void ExpectShown(const std::vector<std::string>& texts, const std::vector<std::string>& wanted) {
