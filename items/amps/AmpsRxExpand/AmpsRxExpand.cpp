@@ -144,9 +144,7 @@ public:
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {
       if (!Enough(3)) return;
-      const std::optional<double> voltage = amps::PartValue(parts, 0);
-      StoreLevel(p, m,
-                 amps::DbRatio(voltage ? std::optional<double>(*voltage * 1000.0) : std::nullopt, m.ReferenceVoltage));
+      StoreLevel(p, m, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), m.ReferenceVoltage));
     }
   }
 

@@ -170,11 +170,9 @@ public:
       }
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
-        const std::optional<double> volts = amps::PartValue(parts, 0);
         const double reference = m.AfSearchVoltageExecuted != 0 ? m.AfSearchVoltage : 0.0;
-        amps::JudgeTone(*Link,
-                        amps::DbRatio(volts ? std::optional<double>(*volts * 1000.0) : std::nullopt, reference),
-                        p.SingleTones[*k], m.SingleTones[*k]);
+        amps::JudgeTone(*Link, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), reference), p.SingleTones[*k],
+                        m.SingleTones[*k]);
       }
     }
   }

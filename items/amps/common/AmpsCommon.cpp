@@ -108,6 +108,12 @@ std::optional<double> PartValue(const StringList& parts, size_t k) {
   return value;
 }
 
+std::optional<double> PartValue(const StringList& parts, size_t k, double scale) {
+  const std::optional<double> value = PartValue(parts, k);
+  if (!value) return std::nullopt;
+  return *value * scale;
+}
+
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
   value = part ? *part * scale : 0.0;

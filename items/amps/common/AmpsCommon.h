@@ -45,6 +45,8 @@ int WeightingTextId(int32_t index);
 // Part k of the split answer as a number, or nothing when the part is missing, "NAN" or no number:
 // such a value is never judged as if it were 0.
 std::optional<double> PartValue(const StringList& parts, size_t k);
+// The same times `scale` (a unit's change), nothing staying nothing.
+std::optional<double> PartValue(const StringList& parts, size_t k, double scale);
 
 // Judges one result of the tester: the value (`scale` times the part, 0 when there is none) and its
 // verdict bytes are stored, the verdict counted. A value that is missing or no number fails.
