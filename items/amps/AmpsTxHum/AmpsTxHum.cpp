@@ -236,30 +236,21 @@ public:
         case 2:
         case 4:
         case 9:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 4);
           Judge(p, hum::kSatTests, 1, 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper, m.SatFrequencyError,
                 m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
           Judge(p, hum::kSatTests, 2, 1e-3, LimitTest::Range, p.SatPeakDeviationLower, p.SatPeakDeviationUpper,
                 m.SatPeakDeviation, m.SatPeakDeviationPassed, m.SatPeakDeviationExecuted);
           JudgeHumNoise(p, m, 3);
-          Judge(p, hum::kRfPower, 4, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
           break;
         case 3:
         case 5: JudgeHumNoise(p, m, 0); break;
         case 6:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-          Judge(p, hum::kRfPower, 1, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 1);
           break;
         case 7: JudgeDeviation(p, m, 2); break;
         case 8:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-          Judge(p, hum::kRfPower, 9, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 9);
           JudgeDeviation(p, m, 7);
           break;
         default: break;
@@ -276,8 +267,7 @@ public:
     } else if (step == kRead) {
       const uint32_t code = p.Optimization;
       if (code == 2 || code == 4 || code == 9) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
         if (Selected(p, hum::kSatTests)) {
           amps::DemoResultWithin(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError,
                                  m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
@@ -288,13 +278,11 @@ public:
       } else if (code == 3 || code == 5) {
         DemoHumNoise(p, m);
       } else if (code == 6) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
       } else if (code == 7) {
         DemoDeviation(p, m);
       } else if (code == 8) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
         DemoDeviation(p, m);
       }
     } else if (step == kDeviationRead) {
@@ -370,15 +358,6 @@ private:
           m.PeakDeviation, m.PeakDeviationPassed, m.PeakDeviationExecuted);
   }
 
-  void DemoError(const P& p, M& m) {
-    if (Selected(p, hum::kFrequencyError))
-      amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
-                             m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-  }
-  void DemoPower(const P& p, M& m) {
-    if (Selected(p, hum::kRfPower))
-      amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
-  }
   void DemoHumNoise(const P& p, M& m) {
     if (Selected(p, hum::kHumNoise))
       amps::DemoResultWithin(*Link, p.HumNoiseLower, p.HumNoiseLower + 20.0, m.HumNoise, m.HumNoisePassed,

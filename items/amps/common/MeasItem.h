@@ -104,27 +104,36 @@ protected:
     m.SearchPeakDeviation = PartValue(this->Link->AnswerParts, kSearchDeviation).value_or(0.0) / 1000.0;
     m.SearchPeakDeviationExecuted = kExecuted;
   }
+  // The carrier's results of the split answer where `error` and `power` say: the frequency error (Hz) at part
+  // `errorPart`, the RF power (dBm) at `powerPart`, each judged and counted.
+  void JudgeCarrier(const P& p, M& m, bool error, size_t errorPart, bool power, size_t powerPart) {
+    const auto& parts = this->Link->AnswerParts;
+    if (error)
+      JudgeResult(*this->Link, PartValue(parts, errorPart), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+                  m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+    if (power)
+      JudgeResult(*this->Link, PartValue(parts, powerPart), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
+                  m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+  }
+  // The demo's carrier results, each within its limits.
+  void DemoCarrier(const P& p, M& m, bool error, bool power) {
+    if (error)
+      DemoResultWithin(*this->Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                       m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+    if (power)
+      DemoResultWithin(*this->Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+  }
   // The search's answer, already split: the judged results, each counted, and the deviation it reached.
   void JudgeSearch(const P& p, M& m, SearchJudged judged) {
-    const auto& parts = this->Link->AnswerParts;
-    if (judged.error)
-      JudgeResult(*this->Link, PartValue(parts, kSearchError), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
-                  m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-    if (judged.power)
-      JudgeResult(*this->Link, PartValue(parts, kSearchPower), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
-                  m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+    JudgeCarrier(p, m, judged.error, kSearchError, judged.power, kSearchPower);
     TakeSearchDeviation(m);
     if (judged.level)
-      JudgeResult(*this->Link, PartValue(parts, kSearchLevel), 1000.0, LimitTest::Range, p.AfVoltageLower,
-                  p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
+      JudgeResult(*this->Link, PartValue(this->Link->AnswerParts, kSearchLevel), 1000.0, LimitTest::Range,
+                  p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
   }
   // The demo's search: a deviation within the tolerance and every judged result within its limits.
   void DemoSearch(const P& p, M& m, SearchJudged judged) {
-    if (judged.error)
-      DemoResultWithin(*this->Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
-                       m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-    if (judged.power)
-      DemoResultWithin(*this->Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+    DemoCarrier(p, m, judged.error, judged.power);
     DemoSearchDeviation(p, m);
     if (judged.level)
       DemoResultWithin(*this->Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
