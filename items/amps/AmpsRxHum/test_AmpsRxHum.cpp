@@ -93,14 +93,7 @@ TEST(AmpsRxHum, MeasuresHumAndNoise) {
     EXPECT_EQ(m.HumNoiseExecuted, c.stopped ? 0 : 1);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    } else {
-      EXPECT_TRUE(h.Dialogs().Log().empty());
-      EXPECT_EQ(StepNumbers(h, item).back(), 13);
-    }
+    ExpectStoppedOrThrough(h, item, c.stopped, 13);
   }
 }
 

@@ -122,14 +122,7 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
     }
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    } else {
-      EXPECT_TRUE(h.Dialogs().Log().empty());
-      EXPECT_EQ(StepNumbers(h, item).back(), 13);
-    }
+    ExpectStoppedOrThrough(h, item, c.stopped, 13);
   }
 }
 

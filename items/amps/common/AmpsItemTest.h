@@ -111,6 +111,19 @@ inline void ExpectStops(const LoadedItem& item, const std::vector<StopCase>& cas
   ExpectStopsEach(item, cases, [&](size_t, const std::vector<uint8_t>& meas) { nothingMeasured(meas); });
 }
 
+// How the run of the item at `item` ended: stopped by a short answer (its one message, the test end next), or through
+// to step `lastStep` without a message.
+inline void ExpectStoppedOrThrough(SequenceHarness& h, int item, bool stopped, int lastStep) {
+  if (stopped) {
+    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+  } else {
+    EXPECT_TRUE(h.Dialogs().Log().empty());
+    EXPECT_EQ(StepNumbers(h, item).back(), lastStep);
+  }
+}
+
 // The item on `params` runs only in an AMPS call: every one of CallStops stops it.
 inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector<uint8_t>& params,
                                        const std::string& connector, const std::string& state,
