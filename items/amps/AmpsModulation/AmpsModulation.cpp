@@ -119,22 +119,16 @@ public:
     model.UInt(7031, KAV_BIND(P, StLeadTime), 0, 3000).enabled = StChecked;
     model.Check(IDC_INCLUDE_ST, IDS_INCLUDE_ST, KAV_BIND(P, IncludeSt));
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     switch (Link->StepNumber) {
       case kReadModulation:
         amps::Queue(*Link, "%i;READ:TXT:MOD?");
         Link->ItemDone = p.IncludeSt == 0;
-        return true;
+        return;
       case kStartSt:
         amps::ShowNotice(kav::LoadString(ModuleHandle, IDS_ACCEPT_CALL), amps::kPictureAnswer);
         amps::Queue(*Link, "%i;PROC:SIGN:ACT FST");
@@ -143,17 +137,12 @@ public:
         break;
       case kReadSt: amps::Queue(*Link, "%i;READ:TXT:MOD?"); break;
       case kBackInCall: amps::Queue(*Link, "%i;SIGN:STAT?"); break;
-      default: return true;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const auto& parts = Link->AnswerParts;
     switch (Link->StepNumber) {
       case kReadModulation:
@@ -188,14 +177,9 @@ public:
         break;
       default: break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     switch (Link->StepNumber) {
       case kReadModulation:
         amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
@@ -219,7 +203,6 @@ public:
         break;
       default: break;
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {

@@ -19,28 +19,9 @@ namespace {
 
 using ampsmodulation::ModulationMeas;
 using ampsmodulation::ModulationParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
+using namespace kav::test::amps;
 
 ModulationParams Defaults() { return kav::test::DefaultsAs<ModulationParams>(Item()); }
-
-// Stands in for the AMPS call setup: the groups installed (AMPS at `amps`), the call on `current`.
-// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
-std::vector<Exchange> Prepared(const char* channel = "1.0") {
-  return {Tester("12;INP:STAT?", "RF1"),           Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", channel),    Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"),     Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"),     Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
-}
 
 TEST(AmpsModulation, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "AMPS Modulation Test");
@@ -82,7 +63,7 @@ TEST(AmpsModulation, TheDuplicateKeyKeepsTheStLowerLimit) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsModulation, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF1", "REG",
       [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<ModulationMeas>(meas).FrequencyErrorExecuted, 0); });
 }
@@ -300,19 +281,13 @@ TEST(AmpsModulation, ReportsTheResultsUnderTheirNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.IncludeSt = c.includeSt;
     ModulationMeas m{};
     m.FrequencyError = -1.25;
     m.FrequencyErrorPassed = 1;
     m.FrequencyErrorExecuted = c.executed;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {true, false}).texts;
     std::vector<std::string> names;
     for (const auto& t : texts)
       for (const auto& want : c.texts)
@@ -339,31 +314,12 @@ TEST(AmpsModulation, DialogEnablesTheStFieldsAndRefusesRanges) {
   Item().Item()->ConfigureTest(p.data());
   EXPECT_EQ(p, defaults);
 
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-    const char* error;
-  } refusals[] = {
-      {"colour code 3", 28000, "3", "Please enter an integer between 0 and 2."},
-      {"lead time 3001", 7031, "3001", "Please enter an integer between 0 and 3000."},
-      {"description of 40 characters", 9019, "0123456789012345678901234567890123456789",
-       "Please enter no more than 39 characters."},
-  };
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      s.SetCheck(28009, true);
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_EQ(s.LastError(), c.error);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  ExpectDialogRefuses(host, p, nullptr,
+                      {{"colour code 3", 28000, "3", "Please enter an integer between 0 and 2."},
+                       {"lead time 3001", 7031, "3001", "Please enter an integer between 0 and 3000."},
+                       {"description of 40 characters", 9019, "0123456789012345678901234567890123456789",
+                        "Please enter no more than 39 characters."}},
+                      [](kav::dlg::DialogSession& s, const Refusal&) { s.SetCheck(28009, true); });
 
   // OK takes the ST limits into their own fields, the lower one at its own place.
   host->QueueDialog([](kav::dlg::DialogSession& s) {

@@ -28,7 +28,7 @@ using P = RxExpandParams;
 using M = RxExpandMeas;
 namespace amps = kav::amps;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kAnalyzer = 10, kGenerator = 11, kReference = 12, kLevel = 13, kStop = 14;
 // The deviations the expandor is specified between and the one its tolerance switches at, Hz.
@@ -77,6 +77,7 @@ std::optional<amps::SweepGrid> GridOf(const P& p) {
 
 // The gain of 2900 Hz deviation: above it the tolerance is ±1 dB, at and below it ±2 dB.
 double SwitchGain(const P& p) { return GainOf(kSwitchDeviation, p); }
+double Tolerance(const P& p, double gain) { return gain > SwitchGain(p) ? 1.0 : 2.0; }
 
 class myTestItem : public amps::MeasItem<P, M> {
 public:
@@ -85,8 +86,7 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
     model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
     model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
@@ -99,26 +99,15 @@ public:
     model.Label(IDC_STATIC, IDS_STEPSIZE);
     amps::StepSizeRadios(model, 28004, offsetof(P, StepSize));
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
-    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
-    model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
+    amps::AnalyzerRange<P>(model, kParamFields, IDS_MANUAL_LEVEL, IDS_AUTO_RANGING);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields);
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    // A sweep that would write past its curve or never end is refused before anything is sent.
-    if (Link->StepNumber == 0 && !GridOf(p)) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
-      return true;
-    }
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  bool RefusedAtStart(const P& p) override { return amps::RefuseBadSweep(*Link, ModuleHandle, GridOf(p)); }
+
+  void RunStep(P& p) override {
     switch (Link->StepNumber) {
       case kAnalyzer:
         amps::QueueRxAnalyzer(*Link, p.Autoranging != 0, p.ManualLevel, p.BandPass, p.Weighting);
@@ -139,54 +128,36 @@ public:
         amps::Queue(*Link, "%i;READ:RXT:AFAN:VMS?");
         p.CurrentGain -= p.StepSize;
         break;
-      case kStop: amps::Queue(*Link, "%i;ABOR:MODG"); return true;
-      default: return true;
+      case kStop: amps::Queue(*Link, "%i;ABOR:MODG"); return;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const auto& parts = Link->AnswerParts;
     if (Link->StepNumber == kReference) {
-      if (!Enough(3)) return true;
+      if (!Enough(3)) return;
       // The reference is not judged; without a number it leaves every level without a ratio.
       m.ReferenceVoltage = amps::PartValue(parts, 0).value_or(0.0) * 1000.0;
       m.ReferenceExecuted = kav::kExecuted;
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {
-      if (!Enough(3)) return true;
-      const double gain = p.CurrentGain + p.StepSize;
-      const double tolerance = gain > SwitchGain(p) ? 1.0 : 2.0;
-      const std::optional<double> voltage = amps::PartValue(parts, 0);
-      const std::optional<double> value =
-          amps::DbRatio(voltage ? std::optional<double>(*voltage * 1000.0) : std::nullopt, m.ReferenceVoltage);
-      StoreLevel(p, m, value.value_or(amps::kNoRatio),
-                 value && kav::WithinLimits(kav::LimitTest::Range, *value, 2.0 * gain - tolerance,
-                                            2.0 * gain + tolerance));
+      if (!Enough(3)) return;
+      StoreLevel(p, m, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), m.ReferenceVoltage));
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     if (Link->StepNumber == kReference) {
       m.ReferenceVoltage = Link->Randomize(20.0, 40.0);
       m.ReferenceExecuted = kav::kExecuted;
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {
       const double gain = p.CurrentGain + p.StepSize;
-      const double r = gain > SwitchGain(p) ? 0.5 : 1.0;
-      StoreLevel(p, m, Link->Randomize(2.0 * gain - r, 2.0 * gain + r), true);
+      const double r = Tolerance(p, gain) / 2.0;
+      StoreLevel(p, m, Link->Randomize(2.0 * gain - r, 2.0 * gain + r));
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -237,24 +208,12 @@ private:
                             ampsrxexpand::kLevels);
   }
 
-  // One level of the sweep into its element, then the same step again for the next lower deviation or,
-  // after the last, the one verdict of the curve. A failed level is never set back to passed.
-  void StoreLevel(P& p, M& m, double value, bool passed) {
-    const std::optional<amps::SweepGrid> grid = GridOf(p);
-    const std::optional<int> element = grid ? amps::ElementOfIndex(*grid, p.Index) : std::nullopt;
-    if (!element) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
-      return;
-    }
-    m.Levels[*element] = value;
-    if (!passed) m.LevelsPassed = 0;
-    if (p.Index + 1 < grid->count) {
-      p.Index += 1;
+  // One level, at the gain the run just left, into the curve; the same step again sets the next lower deviation.
+  void StoreLevel(P& p, M& m, std::optional<double> value) {
+    const double gain = p.CurrentGain + p.StepSize;
+    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, 2.0 * gain, Tolerance(p, gain),
+                              {m.Levels, m.LevelsPassed, m.LevelsExecuted}) == amps::SweepNext::Level)
       Link->StepResult = 1;
-      return;
-    }
-    m.LevelsExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, m.LevelsPassed != 0);
   }
 };
 

@@ -21,29 +21,10 @@ namespace {
 
 using ampsrxexpand::RxExpandMeas;
 using ampsrxexpand::RxExpandParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::MaskLines;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
-using Script = std::vector<Exchange>;
-
-constexpr double kNoRatio = -999.99;
+using namespace kav::test::amps;
 
 RxExpandParams Defaults() { return kav::test::DefaultsAs<RxExpandParams>(Item()); }
 
-const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-                          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-                          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-                          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
 const Script kAutoRange = {Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP10,CME")};
 const Script kStop = {Tester("12;ABOR:MODG")};
 
@@ -108,45 +89,24 @@ TEST(AmpsRxExpand, NameSizesDefaultsAndKeys) {
 
 // Nothing is sent on another group, without a call, or when the stored deviations or step give no sweep.
 TEST(AmpsRxExpand, RefusesWhatItCannotSweep) {
-  const char* const kGroup = "This testitem does not support the current instrument state !";
   const char* const kSweep = "The sweep settings give no sweep (step size, gains or deviations out of range) !";
-  const struct {
-    const char* name;
-    int current;
-    double reference, maximum, minimum, step;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, 2900, 12000, 258, 1, {}, kGroup},
-      {"IS-136 group", kIs800, 2900, 12000, 258, 1, {}, kGroup},
-      {"no call", kAmps, 2900, 12000, 258, 1, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "SOFF")},
-       "The Dorn must be in call state to perform this testitem !"},
-      {"step 0", kAmps, 2900, 12000, 258, 0, {}, kSweep},
-      {"negative step", kAmps, 2900, 12000, 258, -1, {}, kSweep},
-      {"reference deviation 0", kAmps, 0, 12000, 258, 1, {}, kSweep},
-      {"minimum deviation 0", kAmps, 2900, 12000, 0, 1, {}, kSweep},
-      {"maximum below minimum", kAmps, 2900, 258, 12000, 1, {}, kSweep},
-      {"51 levels", kAmps, 2900, 18000, 50, 1, {}, kSweep},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto sweep = [](double reference, double maximum, double minimum, double step) {
     auto p = Defaults();
-    p.ReferenceDeviation = c.reference;
-    p.MaximumDeviation = c.maximum;
-    p.MinimumDeviation = c.minimum;
-    p.StepSize = c.step;
-    auto before = CallSetup(c.current);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<RxExpandMeas>(h.Meas(item)).LevelsExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+    p.ReferenceDeviation = reference;
+    p.MaximumDeviation = maximum;
+    p.MinimumDeviation = minimum;
+    p.StepSize = step;
+    return BytesOf(p);
+  };
+  auto cases = CallStops(sweep(2900, 12000, 258, 1), "RF1", "SOFF");
+  cases.insert(cases.end(), {{"step 0", kAmps, sweep(2900, 12000, 258, 0), {}, kSweep},
+                             {"negative step", kAmps, sweep(2900, 12000, 258, -1), {}, kSweep},
+                             {"reference deviation 0", kAmps, sweep(0, 12000, 258, 1), {}, kSweep},
+                             {"minimum deviation 0", kAmps, sweep(2900, 12000, 0, 1), {}, kSweep},
+                             {"maximum below minimum", kAmps, sweep(2900, 258, 12000, 1), {}, kSweep},
+                             {"51 levels", kAmps, sweep(2900, 18000, 50, 1), {}, kSweep}});
+  ExpectStops(Item(), cases,
+              [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<RxExpandMeas>(meas).LevelsExecuted, 0); });
 }
 
 // An ideal expandor over each grid: the deviations from the maximum down, the curve lowest gain first,
@@ -179,7 +139,7 @@ TEST(AmpsRxExpand, SweepsTheGrid) {
         c.autoranging ? kAutoRange
                       : Script{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"),
                                Tester("12;CONF:RXT:AFAN:FILT BP10,CME")};
-    h.Expect(kPrepared + range + Generator(c.reference) + kReference +
+    h.Expect(Prepared() + range + Generator(c.reference) + kReference +
              Sweep(c.reference, c.maximum, c.step, c.count, Ideal) + kStop);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
@@ -229,7 +189,7 @@ TEST(AmpsRxExpand, JudgesEachLevel) {
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(kPrepared + kAutoRange + Generator(6000) +
+    h.Expect(Prepared() + kAutoRange + Generator(6000) +
              Script{Tester("12;READ:RXT:AFAN:VMS?", c.reference + ",45,0.8")} +
              Sweep(6000, 6000, 5, 5, [&](double g) { return std::abs(g - c.gain) < 1e-9 ? c.voltage : Ideal(g); }) +
              kStop);
@@ -245,33 +205,22 @@ TEST(AmpsRxExpand, JudgesEachLevel) {
 
 // Short answers of the reference or of a level stop the item with string 4; the sweep stays unfinished.
 TEST(AmpsRxExpand, StopsOnShortAnswers) {
-  const struct {
-    const char* name;
-    Script tail;
-    int referenceExecuted;
-  } cases[] = {
-      {"reference with two parts", Script{Tester("12;READ:RXT:AFAN:VMS?", "0.025,45")}, 0},
-      {"second level with one part",
-       kReference + Sweep(2900, 12000, 1, 1, Ideal) +
-           Script{Tester("12;SOUR:MODG:DEV 10695.0"), Tester("12;READ:RXT:AFAN:VMS?", "0.1")},
-       1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(kPrepared + kAutoRange + Generator(2900) + c.tail);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReferenceExecuted, c.referenceExecuted);
-    EXPECT_EQ(m.LevelsExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+  const auto params = BytesOf(Defaults());
+  const Script opening = Prepared() + kAutoRange + Generator(2900);
+  const int referenceExecuted[] = {0, 1};
+  ExpectStopsEach(
+      Item(),
+      {{"reference with two parts", kAmps, params, opening + Script{Tester("12;READ:RXT:AFAN:VMS?", "0.025,45")},
+        kTooFew},
+       {"second level with one part", kAmps, params,
+        opening + kReference + Sweep(2900, 12000, 1, 1, Ideal) +
+            Script{Tester("12;SOUR:MODG:DEV 10695.0"), Tester("12;READ:RXT:AFAN:VMS?", "0.1")},
+        kTooFew}},
+      [&](size_t k, const std::vector<uint8_t>& meas) {
+        const auto m = BlockAs<RxExpandMeas>(meas);
+        EXPECT_EQ(m.ReferenceExecuted, referenceExecuted[k]);
+        EXPECT_EQ(m.LevelsExecuted, 0);
+      });
 }
 
 // The demo's curve lies within the tolerance and counts one pass.
@@ -327,7 +276,6 @@ TEST(AmpsRxExpand, ReportsAndDrawsTheCurve) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.ReferenceDeviation = c.reference;
     RxExpandMeas m{};
@@ -335,16 +283,7 @@ TEST(AmpsRxExpand, ReportsAndDrawsTheCurve) {
     m.ReferenceExecuted = c.executed ? 1 : 0;
     m.LevelsExecuted = c.executed ? 1 : 0;
     m.LevelsPassed = 1;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    canvas.link.Canvas.ExportMode = c.exporting;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto calls = canvas.surface.Calls();
-    const auto texts = kav::test::ReportTexts(calls);
+    const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true, false}, {true, false}, c.exporting);
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     EXPECT_EQ(MaskLines(calls), c.maskLines);
   }
@@ -353,31 +292,17 @@ TEST(AmpsRxExpand, ReportsAndDrawsTheCurve) {
 // The dialog: ranges refused, Cancel keeps the block, the step radios and the check box.
 TEST(AmpsRxExpand, DialogRefusesRangesAndTakesTheStep) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"reference 999", 28001, "999"},   {"reference 6001", 28001, "6001"},
-                  {"maximum 5999", 28002, "5999"},   {"maximum 18001", 28002, "18001"},
-                  {"minimum 99", 28003, "99"},       {"minimum 1001", 28003, "1001"},
-                  {"frequency 19", 7025, "19"},      {"manual level 31", 7006, "31"},
-                  {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "RX Expandor Test Configuration");
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "RX Expandor Test Configuration",
+                      {{"reference 999", 28001, "999"},
+                       {"reference 6001", 28001, "6001"},
+                       {"maximum 5999", 28002, "5999"},
+                       {"maximum 18001", 28002, "18001"},
+                       {"minimum 99", 28003, "99"},
+                       {"minimum 1001", 28003, "1001"},
+                       {"frequency 19", 7025, "19"},
+                       {"manual level 31", 7006, "31"},
+                       {"colour code 3", 28000, "3"}});
 
   host->QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_EQ(s.GetSelection(28004), 0);

@@ -26,8 +26,7 @@ using M = RxHumMeas;
 using kav::LimitTest;
 namespace amps = kav::amps;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
-constexpr int IDC_LIMITS = 4;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kAnalyzer = 10, kGenerator = 11, kRead = 12, kStop = 13;
 
@@ -64,86 +63,49 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    limits.Picture(IDC_PICTURE, IDB_PICTURE);
-    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
-    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30);
-    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30);
+    amps::LimitColumns(limits, true);
+    amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30);
     limits.Label(IDC_STATIC, IDS_HUM_NOISE_ROW);
     limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100);
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
-    model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
-    model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
-    model.Label(IDC_STATIC, IDS_MODGEN_DEVIATION);
-    model.Double(7026, KAV_BIND(P, ModGenDeviation), 0, 20000);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
+    amps::ModGenGroup<P>(model, kParamFields, {IDS_MODGEN_GROUP, IDS_MODGEN_FREQUENCY, IDS_MODGEN_DEVIATION});
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
-    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
-    model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
+    amps::AnalyzerRange<P>(model, kParamFields, IDS_MANUAL_LEVEL, IDS_AUTO_RANGING);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
-      if (s.RunSubDialog(limits) == kav::IDOK)
-        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
-    };
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields, limits, IDS_LIMITS_BUTTON);
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     switch (Link->StepNumber) {
       case kAnalyzer:
         amps::QueueRxAnalyzer(*Link, p.Autoranging != 0, p.ManualLevel, p.BandPass, p.Weighting);
         break;
-      case kGenerator:
-        amps::Queue(*Link, "%i;SOUR:MODG:DEV %3.1f", p.ModGenDeviation);
-        amps::Queue(*Link, "%i;SOUR:MODG:FREQ %3.1f", p.ModGenFrequency);
-        // The read of the next step must find the generator running.
-        amps::Queue(*Link, "%i;INIT:MODG;*OPC?");
-        break;
+      case kGenerator: amps::QueueModGen(*Link, p.ModGenFrequency, p.ModGenDeviation); break;
       case kRead: amps::Queue(*Link, "%i;READ:RXT:HNO?"); break;
       case kStop:
         amps::Queue(*Link, "%i;ABOR:RXT:HNO");
         amps::Queue(*Link, "%i;ABOR:MODG");
-        return true;
-      default: return true;
+        return;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
-    if (Link->StepNumber != kRead) return true;
-    if (!Enough(2)) return true;
+  void EvaluateStep(P& p, M& m) override {
+    if (Link->StepNumber != kRead) return;
+    if (!Enough(2)) return;
     amps::JudgeResult(*Link, amps::PartValue(Link->AnswerParts, 1), 1.0, LimitTest::Lower, p.HumNoiseLower, 0,
                       m.HumNoise, m.HumNoisePassed, m.HumNoiseExecuted);
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     if (Link->StepNumber == kRead)
       amps::DemoResultWithin(*Link, p.HumNoiseLower, 2.0 * p.HumNoiseLower, m.HumNoise, m.HumNoisePassed,
                              m.HumNoiseExecuted);
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {

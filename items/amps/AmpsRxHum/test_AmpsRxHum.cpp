@@ -18,29 +18,10 @@ namespace {
 
 using ampsrxhum::RxHumMeas;
 using ampsrxhum::RxHumParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
-using Script = std::vector<Exchange>;
+using namespace kav::test::amps;
 
 RxHumParams Defaults() { return kav::test::DefaultsAs<RxHumParams>(Item()); }
 
-// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
-Script Prepared() {
-  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
-}
 const Script kManualRange = {Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"),
                              Tester("12;CONF:RXT:AFAN:FILT BP10,CME")};
 const Script kGenerator = {Tester("12;SOUR:MODG:DEV 8000.0"), Tester("12;SOUR:MODG:FREQ 1004.0"),
@@ -68,7 +49,7 @@ TEST(AmpsRxHum, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is sent or measured otherwise.
 TEST(AmpsRxHum, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF1", "REG",
       [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<RxHumMeas>(meas).HumNoiseExecuted, 0); });
 }
@@ -112,14 +93,7 @@ TEST(AmpsRxHum, MeasuresHumAndNoise) {
     EXPECT_EQ(m.HumNoiseExecuted, c.stopped ? 0 : 1);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    } else {
-      EXPECT_TRUE(h.Dialogs().Log().empty());
-      EXPECT_EQ(StepNumbers(h, item).back(), 13);
-    }
+    ExpectStoppedOrThrough(h, item, c.stopped, 13);
   }
 }
 
@@ -185,17 +159,11 @@ TEST(AmpsRxHum, ReportsHumAndNoise) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     RxHumMeas m{};
     m.HumNoise = 20.5;
     m.HumNoisePassed = c.executed;
     m.HumNoiseExecuted = c.executed;
-    std::vector<uint8_t> params = BytesOf(Defaults()), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto texts = DrawReport(c.language, BytesOf(Defaults()), BytesOf(m), {true, false}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
   }
 }
@@ -203,62 +171,33 @@ TEST(AmpsRxHum, ReportsHumAndNoise) {
 // The dialogs: ranges refused, reversed AF voltage limits swapped, Cancel drops the limits dialog's edits.
 TEST(AmpsRxHum, DialogsSwapAndRefuse) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"frequency 19", 7025, "19"},      {"frequency 16000", 7025, "16000"},
-                  {"deviation 20001", 7026, "20001"}, {"manual level 31", 7006, "31"},
-                  {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "RX Hum & Noise Test Configuration");
-      EXPECT_TRUE(s.IsEnabled(7006));
-      s.SetCheck(25001, true);
-      EXPECT_TRUE(s.IsEnabled(7006));  // the manual level stays editable
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
-
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "Limits");
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "RX Hum & Noise Test Configuration",
+                      {{"frequency 19", 7025, "19"},
+                       {"frequency 16000", 7025, "16000"},
+                       {"deviation 20001", 7026, "20001"},
+                       {"manual level 31", 7006, "31"},
+                       {"colour code 3", 28000, "3"}},
+                      [](kav::dlg::DialogSession& s, const Refusal&) {
+                        EXPECT_TRUE(s.IsEnabled(7006));
+                        s.SetCheck(25001, true);
+                        EXPECT_TRUE(s.IsEnabled(7006));  // the manual level stays editable
+                      });
+  ExpectCancelDropsLimits(host, p, [](kav::dlg::DialogSession& s) {
     s.SetText(21001, "101");
     s.Click(kav::IDOK);
     EXPECT_FALSE(s.Ended());
     s.SetText(21001, "20");
     s.Click(kav::IDOK);
-    return s.Result();
   });
-  Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(p, defaults);
 
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.SetCheck(25001, true);
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.SetText(7015, "0.6");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
+  ConfigureWithLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(7015, "0.6");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) { s.SetCheck(25001, true); });
   const auto q = BlockAs<RxHumParams>(p);
   EXPECT_EQ(q.AfVoltageLower, 0.4);
   EXPECT_EQ(q.AfVoltageUpper, 0.6);

@@ -29,7 +29,7 @@ using kav::amps::TonePlan;
 namespace amps = kav::amps;
 namespace rx = ampsrxresponse;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kAnalyzer = 10, kGenerator = 11, kMultiTone = 12, kAbortMultiTone = 13, kStartGenerator = 14,
               kReference = 15, kFirstTone = 16, kLastTone = 23;
@@ -75,6 +75,9 @@ constexpr auto kMeasHead = std::to_array<kav::Field>({
 });
 constexpr auto kMeasFields = kav::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
 
+const amps::ReferenceTexts kReferenceTexts = {IDS_REFERENCE, IDS_NO_REFERENCE, IDS_GRAPH_REFERENCE,
+                                              IDS_GRAPH_NO_REFERENCE};
+
 constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
     {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7044, 7028, 7045},
     {24006, 7029, 7046, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
@@ -96,38 +99,25 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
     model.Label(IDC_STATIC, IDS_DEVIATION);
     model.Double(7047, KAV_BIND(P, ModGenDeviation), 0, 20000);
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
-    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
-    model.Check(25001, IDS_AUTORANGING, KAV_BIND(P, Autoranging));
+    amps::AnalyzerRange<P>(model, kParamFields, IDS_MANUAL_LEVEL, IDS_AUTORANGING);
     amps::AttenuationGroup<P>(model, kParamFields);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
     model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), rx::kMultiTone);
     model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), rx::kSingleTones);
     amps::SingleToneBlock(model, kParamFields, offsetof(P, SingleTones), offsetof(P, SelectedSingleTones), kToneRows);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields);
     // The dialog writes only its two tests and eight tones: other bits of a stored block go on OK.
-    model.onInit = [](dlg::DialogSession& s) {
-      s.SetWorkingField(offsetof(P, SelectedTests),
-                        s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & (rx::kSingleTones | rx::kMultiTone));
-      s.SetWorkingField(offsetof(P, SelectedSingleTones),
-                        s.WorkingField<uint32_t>(offsetof(P, SelectedSingleTones)) & 0xFFu);
-    };
+    amps::KeepBoxedBits(model, {{offsetof(P, SelectedTests), rx::kSingleTones | rx::kMultiTone},
+                                {offsetof(P, SelectedSingleTones), 0xFFu}});
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     const bool multi = Selected(p, rx::kMultiTone), single = Selected(p, rx::kSingleTones);
     const int step = Link->StepNumber;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
@@ -160,17 +150,12 @@ public:
       }
     } else {
       if (single) amps::Queue(*Link, "%i;ABOR:MODG");
-      return true;  // the last step: the item ends
+      return;  // the last step: the item ends
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kMultiTone) {
@@ -185,21 +170,14 @@ public:
       }
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
-        const std::optional<double> volts = amps::PartValue(parts, 0);
         const double reference = m.AfSearchVoltageExecuted != 0 ? m.AfSearchVoltage : 0.0;
-        amps::JudgeTone(*Link,
-                        amps::DbRatio(volts ? std::optional<double>(*volts * 1000.0) : std::nullopt, reference),
-                        p.SingleTones[*k], m.SingleTones[*k]);
+        amps::JudgeTone(*Link, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), reference), p.SingleTones[*k],
+                        m.SingleTones[*k]);
       }
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     if (step == kMultiTone) {
       if (Selected(p, rx::kMultiTone)) {
@@ -223,7 +201,6 @@ public:
       amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
                              tone.Executed);
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -238,19 +215,10 @@ public:
     }
     Link->ShowSingleLine();
     if (Selected(p, rx::kSingleTones)) {
-      Header(m.AfSearchVoltageExecuted != 0 ? kav::Format(Text(IDS_REFERENCE).c_str(), m.AfSearchVoltage)
-                                            : Text(IDS_NO_REFERENCE));
-      bool lines = false;
-      for (int k = 0; k < amps::kSingleTones; ++k) {
-        if ((p.SelectedSingleTones & (1u << k)) == 0) continue;
-        const std::string condition = kav::Format(Text(IDS_AT_FREQUENCY_CONDITION).c_str(), p.SingleTones[k].Frequency);
-        Link->ShowTestName(ModuleHandle, IDS_SINGLE_TONE1 + k, condition.c_str(), nullptr);
-        const auto& tone = m.SingleTones[k];
-        kav::ShowNumberInRange(*Link, p.SingleTones[k].Lower, p.SingleTones[k].Upper, tone.Value, "dB",
-                               tone.Passed != 0, tone.Executed);
-        lines = true;
-      }
-      if (lines) Link->ShowSingleLine();
+      Header(amps::ReferenceHeading(ModuleHandle, kReferenceTexts, m.AfSearchVoltageExecuted != 0, m.AfSearchVoltage));
+      if (amps::SingleToneLines(*Link, ModuleHandle, p.SelectedSingleTones, p.SingleTones, m.SingleTones,
+                                IDS_SINGLE_TONE1, IDS_AT_FREQUENCY_CONDITION))
+        Link->ShowSingleLine();
     }
     return true;
   }
@@ -261,14 +229,8 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (!Selected(p, rx::kMultiTone)) return true;
-    const std::string subtitle =
-        m.AfSearchVoltageExecuted != 0
-            ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
-                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                          p.AttenuationOut, m.AfSearchVoltage)
-            : kav::Format(Text(IDS_GRAPH_NO_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
-                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                          p.AttenuationOut);
+    const std::string subtitle = amps::ResponseSubtitle(ModuleHandle, kReferenceTexts, amps::VoiceOf(p),
+                                                        m.AfSearchVoltageExecuted != 0, m.AfSearchVoltage);
     amps::ShowResponseGraph(*Link, {-40.0, 20.0, Text(IDS_GRAPH_TITLE), subtitle, m.MultiTones, p.MultiTones, 0,
                                     amps::kMultiTones - 1, 1, 10});
     return true;

@@ -19,28 +19,10 @@ namespace {
 
 using ampsrxresponse::RxResponseMeas;
 using ampsrxresponse::RxResponseParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
+using namespace kav::test::amps;
 namespace rx = ampsrxresponse;
 
 RxResponseParams Defaults() { return kav::test::DefaultsAs<RxResponseParams>(Item()); }
-
-std::vector<Exchange> Prepared() {
-  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
-}
 
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
   const auto p = Defaults();
@@ -73,7 +55,7 @@ TEST(AmpsRxResponse, NameSizesDefaultsAndKeys) {
 }
 
 TEST(AmpsRxResponse, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF1", "SON",
       [](const std::vector<uint8_t>&) {});
 }
@@ -182,7 +164,7 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
                                               Tester("12;READ:RXT:AFAN:VMS?", "0.030,0")});
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-  EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+  EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
 }
 
 // The demo draws the multitones within the mask the evaluation judges and the tones within their limits.
@@ -233,53 +215,23 @@ TEST(AmpsRxResponse, ReportsAndDrawsTheMask) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.SelectedTests = rx::kSingleTones | rx::kMultiTone;
     RxResponseMeas m{};
     m.AfSearchVoltage = 25.0;
     m.AfSearchVoltageExecuted = c.executed ? 1 : 0;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true}, {true});
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
-    const auto calls = canvas.surface.Calls();
-    const auto pen = std::find_if(calls.begin(), calls.end(), [](const std::string& s) {
-      return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos;
-    });
-    ASSERT_NE(pen, calls.end());
-    EXPECT_EQ(std::count_if(pen, calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; }),
-              39 + 19);
+    EXPECT_EQ(MaskLines(calls), 39 + 19);
   }
 }
 
 // The dialog: ranges refused, Cancel keeps the block, OK rebuilds the tests and tones from their boxes.
 TEST(AmpsRxResponse, DialogRefusesRangesAndTakesTheBoxes) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"colour code 3", 28000, "3"}, {"deviation 20001", 7047, "20001"}, {"level 31 V", 7006, "31"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "RX Frequency Response Test Configuration");
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "RX Frequency Response Test Configuration",
+                      {{"colour code 3", 28000, "3"}, {"deviation 20001", 7047, "20001"}, {"level 31 V", 7006, "31"}});
   auto stored = Defaults();
   stored.SelectedTests = 0xF2;
   p = BytesOf(stored);

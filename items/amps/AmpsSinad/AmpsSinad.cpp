@@ -28,8 +28,7 @@ using kav::LimitTest;
 namespace amps = kav::amps;
 namespace sin = ampssinad;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
-constexpr int IDC_LIMITS = 4;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kAnalyzer = 10, kGenerator = 11, kRead = 12, kStop = 13;
 
@@ -76,11 +75,8 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
-    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30);
-    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30);
+    amps::LimitColumns(limits, false);
+    amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30);
     limits.Label(IDC_STATIC, IDS_SINAD_ROW);
     limits.Double(7016, KAV_BIND(P, SinadLower), 0, 100);
     limits.Label(IDC_STATIC, IDS_DISTORTION_ROW);
@@ -88,51 +84,26 @@ public:
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_MODGEN_GROUP);
-    model.Label(IDC_STATIC, IDS_MODGEN_FREQUENCY);
-    model.Double(7025, KAV_BIND(P, ModGenFrequency), 20, 15999);
-    model.Label(IDC_STATIC, IDS_MODGEN_DEVIATION);
-    model.Double(7026, KAV_BIND(P, ModGenDeviation), 0, 20000);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
+    amps::ModGenGroup<P>(model, kParamFields, {IDS_MODGEN_GROUP, IDS_MODGEN_FREQUENCY, IDS_MODGEN_DEVIATION});
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
-    model.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-    model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
-    model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
+    amps::AnalyzerRange<P>(model, kParamFields, IDS_MANUAL_LEVEL, IDS_AUTO_RANGING);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
     model.Bit(9023, IDS_TEST_AF_VOLTAGE, KAV_BIND(P, SelectedTests), sin::kAfVoltage);
     model.Bit(9025, IDS_TEST_SINAD, KAV_BIND(P, SelectedTests), sin::kSinad);
     model.Bit(9016, IDS_TEST_DISTORTION, KAV_BIND(P, SelectedTests), sin::kDistortion);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
-      if (s.RunSubDialog(limits) == kav::IDOK)
-        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
-    };
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    // The three boxes rebuild the selection: other bits of a stored block go on OK.
-    model.onInit = [](dlg::DialogSession& s) {
-      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & sin::kAllTests);
-    };
+    amps::DialogEnd<P>(model, kParamFields, limits, IDS_LIMITS_BUTTON);
+    amps::KeepBoxedBits(model, {{offsetof(P, SelectedTests), sin::kAllTests}});
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     switch (Link->StepNumber) {
       case kAnalyzer:
         amps::QueueRxAnalyzer(*Link, p.Autoranging != 0, p.ManualLevel, p.BandPass, p.Weighting);
         break;
-      case kGenerator:
-        amps::Queue(*Link, "%i;SOUR:MODG:DEV %3.1f", p.ModGenDeviation);
-        amps::Queue(*Link, "%i;SOUR:MODG:FREQ %3.1f", p.ModGenFrequency);
-        // The read of the next step must find the generator running.
-        amps::Queue(*Link, "%i;INIT:MODG;*OPC?");
-        break;
+      case kGenerator: amps::QueueModGen(*Link, p.ModGenFrequency, p.ModGenDeviation); break;
       case kRead:
         if (Selected(p, sin::kDistortion)) {
           amps::Queue(*Link, "%i;READ:RXT:AFAN?");
@@ -145,39 +116,28 @@ public:
         if (Selected(p, sin::kDistortion)) amps::Queue(*Link, "%i;ABOR:RXT:AFAN");
         else if (AnySelected(p)) amps::Queue(*Link, "%i;ABOR:RXT:AFAN:VMS");
         amps::Queue(*Link, "%i;ABOR:MODG");
-        return true;
-      default: return true;
+        return;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
-    if (Link->StepNumber != kRead || !AnySelected(p)) return true;
-    if (!Enough(Selected(p, sin::kDistortion) ? 4u : 3u)) return true;
+  void EvaluateStep(P& p, M& m) override {
+    if (Link->StepNumber != kRead || !AnySelected(p)) return;
+    if (!Enough(Selected(p, sin::kDistortion) ? 4u : 3u)) return;
     const auto& parts = Link->AnswerParts;
     if (Selected(p, sin::kAfVoltage))
       Judge(amps::PartValue(parts, 0), LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
     if (Selected(p, sin::kSinad)) Judge(amps::PartValue(parts, 1), LimitTest::Lower, p.SinadLower, 0, m.Sinad);
     if (Selected(p, sin::kDistortion))
       Judge(amps::PartValue(parts, 2), LimitTest::Upper, 0, p.DistortionUpper, m.Distortion);
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
-    if (Link->StepNumber != kRead) return true;
+  void DemoStep(P& p, M& m) override {
+    if (Link->StepNumber != kRead) return;
     if (Selected(p, sin::kAfVoltage)) Demo(p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
     if (Selected(p, sin::kSinad)) Demo(p.SinadLower, 2.0 * p.SinadLower, m.Sinad);
     if (Selected(p, sin::kDistortion)) Demo(0.0, p.DistortionUpper, m.Distortion);
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {

@@ -18,30 +18,17 @@ namespace {
 
 using ampssinad::SinadMeas;
 using ampssinad::SinadParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
-using Script = std::vector<Exchange>;
+using namespace kav::test::amps;
 namespace sin = ampssinad;
 
 SinadParams Defaults() { return kav::test::DefaultsAs<SinadParams>(Item()); }
 
-const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-                          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-                          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-                          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0"),
-                          Tester("12;AFL:MAX 0.5"),             Tester("12;AFL:MODE MAN"),
-                          Tester("12;CONF:RXT:AFAN:FILT BP10,CME"), Tester("12;SOUR:MODG:DEV 8000.0"),
-                          Tester("12;SOUR:MODG:FREQ 1004.0"),   Tester("12;INIT:MODG;*OPC?", "1")};
+const Script kPrepared = Prepared() + Script{Tester("12;AFL:MAX 0.5"),
+                                             Tester("12;AFL:MODE MAN"),
+                                             Tester("12;CONF:RXT:AFAN:FILT BP10,CME"),
+                                             Tester("12;SOUR:MODG:DEV 8000.0"),
+                                             Tester("12;SOUR:MODG:FREQ 1004.0"),
+                                             Tester("12;INIT:MODG;*OPC?", "1")};
 
 // The read and the stop of a selection; the distortion needs the analyzer's full answer.
 Script Read(uint32_t selected, const std::string& answer) {
@@ -77,7 +64,7 @@ TEST(AmpsSinad, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsSinad, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF1", "REG",
       [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<SinadMeas>(meas).Sinad.Executed, 0); });
 }
@@ -135,14 +122,7 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
     }
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    } else {
-      EXPECT_TRUE(h.Dialogs().Log().empty());
-      EXPECT_EQ(StepNumbers(h, item).back(), 13);
-    }
+    ExpectStoppedOrThrough(h, item, c.stopped, 13);
   }
 }
 
@@ -210,20 +190,13 @@ TEST(AmpsSinad, ReportsTheSelectedResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.SelectedTests = c.selected;
     SinadMeas m{};
     m.Voltage = {0.31, 1, 1, {}};
     m.Sinad = {14.5, 1, 1, {}};
     m.Distortion = {2.25, 1, 1, {}};
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto calls = canvas.surface.Calls();
-    const auto texts = kav::test::ReportTexts(calls);
+    const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true, false});
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
     EXPECT_EQ(std::any_of(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; }),
@@ -235,67 +208,37 @@ TEST(AmpsSinad, ReportsTheSelectedResults) {
 // OK rebuilds the selection from the three boxes.
 TEST(AmpsSinad, DialogsSwapRefuseAndRebuildTheSelection) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"frequency 19", 7025, "19"},       {"frequency 16000", 7025, "16000"},
-                  {"deviation 20001", 7026, "20001"}, {"manual level 31", 7006, "31"},
-                  {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "SINAD Test Configuration");
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
-
-  // The limits dialog's edits go with the main dialog's Cancel.
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "Limits");
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "SINAD Test Configuration",
+                      {{"frequency 19", 7025, "19"},
+                       {"frequency 16000", 7025, "16000"},
+                       {"deviation 20001", 7026, "20001"},
+                       {"manual level 31", 7006, "31"},
+                       {"colour code 3", 28000, "3"}});
+  ExpectCancelDropsLimits(host, p, [](kav::dlg::DialogSession& s) {
     s.SetText(7016, "101");
     s.Click(kav::IDOK);
     EXPECT_FALSE(s.Ended());
     s.SetText(7016, "20");
     s.SetText(7008, "3");
     s.Click(kav::IDOK);
-    return s.Result();
   });
-  Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(p, defaults);
 
   auto stored = Defaults();
   stored.SelectedTests = 0xF2;
   stored.AfVoltageLower = 0.4;
   stored.AfVoltageUpper = 0.2;
   p = BytesOf(stored);
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.SetCheck(9023, true);
-    s.SetCheck(25001, true);
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.SetText(7016, "15");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
+  ConfigureWithLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(7016, "15");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) {
+        s.SetCheck(9023, true);
+        s.SetCheck(25001, true);
+      });
   const auto q = BlockAs<SinadParams>(p);
   EXPECT_EQ(q.AfVoltageLower, 0.2);
   EXPECT_EQ(q.AfVoltageUpper, 0.4);

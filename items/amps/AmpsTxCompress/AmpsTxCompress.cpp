@@ -28,7 +28,7 @@ using P = TxCompressParams;
 using M = TxCompressMeas;
 namespace amps = kav::amps;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kFilters = 10, kSearch = 11, kStart = 12, kSetLevel = 13, kReadLevel = 14, kStop = 15;
 // The deviation the curve is relative to, Hz.
@@ -83,16 +83,9 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
-    model.Label(IDC_STATIC, IDS_START_LEVEL);
-    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000);
-    model.Label(IDC_STATIC, IDS_TARGET);
-    model.Double(23002, KAV_BIND(P, TargetDeviation));
-    model.Label(IDC_STATIC, IDS_TOLERANCE);
-    model.Double(23003, KAV_BIND(P, TargetTolerance));
+    amps::SearchGroup<P>(model, kParamFields, {IDS_GENERATOR_GROUP, IDS_START_LEVEL, IDS_TARGET, IDS_TOLERANCE});
     model.Label(IDC_STATIC, IDS_START_GAIN);
     model.Double(1000, KAV_BIND(P, StartGain), -40, -6);
     model.Label(IDC_STATIC, IDS_STOP_GAIN);
@@ -102,36 +95,16 @@ public:
     model.Label(IDC_STATIC, IDS_STEPSIZE);
     amps::StepSizeRadios(model, 28004, offsetof(P, StepSize));
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields);
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    // A sweep that would write past its curve or never end is refused before anything is sent.
-    if (Link->StepNumber == 0 && !GridOf(p)) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
-      return true;
-    }
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  bool RefusedAtStart(const P& p) override { return amps::RefuseBadSweep(*Link, ModuleHandle, GridOf(p)); }
+
+  void RunStep(P& p) override {
     switch (Link->StepNumber) {
-      case kFilters: {
-        const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
-        amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
-        amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
-        break;
-      }
-      case kSearch:
-        amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
-        amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
-        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
-        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
-        amps::Queue(*Link, "%i;READ:TXT:AFLS?");
-        break;
+      case kFilters: amps::QueueTxFilters(*Link, p.BandPass, p.Weighting); break;
+      case kSearch: QueueSearch(p); break;
       case kStart:
         p.Index = 0;
         p.CurrentGain = p.StopGain;
@@ -147,54 +120,38 @@ public:
         amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
         p.CurrentGain -= p.StepSize;
         break;
-      case kStop: amps::Queue(*Link, "%i;ABOR:AFG"); return true;
-      default: return true;
+      case kStop: amps::Queue(*Link, "%i;ABOR:AFG"); return;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const auto& parts = Link->AnswerParts;
     switch (Link->StepNumber) {
       case kSearch:
-        if (!Enough(5)) return true;
+        if (!Enough(amps::kSearchParts)) return;
         // The search is not judged; a level without a number leaves no reference, and the generator gets 0 V.
-        m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
-        m.SearchPeakDeviationExecuted = kav::kExecuted;
-        m.SearchVoltage = amps::PartValue(parts, 4).value_or(0.0);
+        TakeSearchDeviation(m);
+        m.SearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0);
         m.SearchVoltageExecuted = kav::kExecuted;
         p.ReferenceVoltage = m.SearchVoltage;
         break;
       case kStart: m.LevelsPassed = 1; break;
       case kReadLevel: {
-        if (!Enough(3)) return true;
+        if (!Enough(3)) return;
         const double gain = p.CurrentGain + p.StepSize;
-        const std::optional<double> value = amps::DbRatio(amps::PartValue(parts, 2), kReferenceDeviation);
-        StoreLevel(p, m, value.value_or(amps::kNoRatio),
-                   value && kav::WithinLimits(kav::LimitTest::Range, *value, gain * 0.5 - Tolerance(gain),
-                                              gain * 0.5 + Tolerance(gain)));
+        StoreLevel(p, m, amps::DbRatio(amps::PartValue(parts, 2), kReferenceDeviation), gain);
         break;
       }
       default: break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     switch (Link->StepNumber) {
       case kSearch:
-        m.SearchPeakDeviation =
-            Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
-        m.SearchPeakDeviationExecuted = kav::kExecuted;
+        DemoSearchDeviation(p, m);
         m.SearchVoltage = 20.0 * std::pow(10.0, p.TargetDeviation / 20.0);
         m.SearchVoltageExecuted = kav::kExecuted;
         p.ReferenceVoltage = m.SearchVoltage;
@@ -202,13 +159,12 @@ public:
       case kStart: m.LevelsPassed = 1; break;
       case kReadLevel: {
         const double gain = p.CurrentGain + p.StepSize;
-        const double r = gain >= 0.0 ? 0.25 : 0.5;
-        StoreLevel(p, m, Link->Randomize(gain * 0.5 - r, gain * 0.5 + r), true);
+        const double r = Tolerance(gain) / 2.0;
+        StoreLevel(p, m, Link->Randomize(gain * 0.5 - r, gain * 0.5 + r), gain);
         break;
       }
       default: break;
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -217,11 +173,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::No);
-    if (m.SearchPeakDeviationExecuted != 0)
-      Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
-                         m.SearchPeakDeviation));
-    else
-      Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+    SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
     Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, nullptr, nullptr);
     kav::ShowVerdict(*Link, m.LevelsPassed != 0, m.LevelsExecuted);
     Link->ShowSingleLine();
@@ -256,24 +208,11 @@ public:
   }
 
 private:
-  // One level of the sweep into its element, then the next lower level or, after the last, the one verdict
-  // of the curve. A failed level is never set back to passed.
-  void StoreLevel(P& p, M& m, double value, bool passed) {
-    const std::optional<amps::SweepGrid> grid = GridOf(p);
-    const std::optional<int> element = grid ? amps::ElementOfIndex(*grid, p.Index) : std::nullopt;
-    if (!element) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SWEEP);
-      return;
-    }
-    m.Levels[*element] = value;
-    if (!passed) m.LevelsPassed = 0;
-    if (p.Index + 1 < grid->count) {
-      p.Index += 1;
-      Link->StepNumber = kStart;  // the sequencer's advance makes the next level's setting the next step
-      return;
-    }
-    m.LevelsExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, m.LevelsPassed != 0);
+  // One level at `gain` into the curve; the sequencer's advance makes the next level's setting the next step.
+  void StoreLevel(P& p, M& m, std::optional<double> value, double gain) {
+    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, gain * 0.5, Tolerance(gain),
+                              {m.Levels, m.LevelsPassed, m.LevelsExecuted}) == amps::SweepNext::Level)
+      Link->StepNumber = kStart;
   }
 };
 

@@ -21,34 +21,13 @@ namespace {
 
 using ampstxcompress::TxCompressMeas;
 using ampstxcompress::TxCompressParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::MaskLines;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
-using Script = std::vector<Exchange>;
-
-constexpr double kNoRatio = -999.99;
+using namespace kav::test::amps;
 
 TxCompressParams Defaults() { return kav::test::DefaultsAs<TxCompressParams>(Item()); }
 
-const Script kPrepared = {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-                          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-                          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-                          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0"),
-                          Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
-                          Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")};
-const Script kSearchCommands = {Tester("12;SOUR:AFG:SLEV 0.00002"), Tester("12;SOUR:AFG:FREQ 1004"),
-                                Tester("12;CONF:TXT:AFLS:CONT:TAPD 2900.00"),
-                                Tester("12;CONF:TXT:AFLS:CONT:TDER 29.00")};
+const Script kPrepared = Prepared() + Script{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
+                                             Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")};
+const Script kSearchCommands = LevelSearchCommands("0.00002", "2900.00", "29.00");
 // The search found 50 mV: every level is 50 mV times its gain.
 const Script kSearch = kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", "0.1,3,2912.5,27.2,0.05")};
 const Script kStart = {Tester("12;SOUR:AFG:FREQ 1004"), Tester("12;ABOR:TXT:AFLS"), Tester("12;INIT:AFG;*OPC?", "1")};
@@ -100,43 +79,22 @@ TEST(AmpsTxCompress, NameSizesDefaultsAndKeys) {
 // Nothing is sent on another group, without a call, or when the stored sweep would write past the curve
 // or never end.
 TEST(AmpsTxCompress, RefusesWhatItCannotSweep) {
-  const char* const kGroup = "This testitem does not support the current instrument state !";
   const char* const kSweep = "The sweep settings give no sweep (step size, gains or deviations out of range) !";
-  const struct {
-    const char* name;
-    int current;
-    double start, stop, step;
-    Script script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, -30, 20, 2, {}, kGroup},
-      {"IS-136 group", kIs800, -30, 20, 2, {}, kGroup},
-      {"no call", kAmps, -30, 20, 2, {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "REG")},
-       "The Dorn must be in call state to perform this testitem !"},
-      {"step 0", kAmps, -30, 20, 0, {}, kSweep},
-      {"negative step", kAmps, -30, 20, -2, {}, kSweep},
-      {"step no number", kAmps, -30, 20, NAN, {}, kSweep},
-      {"reversed span", kAmps, 20, -30, 2, {}, kSweep},
-      {"72 levels", kAmps, -41, 30, 1, {}, kSweep},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto sweep = [](double start, double stop, double step) {
     auto p = Defaults();
-    p.StartGain = c.start;
-    p.StopGain = c.stop;
-    p.StepSize = c.step;
-    auto before = CallSetup(c.current);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, c.message);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<TxCompressMeas>(h.Meas(item)).LevelsExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+    p.StartGain = start;
+    p.StopGain = stop;
+    p.StepSize = step;
+    return BytesOf(p);
+  };
+  auto cases = CallStops(sweep(-30, 20, 2), "RF1", "REG");
+  cases.insert(cases.end(), {{"step 0", kAmps, sweep(-30, 20, 0), {}, kSweep},
+                             {"negative step", kAmps, sweep(-30, 20, -2), {}, kSweep},
+                             {"step no number", kAmps, sweep(-30, 20, NAN), {}, kSweep},
+                             {"reversed span", kAmps, sweep(20, -30, 2), {}, kSweep},
+                             {"72 levels", kAmps, sweep(-41, 30, 1), {}, kSweep}});
+  ExpectStops(Item(), cases,
+              [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<TxCompressMeas>(meas).LevelsExecuted, 0); });
 }
 
 // An ideal compressor over each grid: the levels from the highest gain down, the lead delay after each
@@ -228,33 +186,21 @@ TEST(AmpsTxCompress, JudgesEachLevel) {
 
 // Short answers of the search or of a level stop the item with string 4; what was measured stays.
 TEST(AmpsTxCompress, StopsOnShortAnswers) {
-  const struct {
-    const char* name;
-    Script tail;
-    int searchExecuted;
-  } cases[] = {
-      {"search with four parts", kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", "0,3,2900,27")}, 0},
-      {"second level with two parts",
-       kSearch + kStart + Sweep(20, 2, 1, Ideal) +
-           Script{Tester("12;SOUR:AFG:LEV 0.39716;*OPC?", "1"), Tester("12;READ:TXT:MOD:TAD?", "0,2900")},
-       1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(kPrepared + c.tail);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
-    EXPECT_EQ(m.SearchVoltageExecuted, c.searchExecuted);
-    EXPECT_EQ(m.LevelsExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+  const auto params = BytesOf(Defaults());
+  const int searchExecuted[] = {0, 1};
+  ExpectStopsEach(
+      Item(),
+      {{"search with four parts", kAmps, params,
+        kPrepared + kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", "0,3,2900,27")}, kTooFew},
+       {"second level with two parts", kAmps, params,
+        kPrepared + kSearch + kStart + Sweep(20, 2, 1, Ideal) +
+            Script{Tester("12;SOUR:AFG:LEV 0.39716;*OPC?", "1"), Tester("12;READ:TXT:MOD:TAD?", "0,2900")},
+        kTooFew}},
+      [&](size_t k, const std::vector<uint8_t>& meas) {
+        const auto m = BlockAs<TxCompressMeas>(meas);
+        EXPECT_EQ(m.SearchVoltageExecuted, searchExecuted[k]);
+        EXPECT_EQ(m.LevelsExecuted, 0);
+      });
 }
 
 // The demo's curve lies within the mask and counts one pass.
@@ -277,7 +223,6 @@ TEST(AmpsTxCompress, DemoSweepPasses) {
   EXPECT_EQ(BlockAs<TxCompressParams>(h.Params(item)).Connector, 1);
 }
 
-// The lines drawn with the mask pen: from its selection to the next pen.
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an
 // export; a file's sweep of more levels than the curve holds draws at most the curve.
 TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
@@ -311,7 +256,6 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.StepSize = c.step;
     TxCompressMeas m{};
@@ -321,16 +265,7 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
     m.SearchVoltageExecuted = c.executed ? 1 : 0;
     m.LevelsExecuted = c.executed ? 1 : 0;
     m.LevelsPassed = 1;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    canvas.link.Canvas.ExportMode = c.exporting;
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto calls = canvas.surface.Calls();
-    const auto texts = kav::test::ReportTexts(calls);
+    const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true, false}, {true, false}, c.exporting);
     if (!c.exporting) {
       for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     }
@@ -345,29 +280,15 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
 // The dialog: ranges refused, Cancel keeps the block, the step radios.
 TEST(AmpsTxCompress, DialogRefusesRangesAndTakesTheStep) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"start gain -41", 1000, "-41"}, {"start gain -5", 1000, "-5"}, {"stop gain 5", 23006, "5"},
-                  {"stop gain 31", 23006, "31"},   {"lead delay 1001", 23007, "1001"},
-                  {"AF start level 5001", 23001, "5001"}, {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "TX Compressor Test Configuration");
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "TX Compressor Test Configuration",
+                      {{"start gain -41", 1000, "-41"},
+                       {"start gain -5", 1000, "-5"},
+                       {"stop gain 5", 23006, "5"},
+                       {"stop gain 31", 23006, "31"},
+                       {"lead delay 1001", 23007, "1001"},
+                       {"AF start level 5001", 23001, "5001"},
+                       {"colour code 3", 28000, "3"}});
 
   const struct {
     const char* name;

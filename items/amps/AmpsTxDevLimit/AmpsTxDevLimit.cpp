@@ -28,8 +28,7 @@ using kav::LimitTest;
 namespace amps = kav::amps;
 namespace lim = ampstxdevlimit;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
-constexpr int IDC_LIMITS = 4;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kFilters = 10, kSearch = 11, kLimiting = 12, kFirstTone = 13, kLastTone = 20;
 // The generator's highest level, V.
@@ -121,35 +120,20 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    limits.Picture(IDC_PICTURE, IDB_PICTURE);
-    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
+    amps::LimitColumns(limits, true);
     limits.Group(IDC_STATIC, IDS_SEARCH_GROUP);
-    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
-    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
-    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
+    amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30000);
     limits.Group(IDC_STATIC, IDS_LIMITING_GROUP);
     limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
     limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
     limits.Group(IDC_STATIC, 0);
-    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
-    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
-    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
-    limits.Double(7018, KAV_BIND(P, RfPowerLower));
-    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    amps::CarrierRows<P>(limits, kParamFields, IDS_FREQUENCY_ERROR_ROW, IDS_RF_POWER_ROW);
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
-    model.Label(IDC_STATIC, IDS_START_LEVEL);
-    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000);
-    model.Label(IDC_STATIC, IDS_TARGET);
-    model.Double(23002, KAV_BIND(P, TargetDeviation));
-    model.Label(IDC_STATIC, IDS_TOLERANCE);
-    model.Double(23003, KAV_BIND(P, TargetTolerance));
+    amps::SearchGroup<P>(model, kParamFields, {IDS_GENERATOR_GROUP, IDS_START_LEVEL, IDS_TARGET, IDS_TOLERANCE});
     model.Label(IDC_STATIC, IDS_GAIN);
     model.Double(23004, KAV_BIND(P, LimitingFactor), 3, 30);
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
@@ -158,36 +142,17 @@ public:
     model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), lim::kFrequencyError);
     model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), lim::kRfPower);
     model.Bit(9024, IDS_TEST_RANGE, KAV_BIND(P, SelectedTests), lim::kFrequencyRange);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
-      if (s.RunSubDialog(limits) == kav::IDOK)
-        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
-    };
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    // The four boxes rebuild the selection: other bits of a stored block go on OK.
-    model.onInit = [](dlg::DialogSession& s) {
-      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & lim::kAllTests);
-    };
+    amps::DialogEnd<P>(model, kParamFields, limits, IDS_LIMITS_BUTTON);
+    amps::KeepBoxedBits(model, {{offsetof(P, SelectedTests), lim::kAllTests}});
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     const int step = Link->StepNumber;
     if (step == kFilters) {
-      const std::string b = amps::BandPassToken(p.BandPass), w = amps::WeightingToken(p.Weighting);
-      amps::Queue(*Link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
-      amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+      amps::QueueTxFilters(*Link, p.BandPass, p.Weighting);
     } else if (step == kSearch) {
-      amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
-      amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
-      amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
-      amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
-      amps::Queue(*Link, "%i;READ:TXT:AFLS?");
+      QueueSearch(p);
     } else if (step == kLimiting) {
       const double level = LimitingLevel(p);
       amps::Queue(*Link, "%i;ABOR:TXT:AFLS");
@@ -201,73 +166,42 @@ public:
         amps::Queue(*Link, "%i;SOUR:AFG:FREQ %i", static_cast<int>(lim::kToneFrequencies[k]));
         amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
       }
-      if (step == kLastTone) return true;
+      if (step == kLastTone) return;
     } else {
-      return true;
+      return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kSearch) {
-      if (!Enough(5)) return true;
-      if (Selected(p, lim::kFrequencyError))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
-                          m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-      if (Selected(p, lim::kRfPower))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
-                          m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
-      m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
+      if (!Enough(amps::kSearchParts)) return;
+      JudgeSearch(p, m, {Selected(p, lim::kFrequencyError), Selected(p, lim::kRfPower), Selected(p, lim::kAfVoltage)});
       // A level without a number leaves no reference: the generator then gets 0 V, never "nan".
-      m.AfSearchVoltage = amps::PartValue(parts, 4).value_or(0.0);
+      m.AfSearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0);
       p.ReferenceVoltage = m.AfSearchVoltage;
-      if (Selected(p, lim::kAfVoltage))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1000.0, LimitTest::Range, p.AfVoltageLower,
-                          p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
     } else if (step == kLimiting) {
       m.AfSearchVoltageExecuted = kav::kExecuted;
     } else if (const int k = ToneOfStep(p, step); k >= 0) {
-      if (!Enough(3)) return true;
+      if (!Enough(3)) return;
       auto& tone = m.Deviations[k];
       amps::JudgeResult(*Link, amps::PartValue(parts, 2), 1e-3, LimitTest::Upper, 0, p.PeakDeviationUpper,
                         tone.Value, tone.Passed, tone.Executed);
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     if (step == kSearch) {
-      if (Selected(p, lim::kFrequencyError))
-        amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
-                               m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-      if (Selected(p, lim::kRfPower))
-        amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
-      m.SearchPeakDeviation =
-          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
-      if (Selected(p, lim::kAfVoltage))
-        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
-                               m.VoltageExecuted);
+      DemoSearch(p, m, {Selected(p, lim::kFrequencyError), Selected(p, lim::kRfPower), Selected(p, lim::kAfVoltage)});
     } else if (const int k = ToneOfStep(p, step); k >= 0) {
       // Only the tones the run reads are invented and counted.
       auto& tone = m.Deviations[k];
       amps::DemoResultWithin(*Link, p.PeakDeviationUpper - 2.0, p.PeakDeviationUpper, tone.Value, tone.Passed,
                              tone.Executed);
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -276,11 +210,7 @@ public:
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
-      if (m.SearchPeakDeviationExecuted != 0)
-        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
-                           m.SearchPeakDeviation));
-      else
-        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+      SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       if (Selected(p, lim::kAfVoltage)) {
         Name(IDS_AF_VOLTMETER, nullptr);
         kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
@@ -295,20 +225,9 @@ public:
       return false;
     }
     if (part == 1) {
-      bool lines = false;
-      if (Selected(p, lim::kRfPower)) {
-        Name(IDS_RF_POWER, nullptr);
-        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
-                               m.RfPowerExecuted);
-        lines = true;
-      }
-      if (Selected(p, lim::kFrequencyError)) {
-        Name(IDS_FREQUENCY_ERROR, nullptr);
-        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
-                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
-        lines = true;
-      }
-      if (lines) Link->ShowSingleLine();
+      if (CarrierLines(p, m, Selected(p, lim::kRfPower), Selected(p, lim::kFrequencyError), IDS_RF_POWER,
+                       IDS_FREQUENCY_ERROR))
+        Link->ShowSingleLine();
       return true;
     }
     return false;

@@ -19,37 +19,15 @@ namespace {
 
 using ampstxdevlimit::DevLimitMeas;
 using ampstxdevlimit::DevLimitParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
+using namespace kav::test::amps;
 namespace lim = ampstxdevlimit;
-using Script = std::vector<Exchange>;
 
-constexpr const char* kTooFew = "The number of return values was unexpected low !";
 
 DevLimitParams Defaults() { return kav::test::DefaultsAs<DevLimitParams>(Item()); }
 
-Script Prepared() {
-  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0"),
-          Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"), Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")};
-}
-Script Search(const std::string& answer) {
-  return {Tester("12;SOUR:AFG:SLEV 0.00020"), Tester("12;SOUR:AFG:FREQ 1004"),
-          Tester("12;CONF:TXT:AFLS:CONT:TAPD 8000.00"), Tester("12;CONF:TXT:AFLS:CONT:TDER 80.00"),
-          Tester("12;READ:TXT:AFLS?", answer)};
-}
+const Script kPrepared = Prepared() + Script{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
+                                             Tester("12;CONF:TXT:MOD:FILT BP10,OFF,OFF,OFF")};
+Script Search(const std::string& answer) { return LevelSearch("0.00020", "8000.00", "80.00", answer); }
 Script Limiting(const std::string& level) {
   return {Tester("12;ABOR:TXT:AFLS"), Tester("12;SOUR:AFG:LEV " + level), Tester("12;INIT:AFG")};
 }
@@ -93,18 +71,11 @@ TEST(AmpsTxDevLimit, TheDuplicateKeysKeepEveryDeviation) {
   for (int k = 0; k < lim::kTones; ++k) EXPECT_EQ(b.Deviations[k].Value, 9.0 + 0.25 * k) << k;
 }
 
+// Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsTxDevLimit, RunsOnlyInAnAmpsCall) {
-  for (int current : {0, kIs800}) {
-    SCOPED_TRACE(current);
-    auto before = CallSetup(current);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    h.Add(Item(), BytesOf(Defaults()));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "This testitem does not support the current instrument state !");
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-  }
+  ExpectRunsOnlyInAnAmpsCall(Item(), BytesOf(Defaults()), "RF1", "REG", [](const std::vector<uint8_t>& meas) {
+    EXPECT_EQ(BlockAs<DevLimitMeas>(meas).SearchPeakDeviationExecuted, 0);
+  });
 }
 
 // The generator goes the gain above the searched level, capped at 5 V from 5 V on with the gain recomputed;
@@ -134,7 +105,7 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
-    Script script = Prepared() + Search(c.search) + Limiting(c.level) +
+    Script script = kPrepared + Search(c.search) + Limiting(c.level) +
                     Script{Tester("12;READ:TXT:MOD:TAD?", c.deviation)};
     if (c.range) script = script + Range(c.deviation);
     h.Expect(script);
@@ -168,7 +139,7 @@ TEST(AmpsTxDevLimit, StopsOnShortAnswers) {
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(Prepared() + c.tail);
+    h.Expect(kPrepared + c.tail);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     ASSERT_EQ(h.Dialogs().Log().size(), 1u);
     EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
@@ -233,18 +204,12 @@ TEST(AmpsTxDevLimit, ReportsTheGainApplied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.SelectedTests = c.tests;
     p.RealLimitingFactor = 20.0 * std::log10(5.0 / 0.6);
     DevLimitMeas m{};
     m.AfSearchVoltageExecuted = c.executed;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, true}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
   }
@@ -253,40 +218,16 @@ TEST(AmpsTxDevLimit, ReportsTheGainApplied) {
 // The dialogs: the gain and levels refused out of their ranges, reversed AF limits swapped.
 TEST(AmpsTxDevLimit, DialogsSwapAndRefuse) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"gain 2.9", 23004, "2.9"}, {"gain 31", 23004, "31"}, {"start level 5001", 23001, "5001"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      EXPECT_EQ(s.Model().Caption(), "TX Modulation Limiting Test Configuration");
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.SetCheck(23007, true);
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "Limits");
-    s.SetText(7015, "500");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectDialogRefuses(host, p, "TX Modulation Limiting Test Configuration",
+                      {{"gain 2.9", 23004, "2.9"}, {"gain 31", 23004, "31"}, {"start level 5001", 23001, "5001"}});
+  ConfigureWithLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(7015, "500");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) { s.SetCheck(23007, true); });
   const auto q = BlockAs<DevLimitParams>(p);
   EXPECT_EQ(q.AfVoltageLower, 400.0);
   EXPECT_EQ(q.AfVoltageUpper, 500.0);

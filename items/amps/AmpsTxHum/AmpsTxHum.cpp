@@ -28,8 +28,7 @@ using kav::LimitTest;
 namespace amps = kav::amps;
 namespace hum = ampstxhum;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
-constexpr int IDC_MANUAL = 23004, IDC_LIMITS = 4;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kSchedule = 10, kFilters = 11, kSearch = 12, kManualLevel = 13, kRead = 14, kDeviationRead = 15;
 
@@ -111,6 +110,16 @@ uint32_t ScheduleOf(const P& p) {
   return 6;
 }
 
+const amps::SearchTexts kSearchTexts = {IDS_GENERATOR_GROUP, IDS_START_LEVEL, IDS_TARGET,
+                                        IDS_TOLERANCE,       IDS_LEVEL,       IDS_MANUAL_ENTRY};
+
+// The search judges the carrier too, except on the schedule whose HNO read takes it.
+amps::SearchJudged SearchJudgedOf(const P& p) {
+  const bool carrier = p.Optimization != 2;
+  return {carrier && Selected(p, hum::kFrequencyError), carrier && Selected(p, hum::kRfPower),
+          Selected(p, hum::kAfVoltage)};
+}
+
 // What the read of step 14 is under each schedule, and how many parts its answer needs.
 struct Read {
   const char* command;
@@ -137,22 +146,14 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    limits.Picture(IDC_PICTURE, IDB_PICTURE);
-    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
-    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
-    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
+    amps::LimitColumns(limits, true);
+    amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30000);
     limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
     limits.Double(7017, KAV_BIND(P, PeakDeviationLower));
     limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
     limits.Label(IDC_STATIC, IDS_HUM_NOISE_ROW);
     limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100);
-    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
-    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
-    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
-    limits.Double(7018, KAV_BIND(P, RfPowerLower));
-    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    amps::CarrierRows<P>(limits, kParamFields, IDS_FREQUENCY_ERROR_ROW, IDS_RF_POWER_ROW);
     limits.Label(IDC_STATIC, IDS_SAT_ERROR_ROW);
     limits.Double(7008, KAV_BIND(P, SatFrequencyErrorUpper));
     limits.Label(IDC_STATIC, IDS_SAT_DEVIATION_ROW);
@@ -161,46 +162,23 @@ public:
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
-    model.Label(IDC_STATIC, IDS_LEVEL);
-    model.Double(23000, KAV_BIND(P, ManualAfLevel), 0, 5000).enabled = ManualChecked;
-    model.Label(IDC_STATIC, IDS_START_LEVEL);
-    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000).enabled = SearchChecked;
-    model.Label(IDC_STATIC, IDS_TARGET);
-    model.Double(23002, KAV_BIND(P, TargetDeviation)).enabled = SearchChecked;
-    model.Label(IDC_STATIC, IDS_TOLERANCE);
-    model.Double(23003, KAV_BIND(P, TargetTolerance)).enabled = SearchChecked;
-    model.Check(IDC_MANUAL, IDS_MANUAL_ENTRY, KAV_BIND(P, SetManualAfLevel));
+    amps::SearchOrManualGroup<P>(model, kParamFields, kSearchTexts);
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
-    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), hum::kAfVoltage).enabled = SearchChecked;
-    model.Bit(9024, IDS_TEST_DEVIATION, KAV_BIND(P, SelectedTests), hum::kPeakDeviation).enabled = ManualChecked;
+    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), hum::kAfVoltage).enabled = amps::SearchChecked;
+    model.Bit(9024, IDS_TEST_DEVIATION, KAV_BIND(P, SelectedTests), hum::kPeakDeviation).enabled = amps::ManualChecked;
     model.Bit(21000, IDS_TEST_HUM_NOISE, KAV_BIND(P, SelectedTests), hum::kHumNoise);
     model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), hum::kFrequencyError);
     model.Bit(23006, IDS_TEST_SAT, KAV_BIND(P, SelectedTests), hum::kSatTests);
     model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), hum::kRfPower);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
-      if (s.RunSubDialog(limits) == kav::IDOK)
-        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
-    };
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    // The six boxes rebuild the selection: other bits of a stored block go on OK.
-    model.onInit = [](dlg::DialogSession& s) {
-      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & hum::kAllTests);
-    };
+    amps::DialogEnd<P>(model, kParamFields, limits, IDS_LIMITS_BUTTON);
+    amps::KeepBoxedBits(model, {{offsetof(P, SelectedTests), hum::kAllTests}});
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
     const char* b = bandPass.c_str();
     const char* w = weighting.c_str();
@@ -227,13 +205,7 @@ public:
         }
         break;
       case kSearch:
-        if (!Manual(p)) {
-          amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
-          amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
-          amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
-          amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
-          amps::Queue(*Link, "%i;READ:TXT:AFLS?");
-        }
+        if (!Manual(p)) QueueSearch(p);
         break;
       case kManualLevel:
         if (Manual(p)) {
@@ -246,64 +218,39 @@ public:
         if (const auto read = ReadOf(p.Optimization)) amps::Queue(*Link, read->command);
         // Only the schedule with two reads goes on; every other one ends here.
         if (p.Optimization == 9) break;
-        return true;
-      case kDeviationRead: amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?"); return true;
-      default: return true;
+        return;
+      case kDeviationRead: amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?"); return;
+      default: return;
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     if (step == kSearch && !Manual(p)) {
-      if (!Enough(5)) return true;
-      if (p.Optimization != 2) {
-        Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-              m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-        Judge(p, hum::kRfPower, 3, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed,
-              m.RfPowerExecuted);
-      }
-      // The deviation the search reached only names the report's heading: no verdict, "NAN" stays 0.
-      m.SearchPeakDeviation = amps::PartValue(Link->AnswerParts, 2).value_or(0.0) / 1000.0;
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
-      Judge(p, hum::kAfVoltage, 4, 1000.0, LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage,
-            m.VoltagePassed, m.VoltageExecuted);
+      if (Enough(amps::kSearchParts)) JudgeSearch(p, m, SearchJudgedOf(p));
     } else if (step == kRead) {
       const auto read = ReadOf(p.Optimization);
-      if (!read || !Enough(read->parts)) return true;
+      if (!read || !Enough(read->parts)) return;
       switch (p.Optimization) {
         case 2:
         case 4:
         case 9:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 4);
           Judge(p, hum::kSatTests, 1, 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper, m.SatFrequencyError,
                 m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
           Judge(p, hum::kSatTests, 2, 1e-3, LimitTest::Range, p.SatPeakDeviationLower, p.SatPeakDeviationUpper,
                 m.SatPeakDeviation, m.SatPeakDeviationPassed, m.SatPeakDeviationExecuted);
           JudgeHumNoise(p, m, 3);
-          Judge(p, hum::kRfPower, 4, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
           break;
         case 3:
         case 5: JudgeHumNoise(p, m, 0); break;
         case 6:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-          Judge(p, hum::kRfPower, 1, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 1);
           break;
         case 7: JudgeDeviation(p, m, 2); break;
         case 8:
-          Judge(p, hum::kFrequencyError, 0, 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper, m.FrequencyError,
-                m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-          Judge(p, hum::kRfPower, 9, 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper, m.RfPower,
-                m.RfPowerPassed, m.RfPowerExecuted);
+          JudgeCarrier(p, m, Selected(p, hum::kFrequencyError), 0, Selected(p, hum::kRfPower), 9);
           JudgeDeviation(p, m, 7);
           break;
         default: break;
@@ -311,31 +258,16 @@ public:
     } else if (step == kDeviationRead) {
       if (Enough(3)) JudgeDeviation(p, m, 2);
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     if (step == kSearch && !Manual(p)) {
-      if (p.Optimization != 2) {
-        DemoError(p, m);
-        DemoPower(p, m);
-      }
-      m.SearchPeakDeviation =
-          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
-      if (Selected(p, hum::kAfVoltage))
-        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
-                               m.VoltageExecuted);
+      DemoSearch(p, m, SearchJudgedOf(p));
     } else if (step == kRead) {
       const uint32_t code = p.Optimization;
       if (code == 2 || code == 4 || code == 9) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
         if (Selected(p, hum::kSatTests)) {
           amps::DemoResultWithin(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError,
                                  m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
@@ -346,19 +278,16 @@ public:
       } else if (code == 3 || code == 5) {
         DemoHumNoise(p, m);
       } else if (code == 6) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
       } else if (code == 7) {
         DemoDeviation(p, m);
       } else if (code == 8) {
-        DemoError(p, m);
-        DemoPower(p, m);
+        DemoCarrier(p, m, Selected(p, hum::kFrequencyError), Selected(p, hum::kRfPower));
         DemoDeviation(p, m);
       }
     } else if (step == kDeviationRead) {
       DemoDeviation(p, m);
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -369,11 +298,8 @@ public:
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
       if (Manual(p))
         Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
-      else if (m.SearchPeakDeviationExecuted != 0)
-        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
-                           m.SearchPeakDeviation));
       else
-        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+        SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       bool lines = false;
       if (Manual(p) && Selected(p, hum::kPeakDeviation)) {
         Name(IDS_AUDIO_DEVIATION);
@@ -395,19 +321,8 @@ public:
       return false;
     }
     if (part == 1) {
-      bool lines = false;
-      if (Selected(p, hum::kRfPower)) {
-        Name(IDS_RF_POWER);
-        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
-                               m.RfPowerExecuted);
-        lines = true;
-      }
-      if (Selected(p, hum::kFrequencyError)) {
-        Name(IDS_FREQUENCY_ERROR);
-        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
-                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
-        lines = true;
-      }
+      bool lines = CarrierLines(p, m, Selected(p, hum::kRfPower), Selected(p, hum::kFrequencyError), IDS_RF_POWER,
+                                IDS_FREQUENCY_ERROR);
       if (Selected(p, hum::kSatTests)) {
         Name(IDS_SAT_FREQUENCY_ERROR);
         kav::ShowNumberInRange(*Link, -p.SatFrequencyErrorUpper, p.SatFrequencyErrorUpper, m.SatFrequencyError, "Hz",
@@ -424,9 +339,6 @@ public:
   }
 
 private:
-  static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
-  static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
-
   void Name(int id) { Link->ShowTestName(ModuleHandle, id, nullptr, nullptr); }
 
   // One result of the split answer, taken only when its test is selected.
@@ -446,15 +358,6 @@ private:
           m.PeakDeviation, m.PeakDeviationPassed, m.PeakDeviationExecuted);
   }
 
-  void DemoError(const P& p, M& m) {
-    if (Selected(p, hum::kFrequencyError))
-      amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
-                             m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-  }
-  void DemoPower(const P& p, M& m) {
-    if (Selected(p, hum::kRfPower))
-      amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
-  }
   void DemoHumNoise(const P& p, M& m) {
     if (Selected(p, hum::kHumNoise))
       amps::DemoResultWithin(*Link, p.HumNoiseLower, p.HumNoiseLower + 20.0, m.HumNoise, m.HumNoisePassed,

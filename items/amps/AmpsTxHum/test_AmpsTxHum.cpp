@@ -19,38 +19,13 @@ namespace {
 
 using ampstxhum::TxHumMeas;
 using ampstxhum::TxHumParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
+using namespace kav::test::amps;
 namespace hum = ampstxhum;
-using Script = std::vector<Exchange>;
 
-constexpr const char* kTooFew = "The number of return values was unexpected low !";
 
 TxHumParams Defaults() { return kav::test::DefaultsAs<TxHumParams>(Item()); }
 
-// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
-Script Prepared() {
-  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
-}
-
-Script Search(const std::string& answer) {
-  return {Tester("12;SOUR:AFG:SLEV 0.00020"), Tester("12;SOUR:AFG:FREQ 1004"),
-          Tester("12;CONF:TXT:AFLS:CONT:TAPD 8000.00"), Tester("12;CONF:TXT:AFLS:CONT:TDER 80.00"),
-          Tester("12;READ:TXT:AFLS?", answer)};
-}
+Script Search(const std::string& answer) { return LevelSearch("0.00020", "8000.00", "80.00", answer); }
 const Script kManualLevel = {Tester("12;SOUR:AFG:LEV 0.00020"), Tester("12;SOUR:AFG:FREQ 1004"),
                              Tester("12;INIT:AFG")};
 const Exchange kAflsFilter = Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,CME");
@@ -85,7 +60,7 @@ TEST(AmpsTxHum, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsTxHum, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF2", "REG",
       [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<TxHumMeas>(meas).SearchPeakDeviationExecuted, 0); });
 }
@@ -369,7 +344,6 @@ TEST(AmpsTxHum, ReportsItsTwoParts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.SelectedTests = 0x3F;
     p.SetManualAfLevel = c.manual ? 1 : 0;
@@ -377,12 +351,7 @@ TEST(AmpsTxHum, ReportsItsTwoParts) {
     TxHumMeas m{};
     m.SearchPeakDeviation = 8.01;
     m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, true}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
   }
@@ -394,82 +363,48 @@ TEST(AmpsTxHum, DialogsEnableSwapAndRefuse) {
   ScopedDialogs host;
   auto start = Defaults();
   start.SelectedTests = 0xC5;  // bits no box edits
-  const auto defaults = BytesOf(start);
-  std::vector<uint8_t> p = defaults;
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "TX Hum & Noise Test Configuration");
-    for (int id : {23000, 9024}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-    for (int id : {23001, 23002, 23003, 9023}) EXPECT_TRUE(s.IsEnabled(id)) << id;
-    s.SetCheck(23004, true);
-    for (int id : {23000, 9024}) EXPECT_TRUE(s.IsEnabled(id)) << id;
-    for (int id : {23001, 23002, 23003, 9023}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-    EXPECT_TRUE(s.GetCheck(9023));  // a disabled box keeps its state
-    s.Click(4);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "Limits");
-    s.SetText(21001, "50");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(p, defaults);
-
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"level 5001", 23000, "5001"}, {"start level -1", 23001, "-1"}, {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      s.SetCheck(23004, c.id == 23000);
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  std::vector<uint8_t> p = BytesOf(start);
+  ExpectCancelDropsLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(21001, "50");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) {
+        EXPECT_EQ(s.Model().Caption(), "TX Hum & Noise Test Configuration");
+        for (int id : {23000, 9024}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+        for (int id : {23001, 23002, 23003, 9023}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+        s.SetCheck(23004, true);
+        for (int id : {23000, 9024}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+        for (int id : {23001, 23002, 23003, 9023}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+        EXPECT_TRUE(s.GetCheck(9023));  // a disabled box keeps its state
+      });
+  ExpectDialogRefuses(host, p, nullptr,
+                      {{"level 5001", 23000, "5001"}, {"start level -1", 23001, "-1"}, {"colour code 3", 28000, "3"}},
+                      [](kav::dlg::DialogSession& s, const Refusal& c) { s.SetCheck(23004, c.id == 23000); });
   {
     SCOPED_TRACE("hum limit 101");
-    host->QueueDialog([](kav::dlg::DialogSession& s) {
-      s.Click(4);
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    host->QueueDialog([](kav::dlg::DialogSession& s) {
+    ExpectCancelDropsLimits(host, p, [](kav::dlg::DialogSession& s) {
       s.SetText(21001, "101");
       s.Click(kav::IDOK);
       EXPECT_FALSE(s.Ended());
       EXPECT_FALSE(s.LastError().empty());
       s.SetText(21001, "40");
       s.Click(kav::IDOK);
-      return s.Result();
     });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
   }
 
   // Lower 500 above upper 400: swapped on the limits dialog's OK; the boxes rebuild the selection.
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.SetCheck(23006, true);
-    s.SetCheck(23004, true);
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.SetText(7015, "500");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
+  ConfigureWithLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(7015, "500");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) {
+        s.SetCheck(23006, true);
+        s.SetCheck(23004, true);
+      });
   const auto q = BlockAs<TxHumParams>(p);
   EXPECT_EQ(q.AfVoltageLower, 400.0);
   EXPECT_EQ(q.AfVoltageUpper, 500.0);

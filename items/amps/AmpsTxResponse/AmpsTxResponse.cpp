@@ -30,8 +30,7 @@ using kav::amps::TonePlan;
 namespace amps = kav::amps;
 namespace tx = ampstxresponse;
 
-constexpr int IDC_STATIC = -1, IDC_PICTURE = 9007, IDB_PICTURE = 9001;
-constexpr int IDC_MANUAL = 23004, IDC_LIMITS = 4;
+constexpr int IDC_STATIC = -1;
 
 constexpr int kFilters = 10, kSearch = 11, kMultiTone = 12, kReference = 13, kFirstTone = 14;
 constexpr int kLastTone = kFirstTone + amps::kSingleTones - 1;
@@ -94,6 +93,9 @@ constexpr auto kMeasHead = std::to_array<kav::Field>({
 });
 constexpr auto kMeasFields = kav::JoinRows(kMeasHead, amps::SingleResultRows(offsetof(M, SingleTones)));
 
+const amps::ReferenceTexts kReferenceTexts = {IDS_REFERENCE, IDS_NO_REFERENCE, IDS_GRAPH_REFERENCE,
+                                              IDS_GRAPH_NO_REFERENCE};
+
 constexpr amps::ToneRowIds kToneRows[amps::kSingleTones] = {
     {24002, 7019, 7025, 7013}, {24003, 7020, 7026, 7014}, {24004, 7021, 7027, 7022}, {24005, 7023, 7028, 7024},
     {24006, 7029, 7030, 7031}, {24007, 7032, 7033, 7034}, {24008, 7035, 7036, 7037}, {24009, 7038, 7039, 7040}};
@@ -116,63 +118,34 @@ public:
     namespace dlg = kav::dlg;
     // The limits dialog: AF voltage, carrier frequency error and RF power limits, and the single tones.
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    limits.Picture(IDC_PICTURE, IDB_PICTURE);
-    limits.Label(IDC_STATIC, IDS_LOWER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_UPPER_LIMIT);
-    limits.Label(IDC_STATIC, IDS_AF_VOLTAGE_ROW);
-    limits.Double(7015, KAV_BIND(P, AfVoltageLower), 0, 30000);
-    limits.Double(7009, KAV_BIND(P, AfVoltageUpper), 0, 30000);
-    limits.Label(IDC_STATIC, IDS_FREQUENCY_ERROR_ROW);
-    limits.Double(7006, KAV_BIND(P, FrequencyErrorUpper));
-    limits.Label(IDC_STATIC, IDS_RF_POWER_ROW);
-    limits.Double(7018, KAV_BIND(P, RfPowerLower));
-    limits.Double(7012, KAV_BIND(P, RfPowerUpper));
+    amps::LimitColumns(limits, true);
+    amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30000);
+    amps::CarrierRows<P>(limits, kParamFields, IDS_FREQUENCY_ERROR_ROW, IDS_RF_POWER_ROW);
     amps::SingleToneBlock(limits, kParamFields, offsetof(P, SingleTones), offsetof(P, SelectedSingleTones), kToneRows);
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    amps::VoiceChannelGroup<P>(model, kParamFields);
+    amps::PictureAndVoiceChannel<P>(model, kParamFields);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_GENERATOR_GROUP);
-    model.Label(IDC_STATIC, IDS_LEVEL);
-    model.Double(23000, KAV_BIND(P, ManualAfLevel), 0, 5000).enabled = ManualChecked;
-    model.Label(IDC_STATIC, IDS_START_LEVEL);
-    model.Double(23001, KAV_BIND(P, StartAfLevel), 0, 5000).enabled = SearchChecked;
-    model.Label(IDC_STATIC, IDS_TARGET);
-    model.Double(23002, KAV_BIND(P, TargetDeviation)).enabled = SearchChecked;
-    model.Label(IDC_STATIC, IDS_TOLERANCE);
-    model.Double(23003, KAV_BIND(P, TargetTolerance)).enabled = SearchChecked;
-    model.Check(IDC_MANUAL, IDS_MANUAL_ENTRY, KAV_BIND(P, SetManualAfLevel));
+    amps::SearchOrManualGroup<P>(model, kParamFields,
+                                 {IDS_GENERATOR_GROUP, IDS_START_LEVEL, IDS_TARGET, IDS_TOLERANCE, IDS_LEVEL,
+                                  IDS_MANUAL_ENTRY});
     amps::AnalyzerFilters<P>(model, ModuleHandle, kParamFields);
     model.Group(IDC_STATIC, IDS_SELECTED_TESTS);
-    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), tx::kAfVoltage).enabled = SearchChecked;
+    model.Bit(9023, IDS_TEST_AF_LEVEL, KAV_BIND(P, SelectedTests), tx::kAfVoltage).enabled = amps::SearchChecked;
     model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), tx::kFrequencyError);
     model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), tx::kRfPower);
     model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), tx::kMultiTone);
     model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), tx::kSingleTones);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
-    model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
-      if (s.RunSubDialog(limits) == kav::IDOK)
-        amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));
-    };
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+    amps::DialogEnd<P>(model, kParamFields, limits, IDS_LIMITS_BUTTON);
     // The dialog writes only the five tests and the eight tones: other bits of a stored block go on OK.
-    model.onInit = [](dlg::DialogSession& s) {
-      constexpr uint32_t kTests = tx::kAfVoltage | tx::kFrequencyError | tx::kRfPower | tx::kSingleTones | tx::kMultiTone;
-      s.SetWorkingField(offsetof(P, SelectedTests), s.WorkingField<uint32_t>(offsetof(P, SelectedTests)) & kTests);
-      s.SetWorkingField(offsetof(P, SelectedSingleTones),
-                        s.WorkingField<uint32_t>(offsetof(P, SelectedSingleTones)) & 0xFFu);
-    };
+    amps::KeepBoxedBits(model, {{offsetof(P, SelectedTests), tx::kAfVoltage | tx::kFrequencyError | tx::kRfPower |
+                                                                 tx::kSingleTones | tx::kMultiTone},
+                                {offsetof(P, SelectedSingleTones), 0xFFu}});
     dlg::RunDialog(model, initset, sizeof(P));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    if (amps::PrepareExecute(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void RunStep(P& p) override {
     const int step = Link->StepNumber;
     const std::string bandPass = amps::BandPassToken(p.BandPass), weighting = amps::WeightingToken(p.Weighting);
     if (step == kFilters) {
@@ -182,13 +155,7 @@ public:
       if (Selected(p, tx::kSingleTones))
         amps::Queue(*Link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", bandPass.c_str(), weighting.c_str());
     } else if (step == kSearch) {
-      if (!Manual(p)) {
-        amps::Queue(*Link, "%i;SOUR:AFG:SLEV %6.5f", p.StartAfLevel / 1000.0);
-        amps::Queue(*Link, "%i;SOUR:AFG:FREQ 1004");
-        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", p.TargetDeviation * 1000.0);
-        amps::Queue(*Link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", p.TargetTolerance * 1000.0);
-        amps::Queue(*Link, "%i;READ:TXT:AFLS?");
-      }
+      if (!Manual(p)) QueueSearch(p);
     } else if (step == kMultiTone) {
       if (Selected(p, tx::kMultiTone)) {
         if (Manual(p)) {
@@ -213,17 +180,12 @@ public:
         amps::Queue(*Link, "%i;READ:TXT:MOD:TAD?");
       }
     } else {
-      return true;  // the last step: the item ends
+      return;  // the last step: the item ends
     }
     Link->ItemDone = false;
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareEvaluate(*Link, ModuleHandle, amps::VoiceOf(p), p.Connector)) return true;
+  void EvaluateStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     const auto& parts = Link->AnswerParts;
     if (step == kSearch) {
@@ -231,32 +193,19 @@ public:
         m.AfSearchVoltage = p.ManualAfLevel;
         m.AfSearchVoltageExecuted = kav::kExecuted;
         afGeneratorLevel_ = p.ManualAfLevel / 1000.0;
-        return true;
+        return;
       }
-      if (!Enough(5)) return true;
-      if (Selected(p, tx::kFrequencyError))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
-                          m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-      if (Selected(p, tx::kRfPower))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
-                          m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+      if (!Enough(amps::kSearchParts)) return;
       // A reference without a number stays 0: every tone measured against it then fails.
-      m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
-      if (Selected(p, tx::kAfVoltage))
-        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1000.0, LimitTest::Range, p.AfVoltageLower,
-                          p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
-      m.AfSearchVoltage = amps::PartValue(parts, 4).value_or(0.0) * 1000.0;
+      JudgeSearch(p, m, {Selected(p, tx::kFrequencyError), Selected(p, tx::kRfPower), Selected(p, tx::kAfVoltage)});
+      m.AfSearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0) * 1000.0;
       m.AfSearchVoltageExecuted = kav::kExecuted;
       afGeneratorLevel_ = m.AfSearchVoltage / 1000.0;
     } else if (step == kMultiTone) {
       if (Selected(p, tx::kMultiTone) && Enough(amps::kMultiTones))
         amps::JudgeMultiTones(*Link, parts, p.MultiTones, m.MultiTones, m.MultiTonePassed, m.MultiToneExecuted);
     } else if (step == kReference) {
-      if (Selected(p, tx::kSingleTones) && Manual(p) && Enough(3)) {
-        m.SearchPeakDeviation = amps::PartValue(parts, 2).value_or(0.0) / 1000.0;
-        m.SearchPeakDeviationExecuted = kav::kExecuted;
-      }
+      if (Selected(p, tx::kSingleTones) && Manual(p) && Enough(3)) TakeSearchDeviation(m);
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
         const double reference = m.SearchPeakDeviationExecuted != 0 ? m.SearchPeakDeviation : 0.0;
@@ -266,27 +215,12 @@ public:
                         p.SingleTones[*k], m.SingleTones[*k]);
       }
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    if (amps::PrepareDemo(*Link, p.Connector)) return true;
+  void DemoStep(P& p, M& m) override {
     const int step = Link->StepNumber;
     if (step == kSearch) {
-      if (Selected(p, tx::kFrequencyError))
-        amps::DemoResultWithin(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
-                               m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-      if (Selected(p, tx::kRfPower))
-        amps::DemoResultWithin(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
-      m.SearchPeakDeviation =
-          Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
-      m.SearchPeakDeviationExecuted = kav::kExecuted;
-      if (Selected(p, tx::kAfVoltage))
-        amps::DemoResultWithin(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed,
-                               m.VoltageExecuted);
+      DemoSearch(p, m, {Selected(p, tx::kFrequencyError), Selected(p, tx::kRfPower), Selected(p, tx::kAfVoltage)});
     } else if (step == kMultiTone) {
       if (Selected(p, tx::kMultiTone)) {
         for (int i = 0; i < amps::kMultiTones; ++i)
@@ -305,7 +239,6 @@ public:
       amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
                              tone.Executed);
     }
-    return true;
   }
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -316,11 +249,8 @@ public:
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
       if (Manual(p))
         Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
-      else if (m.SearchPeakDeviationExecuted != 0)
-        Header(kav::Format(Text(IDS_SEARCH_MEASURED).c_str(), p.TargetDeviation, p.TargetTolerance,
-                           m.SearchPeakDeviation));
       else
-        Header(kav::Format(Text(IDS_SEARCH_TARGET).c_str(), p.TargetDeviation, p.TargetTolerance));
+        SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       if (!Manual(p) && Selected(p, tx::kAfVoltage)) {
         Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
         kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
@@ -331,44 +261,24 @@ public:
     }
     if (part == 1) {
       if (Selected(p, tx::kMultiTone) || Selected(p, tx::kSingleTones))
-        Header(m.AfSearchVoltageExecuted != 0 ? kav::Format(Text(IDS_REFERENCE).c_str(), m.AfSearchVoltage)
-                                              : Text(IDS_NO_REFERENCE));
+        Header(amps::ReferenceHeading(ModuleHandle, kReferenceTexts, m.AfSearchVoltageExecuted != 0, m.AfSearchVoltage));
       bool lines = false;
       if (Selected(p, tx::kMultiTone)) {
         Link->ShowTestName(ModuleHandle, IDS_MULTI_TONE, nullptr, nullptr);
         kav::ShowVerdict(*Link, m.MultiTonePassed != 0, m.MultiToneExecuted);
         lines = true;
       }
-      if (Selected(p, tx::kSingleTones)) {
-        for (int k = 0; k < amps::kSingleTones; ++k) {
-          if ((p.SelectedSingleTones & (1u << k)) == 0) continue;
-          const std::string condition =
-              kav::Format(Text(IDS_AT_FREQUENCY_CONDITION).c_str(), p.SingleTones[k].Frequency);
-          Link->ShowTestName(ModuleHandle, IDS_SINGLE_TONE1 + k, condition.c_str(), nullptr);
-          const auto& tone = m.SingleTones[k];
-          kav::ShowNumberInRange(*Link, p.SingleTones[k].Lower, p.SingleTones[k].Upper, tone.Value, "dB",
-                                 tone.Passed != 0, tone.Executed);
-          lines = true;
-        }
-      }
+      if (Selected(p, tx::kSingleTones) &&
+          amps::SingleToneLines(*Link, ModuleHandle, p.SelectedSingleTones, p.SingleTones, m.SingleTones,
+                                IDS_SINGLE_TONE1, IDS_AT_FREQUENCY_CONDITION))
+        lines = true;
       if (lines) Link->ShowSingleLine();
       return false;
     }
     if (part == 2) {
-      bool lines = false;
-      if (Selected(p, tx::kRfPower)) {
-        Link->ShowTestName(ModuleHandle, IDS_RF_POWER, nullptr, nullptr);
-        kav::ShowNumberInRange(*Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
-                               m.RfPowerExecuted);
-        lines = true;
-      }
-      if (Selected(p, tx::kFrequencyError)) {
-        Link->ShowTestName(ModuleHandle, IDS_FREQUENCY_ERROR, nullptr, nullptr);
-        kav::ShowNumberInRange(*Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
-                               m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
-        lines = true;
-      }
-      if (lines) Link->ShowSingleLine();
+      if (CarrierLines(p, m, Selected(p, tx::kRfPower), Selected(p, tx::kFrequencyError), IDS_RF_POWER,
+                       IDS_FREQUENCY_ERROR))
+        Link->ShowSingleLine();
       return true;
     }
     return true;
@@ -380,23 +290,14 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (!Selected(p, tx::kMultiTone)) return true;
-    const std::string subtitle =
-        m.AfSearchVoltageExecuted != 0
-            ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
-                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                          p.AttenuationOut, m.AfSearchVoltage)
-            : kav::Format(Text(IDS_GRAPH_NO_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
-                          static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), p.AttenuationIn,
-                          p.AttenuationOut);
+    const std::string subtitle = amps::ResponseSubtitle(ModuleHandle, kReferenceTexts, amps::VoiceOf(p),
+                                                        m.AfSearchVoltageExecuted != 0, m.AfSearchVoltage);
     amps::ShowResponseGraph(*Link, {-20.0, 20.0, Text(IDS_GRAPH_TITLE), subtitle, m.MultiTones, p.MultiTones, 0,
                                     amps::kMultiTones - 1, 0, amps::kMultiTones - 1});
     return true;
   }
 
 private:
-  static bool ManualChecked(const kav::dlg::DialogSession& s) { return s.GetCheck(IDC_MANUAL); }
-  static bool SearchChecked(const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_MANUAL); }
-
   // The generator level of the single tones, volts: set at every run's level search.
   double afGeneratorLevel_ = 0.0;
 };

@@ -19,35 +19,12 @@ namespace {
 
 using ampstxresponse::TxResponseMeas;
 using ampstxresponse::TxResponseParams;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-using kav::test::amps::CallSetup;
-using kav::test::amps::Has;
-using kav::test::amps::kAmps;
-using kav::test::amps::kIs800;
+using namespace kav::test::amps;
 namespace tx = ampstxresponse;
 
 TxResponseParams Defaults() { return kav::test::DefaultsAs<TxResponseParams>(Item()); }
 
-// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1.
-std::vector<Exchange> Prepared() {
-  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
-          Tester("12;PROC:SIGN:CHAN?", "1.0"),  Tester("12;PROC:SIGN:MAC?", "2"),
-          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
-          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
-}
-
-std::vector<Exchange> Search(const std::string& answer) {
-  return {Tester("12;SOUR:AFG:SLEV 0.02000"), Tester("12;SOUR:AFG:FREQ 1004"),
-          Tester("12;CONF:TXT:AFLS:CONT:TAPD 2900.00"), Tester("12;CONF:TXT:AFLS:CONT:TDER 29.00"),
-          Tester("12;READ:TXT:AFLS?", answer)};
-}
+Script Search(const std::string& answer) { return LevelSearch("0.02000", "2900.00", "29.00", answer); }
 
 // Twenty multitone values: the default plan's centres, one of them replaced.
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
@@ -89,7 +66,7 @@ TEST(AmpsTxResponse, NameSizesDefaultsAndKeys) {
 
 // Step 0 goes on only on the AMPS group; step 2 only in an established call. Nothing is measured otherwise.
 TEST(AmpsTxResponse, RunsOnlyInAnAmpsCall) {
-  kav::test::amps::ExpectRunsOnlyInAnAmpsCall(
+  ExpectRunsOnlyInAnAmpsCall(
       Item(), BytesOf(Defaults()), "RF2", "REG",
       [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<TxResponseMeas>(meas).AfSearchVoltageExecuted, 0); });
 }
@@ -134,7 +111,7 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
     if (c.stopped) {
       ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
+      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
     } else {
       EXPECT_NEAR(m.SearchPeakDeviation, 2.9, 1e-12);
       EXPECT_EQ(StepNumbers(h, item).back(), 22);
@@ -307,7 +284,6 @@ TEST(AmpsTxResponse, ReportsItsThreeParts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::SetLanguage(c.language);
     auto p = Defaults();
     p.SelectedTests = 0x1F;
     p.SelectedSingleTones = 0x05;
@@ -317,13 +293,7 @@ TEST(AmpsTxResponse, ReportsItsThreeParts) {
     m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
     m.AfSearchVoltage = 30.0;
     m.AfSearchVoltageExecuted = c.executed ? 1 : 0;
-    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 2));
-    kav::SetLanguage(kav::LangEnglish);
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, false, true}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
   }
@@ -337,88 +307,50 @@ TEST(AmpsTxResponse, DrawsTheMultitoneBarsAndTheirMask) {
   TxResponseMeas m{};
   m.AfSearchVoltage = 30.0;
   m.AfSearchVoltageExecuted = 1;
-  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
   {
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
-    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    const auto [calls, texts] = DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {}, {true});
     for (const char* label : {"TX Audio Frequency Response (Multitone)", "300", "1004", "3000",
                               "Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Attenuation (In/Out) "
                               "0.0 / 0.0 dB, Ref.: 30.0 mV (@1004 Hz)"})
       EXPECT_TRUE(Has(texts, label)) << label;
-    const auto calls = canvas.surface.Calls();
-    const auto pen = std::find_if(calls.begin(), calls.end(),
-                                  [](const std::string& s) { return s.rfind("pen solid", 0) == 0 && s.find("000080") != std::string::npos; });
-    ASSERT_NE(pen, calls.end());
     // Two staircases of twenty tones: 39 segments each, all after the mask pen.
-    const auto lines = std::count_if(pen, calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; });
-    EXPECT_EQ(lines, 2 * 39);
+    EXPECT_EQ(MaskLines(calls), 2 * 39);
   }
-  {
-    kav::test::RecordingCanvas canvas;
-    canvas.link.Canvas.ExportMode = true;
-    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
-    EXPECT_TRUE(canvas.surface.CallsStartingWith("line").empty());
-  }
-  {
-    p.SelectedTests = tx::kSingleTones;
-    params = BytesOf(p);
-    kav::test::RecordingCanvas canvas;
-    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(canvas.surface.Calls().empty());
-  }
+  const auto exported = DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {}, {true}, true);
+  EXPECT_EQ(std::count_if(exported.calls.begin(), exported.calls.end(),
+                          [](const std::string& s) { return s.rfind("line", 0) == 0; }),
+            0);
+  p.SelectedTests = tx::kSingleTones;
+  EXPECT_TRUE(DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {}, {true}).calls.empty());
 }
 
 // The dialogs: the manual entry switches five controls, the limits dialog swaps reversed AF limits and
 // keeps its values while the dialog is open, ranges are refused, Cancel drops everything.
 TEST(AmpsTxResponse, DialogsEnableSwapAndRefuse) {
   ScopedDialogs host;
-  const auto defaults = BytesOf(Defaults());
-  std::vector<uint8_t> p = defaults;
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "TX Frequency Response Test Configuration");
-    EXPECT_FALSE(s.IsEnabled(23000));
-    for (int id : {23001, 23002, 23003, 9023}) EXPECT_TRUE(s.IsEnabled(id)) << id;
-    s.SetCheck(23004, true);
-    EXPECT_TRUE(s.IsEnabled(23000));
-    for (int id : {23001, 23002, 23003, 9023}) EXPECT_FALSE(s.IsEnabled(id)) << id;
-    s.Click(4);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    EXPECT_EQ(s.Model().Caption(), "Limits");
-    s.SetText(7015, "70");
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(p.data());
-  EXPECT_EQ(p, defaults);
-
-  const struct {
-    const char* name;
-    int id;
-    const char* text;
-  } refusals[] = {{"level 5001", 23000, "5001"}, {"start level -1", 23001, "-1"}, {"colour code 3", 28000, "3"}};
-  for (const auto& c : refusals) {
-    SCOPED_TRACE(c.name);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      s.SetCheck(23004, c.id == 23000);
-      s.SetText(c.id, c.text);
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_FALSE(s.LastError().empty());
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(p.data());
-    EXPECT_EQ(p, defaults);
-  }
+  std::vector<uint8_t> p = BytesOf(Defaults());
+  ExpectCancelDropsLimits(
+      host, p,
+      [](kav::dlg::DialogSession& s) {
+        s.SetText(7015, "70");
+        s.Click(kav::IDOK);
+      },
+      [](kav::dlg::DialogSession& s) {
+        EXPECT_EQ(s.Model().Caption(), "TX Frequency Response Test Configuration");
+        EXPECT_FALSE(s.IsEnabled(23000));
+        for (int id : {23001, 23002, 23003, 9023}) EXPECT_TRUE(s.IsEnabled(id)) << id;
+        s.SetCheck(23004, true);
+        EXPECT_TRUE(s.IsEnabled(23000));
+        for (int id : {23001, 23002, 23003, 9023}) EXPECT_FALSE(s.IsEnabled(id)) << id;
+      });
+  ExpectDialogRefuses(host, p, nullptr,
+                      {{"level 5001", 23000, "5001"}, {"start level -1", 23001, "-1"}, {"colour code 3", 28000, "3"}},
+                      [](kav::dlg::DialogSession& s, const Refusal& c) { s.SetCheck(23004, c.id == 23000); });
 
   // Lower 70 above upper 60: swapped on the limits dialog's OK; a second opening shows the swapped values.
   host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Click(4);
-    s.Click(4);
+    s.Click(kLimitsButton);
+    s.Click(kLimitsButton);
     s.SetCheck(24000, true);
     s.Click(kav::IDOK);
     return s.Result();

@@ -108,6 +108,12 @@ std::optional<double> PartValue(const StringList& parts, size_t k) {
   return value;
 }
 
+std::optional<double> PartValue(const StringList& parts, size_t k, double scale) {
+  const std::optional<double> value = PartValue(parts, k);
+  if (!value) return std::nullopt;
+  return *value * scale;
+}
+
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
   value = part ? *part * scale : 0.0;
@@ -144,6 +150,27 @@ void QueueAnalyzerRange(SubModuleLink& link, bool autoranging, double manualLeve
 void QueueRxAnalyzer(SubModuleLink& link, bool autoranging, double manualLevel, int32_t bandPass, int32_t weighting) {
   QueueAnalyzerRange(link, autoranging, manualLevel);
   Queue(link, "%i;CONF:RXT:AFAN:FILT %s,%s", BandPassToken(bandPass).c_str(), WeightingToken(weighting).c_str());
+}
+
+void QueueTxFilters(SubModuleLink& link, int32_t bandPass, int32_t weighting) {
+  const std::string b = BandPassToken(bandPass), w = WeightingToken(weighting);
+  Queue(link, "%i;CONF:TXT:AFLS:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+  Queue(link, "%i;CONF:TXT:MOD:FILT %s,OFF,OFF,%s", b.c_str(), w.c_str());
+}
+
+void QueueLevelSearch(SubModuleLink& link, double startLevel, double target, double tolerance) {
+  Queue(link, "%i;SOUR:AFG:SLEV %6.5f", startLevel / 1000.0);
+  Queue(link, "%i;SOUR:AFG:FREQ 1004");
+  Queue(link, "%i;CONF:TXT:AFLS:CONT:TAPD %3.2f", target * 1000.0);
+  Queue(link, "%i;CONF:TXT:AFLS:CONT:TDER %3.2f", tolerance * 1000.0);
+  Queue(link, "%i;READ:TXT:AFLS?");
+}
+
+void QueueModGen(SubModuleLink& link, double frequency, double deviation) {
+  Queue(link, "%i;SOUR:MODG:DEV %3.1f", deviation);
+  Queue(link, "%i;SOUR:MODG:FREQ %3.1f", frequency);
+  // The read of the next step must find the generator running.
+  Queue(link, "%i;INIT:MODG;*OPC?");
 }
 
 }  // namespace kav::amps

@@ -45,6 +45,8 @@ int WeightingTextId(int32_t index);
 // Part k of the split answer as a number, or nothing when the part is missing, "NAN" or no number:
 // such a value is never judged as if it were 0.
 std::optional<double> PartValue(const StringList& parts, size_t k);
+// The same times `scale` (a unit's change), nothing staying nothing.
+std::optional<double> PartValue(const StringList& parts, size_t k, double scale);
 
 // Judges one result of the tester: the value (`scale` times the part, 0 when there is none) and its
 // verdict bytes are stored, the verdict counted. A value that is missing or no number fails.
@@ -65,6 +67,16 @@ void HideNotice();
 void QueueAnalyzerRange(SubModuleLink& link, bool autoranging, double manualLevel);
 // The receiver test's audio analyzer: its range, then its band-pass and weighting filters.
 void QueueRxAnalyzer(SubModuleLink& link, bool autoranging, double manualLevel, int32_t bandPass, int32_t weighting);
+
+// The transmitter items' analyzer filters of the level search and of the modulation reads.
+void QueueTxFilters(SubModuleLink& link, int32_t bandPass, int32_t weighting);
+// The transmitter items' level search at 1004 Hz from `startLevel` (mV) toward `target` within `tolerance` (kHz), and
+// its read. Its answer: carrier frequency error (Hz), a part not used, the deviation reached (Hz), RF power (dBm) and
+// the AF level found (V).
+void QueueLevelSearch(SubModuleLink& link, double startLevel, double target, double tolerance);
+constexpr size_t kSearchError = 0, kSearchDeviation = 2, kSearchPower = 3, kSearchLevel = 4, kSearchParts = 5;
+// The receiver items' modulation generator at `frequency` (Hz) and `deviation` (Hz), started before the next read.
+void QueueModGen(SubModuleLink& link, double frequency, double deviation);
 
 // A command of the current function group: the format's first conversion takes its address.
 template <class... Args>

@@ -1,4 +1,4 @@
-// What the AMPS measurement items' tests share: the call-setup stand-in, the refusals off an AMPS call as one table, and the report and graph probes.
+// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in and the preparation's traffic, the stops as one table, the dialogs' refusals, and the report and graph probes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,8 +11,27 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
+#include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/Module.h"
 
 namespace kav::test::amps {
+
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
+using kav::test::Item;
+using kav::test::ScopedDialogs;
+using kav::test::SequenceHarness;
+using kav::test::StepNumbers;
+using kav::test::Tester;
+using Script = std::vector<Exchange>;
+
+inline constexpr char kWrongGroup[] = "This testitem does not support the current instrument state !";
+inline constexpr char kNoCall[] = "The Dorn must be in call state to perform this testitem !";
+inline constexpr char kTooFew[] = "The number of return values was unexpected low !";
+// What a level or tone without a ratio is stored as.
+inline constexpr double kNoRatio = -999.99;
 
 // The bus addresses the stand-in gives the AMPS and the IS-136 800 MHz signalling groups.
 constexpr int kAmps = 12, kIs800 = 21;
@@ -22,32 +41,60 @@ inline StandIn CallSetup(int current, int amps = kAmps) {
   return GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
 }
 
-// Runs the item (on `params`) after each call setup it must refuse: no call set up (0), the IS-136 group, no AMPS
-// group on the tester (-1), and its own group without an established call, where the tester answers the connector
-// query with `connector` and the state query with `state`. Each shows its one message, goes on at the test end and
-// counts no verdict; `nothingMeasured` checks the item's measurement block.
-inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector<uint8_t>& params,
-                                       const std::string& connector, const std::string& state,
-                                       const std::function<void(const std::vector<uint8_t>& meas)>& nothingMeasured) {
-  const char* const kGroup = "This testitem does not support the current instrument state !";
-  const struct {
-    const char* name;
-    int current, amps;
-    std::vector<Exchange> script;
-    const char* message;
-  } cases[] = {
-      {"no call set up (0)", 0, kAmps, {}, kGroup},
-      {"IS-136 group", kIs800, kAmps, {}, kGroup},
-      {"-1 while the tester lacks AMPS", -1, -1, {}, kGroup},
-      {"own group, no call", kAmps, kAmps, {Tester("12;INP:STAT?", connector), Tester("12;SIGN:STAT?", state)},
-       "The Dorn must be in call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
+// The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1; `channel` is the
+// tester's read-back of the channel.
+inline Script Prepared(const char* channel = "1.0") {
+  return {Tester("12;INP:STAT?", "RF1"),        Tester("12;SIGN:STAT?", "CEST"),
+          Tester("12;PROC:SIGN:CHAN?", channel), Tester("12;PROC:SIGN:MAC?", "2"),
+          Tester("12;PROC:SIGN:SAT:SCC?", "0"), Tester("12;PROC:BSS:LEV -50.0"),
+          Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")};
+}
+
+// The level search of the transmitter items from the start level (V) toward the target and tolerance (Hz), as the
+// tester gets them, and its answer.
+inline Script LevelSearchCommands(const char* level, const char* target, const char* tolerance) {
+  return {Tester(std::string("12;SOUR:AFG:SLEV ") + level), Tester("12;SOUR:AFG:FREQ 1004"),
+          Tester(std::string("12;CONF:TXT:AFLS:CONT:TAPD ") + target),
+          Tester(std::string("12;CONF:TXT:AFLS:CONT:TDER ") + tolerance)};
+}
+inline Script LevelSearch(const char* level, const char* target, const char* tolerance, const std::string& answer) {
+  return LevelSearchCommands(level, target, tolerance) + Script{Tester("12;READ:TXT:AFLS?", answer)};
+}
+
+// A run that must stop with one message: the group the call setup left chosen (`amps` the AMPS group's address),
+// the item's parameters, the traffic up to the stop and the text shown.
+struct StopCase {
+  const char* name;
+  int current;
+  std::vector<uint8_t> params;
+  Script script;
+  const char* message;
+  int amps = kAmps;
+};
+
+// The call setups an item must refuse, with its `params`: no call set up (0), the IS-136 group, no AMPS group on
+// the tester (-1), and its own group without an established call, where the tester answers the connector query
+// with `connector` and the state query with `state`.
+inline std::vector<StopCase> CallStops(const std::vector<uint8_t>& params, const std::string& connector,
+                                       const std::string& state) {
+  return {{"no call set up (0)", 0, params, {}, kWrongGroup},
+          {"IS-136 group", kIs800, params, {}, kWrongGroup},
+          {"-1 while the tester lacks AMPS", -1, params, {}, kWrongGroup, -1},
+          {"own group, no call", kAmps, params,
+           {Tester("12;INP:STAT?", connector), Tester("12;SIGN:STAT?", state)}, kNoCall}};
+}
+
+// Runs each case: it shows its one message, goes on at the test end and counts no verdict; `measured(k, meas)` checks
+// the measurement block case k leaves.
+inline void ExpectStopsEach(const LoadedItem& item, const std::vector<StopCase>& cases,
+                            const std::function<void(size_t k, const std::vector<uint8_t>& meas)>& measured) {
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const StopCase& c = cases[k];
     SCOPED_TRACE(c.name);
     auto before = CallSetup(c.current, c.amps);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    const int added = h.Add(item, params);
+    const int added = h.Add(item, c.params);
     h.Expect(c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto log = h.Dialogs().Log();
@@ -55,8 +102,129 @@ inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector
     EXPECT_EQ(log[0].text, c.message);
     EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-    nothingMeasured(h.Meas(added));
+    measured(k, h.Meas(added));
   }
+}
+// The same where every case leaves the block alike, as `nothingMeasured` checks it.
+inline void ExpectStops(const LoadedItem& item, const std::vector<StopCase>& cases,
+                        const std::function<void(const std::vector<uint8_t>& meas)>& nothingMeasured) {
+  ExpectStopsEach(item, cases, [&](size_t, const std::vector<uint8_t>& meas) { nothingMeasured(meas); });
+}
+
+// How the run of the item at `item` ended: stopped by a short answer (its one message, the test end next), or through
+// to step `lastStep` without a message.
+inline void ExpectStoppedOrThrough(SequenceHarness& h, int item, bool stopped, int lastStep) {
+  if (stopped) {
+    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
+    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+  } else {
+    EXPECT_TRUE(h.Dialogs().Log().empty());
+    EXPECT_EQ(StepNumbers(h, item).back(), lastStep);
+  }
+}
+
+// The item on `params` runs only in an AMPS call: every one of CallStops stops it.
+inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector<uint8_t>& params,
+                                       const std::string& connector, const std::string& state,
+                                       const std::function<void(const std::vector<uint8_t>& meas)>& nothingMeasured) {
+  ExpectStops(item, CallStops(params, connector, state), nothingMeasured);
+}
+
+// A value typed into a control of the configuration dialog that its OK must refuse; `error`, where given, is the
+// message it must show.
+struct Refusal {
+  const char* name;
+  int id;
+  const char* text;
+  const char* error = nullptr;
+};
+
+// Opens the configuration dialog of the test's library on `params` once for each refusal: `prepare` may first set
+// what enables the control; OK keeps the dialog open with a message and Cancel leaves the block as it was. A
+// `caption` other than null is the dialog's.
+inline void ExpectDialogRefuses(ScopedDialogs& host, std::vector<uint8_t>& params, const char* caption,
+                                const std::vector<Refusal>& refusals,
+                                const std::function<void(dlg::DialogSession&, const Refusal&)>& prepare = {}) {
+  const std::vector<uint8_t> before = params;
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    host->QueueDialog([&](dlg::DialogSession& s) {
+      if (caption != nullptr) {
+        EXPECT_EQ(s.Model().Caption(), caption);
+      }
+      if (prepare) prepare(s, c);
+      s.SetText(c.id, c.text);
+      s.Click(IDOK);
+      EXPECT_FALSE(s.Ended());
+      if (c.error != nullptr) {
+        EXPECT_EQ(s.LastError(), c.error);
+      } else {
+        EXPECT_FALSE(s.LastError().empty());
+      }
+      s.Click(IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(params.data());
+    EXPECT_EQ(params, before);
+  }
+}
+
+// The button that opens an item's limits dialog.
+inline constexpr int kLimitsButton = 4;
+
+// Opens the configuration dialog of the test's library on `params`: `main` runs on it, then its limits button opens
+// the limits dialog, where `limits` runs (its OK closes it), and `result` closes the configuration dialog.
+inline void ConfigureWithLimits(ScopedDialogs& host, std::vector<uint8_t>& params,
+                                const std::function<void(dlg::DialogSession&)>& limits,
+                                const std::function<void(dlg::DialogSession&)>& main = {}, int result = IDOK) {
+  host->QueueDialog([&](dlg::DialogSession& s) {
+    if (main) main(s);
+    s.Click(kLimitsButton);
+    s.Click(result);
+    return s.Result();
+  });
+  host->QueueDialog([&](dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Caption(), "Limits");
+    limits(s);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(params.data());
+}
+
+// The same closed with Cancel: the limits dialog's edits go with it and the block stays as it was.
+inline void ExpectCancelDropsLimits(ScopedDialogs& host, std::vector<uint8_t>& params,
+                                    const std::function<void(dlg::DialogSession&)>& limits,
+                                    const std::function<void(dlg::DialogSession&)>& main = {}) {
+  const std::vector<uint8_t> before = params;
+  ConfigureWithLimits(host, params, limits, main, IDCANCEL);
+  EXPECT_EQ(params, before);
+}
+
+// A report of the test's library drawn on a recording surface: every call, and the texts among them.
+struct Drawn {
+  std::vector<std::string> calls, texts;
+};
+// Draws the report of `params` and `meas` in `language` (English again after it): result part k must return
+// `results[k]` (true for the last part), graph part k `graphics[k]`; `exporting` draws it as an export does.
+inline Drawn DrawReport(int language, std::vector<uint8_t> params, std::vector<uint8_t> meas,
+                        const std::vector<bool>& results, const std::vector<bool>& graphics = {},
+                        bool exporting = false) {
+  SetLanguage(language);
+  RecordingCanvas canvas;
+  canvas.link.Canvas.ExportMode = exporting;
+  for (size_t k = 0; k < results.size(); ++k)
+    EXPECT_EQ(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), static_cast<int>(k)), results[k])
+        << "result part " << k;
+  for (size_t k = 0; k < graphics.size(); ++k)
+    EXPECT_EQ(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), static_cast<int>(k)),
+              graphics[k])
+        << "graph part " << k;
+  SetLanguage(LangEnglish);
+  Drawn drawn;
+  drawn.calls = canvas.surface.Calls();
+  drawn.texts = ReportTexts(drawn.calls);
+  return drawn;
 }
 
 // Whether the report shows `want` (UTF-8), whatever code page the text was drawn in.

@@ -1,4 +1,4 @@
-// The frame every AMPS measurement item shares: its name, the description for the editor, the attenuations from the common settings, the report's headings and the check of the answer's parts.
+// The frame every AMPS measurement item shares: its name, the description for the editor, the attenuations from the common settings, the report's headings and the check of the answer's parts; for the transmitter items also the level search's judging, demo and heading, and the carrier's report lines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,10 @@
 #include <string>
 
 #include "AmpsCommon.h"
+#include "kav/Format.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -17,6 +20,12 @@ template <class P>
 VoiceChannel VoiceOf(const P& p) {
   return {p.VoiceChannel, p.VoiceMac, p.Scc, p.VoiceLevel, p.AttenuationIn, p.AttenuationOut};
 }
+
+// Which results of the level search's answer a transmitter item judges (and its demo invents): the carrier frequency
+// error (kHz), the RF power (dBm) and the AF level found (mV).
+struct SearchJudged {
+  bool error, power, level;
+};
 
 // Whether the voice-channel heading of an item's table shows the SAT colour code after the RF level.
 enum class SccInHeading { No, Yes };
@@ -45,7 +54,37 @@ public:
     TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
 
+  // Every item runs the voice channel's preparation (steps 0 to 9) alike, after its own check at the start; its own
+  // steps follow.
+  bool ExecuteTest(void* link, void* initset) override {
+    this->Use(link);
+    auto& p = *static_cast<P*>(initset);
+    if (RefusedAtStart(p)) return true;
+    if (!PrepareExecute(*this->Link, this->ModuleHandle, VoiceOf(p), p.Connector)) RunStep(p);
+    return true;
+  }
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    this->Use(link);
+    auto& p = *static_cast<P*>(initset);
+    if (!PrepareEvaluate(*this->Link, this->ModuleHandle, VoiceOf(p), p.Connector))
+      EvaluateStep(p, *static_cast<M*>(measset));
+    return true;
+  }
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    this->Use(link);
+    auto& p = *static_cast<P*>(initset);
+    if (!PrepareDemo(*this->Link, p.Connector)) DemoStep(p, *static_cast<M*>(measset));
+    return true;
+  }
+
 protected:
+  // The item's check of its settings before anything is sent; true when it stopped the item.
+  virtual bool RefusedAtStart(const P&) { return false; }
+  // The item's own steps after the preparation: the commands, the evaluation of the answers and the demo.
+  virtual void RunStep(P& p) = 0;
+  virtual void EvaluateStep(P& p, M& m) = 0;
+  virtual void DemoStep(P& p, M& m) = 0;
+
   std::string Text(int id) const { return amps::Text(this->ModuleHandle, id); }
   void Header(const std::string& text) { this->Link->ShowTestSetHeader(text.c_str(), true); }
   // Splits the newest answer; too few parts stop the item with the message, and it stores nothing of them.
@@ -54,6 +93,78 @@ protected:
   void VoiceHeaders(const P& p, int headingId, SccInHeading scc) {
     VoiceHeading(*this->Link, this->ModuleHandle, headingId, scc, VoiceOf(p));
     FilterHeading(*this->Link, this->ModuleHandle, p.BandPass, p.Weighting);
+  }
+
+  // The level search of a transmitter item, from the block's start level toward its target and tolerance.
+  void QueueSearch(const P& p) {
+    QueueLevelSearch(*this->Link, p.StartAfLevel, p.TargetDeviation, p.TargetTolerance);
+  }
+  // The deviation the search reached (kHz) only names the report's heading: no verdict, "NAN" stays 0.
+  void TakeSearchDeviation(M& m) {
+    m.SearchPeakDeviation = PartValue(this->Link->AnswerParts, kSearchDeviation).value_or(0.0) / 1000.0;
+    m.SearchPeakDeviationExecuted = kExecuted;
+  }
+  // The carrier's results of the split answer where `error` and `power` say: the frequency error (Hz) at part
+  // `errorPart`, the RF power (dBm) at `powerPart`, each judged and counted.
+  void JudgeCarrier(const P& p, M& m, bool error, size_t errorPart, bool power, size_t powerPart) {
+    const auto& parts = this->Link->AnswerParts;
+    if (error)
+      JudgeResult(*this->Link, PartValue(parts, errorPart), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+                  m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+    if (power)
+      JudgeResult(*this->Link, PartValue(parts, powerPart), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
+                  m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+  }
+  // The demo's carrier results, each within its limits.
+  void DemoCarrier(const P& p, M& m, bool error, bool power) {
+    if (error)
+      DemoResultWithin(*this->Link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError,
+                       m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
+    if (power)
+      DemoResultWithin(*this->Link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
+  }
+  // The search's answer, already split: the judged results, each counted, and the deviation it reached.
+  void JudgeSearch(const P& p, M& m, SearchJudged judged) {
+    JudgeCarrier(p, m, judged.error, kSearchError, judged.power, kSearchPower);
+    TakeSearchDeviation(m);
+    if (judged.level)
+      JudgeResult(*this->Link, PartValue(this->Link->AnswerParts, kSearchLevel), 1000.0, LimitTest::Range,
+                  p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
+  }
+  // The demo's search: a deviation within the tolerance and every judged result within its limits.
+  void DemoSearch(const P& p, M& m, SearchJudged judged) {
+    DemoCarrier(p, m, judged.error, judged.power);
+    DemoSearchDeviation(p, m);
+    if (judged.level)
+      DemoResultWithin(*this->Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
+  }
+  void DemoSearchDeviation(const P& p, M& m) {
+    m.SearchPeakDeviation =
+        this->Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
+    m.SearchPeakDeviationExecuted = kExecuted;
+  }
+  // The search's heading (strings of the item's table): target and tolerance, and the deviation reached once it ran.
+  void SearchHeader(const P& p, const M& m, int targetId, int measuredId) {
+    if (m.SearchPeakDeviationExecuted != 0)
+      Header(Format(Text(measuredId).c_str(), p.TargetDeviation, p.TargetTolerance, m.SearchPeakDeviation));
+    else
+      Header(Format(Text(targetId).c_str(), p.TargetDeviation, p.TargetTolerance));
+  }
+  // The RF power and carrier frequency error lines of a transmitter item's report, each where `power` and `error`
+  // say; whether it drew any.
+  bool CarrierLines(const P& p, const M& m, bool power, bool error, int powerNameId, int errorNameId) {
+    SubModuleLink& link = *this->Link;
+    if (power) {
+      link.ShowTestName(this->ModuleHandle, powerNameId, nullptr, nullptr);
+      ShowNumberInRange(link, p.RfPowerLower, p.RfPowerUpper, m.RfPower, "dBm", m.RfPowerPassed != 0,
+                        m.RfPowerExecuted);
+    }
+    if (error) {
+      link.ShowTestName(this->ModuleHandle, errorNameId, nullptr, nullptr);
+      ShowNumberInRange(link, -p.FrequencyErrorUpper, p.FrequencyErrorUpper, m.FrequencyError, "kHz",
+                        m.FrequencyErrorPassed != 0, m.FrequencyErrorExecuted);
+    }
+    return power || error;
   }
 
 private:

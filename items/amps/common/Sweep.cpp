@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Amps.ids.h"
+#include "ToneResponse.h"
+#include "kav/ItemSteps.h"
+
 namespace kav::amps {
 
 namespace {
@@ -35,6 +39,31 @@ SweepGrid ReportGrid(double high, double low, double step, int capacity) {
 std::optional<int> ElementOfIndex(const SweepGrid& grid, int index) {
   if (index < 0 || index >= grid.count) return std::nullopt;
   return grid.count - 1 - index;
+}
+
+bool RefuseBadSweep(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid) {
+  if (link.StepNumber != 0 || grid) return false;
+  StopItemWithMessage(link, module, IDS_BAD_SWEEP);
+  return true;
+}
+
+SweepNext StoreSweepLevel(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid,
+                          int32_t& index, std::optional<double> value, double expected, double tolerance,
+                          SweepCurve curve) {
+  const std::optional<int> element = grid ? ElementOfIndex(*grid, index) : std::nullopt;
+  if (!element) {
+    StopItemWithMessage(link, module, IDS_BAD_SWEEP);
+    return SweepNext::None;
+  }
+  curve.levels[*element] = value.value_or(kNoRatio);
+  if (!value || !WithinLimits(LimitTest::Range, *value, expected - tolerance, expected + tolerance)) curve.passed = 0;
+  if (index + 1 < grid->count) {
+    index += 1;
+    return SweepNext::Level;
+  }
+  curve.executed = kExecuted;
+  CountVerdict(link, curve.passed != 0);
+  return SweepNext::None;
 }
 
 void DrawMask(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, std::span<const MaskPoint> upper,

@@ -1,10 +1,12 @@
 // What the AMPS compressor and expandor items share: the grid of their level sweeps, its checks, the tolerance mask of their graphs and the step-size radios of their dialogs.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
 #include "kav/DialogModel.h"
+#include "kav/Module.h"
 #include "kav/ReportSurface.h"
 #include "kav/SubModuleLink.h"
 
@@ -29,6 +31,26 @@ SweepGrid ReportGrid(double high, double low, double step, int capacity);
 
 // The element the level measured at `index` goes to, or nothing when the index lies off the grid.
 std::optional<int> ElementOfIndex(const SweepGrid& grid, int index);
+
+// At step 0, a sweep that would write past its curve or never end (no grid) stops the item with its message before
+// anything is sent; true when it did.
+bool RefuseBadSweep(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid);
+
+// The curve a sweep stores into: its levels (dB), its verdict and state bytes.
+struct SweepCurve {
+  double* levels;
+  uint8_t& passed;
+  uint8_t& executed;
+};
+// What comes after a level: the next lower one, or nothing (the curve's verdict is stored and counted, or the run's
+// index lay off the grid and the item stopped with its message).
+enum class SweepNext { Level, None };
+// One level of the sweep, measured at the run's `index`, into its element: the value (-999.99 dB without one, which
+// fails) passes within `tolerance` of `expected`. A failed level fails the curve for good; the index moves on while
+// levels are left.
+SweepNext StoreSweepLevel(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid,
+                          int32_t& index, std::optional<double> value, double expected, double tolerance,
+                          SweepCurve curve);
 
 // One corner of a tolerance mask, in the graph's units.
 struct MaskPoint {

@@ -10,6 +10,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
 
 namespace kav::amps {
 
@@ -90,6 +91,34 @@ void ShowResponseGraph(SubModuleLink& link, const ResponseGraph& graph) {
   DrawStaircase(link, plot, x, y, graph.plan, graph.upperFirst, graph.upperLast, true);
   DrawStaircase(link, plot, x, y, graph.plan, graph.lowerFirst, graph.lowerLast, false);
   link.Canvas.ReportDC->SelectPen(old);
+}
+
+std::string ReferenceHeading(ModuleHandle module, const ReferenceTexts& texts, bool measured, double voltage) {
+  return measured ? Format(LoadString(module, texts.measured).c_str(), voltage) : LoadString(module, texts.missing);
+}
+
+std::string ResponseSubtitle(ModuleHandle module, const ReferenceTexts& texts, const VoiceChannel& voice, bool measured,
+                             double voltage) {
+  const int channel = static_cast<int>(voice.channel), vmac = static_cast<int>(voice.vmac);
+  const int scc = static_cast<int>(voice.scc);
+  return measured ? Format(LoadString(module, texts.graphMeasured).c_str(), channel, vmac, voice.level, scc,
+                           voice.attenuationIn, voice.attenuationOut, voltage)
+                  : Format(LoadString(module, texts.graphMissing).c_str(), channel, vmac, voice.level, scc,
+                           voice.attenuationIn, voice.attenuationOut);
+}
+
+bool SingleToneLines(SubModuleLink& link, ModuleHandle module, uint32_t selected, const TonePlan (&plan)[kSingleTones],
+                     const ToneResult (&results)[kSingleTones], int firstNameId, int conditionId) {
+  bool lines = false;
+  for (int k = 0; k < kSingleTones; ++k) {
+    if ((selected & (1u << k)) == 0) continue;
+    const std::string condition = Format(LoadString(module, conditionId).c_str(), plan[k].Frequency);
+    link.ShowTestName(module, firstNameId + k, condition.c_str(), nullptr);
+    ShowNumberInRange(link, plan[k].Lower, plan[k].Upper, results[k].Value, "dB", results[k].Passed != 0,
+                      results[k].Executed);
+    lines = true;
+  }
+  return lines;
 }
 
 void SwapReversedLimits(dlg::DialogSession& session, long lowerOffset, long upperOffset) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AmpsCommon.h"
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
@@ -117,6 +118,21 @@ struct ResponseGraph {
   int lowerFirst, lowerLast;
 };
 void ShowResponseGraph(SubModuleLink& link, const ResponseGraph& graph);
+
+// The texts of a response item's reference (strings of its table): the heading with the 1004 Hz voltage (mV) once it
+// was measured, else without it; the graph's subtitle likewise, after the voice channel and attenuations.
+struct ReferenceTexts {
+  int measured, missing;
+  int graphMeasured, graphMissing;
+};
+std::string ReferenceHeading(ModuleHandle module, const ReferenceTexts& texts, bool measured, double voltage);
+std::string ResponseSubtitle(ModuleHandle module, const ReferenceTexts& texts, const VoiceChannel& voice, bool measured,
+                             double voltage);
+
+// The report lines of the selected single tones (bit k of `selected` for tone k), tone k named by string
+// `firstNameId` + k with its frequency in string `conditionId`; whether any was drawn.
+bool SingleToneLines(SubModuleLink& link, ModuleHandle module, uint32_t selected, const TonePlan (&plan)[kSingleTones],
+                     const ToneResult (&results)[kSingleTones], int firstNameId, int conditionId);
 
 // For a limits dialog's button: after the sub-dialog closed with OK, a lower limit above its upper
 // limit changes places with it in the working copy.

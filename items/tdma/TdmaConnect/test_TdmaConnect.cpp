@@ -9,6 +9,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
@@ -16,53 +17,11 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::ScriptedClock;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
+using namespace kav::test::tdma;
 using tdmaconnect::ConnectMeas;
 using tdmaconnect::ConnectParams;
 
-constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
-
-// The tester's groups as a run finds them (those in `missing` -1) and the group in use.
-class Stage : public kav::test::StandIn {
-public:
-  explicit Stage(int current, std::vector<int> missing = {})
-      : StandIn("Stage", [=](SubModuleLink& l) {
-          std::vector<std::pair<int, int>> groups;
-          for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
-                                std::pair{SecAddrAMPSSig, kAmps}}) {
-            bool lacking = false;
-            for (int m : missing) lacking = lacking || m == g.first;
-            groups.push_back({g.first, lacking ? -1 : g.second});
-          }
-          kav::test::InstallGroups(l, groups, current);
-        }) {}
-};
-
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
-
-struct Notices {
-  std::vector<int> events;  // the picture of each notice shown, -1 for a hide
-  std::vector<std::string> texts;
-};
-void RecordNotices(SequenceHarness& h, Notices& n) {
-  h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&n](kav::WPARAM w, kav::LPARAM l) {
-    n.events.push_back(static_cast<int>(l));
-    n.texts.push_back(*reinterpret_cast<const std::string*>(w));
-    return kav::LRESULT{0};
-  });
-  h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&n](kav::WPARAM, kav::LPARAM) {
-    n.events.push_back(-1);
-    return kav::LRESULT{0};
-  });
-}
 
 // Steps 2 to 6 on group `g` with the defaults' settings on connector `rf`; `fresh` sets ports and signalling.
 std::vector<Exchange> SetupSteps(const std::string& g, int rf, bool fresh) {
@@ -532,14 +491,7 @@ TEST(TdmaConnect, DialogEditsTheSettings) {
     EXPECT_EQ(p.DCCHLevel, -65.5);
     EXPECT_EQ(p.ESNConversion, 1);
 
-    const std::vector<uint8_t> kept = BytesOf(p);
-    host->QueueDialog([](kav::dlg::DialogSession& s) {
-      s.SetText(7003, "99");
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    EXPECT_EQ(BytesOf(p), kept);
+    ExpectCancelKeeps(host, p, [](kav::dlg::DialogSession& s) { s.SetText(7003, "99"); });
   }
   kav::SetLanguage(kav::LangEnglish);
 }

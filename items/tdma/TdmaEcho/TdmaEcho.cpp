@@ -1,10 +1,8 @@
 // "TDMA IS136 Echotest": moves the running IS-136 call to the configured channel, MAC, level and slots, changing only what differs, and takes the operator's verdict on the voice path.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -32,22 +30,9 @@ constexpr int IDC_PICTURE = 9002, IDB_ITEM = 9001, IDC_STATIC = -1;
 // The step after each query: a setting the tester already has is not sent again.
 constexpr int kChannelSet = 4, kMacSet = 7, kSlotSet = 9;
 
-class myTestItem : public kav::TableItem<EchoParams, EchoMeas> {
+class myTestItem : public kav::tdma::CallItem<EchoParams, EchoMeas> {
 public:
-  myTestItem() : TableItem(tdmaecho::kParamFields, tdmaecho::kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, tdmaecho::kDefaultDescriptionId,
-                                     static_cast<const EchoParams*>(initset)->Description, description_);
-  }
-
-  // The connector is what the tester says at every run, never a common setting.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<EchoParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : CallItem(tdmaecho::kParamFields, tdmaecho::kMeasFields, IDS_NAME, tdmaecho::kDefaultDescriptionId) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel m(ModuleHandle, IDD_ECHO, IDD_ECHO);
@@ -78,15 +63,8 @@ public:
     const auto* p = static_cast<const EchoParams*>(initset);
     switch (Link->StepNumber) {
       case 0:
-        if (!OnIs136Group()) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+        if (kav::tdma::RefuseOffIs136Call(*Link, ModuleHandle, p->DTCHSlotCombination, IDS_WRONG_GROUP, IDS_BAD_SLOT))
           return true;
-        }
-        // A combination off the list would send the slot command without its word.
-        if (kav::tdma::SlotWord(p->DTCHSlotCombination) == nullptr) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SLOT);
-          return true;
-        }
         break;
       case 1:
         Queue("%i;INP:STAT?");
@@ -100,13 +78,9 @@ public:
       case kChannelSet:
         Queue("%i;PROC:SIGN:CHAN %i", static_cast<int>(p->DTCHChannel));
         break;
-      case 5: {
-        const bool rf1 = p->Connector == 0;
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p->AttenuationIn);
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p->AttenuationOut);
-        Queue("%i;PROC:BSS:DTC:LEV %3.1f", p->DTCHLevel);
+      case 5:
+        kav::tdma::QueueLossesAndLevel(*Link, p->Connector, p->AttenuationIn, p->AttenuationOut, p->DTCHLevel);
         break;
-      }
       case 6:
         Queue("%i;PROC:SIGN:MAC?");
         break;
@@ -139,14 +113,13 @@ public:
         if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case kChannelSet - 1:
-        // "12.0" is channel 12; an answer without a number (or "NAN") matches nothing.
-        if (std::trunc(std::atof(answer.c_str())) == static_cast<double>(p->DTCHChannel)) ++Link->StepNumber;
+        if (kav::tdma::ChannelMatches(answer, p->DTCHChannel)) ++Link->StepNumber;
         break;
       case kMacSet - 1:
         if (static_cast<int64_t>(std::atoi(answer.c_str())) == static_cast<int64_t>(p->DTCHMAC)) ++Link->StepNumber;
         break;
       case kSlotSet - 1:
-        if (strcasecmp(answer.c_str(), kav::tdma::SlotWord(p->DTCHSlotCombination)) == 0) ++Link->StepNumber;
+        if (kav::tdma::SlotMatches(answer, p->DTCHSlotCombination)) ++Link->StepNumber;
         break;
       case 10:
         AskOperator(*m);
@@ -185,14 +158,7 @@ public:
 private:
   template <class... Args>
   void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
-  }
-
-  // A group the tester lacks is -1 in the table: an address of -1 is no IS-136 call, even when both lack.
-  bool OnIs136Group() const {
-    const int32_t current = Link->CurrentSecAddress;
-    if (current <= 0) return false;
-    return current == Link->SecAddressTable[SecAddrIS136800Sig] || current == Link->SecAddressTable[SecAddrIS1361900Sig];
+    kav::tdma::Queue(*Link, command, args...);
   }
 
   void AskOperator(EchoMeas& m) {
@@ -201,8 +167,6 @@ private:
     m.EchotestExecuted = 1;
     kav::CountVerdict(*Link, passed);
   }
-
-  char description_[sizeof(EchoParams::Description) + 1] = {};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
@@ -15,33 +16,9 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
+using namespace kav::test::tdma;
 using tdmaecho::EchoMeas;
 using tdmaecho::EchoParams;
-
-constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
-
-class Stage : public kav::test::StandIn {
-public:
-  explicit Stage(int current, std::vector<int> missing = {})
-      : StandIn("Stage", [=](SubModuleLink& l) {
-          std::vector<std::pair<int, int>> groups;
-          for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
-                                std::pair{SecAddrAMPSSig, kAmps}}) {
-            bool lacking = false;
-            for (int m : missing) lacking = lacking || m == g.first;
-            groups.push_back({g.first, lacking ? -1 : g.second});
-          }
-          kav::test::InstallGroups(l, groups, current);
-        }) {}
-};
 
 EchoParams Defaults() { return kav::test::DefaultsAs<EchoParams>(Item()); }
 
@@ -82,42 +59,21 @@ TEST(TdmaEcho, NameSizesDefaultsAndKeys) {
 
 // Step 0 needs an IS-136 group (never 0, AMPS or a -1 entry) and a slot pair on its list; step 2 a call.
 TEST(TdmaEcho, StopsWithoutAnIs136CallOrWithAStoredSlotOffItsList) {
-  const struct {
-    const char* name;
-    int current;
-    std::vector<int> missing;
-    int32_t slot;
-    const char* state;  // null: stopped at step 0
-    const char* message;
-  } cases[] = {
-      {"no group", 0, {}, 0, nullptr, "This testitem does not support the current instrument state !"},
-      {"AMPS", kAmps, {}, 0, nullptr, "This testitem does not support the current instrument state !"},
-      {"-1 while both IS-136 groups lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, nullptr,
-       "This testitem does not support the current instrument state !"},
-      {"slot combination 3", kIs800, {}, 3, nullptr,
-       "The stored slot setting lies outside its list: the test item cannot run !"},
-      {"slot combination -1", kIs800, {}, -1, nullptr,
-       "The stored slot setting lies outside its list: the test item cannot run !"},
-      {"registered, no call", kIs1900, {}, 0, "REG", "The Dorn must be in voice call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Stage before(c.current, c.missing);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    EchoParams p = Defaults();
-    p.DTCHSlotCombination = c.slot;
-    const int item = h.Add(Item(), BytesOf(p));
-    if (c.state != nullptr) h.Expect({Tester("22;INP:STAT?", "RF2"), Tester("22;SIGN:STAT?", c.state)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(StepNumbers(h, item), c.state != nullptr ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0}));
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<EchoMeas>(h.Meas(item)).EchotestExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+  ExpectStops(
+      {
+          {"no group", 0, {}, 0, nullptr, kWrongGroup},
+          {"AMPS", kAmps, {}, 0, nullptr, kWrongGroup},
+          {"-1 while both IS-136 groups lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, nullptr, kWrongGroup},
+          {"slot combination 3", kIs800, {}, 3, nullptr, kBadSlot},
+          {"slot combination -1", kIs800, {}, -1, nullptr, kBadSlot},
+          {"registered, no call", kIs1900, {}, 0, "REG", kNoVoiceCall},
+      },
+      [](int32_t slot) {
+        EchoParams p = Defaults();
+        p.DTCHSlotCombination = slot;
+        return BytesOf(p);
+      },
+      "RF2", [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<EchoMeas>(meas).EchotestExecuted, 0); });
 }
 
 // Each setting is sent only when the tester's read-back differs; the losses and the level always; the
@@ -283,14 +239,7 @@ TEST(TdmaEcho, DialogEditsTheSettings) {
     EXPECT_EQ(p.Connector, 1);
     EXPECT_EQ(std::string(p.Description), std::string(39, 'x'));
 
-    const std::vector<uint8_t> kept = BytesOf(p);
-    host->QueueDialog([](kav::dlg::DialogSession& s) {
-      s.SetText(7007, "5");
-      s.Click(kav::IDCANCEL);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
-    EXPECT_EQ(BytesOf(p), kept);
+    ExpectCancelKeeps(host, p, [](kav::dlg::DialogSession& s) { s.SetText(7007, "5"); });
   }
   kav::SetLanguage(kav::LangEnglish);
 }

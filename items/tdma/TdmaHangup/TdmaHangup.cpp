@@ -12,6 +12,7 @@
 #include "kav/Tick.h"
 
 #include "ItemStrings.h"
+#include "TdmaCall.h"
 #include "TdmaHangupBlocks.h"
 
 namespace {
@@ -61,7 +62,7 @@ public:
     const auto* p = static_cast<const HangupParams*>(initset);
     switch (Link->StepNumber) {
       case 0:
-        if (!OnIs136Group()) {
+        if (!kav::tdma::OnIs136Group(*Link)) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
           return true;
         }
@@ -149,18 +150,11 @@ public:
   }
 
 private:
-  void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
+  void Queue(const char* command) { kav::tdma::Queue(*Link, command); }
 
   void PollAgain() {
     Link->StepDelay = kPollMs;
     Link->StepResult = StepRepeat;
-  }
-
-  // A group the tester lacks is -1 in the table: an address of -1 is no IS-136 call, even when both lack.
-  bool OnIs136Group() const {
-    const int32_t current = Link->CurrentSecAddress;
-    if (current <= 0) return false;  // 0: no group chosen yet
-    return current == Link->SecAddressTable[SecAddrIS136800Sig] || current == Link->SecAddressTable[SecAddrIS1361900Sig];
   }
 };
 

@@ -7,40 +7,23 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "TdmaItemTest.h"
 #include "kav/DialogModel.h"
 
 #include "TdmaHangupBlocks.h"
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::ScriptedClock;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
+using namespace kav::test::tdma;
 using tdmahangup::HangupMeas;
 using tdmahangup::HangupParams;
 
-constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
-
-// Stands in for the call setup and handoff before the release: the IS-136 and AMPS groups (those in
-// `missing` left -1), the call on `current`, a fallback recorded or not.
-class Stage : public kav::test::StandIn {
+// Stands in for the call setup and handoff before the release: the groups (those in `missing` -1), the call on
+// `current`, a fallback recorded or not.
+class ReleaseStage : public Stage {
 public:
-  Stage(int current, bool switched = false, int saved = -1, std::vector<int> missing = {})
-      : StandIn("Stage", [=](SubModuleLink& l) {
-          std::vector<std::pair<int, int>> groups;
-          for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
-                                std::pair{SecAddrAMPSSig, kAmps}}) {
-            bool lacking = false;
-            for (int m : missing) lacking = lacking || m == g.first;
-            groups.push_back({g.first, lacking ? -1 : g.second});
-          }
-          kav::test::InstallGroups(l, groups, current);
+  explicit ReleaseStage(int current, bool switched = false, int saved = -1, std::vector<int> missing = {})
+      : Stage(current, std::move(missing), [switched, saved](SubModuleLink& l) {
           l.SystemSwitched = switched;
           l.SavedSecAddress = saved;
         }) {}
@@ -52,23 +35,6 @@ std::vector<uint8_t> Params(int32_t releaseType, bool freeResources = false, uin
   p.FreeDornResources = freeResources ? 1 : 0;
   p.MaximumTime = maximumTime;
   return BytesOf(p);
-}
-
-// The notices the run showed and hid: the picture of each show, -1 for a hide, and the texts shown.
-struct Notices {
-  std::vector<int> events;
-  std::vector<std::string> texts;
-};
-void RecordNotices(SequenceHarness& h, Notices& n) {
-  h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&n](kav::WPARAM w, kav::LPARAM l) {
-    n.events.push_back(static_cast<int>(l));
-    n.texts.push_back(*reinterpret_cast<const std::string*>(w));
-    return kav::LRESULT{0};
-  });
-  h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&n](kav::WPARAM, kav::LPARAM) {
-    n.events.push_back(-1);
-    return kav::LRESULT{0};
-  });
 }
 
 TEST(TdmaHangup, NameSizesDefaultsAndKeys) {
@@ -107,7 +73,7 @@ TEST(TdmaHangup, RunsOnlyOnAnIs136Group) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Stage before(c.current, false, -1, c.missing);
+    ReleaseStage before(c.current, false, -1, c.missing);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(1));
@@ -154,7 +120,7 @@ TEST(TdmaHangup, WaitsForTheRegistrationUpToTheLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedClock clock(c.ticks);
-    Stage before(kIs800);
+    ReleaseStage before(kIs800);
     SequenceHarness h;
     Notices notices;
     RecordNotices(h, notices);
@@ -209,7 +175,7 @@ TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedClock clock(c.ticks);
-    Stage before(kIs1900, true, kIs800);
+    ReleaseStage before(kIs1900, true, kIs800);
     SequenceHarness h;
     Notices notices;
     RecordNotices(h, notices);
@@ -245,7 +211,7 @@ TEST(TdmaHangup, FreesTheTesterOnlyWhenAsked) {
   for (bool freeResources : {false, true}) {
     SCOPED_TRACE(freeResources ? "freed" : "kept");
     ScriptedClock clock({1000});
-    Stage before(kIs1900);
+    ReleaseStage before(kIs1900);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     h.Add(Item(), Params(1, freeResources));
@@ -263,7 +229,7 @@ TEST(TdmaHangup, FreesTheTesterOnlyWhenAsked) {
 TEST(TdmaHangup, DemoPassesOnceOnEitherPath) {
   for (bool switched : {false, true}) {
     SCOPED_TRACE(switched ? "after a fallback handoff" : "straight");
-    Stage before(switched ? kIs1900 : kIs800, switched, switched ? kIs800 : -1);
+    ReleaseStage before(switched ? kIs1900 : kIs800, switched, switched ? kIs800 : -1);
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&before, nullptr, {});

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -48,22 +47,11 @@ struct DialogValues {
 
 bool Selected(const PowerParams& p, int level) { return (p.SelectedTests >> level & 1u) != 0; }
 
-class myTestItem : public kav::TableItem<PowerParams, PowerMeas> {
+class myTestItem : public kav::tdma::CallItem<PowerParams, PowerMeas> {
 public:
-  myTestItem() : TableItem(tdmaoutputpower::kParamFields, tdmaoutputpower::kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, tdmaoutputpower::kDefaultDescriptionId,
-                                     static_cast<const PowerParams*>(initset)->Description, description_);
-  }
-
-  // The connector is what the tester says at every run, never a common setting.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<PowerParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem()
+      : CallItem(tdmaoutputpower::kParamFields, tdmaoutputpower::kMeasFields, IDS_NAME,
+                 tdmaoutputpower::kDefaultDescriptionId) {}
 
   void ConfigureTest(void* initset) override {
     using kav::dlg::DialogSession;
@@ -118,15 +106,8 @@ public:
     const auto* p = static_cast<const PowerParams*>(initset);
     const int step = Link->StepNumber;
     if (step == 0) {
-      if (!OnIs136Group()) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+      if (kav::tdma::RefuseOffIs136Call(*Link, ModuleHandle, p->DTCHSlotCombination, IDS_WRONG_GROUP, IDS_BAD_SLOT))
         return true;
-      }
-      // A combination off the list would send the slot command without its word.
-      if (kav::tdma::SlotWord(p->DTCHSlotCombination) == nullptr) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SLOT);
-        return true;
-      }
     } else if (step == 1) {
       Queue("%i;INP:STAT?");
     } else if (step == 2) {
@@ -142,10 +123,7 @@ public:
     } else if (step == kSlotSet) {
       Queue("%i;PROC:SIGN:SLOT %s", kav::tdma::SlotWord(p->DTCHSlotCombination));
     } else if (step == 8) {
-      const bool rf1 = p->Connector == 0;
-      Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p->AttenuationIn);
-      Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p->AttenuationOut);
-      Queue("%i;PROC:BSS:DTC:LEV %3.1f", p->DTCHLevel);
+      kav::tdma::QueueLossesAndLevel(*Link, p->Connector, p->AttenuationIn, p->AttenuationOut, p->DTCHLevel);
     } else if (step == 9) {
       Queue("%i;CONF:POW:CONT SCAL,%i", static_cast<int>(p->Averaging));
     } else if (step < kLastStep) {
@@ -181,12 +159,11 @@ public:
     } else if (step == 2) {
       if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_VOICE_CALL);
     } else if (step == kChannelSet - 1) {
-      // An answer without a number (or "NAN") matches no channel.
-      if (std::trunc(std::atof(answer.c_str())) == static_cast<double>(p->DTCHChannel)) ++Link->StepNumber;
+      if (kav::tdma::ChannelMatches(answer, p->DTCHChannel)) ++Link->StepNumber;
     } else if (step == 5) {
       phoneMacLevel_ = std::atoi(answer.c_str());
     } else if (step == kSlotSet - 1) {
-      if (strcasecmp(answer.c_str(), kav::tdma::SlotWord(p->DTCHSlotCombination)) == 0) ++Link->StepNumber;
+      if (kav::tdma::SlotMatches(answer, p->DTCHSlotCombination)) ++Link->StepNumber;
     } else if (step > kFirstLevelStep && step < kLastStep && (step - kFirstLevelStep) % 2 == 1) {
       const int level = (step - kFirstLevelStep) / 2;
       if (Selected(*p, level)) JudgePower(*p, m->Mac[level], level);
@@ -236,14 +213,7 @@ public:
 private:
   template <class... Args>
   void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
-  }
-
-  // A group the tester lacks is -1 in the table: an address of -1 is no IS-136 call, even when both lack.
-  bool OnIs136Group() const {
-    const int32_t current = Link->CurrentSecAddress;
-    if (current <= 0) return false;
-    return current == Link->SecAddressTable[SecAddrIS136800Sig] || current == Link->SecAddressTable[SecAddrIS1361900Sig];
+    kav::tdma::Queue(*Link, command, args...);
   }
 
   void JudgePower(const PowerParams& p, tdmaoutputpower::PowerRecord& r, int level) {
@@ -264,7 +234,6 @@ private:
   }
 
   int phoneMacLevel_ = -1;
-  char description_[sizeof(PowerParams::Description) + 1] = {};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
@@ -15,35 +16,11 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
+using namespace kav::test::tdma;
 using tdmaoutputpower::LowerAt;
 using tdmaoutputpower::PowerMeas;
 using tdmaoutputpower::PowerParams;
 using tdmaoutputpower::UpperAt;
-
-constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
-
-class Stage : public kav::test::StandIn {
-public:
-  explicit Stage(int current, std::vector<int> missing = {})
-      : StandIn("Stage", [=](SubModuleLink& l) {
-          std::vector<std::pair<int, int>> groups;
-          for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
-                                std::pair{SecAddrAMPSSig, kAmps}}) {
-            bool lacking = false;
-            for (int m : missing) lacking = lacking || m == g.first;
-            groups.push_back({g.first, lacking ? -1 : g.second});
-          }
-          kav::test::InstallGroups(l, groups, current);
-        }) {}
-};
 
 PowerParams Defaults() { return kav::test::DefaultsAs<PowerParams>(Item()); }
 
@@ -100,37 +77,23 @@ TEST(TdmaOutputPower, NameSizesDefaultsAndKeys) {
 
 // Step 0 needs an IS-136 group and a slot pair on its list; step 2 a call.
 TEST(TdmaOutputPower, StopsWithoutAnIs136CallOrWithAStoredSlotOffItsList) {
-  const struct {
-    const char* name;
-    int current;
-    std::vector<int> missing;
-    int32_t slot;
-    const char* state;
-    const char* message;
-  } cases[] = {
-      {"no group", 0, {}, 0, nullptr, "This testitem does not support the current instrument state !"},
-      {"AMPS", kAmps, {}, 0, nullptr, "This testitem does not support the current instrument state !"},
-      {"-1 while both lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, nullptr,
-       "This testitem does not support the current instrument state !"},
-      {"slot 3", kIs800, {}, 3, nullptr, "The stored slot setting lies outside its list: the test item cannot run !"},
-      {"registered only", kIs800, {}, 0, "REG", "The Dorn must be in voice call state to perform this testitem !"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Stage before(c.current, c.missing);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    PowerParams p = Defaults();
-    p.DTCHSlotCombination = c.slot;
-    const int item = h.Add(Item(), BytesOf(p));
-    if (c.state != nullptr) h.Expect({Tester("21;INP:STAT?", "RF1"), Tester("21;SIGN:STAT?", c.state)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(StepNumbers(h, item).size(), c.state != nullptr ? 3u : 1u);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-  }
+  ExpectStops(
+      {
+          {"no group", 0, {}, 0, nullptr, kWrongGroup},
+          {"AMPS", kAmps, {}, 0, nullptr, kWrongGroup},
+          {"-1 while both lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, nullptr, kWrongGroup},
+          {"slot 3", kIs800, {}, 3, nullptr, kBadSlot},
+          {"registered only", kIs800, {}, 0, "REG", kNoVoiceCall},
+      },
+      [](int32_t slot) {
+        PowerParams p = Defaults();
+        p.DTCHSlotCombination = slot;
+        return BytesOf(p);
+      },
+      "RF1",
+      [](const std::vector<uint8_t>& meas) {
+        for (const auto& r : BlockAs<PowerMeas>(meas).Mac) EXPECT_EQ(r.Executed, 0);
+      });
 }
 
 // The phone's reported level gets no MAC command when its turn comes first; any later level does, with the
@@ -337,14 +300,7 @@ TEST(TdmaOutputPower, LimitEditorFillsAndMatches) {
   EXPECT_EQ(p.Limits[LowerAt(10)], -14.0);
   EXPECT_EQ(p.Limits[UpperAt(0)], 30.0);
 
-  const std::vector<uint8_t> kept = BytesOf(p);
-  host->QueueDialog([](kav::dlg::DialogSession& s) {
-    s.Select(26004, 1);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(&p);
-  EXPECT_EQ(BytesOf(p), kept);
+  ExpectCancelKeeps(host, p, [](kav::dlg::DialogSession& s) { s.Select(26004, 1); });
 }
 
 }  // namespace

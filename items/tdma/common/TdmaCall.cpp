@@ -1,7 +1,10 @@
-// The serial number's decimal form shared by the TDMA and AMPS call setup items, the slot pairs and the passed/failed question.
+// The serial number's decimal form shared by the TDMA and AMPS call setup items, the slot pairs, the passed/failed question and the steps of the items that move the running call.
 #include "TdmaCall.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <strings.h>
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -62,6 +65,41 @@ bool AskPassed(ModuleHandle module, int questionId) {
   m.Button(IDCANCEL, IDS_TDMA_NO, IDCANCEL);
   uint8_t nothing = 0;
   return dlg::RunDialog(m, &nothing, sizeof nothing) == IDOK;
+}
+
+bool OnIs136Group(const SubModuleLink& link) {
+  const int32_t current = link.CurrentSecAddress;
+  if (current <= 0) return false;
+  return current == link.SecAddressTable[SecAddrIS136800Sig] || current == link.SecAddressTable[SecAddrIS1361900Sig];
+}
+
+bool RefuseOffIs136Call(SubModuleLink& link, ModuleHandle module, int32_t slotCombination, int wrongGroupId,
+                        int badSlotId) {
+  if (!OnIs136Group(link)) {
+    StopItemWithMessage(link, module, wrongGroupId);
+    return true;
+  }
+  if (SlotWord(slotCombination) == nullptr) {
+    StopItemWithMessage(link, module, badSlotId);
+    return true;
+  }
+  return false;
+}
+
+void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level) {
+  const bool rf1 = connector == 0;
+  Queue(link, rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", in);
+  Queue(link, rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", out);
+  Queue(link, "%i;PROC:BSS:DTC:LEV %3.1f", level);
+}
+
+bool ChannelMatches(const std::string& answer, uint32_t channel) {
+  return std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
+}
+
+bool SlotMatches(const std::string& answer, int32_t combination) {
+  const char* word = SlotWord(combination);
+  return word != nullptr && strcasecmp(answer.c_str(), word) == 0;
 }
 
 }  // namespace kav::tdma

@@ -1,10 +1,17 @@
-// What the TDMA call items share beyond the release: the phone's serial number in its decimal form, the traffic slot pairs' words and texts, and the operator's passed/failed question.
+// What the TDMA call items share beyond the release: the phone's serial number in its decimal form, the traffic slot pairs' words and texts, the operator's passed/failed question, and the frame and steps of the items that change the running call.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "kav/Format.h"
+#include "kav/ItemDescription.h"
+#include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/SubModuleLink.h"
 
 namespace kav::tdma {
 
@@ -23,5 +30,53 @@ const char* SlotText(int32_t combination);
 // `questionId` of `module`, "Yes" and "No": true only for "Yes"; closing the dialog counts as "No".
 // The item's table holds the shared texts of TdmaDialogs.tsv.
 bool AskPassed(ModuleHandle module, int questionId);
+
+// Whether the call is on one of the IS-136 groups. 0 is no group chosen yet and -1 a group the tester lacks: neither
+// is an IS-136 call, even where the table holds the same.
+bool OnIs136Group(const SubModuleLink& link);
+
+// Step 0 of the items that move the running IS-136 call: off an IS-136 group the item stops with `wrongGroupId`, with
+// a stored slot pair off its list (its command would lack the word) with `badSlotId`; true when it stopped.
+bool RefuseOffIs136Call(SubModuleLink& link, ModuleHandle module, int32_t slotCombination, int wrongGroupId,
+                        int badSlotId);
+
+// A command of the current function group: the format's first conversion takes its address.
+template <class... Args>
+void Queue(SubModuleLink& link, const char* format, Args... args) {
+  link.TesterCommands.push_back(Format(format, link.CurrentSecAddress, args...));
+}
+
+// The losses on the connector the tester named (0 RF1, else RF2), then the traffic channel's level (dBm).
+void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level);
+
+// Whether the tester's read-back already holds the setting: its channel as it answers it ("12.0" is 12; an answer
+// without a number, "NAN" too, matches none), its slot word in any case (none for a pair off the list).
+bool ChannelMatches(const std::string& answer, uint32_t channel);
+bool SlotMatches(const std::string& answer, int32_t combination);
+
+// The frame of the TDMA items that move the running call: their name, the description for the editor and the
+// attenuations from the common settings; the connector is what the tester says at every run, never a common setting.
+template <class P, class M>
+class CallItem : public TableItem<P, M> {
+public:
+  CallItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
+      : TableItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return DescriptionForEditor(this->ModuleHandle, descriptionId_, static_cast<const P*>(initset)->Description,
+                                description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+private:
+  int nameId_, descriptionId_;
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program frees the item
+  // without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
 
 }  // namespace kav::tdma
