@@ -274,6 +274,24 @@ constexpr TimeResponseStep kTimeSteps[] = {{"%i;CONF:POW:OLTR:IBSP -60.0", "%i;C
                                            {"%i;CONF:POW:OLTR:IBSP -60.0", "%i;CONF:POW:OLTR:PSD DOWN"},
                                            {"%i;CONF:POW:OLTR:IBSP -80.0", "%i;CONF:POW:OLTR:PSD UP"}};
 
+// The three open-loop power measurements: the base station's level, the limits and where the result goes.
+struct OpenLoop {
+  double P::*bsLevel;
+  double P::*lower;
+  double P::*upper;
+  double M::*power;
+  uint8_t M::*passed;
+  uint8_t M::*executed;
+};
+constexpr OpenLoop kOpenLoops[] = {
+    {&P::OpenLoopBsLevel1, &P::OpenLoopLowerLimit1, &P::OpenLoopUpperLimit1, &M::OpenLoopPower1,
+     &M::OpenLoopPower1Passed, &M::OpenLoopPower1Executed},
+    {&P::OpenLoopBsLevel2, &P::OpenLoopLowerLimit2, &P::OpenLoopUpperLimit2, &M::OpenLoopPower2,
+     &M::OpenLoopPower2Passed, &M::OpenLoopPower2Executed},
+    {&P::OpenLoopBsLevel3, &P::OpenLoopLowerLimit3, &P::OpenLoopUpperLimit3, &M::OpenLoopPower3,
+     &M::OpenLoopPower3Passed, &M::OpenLoopPower3Executed},
+};
+
 // ---------------------------------------------------------------- the item
 
 class myTestItem : public kav::TableItem<P, M> {
@@ -677,8 +695,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 29: {
       const int n = (step - 25) / 2;
       if (!Any(s, kOpenLoop1 << n)) break;
-      const double levels[] = {p.OpenLoopBsLevel1, p.OpenLoopBsLevel2, p.OpenLoopBsLevel3};
-      BsLevel(levels[n]);
+      BsLevel(p.*kOpenLoops[n].bsLevel);
       Q("%i;INIT:NPOW");
       Link->StepDelay = 500;
       break;
@@ -1042,13 +1059,9 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 30: {
       const int n = (step - 26) / 2;
       if (!Any(s, kOpenLoop1 << n) || !Parts(6)) break;
-      double* values[] = {&m.OpenLoopPower1, &m.OpenLoopPower2, &m.OpenLoopPower3};
-      uint8_t* passed[] = {&m.OpenLoopPower1Passed, &m.OpenLoopPower2Passed, &m.OpenLoopPower3Passed};
-      uint8_t* executed[] = {&m.OpenLoopPower1Executed, &m.OpenLoopPower2Executed, &m.OpenLoopPower3Executed};
-      const double lower[] = {p.OpenLoopLowerLimit1, p.OpenLoopLowerLimit2, p.OpenLoopLowerLimit3};
-      const double upper[] = {p.OpenLoopUpperLimit1, p.OpenLoopUpperLimit2, p.OpenLoopUpperLimit3};
-      *values[n] = kav::PartNumber(Link->AnswerParts, 3);
-      Judge(*values[n], LimitTest::Range, lower[n], upper[n], *passed[n], *executed[n]);
+      const OpenLoop& o = kOpenLoops[n];
+      m.*o.power = kav::PartNumber(Link->AnswerParts, 3);
+      Judge(m.*o.power, LimitTest::Range, p.*o.lower, p.*o.upper, m.*o.passed, m.*o.executed);
       break;
     }
     case 33:
@@ -1248,20 +1261,15 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       if (Any(s, kGatedPower) && !Hpsk(mask)) pass(m.GatedPassed, m.GatedExecuted);
       break;
     case 26:
-      if (!Any(s, kOpenLoop1)) break;
-      m.OpenLoopPower1 = random(p.OpenLoopLowerLimit1, p.OpenLoopUpperLimit1);
-      pass(m.OpenLoopPower1Passed, m.OpenLoopPower1Executed);
-      break;
     case 28:
-      if (!Any(s, kOpenLoop2)) break;
-      m.OpenLoopPower2 = random(p.OpenLoopLowerLimit2, p.OpenLoopUpperLimit2);
-      pass(m.OpenLoopPower2Passed, m.OpenLoopPower2Executed);
+    case 30: {
+      const int n = (step - 26) / 2;
+      if (!Any(s, kOpenLoop1 << n)) break;
+      const OpenLoop& o = kOpenLoops[n];
+      m.*o.power = random(p.*o.lower, p.*o.upper);
+      pass(m.*o.passed, m.*o.executed);
       break;
-    case 30:
-      if (!Any(s, kOpenLoop3)) break;
-      m.OpenLoopPower3 = random(p.OpenLoopLowerLimit3, p.OpenLoopUpperLimit3);
-      pass(m.OpenLoopPower3Passed, m.OpenLoopPower3Executed);
-      break;
+    }
     case 33:
       if (!Any(s, kMinimumPower)) break;
       m.MinimumPower = random(p.MinimumPowerUpperLimit - 10.0, p.MinimumPowerUpperLimit);
