@@ -11,6 +11,7 @@
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "ItemHarness.h"
+#include "FerBlocks.h"
 #include "ItemTestKit.h"
 #include "RxTest.h"
 #include "kav/Dialogs.h"
@@ -165,16 +166,17 @@ struct FerVerdictCase {
   const char* message = nullptr;
 };
 
-// Evaluates every case on the item's defaults and checks its FER record, counts and message.
+// Evaluates every case on the item's defaults and checks its FER values (the record's first three, which every FER
+// item's block begins with), counts and message.
 inline void CheckFerVerdicts(const kav::test::LoadedItem& item, std::initializer_list<FerVerdictCase> cases) {
   for (const FerVerdictCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> params = item.DefaultParams();
-    std::vector<uint8_t> meas(sizeof(FerRecord), 0);
+    std::vector<uint8_t> meas(static_cast<size_t>(item.Item()->GetMeasDataSize(params.data())), 0);
     kav::test::ScopedDialogs host;
     SubModuleLink link;
     kav::test::EvaluateStep(item, link, c.step, c.answer, params, meas);
-    const auto m = kav::test::BlockAs<FerRecord>(meas);
+    const auto m = kav::test::BlockAs<kav::cdmafer::CdmaFerMeas>(meas);
     EXPECT_EQ(m.FerPassed, c.passed);
     EXPECT_EQ(m.FerExecuted, c.executed);
     EXPECT_EQ(link.PassedCount, c.passedCount);
