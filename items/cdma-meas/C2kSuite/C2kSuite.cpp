@@ -274,8 +274,11 @@ constexpr TimeResponseStep kTimeSteps[] = {{"%i;CONF:POW:OLTR:IBSP -60.0", "%i;C
                                            {"%i;CONF:POW:OLTR:IBSP -60.0", "%i;CONF:POW:OLTR:PSD DOWN"},
                                            {"%i;CONF:POW:OLTR:IBSP -80.0", "%i;CONF:POW:OLTR:PSD UP"}};
 
-// The three open-loop power measurements: the base station's level, the limits and where the result goes.
+// The three open-loop power measurements: their selection bit and report name, the base station's level, the limits
+// and where the result goes.
 struct OpenLoop {
+  uint32_t bit;
+  int nameId;
   double P::*bsLevel;
   double P::*lower;
   double P::*upper;
@@ -284,12 +287,12 @@ struct OpenLoop {
   uint8_t M::*executed;
 };
 constexpr OpenLoop kOpenLoops[] = {
-    {&P::OpenLoopBsLevel1, &P::OpenLoopLowerLimit1, &P::OpenLoopUpperLimit1, &M::OpenLoopPower1,
-     &M::OpenLoopPower1Passed, &M::OpenLoopPower1Executed},
-    {&P::OpenLoopBsLevel2, &P::OpenLoopLowerLimit2, &P::OpenLoopUpperLimit2, &M::OpenLoopPower2,
-     &M::OpenLoopPower2Passed, &M::OpenLoopPower2Executed},
-    {&P::OpenLoopBsLevel3, &P::OpenLoopLowerLimit3, &P::OpenLoopUpperLimit3, &M::OpenLoopPower3,
-     &M::OpenLoopPower3Passed, &M::OpenLoopPower3Executed},
+    {kOpenLoop1, IDS_OPEN_LOOP1, &P::OpenLoopBsLevel1, &P::OpenLoopLowerLimit1, &P::OpenLoopUpperLimit1,
+     &M::OpenLoopPower1, &M::OpenLoopPower1Passed, &M::OpenLoopPower1Executed},
+    {kOpenLoop2, IDS_OPEN_LOOP2, &P::OpenLoopBsLevel2, &P::OpenLoopLowerLimit2, &P::OpenLoopUpperLimit2,
+     &M::OpenLoopPower2, &M::OpenLoopPower2Passed, &M::OpenLoopPower2Executed},
+    {kOpenLoop3, IDS_OPEN_LOOP3, &P::OpenLoopBsLevel3, &P::OpenLoopLowerLimit3, &P::OpenLoopUpperLimit3,
+     &M::OpenLoopPower3, &M::OpenLoopPower3Passed, &M::OpenLoopPower3Executed},
 };
 
 // ---------------------------------------------------------------- the item
@@ -693,9 +696,9 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 25:
     case 27:
     case 29: {
-      const int n = (step - 25) / 2;
-      if (!Any(s, kOpenLoop1 << n)) break;
-      BsLevel(p.*kOpenLoops[n].bsLevel);
+      const OpenLoop& o = kOpenLoops[(step - 25) / 2];
+      if (!Any(s, o.bit)) break;
+      BsLevel(p.*o.bsLevel);
       Q("%i;INIT:NPOW");
       Link->StepDelay = 500;
       break;
@@ -703,7 +706,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 26:
     case 28:
     case 30:
-      if (Any(s, kOpenLoop1 << ((step - 26) / 2))) Q("%i;READ:NPOW?");
+      if (Any(s, kOpenLoops[(step - 26) / 2].bit)) Q("%i;READ:NPOW?");
       break;
     case 31:
       if (!Any(s, kOpenLoop1 | kOpenLoop2 | kOpenLoop3)) break;
@@ -1057,9 +1060,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 26:
     case 28:
     case 30: {
-      const int n = (step - 26) / 2;
-      if (!Any(s, kOpenLoop1 << n) || !Parts(6)) break;
-      const OpenLoop& o = kOpenLoops[n];
+      const OpenLoop& o = kOpenLoops[(step - 26) / 2];
+      if (!Any(s, o.bit) || !Parts(6)) break;
       m.*o.power = kav::PartNumber(Link->AnswerParts, 3);
       Judge(m.*o.power, LimitTest::Range, p.*o.lower, p.*o.upper, m.*o.passed, m.*o.executed);
       break;
@@ -1263,9 +1265,8 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
     case 26:
     case 28:
     case 30: {
-      const int n = (step - 26) / 2;
-      if (!Any(s, kOpenLoop1 << n)) break;
-      const OpenLoop& o = kOpenLoops[n];
+      const OpenLoop& o = kOpenLoops[(step - 26) / 2];
+      if (!Any(s, o.bit)) break;
       m.*o.power = random(p.*o.lower, p.*o.upper);
       pass(m.*o.passed, m.*o.executed);
       break;
@@ -1472,24 +1473,11 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       }
       return false;
     case 6: {
-      const struct {
-        uint32_t bit;
-        int nameId;
-        double level, lower, upper, value;
-        uint8_t passed, executed;
-      } tests[] = {
-          {kOpenLoop1, IDS_OPEN_LOOP1, p.OpenLoopBsLevel1, p.OpenLoopLowerLimit1, p.OpenLoopUpperLimit1,
-           m.OpenLoopPower1, m.OpenLoopPower1Passed, m.OpenLoopPower1Executed},
-          {kOpenLoop2, IDS_OPEN_LOOP2, p.OpenLoopBsLevel2, p.OpenLoopLowerLimit2, p.OpenLoopUpperLimit2,
-           m.OpenLoopPower2, m.OpenLoopPower2Passed, m.OpenLoopPower2Executed},
-          {kOpenLoop3, IDS_OPEN_LOOP3, p.OpenLoopBsLevel3, p.OpenLoopLowerLimit3, p.OpenLoopUpperLimit3,
-           m.OpenLoopPower3, m.OpenLoopPower3Passed, m.OpenLoopPower3Executed},
-      };
       bool any = false;
-      for (const auto& t : tests) {
-        if (!Any(s, t.bit)) continue;
-        name(t.nameId, kav::Format(Text(IDS_BS_POWER).c_str(), t.level));
-        kav::ShowNumberInRange(*Link, t.lower, t.upper, t.value, "dBm", t.passed, t.executed);
+      for (const OpenLoop& o : kOpenLoops) {
+        if (!Any(s, o.bit)) continue;
+        name(o.nameId, kav::Format(Text(IDS_BS_POWER).c_str(), p.*o.bsLevel));
+        kav::ShowNumberInRange(*Link, p.*o.lower, p.*o.upper, m.*o.power, "dBm", m.*o.passed, m.*o.executed);
         Link->ShowSingleLine();
         any = true;
       }
