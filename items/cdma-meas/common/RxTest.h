@@ -36,6 +36,46 @@ static_assert(offsetof(FerRecord, OcnsLevel) == 16);
 
 extern const Field kFerRecordFields[5];
 
+// The fields the tone and blocking tests' parameter blocks begin with, in their stored order (bytes 0 to 155): the
+// call's channels and offsets, the levels, the attenuations, the description, the FER limit, averaging and
+// confidence level, and the connector the tester names. RxParamRows gives their keys.
+#define KAV_CDMA_RX_FIELDS    \
+  uint32_t PnOffset;          \
+  uint32_t FchFrameOffset;    \
+  uint32_t Fch;               \
+  uint8_t reserved0[4];       \
+  double FchLevel;            \
+  uint32_t Sch0;              \
+  uint8_t reserved1[4];       \
+  double Sch0Level;           \
+  uint32_t Sch0FrameOffset;   \
+  uint32_t Sch0Qof;           \
+  uint32_t RfChannel;         \
+  uint8_t reserved2[4];       \
+  double RfLevel;             \
+  double PilotLevel;          \
+  double AttenuationIn;       \
+  double AttenuationOut;      \
+  char Description[40];       \
+  double FerUpperLimit;       \
+  uint32_t RxAveraging;       \
+  uint8_t reserved3[4];       \
+  double ConfidenceLevel;     \
+  int32_t Connector
+
+// The places of those fields, checked once for every block that begins with them.
+struct RxFieldsLayout {
+  KAV_CDMA_RX_FIELDS;
+};
+static_assert(offsetof(RxFieldsLayout, FchLevel) == 16);
+static_assert(offsetof(RxFieldsLayout, Sch0Level) == 32);
+static_assert(offsetof(RxFieldsLayout, RfChannel) == 48);
+static_assert(offsetof(RxFieldsLayout, RfLevel) == 56);
+static_assert(offsetof(RxFieldsLayout, Description) == 88);
+static_assert(offsetof(RxFieldsLayout, FerUpperLimit) == 128);
+static_assert(offsetof(RxFieldsLayout, ConfidenceLevel) == 144);
+static_assert(offsetof(RxFieldsLayout, Connector) == 152);
+
 // What the shared steps read and write of an item's parameter block.
 struct RxView {
   CallValues call;
