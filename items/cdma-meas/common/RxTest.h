@@ -263,9 +263,8 @@ protected:
   // The report's header lines of the generator or generators.
   virtual std::vector<std::string> GeneratorLines(const Params& p) const = 0;
 
-  RxStrings ids_;
-
 private:
+  RxStrings ids_;
   bool optionalHeaders_;
 };
 
