@@ -10,28 +10,20 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
-#include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kAcsBlocks.h"
 #include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Genix;
+using namespace kav::cdmameas::test;
 using c2kacs::AcsMeas;
 using c2kacs::AcsParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = AcsParams;
 using M = AcsMeas;
 
 TEST(C2kAcs, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Adj. Chan. Selectivity");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 240);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 32);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Adj. Chan. Selectivity", 240, 32);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "Pilot_Level", "SCH0", "SCH0_Level",
                              "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "RF_Level", "Attenuation_In",
@@ -81,39 +73,14 @@ TEST(C2kAcs, RunsTheInterfererAtItsOffset) {
     p.InterfererOffset = c.offset;
     p.InterfererLevel = c.level;
     p.PnOffset = c.pn;
-    SequenceHarness h;
-    Stage before(Groups(kC2kCell));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    std::vector<Exchange> script = {Genix("*rst"),
-                                    Tester(At("INP:STAT?"), "RF2"),
-                                    Tester(At("SIGN:STAT?"), "CEST"),
-                                    Tester(At("PROC:BSS:CHAN?"), "283"),
-                                    Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
-                                    Tester(At("PROC:BSS:FROF:FFCH?"), "0"),
-                                    Tester(At("PROC:BSS:PROP:PNOF?"), c.pnAnswer)};
-    if (std::string(c.pnAnswer) != "12" && c.pn == 12) script.push_back(Tester(At("PROC:BSS:PROP:PNOF 12")));
-    script = script + std::vector<Exchange>{Tester(At("PROC:BSS:FROF:FFCH?"), "0"),
-                                            Tester(At("SENS:CORR:LOSS:INP2 6.8")),
-                                            Tester(At("SENS:CORR:LOSS:OUTP2 6.8")),
-                                            Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
-                                            Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"),
-                                            Tester(At("CONF:NETW:STAN?"), c.standard)};
-    script = script + Interferer(c.frequency, c.power) +
-             std::vector<Exchange>{Tester(At("CONF:RXQ:FER:FSSC:TSET T1")),
-                                   Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
-                                   Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
-                                   Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
-                                   Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
-                                   Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
-                                   Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00")),
-                                   Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0")),
-                                   Tester(At("READ:RXQ:FER:FCH?"), "1.0,OK")};
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const P after = BlockAs<P>(h.Params(item));
-    EXPECT_EQ(after.Connector, 1);
-    const M m = BlockAs<M>(h.Meas(item));
+    CallRun<P, M> run(p, Groups(kC2kCell));
+    const std::string pn = c.pn == 12 ? "12" : "0";
+    ASSERT_TRUE(run.Go(std::vector<Exchange>{Genix("*rst")} +
+                       CallRows("RF2", {"283", "8", "0", c.pnAnswer}, {"283", "8", "0", pn}) +
+                       LossAndStandard("2", "6.8", c.standard) + Interferer(c.frequency, c.power) +
+                       FerSetUp("1.00", "95.0") + FerRead("1.0,OK")));
+    EXPECT_EQ(run.Params().Connector, 1);
+    const M m = run.Meas();
     EXPECT_EQ(m.FerPassed, 1);
     EXPECT_EQ(m.FerExecuted, 1);
   }
@@ -122,17 +89,7 @@ TEST(C2kAcs, RunsTheInterfererAtItsOffset) {
 // The generator is reset before the call is checked; the checks and the short answer end the item with this
 // library's own wording.
 TEST(C2kAcs, EndsOnTheChecksAfterTheReset) {
-  {
-    SequenceHarness h;
-    Stage before(Groups(cdma::test::kGsm900));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Item().DefaultParams());
-    h.Expect({Genix("*rst")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(StepNumbers(h, item), (std::vector<int>{0, 1}));
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, "This testitem does not support the current instrument state !");
-  }
+  CheckRefusedOffCdma2000(Item(), {cdma::test::kGsm900}, {0, 1}, {Genix("*rst")});
   kav::cdmameas::test::CheckFerVerdicts(Item(), {
       {"no call", 3, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
       {"one field", 18, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpectedly low !"},
@@ -157,20 +114,19 @@ TEST(C2kAcs, DemoAndReport) {
   EXPECT_EQ(m.FerPassed, 1);
   EXPECT_EQ(h.Link().PassedCount, 1);
 
-  RecordingCanvas canvas;
-  std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
-  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
-  const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
-  EXPECT_TRUE(has("Frame Offset 0, PN Offset 12, Attenuation (In/Out) 6.8 / 6.8"));
-  EXPECT_TRUE(has("Interferer Offset: 900.00 MHz, Interferer Level: -30.00 dBm, Interferer Pathloss 16.80 dB"));
-  EXPECT_TRUE(has("CDMA2000  Adjacent Channel Selectivity: "));
+  const std::vector<std::string> headers = {
+      "RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB",
+      "Frame Offset 0, PN Offset 12, Attenuation (In/Out) 6.8 / 6.8",
+      "Interferer Offset: 900.00 MHz, Interferer Level: -30.00 dBm, Interferer Pathloss 16.80 dB",
+  };
+  const std::vector<std::string> texts = FerReport(Item(), h.Params(item), h.Meas(item));
+  for (const std::string& line : headers) EXPECT_TRUE(Has(texts, line)) << line;
+  EXPECT_TRUE(Has(texts, "CDMA2000  Adjacent Channel Selectivity: "));
 
-  RecordingCanvas condensed;
-  condensed.link.ViewMode = ViewCondensed;
-  EXPECT_FALSE(Item().Item()->DisplayResult(&condensed.link, params.data(), meas.data(), 0));
-  EXPECT_TRUE(ReportTexts(condensed.surface.Calls()).empty());
+  // The condensed view leaves the optional header lines out.
+  const std::vector<std::string> condensed = FerReport(Item(), h.Params(item), h.Meas(item), ViewCondensed);
+  for (const std::string& line : headers) EXPECT_FALSE(Has(condensed, line)) << line;
+  EXPECT_TRUE(Has(condensed, "CDMA2000  Adjacent Channel Selectivity: "));
 }
 
 TEST(C2kAcs, DialogMatchesItsTwoTests) {
@@ -193,17 +149,13 @@ TEST(C2kAcs, DialogMatchesItsTwoTests) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> params = Item().DefaultParams();
     int selection = -1;
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        if (c.choose >= 0) s.Select(26004, c.choose);
-        if (c.id != 0) s.SetText(c.id, c.text);
-        selection = s.GetSelection(26004);
-        s.Click(kav::IDOK);
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      if (c.choose >= 0) s.Select(26004, c.choose);
+      if (c.id != 0) s.SetText(c.id, c.text);
+      selection = s.GetSelection(26004);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
     EXPECT_EQ(selection, c.selection);
     const P p = BlockAs<P>(params);
     EXPECT_EQ(p.InterfererOffset, c.offset);

@@ -11,28 +11,20 @@
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
 
-#include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBlockingBlocks.h"
 #include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Genix;
+using namespace kav::cdmameas::test;
 using c2kblocking::BlockingMeas;
 using c2kblocking::BlockingParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = BlockingParams;
 using M = BlockingMeas;
 
 TEST(C2kBlocking, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Blocking Tests 1-4");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 240);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 32);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Blocking Tests 1-4", 240, 32);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0", "SCH0_Level",
                              "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "RF_Level", "Pilot_Level", "Attenuation_In",
@@ -74,33 +66,16 @@ TEST(C2kBlocking, TunesTheToneByTestMode) {
     p.RfChannel = c.channel;
     p.CwOffset = c.offset;
     p.CwLevel = c.level;
-    SequenceHarness h;
-    Stage before(Groups(kC2kCell));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    const std::string channel = std::to_string(c.channel);
-    h.Expect({Genix("*rst"), Tester(At("INP:STAT?"), "RF1"), Tester(At("SIGN:STAT?"), "CEST"),
-              Tester(At("PROC:BSS:CHAN?"), channel), Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
-              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("PROC:BSS:PROP:PNOF?"), "0"),
-              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("SENS:CORR:LOSS:INP1 6.8")),
-              Tester(At("SENS:CORR:LOSS:OUTP1 6.8")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
-              Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"), Tester(At("CONF:NETW:STAN?"), c.standard),
-              Genix(c.frequency), Genix(c.power), Genix("OUTP ON"), Genix("*OPC?", "1"),
-              Tester(At("CONF:RXQ:FER:FSSC:TSET T1")), Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
-              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
-              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
-              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
-              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
-              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 10.00")),
-              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 90.0")), Tester(At("READ:RXQ:FER:FCH?"), "10.0,OK")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const P after = BlockAs<P>(h.Params(item));
+    CallRun<P, M> run(p, Groups(kC2kCell));
+    ASSERT_TRUE(run.Go(std::vector<Exchange>{Genix("*rst")} + CallRows("RF1", {std::to_string(c.channel)}) +
+                       LossAndStandard("1", "6.8", c.standard) + Tone(c.frequency, c.power) +
+                       FerSetUp("10.00", "90.0") + FerRead("10.0,OK")));
+    const P after = run.Params();
     EXPECT_DOUBLE_EQ(after.CwFrequency, c.storedAfter);
     EXPECT_EQ(after.Testmode, c.mode);
     EXPECT_EQ(after.Connector, 0);
-    const M m = BlockAs<M>(h.Meas(item));
-    EXPECT_EQ(m.FerPassed, 1);
-    EXPECT_EQ(h.Link().PassedCount, 1);
+    EXPECT_EQ(run.Meas().FerPassed, 1);
+    EXPECT_EQ(run.h.Link().PassedCount, 1);
   }
 }
 
@@ -113,16 +88,7 @@ TEST(C2kBlocking, JudgesTheFrameErrorRateAgainstItsLimit) {
   });
 }
 
-TEST(C2kBlocking, RunsOnlyOnACdma2000Call) {
-  SequenceHarness h;
-  Stage before(Groups(cdma::test::kEvdo));
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), Item().DefaultParams());
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(StepNumbers(h, item), std::vector<int>{0});
-  ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-  EXPECT_EQ(h.Dialogs().Log()[0].text, "This testitem does not support the current instrument state !");
-}
+TEST(C2kBlocking, RunsOnlyOnACdma2000Call) { CheckRefusedOffCdma2000(Item(), {cdma::test::kEvdo}, {0}); }
 
 // The demo passes within the limit; the generator line of the report follows the test mode.
 TEST(C2kBlocking, DemoPassesAndReportsTheGeneratorOfItsMode) {
@@ -151,12 +117,8 @@ TEST(C2kBlocking, DemoPassesAndReportsTheGeneratorOfItsMode) {
     EXPECT_EQ(m.FerPassed, 1);
     EXPECT_EQ(h.Link().PassedCount, 1);
 
-    RecordingCanvas canvas;
-    std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
-    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-    EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
-    const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    const std::vector<std::string> texts = FerReport(Item(), h.Params(item), h.Meas(item));
+    const auto has = [&texts](const std::string& t) { return Has(texts, t); };
     EXPECT_TRUE(has(c.line));
     EXPECT_TRUE(has("CDMA2000  Receiver Blocking Test"));
     EXPECT_TRUE(has("(100 Frames)"));
@@ -197,20 +159,16 @@ TEST(C2kBlocking, DialogFollowsTheTestMode) {
     size_t listSize = 0;
     int selection = -1;
     bool frequencyShown = false, offsetShown = false;
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        if (c.choose >= 0) s.Select(26004, c.choose);
-        if (c.cwLevelText != nullptr) s.SetText(25001, c.cwLevelText);
-        listSize = s.Model().Find(26004)->choices.size();
-        selection = s.GetSelection(26004);
-        frequencyShown = s.IsVisible(25008) && s.IsVisible(25005);
-        offsetShown = s.IsVisible(25000) && s.IsVisible(25006);
-        s.Click(c.ok ? kav::IDOK : kav::IDCANCEL);
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      if (c.choose >= 0) s.Select(26004, c.choose);
+      if (c.cwLevelText != nullptr) s.SetText(25001, c.cwLevelText);
+      listSize = s.Model().Find(26004)->choices.size();
+      selection = s.GetSelection(26004);
+      frequencyShown = s.IsVisible(25008) && s.IsVisible(25005);
+      offsetShown = s.IsVisible(25000) && s.IsVisible(25006);
+      s.Click(c.ok ? kav::IDOK : kav::IDCANCEL);
+      return s.Result();
+    });
     EXPECT_EQ(listSize, c.listSize);
     EXPECT_EQ(selection, c.selection);
     EXPECT_EQ(frequencyShown, c.frequencyShown);

@@ -9,11 +9,11 @@
 #include "C2kBlocking2Blocks.h"
 #include "CdmaMeas.h"
 #include "ItemStrings.h"
+#include "RxDialog.h"
 #include "RxTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -29,27 +29,9 @@ using M = Blocking2Meas;
 using kav::dlg::DialogSession;
 namespace meas = kav::cdmameas;
 
-enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 24000, IDC_PICTURE = 3002, IDC_PREDEFINED = 26004, IDC_STATIC = -1 };
+enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 24000, IDC_PICTURE = 3002, IDC_STATIC = -1 };
 
-const kav::Field kParamFields[] = {
-    KAV_LONG(P, PnOffset, "PN Offset", 0),
-    KAV_LONG(P, FchFrameOffset, "FCH Frame Offset", 0),
-    KAV_LONG(P, Fch, "FCH", 8),
-    KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
-    KAV_LONG(P, Sch0, "SCH0", 36),
-    KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
-    KAV_LONG(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
-    KAV_LONG(P, Sch0Qof, "SCH0 Qof", 0),
-    KAV_LONG(P, RfChannel, "RF Channel", 283),
-    KAV_FIELD(P, RfLevel, "RF Level", -101.0),
-    KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
-    KAV_FIELD(P, AttenuationIn, "Attenuation In", 6.8),
-    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 6.8),
-    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 10.0),
-    KAV_LONG(P, RxAveraging, "RX Averaging", 100),
-    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 90.0),
-    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+const std::vector<kav::Field> kParamFields = meas::RxParamRows<P>(IDS_DEFAULT_DESCRIPTION, {6.8, 10.0, 90.0}, {
     KAV_FIELD(P, CurrentFrequency, "Current Frequency", 2051),
     KAV_FIELD(P, GenixLevel, "Genix Level", -56.0),
     KAV_FIELD(P, StartFrequency, "Start Frequency", 2051),
@@ -64,7 +46,7 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, NumberOfFailedSubTests, "Number of Failed Sub Tests", 0),
     KAV_FIELD(P, MaximumNumberOfFailedSubTests, "Maximum Number of Failed Sub Tests", 25),
     KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Genix"),
-};
+});
 
 const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Fer, "FER", 0),
@@ -109,25 +91,15 @@ int MatchingPreset(const DialogSession& s) {
   }
   return 0;
 }
-void SelectMatching(DialogSession& s) { s.Select(IDC_PREDEFINED, MatchingPreset(s)); }
+void SelectMatching(DialogSession& s) { s.Select(meas::kPredefinedList, MatchingPreset(s)); }
 
 // A result slot the measurement block has; a stored count outside them ends the scan.
 bool SlotFree(int32_t k) { return k >= 0 && k < kSlots; }
 int32_t NextSlot(int32_t k) { return std::min<int32_t>(std::max<int32_t>(k, 0) + 1, kSlots); }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public meas::RxItemFrame<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : RxItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -243,22 +215,13 @@ public:
 
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
     Use(link);
-    const auto& p = *static_cast<const P*>(initset);
+    auto& p = *static_cast<P*>(initset);
     const auto& m = *static_cast<const M*>(measset);
     if (part != 0) return false;
-    const auto text = [this](int id) { return kav::LoadString(ModuleHandle, id); };
-    Link->ShowTestSetHeader(kav::Format(text(IDS_HEADER1).c_str(), static_cast<int>(p.RfChannel), p.RfLevel,
-                                        static_cast<int>(p.Fch), p.FchLevel, p.PilotLevel)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(kav::Format(text(IDS_HEADER2).c_str(), static_cast<int>(p.FchFrameOffset),
-                                        static_cast<int>(p.PnOffset), p.AttenuationIn, p.AttenuationOut)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(kav::Format(text(IDS_GENERATOR_LINE).c_str(), p.StartFrequency, p.StopFrequency,
-                                        p.GenixLevel, p.GenixAttenuation)
-                                .c_str(),
-                            true);
+    meas::ShowRxHeaders(*Link, ModuleHandle, meas::RxViewOf(p),
+                        {kav::Format(Text(IDS_GENERATOR_LINE).c_str(), p.StartFrequency, p.StopFrequency, p.GenixLevel,
+                                     p.GenixAttenuation)},
+                        true);
     if (!m.FerExecuted || !p.CallEstablished) {
       Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, "", nullptr);
       kav::ShowVerdict(*Link, false, m.FerExecuted);
@@ -276,13 +239,10 @@ public:
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
-    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
-    for (size_t i = 0; i < std::size(kPresets); ++i)
-      choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
-    model.Combo(IDC_PREDEFINED, kav::dlg::Binding{}, choices).onChange = [](DialogSession& s) {
-      const int entry = s.GetSelection(IDC_PREDEFINED);
+    meas::RxDialog d(model, kParamFields, SelectMatching);
+    d.Opening(IDC_PICTURE, IDB_PICTURE);
+    d.List(meas::PresetTexts(kPresets)).onChange = [](DialogSession& s) {
+      const int entry = s.GetSelection(meas::kPredefinedList);
       if (entry < 1 || entry > static_cast<int>(std::size(kPresets))) return;
       const Preset& t = kPresets[entry - 1];
       s.SetWorkingField<double>(At(offsetof(P, RfLevel)), kPresetRfLevel);
@@ -294,54 +254,18 @@ public:
       s.SetWorkingField<int32_t>(At(offsetof(P, StartFrequency)), t.start);
       s.SetWorkingField<int32_t>(At(offsetof(P, StopFrequency)), t.stop);
     };
-    const auto matched = [](int id) {
-      return [id](DialogSession& s) {
-        if (meas::CompleteNumber(s.GetText(id))) SelectMatching(s);
-      };
-    };
-    const auto number = [&](int labelId, int id, const char* key, bool matching) {
-      model.Label(IDC_STATIC, labelId);
-      kav::dlg::Control& edit = model.Double(id, Bind(key));
-      if (matching) edit.onChange = matched(id);
-    };
-    const auto whole = [&](int labelId, int id, const char* key) {
-      model.Label(IDC_STATIC, labelId);
-      model.UInt(id, Bind(key));
-    };
-    model.Group(IDC_STATIC, IDS_GROUP_PHYSICAL);
-    whole(IDS_RF_CHANNEL, 7001, "RF Channel");
-    number(IDS_LEVEL_DBM, 7006, "RF Level", true);
-    model.Group(IDC_STATIC, IDS_GROUP_FUNDAMENTAL);
-    whole(IDS_CHANNEL, 7004, "FCH");
-    number(IDS_LEVEL_DB, 7005, "FCH Level", true);
-    whole(IDS_FRAME_OFFSET, 7008, "FCH Frame Offset");
-    model.Group(IDC_STATIC, IDS_GROUP_PILOT);
-    number(IDS_LEVEL_DB, 7012, "Pilot Level", true);
-    model.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
-    whole(IDS_PN_OFFSET, 7011, "PN Offset");
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    number(IDS_INPUT, 7009, "Attenuation In", false);
-    number(IDS_OUTPUT, 7010, "Attenuation Out", false);
-    whole(IDS_AVERAGING, 7015, "RX Averaging");
-    model.Label(IDC_STATIC, IDS_CONFIDENCE);
-    model.Double(7017, Bind("Confidence Level"), 85.0, 99.5).onChange = matched(7017);
-    model.Group(IDC_STATIC, IDS_GROUP_UPPER);
-    model.Label(IDC_STATIC, IDS_FER);
-    model.Double(7016, Bind("FER Upper Limit"), 0.0, 100.0).onChange = matched(7016);
+    d.Channels();
+    d.Pilot();
+    d.PnOffset(false);
+    d.Limits(99.5);
     model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
     model.Label(IDC_STATIC, IDS_START);
-    model.Int(3000, Bind("Start Frequency")).onChange = matched(3000);
+    model.Int(3000, Bind("Start Frequency")).onChange = d.Matched(3000);
     model.Label(IDC_STATIC, IDS_STOP);
-    model.Int(25002, Bind("Stop Frequency")).onChange = matched(25002);
-    number(IDS_INTERFERER_LEVEL, 25001, "Genix Level", true);
-    number(IDS_GENERATOR_ATTENUATION, 7013, "Genix Attenuation", false);
-    model.Label(IDC_STATIC, IDS_AUX_NAME);
-    model.Text(7014, Bind("AUX Device Name"));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(9019, Bind("Description"));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = SelectMatching;
+    model.Int(25002, Bind("Stop Frequency")).onChange = d.Matched(25002);
+    d.Number(IDS_INTERFERER_LEVEL, 25001, "Genix Level", true);
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
+    d.Closing(false);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
@@ -381,9 +305,6 @@ private:
       ++p.LoopCounter;
     }
   }
-
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -3,33 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RxTest.h"
+
 namespace c2kblocking2 {
 
 constexpr int kSlots = 30;
 
 struct Blocking2Params {
-  uint32_t PnOffset;
-  uint32_t FchFrameOffset;
-  uint32_t Fch;
-  uint8_t reserved0[4];
-  double FchLevel;
-  uint32_t Sch0;
-  uint8_t reserved1[4];
-  double Sch0Level;
-  uint32_t Sch0FrameOffset;
-  uint32_t Sch0Qof;
-  uint32_t RfChannel;
-  uint8_t reserved2[4];
-  double RfLevel;
-  double PilotLevel;
-  double AttenuationIn;
-  double AttenuationOut;
-  char Description[40];
-  double FerUpperLimit;
-  uint32_t RxAveraging;
-  uint8_t reserved3[4];
-  double ConfidenceLevel;
-  int32_t Connector;
+  KAV_CDMA_RX_FIELDS;  // bytes 0 to 155, "PN Offset" to "Connector"
   int32_t CurrentFrequency;  // MHz, the interferer of the current measurement
   double GenixLevel;
   int32_t StartFrequency;
@@ -48,10 +29,6 @@ struct Blocking2Params {
   uint8_t reserved5[4];
 };
 static_assert(sizeof(Blocking2Params) == 256);
-static_assert(offsetof(Blocking2Params, FchLevel) == 16);
-static_assert(offsetof(Blocking2Params, RfChannel) == 48);
-static_assert(offsetof(Blocking2Params, Description) == 88);
-static_assert(offsetof(Blocking2Params, Connector) == 152);
 static_assert(offsetof(Blocking2Params, GenixLevel) == 160);
 static_assert(offsetof(Blocking2Params, GenixAttenuation) == 176);
 static_assert(offsetof(Blocking2Params, Nan) == 200);

@@ -10,29 +10,20 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
-#include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBlocking2Blocks.h"
 #include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Genix;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kblocking2::Blocking2Meas;
 using c2kblocking2::Blocking2Params;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = Blocking2Params;
 using M = Blocking2Meas;
 
 TEST(C2kBlocking2, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Blocking Tests 5-7");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 256);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 416);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Blocking Tests 5-7", 256, 416);
   EXPECT_EQ(stored.tags.size(), 32u);
   EXPECT_EQ(stored.tags[18], "Current_Frequency");
   EXPECT_EQ(stored.tags[27], "NAN");
@@ -45,20 +36,8 @@ TEST(C2kBlocking2, SizesDefaultsAndKeys) {
 }
 
 std::vector<Exchange> Prefix() {
-  return {Genix("*rst"), Tester(At("INP:STAT?"), "RF1"), Tester(At("SIGN:STAT?"), "CEST"),
-          Tester(At("PROC:BSS:CHAN?"), "283"), Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
-          Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("PROC:BSS:PROP:PNOF?"), "0"),
-          Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("SENS:CORR:LOSS:INP1 6.8")),
-          Tester(At("SENS:CORR:LOSS:OUTP1 6.8")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
-          Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"), Tester(At("CONF:NETW:STAN?"), "USC"),
-          Genix("POW -39.20"), Genix("OUTP ON"), Genix("*OPC?", "1"),
-          Tester(At("CONF:RXQ:FER:FSSC:TSET T1")), Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
-          Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
-          Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
-          Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
-          Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
-          Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 10.00")),
-          Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 90.0"))};
+  return std::vector<Exchange>{Genix("*rst")} + CallRows("RF1") + LossAndStandard("1", "6.8", "USC") +
+         std::vector<Exchange>{Genix("POW -39.20"), Genix("OUTP ON"), Genix("*OPC?", "1")} + FerSetUp("10.00", "90.0");
 }
 
 // Each frequency: the call state, the tone, the FER. Failures take slots in the order found, a pass keeps the
@@ -161,7 +140,7 @@ TEST(C2kBlocking2, ReportsTheFailedFrequencies) {
     EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
     EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
     const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
-    const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    const auto has = [&texts](const std::string& t) { return Has(texts, t); };
     EXPECT_TRUE(has("Start-Frequency: 2051 MHz, Stop-Frequency: 2095 MHz, Interferer-Level: -56.0 dBm, "
                     "Interferer-Pathloss 16.8 dB"));
     for (const auto& line : c.lines) EXPECT_TRUE(has(line)) << line;
@@ -207,18 +186,14 @@ TEST(C2kBlocking2, DialogMatchesThePredefinedTests) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> params = Item().DefaultParams();
     int selection = -1;
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        if (c.choose >= 0) s.Select(26004, c.choose);
-        if (c.id != 0) s.SetText(c.id, c.text);
-        selection = s.GetSelection(26004);
-        if (c.id == 25001) s.SetText(25001, "-44");
-        s.Click(kav::IDOK);
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      if (c.choose >= 0) s.Select(26004, c.choose);
+      if (c.id != 0) s.SetText(c.id, c.text);
+      selection = s.GetSelection(26004);
+      if (c.id == 25001) s.SetText(25001, "-44");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
     EXPECT_EQ(selection, c.selection);
     const P p = BlockAs<P>(params);
     EXPECT_EQ(p.StartFrequency, c.start);

@@ -209,49 +209,23 @@ TEST(C2kFer, PathLossFromTheTableReplacesTheBlocks) {
 // The FER is judged inclusive; "NAN" or text is an invalid result, never a pass; a short answer, a call of the
 // other standard or no call ends the item with its message.
 TEST(C2kFer, JudgesTheAnswersOfBothStandards) {
-  const struct {
-    const char* name;
-    const LoadedItem& (*item)();
-    int step;
-    std::string answer;
-    uint8_t passed, executed;
-    int passedCount, failedCount, nanCount;
-    const char* message;
-  } cases[] = {
-      {"at the limit", C2k, 16, "0.5,100", 1, 1, 1, 0, 0, nullptr},
-      {"over the limit", C2k, 16, "0.51,100", 0, 1, 0, 1, 0, nullptr},
-      {"NAN", C2k, 16, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
-      {"not a number", C2k, 16, "INV,100", 0, 0xFF, 0, 0, 1, nullptr},
-      {"one field", C2k, 16, "0.1", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
-      {"IS-95 state on a cdma2000 call", C2k, 2, "TCES", 0, 0, 0, 0, 0,
+  kav::cdmameas::test::CheckFerVerdicts(C2k(), {
+      {"at the limit", 16, "0.5,100", 1, 1, 1, 0, 0, nullptr},
+      {"over the limit", 16, "0.51,100", 0, 1, 0, 1, 0, nullptr},
+      {"NAN", 16, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
+      {"not a number", 16, "INV,100", 0, 0xFF, 0, 0, 1, nullptr},
+      {"one field", 16, "0.1", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"IS-95 state on a cdma2000 call", 2, "TCES", 0, 0, 0, 0, 0,
        "The Dorn must be in call state to perform this testitem !"},
-      {"IS-95 at the limit", Is95, 12, "0.5,100", 1, 1, 1, 0, 0, nullptr},
-      {"IS-95 NAN", Is95, 12, "NAN,100", 0, 0xFF, 0, 0, 1, nullptr},
-      {"IS-95 one field", Is95, 12, "0.1", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
-      {"cdma2000 state on an IS-95 call", Is95, 2, "CEST", 0, 0, 0, 0, 0,
+  });
+  kav::cdmameas::test::CheckFerVerdicts(Is95(), {
+      {"IS-95 at the limit", 12, "0.5,100", 1, 1, 1, 0, 0, nullptr},
+      {"IS-95 NAN", 12, "NAN,100", 0, 0xFF, 0, 0, 1, nullptr},
+      {"IS-95 one field", 12, "0.1", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
+      {"cdma2000 state on an IS-95 call", 2, "CEST", 0, 0, 0, 0, 0,
        "The Dorn must be in call state to perform this testitem !"},
-      {"IS-95 voice call", Is95, 2, "VCES", 0, 0, 0, 0, 0, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const LoadedItem& item = c.item();
-    std::vector<uint8_t> params = item.DefaultParams();
-    std::vector<uint8_t> meas(item.Item()->GetMeasDataSize(params.data()), 0);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(item, link, c.step, c.answer, params, meas);
-    const auto m = BlockAs<kav::cdmafer::CdmaFerMeas>(meas);
-    EXPECT_EQ(m.FerPassed, c.passed);
-    EXPECT_EQ(m.FerExecuted, c.executed);
-    EXPECT_EQ(link.PassedCount, c.passedCount);
-    EXPECT_EQ(link.FailedCount, c.failedCount);
-    EXPECT_EQ(link.NanCount, c.nanCount);
-    EXPECT_EQ(link.StepResult == StepToTestEnd, c.message != nullptr);
-    if (c.message != nullptr) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-    }
-  }
+      {"IS-95 voice call", 2, "VCES", 0, 0, 0, 0, 0, nullptr},
+  });
 }
 
 TEST(C2kFer, RunsOnlyOnACallOfItsStandard) {

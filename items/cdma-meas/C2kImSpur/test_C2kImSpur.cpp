@@ -10,33 +10,20 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
-#include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kImSpurBlocks.h"
 #include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Genix;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kimspur::ImSpurMeas;
 using c2kimspur::ImSpurParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = ImSpurParams;
 using M = ImSpurMeas;
 
-bool Has(const std::vector<std::string>& texts, const std::string& t) {
-  return std::find(texts.begin(), texts.end(), t) != texts.end();
-}
-
 TEST(C2kImSpur, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Int.Spur.Resp.Atten.");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 304);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 32);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Int.Spur.Resp.Atten.", 304, 32);
   EXPECT_EQ(stored.tags,
             (std::vector<std::string>{"PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0", "SCH0_Level",
                                       "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "RF_Level", "Pilot_Level",
@@ -67,38 +54,6 @@ TEST(C2kImSpur, SizesDefaultsAndKeys) {
   const std::vector<uint8_t> defaults = Item().DefaultParams();
   EXPECT_EQ(Item().Item()->GetDescription(const_cast<uint8_t*>(defaults.data())), nullptr);
 }
-
-// The tester's answers to the call's check rows: `held` answers with the configured values, so that no set
-// command follows; otherwise every set row is sent.
-std::vector<Exchange> CallRows(const char* input, bool held, uint32_t channel) {
-  const std::string rf = std::to_string(channel);
-  std::vector<Exchange> s = {Tester(At("INP:STAT?"), input), Tester(At("SIGN:STAT?"), "CEST")};
-  const auto row = [&](const char* query, const std::string& value, const std::string& set) {
-    s.push_back(Tester(At(query), held ? value : "999"));
-    if (!held) s.push_back(Tester(At(set)));
-  };
-  row("PROC:BSS:CHAN?", rf, "PROC:BSS:CHAN " + rf);
-  row("PROC:BSS:CHAN:FFCH?", "8", "PROC:BSS:CHAN:FFCH 8");
-  row("PROC:BSS:FROF:FFCH?", "0", "PROC:BSS:FROF:FFCH 0");
-  row("PROC:BSS:PROP:PNOF?", "0", "PROC:BSS:PROP:PNOF 0");
-  row("PROC:BSS:FROF:FFCH?", "0", "PROC:BSS:FROF:FFCH 0");
-  return s;
-}
-
-std::vector<Exchange> Tone(const char* frequency, const char* level) {
-  return {Genix("*rst"), Genix(frequency), Genix(level), Genix("OUTP ON"), Genix("*OPC?", "1")};
-}
-
-const std::vector<Exchange> kFerSetUp = {
-    Tester(At("CONF:RXQ:FER:FSSC:TSET T1")),
-    Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
-    Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
-    Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
-    Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
-    Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
-    Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00")),
-    Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0")),
-};
 
 // Both generators are named on their own steps, reset first and asked "*OPC?" last; both tones lie at their
 // offsets from the carrier of the band the tester names, or from the stored carrier when it names none it knows.
@@ -136,34 +91,27 @@ TEST(C2kImSpur, TunesBothTonesFromTheBandTheTesterNames) {
     p.CwLevel2 = c.level2;
     p.BandClass = c.storedBand;
     p.CwFrequency = c.storedCarrier;
-    SequenceHarness h;
-    Stage before(Groups(kC2kCell));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    CallRun<P, M> run(p, Groups(kC2kCell));
     const std::string port = std::string(c.input) == "RF1" ? "1" : "2";
-    h.Expect(CallRows(c.input, c.held, c.channel) +
-             std::vector<Exchange>{Tester(At("SENS:CORR:LOSS:INP" + port + " 3.9")),
-                                   Tester(At("SENS:CORR:LOSS:OUTP" + port + " 3.9")),
-                                   Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
-                                   Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"),
-                                   Tester(At("CONF:NETW:STAN?"), c.standard)} +
-             Tone(c.frequency, "POW -22.40") + Tone(c.frequency2, c.power2) + kFerSetUp +
-             std::vector<Exchange>{Tester(At("READ:RXQ:FER:FCH?"), "0.4,OK")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const std::vector<int> steps = StepNumbers(h, item);
+    const CallAnswers values{std::to_string(c.channel)};
+    const CallAnswers held = c.held ? values : CallAnswers{"999", "999", "999", "999"};
+    ASSERT_TRUE(run.Go(CallRows(c.input, held, values) + LossAndStandard(port, "3.9", c.standard) +
+                       Tone(c.frequency, "POW -22.40", true) + Tone(c.frequency2, c.power2, true) +
+                       FerSetUp("1.00", "95.0") + FerRead("0.4,OK")));
+    const std::vector<int> steps = StepNumbers(run.h, run.item);
     EXPECT_EQ(steps.size(), c.held ? 14u : 19u);
     EXPECT_EQ(steps.back(), 18);
-    const P after = BlockAs<P>(h.Params(item));
+    const P after = run.Params();
     EXPECT_EQ(after.Connector, port == "1" ? 0 : 1);
     EXPECT_EQ(after.BandClass, c.band);
     EXPECT_NEAR(after.CwFrequency, c.carrier, 1e-9);
     EXPECT_EQ(after.CwFrequency2, 0.0);
-    const M m = BlockAs<M>(h.Meas(item));
+    const M m = run.Meas();
     EXPECT_EQ(m.Fer, 0.4);
     EXPECT_EQ(m.FerPassed, 1);
     EXPECT_EQ(m.FerExecuted, 1);
     EXPECT_EQ(m.OcnsLevelMeasured, 0);
-    EXPECT_EQ(h.Link().PassedCount, 1);
+    EXPECT_EQ(run.h.Link().PassedCount, 1);
   }
 }
 
@@ -201,17 +149,7 @@ TEST(C2kImSpur, JudgesTheFrameErrorRate) {
 }
 
 TEST(C2kImSpur, RunsOnlyOnACdma2000Call) {
-  for (const int current : {0, cdma::test::kEvdo, cdma::test::kGsm900, cdma::test::kCdmaCell}) {
-    SCOPED_TRACE(current);
-    SequenceHarness h;
-    Stage before(Groups(current));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Item().DefaultParams());
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(StepNumbers(h, item), std::vector<int>{0});
-    EXPECT_TRUE(SentCommands(h).empty());
-    EXPECT_EQ(Messages(h), std::vector<std::string>{"This testitem does not support the current instrument state !"});
-  }
+  CheckRefusedOffCdma2000(Item(), {0, cdma::test::kEvdo, cdma::test::kGsm900, cdma::test::kCdmaCell}, {0});
 }
 
 TEST(C2kImSpur, DemoPassesWithinTheLimitAndReports) {
@@ -237,8 +175,6 @@ TEST(C2kImSpur, DemoPassesWithinTheLimitAndReports) {
   std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
   SetParams(Item(), params, {{"PN Offset", "12"}, {"CW Level 2", "-43"}});
   RecordingCanvas canvas;
-  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
   EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
   const std::vector<std::string> headers = {
       "RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB",
@@ -246,17 +182,14 @@ TEST(C2kImSpur, DemoPassesWithinTheLimitAndReports) {
       "Genix 1:  CW Offset: 900.00 kHz, CW Level: -40.00 dBm, CW Pathloss 17.60 dB",
       "Genix 2:  CW Offset: 1700.00 kHz, CW Level: -43.00 dBm, CW Pathloss 17.90 dB",
   };
-  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+  EXPECT_TRUE(ReportTexts(canvas.surface.Calls()).empty());
+  const std::vector<std::string> texts = FerReport(Item(), params, meas);
   for (const std::string& line : headers) EXPECT_TRUE(Has(texts, line)) << line;
   EXPECT_TRUE(Has(texts, "CDMA2000  Int.Spur.Resp.Attenuation  FER: "));
   EXPECT_TRUE(Has(texts, "(100 Frames)"));
 
   // The header lines are details: the condensed view leaves them out but keeps the result.
-  RecordingCanvas condensed;
-  condensed.link.ViewMode = ViewCondensed;
-  Item().Item()->DisplayResult(&condensed.link, params.data(), meas.data(), 0);
-  Item().Item()->DisplayResult(&condensed.link, params.data(), meas.data(), 1);
-  const std::vector<std::string> shown = ReportTexts(condensed.surface.Calls());
+  const std::vector<std::string> shown = FerReport(Item(), params, meas, ViewCondensed);
   for (const std::string& line : headers) EXPECT_FALSE(Has(shown, line)) << line;
   EXPECT_TRUE(Has(shown, "CDMA2000  Int.Spur.Resp.Attenuation  FER: "));
 }
@@ -304,32 +237,24 @@ TEST(C2kImSpur, DialogMatchesThePredefinedTests) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> params = Item().DefaultParams();
     int selection = -1;
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        for (const auto& [id, text] : c.typed) s.SetText(id, text);
-        if (c.choose >= 0) s.Select(26004, c.choose);
-        selection = s.GetSelection(26004);
-        s.Cancel();
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      for (const auto& [id, text] : c.typed) s.SetText(id, text);
+      if (c.choose >= 0) s.Select(26004, c.choose);
+      selection = s.GetSelection(26004);
+      s.Cancel();
+      return s.Result();
+    });
     EXPECT_EQ(selection, c.entry);
     EXPECT_EQ(params, Item().DefaultParams());
     // The same once more, confirmed, for the values a chosen test or a typed number leaves.
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        for (const auto& [id, text] : c.typed) s.SetText(id, text);
-        if (c.choose >= 0) s.Select(26004, c.choose);
-        for (const auto& [id, text] : c.typed)
-          if (!kav::cdmameas::CompleteNumber(text)) s.SetText(id, id == 25000 ? "900" : "-40");  // refused otherwise
-        s.Click(kav::IDOK);
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      for (const auto& [id, text] : c.typed) s.SetText(id, text);
+      if (c.choose >= 0) s.Select(26004, c.choose);
+      for (const auto& [id, text] : c.typed)
+        if (!kav::cdmameas::CompleteNumber(text)) s.SetText(id, id == 25000 ? "900" : "-40");  // refused otherwise
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
     const P p = BlockAs<P>(params);
     EXPECT_EQ(p.RfLevel, c.rfLevel);
     EXPECT_EQ(p.CwLevel, c.cwLevel);
@@ -343,17 +268,13 @@ TEST(C2kImSpur, DialogMatchesThePredefinedTests) {
 TEST(C2kImSpur, DialogStoresCutValues) {
   const std::string longName(40, 'G');
   std::vector<uint8_t> params = Item().DefaultParams();
-  {
-    ScopedDialogs host;
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      s.SetText(7011, "12.7");
-      s.SetText(7014, longName);
-      s.SetText(7019, "Gen B");
-      s.Click(kav::IDOK);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(params.data());
-  }
+  WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+    s.SetText(7011, "12.7");
+    s.SetText(7014, longName);
+    s.SetText(7019, "Gen B");
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
   const P p = BlockAs<P>(params);
   EXPECT_EQ(p.PnOffset, 12u);
   EXPECT_EQ(kav::FieldText(p.AuxDeviceName), longName.substr(0, 39));

@@ -8,10 +8,10 @@
 #include "C2kSingleToneBlocks.h"
 #include "CdmaMeas.h"
 #include "ItemStrings.h"
+#include "RxDialog.h"
 #include "RxTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -20,37 +20,18 @@ namespace {
 using c2ksingletone::SingleToneMeas;
 using c2ksingletone::SingleToneParams;
 using P = SingleToneParams;
-using kav::dlg::DialogSession;
 namespace meas = kav::cdmameas;
 
-enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 26000, IDC_PICTURE = 26001, IDC_PREDEFINED = 26004, IDC_STATIC = -1 };
+enum : int { IDD_CONFIG = 9000, IDB_PICTURE = 26000, IDC_PICTURE = 26001 };
 
-const kav::Field kParamFields[] = {
-    KAV_LONG(P, PnOffset, "PN Offset", 0),
-    KAV_LONG(P, FchFrameOffset, "FCH Frame Offset", 0),
-    KAV_LONG(P, Fch, "FCH", 8),
-    KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
-    KAV_LONG(P, Sch0, "SCH0", 36),
-    KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
-    KAV_LONG(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
-    KAV_LONG(P, Sch0Qof, "SCH0 Qof", 0),
-    KAV_LONG(P, RfChannel, "RF Channel", 283),
-    KAV_FIELD(P, RfLevel, "RF Level", -101.0),
-    KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
-    KAV_FIELD(P, AttenuationIn, "Attenuation In", 6.8),
-    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 6.8),
-    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 1.0),
-    KAV_LONG(P, RxAveraging, "RX Averaging", 100),
-    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
-    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+const std::vector<kav::Field> kParamFields = meas::RxParamRows<P>(IDS_DEFAULT_DESCRIPTION, {6.8, 1.0, 95.0}, {
     KAV_FIELD(P, CwOffset, "CW Offset", 900.0),
     KAV_FIELD(P, CwFrequency, "CW Frequency", 0).Keep(),
     KAV_FIELD(P, CwLevel, "CW Level", -30.0),
     KAV_FIELD(P, GenixAttenuation, "Genix Attenuation", 16.8),
     KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
     KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Genix"),
-};
+});
 
 // The IS-98 tests the dialog offers; every one also sets the shared values of the table.
 constexpr meas::RxPreset kPresets[] = {
@@ -61,126 +42,40 @@ constexpr meas::RxPreset kPresets[] = {
     {IDS_PRESET9, -20.6, 2500, 0, -40, 0},   {IDS_PRESET10, -15.6, -900, 0, -40, 0},
     {IDS_PRESET11, -15.6, -1250, 0, -40, 0}, {IDS_PRESET12, -20.6, -2500, 0, -40, 0},
 };
-constexpr long At(size_t offset) { return static_cast<long>(offset); }
 constexpr meas::RxPresetTable kPresetTable{
-    kPresets,
-    std::size(kPresets),
-    std::size(kPresets),
-    -101.0,
-    -7.0,
-    1.0,
-    95.0,
-    {At(offsetof(P, PilotLevel)), At(offsetof(P, RfLevel)), At(offsetof(P, FchLevel)), At(offsetof(P, ConfidenceLevel)),
-     At(offsetof(P, FerUpperLimit)), At(offsetof(P, CwOffset)), At(offsetof(P, CwFrequency)), At(offsetof(P, CwLevel)),
-     -1}};
+    kPresets, std::size(kPresets), std::size(kPresets), -101.0, -7.0, 1.0, 95.0,
+    meas::RxPresetFieldsOf<P>(offsetof(P, CwOffset), offsetof(P, CwFrequency), offsetof(P, CwLevel))};
 
-class myTestItem : public kav::TableItem<SingleToneParams, SingleToneMeas> {
+class myTestItem : public meas::RxFerItem<P> {
 public:
-  myTestItem() : TableItem(kParamFields, meas::kFerRecordFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
-
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    const meas::RxView v = meas::RxViewOf(p);
-    if (meas::QueueRxStep(*Link, ModuleHandle, Link->StepNumber, v, IDS_WRONG_STATE)) return true;
-    if (Link->StepNumber != meas::kGeneratorStep) return true;
-    Link->ItemDone = false;
-    // A band class the tester did not name leaves the carrier of the last run.
-    meas::CarrierFrequency(p.BandClass, p.RfChannel, p.CwFrequency);
-    meas::NameGenerator(*Link, v.auxName);
-    Link->Aux1Commands.push_back(kav::Format("SOUR:FREQ %6.5f MHz", p.CwOffset / 1000.0 + p.CwFrequency));
-    Link->Aux1Commands.push_back(kav::Format("POW %3.2f", p.CwLevel + p.GenixAttenuation));
-    Link->Aux1Commands.push_back("OUTP ON");
-    Link->Aux1Commands.push_back("*OPC?");
-    return true;
-  }
-
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    meas::EvaluateRxStep(*Link, ModuleHandle, Link->StepNumber, meas::RxViewOf(p), *static_cast<SingleToneMeas*>(measset),
-                         IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES);
-    return true;
-  }
-
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    meas::DemoRxStep(*Link, Link->StepNumber, meas::RxViewOf(p), *static_cast<SingleToneMeas*>(measset));
-    return true;
-  }
-
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    const std::string generator =
-        kav::Format(kav::LoadString(ModuleHandle, IDS_GENERATOR_LINE).c_str(), p.CwOffset, p.CwLevel, p.GenixAttenuation);
-    return meas::ShowRxReport(*Link, ModuleHandle, part, meas::RxViewOf(p), *static_cast<const SingleToneMeas*>(measset),
-                              generator);
-  }
+  myTestItem()
+      : RxFerItem(kParamFields, {IDS_NAME, IDS_DEFAULT_DESCRIPTION, IDS_WRONG_STATE, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES},
+                  false) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
-    model.Picture(IDC_PICTURE, IDB_PICTURE);
-    model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
-    meas::PresetList(model, IDC_PREDEFINED, IDS_USER_DEFINED, kPresetTable, std::size(kPresets));
-    // An edit that takes part in the matching matches only once its text is a complete number.
-    const auto matched = [](int id) { return meas::MatchWhenComplete(id, IDC_PREDEFINED, kPresetTable); };
-    const auto number = [&](int labelId, int id, const char* key, bool matching) {
-      model.Label(IDC_STATIC, labelId);
-      kav::dlg::Control& edit = model.Double(id, Bind(key));
-      if (matching) edit.onChange = matched(id);
-    };
-    const auto whole = [&](int labelId, int id, const char* key) {
-      model.Label(IDC_STATIC, labelId);
-      model.UInt(id, Bind(key));
-    };
-    model.Group(IDC_STATIC, IDS_GROUP_PHYSICAL);
-    whole(IDS_RF_CHANNEL, 7001, "RF Channel");
-    number(IDS_LEVEL_DBM, 7006, "RF Level", true);
-    model.Group(IDC_STATIC, IDS_GROUP_FUNDAMENTAL);
-    whole(IDS_CHANNEL, 7004, "FCH");
-    number(IDS_LEVEL_DB, 7005, "FCH Level", true);
-    whole(IDS_FRAME_OFFSET, 7008, "FCH Frame Offset");
-    model.Group(IDC_STATIC, IDS_GROUP_PARAMETER);
-    whole(IDS_PN_OFFSET, 7011, "PN Offset");
-    model.Group(IDC_STATIC, IDS_GROUP_PILOT);
-    number(IDS_LEVEL_DB, 7012, "Pilot Level", true);
-    model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
-    number(IDS_INPUT, 7009, "Attenuation In", false);
-    number(IDS_OUTPUT, 7010, "Attenuation Out", false);
-    whole(IDS_AVERAGING, 7015, "RX Averaging");
-    model.Label(IDC_STATIC, IDS_CONFIDENCE);
-    model.Double(7017, Bind("Confidence Level"), 85.0, 99.9).onChange = matched(7017);
-    model.Group(IDC_STATIC, IDS_GROUP_UPPER);
-    model.Label(IDC_STATIC, IDS_FER);
-    model.Double(7016, Bind("FER Upper Limit"), 0.0, 100.0).onChange = matched(7016);
-    model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
-    number(IDS_CW_OFFSET, 25000, "CW Offset", true);
-    number(IDS_CW_LEVEL, 25001, "CW Level", true);
-    number(IDS_GENERATOR_ATTENUATION, 7013, "Genix Attenuation", false);
-    model.Label(IDC_STATIC, IDS_AUX_NAME);
-    model.Text(7014, Bind("AUX Device Name"));
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(9019, Bind("Description"));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    model.onInit = [](DialogSession& s) { meas::SelectMatchingPreset(s, IDC_PREDEFINED, kPresetTable); };
+    meas::RxDialog d(model, kParamFields, meas::MatchPreset(kPresetTable));
+    d.Opening(IDC_PICTURE, IDB_PICTURE);
+    d.Presets(kPresetTable, std::size(kPresets));
+    d.Settings(false);
+    d.ToneGroup(25000, "CW Offset", 25001, "CW Level");
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
+    d.Closing(false);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
 private:
-  char description_[sizeof(P::Description) + 1] = {};
+  void QueueOwnStep(P& p, int step) override {
+    if (step != meas::kGeneratorStep) return;
+    // A band class the tester did not name leaves the carrier of the last run.
+    meas::CarrierFrequency(p.BandClass, p.RfChannel, p.CwFrequency);
+    meas::QueueTone(*Link, kav::FieldText(p.AuxDeviceName), p.CwOffset / 1000.0 + p.CwFrequency,
+                    p.CwLevel + p.GenixAttenuation);
+  }
+
+  std::vector<std::string> GeneratorLines(const P& p) const override {
+    return {kav::Format(Text(IDS_GENERATOR_LINE).c_str(), p.CwOffset, p.CwLevel, p.GenixAttenuation)};
+  }
 };
 
 }  // namespace

@@ -10,29 +10,20 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
-#include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kSingleToneBlocks.h"
 #include "RxTestSupport.h"
 
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Genix;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2ksingletone::SingleToneMeas;
 using c2ksingletone::SingleToneParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = SingleToneParams;
 using M = SingleToneMeas;
 
 TEST(C2kSingleTone, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 1-Tone Desensitization");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 240);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 32);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 1-Tone Desensitization", 240, 32);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0", "SCH0_Level",
                              "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "RF_Level", "Pilot_Level", "Attenuation_In",
@@ -74,30 +65,14 @@ TEST(C2kSingleTone, TunesTheToneFromTheBandTheTesterNames) {
     p.CwLevel = c.level;
     p.BandClass = c.storedBand;
     p.CwFrequency = c.storedCarrier;
-    SequenceHarness h;
-    Stage before(Groups(kC2kCell));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    const std::string channel = std::to_string(c.channel);
-    h.Expect({Genix("*rst"), Tester(At("INP:STAT?"), "RF2"), Tester(At("SIGN:STAT?"), "CEST"),
-              Tester(At("PROC:BSS:CHAN?"), channel), Tester(At("PROC:BSS:CHAN:FFCH?"), "8"),
-              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("PROC:BSS:PROP:PNOF?"), "0"),
-              Tester(At("PROC:BSS:FROF:FFCH?"), "0"), Tester(At("SENS:CORR:LOSS:INP2 6.8")),
-              Tester(At("SENS:CORR:LOSS:OUTP2 6.8")), Tester(At("CONF:BSS:LEV:OCNS:ENAB ON")),
-              Tester(At("CONF:BSS:LEV:OCNS:VAL?"), "-3.0"), Tester(At("CONF:NETW:STAN?"), c.standard),
-              Genix(c.frequency), Genix(c.power), Genix("OUTP ON"), Genix("*OPC?", "1"),
-              Tester(At("CONF:RXQ:FER:FSSC:TSET T1")), Tester(At("CONF:RXQ:FER:FSSC:TSET1:ENV:ENAB ON")),
-              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:POW:CDMA -101.0")),
-              Tester(At("CONF:RXQ:FER:FSSC:CONT:TSET1:LEV -7.0,-15.6,-13.5")),
-              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:FRAM 100")),
-              Tester(At("CONF:RXQ:FER:FCH:CONT:TSET1:REP SING,CLEX,NONE")),
-              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:MFER 1.00")),
-              Tester(At("CONF:RXQ:FER:FCH:LIM:TSET1:CLEV 95.0")), Tester(At("READ:RXQ:FER:FCH?"), "0.4,OK")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const P after = BlockAs<P>(h.Params(item));
+    CallRun<P, M> run(p, Groups(kC2kCell));
+    ASSERT_TRUE(run.Go(std::vector<Exchange>{Genix("*rst")} + CallRows("RF2", {std::to_string(c.channel)}) +
+                       LossAndStandard("2", "6.8", c.standard) + Tone(c.frequency, c.power) +
+                       FerSetUp("1.00", "95.0") + FerRead("0.4,OK")));
+    const P after = run.Params();
     EXPECT_EQ(after.Connector, 1);
     EXPECT_EQ(after.BandClass, c.band);
-    const M m = BlockAs<M>(h.Meas(item));
+    const M m = run.Meas();
     EXPECT_EQ(m.Fer, 0.4);
     EXPECT_EQ(m.FerPassed, 1);
     EXPECT_EQ(m.FerExecuted, 1);
@@ -118,16 +93,7 @@ TEST(C2kSingleTone, JudgesTheFrameErrorRate) {
 }
 
 TEST(C2kSingleTone, RunsOnlyOnACdma2000Call) {
-  for (const int current : {0, cdma::test::kEvdo, cdma::test::kGsm900}) {
-    SCOPED_TRACE(current);
-    SequenceHarness h;
-    Stage before(Groups(current));
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Item().DefaultParams());
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(StepNumbers(h, item), std::vector<int>{0});
-    EXPECT_EQ(Messages(h), std::vector<std::string>{"This testitem does not support the current instrument state !"});
-  }
+  CheckRefusedOffCdma2000(Item(), {0, cdma::test::kEvdo, cdma::test::kGsm900}, {0});
 }
 
 TEST(C2kSingleTone, DemoPassesWithinTheLimitAndReports) {
@@ -145,12 +111,8 @@ TEST(C2kSingleTone, DemoPassesWithinTheLimitAndReports) {
   EXPECT_EQ(h.Link().PassedCount, 1);
   EXPECT_EQ(BlockAs<P>(h.Params(item)).Connector, 1);
 
-  RecordingCanvas canvas;
-  std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
-  EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0));
-  EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
-  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
-  const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  const std::vector<std::string> texts = FerReport(Item(), h.Params(item), h.Meas(item));
+  const auto has = [&texts](const std::string& t) { return Has(texts, t); };
   EXPECT_TRUE(has("RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB"));
   EXPECT_TRUE(has("Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8"));
   EXPECT_TRUE(has("CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB"));
@@ -180,21 +142,17 @@ TEST(C2kSingleTone, DialogMatchesThePredefinedTests) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> params = Item().DefaultParams();
     int selection = -1;
-    {
-      ScopedDialogs host;
-      host->QueueDialog([&](kav::dlg::DialogSession& s) {
-        if (c.id == 0) {
-          if (c.entry != 1) s.Select(26004, c.entry);
-        } else {
-          s.SetText(c.id, c.text);
-        }
-        selection = s.GetSelection(26004);
-        if (c.id != 0 && !kav::cdmameas::CompleteNumber(c.text)) s.SetText(c.id, "-30");
-        s.Click(kav::IDOK);
-        return s.Result();
-      });
-      Item().Item()->ConfigureTest(params.data());
-    }
+    WorkDialog(Item(), params, [&](kav::dlg::DialogSession& s) {
+      if (c.id == 0) {
+        if (c.entry != 1) s.Select(26004, c.entry);
+      } else {
+        s.SetText(c.id, c.text);
+      }
+      selection = s.GetSelection(26004);
+      if (c.id != 0 && !kav::cdmameas::CompleteNumber(c.text)) s.SetText(c.id, "-30");
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
     EXPECT_EQ(selection, c.entry);
     const P p = BlockAs<P>(params);
     EXPECT_EQ(p.CwOffset, c.cwOffset);

@@ -274,6 +274,27 @@ constexpr TimeResponseStep kTimeSteps[] = {{"%i;CONF:POW:OLTR:IBSP -60.0", "%i;C
                                            {"%i;CONF:POW:OLTR:IBSP -60.0", "%i;CONF:POW:OLTR:PSD DOWN"},
                                            {"%i;CONF:POW:OLTR:IBSP -80.0", "%i;CONF:POW:OLTR:PSD UP"}};
 
+// The three open-loop power measurements: their selection bit and report name, the base station's level, the limits
+// and where the result goes.
+struct OpenLoop {
+  uint32_t bit;
+  int nameId;
+  double P::*bsLevel;
+  double P::*lower;
+  double P::*upper;
+  double M::*power;
+  uint8_t M::*passed;
+  uint8_t M::*executed;
+};
+constexpr OpenLoop kOpenLoops[] = {
+    {kOpenLoop1, IDS_OPEN_LOOP1, &P::OpenLoopBsLevel1, &P::OpenLoopLowerLimit1, &P::OpenLoopUpperLimit1,
+     &M::OpenLoopPower1, &M::OpenLoopPower1Passed, &M::OpenLoopPower1Executed},
+    {kOpenLoop2, IDS_OPEN_LOOP2, &P::OpenLoopBsLevel2, &P::OpenLoopLowerLimit2, &P::OpenLoopUpperLimit2,
+     &M::OpenLoopPower2, &M::OpenLoopPower2Passed, &M::OpenLoopPower2Executed},
+    {kOpenLoop3, IDS_OPEN_LOOP3, &P::OpenLoopBsLevel3, &P::OpenLoopLowerLimit3, &P::OpenLoopUpperLimit3,
+     &M::OpenLoopPower3, &M::OpenLoopPower3Passed, &M::OpenLoopPower3Executed},
+};
+
 // ---------------------------------------------------------------- the item
 
 class myTestItem : public kav::TableItem<P, M> {
@@ -675,10 +696,9 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 25:
     case 27:
     case 29: {
-      const int n = (step - 25) / 2;
-      if (!Any(s, kOpenLoop1 << n)) break;
-      const double levels[] = {p.OpenLoopBsLevel1, p.OpenLoopBsLevel2, p.OpenLoopBsLevel3};
-      BsLevel(levels[n]);
+      const OpenLoop& o = kOpenLoops[(step - 25) / 2];
+      if (!Any(s, o.bit)) break;
+      BsLevel(p.*o.bsLevel);
       Q("%i;INIT:NPOW");
       Link->StepDelay = 500;
       break;
@@ -686,7 +706,7 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 26:
     case 28:
     case 30:
-      if (Any(s, kOpenLoop1 << ((step - 26) / 2))) Q("%i;READ:NPOW?");
+      if (Any(s, kOpenLoops[(step - 26) / 2].bit)) Q("%i;READ:NPOW?");
       break;
     case 31:
       if (!Any(s, kOpenLoop1 | kOpenLoop2 | kOpenLoop3)) break;
@@ -1040,15 +1060,10 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 26:
     case 28:
     case 30: {
-      const int n = (step - 26) / 2;
-      if (!Any(s, kOpenLoop1 << n) || !Parts(6)) break;
-      double* values[] = {&m.OpenLoopPower1, &m.OpenLoopPower2, &m.OpenLoopPower3};
-      uint8_t* passed[] = {&m.OpenLoopPower1Passed, &m.OpenLoopPower2Passed, &m.OpenLoopPower3Passed};
-      uint8_t* executed[] = {&m.OpenLoopPower1Executed, &m.OpenLoopPower2Executed, &m.OpenLoopPower3Executed};
-      const double lower[] = {p.OpenLoopLowerLimit1, p.OpenLoopLowerLimit2, p.OpenLoopLowerLimit3};
-      const double upper[] = {p.OpenLoopUpperLimit1, p.OpenLoopUpperLimit2, p.OpenLoopUpperLimit3};
-      *values[n] = kav::PartNumber(Link->AnswerParts, 3);
-      Judge(*values[n], LimitTest::Range, lower[n], upper[n], *passed[n], *executed[n]);
+      const OpenLoop& o = kOpenLoops[(step - 26) / 2];
+      if (!Any(s, o.bit) || !Parts(6)) break;
+      m.*o.power = kav::PartNumber(Link->AnswerParts, 3);
+      Judge(m.*o.power, LimitTest::Range, p.*o.lower, p.*o.upper, m.*o.passed, m.*o.executed);
       break;
     }
     case 33:
@@ -1248,20 +1263,14 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       if (Any(s, kGatedPower) && !Hpsk(mask)) pass(m.GatedPassed, m.GatedExecuted);
       break;
     case 26:
-      if (!Any(s, kOpenLoop1)) break;
-      m.OpenLoopPower1 = random(p.OpenLoopLowerLimit1, p.OpenLoopUpperLimit1);
-      pass(m.OpenLoopPower1Passed, m.OpenLoopPower1Executed);
-      break;
     case 28:
-      if (!Any(s, kOpenLoop2)) break;
-      m.OpenLoopPower2 = random(p.OpenLoopLowerLimit2, p.OpenLoopUpperLimit2);
-      pass(m.OpenLoopPower2Passed, m.OpenLoopPower2Executed);
+    case 30: {
+      const OpenLoop& o = kOpenLoops[(step - 26) / 2];
+      if (!Any(s, o.bit)) break;
+      m.*o.power = random(p.*o.lower, p.*o.upper);
+      pass(m.*o.passed, m.*o.executed);
       break;
-    case 30:
-      if (!Any(s, kOpenLoop3)) break;
-      m.OpenLoopPower3 = random(p.OpenLoopLowerLimit3, p.OpenLoopUpperLimit3);
-      pass(m.OpenLoopPower3Passed, m.OpenLoopPower3Executed);
-      break;
+    }
     case 33:
       if (!Any(s, kMinimumPower)) break;
       m.MinimumPower = random(p.MinimumPowerUpperLimit - 10.0, p.MinimumPowerUpperLimit);
@@ -1464,24 +1473,11 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       }
       return false;
     case 6: {
-      const struct {
-        uint32_t bit;
-        int nameId;
-        double level, lower, upper, value;
-        uint8_t passed, executed;
-      } tests[] = {
-          {kOpenLoop1, IDS_OPEN_LOOP1, p.OpenLoopBsLevel1, p.OpenLoopLowerLimit1, p.OpenLoopUpperLimit1,
-           m.OpenLoopPower1, m.OpenLoopPower1Passed, m.OpenLoopPower1Executed},
-          {kOpenLoop2, IDS_OPEN_LOOP2, p.OpenLoopBsLevel2, p.OpenLoopLowerLimit2, p.OpenLoopUpperLimit2,
-           m.OpenLoopPower2, m.OpenLoopPower2Passed, m.OpenLoopPower2Executed},
-          {kOpenLoop3, IDS_OPEN_LOOP3, p.OpenLoopBsLevel3, p.OpenLoopLowerLimit3, p.OpenLoopUpperLimit3,
-           m.OpenLoopPower3, m.OpenLoopPower3Passed, m.OpenLoopPower3Executed},
-      };
       bool any = false;
-      for (const auto& t : tests) {
-        if (!Any(s, t.bit)) continue;
-        name(t.nameId, kav::Format(Text(IDS_BS_POWER).c_str(), t.level));
-        kav::ShowNumberInRange(*Link, t.lower, t.upper, t.value, "dBm", t.passed, t.executed);
+      for (const OpenLoop& o : kOpenLoops) {
+        if (!Any(s, o.bit)) continue;
+        name(o.nameId, kav::Format(Text(IDS_BS_POWER).c_str(), p.*o.bsLevel));
+        kav::ShowNumberInRange(*Link, p.*o.lower, p.*o.upper, m.*o.power, "dBm", m.*o.passed, m.*o.executed);
         Link->ShowSingleLine();
         any = true;
       }

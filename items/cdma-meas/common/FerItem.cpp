@@ -10,10 +10,10 @@
 #include "CdmaMeas.h"
 #include "FerBlocks.h"
 #include "ItemStrings.h"
+#include "RxDialog.h"
 #include "RxTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -43,38 +43,19 @@ using P = kav::cdmafer::C2kFerParams;
 using M = kav::cdmafer::C2kFerMeas;
 constexpr int kLastStep = 16;
 constexpr int IDB_PICTURE = 7001;
-const kav::Field kParamFields[] = {
-    KAV_FIELD(P, FrameRate, "Frame Rate", 0),
-    KAV_FIELD(P, PnOffset, "PN Offset", 0),
-    KAV_FIELD(P, FchFrameOffset, "FCH Frame Offset", 0),
-    KAV_FIELD(P, Fch, "FCH", 8),
-    KAV_FIELD(P, FchLevel, "FCH Level", -14.0),
-    KAV_FIELD(P, Sch0, "SCH0", 36),
-    KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
-    KAV_FIELD(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
-    KAV_FIELD(P, Sch0Qof, "SCH0 Qof", 0),
-    KAV_FIELD(P, RfChannel, "RF Channel", 283),
-    KAV_FIELD(P, RfLevel, "RF Level", -70.0),
-    KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
-    KAV_FLAG(P, AwgnActive, "AWGN Active", 0),
-    KAV_FIELD(P, AwgnLevel, "AWGN Level", 1.0),
-    KAV_FLAG(P, OcnsActive, "OCNS Active", 1),
-    KAV_FIELD(P, FrequencyOffset, "Frequency Offset", 0.0),
-    KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
-    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 0.5),
-    KAV_FIELD(P, FerAveraging, "FER Averaging", 100),
-    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
-    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
-    KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
-};
-const std::span<const kav::Field> kMeasFields{meas::kFerRecordFields};
 #elif KAV_FER_VARIANT == 2
 using P = kav::cdmafer::CdmaFerParams;
 using M = kav::cdmafer::CdmaFerMeas;
 constexpr int kLastStep = 12;
 constexpr int IDB_PICTURE = 9001;
+#else
+using P = kav::cdmafer::FerSearchParams;
+using M = kav::cdmafer::FerSearchMeas;
+constexpr int kLastStep = 18;
+constexpr int IDB_PICTURE = 7001;
+#endif
+
+#if KAV_FER_VARIANT == 2
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, FrameRate, "Frame Rate", 0),
     KAV_FIELD(P, PnOffset, "PN Offset", 0),
@@ -94,24 +75,23 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
     KAV_FIELD(P, Connector, "Connector", 0).Keep(),
 };
-// The first three rows of the FER record: the block ends before the OCNS values.
-const std::span<const kav::Field> kMeasFields{meas::kFerRecordFields, 3};
 #else
-using P = kav::cdmafer::FerSearchParams;
-using M = kav::cdmafer::FerSearchMeas;
-constexpr int kLastStep = 18;
-constexpr int IDB_PICTURE = 7001;
+// The cdma2000 test and search store their channel rows alike; the search has no RF level of its own (it finds one)
+// and its own rows after the description.
 const kav::Field kParamFields[] = {
     KAV_FIELD(P, FrameRate, "Frame Rate", 0),
     KAV_FIELD(P, PnOffset, "PN Offset", 0),
     KAV_FIELD(P, FchFrameOffset, "FCH Frame Offset", 0),
     KAV_FIELD(P, Fch, "FCH", 8),
-    KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
+    KAV_FIELD(P, FchLevel, "FCH Level", kSearch ? -15.6 : -14.0),
     KAV_FIELD(P, Sch0, "SCH0", 36),
     KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
     KAV_FIELD(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
     KAV_FIELD(P, Sch0Qof, "SCH0 Qof", 0),
     KAV_FIELD(P, RfChannel, "RF Channel", 283),
+#if KAV_FER_VARIANT == 1
+    KAV_FIELD(P, RfLevel, "RF Level", -70.0),
+#endif
     KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
     KAV_FLAG(P, AwgnActive, "AWGN Active", 0),
     KAV_FIELD(P, AwgnLevel, "AWGN Level", 1.0),
@@ -120,6 +100,13 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
     KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0),
     KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
+#if KAV_FER_VARIANT == 1
+    KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", 0.5),
+    KAV_FIELD(P, FerAveraging, "FER Averaging", 100),
+    KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
+    KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+    KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
+#else
     KAV_FIELD(P, Connector, "Connector", 0).Keep(),
     KAV_FIELD(P, ConfidenceLevel, "Confidence Level", 95.0),
     KAV_FIELD(P, TargetResolution, "Target Resolution", 0.1),
@@ -133,7 +120,16 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(P, ActualFerAveraging, "Actual FER Averaging", 0).Keep(),
     KAV_FIELD(P, BandClass, "Band Class", 0).Keep(),
     KAV_RUNSTATE(P, Measurements),
+#endif
 };
+#endif
+
+#if KAV_FER_VARIANT == 1
+const std::span<const kav::Field> kMeasFields{meas::kFerRecordFields};
+#elif KAV_FER_VARIANT == 2
+// The first three rows of the FER record: the block ends before the OCNS values.
+const std::span<const kav::Field> kMeasFields{meas::kFerRecordFields, 3};
+#else
 using SM = M;
 const kav::Field kSearchMeasFields[] = {
     KAV_FIELD(SM, FerValues, "FER Values", 0),
@@ -246,19 +242,9 @@ void MatchWhenTyped(DialogSession& s, int id) {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public meas::RxItemFrame<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : RxItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -343,8 +329,6 @@ public:
   void ConfigureTest(void* initset) override;
 
 private:
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
   bool OnOwnCall() const {
     if constexpr (!kIs95) return meas::OnCdma2000Call(*Link);
     const int32_t current = Link->CurrentSecAddress;
@@ -752,8 +736,6 @@ private:
     }
 #endif
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- the dialog
@@ -769,11 +751,7 @@ void myTestItem::ConfigureTest(void* initset) {
   };
 #if KAV_FER_VARIANT != 3
   model.Group(IDC_STATIC, IDS_GROUP_PREDEFINED);
-  {
-    std::vector<kav::dlg::Choice> choices{{IDS_USER_DEFINED, {}, 0}};
-    for (size_t i = 0; i < std::size(kPresets); ++i) choices.push_back({kPresets[i].textId, {}, static_cast<int32_t>(i) + 1});
-    model.Combo(IDC_PREDEFINED, kav::dlg::Binding{}, choices).onChange = ApplyPredefinedTest;
-  }
+  meas::PresetCombo(model, IDC_PREDEFINED, IDS_USER_DEFINED, meas::PresetTexts(kPresets)).onChange = ApplyPredefinedTest;
   // The edits whose values make up a predefined test re-match the list as they are typed.
   const auto number = [&](int textId, int id, const char* key, bool matching) -> kav::dlg::Control& {
     label(textId);

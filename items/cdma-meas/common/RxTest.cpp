@@ -21,12 +21,29 @@ const Field kFerRecordFields[5] = {
 
 void NameGenerator(SubModuleLink& link, const std::string& auxName) { link.Aux1DeviceName = auxName; }
 
+bool EnterOnCdma2000Call(SubModuleLink& link, ModuleHandle module, int wrongStateId) {
+  if (!OnCdma2000Call(link)) {
+    StopItemWithMessage(link, module, wrongStateId);
+    return false;
+  }
+  link.ItemDone = false;
+  return true;
+}
+
+void QueueTone(SubModuleLink& link, const std::string& device, double mhz, double level, bool reset) {
+  link.ItemDone = false;
+  NameGenerator(link, device);
+  auto& gen = link.Aux1Commands;
+  if (reset) gen.push_back("*rst");
+  gen.push_back(Format("SOUR:FREQ %6.5f MHz", mhz));
+  gen.push_back(Format("POW %3.2f", level));
+  gen.push_back("OUTP ON");
+  gen.push_back("*OPC?");
+}
+
 bool QueueRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, int wrongStateId) {
   if (step < 0 || step > kLastRxStep || step == kGeneratorStep) return false;
-  if (step == 0 && !OnCdma2000Call(link)) {
-    StopItemWithMessage(link, module, wrongStateId);
-    return true;
-  }
+  if (step == 0 && !EnterOnCdma2000Call(link, module, wrongStateId)) return true;
   link.ItemDone = false;
   switch (step) {
     case 0:
@@ -102,23 +119,28 @@ void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
   }
 }
 
-bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine, bool optionalHeaders) {
+void ShowRxHeaders(SubModuleLink& link, ModuleHandle module, const RxView& v,
+                   const std::vector<std::string>& generatorLines, bool optional) {
   const auto text = [module](int id) { return LoadString(module, id); };
+  link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
+                                static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
+                             .c_str(),
+                         optional);
+  link.ShowTestSetHeader(Format(text(32).c_str(), static_cast<int>(v.call.frameOffset),
+                                static_cast<int>(v.call.pnOffset), v.attenuationIn, v.attenuationOut)
+                             .c_str(),
+                         optional);
+  for (const std::string& line : generatorLines) link.ShowTestSetHeader(line.c_str(), optional);
+}
+
+bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
+                  const std::vector<std::string>& generatorLines, bool optionalHeaders) {
   if (part == 0) {
-    link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
-                                  static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
-                               .c_str(),
-                           optionalHeaders);
-    link.ShowTestSetHeader(Format(text(32).c_str(), static_cast<int>(v.call.frameOffset),
-                                  static_cast<int>(v.call.pnOffset), v.attenuationIn, v.attenuationOut)
-                               .c_str(),
-                           optionalHeaders);
-    link.ShowTestSetHeader(generatorLine.c_str(), optionalHeaders);
+    ShowRxHeaders(link, module, v, generatorLines, optionalHeaders);
     return false;
   }
   if (part != 1) return false;
-  link.ShowTestName(module, 33, Format(text(35).c_str(), static_cast<int>(v.rxAveraging)).c_str(), nullptr);
+  link.ShowTestName(module, 33, Format(LoadString(module, 35).c_str(), static_cast<int>(v.rxAveraging)).c_str(), nullptr);
   ShowNumberAtMost(link, v.ferUpperLimit, m.Fer, "%", m.FerPassed, m.FerExecuted);
   link.ShowSingleLine();
   return true;
@@ -150,12 +172,17 @@ void SelectMatchingPreset(dlg::DialogSession& s, int listId, const RxPresetTable
   s.Select(listId, MatchingPreset(s, t));
 }
 
+dlg::Control& PresetCombo(dlg::DialogModel& model, int listId, int userDefinedId, const std::vector<int>& texts) {
+  std::vector<dlg::Choice> choices{{userDefinedId, {}, 0}};
+  for (size_t i = 0; i < texts.size(); ++i) choices.push_back({texts[i], {}, static_cast<int32_t>(i) + 1});
+  return model.Combo(listId, dlg::Binding{}, choices);
+}
+
 dlg::Control& PresetList(dlg::DialogModel& model, int listId, int userDefinedId, const RxPresetTable& t,
                          size_t shown) {
-  std::vector<dlg::Choice> choices{{userDefinedId, {}, 0}};
-  for (size_t i = 0; i < shown && i < t.count; ++i)
-    choices.push_back({t.presets[i].textId, {}, static_cast<int32_t>(i) + 1});
-  dlg::Control& list = model.Combo(listId, dlg::Binding{}, choices);
+  std::vector<int> texts;
+  for (size_t i = 0; i < shown && i < t.count; ++i) texts.push_back(t.presets[i].textId);
+  dlg::Control& list = PresetCombo(model, listId, userDefinedId, texts);
   list.onChange = [listId, &t](dlg::DialogSession& s) {
     const int entry = s.GetSelection(listId);
     if (entry < 1 || static_cast<size_t>(entry) > t.count) return;
@@ -174,12 +201,6 @@ dlg::Control& PresetList(dlg::DialogModel& model, int listId, int userDefinedId,
     s.SetWorkingField<double>(t.at.rfLevel, t.rfLevel);
   };
   return list;
-}
-
-std::function<void(dlg::DialogSession&)> MatchWhenComplete(int editId, int listId, const RxPresetTable& t) {
-  return [editId, listId, &t](dlg::DialogSession& s) {
-    if (CompleteNumber(s.GetText(editId))) SelectMatchingPreset(s, listId, t);
-  };
 }
 
 }  // namespace kav::cdmameas

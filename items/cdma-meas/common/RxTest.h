@@ -1,16 +1,21 @@
-// The frame of the cdma2000 receiver tests with an auxiliary generator: the FER record, the tester steps around the generator step, their evaluation, demo and report, and the predefined-test matching of their dialogs.
+// The frame of the cdma2000 receiver tests with an auxiliary generator: the FER record, the stored rows and item frame they share, the tester steps around the generator step, their evaluation, demo and report, and the predefined-test matching of their dialogs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "CdmaMeas.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -30,6 +35,46 @@ static_assert(sizeof(FerRecord) == 32);
 static_assert(offsetof(FerRecord, OcnsLevel) == 16);
 
 extern const Field kFerRecordFields[5];
+
+// The fields the tone and blocking tests' parameter blocks begin with, in their stored order (bytes 0 to 155): the
+// call's channels and offsets, the levels, the attenuations, the description, the FER limit, averaging and
+// confidence level, and the connector the tester names. RxParamRows gives their keys.
+#define KAV_CDMA_RX_FIELDS    \
+  uint32_t PnOffset;          \
+  uint32_t FchFrameOffset;    \
+  uint32_t Fch;               \
+  uint8_t reserved0[4];       \
+  double FchLevel;            \
+  uint32_t Sch0;              \
+  uint8_t reserved1[4];       \
+  double Sch0Level;           \
+  uint32_t Sch0FrameOffset;   \
+  uint32_t Sch0Qof;           \
+  uint32_t RfChannel;         \
+  uint8_t reserved2[4];       \
+  double RfLevel;             \
+  double PilotLevel;          \
+  double AttenuationIn;       \
+  double AttenuationOut;      \
+  char Description[40];       \
+  double FerUpperLimit;       \
+  uint32_t RxAveraging;       \
+  uint8_t reserved3[4];       \
+  double ConfidenceLevel;     \
+  int32_t Connector
+
+// The places of those fields, checked once for every block that begins with them.
+struct RxFieldsLayout {
+  KAV_CDMA_RX_FIELDS;
+};
+static_assert(offsetof(RxFieldsLayout, FchLevel) == 16);
+static_assert(offsetof(RxFieldsLayout, Sch0Level) == 32);
+static_assert(offsetof(RxFieldsLayout, RfChannel) == 48);
+static_assert(offsetof(RxFieldsLayout, RfLevel) == 56);
+static_assert(offsetof(RxFieldsLayout, Description) == 88);
+static_assert(offsetof(RxFieldsLayout, FerUpperLimit) == 128);
+static_assert(offsetof(RxFieldsLayout, ConfidenceLevel) == 144);
+static_assert(offsetof(RxFieldsLayout, Connector) == 152);
 
 // What the shared steps read and write of an item's parameter block.
 struct RxView {
@@ -67,9 +112,78 @@ RxView RxViewOf(Block& p) {
                 FieldText(p.AuxDeviceName)};
 }
 
+// The defaults in which the receiver tests' shared rows differ from one item to the next.
+struct RxDefaults {
+  double attenuation;  // in and out alike
+  double ferUpperLimit, confidenceLevel;
+};
+
+// The stored rows "PN Offset" to "Connector" that the tone and blocking items keep alike (the description's default
+// is string `descriptionId`), followed by the item's own rows.
+template <class P>
+std::vector<Field> RxParamRows(int descriptionId, const RxDefaults& d, std::initializer_list<Field> own) {
+  std::vector<Field> rows = {
+      KAV_LONG(P, PnOffset, "PN Offset", 0),
+      KAV_LONG(P, FchFrameOffset, "FCH Frame Offset", 0),
+      KAV_LONG(P, Fch, "FCH", 8),
+      KAV_FIELD(P, FchLevel, "FCH Level", -15.6),
+      KAV_LONG(P, Sch0, "SCH0", 36),
+      KAV_FIELD(P, Sch0Level, "SCH0 Level", -13.5),
+      KAV_LONG(P, Sch0FrameOffset, "SCH0 Frame Offset", 0),
+      KAV_LONG(P, Sch0Qof, "SCH0 Qof", 0),
+      KAV_LONG(P, RfChannel, "RF Channel", 283),
+      KAV_FIELD(P, RfLevel, "RF Level", -101.0),
+      KAV_FIELD(P, PilotLevel, "Pilot Level", -7.0),
+      KAV_FIELD(P, AttenuationIn, "Attenuation In", d.attenuation),
+      KAV_FIELD(P, AttenuationOut, "Attenuation Out", d.attenuation),
+      KAV_TEXT(P, Description, "Description", nullptr).DefaultText(descriptionId),
+      KAV_FIELD(P, FerUpperLimit, "FER Upper Limit", d.ferUpperLimit),
+      KAV_LONG(P, RxAveraging, "RX Averaging", 100),
+      KAV_FIELD(P, ConfidenceLevel, "Confidence Level", d.confidenceLevel),
+      KAV_FIELD(P, Connector, "Connector", 0).Keep(),
+  };
+  rows.insert(rows.end(), own.begin(), own.end());
+  return rows;
+}
+
+// The frame every receiver test's item shares: its name and default description are strings of its library, and the
+// common settings give it their attenuations (never the connector, which the tester names in every run).
+template <class Params, class Meas>
+class RxItemFrame : public TableItem<Params, Meas> {
+public:
+  RxItemFrame(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
+      : TableItem<Params, Meas>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return DescriptionForEditor(this->ModuleHandle, descriptionId_, static_cast<const Params*>(initset)->Description,
+                                description_);
+  }
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<Params*>(initset);
+    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+protected:
+  std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
+
+private:
+  int nameId_, descriptionId_;
+  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
+  // running its destructor.
+  char description_[sizeof(Params::Description) + 1] = {};
+};
+
 // The step numbers of the frame: the generator step comes between the band class and the FER set-up.
 constexpr int kGeneratorStep = 15;
 constexpr int kLastRxStep = 17;
+
+// The function-group check of a receiver test: on a cdma2000 call the item goes on, else it stops with string
+// `wrongStateId`. Returns whether it goes on.
+bool EnterOnCdma2000Call(SubModuleLink& link, ModuleHandle module, int wrongStateId);
+// A CW tone on the generator named `device` at `mhz` and `level`, then "OUTP ON" and "*OPC?", so that the sequencer
+// waits until the generator is set; with `reset` a "*rst" first, so that nothing of an earlier set-up stays.
+void QueueTone(SubModuleLink& link, const std::string& device, double mhz, double level, bool reset = false);
 
 // The tester's steps 0 to 17 but the generator step: step 0 checks the call (string `wrongStateId`) and resets
 // the generator. Returns false for a step the frame does not know (the caller's own, or past the last).
@@ -81,10 +195,78 @@ void NameGenerator(SubModuleLink& link, const std::string& auxName);
 void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const RxView& v, FerRecord& m,
                     int notInCallId, int tooFewId);
 void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m);
-// Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator line, then the
+// The report's header lines: strings 31 and 32 with the channels, levels, offsets and attenuations, then the item's
+// generator lines. Optional lines give way in the condensed views.
+void ShowRxHeaders(SubModuleLink& link, ModuleHandle module, const RxView& v,
+                   const std::vector<std::string>& generatorLines, bool optional);
+// Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator lines, then the
 // FER result (strings 33 and 35). Returns true for part 1. Optional header lines give way in the condensed views.
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::string& generatorLine, bool optionalHeaders = false);
+                  const std::vector<std::string>& generatorLines, bool optionalHeaders = false);
+
+// The string ids of a receiver test with the FER record.
+struct RxStrings {
+  int name, description;
+  int wrongState, notInCall, tooFew;
+};
+
+// A receiver test whose measurement block is the FER record: the frame's steps with the item's own around them, their
+// evaluation, demo and report. An item names which of its steps are the frame's, queues its own (the generator) and
+// gives the generator lines of its report.
+template <class Params>
+class RxFerItem : public RxItemFrame<Params, FerRecord> {
+public:
+  RxFerItem(std::span<const Field> paramFields, const RxStrings& ids, bool optionalHeaders)
+      : RxItemFrame<Params, FerRecord>(paramFields, kFerRecordFields, ids.name, ids.description),
+        ids_(ids),
+        optionalHeaders_(optionalHeaders) {}
+
+  bool ExecuteTest(void* link, void* initset) override {
+    SubModuleLink& l = *this->Use(link);
+    auto& p = *static_cast<Params*>(initset);
+    const int step = l.StepNumber;
+    const int frame = FrameStep(step);
+    if (frame < 0 || !QueueRxStep(l, this->ModuleHandle, frame, RxViewOf(p), ids_.wrongState)) QueueOwnStep(p, step);
+    return true;
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    SubModuleLink& l = *this->Use(link);
+    const int frame = FrameStep(l.StepNumber);
+    if (frame > 0)
+      EvaluateRxStep(l, this->ModuleHandle, frame, RxViewOf(*static_cast<Params*>(initset)),
+                     *static_cast<FerRecord*>(measset), ids_.notInCall, ids_.tooFew);
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    SubModuleLink& l = *this->Use(link);
+    const int frame = DemoStep(l.StepNumber);
+    if (frame >= 0) DemoRxStep(l, frame, RxViewOf(*static_cast<Params*>(initset)), *static_cast<FerRecord*>(measset));
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    SubModuleLink& l = *this->Use(link);
+    auto& p = *static_cast<Params*>(initset);
+    return ShowRxReport(l, this->ModuleHandle, part, RxViewOf(p), *static_cast<const FerRecord*>(measset),
+                        GeneratorLines(p), optionalHeaders_);
+  }
+
+protected:
+  // The frame's step of the item's step `step`, or -1 for a step of the item's own.
+  virtual int FrameStep(int step) const { return step; }
+  // The frame's step the demo evaluation takes for `step`.
+  virtual int DemoStep(int step) const { return FrameStep(step); }
+  // A step the frame does not queue: the generator's, and any the item adds (nothing past the last).
+  virtual void QueueOwnStep(Params& p, int step) = 0;
+  // The report's header lines of the generator or generators.
+  virtual std::vector<std::string> GeneratorLines(const Params& p) const = 0;
+
+private:
+  RxStrings ids_;
+  bool optionalHeaders_;
+};
 
 // Whether a number edit's text is complete enough to match the predefined tests against: not empty, not a lone
 // "-", not ending in its first '.', and not only zeros after it (more digits may follow).
@@ -100,6 +282,14 @@ struct RxPreset {
 struct RxPresetFields {
   long pilotLevel, rfLevel, fchLevel, confidenceLevel, ferUpperLimit, cwOffset, cwFrequency, cwLevel, testMode;
 };
+// The places of the preset values in a block that names the shared ones alike, given those of its generator.
+template <class P>
+constexpr RxPresetFields RxPresetFieldsOf(size_t cwOffset, size_t cwFrequency, size_t cwLevel, long testMode = -1) {
+  const auto at = [](size_t offset) { return static_cast<long>(offset); };
+  return {at(offsetof(P, PilotLevel)),    at(offsetof(P, RfLevel)), at(offsetof(P, FchLevel)),
+          at(offsetof(P, ConfidenceLevel)), at(offsetof(P, FerUpperLimit)), at(cwOffset),
+          at(cwFrequency),                at(cwLevel),              testMode};
+}
 // An item's list of predefined tests; only the first `matchable` take part in matching the typed values.
 struct RxPresetTable {
   const RxPreset* presets;
@@ -110,9 +300,9 @@ struct RxPresetTable {
 // The list position (1 up) of the first matchable test whose values the working copy holds exactly, else 0.
 int MatchingPreset(const dlg::DialogSession& s, const RxPresetTable& t);
 void SelectMatchingPreset(dlg::DialogSession& s, int listId, const RxPresetTable& t);
-// The list (entry 0 `userDefinedId`, then the first `shown` tests); choosing a test writes its values.
+// A list of predefined tests: entry 0 `userDefinedId`, then one entry a text of `texts`, numbered from 1.
+dlg::Control& PresetCombo(dlg::DialogModel& model, int listId, int userDefinedId, const std::vector<int>& texts);
+// The list of `t` (entry 0 `userDefinedId`, then the first `shown` tests); choosing a test writes its values.
 dlg::Control& PresetList(dlg::DialogModel& model, int listId, int userDefinedId, const RxPresetTable& t, size_t shown);
-// For a number edit that takes part in matching: match once its text is a complete number.
-std::function<void(dlg::DialogSession&)> MatchWhenComplete(int editId, int listId, const RxPresetTable& t);
 
 }  // namespace kav::cdmameas
