@@ -336,7 +336,13 @@ void DialogRenderer::Build() {
     const int frame = session_.FrameAt(index);
     if (frame >= 0 && static_cast<size_t>(frame) < frameForms.size() && frameForms[static_cast<size_t>(frame)] != nullptr)
       return frameForms[static_cast<size_t>(frame)];
-    if (pageForm == nullptr) pageForm = NewForm(column);
+    if (pageForm == nullptr) {
+      auto* below = new QWidget;
+      pageForm = new QFormLayout(below);
+      pageForm->setContentsMargins(0, 0, 0, 0);
+      pageForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      column->addWidget(below);
+    }
     return pageForm;
   };
 
