@@ -87,8 +87,7 @@ public:
     model.Double(7006, KAV_BIND(P, ManualLevel), 0, 30);
     model.Check(25001, IDS_AUTO_RANGING, KAV_BIND(P, Autoranging));
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
+    amps::DescriptionGroup<P>(model, kParamFields);
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
       if (s.RunSubDialog(limits) == kav::IDOK)
         amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));

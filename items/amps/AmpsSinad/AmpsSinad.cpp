@@ -104,8 +104,7 @@ public:
     model.Bit(9025, IDS_TEST_SINAD, KAV_BIND(P, SelectedTests), sin::kSinad);
     model.Bit(9016, IDS_TEST_DISTORTION, KAV_BIND(P, SelectedTests), sin::kDistortion);
     amps::AttenuationGroup<P>(model, kParamFields);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
+    amps::DescriptionGroup<P>(model, kParamFields);
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
       if (s.RunSubDialog(limits) == kav::IDOK)
         amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));

@@ -182,8 +182,7 @@ public:
     model.Bit(23005, IDS_TEST_FREQUENCY_ERROR, KAV_BIND(P, SelectedTests), hum::kFrequencyError);
     model.Bit(23006, IDS_TEST_SAT, KAV_BIND(P, SelectedTests), hum::kSatTests);
     model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), hum::kRfPower);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
+    amps::DescriptionGroup<P>(model, kParamFields);
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
       if (s.RunSubDialog(limits) == kav::IDOK)
         amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));

@@ -151,8 +151,7 @@ public:
     model.Bit(23007, IDS_TEST_RF_POWER, KAV_BIND(P, SelectedTests), tx::kRfPower);
     model.Bit(24000, IDS_MULTI_TONE_TEST, KAV_BIND(P, SelectedTests), tx::kMultiTone);
     model.Bit(24001, IDS_SINGLE_TONE_TESTS, KAV_BIND(P, SelectedTests), tx::kSingleTones);
-    model.Group(IDC_STATIC, IDS_DESCRIPTION_GROUP);
-    model.Text(9019, KAV_BIND(P, Description));
+    amps::DescriptionGroup<P>(model, kParamFields);
     model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](dlg::DialogSession& s) {
       if (s.RunSubDialog(limits) == kav::IDOK)
         amps::SwapReversedLimits(s, offsetof(P, AfVoltageLower), offsetof(P, AfVoltageUpper));

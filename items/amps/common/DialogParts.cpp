@@ -31,6 +31,12 @@ void AttenuationGroup(dlg::DialogModel& model, std::span<const Field> fields, si
   model.Double(7024, BindAt(fields, out));
 }
 
+void DescriptionGroup(dlg::DialogModel& model, std::span<const Field> fields, size_t description) {
+  model.Group(kStatic, IDS_DESCRIPTION_GROUP);
+  model.Text(9019, BindAt(fields, description));
+  model.GroupEnd();
+}
+
 void AnalyzerFilters(dlg::DialogModel& model, ModuleHandle module, std::span<const Field> fields, size_t bandPass,
                      size_t weighting) {
   model.Group(kStatic, IDS_ANALYZER_GROUP);
