@@ -390,6 +390,44 @@ bool BindingFits(const DialogModel& model, const Control& control, size_t blockS
   return true;
 }
 
+// The frames of a dialog as its declarations give them: the frame holding each control (its
+// position, -1 none) and the frames still open after the last control, outermost first.
+struct FrameWalk {
+  std::vector<int> holder;
+  std::vector<int> open;
+};
+
+FrameWalk WalkFrames(const ControlList& controls, int dialogId, bool trace) {
+  FrameWalk walk;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    const int depth = static_cast<int>(walk.open.size());
+    switch (c.kind) {
+      case ControlKind::Page:
+        walk.open.clear();  // a page starts with no frame open
+        break;
+      case ControlKind::Group:
+        // A frame inside a frame that is not open stands in the dialog itself.
+        if (trace && c.nesting > depth)
+          Trace("dialog %d: frame of nesting %d with %d open: a frame of the dialog\n", dialogId, c.nesting, depth);
+        walk.open.resize(c.nesting > 0 && c.nesting <= depth ? static_cast<size_t>(c.nesting) : 0);
+        break;
+      case ControlKind::GroupEnd:
+        if (c.nesting < 0 || c.nesting >= depth) {
+          if (trace) Trace("dialog %d: end of a frame of nesting %d with %d open, ignored\n", dialogId, c.nesting, depth);
+          break;
+        }
+        walk.open.resize(static_cast<size_t>(c.nesting));
+        break;
+      default:
+        break;
+    }
+    walk.holder.push_back(walk.open.empty() ? -1 : walk.open.back());
+    if (c.kind == ControlKind::Group) walk.open.push_back(static_cast<int>(i));
+  }
+  return walk;
+}
+
 }  // namespace
 
 int LevelBarFill(const LevelBarState& bar, int height) {
@@ -409,7 +447,8 @@ DialogModel::DialogModel(ModuleHandle module, int dialogId, int captionId, std::
 Control& DialogModel::Add(Control control) {
   // Static texts commonly share one id; anything the user works with must be reachable by its own.
   auto isStatic = [](ControlKind kind) {
-    return kind == ControlKind::Label || kind == ControlKind::Group || kind == ControlKind::Picture;
+    return kind == ControlKind::Label || kind == ControlKind::Group || kind == ControlKind::Picture ||
+           kind == ControlKind::GroupEnd;
   };
   if (!isStatic(control.kind)) {
     for (const Control& other : controls_) {
@@ -581,6 +620,16 @@ Control& DialogModel::Page(int id, int textId, std::string text) {
   return Add(std::move(c));
 }
 
+Control& DialogModel::GroupEnd(int nesting) {
+  Control c;
+  c.id = -1;  // no control of its own: it only closes frames
+  c.kind = ControlKind::GroupEnd;
+  // The frames declared so far are complete: the innermost one is known now.
+  const int open = static_cast<int>(WalkFrames(controls_, dialogId_, false).open.size());
+  c.nesting = nesting < 0 && open > 0 ? open - 1 : nesting;
+  return Add(std::move(c));
+}
+
 Control& DialogModel::Spin(int id, int buddy) {
   Control c;
   c.id = id;
@@ -724,12 +773,15 @@ const Control* DialogModel::Find(int id) const {
   return nullptr;
 }
 
+std::vector<int> DialogModel::Frames() const { return WalkFrames(controls_, dialogId_, true).holder; }
+
 // ---------------------------------------------------------------------------------------------
 // The session
 
 DialogSession::DialogSession(const DialogModel& model, void* block, size_t blockSize)
     : model_(model), block_(block), blockSize_(block != nullptr ? blockSize : 0), working_(blockSize_) {
   if (blockSize_ > 0) std::memcpy(working_.data(), block_, blockSize_);
+  frames_ = model_.Frames();
   const ControlList& controls = model_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     index_.emplace(controls[i].id, i);  // the first control with an id answers to it
@@ -747,6 +799,13 @@ DialogSession::DialogSession(const DialogModel& model, void* block, size_t block
 }
 
 DialogSession::~DialogSession() = default;
+
+const Control* DialogSession::FrameOf(int id) const {
+  auto it = index_.find(id);
+  if (it == index_.end()) return nullptr;
+  const int frame = FrameAt(it->second);
+  return frame >= 0 ? &model_.Controls()[static_cast<size_t>(frame)] : nullptr;
+}
 
 const Control* DialogSession::ControlOf(int id, Value** value) {
   auto it = index_.find(id);
@@ -774,6 +833,7 @@ void DialogSession::LoadControl(size_t i) {
   switch (c.kind) {
     case ControlKind::Label:
     case ControlKind::Group:
+    case ControlKind::GroupEnd:
     case ControlKind::Button:
     case ControlKind::Page:
       v.text = model_.CaptionOf(c);

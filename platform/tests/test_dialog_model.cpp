@@ -374,6 +374,108 @@ TEST(DialogModel, PagesNumberTheControlsThatFollow) {
   EXPECT_EQ(model.Caption(), "Paged");
 }
 
+// A frame holds the controls after it up to its end, the next frame of its nesting or less, or a
+// page; the model says which frame holds each control, and a mistaken end or nesting changes nothing.
+TEST(DialogModel, AFrameHoldsTheControlsUpToItsEnd) {
+  // 'F' a frame of the given nesting, 'E' the end of one (-1: the innermost), 'L' a label, 'P' a page.
+  struct Step {
+    char what;
+    const char* name;
+    int nesting;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* holders;  // each control as name:holding frame ("-" none); an end shows as "end"
+    const char* traced;   // what the model traces, if anything
+  };
+  const Case cases[] = {
+      {"controls after an end belong to the dialog again",
+       {{'F', "Target", 0}, {'L', "a", 0}, {'E', "", -1}, {'L', "button", 0}},
+       "Target:- a:Target end:- button:-", nullptr},
+      {"an end of the inner frame goes back to the outer one",
+       {{'F', "Outer", 0}, {'L', "a", 0}, {'F', "Inner", 1}, {'L', "b", 0}, {'E', "", -1}, {'L', "c", 0},
+        {'E', "", -1}, {'L', "d", 0}},
+       "Outer:- a:Outer Inner:Outer b:Inner end:Outer c:Outer end:- d:-", nullptr},
+      {"an end of a given nesting ends the frames inside it too",
+       {{'F', "Outer", 0}, {'F', "Inner", 1}, {'F', "Core", 2}, {'L', "a", 0}, {'E', "", 1}, {'L', "b", 0}},
+       "Outer:- Inner:Outer Core:Inner a:Core end:Outer b:Outer", nullptr},
+      {"an end of nesting 0 ends them all",
+       {{'F', "Outer", 0}, {'F', "Inner", 1}, {'L', "a", 0}, {'E', "", 0}, {'L', "b", 0}},
+       "Outer:- Inner:Outer a:Inner end:- b:-", nullptr},
+      {"a frame after the end of its neighbour stands beside it, not in it",
+       {{'F', "Outer", 0}, {'F', "First", 1}, {'E', "", 1}, {'F', "Second", 1}, {'L', "a", 0}},
+       "Outer:- First:Outer end:Outer Second:Outer a:Second", nullptr},
+      {"the next frame of the same nesting still ends the one before",
+       {{'F', "One", 0}, {'L', "a", 0}, {'F', "Two", 0}, {'L', "b", 0}}, "One:- a:One Two:- b:Two", nullptr},
+      {"an end with no frame open ends nothing",
+       {{'L', "a", 0}, {'E', "", -1}, {'L', "b", 0}}, "a:- end:- b:-", "end of a frame of nesting -1 with 0 open"},
+      {"an end of a nesting that is not open ends nothing",
+       {{'F', "Outer", 0}, {'L', "a", 0}, {'E', "", 1}, {'L', "b", 0}}, "Outer:- a:Outer end:Outer b:Outer",
+       "end of a frame of nesting 1 with 1 open"},
+      {"a page ends the frames of the page before it",
+       {{'F', "Outer", 0}, {'P', "Page", 0}, {'L', "a", 0}, {'E', "", -1}}, "Outer:- Page:- a:- end:-",
+       "end of a frame of nesting -1 with 0 open"},
+      {"a frame inside a frame that is not open stands in the dialog",
+       {{'F', "Outer", 0}, {'E', "", -1}, {'F', "Lost", 1}, {'L', "a", 0}}, "Outer:- end:- Lost:- a:Lost",
+       "frame of nesting 1 with 0 open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_traced.clear();
+    kav::SetTraceSink(&CaptureTrace);
+    DialogModel model(nullptr, 5, 0, "Frames");
+    for (const Step& step : c.steps) {
+      switch (step.what) {
+        case 'F': model.Group(-1, 0, step.name).nesting = step.nesting; break;
+        case 'E': model.GroupEnd(step.nesting); break;
+        case 'P': model.Page(-1, 0, step.name); break;
+        default: model.Label(-1, 0, step.name); break;
+      }
+    }
+    DialogSession s(model, nullptr, 0);  // frames are read when a session starts, as every view reads them
+    kav::SetTraceSink(nullptr);
+    std::string holders;
+    for (size_t i = 0; i < model.Controls().size(); ++i) {
+      const auto& control = model.Controls()[i];
+      const int frame = s.FrameAt(i);
+      const std::string name = control.kind == ControlKind::GroupEnd ? "end" : control.text;
+      const std::string holder = frame < 0 ? "-" : model.Controls()[static_cast<size_t>(frame)].text;
+      holders += (holders.empty() ? "" : " ") + name + ":" + holder;
+    }
+    EXPECT_EQ(holders, c.holders);
+    if (c.traced != nullptr) EXPECT_TRUE(Traced(c.traced)) << (g_traced.empty() ? "nothing traced" : g_traced.front());
+    else EXPECT_TRUE(g_traced.empty()) << g_traced.front();
+  }
+}
+
+// The controls after an end are reached, exchanged and found outside the frame by their ids, as
+// any others.
+TEST(DialogModel, ControlsAfterAnEndWorkAsAnyOthers) {
+  struct Values {
+    int32_t inside;
+    int32_t after;
+  };
+  DialogModel model(nullptr, 6, 0, "Ended");
+  model.Group(-1, 0, "Frame");
+  model.Int(10, offsetof(Values, inside));
+  model.GroupEnd();
+  model.Int(20, offsetof(Values, after));
+  model.OkCancel();
+  EXPECT_EQ(model.Controls()[2].nesting, 0) << "the end names the frame it ended";
+  Values block{3, 4};
+  DialogSession s(model, &block, sizeof block);
+  ASSERT_NE(s.FrameOf(10), nullptr);
+  EXPECT_EQ(s.FrameOf(10)->text, "Frame");
+  EXPECT_EQ(s.FrameOf(20), nullptr);
+  EXPECT_EQ(s.FrameOf(kav::IDOK), nullptr);
+  EXPECT_EQ(s.FrameOf(99), nullptr);
+  s.SetText(20, "40");
+  EXPECT_TRUE(s.Ok());
+  EXPECT_EQ(block.inside, 3);
+  EXPECT_EQ(block.after, 40);
+}
+
 // Items keep the control a builder call returned and attach its rules later, after declaring
 // others: the reference must still be the model's control.
 TEST(DialogModel, AReturnedControlStaysTheModelsWhileMoreAreDeclared) {

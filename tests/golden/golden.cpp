@@ -282,6 +282,7 @@ const char* KindName(ControlKind kind) {
     case ControlKind::LevelBar: return "LevelBar";
     case ControlKind::Hex: return "Hex";
     case ControlKind::IpAddress: return "IpAddress";
+    case ControlKind::GroupEnd: return "GroupEnd";
   }
   return "?";
 }

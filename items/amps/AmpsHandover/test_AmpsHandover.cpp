@@ -31,5 +31,6 @@ TEST(AmpsHandover, ReportsTheTargetAndTheVerdict) { ht::ReportsTheTargetAndTheVe
 TEST(AmpsHandover, TargetDialogsFollowTheListAndTheMainDialogDecides) {
   ht::TargetDialogsFollowTheListAndTheMainDialogDecides();
 }
+TEST(AmpsHandover, DialogsStandInTheirFrames) { ht::DialogsStandInTheirFrames(); }
 
 }  // namespace

@@ -329,12 +329,6 @@ bool ConfigureHandoff(ModuleHandle module, std::span<const Field> fields, Handof
                {IDS_HO_TARGET_800_FALLBACK, {}, kTarget800Fallback},
                {IDS_HO_TARGET_1900, {}, kTarget1900},
                {IDS_HO_TARGET_1900_FALLBACK, {}, kTarget1900Fallback}});
-  // Beside the list it serves: the target dialog follows the list as it is now, not the stored target.
-  model.Button(IDC_TARGET_PARAMETER, IDS_HO_TARGET_PARAMETER, 0).onClick = [&amps, &tdma](dlg::DialogSession& s) {
-    const int selected = s.GetSelection(IDC_TARGET);
-    if (IsAmpsTarget(selected)) s.RunSubDialog(amps);
-    else if (IsKnownTarget(selected)) s.RunSubDialog(tdma);
-  };
   model.Group(IDC_STATIC, IDS_HO_ATTENUATIONS);
   model.Label(IDC_STATIC, IDS_HO_INPUT);
   model.Double(7009, at(offsetof(HandoffParams, AttenuationIn)));
@@ -343,6 +337,13 @@ bool ConfigureHandoff(ModuleHandle module, std::span<const Field> fields, Handof
   model.Check(25001, IDS_HO_AUTORANGING, at(offsetof(HandoffParams, Autoranging)));
   model.Group(IDC_STATIC, IDS_HO_DESCRIPTION);
   model.Text(9019, at(offsetof(HandoffParams, Description)));
+  model.GroupEnd();
+  // The target dialog follows the list as it is now, not the stored target.
+  model.Button(IDC_TARGET_PARAMETER, IDS_HO_TARGET_PARAMETER, 0).onClick = [&amps, &tdma](dlg::DialogSession& s) {
+    const int selected = s.GetSelection(IDC_TARGET);
+    if (IsAmpsTarget(selected)) s.RunSubDialog(amps);
+    else if (IsKnownTarget(selected)) s.RunSubDialog(tdma);
+  };
   model.Button(IDOK, 0, IDOK);
   model.Button(IDCANCEL, IDS_HO_CANCEL, IDCANCEL);
   return dlg::RunDialog(model, &p, sizeof p) == IDOK;

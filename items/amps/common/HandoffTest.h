@@ -407,4 +407,50 @@ inline void TargetDialogsFollowTheListAndTheMainDialogDecides() {
   EXPECT_STREQ(Item().Item()->GetDescription(p.data()), "to AMPS");
 }
 
+// The three dialogs stand as their resources lay them out: each control in its frame, in the order
+// declared ("-": in no frame). The target button stands below the description frame, outside it; OK and
+// Cancel stand in the row at the bottom wherever they are declared.
+inline void DialogsStandInTheirFrames() {
+  const auto framesOf = [](const kav::dlg::DialogSession& s) {
+    const kav::dlg::DialogModel& model = s.Model();
+    std::string shown;
+    for (const kav::dlg::Control& c : model.Controls()) {
+      if (c.id < 0 || model.Find(c.id) != &c) continue;  // frames, labels and ends: what holds, not what is held
+      if (c.result == kav::IDOK || c.result == kav::IDCANCEL) continue;
+      const kav::dlg::Control* frame = s.FrameOf(c.id);
+      shown += (shown.empty() ? "" : " ") + std::to_string(c.id) + ":";
+      shown += frame != nullptr ? model.CaptionOf(*frame) : "-";
+    }
+    return shown;
+  };
+  ScopedDialogs host;
+  std::vector<std::string> seen;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    seen.push_back(framesOf(s));
+    s.Select(26004, 0);
+    s.Click(3);
+    s.Select(26004, 2);
+    s.Click(3);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  for (int target = 0; target < 2; ++target) {
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      seen.push_back(framesOf(s));
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+  }
+  std::vector<uint8_t> p = BytesOf(Params(0));
+  Item().Item()->ConfigureTest(p.data());
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "9007:- 26004:Target Network 7009:Attenuations 7010:Attenuations 25001:Attenuations "
+                      "9019:Description 3:-",
+                      "9007:- 7002:Control Channel 7008:Control Channel 7010:Control Channel 7005:Voice Channel "
+                      "7009:Voice Channel 7011:Voice Channel 7003:Parameter 28000:Parameter",
+                      "9007:- 7007:Traffic Channel (DTCH) 7012:Traffic Channel (DTCH) 7008:Traffic Channel (DTCH) "
+                      "11000:Traffic Channel (DTCH)",
+                  }));
+}
+
 }  // namespace kav::amps::handofftest

@@ -118,8 +118,8 @@ public:
     model.Double(kav::audio::IDC_LEVEL, KAV_BIND(P, GeneratorLevel), 0.0, 5.0);
     model.Label(kav::audio::IDC_STATIC, IDS_FREQUENCY);
     model.Double(kav::audio::IDC_FREQUENCY, KAV_BIND(P, GeneratorFrequency), 20.0, 10000.0);
-    // The selections stand apart from the generator: the three lines in one row, the harmonics in two.
-    model.Group(kav::audio::IDC_STATIC, 0);
+    // The selections stand below the generator, in no frame: the three lines in one row, the harmonics in two.
+    model.GroupEnd();
     kav::dlg::Control& percent =
         model.Bit(IDC_THD_PERCENT, IDC_THD_PERCENT, KAV_BIND(P, SelectedTests), audiothd::kThdInPercent);
     percent.onClick = keepOne(audiothd::kThdInPercent, audiothd::kThdInDb);
@@ -135,7 +135,7 @@ public:
     }
     model.Group(kav::audio::IDC_STATIC, IDS_GROUP_COUPLING);
     kav::audio::CouplingRadio(model, KAV_BIND(P, Coupling), IDS_AC, IDS_DC);
-    model.Group(kav::audio::IDC_STATIC, 0);
+    model.GroupEnd();
     model.Label(kav::audio::IDC_STATIC, IDS_UPPER_PERCENT);
     model.Double(IDC_UPPER_PERCENT, KAV_BIND(P, ThdUpperLimit), 0.001, 100.0);
     model.Label(kav::audio::IDC_STATIC, IDS_UPPER_DB);

@@ -176,7 +176,7 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Label(IDC_STATIC, kav::bt::IDS_DLG_BURSTS);
   // The count is typed as a number and kept cut toward zero.
   m.UInt(IDC_BURSTS, Bind("Bursts"), 0, 4294967295.0).fraction = true;
-  m.Group(IDC_STATIC, kav::bt::IDS_DLG_GROUP_LIMITS);
+  m.Group(IDC_STATIC, kav::bt::IDS_DLG_GROUP_LIMITS).nesting = 1;
   constexpr int kHeader = 1;
   m.Label(IDC_STATIC, 0).y = kHeader;
   m.Label(IDC_STATIC, kav::bt::IDS_DLG_LOWER).y = kHeader;

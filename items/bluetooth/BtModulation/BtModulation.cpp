@@ -231,10 +231,12 @@ void myTestItem::ConfigureTest(void* initset) {
   kav::bt::AddTestModeControls(m, fields, true, true);
   kav::bt::AddMeasurementsStart(m, fields);
   kav::bt::AddLimitRow(m, fields, 2, IDS_ROW_F1, 9036, "Limit F1 Low", 9037, "Limit F1 Upp");
-  m.Group(IDC_STATIC, 0);
+  // The delta F2 max limit and the share of bits above it go together, in a frame of their own within the limits.
+  m.Group(IDC_STATIC, 0).nesting = 2;
   kav::bt::AddLimitRow(m, fields, 3, IDS_ROW_F2_MAX, 9033, "Limit F2", 0, nullptr);
   m.Label(IDC_STATIC, IDS_ROW_AT_LEAST);
   kav::bt::AddLimitRow(m, fields, 4, IDS_ROW_BITS_ABOVE, 9035, "Threshold", 0, nullptr);
+  m.GroupEnd(2);
   kav::bt::AddLimitRow(m, fields, 5, IDS_ROW_RATIO, 9034, "Delta Limit", 0, nullptr);
   kav::bt::AddDescriptionAndButtons(m, fields);
   dlg::RunDialog(m, initset, sizeof(ModulationParams));

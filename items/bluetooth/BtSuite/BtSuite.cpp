@@ -947,6 +947,7 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Check(IDC_GRAPHICS, IDS_GRAPHICS, Bind("Including Graphics"));
   m.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
   m.Text(IDC_DESCRIPTION, Bind("Description"));
+  m.GroupEnd();
   m.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
   m.Button(kav::IDOK, 0, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);

@@ -243,7 +243,7 @@ void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields) {
   m.Group(IDC_STATIC, IDS_DLG_GROUP_MEASUREMENTS);
   m.Label(IDC_STATIC, IDS_DLG_BURSTS);
   m.UInt(9043, Bind(fields, "Bursts"));
-  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS);
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS).nesting = 1;
   constexpr int kHeader = 1;
   m.Label(IDC_STATIC, 0).y = kHeader;
   m.Label(IDC_STATIC, IDS_DLG_LOWER).y = kHeader;

@@ -241,7 +241,8 @@ struct TestModeControls {
 // `rxOnlyWhenSplit` the receive channels are enabled only while both lists stand at their second entry or later.
 TestModeControls AddTestModeControls(dlg::DialogModel& m, std::span<const Field> fields, bool packetList,
                                      bool rxOnlyWhenSplit);
-// The opening of the measurement frame: its group, the burst count and the limit frame with its column titles.
+// The opening of the measurement frame: its group, the burst count and, inside it, the limit frame with its
+// column titles.
 void AddMeasurementsStart(dlg::DialogModel& m, std::span<const Field> fields);
 // One limit row: its label, the lower edit (none for id 0) and the upper edit (none for id 0), side by side.
 void AddLimitRow(dlg::DialogModel& m, std::span<const Field> fields, int y, int labelId, int lowerId,

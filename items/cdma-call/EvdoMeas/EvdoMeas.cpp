@@ -303,6 +303,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Check(9014, IDS_CHK_ACP_GRAPH, Bind("ACP Graphics Activated"));
   model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
   model.Text(9019, Bind("Description"));
+  model.GroupEnd();
   model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
   model.Button(kav::IDOK, 0, kav::IDOK);
   model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);

@@ -213,6 +213,7 @@ dlg::DialogModel HandoffDialog(ModuleHandle module, std::span<const Field> field
   m.Double(IDC_HANDOFF_ATT_OUT, Bind(fields, "Attenuation Out")).enabled = own;
   m.Group(IDC_STATIC, IDS_CDMA_DESCRIPTION);
   m.Text(IDC_HANDOFF_DESCRIPTION, Bind(fields, "Description"));
+  m.GroupEnd();
   m.Button(IDC_TARGET_PARAMETER, form.targetButtonId, 0).onClick = [&amps, &network, first](dlg::DialogSession& s) {
     const int position = s.GetSelection(IDC_HANDOFF_TARGET);
     if (position < 0) return;

@@ -552,6 +552,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Double(7010, Bind("Attenuation Out")).enabled = [fromTable](const DialogSession&) { return !fromTable; };
   model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
   model.Text(9019, Bind("Description"));
+  model.GroupEnd();
   model.Button(IDC_LIMITS1, IDS_LIMITS1_BUTTON, 0).onClick = [&limits1](DialogSession& s) { s.RunSubDialog(limits1); };
   model.Button(IDC_LIMITS2, IDS_LIMITS2_BUTTON, 0).onClick = [&limits2](DialogSession& s) { s.RunSubDialog(limits2); };
   model.Button(kav::IDOK, 0, kav::IDOK);

@@ -153,6 +153,7 @@ void myTestItem::ConfigureTest(void* initset) {
   }
   model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
   model.Text(9019, KAV_BIND(P, Description));
+  model.GroupEnd();
   // The limits go into this dialog's working copy: the block takes them with this OK only.
   model.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](kav::dlg::DialogSession& s) {
     s.RunSubDialog(limits);

@@ -111,7 +111,7 @@ public:
       model.Double(IDC_SLOT0 + slot, BindAt(offsetof(P, SlotLevel) + slot * sizeof(double)));
     }
     AttenuationControls(model, kDialogTexts, true);
-    model.Group(IDC_STATIC, 0);
+    model.GroupEnd();
     model.Label(IDC_STATIC, IDS_MODE);
     model.Radio(IDC_MODE, KAV_BIND(P, BerMode), {{IDS_MODE_BER, {}, 0}, {IDS_MODE_BLER, {}, 1}});
     model.Group(IDC_STATIC, IDS_GROUP_BER);

@@ -155,7 +155,7 @@ public:
     model.UInt(IDC_BURSTS, KAV_BIND(P, NumberOfBursts));
     model.Label(IDC_STATIC, IDS_GUARD_LEVEL);
     model.Double(IDC_GUARD, KAV_BIND(P, GuardLevel));
-    model.Group(IDC_STATIC, 0);
+    model.GroupEnd();
     model.Label(IDC_STATIC, IDS_POWER_UPPER);
     model.Double(IDC_UPPER, KAV_BIND(P, PowerUpperLimit));
     model.Label(IDC_STATIC, IDS_POWER_LOWER);
@@ -169,7 +169,7 @@ public:
     model.Check(IDC_TIMING, IDS_TIMING, KAV_BIND(P, TimingErrorSelected));
     model.Check(IDC_GRAPHIC, IDS_BURST_GRAPHIC, KAV_BIND(P, GraphicsSelected));
     AttenuationControls(model, kDialogTexts, true);
-    model.Group(IDC_STATIC, 0);
+    model.GroupEnd();
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
     DescriptionAndButtons(model, kDialogTexts);

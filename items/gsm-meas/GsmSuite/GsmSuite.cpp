@@ -488,10 +488,11 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Radio(IDC_RX_MODE, KAV_BIND(P, RxTestMode),
               {{IDS_NO_RX_TEST, {}, kNoRxTest}, {IDS_RX_BER, {}, kRxBer}, {IDS_RX_RFER, {}, kRxRfer},
                {IDS_RX_BBB, {}, kRxBbb}});
-  // Both limits dialogs are reachable in either language.
-  model.Button(IDC_LIMITS1, IDS_LIMITS1, 0).onClick = [&limits1](DialogSession& s) { s.RunSubDialog(limits1); };
-  model.Button(IDC_LIMITS2, IDS_LIMITS2, 0).onClick = [&limits2](DialogSession& s) { s.RunSubDialog(limits2); };
-  DescriptionAndButtons(model, kDialogTexts);
+  DescriptionAndButtons(model, kDialogTexts, [&] {
+    // Both limits dialogs are reachable in either language.
+    model.Button(IDC_LIMITS1, IDS_LIMITS1, 0).onClick = [&limits1](DialogSession& s) { s.RunSubDialog(limits1); };
+    model.Button(IDC_LIMITS2, IDS_LIMITS2, 0).onClick = [&limits2](DialogSession& s) { s.RunSubDialog(limits2); };
+  });
   // The bit words keep only the bits their boxes show, and the two "Selected" flags follow their limits
   // also when the limits dialog is never opened.
   model.onInit = [field](DialogSession& s) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,10 +172,16 @@ protected:
     dlg::Control& out = model.Double(IDC_ATT_OUT, this->BindAt(offsetof(Params, AttenuationOut)));
     if (lockedByTable) out.enabled = ownLoss;
   }
-  // The "Description" box and the OK and Cancel buttons that end every configuration dialog.
-  void DescriptionAndButtons(dlg::DialogModel& model, const DialogTexts& texts) {
+  // The "Description" box and the OK and Cancel buttons that end every configuration dialog; `below` declares
+  // what stands under the box, outside it, before OK and Cancel (the buttons to the limits dialogs).
+  void DescriptionAndButtons(dlg::DialogModel& model, const DialogTexts& texts,
+                             const std::function<void()>& below = nullptr) {
     model.Group(IDC_STATIC, texts.description);
     model.Text(IDC_DESCRIPTION, this->BindAt(offsetof(Params, Description)));
+    if (below) {
+      model.GroupEnd();
+      below();
+    }
     model.Button(IDOK, 0, IDOK);
     model.Button(IDCANCEL, texts.cancel, IDCANCEL);
   }

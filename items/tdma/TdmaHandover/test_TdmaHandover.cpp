@@ -34,5 +34,6 @@ TEST(TdmaHandover, ReportsTheTargetAndTheVerdict) { ht::ReportsTheTargetAndTheVe
 TEST(TdmaHandover, TargetDialogsFollowTheListAndTheMainDialogDecides) {
   ht::TargetDialogsFollowTheListAndTheMainDialogDecides();
 }
+TEST(TdmaHandover, DialogsStandInTheirFrames) { ht::DialogsStandInTheirFrames(); }
 
 }  // namespace

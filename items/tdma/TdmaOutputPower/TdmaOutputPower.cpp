@@ -69,7 +69,6 @@ public:
     m.Double(IDC_LEVEL, at("DTCH Level"));
     m.Radio(IDC_SLOT, at("DTCH Slot Combination"),
             {{IDS_SLOT_14, {}, 0}, {IDS_SLOT_25, {}, 1}, {IDS_SLOT_36, {}, 2}});
-    m.Group(IDC_STATIC, IDS_PREDEFINED);
     kav::tdma::PowerLimitFields fields{};
     for (int n = 0; n < kLevels; ++n) {
       fields.lower[n] = static_cast<long>(offsetof(PowerParams, Limits) + LowerAt(n) * sizeof(double));
@@ -77,12 +76,11 @@ public:
     }
     fields.selection = offsetof(DialogValues, LimitSet);
     kav::tdma::AddPowerLimitEditor(
-        m, fields, IDS_LOWER, IDS_UPPER,
+        m, fields, IDS_PREDEFINED, IDS_LOWER, IDS_UPPER,
         [&m, &at](int level, int row) {
           m.Bit(IDC_FIRST_LEVEL + level, IDS_LEVEL_0 + level, at("Selected Tests"), 1u << level).y = row;
         },
         [selected](const DialogSession& s, int level) { return (s.WorkingField<uint32_t>(selected) >> level & 1u) != 0; });
-    m.Group(IDC_STATIC, 0);
     m.Label(IDC_STATIC, IDS_AVERAGING);
     m.UInt(IDC_AVERAGING, at("Averaging"));
     m.Label(IDC_STATIC, IDS_DELAY);

@@ -897,7 +897,6 @@ void myTestItem::ConfigureTest(void* initset) {
   // Power limits: the limit editor, the leakage limits and the burst traces' sampling rate.
   DialogModel power(ModuleHandle, IDD_POWER_LIMITS, IDD_POWER_LIMITS);
   power.Picture(IDC_PICTURE, IDB_ITEM);
-  power.Group(IDC_STATIC, IDS_PREDEFINED);
   kav::tdma::PowerLimitFields fields{};
   for (int n = 0; n < kLevels; ++n) {
     fields.lower[n] = static_cast<long>(offsetof(SuiteParams, Limits) + LowerAt(n) * sizeof(double));
@@ -905,9 +904,9 @@ void myTestItem::ConfigureTest(void* initset) {
   }
   fields.selection = offsetof(DialogValues, LimitSet);
   kav::tdma::AddPowerLimitEditor(
-      power, fields, IDS_LOWER, IDS_UPPER, [&power](int level, int row) { power.Label(IDC_STATIC, IDS_LEVEL_0 + level).y = row; },
+      power, fields, IDS_PREDEFINED, IDS_LOWER, IDS_UPPER,
+      [&power](int level, int row) { power.Label(IDC_STATIC, IDS_LEVEL_0 + level).y = row; },
       {});
-  power.Group(IDC_STATIC, 0);
   power.Label(IDC_STATIC, IDS_RMS_LEAKAGE_LIMIT);
   power.Double(IDC_RMS_LEAKAGE, at("RMS Leakage Power Upper Limit"));
   power.Label(IDC_STATIC, IDS_PEAK_LEAKAGE_LIMIT);
@@ -1027,7 +1026,7 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Double(IDC_ATT_IN, at("Attenuation In"));
   m.Label(IDC_STATIC, IDS_OUTPUT);
   m.Double(IDC_ATT_OUT, at("Attenuation Out"));
-  m.Group(IDC_STATIC, 0);
+  m.GroupEnd();
   bit(9023, IDS_BOX_SHORT_GRAPH, kShortBurstTrace);
   bit(9025, IDS_BOX_NORMAL_GRAPH, kNormalBurstTrace);
   bit(9016, IDS_BOX_PHASE_GRAPH, kPhaseErrorTrace);
@@ -1036,7 +1035,7 @@ void myTestItem::ConfigureTest(void* initset) {
   bit(9022, IDS_BOX_ACP_GRAPH, kAcpTrace);
   m.Group(IDC_STATIC, IDS_DESCRIPTION);
   m.Text(IDC_DESCRIPTION, at("Description"));
-  m.Group(IDC_STATIC, 0);
+  m.GroupEnd();
   m.Button(IDC_POWER_LIMITS, IDS_POWER_LIMITS_BUTTON, 0).onClick = [&power](DialogSession& s) { s.RunSubDialog(power); };
   m.Button(IDC_ACP_LIMITS, IDS_ACP_LIMITS_BUTTON, 0).onClick = [&acp](DialogSession& s) { s.RunSubDialog(acp); };
   m.Button(IDC_OTHER_LIMITS, IDS_OTHER_LIMITS_BUTTON, 0).onClick = [&other](DialogSession& s) { s.RunSubDialog(other); };

@@ -59,11 +59,12 @@ double PredefinedLimit(int set, int level, bool upper) {
   return nominal - (level >= kFirstWideLevel ? kLowerToleranceFromMac8 : kLowerTolerance);
 }
 
-void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int lowerHeadingId, int upperHeadingId,
-                         const std::function<void(int level, int row)>& rowHead,
+void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int frameId, int lowerHeadingId,
+                         int upperHeadingId, const std::function<void(int level, int row)>& rowHead,
                          const std::function<bool(const dlg::DialogSession&, int level)>& rowEnabled) {
   std::vector<dlg::Choice> sets;
   for (int k = 0; k <= kPowerLimitSets; ++k) sets.push_back({IDS_TDMA_USER_DEFINED + k, {}, k});
+  m.Group(IDC_STATIC, frameId);
   m.Combo(IDC_LIST, at.selection, FieldType::Int32, sets).onChange = [at](dlg::DialogSession& s) {
     const int set = s.WorkingField<int32_t>(at.selection);
     if (set < 1 || set > kPowerLimitSets) return;  // "User defined" leaves the fields
@@ -72,6 +73,7 @@ void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int lo
       s.SetWorkingField(at.upper[n], PredefinedLimit(set, n, true));
     }
   };
+  m.GroupEnd();
   m.Label(IDC_STATIC, 0).y = kHeadingRow;
   m.Label(IDC_STATIC, lowerHeadingId).y = kHeadingRow;
   m.Label(IDC_STATIC, upperHeadingId).y = kHeadingRow;

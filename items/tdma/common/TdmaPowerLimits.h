@@ -20,13 +20,14 @@ struct PowerLimitFields {
   long selection;
 };
 
-// The list of predefined sets (control 26004) and one row per MAC level: `rowHead(level, row)` adds the row's
-// first control (a label or a check box) with layout row `row`, then the lower and upper limit edits follow.
+// The list of predefined sets (control 26004) in the frame `frameId`, and below that frame one row per MAC
+// level: `rowHead(level, row)` adds the row's first control (a label or a check box) with layout row `row`,
+// then the lower and upper limit edits follow. The controls declared next stand below the rows.
 // Choosing a set fills all 22 fields; any edit of a limit (not while empty or ending in a decimal point), and
 // the opening, selects the first set the fields equal exactly, else "User defined", and shows every limit
 // again in its shortest form. `rowEnabled` (may be empty) enables a row's two edits.
-void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int lowerHeadingId, int upperHeadingId,
-                         const std::function<void(int level, int row)>& rowHead,
+void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int frameId, int lowerHeadingId,
+                         int upperHeadingId, const std::function<void(int level, int row)>& rowHead,
                          const std::function<bool(const dlg::DialogSession&, int level)>& rowEnabled);
 
 }  // namespace kav::tdma

@@ -40,6 +40,7 @@ enum class ControlKind {
   LevelBar,  // vertical bar over a range (min..max): position from `level` or the bound field, colour from `barColor`
   Hex,       // unsigned whole number typed in hexadecimal: at most `digits` digits, at most `max`
   IpAddress, // four parts of 0-255, each bound to a field of `parts`; its text is "a.b.c.d"
+  GroupEnd,  // ends a frame: the controls after it belong to the level outside that frame again
 };
 
 // Level bar colours are 0x00BBGGRR; kNoBar draws no bar, only the middle line.
@@ -141,7 +142,9 @@ struct Control {
   int digits = 0;              // Hex: the most digits the edit takes
   bool emptyKeeps = false;     // Hex: an empty edit on OK leaves the stored value as it is instead of refusing
   // Group: 0 a frame of the dialog (or page); n a frame inside the last frame of nesting n - 1.
-  // A frame holds the controls after it up to the next frame.
+  // A frame holds the controls after it up to the next frame of its nesting or less, or up to
+  // the end (GroupEnd) of it or of a frame it stands in. GroupEnd: the nesting of the frame it
+  // ends, with the frames inside it. DialogModel::Frames() says which frame holds each control.
   int nesting = 0;
   // Hex: a string of the module shown when OK finds the edit empty, a printf format given the
   // maximum (0: the standard message).
@@ -196,6 +199,10 @@ public:
   Control& HexBytes(int id, long offset);
   Control& Button(int id, int textId, int result, std::string text = {});
   Control& Page(int id, int textId, std::string text = {});
+  // Ends the open frame of `nesting` and the frames inside it (-1: the innermost frame open now),
+  // so that the controls declared next stand in the frame outside it, or in the dialog (or page)
+  // itself. An end with no such frame open ends nothing (traced when a session starts).
+  Control& GroupEnd(int nesting = -1);
   // An up-down control that steps the whole-number edit `buddy` within its range.
   Control& Spin(int id, int buddy);
   // A level bar over [lower, upper]; set `level` (and `barColor`) on the control returned,
@@ -241,6 +248,11 @@ public:
   std::string ChoiceText(const Choice& choice) const;
   const ControlList& Controls() const { return controls_; }
   const Control* Find(int id) const;
+  // Which frame holds each control, by position in Controls(): the position of the Group, or -1
+  // when the control stands in the dialog (or page) itself; for a frame, the frame it stands in.
+  // Worked out from the declarations as they are now (a frame's nesting is set after its builder
+  // returns): every view of the dialog takes it from one session (DialogSession::FrameAt).
+  std::vector<int> Frames() const;
   // Called once when the session starts, after the controls were filled from the block.
   std::function<void(DialogSession&)> onInit;
   // A dialog that closes itself: `autoCloseMs` milliseconds after it opened (0: never)
@@ -293,6 +305,11 @@ public:
   bool IsEnabledAt(size_t index) const;
   bool IsVisibleAt(size_t index) const;
   LevelBarState GetLevelBarAt(size_t index) const;
+  // The frame holding control `index` (its position in Controls(), -1 none), as the model's
+  // declarations stood when the session started; and the frame (Group) holding the first control
+  // with `id`, null when it stands in no frame.
+  int FrameAt(size_t index) const { return index < frames_.size() ? frames_[index] : -1; }
+  const Control* FrameOf(int id) const;
   void SetEnabled(int id, bool enabled);   // for onInit/onClick handlers; rules still apply
   // Clicks a button: IDOK validates (on failure: message, focus, dialog stays open),
   // IDCANCEL ends at once, any other result ends with it; onClick runs first.
@@ -404,6 +421,7 @@ private:
   unsigned revision_ = 0;
   std::string lastError_;
   std::map<int, size_t> index_;
+  std::vector<int> frames_;  // DialogModel::Frames() when the session started
   int handlerDepth_ = 0;  // > 0 while onInit/onChange/onClick run: their changes are the program's
 };
 

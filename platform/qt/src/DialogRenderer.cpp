@@ -88,6 +88,7 @@ bool TakesFocus(ControlKind kind) {
   switch (kind) {
     case ControlKind::Label:
     case ControlKind::Group:
+    case ControlKind::GroupEnd:
     case ControlKind::Page:
     case ControlKind::Picture:
     case ControlKind::Derived:
@@ -311,7 +312,9 @@ void DialogRenderer::Build() {
   top->addWidget(body_, 1);
   std::vector<QVBoxLayout*> columns{firstColumn};
   QVBoxLayout* column = firstColumn;
-  QFormLayout* form = NewForm(column);
+  // The form of the dialog (or page) itself; after one of its frames a new one begins below it,
+  // for controls that follow the end of that frame.
+  QFormLayout* pageForm = NewForm(column);
 
   for (const Control& c : controls) {
     if (c.kind == ControlKind::Page) {
@@ -327,13 +330,67 @@ void DialogRenderer::Build() {
   int rowY = 0;
   QFormLayout* rowForm = nullptr;
   size_t rowLabel = controls.size();
-  // The form of the open frame at each nesting, for a frame inside it.
-  std::vector<QFormLayout*> frames;
+  // The form of each frame, by the frame's position; the session says which frame holds a control.
+  std::vector<QFormLayout*> frameForms(controls.size(), nullptr);
+  const auto formOf = [&](size_t index) {
+    const int frame = session_.FrameAt(index);
+    if (frame >= 0 && static_cast<size_t>(frame) < frameForms.size() && frameForms[static_cast<size_t>(frame)] != nullptr)
+      return frameForms[static_cast<size_t>(frame)];
+    if (pageForm == nullptr) {
+      auto* below = new QWidget;
+      pageForm = new QFormLayout(below);
+      pageForm->setContentsMargins(0, 0, 0, 0);
+      pageForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      column->addWidget(below);
+    }
+    return pageForm;
+  };
 
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     const QString name = QString::number(c.id);
-    if (c.y != 0 && c.kind != ControlKind::Page && c.kind != ControlKind::Group && !IsClosingButton(c)) {
+    if (c.kind == ControlKind::Page) {
+      row = nullptr;
+      auto* page = new QWidget;
+      page->setObjectName(name);
+      shown_[i].widget = page;
+      shown_[i].tab = tabs_->addTab(page, QString());
+      column = new QVBoxLayout(page);
+      columns.push_back(column);
+      pageForm = NewForm(column);
+      continue;
+    }
+    if (c.kind == ControlKind::Group) {
+      // A group box holds the controls the model puts into it; a nested one stands in the frame
+      // holding it, below what that frame holds so far.
+      row = nullptr;
+      auto* box = new QGroupBox;
+      box->setObjectName(name);
+      if (session_.FrameAt(i) >= 0) {
+        formOf(i)->addRow(box);
+      } else {
+        column->addWidget(box);
+        pageForm = nullptr;
+      }
+      auto* form = new QFormLayout(box);
+      form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      frameForms[i] = form;
+      shown_[i].widget = box;
+      continue;
+    }
+    if (c.kind == ControlKind::GroupEnd) {
+      row = nullptr;  // an end draws nothing; what follows goes where the model placed it
+      continue;
+    }
+    if (IsClosingButton(c)) {
+      row = nullptr;
+      auto* button = static_cast<QPushButton*>(MakeButton(i));
+      if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
+      buttonRow->addWidget(button);
+      continue;
+    }
+    QFormLayout* form = formOf(i);
+    if (c.y != 0) {
       if (row == nullptr || rowY != c.y || rowForm != form) {
         auto* holder = new QWidget;
         row = new QHBoxLayout(holder);
@@ -358,49 +415,13 @@ void DialogRenderer::Build() {
     }
     row = nullptr;
     switch (c.kind) {
-      case ControlKind::Page: {
-        auto* page = new QWidget;
-        page->setObjectName(name);
-        shown_[i].widget = page;
-        shown_[i].tab = tabs_->addTab(page, QString());
-        column = new QVBoxLayout(page);
-        columns.push_back(column);
-        form = NewForm(column);
-        frames.clear();
+      case ControlKind::Button:
+        form->addRow(MakeButton(i));
         break;
-      }
-      case ControlKind::Group: {
-        // A group box holds the controls that follow it, up to the next group or page; a nested
-        // one stands inside the open frame one level out, below what that frame holds so far.
-        auto* box = new QGroupBox;
-        box->setObjectName(name);
-        const size_t nesting = static_cast<size_t>(std::max(0, c.nesting));
-        if (nesting > 0 && nesting <= frames.size()) {
-          frames[nesting - 1]->addRow(box);
-          frames.resize(nesting);
-        } else {
-          column->addWidget(box);
-          frames.clear();
-        }
-        form = new QFormLayout(box);
-        frames.push_back(form);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        shown_[i].widget = box;
-        break;
-      }
-      case ControlKind::Button: {
-        auto* button = static_cast<QPushButton*>(MakeButton(i));
-        if (IsClosingButton(c)) {
-          if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
-          buttonRow->addWidget(button);
-        } else {
-          form->addRow(button);
-        }
-        break;
-      }
       case ControlKind::Label: {
         auto* label = static_cast<QLabel*>(MakeLabel(i));
-        if (i + 1 < controls.size() && TakesLabel(controls[i + 1].kind) && controls[i + 1].page == c.page) {
+        if (i + 1 < controls.size() && TakesLabel(controls[i + 1].kind) && controls[i + 1].page == c.page &&
+            session_.FrameAt(i + 1) == session_.FrameAt(i)) {
           QWidget* field = MakeWidget(i + 1);
           label->setBuddy(field);
           shown_[i].paired = true;

@@ -920,4 +920,51 @@ TEST_F(QtRendererTest, CompositeFormsTakeTheOperatorsInput) {
   EXPECT_EQ(block.left, 42);
 }
 
+// A frame's end drawn: what follows it stands below the frame, in the frame outside it or in
+// the dialog itself, and a button there works as anywhere.
+TEST_F(QtRendererTest, ControlsAfterTheEndOfAFrameStandBelowIt) {
+  struct Values {
+    int32_t target;
+    int32_t inner;
+    int32_t outer;
+    int32_t clicks;
+  };
+  enum : int { kTarget = 60, kFrame, kOuter, kInner, kInInner, kAfterInner, kButton };
+  DialogModel m(&kModule, 9201, 0, "ends");
+  m.Group(kFrame, 0, "Target Network");
+  m.Combo(kTarget, offsetof(Values, target), FieldType::Int32, {{0, "AMPS", 0}, {0, "TDMA", 1}});
+  m.Group(kOuter, 0, "Measurements");
+  m.Group(kInner, 0, "Limits").nesting = 1;
+  m.Int(kInInner, offsetof(Values, inner), FieldType::Int32);
+  m.GroupEnd(1);
+  m.Int(kAfterInner, offsetof(Values, outer), FieldType::Int32);
+  m.GroupEnd();
+  m.Button(kButton, 0, 0, "Target Parameter ...").onClick = [](DialogSession& s) {
+    s.SetWorkingField<int32_t>(offsetof(Values, clicks), s.WorkingField<int32_t>(offsetof(Values, clicks)) + 1);
+  };
+  m.OkCancel();
+  Values block{1, 2, 3, 0};
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    auto* frame = Child<QGroupBox>(d, kFrame);
+    auto* outer = Child<QGroupBox>(d, kOuter);
+    auto* inner = Child<QGroupBox>(d, kInner);
+    auto* after = Child<QLineEdit>(d, kAfterInner);
+    auto* button = Child<QPushButton>(d, kButton);
+    ASSERT_TRUE(frame != nullptr && outer != nullptr && inner != nullptr && after != nullptr && button != nullptr);
+    EXPECT_TRUE(frame->isAncestorOf(Child<QComboBox>(d, kTarget)));
+    EXPECT_TRUE(inner->isAncestorOf(Child<QLineEdit>(d, kInInner)));
+    EXPECT_TRUE(outer->isAncestorOf(after)) << "back in the outer frame";
+    EXPECT_FALSE(inner->isAncestorOf(after));
+    const auto bottom = [d](QWidget* box) { return box->mapTo(d, QPoint(0, box->height())).y(); };
+    EXPECT_GT(after->mapTo(d, QPoint(0, 0)).y(), bottom(inner)) << "below the inner frame";
+    for (QGroupBox* box : {frame, outer, inner}) EXPECT_FALSE(box->isAncestorOf(button)) << box->title().toStdString();
+    EXPECT_GT(button->mapTo(d, QPoint(0, 0)).y(), bottom(outer)) << "below the frames";
+    Press(d, kButton);
+    Press(d, kav::IDOK);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  EXPECT_EQ(block.clicks, 1);
+}
+
 }  // namespace
