@@ -1,13 +1,10 @@
 // "AMPS Handoff": hands an IS-136 call over to AMPS or to IS-136 in either band, with or without fallback, and judges whether the call is established on the target.
-#include <cstddef>
 #include <cstdint>
 
 #include "AmpsHandoverBlocks.h"
 #include "Handoff.h"
 #include "ItemStrings.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
-#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -55,49 +52,16 @@ const amps::HandoffReportTexts kReport = {
     IDS_TO_UNKNOWN,
 };
 
-class myTestItem : public kav::TableItem<P, M> {
+// The wait counts from a tick kept in the measurement block.
+amps::HandoffBlocks BlocksOfItem(P& p, M* m) {
+  if (m == nullptr) return {&p, nullptr, nullptr, nullptr};
+  return {&p, &m->HandoffExecuted, &m->HandoffPassed, &m->StartTime};
+}
+
+class myTestItem : public amps::HandoffItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
-  void ConfigureTest(void* initset) override {
-    amps::ConfigureHandoff(ModuleHandle, kParamFields, *static_cast<P*>(initset));
-  }
-
-  bool ExecuteTest(void* link, void* initset) override {
-    return kMachine.Execute(*Use(link), ModuleHandle, Blocks(initset, nullptr));
-  }
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    return kMachine.Evaluate(*Use(link), ModuleHandle, Blocks(initset, measset));
-  }
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    return kMachine.Demo(*Use(link), Blocks(initset, measset));
-  }
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    const auto& m = *static_cast<const M*>(measset);
-    return amps::HandoffDisplayResult(*Use(link), ModuleHandle, kReport, *static_cast<const P*>(initset),
-                                      m.HandoffExecuted, m.HandoffPassed, part);
-  }
-
-private:
-  static amps::HandoffBlocks Blocks(void* initset, void* measset) {
-    auto* m = static_cast<M*>(measset);
-    if (m == nullptr) return {static_cast<P*>(initset), nullptr, nullptr, nullptr};
-    return {static_cast<P*>(initset), &m->HandoffExecuted, &m->HandoffPassed, &m->StartTime};
-  }
-
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
+  myTestItem() : HandoffItem(kParamFields, kMeasFields, {IDS_NAME, IDS_DEFAULT_DESCRIPTION, kMachine, kReport},
+                             BlocksOfItem) {}
 };
 
 }  // namespace

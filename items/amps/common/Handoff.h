@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -112,5 +113,63 @@ bool HandoffDisplayResult(SubModuleLink& link, ModuleHandle module, const Handof
 // target dialogs' OK keeps their values only until the main dialog ends; Cancel there drops them.
 // Returns whether the block was changed (OK).
 bool ConfigureHandoff(ModuleHandle module, std::span<const Field> fields, HandoffParams& p);
+
+// The handoff item itself over a library's blocks: the AMPS and the IS-136 handoff differ only in their keys, their
+// texts and where they keep the tick the wait counts from (`blocks` reaches it; without a measurement block, only
+// the parameters).
+template <class P, class M>
+class HandoffItem : public TableItem<P, M> {
+public:
+  using BlocksOf = HandoffBlocks (*)(P& p, M* m);
+  struct Texts {
+    int nameId;
+    int descriptionId;
+    const HandoffMachine& machine;
+    const HandoffReportTexts& report;
+  };
+  HandoffItem(std::span<const Field> paramFields, std::span<const Field> measFields, Texts texts, BlocksOf blocks)
+      : TableItem<P, M>(paramFields, measFields), texts_(texts), blocks_(blocks), paramFields_(paramFields) {}
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, texts_.nameId, buffer, length); }
+  const char* GetDescription(void* initset) override {
+    return DescriptionForEditor(this->ModuleHandle, texts_.descriptionId, static_cast<const P*>(initset)->Description,
+                                description_);
+  }
+  // The connector comes from the tester at every run.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+  void ConfigureTest(void* initset) override {
+    ConfigureHandoff(this->ModuleHandle, paramFields_, *static_cast<P*>(initset));
+  }
+
+  bool ExecuteTest(void* link, void* initset) override {
+    return texts_.machine.Execute(*this->Use(link), this->ModuleHandle, Blocks(initset, nullptr));
+  }
+  bool EvaluateResult(void* link, void* initset, void* measset) override {
+    return texts_.machine.Evaluate(*this->Use(link), this->ModuleHandle, Blocks(initset, measset));
+  }
+  bool DemoResult(void* link, void* initset, void* measset) override {
+    return texts_.machine.Demo(*this->Use(link), Blocks(initset, measset));
+  }
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
+    const auto& m = *static_cast<const M*>(measset);
+    return HandoffDisplayResult(*this->Use(link), this->ModuleHandle, texts_.report, *static_cast<const P*>(initset),
+                                m.HandoffExecuted, m.HandoffPassed, part);
+  }
+
+private:
+  HandoffBlocks Blocks(void* initset, void* measset) const {
+    return blocks_(*static_cast<P*>(initset), static_cast<M*>(measset));
+  }
+
+  Texts texts_;
+  BlocksOf blocks_;
+  std::span<const Field> paramFields_;
+  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program frees the item
+  // without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
+};
 
 }  // namespace kav::amps
