@@ -287,7 +287,7 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Label(IDC_STATIC, IDS_DLG_DETECTION);
   m.Double(IDC_DETECTION, Bind("Detection Level"));
   m.Check(IDC_GRAPHICS, IDS_DLG_GRAPHICS, Bind("Graphics Selected"));
-  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS);
+  m.Group(IDC_STATIC, IDS_DLG_GROUP_LIMITS).nesting = 1;
   m.Label(IDC_STATIC, IDS_DLG_SPAN_LIMIT);
   m.Double(IDC_LIMIT, Bind("Limit fH - fL"));
   // A longer description is stored as far as it fits.

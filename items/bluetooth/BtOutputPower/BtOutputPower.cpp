@@ -575,12 +575,13 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Radio(1008, Bind("Output Power / Control"), {{IDS_OUTPUT_POWER, {}, kOutputPower}, {IDS_POWER_CONTROL, {}, kPowerControl}});
   m.Label(IDC_STATIC, IDS_LABEL_BURSTS);
   m.UInt(9043, Bind("Bursts"));
-  m.Group(IDC_STATIC, IDS_GROUP_LIMITS);
+  // "Limits" stands inside "Measurements" and holds the output power and power control rows in frames of their own.
+  m.Group(IDC_STATIC, IDS_GROUP_LIMITS).nesting = 1;
   constexpr int kHeader = 1;
   m.Label(IDC_STATIC, 0).y = kHeader;
   m.Label(IDC_STATIC, IDS_LOWER).y = kHeader;
   m.Label(IDC_STATIC, IDS_UPPER).y = kHeader;
-  m.Group(IDC_STATIC, IDS_GROUP_OUTPUT_POWER);
+  m.Group(IDC_STATIC, IDS_GROUP_OUTPUT_POWER).nesting = 2;
   m.Radio(1010, Bind("Power Class"), {{IDS_CLASS_1_ROW, {}, 0}, {IDS_CLASS_2_ROW, {}, 1}, {IDS_CLASS_3_ROW, {}, 2}});
   const auto row = [&](int y, int label, int lowerId, const char* lowerKey, int upperId, const char* upperKey,
                        std::function<bool(const DialogSession&)> enabled) {
@@ -601,7 +602,7 @@ void myTestItem::ConfigureTest(void* initset) {
   row(3, IDS_CLASS_2_ROW, 9042, "Limit Class 2 Low", 9044, "Limit Class 2 Upp", classIs(1));
   row(4, IDS_CLASS_3_ROW, 0, nullptr, 9046, "Limit Class 3 Upp", classIs(2));
   row(5, IDS_PEAK_ROW, 0, nullptr, 9050, "Limit Peak Upp", always);
-  m.Group(IDC_STATIC, IDS_GROUP_POWER_CONTROL);
+  m.Group(IDC_STATIC, IDS_GROUP_POWER_CONTROL).nesting = 2;
   row(6, IDS_STEP_ROW, 9047, "Limit Step Low", 9048, "Limit Step Upp", always);
   row(7, IDS_MIN_ROW, 0, nullptr, 9038, "Limit Control Average", classIs(0));
   m.Check(6000, IDS_GRAPHICS, Bind("graphics Selected"));
