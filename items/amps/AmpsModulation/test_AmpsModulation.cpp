@@ -185,17 +185,7 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
     p.StLeadTime = c.leadTime;
     auto before = CallSetup(kAmps);
     SequenceHarness h;
-    std::vector<int> notices;
-    std::vector<std::string> texts;
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&](kav::WPARAM w, kav::LPARAM l) {
-      notices.push_back(static_cast<int>(l));
-      texts.push_back(*reinterpret_cast<const std::string*>(w));
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&](kav::WPARAM, kav::LPARAM) {
-      notices.push_back(-1);
-      return kav::LRESULT{0};
-    });
+    kav::test::NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> script = Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000"),
@@ -214,9 +204,9 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
         EXPECT_EQ(s.stepDelay, 100);
       }
     }
-    EXPECT_EQ(notices, (std::vector<int>{3, -1}));
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "Please accept the incoming call on your phone !");
+    EXPECT_EQ(notices.events, (std::vector<int>{3, -1}));
+    ASSERT_FALSE(notices.texts.empty());
+    EXPECT_EQ(notices.texts[0], "Please accept the incoming call on your phone !");
     const auto m = BlockAs<ModulationMeas>(h.Meas(item));
     EXPECT_EQ(m.StFrequencyErrorPassed, c.passed[0] ? 1 : 0);
     EXPECT_EQ(m.StPeakDeviationPassed, c.passed[1] ? 1 : 0);

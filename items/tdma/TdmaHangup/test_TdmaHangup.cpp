@@ -122,8 +122,7 @@ TEST(TdmaHangup, WaitsForTheRegistrationUpToTheLimit) {
     ScriptedClock clock(c.ticks);
     ReleaseStage before(kIs800);
     SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
+    NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(c.releaseType, false, c.maximumTime));
     std::vector<Exchange> script = {Tester("21;SIGN:STAT?", "CEST")};
@@ -177,8 +176,7 @@ TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
     ScriptedClock clock(c.ticks);
     ReleaseStage before(kIs1900, true, kIs800);
     SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
+    NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(1, c.freeResources));
     std::vector<Exchange> script = {Tester("22;SIGN:STAT?", "CEST"), Tester("22;PROC:SIGN:ACT CREL")};
