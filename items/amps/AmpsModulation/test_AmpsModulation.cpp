@@ -225,17 +225,13 @@ TEST(AmpsModulation, DemoValuesLieWithinTheirLimits) {
     SCOPED_TRACE(includeSt);
     auto p = Defaults();
     p.IncludeSt = includeSt;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    DemoRun demo(BytesOf(p));
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
     std::vector<int> steps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     if (includeSt != 0) steps.insert(steps.end(), {11, 12, 13});
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    const auto m = BlockAs<ModulationMeas>(h.Meas(item));
-    EXPECT_EQ(BlockAs<ModulationParams>(h.Params(item)).Connector, 1);
+    EXPECT_EQ(StepNumbers(demo.h, demo.item), steps);
+    const auto m = BlockAs<ModulationMeas>(demo.h.Meas(demo.item));
+    EXPECT_EQ(BlockAs<ModulationParams>(demo.h.Params(demo.item)).Connector, 1);
     EXPECT_LE(std::abs(m.FrequencyError), 2.0);
     EXPECT_LE(std::abs(m.PeakDeviation), 14.0);
     EXPECT_LE(std::abs(m.SatFrequencyError), 1.0);
@@ -246,8 +242,8 @@ TEST(AmpsModulation, DemoValuesLieWithinTheirLimits) {
       EXPECT_GE(m.StPeakDeviation, 7.2);
       EXPECT_LE(m.StPeakDeviation, 8.8);
     }
-    EXPECT_EQ(h.Link().PassedCount, includeSt != 0 ? 6 : 4);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(demo.h.Link().PassedCount, includeSt != 0 ? 6 : 4);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
   }
 }
 

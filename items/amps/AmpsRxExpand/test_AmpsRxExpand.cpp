@@ -225,13 +225,9 @@ TEST(AmpsRxExpand, StopsOnShortAnswers) {
 
 // The demo's curve lies within the tolerance and counts one pass.
 TEST(AmpsRxExpand, DemoSweepPasses) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
+  DemoRun demo(BytesOf(Defaults()));
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxExpandMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.ReferenceVoltage, 20.0);
   EXPECT_LE(m.ReferenceVoltage, 40.0);
   EXPECT_EQ(m.LevelsExecuted, 1);
@@ -240,8 +236,8 @@ TEST(AmpsRxExpand, DemoSweepPasses) {
     const double g = 20.0 * std::log10(12000.0 / 2900.0) - (34 - j);
     EXPECT_LE(std::abs(m.Levels[j] - 2 * g), g > 0 ? 0.5 : 1.0) << j;
   }
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
 }
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an

@@ -124,18 +124,14 @@ TEST(AmpsRxHum, SetsTheVoiceChannelAndFilters) {
 
 // The demo's value lies between the limit and twice the limit and passes.
 TEST(AmpsRxHum, DemoValueLiesAboveTheLimit) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxHumMeas>(h.Meas(item));
+  DemoRun demo(BytesOf(Defaults()));
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxHumMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.HumNoise, 12.0);
   EXPECT_LE(m.HumNoise, 24.0);
   EXPECT_EQ(m.HumNoisePassed, 1);
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(BlockAs<RxHumParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(BlockAs<RxHumParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The one report part in both languages, measured or not.

@@ -171,13 +171,9 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
 TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   auto p = Defaults();
   p.SelectedTests = rx::kSingleTones | rx::kMultiTone;
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
+  DemoRun demo(BytesOf(p));
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxResponseMeas>(demo.h.Meas(demo.item));
   for (int i = 0; i < 20; ++i) {
     EXPECT_LE(m.MultiTones[i], p.MultiTones[i].Upper) << i;
     if (i >= 1 && i <= 9) {
@@ -187,8 +183,8 @@ TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   EXPECT_GE(m.AfSearchVoltage, 20.0);
   EXPECT_LE(m.AfSearchVoltage, 40.0);
   for (int k = 0; k < 8; ++k) EXPECT_EQ(m.SingleTones[k].Passed, 1);
-  EXPECT_EQ(h.Link().PassedCount, 9);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  EXPECT_EQ(demo.h.Link().PassedCount, 9);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
 }
 
 // The report in both languages, measured or not; the graph with the upper staircase over all tones and the

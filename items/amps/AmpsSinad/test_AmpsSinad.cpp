@@ -143,13 +143,9 @@ TEST(AmpsSinad, RunsThroughWithNothingSelected) {
 TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   auto p = Defaults();
   p.SelectedTests = sin::kAllTests;
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<SinadMeas>(h.Meas(item));
+  DemoRun demo(BytesOf(p));
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<SinadMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.Voltage.Value, 0.2);
   EXPECT_LE(m.Voltage.Value, 0.4);
   EXPECT_GE(m.Sinad.Value, 12.0);
@@ -157,8 +153,8 @@ TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   EXPECT_GE(m.Distortion.Value, 0.0);
   EXPECT_LE(m.Distortion.Value, 5.0);
   EXPECT_EQ(m.Voltage.Passed + m.Sinad.Passed + m.Distortion.Passed, 3);
-  EXPECT_EQ(h.Link().PassedCount, 3);
-  EXPECT_EQ(BlockAs<SinadParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 3);
+  EXPECT_EQ(BlockAs<SinadParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The report part in both languages: a line per selected result, the rule only under a result.

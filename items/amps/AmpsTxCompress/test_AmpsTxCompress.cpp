@@ -205,22 +205,18 @@ TEST(AmpsTxCompress, StopsOnShortAnswers) {
 
 // The demo's curve lies within the mask and counts one pass.
 TEST(AmpsTxCompress, DemoSweepPasses) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+  DemoRun demo(BytesOf(Defaults()));
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<TxCompressMeas>(demo.h.Meas(demo.item));
   EXPECT_EQ(m.LevelsExecuted, 1);
   EXPECT_EQ(m.LevelsPassed, 1);
   for (int j = 0; j < 26; ++j) {
     const double g = -30 + 2 * j;
     EXPECT_LE(std::abs(m.Levels[j] - g * 0.5), g >= 0 ? 0.25 : 0.5) << j;
   }
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(h.Link().FailedCount, 0);
-  EXPECT_EQ(BlockAs<TxCompressParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
+  EXPECT_EQ(BlockAs<TxCompressParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an

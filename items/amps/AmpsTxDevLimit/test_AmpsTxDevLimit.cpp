@@ -158,14 +158,10 @@ TEST(AmpsTxDevLimit, DemoCountsOnlyTheTonesItReads) {
     SCOPED_TRACE(c.tests);
     auto p = Defaults();
     p.SelectedTests = c.tests;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    const auto m = BlockAs<DevLimitMeas>(h.Meas(item));
+    DemoRun demo(BytesOf(p));
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    EXPECT_EQ(demo.h.Link().PassedCount, c.passed);
+    const auto m = BlockAs<DevLimitMeas>(demo.h.Meas(demo.item));
     for (int k = 0; k < lim::kTones; ++k) {
       if (m.Deviations[k].Executed == 0) continue;
       EXPECT_GE(m.Deviations[k].Value, 9.0);

@@ -269,15 +269,11 @@ TEST(AmpsTxHum, DemoValuesLieWithinTheirLimits) {
     auto p = Defaults();
     p.SelectedTests = c.tests;
     p.SetManualAfLevel = c.manual ? 1 : 0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxHumMeas>(h.Meas(item));
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    DemoRun demo(BytesOf(p));
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    const auto m = BlockAs<TxHumMeas>(demo.h.Meas(demo.item));
+    EXPECT_EQ(demo.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
     if (m.HumNoiseExecuted) {
       EXPECT_GE(m.HumNoise, 32.0);
       EXPECT_LE(m.HumNoise, 52.0);
@@ -302,7 +298,7 @@ TEST(AmpsTxHum, DemoValuesLieWithinTheirLimits) {
       EXPECT_LE(m.SatPeakDeviation, 2.2);
     }
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.manual ? 0 : 1);
-    EXPECT_EQ(BlockAs<TxHumParams>(h.Params(item)).Connector, 1);
+    EXPECT_EQ(BlockAs<TxHumParams>(demo.h.Params(demo.item)).Connector, 1);
   }
 }
 

@@ -227,13 +227,9 @@ TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
     auto p = Defaults();
     p.SelectedTests = 0x1F;
     p.SetManualAfLevel = manual;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    DemoRun demo(BytesOf(p));
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(demo.h.Meas(demo.item));
     EXPECT_GE(m.Voltage, 20.0);
     EXPECT_LE(m.Voltage, 60.0);
     EXPECT_LE(std::abs(m.FrequencyError), 2.0);
@@ -249,8 +245,8 @@ TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
       EXPECT_EQ(m.SingleTones[k].Passed, 1);
     }
     EXPECT_EQ(m.AfSearchVoltageExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount, 4 + 8);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(demo.h.Link().PassedCount, 4 + 8);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
   }
 }
 

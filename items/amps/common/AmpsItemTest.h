@@ -1,4 +1,4 @@
-// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in and the preparation's traffic, the stops as one table, the dialogs' refusals, and the report and graph probes.
+// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, the demo's run, the preparation's traffic, the stops as one table, the dialogs' refusals, and the report and graph probes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
@@ -40,6 +41,20 @@ constexpr int kAmps = 12, kIs800 = 21;
 inline StandIn CallSetup(int current, int amps = kAmps) {
   return GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
 }
+
+// The demo of the test's library on `params` in an AMPS call: `Run()` it, then read `h` and the item's blocks.
+struct DemoRun {
+  explicit DemoRun(std::vector<uint8_t> params) {
+    h.SetDemo(true);
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), std::move(params));
+  }
+  DemoRun(const DemoRun&) = delete;
+  DemoRun& operator=(const DemoRun&) = delete;
+  StandIn before = CallSetup(kAmps);
+  SequenceHarness h;
+  int item = 0;
+};
 
 // The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1; `channel` is the
 // tester's read-back of the channel.
