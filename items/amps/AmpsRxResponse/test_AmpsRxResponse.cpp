@@ -24,14 +24,10 @@ namespace rx = ampsrxresponse;
 
 RxResponseParams Defaults() { return kav::test::DefaultsAs<RxResponseParams>(Item()); }
 
+// Twenty multitone values 1 dB below their upper limits, one of them replaced.
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
-  const auto p = Defaults();
-  std::string answer;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) answer += ",";
-    answer += i == odd ? std::string(oddValue) : kav::Format("%.2f", p.MultiTones[i].Upper - 1.0);
-  }
-  return answer;
+  return MultiToneAnswer(Defaults().MultiTones, [](const auto& tone) { return tone.Upper - 1.0; }, count, odd,
+                         oddValue);
 }
 
 TEST(AmpsRxResponse, NameSizesDefaultsAndKeys) {
@@ -63,12 +59,7 @@ TEST(AmpsRxResponse, RunsOnlyInAnAmpsCall) {
 // The multitone mask: tones 2 to 10 between both limits, tones 1 and 11 to 20 only below their upper ones;
 // a value without a number fails; nineteen values stop the item.
 TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
-  const struct {
-    const char* name;
-    std::string answer;
-    int passed, failed;
-    bool stopped;
-  } cases[] = {
+  const MultiToneCase cases[] = {
       {"all below their upper limits", MultiAnswer(), 1, 0, false},
       {"tone 14 far below its lower limit", MultiAnswer(20, 13, "-90"), 1, 0, false},
       {"tone 14 above its upper limit", MultiAnswer(20, 13, "-13.0"), 0, 1, false},
@@ -79,31 +70,17 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
       {"tone 7 NAN", MultiAnswer(20, 6, "NAN"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    std::vector<Exchange> script =
-        Prepared() + std::vector<Exchange>{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"),
-                                           Tester("12;CONF:RXAF:FILT BP16,OFF"),
-                                           Tester("12;CONF:RXAF:MODG:FDEV:FDM TDEV"),
-                                           Tester("12;CONF:RXAF:MODG:FDEV:TFD 2900.0"),
-                                           Tester("12;READ:ARR:RXAF?", c.answer)};
-    if (!c.stopped) script.push_back(Tester("12;ABOR:RXAF"));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
-    EXPECT_EQ(m.MultiTonePassed, c.passed);
-    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (!c.stopped) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 24);
-      EXPECT_TRUE(h.Steps().back().itemDone);
-    }
-  }
+  ExpectMultiTones<RxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(Defaults()),
+      Prepared() + Script{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"), Tester("12;CONF:RXAF:FILT BP16,OFF"),
+                          Tester("12;CONF:RXAF:MODG:FDEV:FDM TDEV"), Tester("12;CONF:RXAF:MODG:FDEV:TFD 2900.0"),
+                          Tester("12;READ:ARR:RXAF?")},
+      {Tester("12;ABOR:RXAF")}, [](const MultiToneCase& c, SequenceHarness& h, int item, const RxResponseMeas&) {
+        if (!c.stopped) {
+          EXPECT_EQ(StepNumbers(h, item).back(), 24);
+          EXPECT_TRUE(h.Steps().back().itemDone);
+        }
+      });
 }
 
 // Single tones against the voltage at 1004 Hz; a reference or a voltage of 0 or without a number gives no

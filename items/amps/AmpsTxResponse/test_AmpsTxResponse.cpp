@@ -28,14 +28,8 @@ Script Search(const std::string& answer) { return LevelSearch("0.02000", "2900.0
 
 // Twenty multitone values: the default plan's centres, one of them replaced.
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
-  const auto p = Defaults();
-  std::string answer;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) answer += ",";
-    answer += i == odd ? std::string(oddValue)
-                       : kav::Format("%.2f", (p.MultiTones[i].Lower + p.MultiTones[i].Upper) / 2.0);
-  }
-  return answer;
+  return MultiToneAnswer(Defaults().MultiTones, [](const auto& tone) { return (tone.Lower + tone.Upper) / 2.0; },
+                         count, odd, oddValue);
 }
 
 TEST(AmpsTxResponse, NameSizesDefaultsAndKeys) {
@@ -122,42 +116,25 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
 // The multitone verdict: one for all twenty, failed by a single tone out of its limits or without a
 // number; nineteen values stop the item.
 TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
-  const struct {
-    const char* name;
-    std::string answer;
-    int passed, failed;
-    bool stopped;
-  } cases[] = {
+  const MultiToneCase cases[] = {
       {"all within", MultiAnswer(), 1, 0, false},
       {"tone 1 at its lower edge", MultiAnswer(20, 0, "-13.5"), 1, 0, false},
       {"tone 20 above its upper limit", MultiAnswer(20, 19, "10.51"), 0, 1, false},
       {"tone 5 NAN", MultiAnswer(20, 4, "NAN"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto p = Defaults();
-    p.SelectedTests = tx::kMultiTone;
-    p.SetManualAfLevel = 1;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF"),
-                                                Tester("12;CONF:TXAF:AFG:LEV:LMOD TLEV"),
-                                                Tester("12;CONF:TXAF:AFG:LEV:TLEV 0.04000"),
-                                                Tester("12;READ:ARR:TXAF?", c.answer)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
-    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(m.MultiTonePassed, c.passed);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
-    // The manual level is the reference voltage; no search was made.
-    EXPECT_EQ(m.AfSearchVoltage, 40.0);
-    EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
-  }
+  auto p = Defaults();
+  p.SelectedTests = tx::kMultiTone;
+  p.SetManualAfLevel = 1;
+  ExpectMultiTones<TxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(p),
+      Prepared() + Script{Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF"), Tester("12;CONF:TXAF:AFG:LEV:LMOD TLEV"),
+                          Tester("12;CONF:TXAF:AFG:LEV:TLEV 0.04000"), Tester("12;READ:ARR:TXAF?")},
+      {}, [](const MultiToneCase&, SequenceHarness&, int, const TxResponseMeas& m) {
+        // The manual level is the reference voltage; no search was made.
+        EXPECT_EQ(m.AfSearchVoltage, 40.0);
+        EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
+      });
 }
 
 // Single tones against the 1004 Hz deviation: the search's in the searching mode, measured at the manual

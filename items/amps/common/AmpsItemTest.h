@@ -1,8 +1,9 @@
-// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, the demo's run, the preparation's traffic, the stops as one table, the dialogs' refusals, and the report and graph probes.
+// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, the demo's run, the preparation's traffic, the stops and the multitone reads as tables, the dialogs' refusals, and the report and graph probes.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
 
@@ -144,6 +146,55 @@ inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector
                                        const std::string& connector, const std::string& state,
                                        const std::function<void(const std::vector<uint8_t>& meas)>& nothingMeasured) {
   ExpectStops(item, CallStops(params, connector, state), nothingMeasured);
+}
+
+// A multitone answer of a response item: `count` values, each `value(tone)` of the plan's tone, but tone `odd`
+// (0-based) answers `oddValue`.
+template <class Tone, size_t N, class Value>
+std::string MultiToneAnswer(const Tone (&plan)[N], Value value, int count, int odd, const char* oddValue) {
+  std::string answer;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) answer += ",";
+    answer += i == odd ? std::string(oddValue) : Format("%.2f", value(plan[static_cast<size_t>(i)]));
+  }
+  return answer;
+}
+
+// A multitone read: the tester's answer, the one verdict it gives (counted as passed or failed), or a stop for
+// too few values.
+struct MultiToneCase {
+  const char* name;
+  std::string answer;
+  int passed, failed;
+  bool stopped;
+};
+
+// Runs each case on `params` in an AMPS call: the traffic `toRead` up to the multitone read, which gets the case's
+// answer, then `after` unless the item stopped; one verdict counted or the stop's one message. `more` checks the
+// rest of the run and the measurement block of type M.
+template <class M>
+void ExpectMultiTones(const std::vector<MultiToneCase>& cases, const std::vector<uint8_t>& params, const Script& toRead,
+                      const Script& after,
+                      const std::function<void(const MultiToneCase&, SequenceHarness&, int, const M&)>& more) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = CallSetup(kAmps);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), params);
+    Script script = toRead;
+    script.back().answer = c.answer;
+    if (!c.stopped) script = script + after;
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<M>(h.Meas(item));
+    EXPECT_EQ(m.MultiTonePassed, c.passed);
+    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
+    EXPECT_EQ(h.Link().PassedCount, c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    more(c, h, item, m);
+  }
 }
 
 // A value typed into a control of the configuration dialog that its OK must refuse; `error`, where given, is the
