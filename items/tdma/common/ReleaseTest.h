@@ -48,6 +48,29 @@ inline void ExpectBlocksAndKeys(const char* name) {
   }
 }
 
+// One release run: the clock's counts, the item on `params` after `before`, the notices it shows and hides.
+struct ReleaseRun {
+  ReleaseRun(const std::vector<uint32_t>& ticks, TestItems& before, std::vector<uint8_t> params)
+      : clock(ticks), notices(h.Port()) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), std::move(params));
+  }
+  ScriptedClock clock;
+  SequenceHarness h;
+  NoticeRecorder notices;
+  int item = 0;
+};
+
+// The one verdict of the run's item at `item`, counted once, and the release's start.
+inline void ExpectOneVerdict(SequenceHarness& h, int item, bool passed, uint32_t start) {
+  const auto m = BlockAs<tdma::ReleaseMeas>(h.Meas(item));
+  EXPECT_EQ(m.ReleasePassed, passed ? 1 : 0);
+  EXPECT_EQ(m.ReleaseExecuted, 1);
+  EXPECT_EQ(m.ReleaseStartTime, start);
+  EXPECT_EQ(h.Link().PassedCount, passed ? 1 : 0);
+  EXPECT_EQ(h.Link().FailedCount, passed ? 0 : 1);
+}
+
 // A release straight from the call: the type and time, the clock's counts (the release, then one per "CEST"
 // judged), the states after the release, the verdict and the notices shown (picture) and hidden (-1).
 struct WaitCase {
@@ -67,34 +90,25 @@ inline void ExpectWaits(const std::vector<WaitCase>& cases, TestItems& before, i
   const std::string prefix = std::to_string(group) + ";";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    SequenceHarness h;
-    NoticeRecorder notices(h.Port());
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(c.releaseType, false, c.maximumTime));
+    ReleaseRun r(c.ticks, before, Params(c.releaseType, false, c.maximumTime));
     std::vector<Exchange> script = {Tester(prefix + "SIGN:STAT?", "CEST")};
     if (byTester(c.releaseType)) script.push_back(Tester(prefix + "PROC:SIGN:ACT CREL"));
     for (const std::string& answer : c.answers) script.push_back(Tester(prefix + "SIGN:STAT?", answer));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     std::vector<int> steps = {0, 1, 2};
     steps.insert(steps.end(), c.answers.size(), 3);
     steps.push_back(4);
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    for (const auto& s : h.Steps())
-      if (s.itemIndex == item && s.stepNumber == 3 && s.stepResult == StepRepeat) {
+    EXPECT_EQ(StepNumbers(r.h, r.item), steps);
+    for (const auto& s : r.h.Steps())
+      if (s.itemIndex == r.item && s.stepNumber == 3 && s.stepResult == StepRepeat) {
         EXPECT_EQ(s.stepDelay, 100);
       }
-    const auto m = BlockAs<tdma::ReleaseMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReleasePassed, c.passed ? 1 : 0);
-    EXPECT_EQ(m.ReleaseExecuted, 1);
-    EXPECT_EQ(m.ReleaseStartTime, c.ticks.front());
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(notices.events, c.notices);
-    for (const std::string& text : notices.texts) EXPECT_EQ(text, kReleaseNotice);
-    EXPECT_EQ(h.Link().CurrentSecAddress, group);
-    EXPECT_TRUE(h.Dialogs().Log().empty());
+    ExpectOneVerdict(r.h, r.item, c.passed, c.ticks.front());
+    EXPECT_EQ(r.notices.events, c.notices);
+    for (const std::string& text : r.notices.texts) EXPECT_EQ(text, kReleaseNotice);
+    EXPECT_EQ(r.h.Link().CurrentSecAddress, group);
+    EXPECT_TRUE(r.h.Dialogs().Log().empty());
   }
 }
 
@@ -120,34 +134,25 @@ inline void ExpectFallbacks(const std::vector<FallbackCase>& cases, TestItems& b
   const std::string prefix = std::to_string(target) + ";";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    SequenceHarness h;
-    NoticeRecorder notices(h.Port());
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(1, c.freeResources));
+    ReleaseRun r(c.ticks, before, Params(1, c.freeResources));
     std::vector<Exchange> script = {Tester(prefix + "SIGN:STAT?", "CEST"), Tester(prefix + "PROC:SIGN:ACT CREL")};
     for (const std::string& answer : c.switched) script.push_back(Tester(prefix + "SIGN:STAT?", answer));
     for (const std::string& answer : c.saved)
       script.push_back(Tester(std::to_string(c.judgedAt) + ";SIGN:STAT?", answer));
     for (const std::string& command : c.freeing) script.push_back(Tester(command));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     std::vector<int> steps = {0, 1, 2};
     steps.insert(steps.end(), c.switched.size(), 10);
     steps.insert(steps.end(), c.saved.size(), 11);
     steps.push_back(12);
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    const auto m = BlockAs<tdma::ReleaseMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReleasePassed, c.passed ? 1 : 0);
-    EXPECT_EQ(m.ReleaseExecuted, 1);
-    EXPECT_EQ(m.ReleaseStartTime, c.ticks.front());
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
-    EXPECT_EQ(h.Link().SystemSwitched, c.endSwitched);
-    EXPECT_EQ(h.Link().SavedSecAddress, saved);
-    EXPECT_EQ(notices.events, (std::vector<int>{-1}));
-    EXPECT_TRUE(h.Steps().back().itemDone);
+    EXPECT_EQ(StepNumbers(r.h, r.item), steps);
+    ExpectOneVerdict(r.h, r.item, c.passed, c.ticks.front());
+    EXPECT_EQ(r.h.Link().CurrentSecAddress, c.endAddress);
+    EXPECT_EQ(r.h.Link().SystemSwitched, c.endSwitched);
+    EXPECT_EQ(r.h.Link().SavedSecAddress, saved);
+    EXPECT_EQ(r.notices.events, (std::vector<int>{-1}));
+    EXPECT_TRUE(r.h.Steps().back().itemDone);
   }
 }
 
