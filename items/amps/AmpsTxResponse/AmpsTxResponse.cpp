@@ -242,10 +242,7 @@ public:
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
-      if (Manual(p))
-        Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
-      else
-        SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
+      LevelHeader(p, m, IDS_MANUAL_LEVEL, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       if (!Manual(p) && Selected(p, tx::kAfVoltage)) {
         Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
         kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,
