@@ -106,14 +106,11 @@ TEST(AmpsModulation, SendsOnlyTheSettingsThatDiffer) {
     p.VoiceMac = static_cast<uint32_t>(c.vmac);
     p.Scc = c.scc;
     p.Connector = 1 - c.connector;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(c.script + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(StepNumbers(h, item), c.steps);
-    EXPECT_EQ(BlockAs<ModulationParams>(h.Params(item)).Connector, c.connector);
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(c.script + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000")});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    EXPECT_EQ(StepNumbers(run.h, run.item), c.steps);
+    EXPECT_EQ(BlockAs<ModulationParams>(run.h.Params(run.item)).Connector, c.connector);
   }
 }
 
@@ -135,13 +132,10 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", c.answer)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<ModulationMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(Defaults()));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", c.answer)});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<ModulationMeas>(run.h.Meas(run.item));
     const double values[] = {m.FrequencyError, m.PeakDeviation, m.SatFrequencyError, m.SatPeakDeviation};
     const uint8_t passed[] = {m.FrequencyErrorPassed, m.PeakDeviationPassed, m.SatFrequencyErrorPassed,
                               m.SatPeakDeviationPassed};
@@ -155,8 +149,8 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
       EXPECT_EQ(executed[i], 1);
       passes += c.passed[i] ? 1 : 0;
     }
-    EXPECT_EQ(h.Link().PassedCount, passes);
-    EXPECT_EQ(h.Link().FailedCount, 4 - passes);
+    EXPECT_EQ(run.h.Link().PassedCount, passes);
+    EXPECT_EQ(run.h.Link().FailedCount, 4 - passes);
     EXPECT_EQ(m.StFrequencyErrorExecuted, 0);
     EXPECT_EQ(m.StPeakDeviationExecuted, 0);
   }
@@ -225,7 +219,7 @@ TEST(AmpsModulation, DemoValuesLieWithinTheirLimits) {
     SCOPED_TRACE(includeSt);
     auto p = Defaults();
     p.IncludeSt = includeSt;
-    DemoRun demo(BytesOf(p));
+    AmpsRun demo(BytesOf(p), true);
     ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
     std::vector<int> steps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     if (includeSt != 0) steps.insert(steps.end(), {11, 12, 13});

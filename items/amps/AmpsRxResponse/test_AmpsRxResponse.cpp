@@ -104,27 +104,24 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
     p.SelectedTests = rx::kSingleTones;
     p.SelectedSingleTones = 0x03;
     p.Autoranging = 1;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP16,OFF"),
-                                                Tester("12;SOUR:MODG:DEV 2900.0"), Tester("12;ABOR:RXAF"),
-                                                Tester("12;CONF:RXT:AFAN:VMS:CONT:MTIM 0.025"),
-                                                Tester("12;SOUR:MODG:FREQ 1004"), Tester("12;INIT:MODG;*OPC?", "1"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.reference),
-                                                Tester("12;SOUR:MODG:FREQ 300.0"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.tone1),
-                                                Tester("12;SOUR:MODG:FREQ 800.0"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.tone2), Tester("12;ABOR:MODG")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP16,OFF"),
+                                                    Tester("12;SOUR:MODG:DEV 2900.0"), Tester("12;ABOR:RXAF"),
+                                                    Tester("12;CONF:RXT:AFAN:VMS:CONT:MTIM 0.025"),
+                                                    Tester("12;SOUR:MODG:FREQ 1004"), Tester("12;INIT:MODG;*OPC?", "1"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.reference),
+                                                    Tester("12;SOUR:MODG:FREQ 300.0"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.tone1),
+                                                    Tester("12;SOUR:MODG:FREQ 800.0"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.tone2), Tester("12;ABOR:MODG")});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<RxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.SingleTones[0].Value, c.value1, 1e-9);
     EXPECT_NEAR(m.SingleTones[1].Value, c.value2, 1e-9);
     EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[1].Passed, c.passed2 ? 1 : 0);
     EXPECT_EQ(m.AfSearchVoltageExecuted, 1);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 2);
+    EXPECT_EQ(run.h.Link().PassedCount + run.h.Link().FailedCount, 2);
   }
   // A short voltmeter answer stops the item with the message.
   auto p = Defaults();
@@ -148,7 +145,7 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
 TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   auto p = Defaults();
   p.SelectedTests = rx::kSingleTones | rx::kMultiTone;
-  DemoRun demo(BytesOf(p));
+  AmpsRun demo(BytesOf(p), true);
   ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
   const auto m = BlockAs<RxResponseMeas>(demo.h.Meas(demo.item));
   for (int i = 0; i < 20; ++i) {

@@ -98,15 +98,12 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = c.selected;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     Script script = kPrepared + Read(c.selected, c.answer);
     if (!c.stopped) script = script + Stop(c.selected);
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<SinadMeas>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<SinadMeas>(run.h.Meas(run.item));
     const struct {
       const sin::SinadResult& result;
       double value;
@@ -120,9 +117,9 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
       EXPECT_NEAR(r.result.Value, r.value, 1e-12);
       EXPECT_EQ(r.result.Passed, r.passed);
     }
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    ExpectStoppedOrThrough(h, item, c.stopped, 13);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    ExpectStoppedOrThrough(run.h, run.item, c.stopped, 13);
   }
 }
 
@@ -143,7 +140,7 @@ TEST(AmpsSinad, RunsThroughWithNothingSelected) {
 TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   auto p = Defaults();
   p.SelectedTests = sin::kAllTests;
-  DemoRun demo(BytesOf(p));
+  AmpsRun demo(BytesOf(p), true);
   ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
   const auto m = BlockAs<SinadMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.Voltage.Value, 0.2);

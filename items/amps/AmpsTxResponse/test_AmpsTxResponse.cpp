@@ -88,27 +88,24 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = c.tests;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF")} +
-             Search(c.answer));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF")} +
+                 Search(c.answer));
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Voltage, c.voltage, 1e-9);
     EXPECT_NEAR(m.FrequencyError, c.error, 1e-9);
     EXPECT_NEAR(m.RfPower, c.power, 1e-9);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(m.VoltageExecuted, (!c.stopped && (c.tests & tx::kAfVoltage)) ? 1 : 0);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
     if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
+      ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
     } else {
       EXPECT_NEAR(m.SearchPeakDeviation, 2.9, 1e-12);
-      EXPECT_EQ(StepNumbers(h, item).back(), 22);
+      EXPECT_EQ(StepNumbers(run.h, run.item).back(), 22);
     }
   }
 }
@@ -167,10 +164,7 @@ TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
     p.SetManualAfLevel = c.manual ? 1 : 0;
     p.SingleTones[0].Lower = -6.1;
     p.SingleTones[0].Upper = -6.0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     std::vector<Exchange> script = Prepared();
     if (!c.manual) {
       script = script + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
@@ -184,16 +178,16 @@ TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
     script = script + std::vector<Exchange>{Tester("12;SOUR:AFG:FREQ 300.0"), Tester("12;READ:TXT:MOD:TAD?", c.tone1),
                                             Tester("12;SOUR:AFG:FREQ 1000.0"),
                                             Tester("12;READ:TXT:MOD:TAD?", c.tone3)};
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.SingleTones[0].Value, c.value1, 1e-9);
     EXPECT_NEAR(m.SingleTones[2].Value, c.value3, 1e-9);
     EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[2].Passed, c.passed3 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[1].Executed, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 2);
-    EXPECT_EQ(StepNumbers(h, item).back(), 22);
+    EXPECT_EQ(run.h.Link().PassedCount + run.h.Link().FailedCount, 2);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), 22);
   }
 }
 
@@ -204,7 +198,7 @@ TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
     auto p = Defaults();
     p.SelectedTests = 0x1F;
     p.SetManualAfLevel = manual;
-    DemoRun demo(BytesOf(p));
+    AmpsRun demo(BytesOf(p), true);
     ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
     const auto m = BlockAs<TxResponseMeas>(demo.h.Meas(demo.item));
     EXPECT_GE(m.Voltage, 20.0);

@@ -1,4 +1,4 @@
-// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, the demo's run, the preparation's traffic, the stops and the multitone reads as tables, the dialogs' refusals, and the report and graph probes.
+// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, one run in an AMPS call, the preparation's traffic, the stops and the multitone reads as tables, the dialogs' refusals, and the report and graph probes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -44,15 +44,16 @@ inline StandIn CallSetup(int current, int amps = kAmps) {
   return GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
 }
 
-// The demo of the test's library on `params` in an AMPS call: `Run()` it, then read `h` and the item's blocks.
-struct DemoRun {
-  explicit DemoRun(std::vector<uint8_t> params) {
-    h.SetDemo(true);
+// A run of the test's library on `params` in an AMPS call, as a demo where `demo` says so: script and `Run()` its
+// `h`, then read the item's blocks at `item`.
+struct AmpsRun {
+  explicit AmpsRun(std::vector<uint8_t> params, bool demo = false) {
+    h.SetDemo(demo);
     h.Add(&before, nullptr, {});
     item = h.Add(Item(), std::move(params));
   }
-  DemoRun(const DemoRun&) = delete;
-  DemoRun& operator=(const DemoRun&) = delete;
+  AmpsRun(const AmpsRun&) = delete;
+  AmpsRun& operator=(const AmpsRun&) = delete;
   StandIn before = CallSetup(kAmps);
   SequenceHarness h;
   int item = 0;
@@ -178,22 +179,19 @@ void ExpectMultiTones(const std::vector<MultiToneCase>& cases, const std::vector
                       const std::function<void(const MultiToneCase&, SequenceHarness&, int, const M&)>& more) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), params);
+    AmpsRun run(params);
     Script script = toRead;
     script.back().answer = c.answer;
     if (!c.stopped) script = script + after;
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<M>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<M>(run.h.Meas(run.item));
     EXPECT_EQ(m.MultiTonePassed, c.passed);
     EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
-    more(c, h, item, m);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    more(c, run.h, run.item, m);
   }
 }
 
