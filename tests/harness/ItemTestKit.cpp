@@ -1,4 +1,4 @@
-// What the item tests share: loading once, block fields, stand-ins, scripts, clocks, folders and report texts.
+// What the item tests share: loading once, block fields, stand-ins, scripts, notices, clocks, folders and report texts.
 #include "ItemTestKit.h"
 
 #include <stdlib.h>
@@ -157,6 +157,20 @@ void EvaluateStep(const LoadedItem& item, SubModuleLink& link, int step, const s
   link.TesterAnswers = {answer};
   link.TesterAnswerCount = 1;
   item.Item()->EvaluateResult(&link, params.data(), meas.data());
+}
+
+// ---------------------------------------------------------------- notices
+
+NoticeRecorder::NoticeRecorder(HeadlessMessagePort& port) {
+  port.SetHandler(UM_SHOW_NOTICE, [this](WPARAM text, LPARAM picture) {
+    events.push_back(static_cast<int>(picture));
+    texts.push_back(*reinterpret_cast<const std::string*>(text));
+    return LRESULT{0};
+  });
+  port.SetHandler(UM_HIDE_NOTICE, [this](WPARAM, LPARAM) {
+    events.push_back(-1);
+    return LRESULT{0};
+  });
 }
 
 // ---------------------------------------------------------------- clocks

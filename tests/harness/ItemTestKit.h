@@ -1,4 +1,4 @@
-// What the item tests share: the library under test, block fields, stand-in items, scoped hosts, clocks and folders, report texts.
+// What the item tests share: the library under test, block fields, stand-in items, scoped hosts, the notices shown, clocks and folders, report texts.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -188,6 +188,17 @@ private:
 using ScopedDialogs = Scoped<ScriptedDialogHost, DialogHost, &GetDialogHost, &SetDialogHost>;
 // A headless main-window port.
 using ScopedPort = Scoped<HeadlessMessagePort, MessagePort, &GetMainWindowPort, &SetMainWindowPort>;
+
+// The notices a run shows and hides on `port` from its making on: the picture of each notice shown and -1 for a
+// hide, in order, and the texts shown (copied while the item waits on the send). Read it once the run is over.
+class NoticeRecorder {
+public:
+  explicit NoticeRecorder(HeadlessMessagePort& port);
+  NoticeRecorder(const NoticeRecorder&) = delete;
+  NoticeRecorder& operator=(const NoticeRecorder&) = delete;
+  std::vector<int> events;
+  std::vector<std::string> texts;
+};
 
 // A tick clock that gives the scripted counts in order, then keeps the last one; every read by the
 // item takes the next, so a wait is judged at exactly the counts the test names. One at a time.

@@ -1,9 +1,10 @@
-// The item tests' kit: block fields at the block's edges, the stand-in clocks, loading once, folders, report texts.
+// The item tests' kit: block fields at the block's edges, the notices shown, the stand-in clocks, loading once, folders, report texts.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,30 @@ TEST(ItemTestKit, TextFieldsEndAtTheTerminatorTheFieldOrTheBlock) {
   EXPECT_EQ(block[6], 'x');
   EXPECT_EQ(TextAt(block, 6, 100), "xxxx") << "never past the block";
   EXPECT_EQ(TextAt(block, 10, 4), "");
+}
+
+// Shows keep their picture and a copy of the text (the sender's string is gone after the send), hides are -1;
+// other messages are not notices.
+TEST(ItemTestKit, NoticeRecorderKeepsShowsAndHidesInOrder) {
+  kav::HeadlessMessagePort port;
+  kav::test::NoticeRecorder notices(port);
+  const struct {
+    unsigned message;
+    const char* text;
+    kav::LPARAM picture;
+  } sent[] = {
+      {kav::UM_SHOW_NOTICE, "Please switch the phone off and on !", 1},
+      {kav::UM_REFRESH_MAIN_WINDOW, "not a notice", 7},
+      {kav::UM_HIDE_NOTICE, nullptr, 0},
+      {kav::UM_SHOW_NOTICE, "", 0},
+      {kav::UM_HIDE_NOTICE, nullptr, 5},
+  };
+  for (const auto& m : sent) {
+    auto text = std::make_unique<std::string>(m.text != nullptr ? m.text : "");
+    port.Send(m.message, m.text != nullptr ? reinterpret_cast<kav::WPARAM>(text.get()) : 0, m.picture);
+  }
+  EXPECT_EQ(notices.events, (std::vector<int>{1, -1, 0, -1}));
+  EXPECT_EQ(notices.texts, (std::vector<std::string>{"Please switch the phone off and on !", ""}));
 }
 
 TEST(ItemTestKit, ScriptedClockGivesItsCountsThenKeepsTheLast) {

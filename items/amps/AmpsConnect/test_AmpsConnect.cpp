@@ -54,22 +54,6 @@ std::vector<Exchange> Identity(const std::string& serial = "\"82ABCDEF\"") {
           Tester("12;MSS:SN?", serial), Tester("12;MSS:PCL?", "3")};
 }
 
-struct Notices {
-  std::vector<int> events;
-  std::vector<std::string> texts;
-};
-void RecordNotices(SequenceHarness& h, Notices& n) {
-  h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&n](kav::WPARAM w, kav::LPARAM l) {
-    n.events.push_back(static_cast<int>(l));
-    n.texts.push_back(*reinterpret_cast<const std::string*>(w));
-    return kav::LRESULT{0};
-  });
-  h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&n](kav::WPARAM, kav::LPARAM) {
-    n.events.push_back(-1);
-    return kav::LRESULT{0};
-  });
-}
-
 TEST(AmpsConnect, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "AMPS Call Setup");
   std::vector<uint8_t> p(80, 0xAB);
@@ -109,8 +93,7 @@ TEST(AmpsConnect, SetsUpTheSignallingUnlessItAlreadyRuns) {
     auto p = Defaults();
     p.SignallingActive = c.staleFlag;
     SequenceHarness h;
-    Notices n;
-    RecordNotices(h, n);
+    kav::test::NoticeRecorder n(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> script;
@@ -199,8 +182,7 @@ TEST(AmpsConnect, WaitsForTheCallUpToTheLimit) {
     p.CallDirection = c.direction;
     p.MaximumTime = c.maximumTime;
     SequenceHarness h;
-    Notices n;
-    RecordNotices(h, n);
+    kav::test::NoticeRecorder n(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> script = std::vector<Exchange>{Tester("12;INP:STAT?", "RF2")} + Configuration(false);

@@ -106,14 +106,11 @@ TEST(AmpsModulation, SendsOnlyTheSettingsThatDiffer) {
     p.VoiceMac = static_cast<uint32_t>(c.vmac);
     p.Scc = c.scc;
     p.Connector = 1 - c.connector;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(c.script + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(StepNumbers(h, item), c.steps);
-    EXPECT_EQ(BlockAs<ModulationParams>(h.Params(item)).Connector, c.connector);
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(c.script + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000")});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    EXPECT_EQ(StepNumbers(run.h, run.item), c.steps);
+    EXPECT_EQ(BlockAs<ModulationParams>(run.h.Params(run.item)).Connector, c.connector);
   }
 }
 
@@ -135,13 +132,10 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", c.answer)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<ModulationMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(Defaults()));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", c.answer)});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<ModulationMeas>(run.h.Meas(run.item));
     const double values[] = {m.FrequencyError, m.PeakDeviation, m.SatFrequencyError, m.SatPeakDeviation};
     const uint8_t passed[] = {m.FrequencyErrorPassed, m.PeakDeviationPassed, m.SatFrequencyErrorPassed,
                               m.SatPeakDeviationPassed};
@@ -155,8 +149,8 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
       EXPECT_EQ(executed[i], 1);
       passes += c.passed[i] ? 1 : 0;
     }
-    EXPECT_EQ(h.Link().PassedCount, passes);
-    EXPECT_EQ(h.Link().FailedCount, 4 - passes);
+    EXPECT_EQ(run.h.Link().PassedCount, passes);
+    EXPECT_EQ(run.h.Link().FailedCount, 4 - passes);
     EXPECT_EQ(m.StFrequencyErrorExecuted, 0);
     EXPECT_EQ(m.StPeakDeviationExecuted, 0);
   }
@@ -185,17 +179,7 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
     p.StLeadTime = c.leadTime;
     auto before = CallSetup(kAmps);
     SequenceHarness h;
-    std::vector<int> notices;
-    std::vector<std::string> texts;
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&](kav::WPARAM w, kav::LPARAM l) {
-      notices.push_back(static_cast<int>(l));
-      texts.push_back(*reinterpret_cast<const std::string*>(w));
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&](kav::WPARAM, kav::LPARAM) {
-      notices.push_back(-1);
-      return kav::LRESULT{0};
-    });
+    kav::test::NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> script = Prepared() + std::vector<Exchange>{Tester("12;READ:TXT:MOD?", "0,0,0,2000"),
@@ -214,9 +198,9 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
         EXPECT_EQ(s.stepDelay, 100);
       }
     }
-    EXPECT_EQ(notices, (std::vector<int>{3, -1}));
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "Please accept the incoming call on your phone !");
+    EXPECT_EQ(notices.events, (std::vector<int>{3, -1}));
+    ASSERT_FALSE(notices.texts.empty());
+    EXPECT_EQ(notices.texts[0], "Please accept the incoming call on your phone !");
     const auto m = BlockAs<ModulationMeas>(h.Meas(item));
     EXPECT_EQ(m.StFrequencyErrorPassed, c.passed[0] ? 1 : 0);
     EXPECT_EQ(m.StPeakDeviationPassed, c.passed[1] ? 1 : 0);
@@ -235,17 +219,13 @@ TEST(AmpsModulation, DemoValuesLieWithinTheirLimits) {
     SCOPED_TRACE(includeSt);
     auto p = Defaults();
     p.IncludeSt = includeSt;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    AmpsRun demo(BytesOf(p), true);
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
     std::vector<int> steps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     if (includeSt != 0) steps.insert(steps.end(), {11, 12, 13});
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    const auto m = BlockAs<ModulationMeas>(h.Meas(item));
-    EXPECT_EQ(BlockAs<ModulationParams>(h.Params(item)).Connector, 1);
+    EXPECT_EQ(StepNumbers(demo.h, demo.item), steps);
+    const auto m = BlockAs<ModulationMeas>(demo.h.Meas(demo.item));
+    EXPECT_EQ(BlockAs<ModulationParams>(demo.h.Params(demo.item)).Connector, 1);
     EXPECT_LE(std::abs(m.FrequencyError), 2.0);
     EXPECT_LE(std::abs(m.PeakDeviation), 14.0);
     EXPECT_LE(std::abs(m.SatFrequencyError), 1.0);
@@ -256,8 +236,8 @@ TEST(AmpsModulation, DemoValuesLieWithinTheirLimits) {
       EXPECT_GE(m.StPeakDeviation, 7.2);
       EXPECT_LE(m.StPeakDeviation, 8.8);
     }
-    EXPECT_EQ(h.Link().PassedCount, includeSt != 0 ? 6 : 4);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(demo.h.Link().PassedCount, includeSt != 0 ? 6 : 4);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
   }
 }
 

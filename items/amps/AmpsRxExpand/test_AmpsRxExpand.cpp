@@ -131,28 +131,25 @@ TEST(AmpsRxExpand, SweepsTheGrid) {
     p.MinimumDeviation = c.minimum;
     p.StepSize = c.step;
     p.Autoranging = c.autoranging ? 1 : 0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     const Script range =
         c.autoranging ? kAutoRange
                       : Script{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"),
                                Tester("12;CONF:RXT:AFAN:FILT BP10,CME")};
-    h.Expect(Prepared() + range + Generator(c.reference) + kReference +
-             Sweep(c.reference, c.maximum, c.step, c.count, Ideal) + kStop);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
+    run.h.Expect(Prepared() + range + Generator(c.reference) + kReference +
+                 Sweep(c.reference, c.maximum, c.step, c.count, Ideal) + kStop);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<RxExpandMeas>(run.h.Meas(run.item));
     EXPECT_EQ(m.ReferenceVoltage, 25.0);
     EXPECT_EQ(m.ReferenceExecuted, 1);
     EXPECT_EQ(m.LevelsExecuted, 1);
     EXPECT_EQ(m.LevelsPassed, 1);
-    EXPECT_EQ(h.Link().PassedCount, 1);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(run.h.Link().PassedCount, 1);
+    EXPECT_EQ(run.h.Link().FailedCount, 0);
     for (int j = 0; j < c.count; ++j) EXPECT_NEAR(m.Levels[j], 2.0 * (c.lowest + j * c.step), 2e-3) << j;
     for (int j = c.count; j < ampsrxexpand::kLevels; ++j) EXPECT_EQ(m.Levels[j], 0.0) << j;
-    EXPECT_EQ(BlockAs<RxExpandParams>(h.Params(item)).Index, c.count - 1);
-    EXPECT_EQ(StepNumbers(h, item).back(), 14);
+    EXPECT_EQ(BlockAs<RxExpandParams>(run.h.Params(run.item)).Index, c.count - 1);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), 14);
   }
 }
 
@@ -185,21 +182,18 @@ TEST(AmpsRxExpand, JudgesEachLevel) {
     p.MaximumDeviation = 6000;
     p.MinimumDeviation = 1000;
     p.StepSize = 5;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + kAutoRange + Generator(6000) +
-             Script{Tester("12;READ:RXT:AFAN:VMS?", c.reference + ",45,0.8")} +
-             Sweep(6000, 6000, 5, 5, [&](double g) { return std::abs(g - c.gain) < 1e-9 ? c.voltage : Ideal(g); }) +
-             kStop);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + kAutoRange + Generator(6000) +
+                 Script{Tester("12;READ:RXT:AFAN:VMS?", c.reference + ",45,0.8")} +
+                 Sweep(6000, 6000, 5, 5, [&](double g) { return std::abs(g - c.gain) < 1e-9 ? c.voltage : Ideal(g); }) +
+                 kStop);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<RxExpandMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Levels[static_cast<int>(c.gain + 20) / 5], c.stored, 1e-5);
     EXPECT_EQ(m.LevelsExecuted, 1);
     EXPECT_EQ(m.LevelsPassed, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(run.h.Link().FailedCount, c.passed ? 0 : 1);
   }
 }
 
@@ -225,13 +219,9 @@ TEST(AmpsRxExpand, StopsOnShortAnswers) {
 
 // The demo's curve lies within the tolerance and counts one pass.
 TEST(AmpsRxExpand, DemoSweepPasses) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxExpandMeas>(h.Meas(item));
+  AmpsRun demo(BytesOf(Defaults()), true);
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxExpandMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.ReferenceVoltage, 20.0);
   EXPECT_LE(m.ReferenceVoltage, 40.0);
   EXPECT_EQ(m.LevelsExecuted, 1);
@@ -240,8 +230,8 @@ TEST(AmpsRxExpand, DemoSweepPasses) {
     const double g = 20.0 * std::log10(12000.0 / 2900.0) - (34 - j);
     EXPECT_LE(std::abs(m.Levels[j] - 2 * g), g > 0 ? 0.5 : 1.0) << j;
   }
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
 }
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an

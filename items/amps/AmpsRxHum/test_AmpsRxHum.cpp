@@ -77,23 +77,20 @@ TEST(AmpsRxHum, MeasuresHumAndNoise) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.Autoranging = c.autoranging ? 1 : 0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     const Script range =
         c.autoranging ? Script{Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP10,CME")} : kManualRange;
     Script script = Prepared() + range + kGenerator + Script{Tester("12;READ:RXT:HNO?", c.answer)};
     if (!c.stopped) script = script + kStop;
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxHumMeas>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<RxHumMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.HumNoise, c.value, 1e-12);
     EXPECT_EQ(m.HumNoisePassed, c.passed);
     EXPECT_EQ(m.HumNoiseExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    ExpectStoppedOrThrough(h, item, c.stopped, 13);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    ExpectStoppedOrThrough(run.h, run.item, c.stopped, 13);
   }
 }
 
@@ -105,37 +102,30 @@ TEST(AmpsRxHum, SetsTheVoiceChannelAndFilters) {
   p.Scc = 2;
   p.Weighting = 3;
   p.Autoranging = 1;
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  h.Expect(Script{Tester("12;INP:STAT?", "RF2"), Tester("12;SIGN:STAT?", "CEST"),
-                  Tester("12;PROC:SIGN:CHAN?", "299.9"), Tester("12;PROC:SIGN:CHAN 300"),
-                  Tester("12;PROC:SIGN:MAC?", "NAN"), Tester("12;PROC:SIGN:MAC 2"),
-                  Tester("12;PROC:SIGN:SAT:SCC?", "1"), Tester("12;PROC:SIGN:SAT:SCC 2"),
-                  Tester("12;PROC:BSS:LEV -50.0"), Tester("12;SENS:CORR:LOSS:INP2 0.0"),
-                  Tester("12;SENS:CORR:LOSS:OUTP2 0.0"), Tester("12;AFL:MODE AUT"),
-                  Tester("12;CONF:RXT:AFAN:FILT BP10,")} +
-           kGenerator + Script{Tester("12;READ:RXT:HNO?", "0,20")} + kStop);
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  EXPECT_EQ(BlockAs<RxHumParams>(h.Params(item)).Connector, 1);
-  EXPECT_EQ(h.Link().PassedCount, 1);
+  AmpsRun run(BytesOf(p));
+  run.h.Expect(Script{Tester("12;INP:STAT?", "RF2"), Tester("12;SIGN:STAT?", "CEST"),
+                      Tester("12;PROC:SIGN:CHAN?", "299.9"), Tester("12;PROC:SIGN:CHAN 300"),
+                      Tester("12;PROC:SIGN:MAC?", "NAN"), Tester("12;PROC:SIGN:MAC 2"),
+                      Tester("12;PROC:SIGN:SAT:SCC?", "1"), Tester("12;PROC:SIGN:SAT:SCC 2"),
+                      Tester("12;PROC:BSS:LEV -50.0"), Tester("12;SENS:CORR:LOSS:INP2 0.0"),
+                      Tester("12;SENS:CORR:LOSS:OUTP2 0.0"), Tester("12;AFL:MODE AUT"),
+                      Tester("12;CONF:RXT:AFAN:FILT BP10,")} +
+               kGenerator + Script{Tester("12;READ:RXT:HNO?", "0,20")} + kStop);
+  ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+  EXPECT_EQ(BlockAs<RxHumParams>(run.h.Params(run.item)).Connector, 1);
+  EXPECT_EQ(run.h.Link().PassedCount, 1);
 }
 
 // The demo's value lies between the limit and twice the limit and passes.
 TEST(AmpsRxHum, DemoValueLiesAboveTheLimit) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxHumMeas>(h.Meas(item));
+  AmpsRun demo(BytesOf(Defaults()), true);
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxHumMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.HumNoise, 12.0);
   EXPECT_LE(m.HumNoise, 24.0);
   EXPECT_EQ(m.HumNoisePassed, 1);
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(BlockAs<RxHumParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(BlockAs<RxHumParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The one report part in both languages, measured or not.

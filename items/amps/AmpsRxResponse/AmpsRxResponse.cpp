@@ -86,10 +86,7 @@ bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 // Multitone 1 and 11 to 20 lie outside the voice band: only their upper limits count.
 bool LowerJudged(int index) { return index >= 1 && index <= 9; }
 std::optional<int> ToneOfStep(const P& p, int step) {
-  if (step < kFirstTone || step > kLastTone || !Selected(p, rx::kSingleTones)) return std::nullopt;
-  const int k = step - kFirstTone;
-  if ((p.SelectedSingleTones & (1u << k)) == 0) return std::nullopt;
-  return k;
+  return amps::SingleToneOfStep(step, kFirstTone, Selected(p, rx::kSingleTones), p.SelectedSingleTones);
 }
 
 class myTestItem : public amps::MeasItem<P, M> {
@@ -197,9 +194,7 @@ public:
         m.AfSearchVoltageExecuted = kav::kExecuted;
       }
     } else if (const auto k = ToneOfStep(p, step)) {
-      auto& tone = m.SingleTones[*k];
-      amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
-                             tone.Executed);
+      amps::DemoTone(*Link, p.SingleTones[*k], m.SingleTones[*k]);
     }
   }
 

@@ -24,14 +24,10 @@ namespace rx = ampsrxresponse;
 
 RxResponseParams Defaults() { return kav::test::DefaultsAs<RxResponseParams>(Item()); }
 
+// Twenty multitone values 1 dB below their upper limits, one of them replaced.
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
-  const auto p = Defaults();
-  std::string answer;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) answer += ",";
-    answer += i == odd ? std::string(oddValue) : kav::Format("%.2f", p.MultiTones[i].Upper - 1.0);
-  }
-  return answer;
+  return MultiToneAnswer(Defaults().MultiTones, [](const auto& tone) { return tone.Upper - 1.0; }, count, odd,
+                         oddValue);
 }
 
 TEST(AmpsRxResponse, NameSizesDefaultsAndKeys) {
@@ -63,12 +59,7 @@ TEST(AmpsRxResponse, RunsOnlyInAnAmpsCall) {
 // The multitone mask: tones 2 to 10 between both limits, tones 1 and 11 to 20 only below their upper ones;
 // a value without a number fails; nineteen values stop the item.
 TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
-  const struct {
-    const char* name;
-    std::string answer;
-    int passed, failed;
-    bool stopped;
-  } cases[] = {
+  const MultiToneCase cases[] = {
       {"all below their upper limits", MultiAnswer(), 1, 0, false},
       {"tone 14 far below its lower limit", MultiAnswer(20, 13, "-90"), 1, 0, false},
       {"tone 14 above its upper limit", MultiAnswer(20, 13, "-13.0"), 0, 1, false},
@@ -79,31 +70,17 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
       {"tone 7 NAN", MultiAnswer(20, 6, "NAN"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    std::vector<Exchange> script =
-        Prepared() + std::vector<Exchange>{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"),
-                                           Tester("12;CONF:RXAF:FILT BP16,OFF"),
-                                           Tester("12;CONF:RXAF:MODG:FDEV:FDM TDEV"),
-                                           Tester("12;CONF:RXAF:MODG:FDEV:TFD 2900.0"),
-                                           Tester("12;READ:ARR:RXAF?", c.answer)};
-    if (!c.stopped) script.push_back(Tester("12;ABOR:RXAF"));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
-    EXPECT_EQ(m.MultiTonePassed, c.passed);
-    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    if (!c.stopped) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 24);
-      EXPECT_TRUE(h.Steps().back().itemDone);
-    }
-  }
+  ExpectMultiTones<RxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(Defaults()),
+      Prepared() + Script{Tester("12;AFL:MAX 0.5"), Tester("12;AFL:MODE MAN"), Tester("12;CONF:RXAF:FILT BP16,OFF"),
+                          Tester("12;CONF:RXAF:MODG:FDEV:FDM TDEV"), Tester("12;CONF:RXAF:MODG:FDEV:TFD 2900.0"),
+                          Tester("12;READ:ARR:RXAF?")},
+      {Tester("12;ABOR:RXAF")}, [](const MultiToneCase& c, SequenceHarness& h, int item, const RxResponseMeas&) {
+        if (!c.stopped) {
+          EXPECT_EQ(StepNumbers(h, item).back(), 24);
+          EXPECT_TRUE(h.Steps().back().itemDone);
+        }
+      });
 }
 
 // Single tones against the voltage at 1004 Hz; a reference or a voltage of 0 or without a number gives no
@@ -127,27 +104,24 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
     p.SelectedTests = rx::kSingleTones;
     p.SelectedSingleTones = 0x03;
     p.Autoranging = 1;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP16,OFF"),
-                                                Tester("12;SOUR:MODG:DEV 2900.0"), Tester("12;ABOR:RXAF"),
-                                                Tester("12;CONF:RXT:AFAN:VMS:CONT:MTIM 0.025"),
-                                                Tester("12;SOUR:MODG:FREQ 1004"), Tester("12;INIT:MODG;*OPC?", "1"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.reference),
-                                                Tester("12;SOUR:MODG:FREQ 300.0"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.tone1),
-                                                Tester("12;SOUR:MODG:FREQ 800.0"),
-                                                Tester("12;READ:RXT:AFAN:VMS?", c.tone2), Tester("12;ABOR:MODG")});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;AFL:MODE AUT"), Tester("12;CONF:RXT:AFAN:FILT BP16,OFF"),
+                                                    Tester("12;SOUR:MODG:DEV 2900.0"), Tester("12;ABOR:RXAF"),
+                                                    Tester("12;CONF:RXT:AFAN:VMS:CONT:MTIM 0.025"),
+                                                    Tester("12;SOUR:MODG:FREQ 1004"), Tester("12;INIT:MODG;*OPC?", "1"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.reference),
+                                                    Tester("12;SOUR:MODG:FREQ 300.0"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.tone1),
+                                                    Tester("12;SOUR:MODG:FREQ 800.0"),
+                                                    Tester("12;READ:RXT:AFAN:VMS?", c.tone2), Tester("12;ABOR:MODG")});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<RxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.SingleTones[0].Value, c.value1, 1e-9);
     EXPECT_NEAR(m.SingleTones[1].Value, c.value2, 1e-9);
     EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[1].Passed, c.passed2 ? 1 : 0);
     EXPECT_EQ(m.AfSearchVoltageExecuted, 1);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 2);
+    EXPECT_EQ(run.h.Link().PassedCount + run.h.Link().FailedCount, 2);
   }
   // A short voltmeter answer stops the item with the message.
   auto p = Defaults();
@@ -171,13 +145,9 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
 TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   auto p = Defaults();
   p.SelectedTests = rx::kSingleTones | rx::kMultiTone;
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<RxResponseMeas>(h.Meas(item));
+  AmpsRun demo(BytesOf(p), true);
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<RxResponseMeas>(demo.h.Meas(demo.item));
   for (int i = 0; i < 20; ++i) {
     EXPECT_LE(m.MultiTones[i], p.MultiTones[i].Upper) << i;
     if (i >= 1 && i <= 9) {
@@ -187,8 +157,8 @@ TEST(AmpsRxResponse, DemoValuesLieWithinTheMask) {
   EXPECT_GE(m.AfSearchVoltage, 20.0);
   EXPECT_LE(m.AfSearchVoltage, 40.0);
   for (int k = 0; k < 8; ++k) EXPECT_EQ(m.SingleTones[k].Passed, 1);
-  EXPECT_EQ(h.Link().PassedCount, 9);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  EXPECT_EQ(demo.h.Link().PassedCount, 9);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
 }
 
 // The report in both languages, measured or not; the graph with the upper staircase over all tones and the

@@ -98,15 +98,12 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = c.selected;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     Script script = kPrepared + Read(c.selected, c.answer);
     if (!c.stopped) script = script + Stop(c.selected);
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<SinadMeas>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<SinadMeas>(run.h.Meas(run.item));
     const struct {
       const sin::SinadResult& result;
       double value;
@@ -120,9 +117,9 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
       EXPECT_NEAR(r.result.Value, r.value, 1e-12);
       EXPECT_EQ(r.result.Passed, r.passed);
     }
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    ExpectStoppedOrThrough(h, item, c.stopped, 13);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    ExpectStoppedOrThrough(run.h, run.item, c.stopped, 13);
   }
 }
 
@@ -143,13 +140,9 @@ TEST(AmpsSinad, RunsThroughWithNothingSelected) {
 TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   auto p = Defaults();
   p.SelectedTests = sin::kAllTests;
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<SinadMeas>(h.Meas(item));
+  AmpsRun demo(BytesOf(p), true);
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<SinadMeas>(demo.h.Meas(demo.item));
   EXPECT_GE(m.Voltage.Value, 0.2);
   EXPECT_LE(m.Voltage.Value, 0.4);
   EXPECT_GE(m.Sinad.Value, 12.0);
@@ -157,8 +150,8 @@ TEST(AmpsSinad, DemoValuesLieWithinTheLimits) {
   EXPECT_GE(m.Distortion.Value, 0.0);
   EXPECT_LE(m.Distortion.Value, 5.0);
   EXPECT_EQ(m.Voltage.Passed + m.Sinad.Passed + m.Distortion.Passed, 3);
-  EXPECT_EQ(h.Link().PassedCount, 3);
-  EXPECT_EQ(BlockAs<SinadParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 3);
+  EXPECT_EQ(BlockAs<SinadParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The report part in both languages: a line per selected result, the rule only under a result.

@@ -118,29 +118,26 @@ TEST(AmpsTxCompress, SweepsTheGrid) {
     p.StopGain = c.stop;
     p.StepSize = c.step;
     p.LeadDelay = 250;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(kPrepared + kSearch + kStart + Sweep(c.stop, c.step, c.count, Ideal) + kStop);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(kPrepared + kSearch + kStart + Sweep(c.stop, c.step, c.count, Ideal) + kStop);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxCompressMeas>(run.h.Meas(run.item));
     EXPECT_EQ(m.LevelsExecuted, 1);
     EXPECT_EQ(m.LevelsPassed, 1);
-    EXPECT_EQ(h.Link().PassedCount, 1);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(run.h.Link().PassedCount, 1);
+    EXPECT_EQ(run.h.Link().FailedCount, 0);
     for (int j = 0; j < c.count; ++j) EXPECT_NEAR(m.Levels[j], (c.lowest + j * c.step) * 0.5, 1e-5) << j;
     for (int j = c.count; j < ampstxcompress::kLevels; ++j) EXPECT_EQ(m.Levels[j], 0.0) << j;
     EXPECT_NEAR(m.SearchPeakDeviation, 2.9125, 1e-12);
     EXPECT_EQ(m.SearchVoltage, 0.05);
-    const auto q = BlockAs<TxCompressParams>(h.Params(item));
+    const auto q = BlockAs<TxCompressParams>(run.h.Params(run.item));
     EXPECT_EQ(q.Index, c.count - 1);
     EXPECT_EQ(q.ReferenceVoltage, 0.05);
     int delayed = 0;
-    for (const auto& s : h.Steps())
-      if (s.itemIndex == item && s.stepNumber == 13) delayed += s.stepDelay == 250 ? 1 : 0;
+    for (const auto& s : run.h.Steps())
+      if (s.itemIndex == run.item && s.stepNumber == 13) delayed += s.stepDelay == 250 ? 1 : 0;
     EXPECT_EQ(delayed, c.count);
-    EXPECT_EQ(StepNumbers(h, item).back(), 15);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), 15);
   }
 }
 
@@ -168,19 +165,16 @@ TEST(AmpsTxCompress, JudgesEachLevel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(kPrepared + kSearch + kStart +
-             Sweep(20, 2, 26, [&](double g) { return g == c.gain ? c.deviation : Ideal(g); }) + kStop);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(Defaults()));
+    run.h.Expect(kPrepared + kSearch + kStart +
+                 Sweep(20, 2, 26, [&](double g) { return g == c.gain ? c.deviation : Ideal(g); }) + kStop);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxCompressMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Levels[static_cast<int>(c.gain + 30) / 2], c.stored, 1e-5);
     EXPECT_EQ(m.LevelsExecuted, 1);
     EXPECT_EQ(m.LevelsPassed, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(run.h.Link().FailedCount, c.passed ? 0 : 1);
   }
 }
 
@@ -205,22 +199,18 @@ TEST(AmpsTxCompress, StopsOnShortAnswers) {
 
 // The demo's curve lies within the mask and counts one pass.
 TEST(AmpsTxCompress, DemoSweepPasses) {
-  auto before = CallSetup(kAmps);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&before, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(Defaults()));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<TxCompressMeas>(h.Meas(item));
+  AmpsRun demo(BytesOf(Defaults()), true);
+  ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+  const auto m = BlockAs<TxCompressMeas>(demo.h.Meas(demo.item));
   EXPECT_EQ(m.LevelsExecuted, 1);
   EXPECT_EQ(m.LevelsPassed, 1);
   for (int j = 0; j < 26; ++j) {
     const double g = -30 + 2 * j;
     EXPECT_LE(std::abs(m.Levels[j] - g * 0.5), g >= 0 ? 0.25 : 0.5) << j;
   }
-  EXPECT_EQ(h.Link().PassedCount, 1);
-  EXPECT_EQ(h.Link().FailedCount, 0);
-  EXPECT_EQ(BlockAs<TxCompressParams>(h.Params(item)).Connector, 1);
+  EXPECT_EQ(demo.h.Link().PassedCount, 1);
+  EXPECT_EQ(demo.h.Link().FailedCount, 0);
+  EXPECT_EQ(BlockAs<TxCompressParams>(demo.h.Params(demo.item)).Connector, 1);
 }
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an

@@ -101,23 +101,20 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     auto p = Defaults();
     p.SelectedTests = c.range ? lim::kAfVoltage | lim::kFrequencyRange : lim::kAfVoltage;
     p.AfVoltageUpper = 30000.0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     Script script = kPrepared + Search(c.search) + Limiting(c.level) +
                     Script{Tester("12;READ:TXT:MOD:TAD?", c.deviation)};
     if (c.range) script = script + Range(c.deviation);
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto q = BlockAs<DevLimitParams>(h.Params(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto q = BlockAs<DevLimitParams>(run.h.Params(run.item));
     EXPECT_NEAR(q.RealLimitingFactor, c.gain, 1e-9);
-    const auto m = BlockAs<DevLimitMeas>(h.Meas(item));
+    const auto m = BlockAs<DevLimitMeas>(run.h.Meas(run.item));
     EXPECT_EQ(m.AfSearchVoltageExecuted, 1);
     EXPECT_EQ(m.Deviations[1].Executed, c.range ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(StepNumbers(h, item).back(), 20);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), 20);
   }
 }
 
@@ -135,16 +132,13 @@ TEST(AmpsTxDevLimit, StopsOnShortAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Defaults()));
-    h.Expect(kPrepared + c.tail);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(BlockAs<DevLimitMeas>(h.Meas(item)).Deviations[0].Executed, 0);
+    AmpsRun run(BytesOf(Defaults()));
+    run.h.Expect(kPrepared + c.tail);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(BlockAs<DevLimitMeas>(run.h.Meas(run.item)).Deviations[0].Executed, 0);
   }
 }
 
@@ -158,14 +152,10 @@ TEST(AmpsTxDevLimit, DemoCountsOnlyTheTonesItReads) {
     SCOPED_TRACE(c.tests);
     auto p = Defaults();
     p.SelectedTests = c.tests;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    const auto m = BlockAs<DevLimitMeas>(h.Meas(item));
+    AmpsRun demo(BytesOf(p), true);
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    EXPECT_EQ(demo.h.Link().PassedCount, c.passed);
+    const auto m = BlockAs<DevLimitMeas>(demo.h.Meas(demo.item));
     for (int k = 0; k < lim::kTones; ++k) {
       if (m.Deviations[k].Executed == 0) continue;
       EXPECT_GE(m.Deviations[k].Value, 9.0);

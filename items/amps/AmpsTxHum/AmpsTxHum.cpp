@@ -296,10 +296,7 @@ public:
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
-      if (Manual(p))
-        Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
-      else
-        SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
+      LevelHeader(p, m, IDS_MANUAL_LEVEL, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       bool lines = false;
       if (Manual(p) && Selected(p, hum::kPeakDeviation)) {
         Name(IDS_AUDIO_DEVIATION);

@@ -106,18 +106,15 @@ TEST(AmpsTxHum, ReadsOnTheScheduleOfTheSelection) {
     auto p = Defaults();
     p.SelectedTests = c.tests;
     p.SetManualAfLevel = c.manual ? 1 : 0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + c.tail);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_TRUE(h.Dialogs().Log().empty());
-    EXPECT_EQ(BlockAs<TxHumParams>(h.Params(item)).Optimization, c.code);
-    EXPECT_EQ(StepNumbers(h, item).back(), c.lastStep);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, 0);
-    const auto m = BlockAs<TxHumMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + c.tail);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    EXPECT_TRUE(run.h.Dialogs().Log().empty());
+    EXPECT_EQ(BlockAs<TxHumParams>(run.h.Params(run.item)).Optimization, c.code);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), c.lastStep);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, 0);
+    const auto m = BlockAs<TxHumMeas>(run.h.Meas(run.item));
     // A result is measured exactly when its test is selected and its schedule reads it.
     const bool fromSearch = !c.manual && c.code != 2;
     const bool fromHno = c.code == 2 || c.code == 4 || c.code == 9;
@@ -153,27 +150,24 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
     auto p = Defaults();
     p.SelectedTests = 0x3C;
     p.SatFrequencyErrorUpper = 1.0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + Script{kAflsFilter, kHnoFilter} + Search(kSearchAnswer) +
-             Script{Tester("12;READ:TXT:HNO?", c.hno)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxHumMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + Script{kAflsFilter, kHnoFilter} + Search(kSearchAnswer) +
+                 Script{Tester("12;READ:TXT:HNO?", c.hno)});
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxHumMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.FrequencyError, c.error, 1e-9);
     EXPECT_NEAR(m.SatFrequencyError, c.satError, 1e-9);
     EXPECT_NEAR(m.SatPeakDeviation, c.satDeviation, 1e-9);
     EXPECT_NEAR(m.HumNoise, c.noise, 1e-9);
     EXPECT_NEAR(m.RfPower, c.power, 1e-9);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(m.HumNoiseExecuted, c.stopped ? 0 : 1);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, 1);  // the search before the read stays
     if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
-      EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
+      ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
+      EXPECT_EQ(run.h.Steps().back().stepResult, StepToTestEnd);
     }
   }
 }
@@ -199,19 +193,16 @@ TEST(AmpsTxHum, TakesTheSearchAnswer) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = c.tests;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + Script{kAflsFilter} + Search(c.answer));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxHumMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + Script{kAflsFilter} + Search(c.answer));
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxHumMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Voltage, c.voltage, 1e-9);
     EXPECT_NEAR(m.SearchPeakDeviation, c.searchDeviation, 1e-12);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
   }
 }
 
@@ -237,16 +228,13 @@ TEST(AmpsTxHum, StopsOnShortReads) {
     auto p = Defaults();
     p.SelectedTests = c.tests;
     p.SetManualAfLevel = 1;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + c.tail);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-    EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-    EXPECT_EQ(BlockAs<TxHumMeas>(h.Meas(item)).PeakDeviationExecuted, 0);
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + c.tail);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
+    EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
+    EXPECT_EQ(run.h.Steps().back().stepResult, StepToTestEnd);
+    EXPECT_EQ(BlockAs<TxHumMeas>(run.h.Meas(run.item)).PeakDeviationExecuted, 0);
   }
 }
 
@@ -269,15 +257,11 @@ TEST(AmpsTxHum, DemoValuesLieWithinTheirLimits) {
     auto p = Defaults();
     p.SelectedTests = c.tests;
     p.SetManualAfLevel = c.manual ? 1 : 0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxHumMeas>(h.Meas(item));
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    AmpsRun demo(BytesOf(p), true);
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    const auto m = BlockAs<TxHumMeas>(demo.h.Meas(demo.item));
+    EXPECT_EQ(demo.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
     if (m.HumNoiseExecuted) {
       EXPECT_GE(m.HumNoise, 32.0);
       EXPECT_LE(m.HumNoise, 52.0);
@@ -302,7 +286,7 @@ TEST(AmpsTxHum, DemoValuesLieWithinTheirLimits) {
       EXPECT_LE(m.SatPeakDeviation, 2.2);
     }
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.manual ? 0 : 1);
-    EXPECT_EQ(BlockAs<TxHumParams>(h.Params(item)).Connector, 1);
+    EXPECT_EQ(BlockAs<TxHumParams>(demo.h.Params(demo.item)).Connector, 1);
   }
 }
 

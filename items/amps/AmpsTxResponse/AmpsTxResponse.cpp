@@ -104,10 +104,7 @@ bool Selected(const P& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool Manual(const P& p) { return p.SetManualAfLevel != 0; }
 // The single tone of a tone step (0-based), when the step measures one.
 std::optional<int> ToneOfStep(const P& p, int step) {
-  if (step < kFirstTone || step > kLastTone || !Selected(p, tx::kSingleTones)) return std::nullopt;
-  const int k = step - kFirstTone;
-  if ((p.SelectedSingleTones & (1u << k)) == 0) return std::nullopt;
-  return k;
+  return amps::SingleToneOfStep(step, kFirstTone, Selected(p, tx::kSingleTones), p.SelectedSingleTones);
 }
 
 class myTestItem : public amps::MeasItem<P, M> {
@@ -235,9 +232,7 @@ public:
         m.SearchPeakDeviationExecuted = kav::kExecuted;
       }
     } else if (const auto k = ToneOfStep(p, step)) {
-      auto& tone = m.SingleTones[*k];
-      amps::DemoResultWithin(*Link, p.SingleTones[*k].Lower, p.SingleTones[*k].Upper, tone.Value, tone.Passed,
-                             tone.Executed);
+      amps::DemoTone(*Link, p.SingleTones[*k], m.SingleTones[*k]);
     }
   }
 
@@ -247,10 +242,7 @@ public:
     const auto& m = *static_cast<const M*>(measset);
     if (part == 0) {
       VoiceHeaders(p, IDS_VOICE_HEADING, amps::SccInHeading::Yes);
-      if (Manual(p))
-        Header(kav::Format(Text(IDS_MANUAL_LEVEL).c_str(), p.ManualAfLevel));
-      else
-        SearchHeader(p, m, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
+      LevelHeader(p, m, IDS_MANUAL_LEVEL, IDS_SEARCH_TARGET, IDS_SEARCH_MEASURED);
       if (!Manual(p) && Selected(p, tx::kAfVoltage)) {
         Link->ShowTestName(ModuleHandle, IDS_AF_VOLTMETER, nullptr, nullptr);
         kav::ShowNumberInRange(*Link, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, "mV", m.VoltagePassed != 0,

@@ -28,14 +28,8 @@ Script Search(const std::string& answer) { return LevelSearch("0.02000", "2900.0
 
 // Twenty multitone values: the default plan's centres, one of them replaced.
 std::string MultiAnswer(int count = 20, int odd = -1, const char* oddValue = "") {
-  const auto p = Defaults();
-  std::string answer;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) answer += ",";
-    answer += i == odd ? std::string(oddValue)
-                       : kav::Format("%.2f", (p.MultiTones[i].Lower + p.MultiTones[i].Upper) / 2.0);
-  }
-  return answer;
+  return MultiToneAnswer(Defaults().MultiTones, [](const auto& tone) { return (tone.Lower + tone.Upper) / 2.0; },
+                         count, odd, oddValue);
 }
 
 TEST(AmpsTxResponse, NameSizesDefaultsAndKeys) {
@@ -94,27 +88,24 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = c.tests;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF")} +
-             Search(c.answer));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF")} +
+                 Search(c.answer));
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Voltage, c.voltage, 1e-9);
     EXPECT_NEAR(m.FrequencyError, c.error, 1e-9);
     EXPECT_NEAR(m.RfPower, c.power, 1e-9);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(m.VoltageExecuted, (!c.stopped && (c.tests & tx::kAfVoltage)) ? 1 : 0);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
     if (c.stopped) {
-      ASSERT_EQ(h.Dialogs().Log().size(), 1u);
-      EXPECT_EQ(h.Dialogs().Log()[0].text, kTooFew);
+      ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
+      EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
     } else {
       EXPECT_NEAR(m.SearchPeakDeviation, 2.9, 1e-12);
-      EXPECT_EQ(StepNumbers(h, item).back(), 22);
+      EXPECT_EQ(StepNumbers(run.h, run.item).back(), 22);
     }
   }
 }
@@ -122,42 +113,25 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
 // The multitone verdict: one for all twenty, failed by a single tone out of its limits or without a
 // number; nineteen values stop the item.
 TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
-  const struct {
-    const char* name;
-    std::string answer;
-    int passed, failed;
-    bool stopped;
-  } cases[] = {
+  const MultiToneCase cases[] = {
       {"all within", MultiAnswer(), 1, 0, false},
       {"tone 1 at its lower edge", MultiAnswer(20, 0, "-13.5"), 1, 0, false},
       {"tone 20 above its upper limit", MultiAnswer(20, 19, "10.51"), 0, 1, false},
       {"tone 5 NAN", MultiAnswer(20, 4, "NAN"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto p = Defaults();
-    p.SelectedTests = tx::kMultiTone;
-    p.SetManualAfLevel = 1;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Expect(Prepared() + std::vector<Exchange>{Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF"),
-                                                Tester("12;CONF:TXAF:AFG:LEV:LMOD TLEV"),
-                                                Tester("12;CONF:TXAF:AFG:LEV:TLEV 0.04000"),
-                                                Tester("12;READ:ARR:TXAF?", c.answer)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
-    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
-    EXPECT_EQ(m.MultiTonePassed, c.passed);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
-    // The manual level is the reference voltage; no search was made.
-    EXPECT_EQ(m.AfSearchVoltage, 40.0);
-    EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
-  }
+  auto p = Defaults();
+  p.SelectedTests = tx::kMultiTone;
+  p.SetManualAfLevel = 1;
+  ExpectMultiTones<TxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(p),
+      Prepared() + Script{Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF"), Tester("12;CONF:TXAF:AFG:LEV:LMOD TLEV"),
+                          Tester("12;CONF:TXAF:AFG:LEV:TLEV 0.04000"), Tester("12;READ:ARR:TXAF?")},
+      {}, [](const MultiToneCase&, SequenceHarness&, int, const TxResponseMeas& m) {
+        // The manual level is the reference voltage; no search was made.
+        EXPECT_EQ(m.AfSearchVoltage, 40.0);
+        EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
+      });
 }
 
 // Single tones against the 1004 Hz deviation: the search's in the searching mode, measured at the manual
@@ -190,10 +164,7 @@ TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
     p.SetManualAfLevel = c.manual ? 1 : 0;
     p.SingleTones[0].Lower = -6.1;
     p.SingleTones[0].Upper = -6.0;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
+    AmpsRun run(BytesOf(p));
     std::vector<Exchange> script = Prepared();
     if (!c.manual) {
       script = script + std::vector<Exchange>{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"),
@@ -207,16 +178,16 @@ TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
     script = script + std::vector<Exchange>{Tester("12;SOUR:AFG:FREQ 300.0"), Tester("12;READ:TXT:MOD:TAD?", c.tone1),
                                             Tester("12;SOUR:AFG:FREQ 1000.0"),
                                             Tester("12;READ:TXT:MOD:TAD?", c.tone3)};
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.SingleTones[0].Value, c.value1, 1e-9);
     EXPECT_NEAR(m.SingleTones[2].Value, c.value3, 1e-9);
     EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[2].Passed, c.passed3 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[1].Executed, 0);
-    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 2);
-    EXPECT_EQ(StepNumbers(h, item).back(), 22);
+    EXPECT_EQ(run.h.Link().PassedCount + run.h.Link().FailedCount, 2);
+    EXPECT_EQ(StepNumbers(run.h, run.item).back(), 22);
   }
 }
 
@@ -227,13 +198,9 @@ TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
     auto p = Defaults();
     p.SelectedTests = 0x1F;
     p.SetManualAfLevel = manual;
-    auto before = CallSetup(kAmps);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<TxResponseMeas>(h.Meas(item));
+    AmpsRun demo(BytesOf(p), true);
+    ASSERT_TRUE(demo.h.Run()) << demo.h.Errors().front();
+    const auto m = BlockAs<TxResponseMeas>(demo.h.Meas(demo.item));
     EXPECT_GE(m.Voltage, 20.0);
     EXPECT_LE(m.Voltage, 60.0);
     EXPECT_LE(std::abs(m.FrequencyError), 2.0);
@@ -249,8 +216,8 @@ TEST(AmpsTxResponse, DemoValuesLieWithinTheirLimits) {
       EXPECT_EQ(m.SingleTones[k].Passed, 1);
     }
     EXPECT_EQ(m.AfSearchVoltageExecuted, 0);
-    EXPECT_EQ(h.Link().PassedCount, 4 + 8);
-    EXPECT_EQ(h.Link().FailedCount, 0);
+    EXPECT_EQ(demo.h.Link().PassedCount, 4 + 8);
+    EXPECT_EQ(demo.h.Link().FailedCount, 0);
   }
 }
 

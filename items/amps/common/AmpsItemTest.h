@@ -1,17 +1,20 @@
-// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in and the preparation's traffic, the stops as one table, the dialogs' refusals, and the report and graph probes.
+// What the AMPS measurement items' tests share: the harness names, the call-setup stand-in, one run in an AMPS call, the preparation's traffic, the stops and the multitone reads as tables, the dialogs' refusals, and the report and graph probes.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
 
@@ -40,6 +43,21 @@ constexpr int kAmps = 12, kIs800 = 21;
 inline StandIn CallSetup(int current, int amps = kAmps) {
   return GroupsStandIn("AMPS Call Setup", {{SecAddrAMPSSig, amps}, {SecAddrIS136800Sig, kIs800}}, current);
 }
+
+// A run of the test's library on `params` in an AMPS call, as a demo where `demo` says so: script and `Run()` its
+// `h`, then read the item's blocks at `item`.
+struct AmpsRun {
+  explicit AmpsRun(std::vector<uint8_t> params, bool demo = false) {
+    h.SetDemo(demo);
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), std::move(params));
+  }
+  AmpsRun(const AmpsRun&) = delete;
+  AmpsRun& operator=(const AmpsRun&) = delete;
+  StandIn before = CallSetup(kAmps);
+  SequenceHarness h;
+  int item = 0;
+};
 
 // The preparation when the tester already holds the defaults (channel 1, VMAC 2, SCC 0) on RF1; `channel` is the
 // tester's read-back of the channel.
@@ -129,6 +147,52 @@ inline void ExpectRunsOnlyInAnAmpsCall(const LoadedItem& item, const std::vector
                                        const std::string& connector, const std::string& state,
                                        const std::function<void(const std::vector<uint8_t>& meas)>& nothingMeasured) {
   ExpectStops(item, CallStops(params, connector, state), nothingMeasured);
+}
+
+// A multitone answer of a response item: `count` values, each `value(tone)` of the plan's tone, but tone `odd`
+// (0-based) answers `oddValue`.
+template <class Tone, size_t N, class Value>
+std::string MultiToneAnswer(const Tone (&plan)[N], Value value, int count, int odd, const char* oddValue) {
+  std::string answer;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) answer += ",";
+    answer += i == odd ? std::string(oddValue) : Format("%.2f", value(plan[static_cast<size_t>(i)]));
+  }
+  return answer;
+}
+
+// A multitone read: the tester's answer, the one verdict it gives (counted as passed or failed), or a stop for
+// too few values.
+struct MultiToneCase {
+  const char* name;
+  std::string answer;
+  int passed, failed;
+  bool stopped;
+};
+
+// Runs each case on `params` in an AMPS call: the traffic `toRead` up to the multitone read, which gets the case's
+// answer, then `after` unless the item stopped; one verdict counted or the stop's one message. `more` checks the
+// rest of the run and the measurement block of type M.
+template <class M>
+void ExpectMultiTones(const std::vector<MultiToneCase>& cases, const std::vector<uint8_t>& params, const Script& toRead,
+                      const Script& after,
+                      const std::function<void(const MultiToneCase&, SequenceHarness&, int, const M&)>& more) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AmpsRun run(params);
+    Script script = toRead;
+    script.back().answer = c.answer;
+    if (!c.stopped) script = script + after;
+    run.h.Expect(script);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<M>(run.h.Meas(run.item));
+    EXPECT_EQ(m.MultiTonePassed, c.passed);
+    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
+    EXPECT_EQ(run.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    more(c, run.h, run.item, m);
+  }
 }
 
 // A value typed into a control of the configuration dialog that its OK must refuse; `error`, where given, is the

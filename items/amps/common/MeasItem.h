@@ -150,6 +150,12 @@ protected:
     else
       Header(Format(Text(targetId).c_str(), p.TargetDeviation, p.TargetTolerance));
   }
+  // The heading of a transmitter item that may take its AF level by hand: the entered level (string `manualId`)
+  // when it does, else the search's.
+  void LevelHeader(const P& p, const M& m, int manualId, int targetId, int measuredId) {
+    if (p.SetManualAfLevel != 0) Header(Format(Text(manualId).c_str(), p.ManualAfLevel));
+    else SearchHeader(p, m, targetId, measuredId);
+  }
   // The RF power and carrier frequency error lines of a transmitter item's report, each where `power` and `error`
   // say; whether it drew any.
   bool CarrierLines(const P& p, const M& m, bool power, bool error, int powerNameId, int errorNameId) {

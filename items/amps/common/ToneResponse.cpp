@@ -31,6 +31,17 @@ bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePl
   return passed;
 }
 
+void DemoTone(SubModuleLink& link, const TonePlan& plan, ToneResult& result) {
+  DemoResultWithin(link, plan.Lower, plan.Upper, result.Value, result.Passed, result.Executed);
+}
+
+std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected, uint32_t selectedTones) {
+  if (!singleSelected || step < firstStep || step >= firstStep + kSingleTones) return std::nullopt;
+  const int k = step - firstStep;
+  if ((selectedTones & (1u << k)) == 0) return std::nullopt;
+  return k;
+}
+
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index)) {

@@ -99,6 +99,13 @@ std::optional<double> DbRatio(std::optional<double> value, double reference);
 // fails), its verdict and state bytes set, the verdict counted.
 bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePlan& plan, ToneResult& result);
 
+// The demo's tone: a value within its plan's limits, passed and counted.
+void DemoTone(SubModuleLink& link, const TonePlan& plan, ToneResult& result);
+
+// The single tone (0-based) that step `step` measures when the tone steps start at `firstStep`: none outside them,
+// with the single tones not selected, or for a tone whose bit `selectedTones` lacks.
+std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected, uint32_t selectedTones);
+
 // The twenty multitone values of the split answer, in dB, each judged against its plan; one verdict for
 // all, counted once. `lowerJudged(i)` says whether the lower limit of multitone i (0-based) counts.
 // A value that is "NAN" or no number fails at 0.

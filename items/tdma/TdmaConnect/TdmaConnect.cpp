@@ -132,8 +132,7 @@ public:
           Queue(rf1 ? "%i;INP:STAT RF1" : "%i;INP:STAT RF2");
           Queue(rf1 ? "%i;OUTP:STAT RF1" : "%i;OUTP:STAT RF2");
         }
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p->AttenuationIn);
-        Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p->AttenuationOut);
+        kav::tdma::QueueLosses(*Link, p->Connector, p->AttenuationIn, p->AttenuationOut);
         Queue(p->Autoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE DMAC");
         Queue("%i;LEV:ATT LNO");
         break;
@@ -342,7 +341,7 @@ public:
 private:
   template <class... Args>
   void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
+    kav::tdma::Queue(*Link, command, args...);
   }
 
   void PollAgain() {
@@ -383,14 +382,10 @@ private:
       return Stop(IDS_BAD_SETTING);
     const int32_t groups[kNetworkCount] = {Link->SecAddressTable[SecAddrIS136800Sig],
                                            Link->SecAddressTable[SecAddrIS1361900Sig]};
-    const int32_t current = Link->CurrentSecAddress;
-    if (current == 0) {
+    if (Link->CurrentSecAddress == 0) {
       signallingOn_ = false;
     } else {
-      // A group the tester lacks is -1 in the table, which no current address of a call may match.
-      int network = -1;
-      for (int n = 0; n < kNetworkCount && network < 0; ++n)
-        if (current > 0 && current == groups[n]) network = n;
+      const int network = kav::tdma::Is136Network(*Link);
       if (network < 0) return Stop(IDS_WRONG_GROUP);
       if (network != p.NetworkIndex) return Stop(IDS_MISMATCH);
       signallingOn_ = true;

@@ -163,8 +163,7 @@ TEST(TdmaConnect, KeepsTheRegistrationOnlyOnTheConfiguredConnector) {
     SCOPED_TRACE(c.name);
     Stage before(kIs800);
     SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
+    NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     ConnectParams p = Defaults();
     p.Connector = c.connector;
@@ -300,8 +299,7 @@ TEST(TdmaConnect, WaitsForTheCallUpToTheLimit) {
     ScriptedClock clock(c.ticks);
     Stage before(kIs800);
     SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
+    NoticeRecorder notices(h.Port());
     h.Add(&before, nullptr, {});
     ConnectParams p = Defaults();
     p.MaximumTime = c.maximumTime;

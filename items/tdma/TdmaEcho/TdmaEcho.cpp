@@ -116,7 +116,7 @@ public:
         if (kav::tdma::ChannelMatches(answer, p->DTCHChannel)) ++Link->StepNumber;
         break;
       case kMacSet - 1:
-        if (static_cast<int64_t>(std::atoi(answer.c_str())) == static_cast<int64_t>(p->DTCHMAC)) ++Link->StepNumber;
+        if (kav::tdma::MacMatches(answer, p->DTCHMAC)) ++Link->StepNumber;
         break;
       case kSlotSet - 1:
         if (kav::tdma::SlotMatches(answer, p->DTCHSlotCombination)) ++Link->StepNumber;
@@ -156,11 +156,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* command, Args... args) {
-    kav::tdma::Queue(*Link, command, args...);
-  }
-
   void AskOperator(EchoMeas& m) {
     const bool passed = kav::tdma::AskPassed(ModuleHandle, IDS_QUESTION);
     m.EchotestPassed = passed ? 1 : 0;

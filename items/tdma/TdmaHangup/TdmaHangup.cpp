@@ -1,19 +1,14 @@
 // "TDMA IS136 Call Release": has the IS-136 call released on the phone or by the tester, judges the return to registration, also back in the group a fallback handoff left, and optionally frees the tester.
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
-#include "kav/Format.h"
-#include "kav/ItemKit.h"
-#include "kav/ItemSteps.h"
 #include "kav/Module.h"
-#include "kav/Tick.h"
 
 #include "ItemStrings.h"
 #include "TdmaCall.h"
 #include "TdmaHangupBlocks.h"
+#include "TdmaRelease.h"
 
 namespace {
 
@@ -29,17 +24,10 @@ constexpr int IDC_PICTURE = 9007;
 constexpr int IDB_ITEM = 9001;
 constexpr int IDC_STATIC = -1;
 
-constexpr int kPollMs = 100;
-// Step 2 writes this so that the sequencer's advance leads to the return from a fallback handoff.
-constexpr int kBeforeSwitchedPath = 9;
-
-class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
+class myTestItem : public tdma::ReleaseItem {
 public:
-  myTestItem() : TableItem(tdma::kReleaseParamFields, tdma::kReleaseMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem()
+      : ReleaseItem({IDS_NAME, IDS_TEST_NAME, IDS_WRONG_GROUP, IDS_NOT_IN_CALL, IDS_RELEASE_ON_PHONE}) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);
@@ -57,65 +45,24 @@ public:
     kav::dlg::RunDialog(model, initset, sizeof(HangupParams));
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto* p = static_cast<const HangupParams*>(initset);
-    switch (Link->StepNumber) {
-      case 0:
-        if (!kav::tdma::OnIs136Group(*Link)) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
-          return true;
-        }
-        break;
-      case 1:
-      case 3:
-      case 10:
-      case 11:
-        Queue("%i;SIGN:STAT?");
-        break;
-      case 2:
-        if (p->ReleaseType == tdma::kReleaseFromMobile)
-          tdma::ShowReleaseNotice(kav::LoadString(ModuleHandle, IDS_RELEASE_ON_PHONE));
-        else if (p->ReleaseType == tdma::kReleaseFromTester)
-          Queue("%i;PROC:SIGN:ACT CREL");
-        if (Link->SystemSwitched) Link->StepNumber = kBeforeSwitchedPath;
-        break;
-      case 4:
-      case 12:
-        if (p->FreeDornResources != 0) {
-          Queue("%i;PROC:SIGN:ACT SOFF");
-          Link->CurrentSecAddress = 0;
-        }
-        return true;  // the last step
-      default:
-        return true;
-    }
-    Link->ItemDone = false;
-    return true;
+private:
+  bool OnOwnGroup() const override { return tdma::OnIs136Group(*Link); }
+
+  void OrderRelease(const HangupParams& p) override {
+    if (p.ReleaseType == tdma::kReleaseFromMobile) ShowReleaseNotice();
+    else if (p.ReleaseType == tdma::kReleaseFromTester) Queue("%i;PROC:SIGN:ACT CREL");
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    const auto* p = static_cast<const HangupParams*>(initset);
-    auto* m = static_cast<HangupMeas*>(measset);
-    const std::string answer = kav::NewestAnswer(*Link);
+  void JudgeWait(const HangupParams& p, HangupMeas& m, const std::string& answer) override {
     switch (Link->StepNumber) {
-      case 1:
-        if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
-        break;
-      case 2:
-      case kBeforeSwitchedPath:
-        // Taken here, where the measurement block is at hand, right after the release was ordered.
-        m->ReleaseStartTime = kav::GetTickCount();
-        break;
       case 3:
         if (answer == "CEST") {
           // The notice stays up when the phone never released: the operator sees what was asked.
-          if (tdma::ReleaseWaitOver(*m, *p)) tdma::JudgeRelease(*Link, *m, false);
+          if (tdma::ReleaseWaitOver(m, p)) tdma::JudgeRelease(*Link, m, false);
           else PollAgain();
         } else {
           tdma::HideReleaseNotice();
-          tdma::JudgeRelease(*Link, *m, answer == "REG");
+          tdma::JudgeRelease(*Link, m, answer == "REG");
         }
         break;
       case 10:
@@ -129,32 +76,19 @@ public:
           PollAgain();
         }
         break;
-      case 11:
-        if (answer == "REG") tdma::JudgeRelease(*Link, *m, true);
-        else if (tdma::ReleaseWaitOver(*m, *p)) tdma::JudgeRelease(*Link, *m, false);
+      default:  // 11
+        if (answer == "REG") tdma::JudgeRelease(*Link, m, true);
+        else if (tdma::ReleaseWaitOver(m, p)) tdma::JudgeRelease(*Link, m, false);
         else PollAgain();
         break;
-      default:
-        break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void*, void* measset) override {
-    return tdma::ReleaseDemoResult(*Use(link), *static_cast<HangupMeas*>(measset));
-  }
-
-  bool DisplayResult(void* link, void*, void* measset, int part) override {
-    return tdma::ReleaseDisplayResult(*Use(link), ModuleHandle, IDS_TEST_NAME,
-                                      *static_cast<const HangupMeas*>(measset), part);
-  }
-
-private:
-  void Queue(const char* command) { kav::tdma::Queue(*Link, command); }
-
-  void PollAgain() {
-    Link->StepDelay = kPollMs;
-    Link->StepResult = StepRepeat;
+  void Finish(const HangupParams& p) override {
+    if (p.FreeDornResources != 0) {
+      Queue("%i;PROC:SIGN:ACT SOFF");
+      Link->CurrentSecAddress = 0;
+    }
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "ReleaseTest.h"
 #include "TdmaItemTest.h"
 #include "kav/DialogModel.h"
 
@@ -15,8 +16,8 @@
 namespace {
 
 using namespace kav::test::tdma;
+using kav::test::release::Params;
 using tdmahangup::HangupMeas;
-using tdmahangup::HangupParams;
 
 // Stands in for the call setup and handoff before the release: the groups (those in `missing` -1), the call on
 // `current`, a fallback recorded or not.
@@ -29,33 +30,7 @@ public:
         }) {}
 };
 
-std::vector<uint8_t> Params(int32_t releaseType, bool freeResources = false, uint32_t maximumTime = 5) {
-  auto p = kav::test::DefaultsAs<HangupParams>(Item());
-  p.ReleaseType = releaseType;
-  p.FreeDornResources = freeResources ? 1 : 0;
-  p.MaximumTime = maximumTime;
-  return BytesOf(p);
-}
-
-TEST(TdmaHangup, NameSizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "TDMA IS136 Call Release");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 12);
-  std::vector<uint8_t> p(12, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  EXPECT_EQ(p, (std::vector<uint8_t>{1, 0xAB, 0xAB, 0xAB, 1, 0, 0, 0, 20, 0, 0, 0}));
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 8);
-
-  const auto saved = kav::test::SavedParams(Item(), Params(0, true, 7));
-  EXPECT_EQ(saved.tags, (std::vector<std::string>{"Free_Dorn_Resources", "Release_Type", "Maximum_Time"}));
-  EXPECT_EQ(saved.values, (std::vector<std::string>{"1", "0", "7"}));
-  HangupMeas m{};
-  m.ReleasePassed = 1;
-  m.ReleaseExecuted = 1;
-  m.ReleaseStartTime = 4000000000u;
-  const auto meas = kav::test::SavedMeas(Item(), Params(1), BytesOf(m));
-  EXPECT_EQ(meas.tags, (std::vector<std::string>{"Release_Passed", "Release_Executed", "Release_Start_Time"}));
-  EXPECT_EQ(meas.values, (std::vector<std::string>{"1", "1", "4000000000"}));
-}
+TEST(TdmaHangup, NameSizesDefaultsAndKeys) { kav::test::release::ExpectBlocksAndKeys("TDMA IS136 Call Release"); }
 
 // Step 0 runs only on an IS-136 signalling group: never on no group, AMPS after a handoff there, or -1.
 TEST(TdmaHangup, RunsOnlyOnAnIs136Group) {
@@ -96,113 +71,39 @@ TEST(TdmaHangup, RunsOnlyOnAnIs136Group) {
 // call is gone, and stays up when it never went.
 TEST(TdmaHangup, WaitsForTheRegistrationUpToTheLimit) {
   const uint32_t nearWrap = 0xFFFFFFFFu - 2000;
-  const struct {
-    const char* name;
-    int32_t releaseType;
-    uint32_t maximumTime;
-    std::vector<uint32_t> ticks;  // the release, then one per "CEST" judged
-    std::vector<std::string> answers;
-    bool passed;
-    std::vector<int> notices;
-  } cases[] = {
-      {"tester: registered at once", 1, 5, {1000}, {"REG"}, true, {-1}},
-      {"tester: at the limit the wait goes on", 1, 5, {1000, 3000, 6000}, {"CEST", "CEST", "REG"}, true, {-1}},
-      {"tester: 1 ms over fails", 1, 5, {1000, 6001}, {"CEST"}, false, {}},
-      {"tester: across the wrap at the limit", 1, 5, {nearWrap, nearWrap + 5000}, {"CEST", "REG"}, true, {-1}},
-      {"tester: across the wrap 1 ms over", 1, 5, {nearWrap, nearWrap + 5001}, {"CEST"}, false, {}},
-      {"tester: straight to signalling off fails", 1, 5, {1000}, {"SOFF"}, false, {-1}},
-      {"tester: 0 s, 1 ms later fails", 1, 0, {1000, 1001}, {"CEST"}, false, {}},
-      {"tester: 0 s, same millisecond waits", 1, 0, {1000, 1000}, {"CEST", "REG"}, true, {-1}},
-      {"phone: notice until the call is gone", 0, 5, {1000, 2000}, {"CEST", "REG"}, true, {4, -1}},
-      {"phone: gone to signalling off", 0, 5, {1000}, {"SOFF"}, false, {4, -1}},
-      {"phone: never released, the notice stays", 0, 5, {1000, 6001}, {"CEST"}, false, {4}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    ReleaseStage before(kIs800);
-    SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(c.releaseType, false, c.maximumTime));
-    std::vector<Exchange> script = {Tester("21;SIGN:STAT?", "CEST")};
-    if (c.releaseType == 1) script.push_back(Tester("21;PROC:SIGN:ACT CREL"));
-    for (const std::string& answer : c.answers) script.push_back(Tester("21;SIGN:STAT?", answer));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<int> steps = {0, 1, 2};
-    steps.insert(steps.end(), c.answers.size(), 3);
-    steps.push_back(4);
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    for (const auto& s : h.Steps())
-      if (s.itemIndex == item && s.stepNumber == 3 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
-    const auto m = BlockAs<HangupMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReleasePassed, c.passed ? 1 : 0);
-    EXPECT_EQ(m.ReleaseExecuted, 1);
-    EXPECT_EQ(m.ReleaseStartTime, c.ticks.front());
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(notices.events, c.notices);
-    if (!notices.texts.empty()) {
-      EXPECT_EQ(notices.texts[0], "Please release the call on your phone !");
-    }
-    EXPECT_TRUE(h.Dialogs().Log().empty());
-  }
+  ReleaseStage before(kIs800);
+  kav::test::release::ExpectWaits(
+      {
+          {"tester: registered at once", 1, 5, {1000}, {"REG"}, true, {-1}},
+          {"tester: at the limit the wait goes on", 1, 5, {1000, 3000, 6000}, {"CEST", "CEST", "REG"}, true, {-1}},
+          {"tester: 1 ms over fails", 1, 5, {1000, 6001}, {"CEST"}, false, {}},
+          {"tester: across the wrap at the limit", 1, 5, {nearWrap, nearWrap + 5000}, {"CEST", "REG"}, true, {-1}},
+          {"tester: across the wrap 1 ms over", 1, 5, {nearWrap, nearWrap + 5001}, {"CEST"}, false, {}},
+          {"tester: straight to signalling off fails", 1, 5, {1000}, {"SOFF"}, false, {-1}},
+          {"tester: 0 s, 1 ms later fails", 1, 0, {1000, 1001}, {"CEST"}, false, {}},
+          {"tester: 0 s, same millisecond waits", 1, 0, {1000, 1000}, {"CEST", "REG"}, true, {-1}},
+          {"phone: notice until the call is gone", 0, 5, {1000, 2000}, {"CEST", "REG"}, true, {4, -1}},
+          {"phone: gone to signalling off", 0, 5, {1000}, {"SOFF"}, false, {4, -1}},
+          {"phone: never released, the notice stays", 0, 5, {1000, 6001}, {"CEST"}, false, {4}},
+      },
+      before, kIs800, [](int32_t type) { return type == 1; });
 }
 
 // After a handoff with fallback the release goes to the target group; the item waits there for the
 // signalling off without a limit, goes back to the saved group and waits up to "Maximum Time" from the
 // release for the registration there. Freeing the tester follows a failure too.
 TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
-  const struct {
-    const char* name;
-    bool freeResources;
-    std::vector<uint32_t> ticks;  // the release, then one per state in the saved group that is not "REG"
-    std::vector<std::string> target;
-    std::vector<std::string> saved;
-    bool passed;
-    int endAddress;
-  } cases[] = {
-      {"registered back in the 800 MHz group", false, {1000}, {"SOFF"}, {"REG"}, true, kIs800},
-      {"long wait for signalling off, then registered", false, {1000, 2000},
-       {"CEST", "REG", "REG", "SOFF"}, {"SON", "REG"}, true, kIs800},
-      {"not registered in time, tester freed", true, {1000, 6001}, {"SOFF"}, {"SON"}, false, 0},
-      {"registered, tester freed in the saved group", true, {1000}, {"SOFF"}, {"REG"}, true, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    ReleaseStage before(kIs1900, true, kIs800);
-    SequenceHarness h;
-    Notices notices;
-    RecordNotices(h, notices);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(1, c.freeResources));
-    std::vector<Exchange> script = {Tester("22;SIGN:STAT?", "CEST"), Tester("22;PROC:SIGN:ACT CREL")};
-    for (const std::string& answer : c.target) script.push_back(Tester("22;SIGN:STAT?", answer));
-    for (const std::string& answer : c.saved) script.push_back(Tester("21;SIGN:STAT?", answer));
-    if (c.freeResources) script.push_back(Tester("21;PROC:SIGN:ACT SOFF"));
-    h.Expect(script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    std::vector<int> steps = {0, 1, 2};
-    steps.insert(steps.end(), c.target.size(), 10);
-    steps.insert(steps.end(), c.saved.size(), 11);
-    steps.push_back(12);
-    EXPECT_EQ(StepNumbers(h, item), steps);
-    const auto m = BlockAs<HangupMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReleasePassed, c.passed ? 1 : 0);
-    EXPECT_EQ(m.ReleaseExecuted, 1);
-    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
-    EXPECT_FALSE(h.Link().SystemSwitched);
-    EXPECT_EQ(h.Link().SavedSecAddress, kIs800);
-    EXPECT_EQ(notices.events, (std::vector<int>{-1}));  // hidden at the signalling off
-    EXPECT_TRUE(h.Steps().back().itemDone);
-  }
+  const std::vector<std::string> freed = {"21;PROC:SIGN:ACT SOFF"};
+  ReleaseStage before(kIs1900, true, kIs800);
+  kav::test::release::ExpectFallbacks(
+      {
+          {"registered back in the 800 MHz group", false, {1000}, {"SOFF"}, kIs800, {"REG"}, true, {}, kIs800, false},
+          {"long wait for signalling off, then registered", false, {1000, 2000}, {"CEST", "REG", "REG", "SOFF"}, kIs800,
+           {"SON", "REG"}, true, {}, kIs800, false},
+          {"not registered in time, tester freed", true, {1000, 6001}, {"SOFF"}, kIs800, {"SON"}, false, freed, 0, false},
+          {"registered, tester freed in the saved group", true, {1000}, {"SOFF"}, kIs800, {"REG"}, true, freed, 0, false},
+      },
+      before, kIs1900, kIs800);
 }
 
 // Freeing the tester switches the signalling off in the group of the call and leaves no group current;
@@ -227,61 +128,13 @@ TEST(TdmaHangup, FreesTheTesterOnlyWhenAsked) {
 
 // The demo passes once on either path; after a fallback it returns to the saved group as a run would.
 TEST(TdmaHangup, DemoPassesOnceOnEitherPath) {
-  for (bool switched : {false, true}) {
-    SCOPED_TRACE(switched ? "after a fallback handoff" : "straight");
-    ReleaseStage before(switched ? kIs1900 : kIs800, switched, switched ? kIs800 : -1);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(0, false));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto m = BlockAs<HangupMeas>(h.Meas(item));
-    EXPECT_EQ(m.ReleasePassed, 1);
-    EXPECT_EQ(m.ReleaseExecuted, 1);
-    EXPECT_EQ(h.Link().PassedCount, 1);
-    EXPECT_EQ(h.Link().FailedCount, 0);
-    EXPECT_EQ(h.Link().CurrentSecAddress, kIs800);
-    EXPECT_FALSE(h.Link().SystemSwitched);
-    EXPECT_EQ(StepNumbers(h, item), switched ? (std::vector<int>{0, 1, 2, 10, 11, 12}) : (std::vector<int>{0, 1, 2, 3, 4}));
-  }
+  ReleaseStage straight(kIs800);
+  ReleaseStage switched(kIs1900, true, kIs800);
+  kav::test::release::ExpectDemoPassesOnce(straight, switched, Params(0, false), kIs800);
 }
 
 // One verdict line under "Call Release Test:" in the item's language, then a rule.
-TEST(TdmaHangup, ReportLineInBothLanguages) {
-  const struct {
-    const char* name;
-    uint8_t passed, executed;
-    const char* verdictText;
-  } cases[] = {
-      {"passed", 1, 1, "text 483 0 008000 \"passed\""},
-      {"failed", 0, 1, "text 483 0 000080 \"failed\""},
-      {"not performed", 1, 0, "text 452 0 800000 \"not performed\""},
-  };
-  for (const auto& [language, title] : {std::pair{kav::LangEnglish, "Call Release Test:"},
-                                        std::pair{kav::LangGerman, "Rufabbau Test:"}}) {
-    kav::SetLanguage(language);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.name);
-      SequenceHarness h;
-      const int item = h.Add(Item(), Params(1));
-      HangupMeas m{};
-      m.ReleasePassed = c.passed;
-      m.ReleaseExecuted = c.executed;
-      h.Meas(item) = BytesOf(m);
-      std::vector<std::string> lines;
-      for (const std::string& call : h.DrawReport())
-        if (call.rfind("text 10 ", 0) == 0 || call.rfind("text 4", 0) == 0 || call.rfind("line 10 ", 0) == 0)
-          lines.push_back(call);
-      ASSERT_GE(lines.size(), 3u);
-      EXPECT_EQ(lines.front(), std::string("text 10 0 000000 \"") + title + "\"");
-      EXPECT_EQ(lines.back(), "line 10 17 640 17");
-      if (language == kav::LangEnglish) {
-        EXPECT_EQ(lines[1], c.verdictText);
-      }
-    }
-  }
-  kav::SetLanguage(kav::LangEnglish);
-}
+TEST(TdmaHangup, ReportLineInBothLanguages) { kav::test::release::ExpectReportLine(); }
 
 // The release type, the flag and the time typed with decimals, stored in whole seconds; Cancel and a
 // refused negative time change nothing.

@@ -209,11 +209,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* command, Args... args) {
-    kav::tdma::Queue(*Link, command, args...);
-  }
-
   void JudgePower(const PowerParams& p, tdmaoutputpower::PowerRecord& r, int level) {
     if (kav::SplitNewestAnswer(*Link) < kPowerParts) {
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);

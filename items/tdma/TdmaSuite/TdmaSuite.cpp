@@ -13,7 +13,6 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -170,32 +169,22 @@ struct DialogValues {
   int32_t LimitSet;
 };
 
-class myTestItem : public kav::TableItem<SuiteParams, SuiteMeas> {
+class myTestItem : public kav::tdma::CallItem<SuiteParams, SuiteMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : CallItem(kParamFields, kMeasFields, IDS_NAME, kDefaultDescriptionId) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(SuiteMeas));
     return static_cast<int32_t>(MeasSizeOf(*static_cast<const SuiteParams*>(initset)));
   }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, kDefaultDescriptionId,
-                                     static_cast<const SuiteParams*>(initset)->Description, description_);
-  }
-  // The connector is what the tester says at every run, never a common setting.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<SuiteParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
   void LoadMeasdata(void* link, void* initset, void* measset) override {
     ClearSlots(*static_cast<SuiteMeas*>(measset));
-    TableItem::LoadMeasdata(link, initset, measset);
+    CallItem::LoadMeasdata(link, initset, measset);
     ClearSlots(*static_cast<SuiteMeas*>(measset));
   }
   void SaveMeasdata(void* link, void* initset, void* measset) override {
     ClearSlots(*static_cast<SuiteMeas*>(measset));
-    TableItem::SaveMeasdata(link, initset, measset);
+    CallItem::SaveMeasdata(link, initset, measset);
   }
 
   void ConfigureTest(void* initset) override;
@@ -206,18 +195,8 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
 private:
-  template <class... Args>
-  void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
-  }
   void PowerOversampling(const SuiteParams& p) {
     Queue(EightSamples(p) ? "%i;CONF:POW:TIME:OVER 8" : "%i;CONF:POW:TIME:OVER 1");
-  }
-  // A group the tester lacks is -1 in the table: an address of -1 is no IS-136 call, even when both lack.
-  bool OnIs136Group() const {
-    const int32_t current = Link->CurrentSecAddress;
-    if (current <= 0) return false;
-    return current == Link->SecAddressTable[SecAddrIS136800Sig] || current == Link->SecAddressTable[SecAddrIS1361900Sig];
   }
   // The newest answer split, or the item's stop when it has fewer than `least` parts.
   bool Parts(size_t least) {
@@ -279,7 +258,6 @@ private:
   std::string DtchLine(const SuiteParams& p, int id) const;
 
   uint32_t invalid_ = 0;  // results of this run taken from a part without a number
-  char description_[sizeof(SuiteParams::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- steps
@@ -292,15 +270,9 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
   Link->ItemDone = false;
   switch (step) {
     case 0:
-      if (!OnIs136Group()) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_GROUP);
+      if (kav::tdma::RefuseOffIs136Call(*Link, ModuleHandle, p->DTCHSlotCombination, IDS_WRONG_GROUP, IDS_BAD_SLOT))
         return true;
-      }
-      // A combination off the list would send the slot command without its word; a MAC off the table has no limits.
-      if (kav::tdma::SlotWord(p->DTCHSlotCombination) == nullptr) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_SLOT);
-        return true;
-      }
+      // A MAC off the table has no limits.
       if (p->DTCHMac >= static_cast<uint32_t>(kLevels)) {
         kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_MAC);
         return true;
@@ -316,13 +288,9 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
     case 6: Queue("%i;PROC:SIGN:MAC %i", static_cast<int>(p->DTCHMac)); break;
     case 7: Queue("%i;PROC:SIGN:SLOT?"); break;
     case 8: Queue("%i;PROC:SIGN:SLOT %s", kav::tdma::SlotWord(p->DTCHSlotCombination)); break;
-    case 9: {
-      const bool rf1 = p->Connector == 0;
-      Queue(rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", p->AttenuationIn);
-      Queue(rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", p->AttenuationOut);
-      Queue("%i;PROC:BSS:DTC:LEV %3.1f", p->DTCHLevel);
+    case 9:
+      kav::tdma::QueueLossesAndLevel(*Link, p->Connector, p->AttenuationIn, p->AttenuationOut, p->DTCHLevel);
       break;
-    }
     case 10:
       if (Has(p->Optimization, kPlanPowerTrace | kPlanScalarPower)) {
         Queue(Has(p->Optimization, kPlanPowerTrace) ? "%i;CONF:POW:CONT ARR,1" : "%i;CONF:POW:CONT SCAL,1");
@@ -443,18 +411,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 2:
       if (kav::NewestAnswer(*Link) != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_VOICE_CALL);
       break;
-    case 3: {
-      // An answer without a number (or "NAN") matches no channel.
-      const double channel = std::trunc(std::atof(kav::NewestAnswer(*Link).c_str()));
-      if (channel == static_cast<double>(p->DTCHChannel)) ++Link->StepNumber;
+    case 3:
+      if (kav::tdma::ChannelMatches(kav::NewestAnswer(*Link), p->DTCHChannel)) ++Link->StepNumber;
       break;
-    }
     case 5:
-      if (std::atoi(kav::NewestAnswer(*Link).c_str()) == static_cast<int>(p->DTCHMac)) ++Link->StepNumber;
+      if (kav::tdma::MacMatches(kav::NewestAnswer(*Link), p->DTCHMac)) ++Link->StepNumber;
       break;
     case 7:
-      if (strcasecmp(kav::NewestAnswer(*Link).c_str(), kav::tdma::SlotWord(p->DTCHSlotCombination)) == 0)
-        ++Link->StepNumber;
+      if (kav::tdma::SlotMatches(kav::NewestAnswer(*Link), p->DTCHSlotCombination)) ++Link->StepNumber;
       break;
     case 10:
       if (!Has(p->Optimization, kPlanPowerTrace | kPlanScalarPower) || !Parts(9)) break;

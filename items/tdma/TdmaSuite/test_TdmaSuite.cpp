@@ -9,6 +9,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
 
@@ -17,26 +18,9 @@
 namespace {
 
 using namespace tdmasuite;
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::Item;
+using namespace kav::test::tdma;
 using kav::test::RecordingCanvas;
 using kav::test::ReportTexts;
-using kav::test::ScopedDialogs;
-using kav::test::SequenceHarness;
-using kav::test::StepNumbers;
-using kav::test::Tester;
-
-constexpr int kIs800 = 21, kIs1900 = 22, kAmps = 23;
-
-kav::test::StandIn Stage(int current, std::vector<int> missing = {}) {
-  std::vector<std::pair<int, int>> groups;
-  for (const auto& g : {std::pair{SecAddrIS136800Sig, kIs800}, std::pair{SecAddrIS1361900Sig, kIs1900},
-                        std::pair{SecAddrAMPSSig, kAmps}})
-    groups.push_back({g.first, std::find(missing.begin(), missing.end(), g.first) != missing.end() ? -1 : g.second});
-  return kav::test::GroupsStandIn("Stage", groups, current);
-}
 
 SuiteParams Params(uint32_t selected) {
   SuiteParams p = kav::test::DefaultsAs<SuiteParams>(Item());
@@ -143,41 +127,32 @@ TEST(TdmaSuite, MeasurementKeysRoundTrip) {
 // Step 0 needs an IS-136 group, a slot pair on its list and a MAC with limits; step 2 a call. Nothing is sent
 // before the stop.
 TEST(TdmaSuite, StopsWithoutAnIs136CallOrWithStoredIndexesOffTheirLists) {
-  const char* group = "This testitem does not support the current instrument state !";
-  const struct {
-    const char* name;
-    int current;
-    std::vector<int> missing;
-    int32_t slot;
-    uint32_t mac;
-    const char* state;
-    const char* message;
-  } cases[] = {
-      {"no group", 0, {}, 0, 6, nullptr, group},
-      {"AMPS", kAmps, {}, 0, 6, nullptr, group},
-      {"-1 while both lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, 6, nullptr, group},
-      {"slot 3", kIs800, {}, 3, 6, nullptr, "The stored slot setting lies outside its list: the test item cannot run !"},
-      {"MAC 11", kIs1900, {}, 0, 11, nullptr,
-       "The stored DTCH MAC lies above 10: the test item has no power limits for it and cannot run !"},
-      {"registered only", kIs800, {}, 0, 10, "REG", "The Dorn must be in voice call state to perform this testitem !"},
+  const auto untouched = [](const std::vector<uint8_t>& meas) {
+    const auto m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(m.MsPower.Executed, 0);
+    EXPECT_EQ(m.Modulation[kEvmRms].Executed, 0);
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto before = Stage(c.current, c.missing);
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    SuiteParams p = Params(kDefaultTests);
-    p.DTCHSlotCombination = c.slot;
-    p.DTCHMac = c.mac;
-    const int item = h.Add(Item(), BytesOf(p));
-    if (c.state != nullptr) h.Expect({Tester("21;INP:STAT?", "RF1"), Tester("21;SIGN:STAT?", c.state)});
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    const auto log = h.Dialogs().Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, c.message);
-    EXPECT_EQ(StepNumbers(h, item).size(), c.state != nullptr ? 3u : 1u);
-    EXPECT_EQ(h.Steps().back().stepResult, StepToTestEnd);
-  }
+  const auto withMac = [](uint32_t mac) {
+    return [mac](int32_t slot) {
+      SuiteParams p = Params(kDefaultTests);
+      p.DTCHSlotCombination = slot;
+      p.DTCHMac = mac;
+      return BytesOf(p);
+    };
+  };
+  ExpectStops(
+      {
+          {"no group", 0, {}, 0, nullptr, kWrongGroup},
+          {"AMPS", kAmps, {}, 0, nullptr, kWrongGroup},
+          {"-1 while both lack", -1, {SecAddrIS136800Sig, SecAddrIS1361900Sig}, 0, nullptr, kWrongGroup},
+          {"slot 3", kIs800, {}, 3, nullptr, kBadSlot},
+      },
+      withMac(6), "RF1", untouched);
+  // MAC 10 is the table's last level: the run gets as far as the call state.
+  ExpectStops({{"registered only", kIs800, {}, 0, "REG", kNoVoiceCall}}, withMac(10), "RF1", untouched);
+  ExpectStops({{"MAC 11", kIs1900, {}, 0, nullptr,
+                "The stored DTCH MAC lies above 10: the test item has no power limits for it and cannot run !"}},
+              withMac(11), "RF1", untouched);
 }
 
 // The plan of a selection decides which measurement delivers which result: the commands of steps 10 to 25.
@@ -218,7 +193,7 @@ TEST(TdmaSuite, MeasurementPlans) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = Stage(kIs800);
+    Stage before(kIs800);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(Params(c.selected)));
@@ -271,7 +246,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = Stage(kIs800);
+    Stage before(kIs800);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(Params(selected)));
@@ -317,7 +292,7 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
                {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = Stage(kIs1900);
+    Stage before(kIs1900);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     SuiteParams p = Params(kMsPower | kFrequencyError);
@@ -359,7 +334,7 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto before = Stage(kIs800);
+    Stage before(kIs800);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     SuiteParams p = Params(kAcp | kMaho);
@@ -388,7 +363,7 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     EXPECT_TRUE(delayed);
   }
   // An answer short of parts stops the item with what it has.
-  auto before = Stage(kIs800);
+  Stage before(kIs800);
   SequenceHarness h;
   h.Add(&before, nullptr, {});
   const int item = h.Add(Item(), BytesOf(Params(kAcp)));
@@ -405,7 +380,7 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
 TEST(TdmaSuite, DemoDrawsWithinTheLimits) {
   for (const uint32_t selected : {kDefaultTests, kAllTests}) {
     SCOPED_TRACE(selected);
-    auto before = Stage(kIs800);
+    Stage before(kIs800);
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(&before, nullptr, {});

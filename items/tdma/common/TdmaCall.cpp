@@ -67,10 +67,12 @@ bool AskPassed(ModuleHandle module, int questionId) {
   return dlg::RunDialog(m, &nothing, sizeof nothing) == IDOK;
 }
 
-bool OnIs136Group(const SubModuleLink& link) {
+int Is136Network(const SubModuleLink& link) {
   const int32_t current = link.CurrentSecAddress;
-  if (current <= 0) return false;
-  return current == link.SecAddressTable[SecAddrIS136800Sig] || current == link.SecAddressTable[SecAddrIS1361900Sig];
+  if (current <= 0) return -1;
+  if (current == link.SecAddressTable[SecAddrIS136800Sig]) return 0;
+  if (current == link.SecAddressTable[SecAddrIS1361900Sig]) return 1;
+  return -1;
 }
 
 bool RefuseOffIs136Call(SubModuleLink& link, ModuleHandle module, int32_t slotCombination, int wrongGroupId,
@@ -86,15 +88,23 @@ bool RefuseOffIs136Call(SubModuleLink& link, ModuleHandle module, int32_t slotCo
   return false;
 }
 
-void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level) {
+void QueueLosses(SubModuleLink& link, int32_t connector, double in, double out) {
   const bool rf1 = connector == 0;
   Queue(link, rf1 ? "%i;SENS:CORR:LOSS:INP1 %3.1f" : "%i;SENS:CORR:LOSS:INP2 %3.1f", in);
   Queue(link, rf1 ? "%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%i;SENS:CORR:LOSS:OUTP2 %3.1f", out);
+}
+
+void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level) {
+  QueueLosses(link, connector, in, out);
   Queue(link, "%i;PROC:BSS:DTC:LEV %3.1f", level);
 }
 
 bool ChannelMatches(const std::string& answer, uint32_t channel) {
   return std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
+}
+
+bool MacMatches(const std::string& answer, uint32_t mac) {
+  return static_cast<int64_t>(std::atoi(answer.c_str())) == static_cast<int64_t>(mac);
 }
 
 bool SlotMatches(const std::string& answer, int32_t combination) {

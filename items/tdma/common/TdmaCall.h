@@ -31,9 +31,10 @@ const char* SlotText(int32_t combination);
 // The item's table holds the shared texts of TdmaDialogs.tsv.
 bool AskPassed(ModuleHandle module, int questionId);
 
-// Whether the call is on one of the IS-136 groups. 0 is no group chosen yet and -1 a group the tester lacks: neither
-// is an IS-136 call, even where the table holds the same.
-bool OnIs136Group(const SubModuleLink& link);
+// The IS-136 network the call is on: 0 the 800 MHz group, 1 the 1900 MHz group, -1 none. 0 is no group chosen yet and
+// -1 a group the tester lacks: neither is an IS-136 call, even where the table holds the same.
+int Is136Network(const SubModuleLink& link);
+inline bool OnIs136Group(const SubModuleLink& link) { return Is136Network(link) >= 0; }
 
 // Step 0 of the items that move the running IS-136 call: off an IS-136 group the item stops with `wrongGroupId`, with
 // a stored slot pair off its list (its command would lack the word) with `badSlotId`; true when it stopped.
@@ -46,16 +47,21 @@ void Queue(SubModuleLink& link, const char* format, Args... args) {
   link.TesterCommands.push_back(Format(format, link.CurrentSecAddress, args...));
 }
 
-// The losses on the connector the tester named (0 RF1, else RF2), then the traffic channel's level (dBm).
+// The losses on the connector (0 RF1, else RF2).
+void QueueLosses(SubModuleLink& link, int32_t connector, double in, double out);
+// The losses on the connector the tester named, then the traffic channel's level (dBm).
 void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level);
 
 // Whether the tester's read-back already holds the setting: its channel as it answers it ("12.0" is 12; an answer
-// without a number, "NAN" too, matches none), its slot word in any case (none for a pair off the list).
+// without a number, "NAN" too, matches none), its MAC as a whole number (an answer without one reads 0), its slot
+// word in any case (none for a pair off the list).
 bool ChannelMatches(const std::string& answer, uint32_t channel);
+bool MacMatches(const std::string& answer, uint32_t mac);
 bool SlotMatches(const std::string& answer, int32_t combination);
 
 // The frame of the TDMA items that move the running call: their name, the description for the editor and the
-// attenuations from the common settings; the connector is what the tester says at every run, never a common setting.
+// attenuations from the common settings (the connector is what the tester says at every run, never a common
+// setting), and their commands.
 template <class P, class M>
 class CallItem : public TableItem<P, M> {
 public:
@@ -70,6 +76,13 @@ public:
   void CommonSettings(void* initset, void* block) override {
     auto* p = static_cast<P*>(initset);
     TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+protected:
+  // A command of the current function group.
+  template <class... Args>
+  void Queue(const char* format, Args... args) {
+    ::kav::tdma::Queue(*this->Link, format, args...);
   }
 
 private:

@@ -1,4 +1,4 @@
-// What the TDMA items' tests share: the harness names, the tester's groups as a run finds them, the stops off an IS-136 call as one table, the notices a run shows and hides, and the dialog's Cancel.
+// What the TDMA items' tests share: the harness names, the tester's groups as a run finds them, the stops off an IS-136 call as one table, and the dialog's Cancel.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
-#include "kav/Messages.h"
 
 namespace kav::test::tdma {
 
@@ -20,6 +19,7 @@ using kav::test::BlockAs;
 using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
+using kav::test::NoticeRecorder;
 using kav::test::ScopedDialogs;
 using kav::test::ScriptedClock;
 using kav::test::SequenceHarness;
@@ -88,23 +88,6 @@ inline void ExpectStops(const std::vector<StopCase>& cases, const std::function<
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
     untouched(h.Meas(item));
   }
-}
-
-// The notices a run showed and hid: the picture of each notice shown, -1 for a hide, and the texts shown.
-struct Notices {
-  std::vector<int> events;
-  std::vector<std::string> texts;
-};
-inline void RecordNotices(SequenceHarness& h, Notices& n) {
-  h.Port().SetHandler(UM_SHOW_NOTICE, [&n](WPARAM w, LPARAM l) {
-    n.events.push_back(static_cast<int>(l));
-    n.texts.push_back(*reinterpret_cast<const std::string*>(w));
-    return LRESULT{0};
-  });
-  h.Port().SetHandler(UM_HIDE_NOTICE, [&n](WPARAM, LPARAM) {
-    n.events.push_back(-1);
-    return LRESULT{0};
-  });
 }
 
 // Opens the configuration dialog of the test's library on `block`, makes `edit` there and cancels: the block stays as

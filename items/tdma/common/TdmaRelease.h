@@ -1,4 +1,4 @@
-// The call release that the TDMA and cdma2000 release items share: their blocks and keys, the operator's notice, the verdict, the demo and the report line.
+// The call release that the TDMA and cdma2000 release items share: their blocks and keys, the operator's notice, the verdict, the demo, the report line and the frame of their step machine.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,5 +63,50 @@ bool ReleaseDemoResult(SubModuleLink& link, ReleaseMeas& m);
 
 // The report: the verdict line under the test name `testNameId` of the calling item's own table.
 bool ReleaseDisplayResult(SubModuleLink& link, ModuleHandle module, int testNameId, const ReleaseMeas& m, int part);
+
+// The ids of the texts a release item's own table holds (the same numbers in both items' tables).
+struct ReleaseTexts {
+  int name;            // the item's name
+  int testName;        // the report's test name
+  int wrongGroup;      // the stop off the item's signalling groups
+  int notInCall;       // the stop when no call stands
+  int releaseOnPhone;  // the notice asking the operator to release on the phone
+};
+
+// The frame and the step machine both release items share: no description and no common settings; step 0 checks
+// the group, steps 1, 3, 10 and 11 ask the call state, step 1 needs "CEST", step 2 orders the release, takes its
+// start (9 after a fallback handoff) and branches to the return from the fallback, steps 4 and 12 end the item;
+// the demo and the report line. Each item says how its release is ordered, how it waits and what it frees.
+class ReleaseItem : public TableItem<ReleaseParams, ReleaseMeas> {
+public:
+  explicit ReleaseItem(const ReleaseTexts& texts)
+      : TableItem(kReleaseParamFields, kReleaseMeasFields), texts_(texts) {}
+
+  void GetName(char* buffer, int length) override;
+  const char* GetDescription(void*) override { return nullptr; }
+  void CommonSettings(void*, void*) override {}
+  bool ExecuteTest(void* link, void* initset) override;
+  bool EvaluateResult(void* link, void* initset, void* measset) override;
+  bool DemoResult(void* link, void* initset, void* measset) override;
+  bool DisplayResult(void* link, void* initset, void* measset, int part) override;
+
+protected:
+  // Whether the call stands on one of the item's signalling groups.
+  virtual bool OnOwnGroup() const = 0;
+  // Step 2: the release of "Release Type"; `ShowReleaseNotice()` asks the operator.
+  virtual void OrderRelease(const ReleaseParams& p) = 0;
+  // Steps 3, 10 and 11 on the newest answer.
+  virtual void JudgeWait(const ReleaseParams& p, ReleaseMeas& m, const std::string& answer) = 0;
+  // Steps 4 and 12, the last.
+  virtual void Finish(const ReleaseParams& p) = 0;
+
+  // A command in the current group: "%i" takes its address.
+  void Queue(const char* command);
+  void PollAgain();
+  void ShowReleaseNotice();
+
+private:
+  ReleaseTexts texts_;
+};
 
 }  // namespace kav::tdma
