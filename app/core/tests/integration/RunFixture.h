@@ -339,7 +339,10 @@ protected:
     return "tester " + std::string(name) + " " + mark + " " + prefix + text;
   }
   // Each group of `wanted` stands in the transcript, or in the report as the view draws it now, as InOrder says.
+  // The simulator writes a command into the transcript once it has read it, which can be after the run that sent it
+  // has ended: the transcript is given until the deadline to catch up.
   void ExpectInOrder(const std::vector<std::vector<std::string>>& wanted) const {
+    runsim::WaitForFile(transcript_, [&](const std::string& text) { return InOrder(Lines(text), wanted); });
     ExpectGroupsInOrder(Transcript(), wanted);
   }
   void ExpectInReport(const std::vector<std::vector<std::string>>& wanted) {

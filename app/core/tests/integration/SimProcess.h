@@ -159,15 +159,16 @@ inline std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-// Waits, on the file's change notifications, until `path` holds `text`; false at the deadline.
-inline bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs = kDueMs) {
+// Waits, on the file's change notifications, until `holds` is true of the text of `path`; false at the deadline.
+template <class Holds>
+bool WaitForFile(const std::string& path, Holds holds, int timeoutMs = kDueMs) {
   const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (fd < 0) return false;
   inotify_add_watch(fd, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   bool found = false;
   for (;;) {
-    if (ReadText(path).find(text) != std::string::npos) {
+    if (holds(ReadText(path))) {
       found = true;
       break;
     }
@@ -180,6 +181,11 @@ inline bool WaitForFileText(const std::string& path, const std::string& text, in
   }
   close(fd);
   return found;
+}
+
+// Waits until `path` holds `text`; false at the deadline.
+inline bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs = kDueMs) {
+  return WaitForFile(path, [&](const std::string& all) { return all.find(text) != std::string::npos; }, timeoutMs);
 }
 
 }  // namespace runsim
