@@ -1,4 +1,4 @@
-// Test helpers of the cdma2000 measurement items: tester and generator exchanges, the receiver tests' scripts, the messages a run showed, the FER verdict of one evaluated step and the report's texts.
+// Test helpers of the cdma2000 measurement items: tester and generator exchanges, the receiver tests' scripts, the messages a run showed, the FER verdict of one evaluated step, the report's texts and what the dialog stores of a typed entry.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ItemTestKit.h"
 #include "RxTest.h"
 #include "kav/Dialogs.h"
+#include "kav/Format.h"
 
 namespace kav::cdmameas::test {
 
@@ -187,6 +188,43 @@ inline void CheckFerVerdicts(const kav::test::LoadedItem& item, std::initializer
       ASSERT_EQ(host->Log().size(), 1u);
       EXPECT_EQ(host->Log()[0].text, c.message);
     }
+  }
+}
+
+// A text typed into one edit of a receiver test's dialog and what OK makes of it: refused (the dialog stays open and
+// Cancel leaves the block as it was), or stored, read back as text.
+struct EntryCase {
+  const char* name;
+  int id;  // 7011 the PN offset, 7014 the device name, 9019 the description
+  std::string typed;
+  bool accepted;
+  std::string stored;
+};
+
+// Types each case into the dialog opened on the item's defaults and checks what OK stores or that it refuses.
+template <class P>
+void CheckDialogEntries(const kav::test::LoadedItem& item, std::initializer_list<EntryCase> cases) {
+  const auto stored = [](const P& p, int id) -> std::string {
+    if (id == 7011) return kav::Format("%g", static_cast<double>(p.PnOffset));
+    if (id == 7014) return kav::FieldText(p.AuxDeviceName);
+    return kav::FieldText(p.Description);
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = item.DefaultParams();
+    bool ended = false;
+    WorkDialog(item, params, [&](kav::dlg::DialogSession& s) {
+      s.SetText(c.id, c.typed);
+      s.Click(kav::IDOK);
+      ended = s.Ended();
+      if (!ended) s.Cancel();
+      return s.Result();
+    });
+    EXPECT_EQ(ended, c.accepted);
+    if (c.accepted)
+      EXPECT_EQ(stored(kav::test::BlockAs<P>(params), c.id), c.stored);
+    else
+      EXPECT_EQ(params, item.DefaultParams());
   }
 }
 
