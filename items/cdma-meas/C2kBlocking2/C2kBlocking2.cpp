@@ -97,9 +97,9 @@ void SelectMatching(DialogSession& s) { s.Select(meas::kPredefinedList, Matching
 bool SlotFree(int32_t k) { return k >= 0 && k < kSlots; }
 int32_t NextSlot(int32_t k) { return std::min<int32_t>(std::max<int32_t>(k, 0) + 1, kSlots); }
 
-class myTestItem : public meas::RxItemFrame<P, M> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Attenuations> {
 public:
-  myTestItem() : RxItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);

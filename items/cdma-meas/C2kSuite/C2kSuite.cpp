@@ -14,7 +14,6 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ReportSurface.h"
@@ -27,6 +26,7 @@ using P = C2kSuiteParams;
 using M = C2kSuiteMeas;
 using kav::LimitTest;
 using kav::cdmameas::QueueTester;
+namespace meas = kav::cdmameas;
 using kav::dlg::DialogSession;
 
 enum : int {
@@ -297,22 +297,13 @@ constexpr OpenLoop kOpenLoops[] = {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Attenuations> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(MeasSizeOf(static_cast<const P*>(initset)->SelectedTests));
-  }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
   void LoadMeasdata(void* link, void* initset, void* measset) override {
     ClearSlots(*static_cast<M*>(measset));
@@ -343,7 +334,6 @@ private:
   void FerSetup(const P& p);
   void Overview(const P& p, bool hpsk);
   void Message(int id) { kav::MessageBox(kav::LoadString(ModuleHandle, id), "Kavro", kav::MB_OK); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The split answer, or a stop with string 4 when it has fewer than `least` parts.
   bool Parts(size_t least);
   double Field(const P& p, size_t average) const {
@@ -366,7 +356,6 @@ private:
   void FillAcpGraph(const P& p, M& m);
   void Mask(kav::Rect& plot, graphaxis& x, graphaxis& y, const std::vector<std::pair<double, double>>& points);
 
-  char description_[sizeof(P::Description) + 1] = {};
   int32_t RetryCount = 0;
   // How often the closed loop moved the base station level before the phone sent -15 dBm.
   static constexpr int32_t kMaxLevelAdjustments = 10;
