@@ -16,17 +16,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kbandwidth::BandwidthMeas;
 using c2kbandwidth::BandwidthParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = BandwidthParams;
 using M = BandwidthMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // What the tester answers to the queries of the call's settings; a query that finds the value skips its set step.
 struct TesterState {

@@ -18,10 +18,7 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
+using namespace kav::cdmameas::test;
 using P = kav::cdmafer::FerSearchParams;
 using M = kav::cdmafer::FerSearchMeas;
 

@@ -15,13 +15,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2krxspur::RxSpurMeas;
 using c2krxspur::RxSpurParams;
 using P = RxSpurParams;
 using M = RxSpurMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 const std::vector<Exchange> kPreamble = {
     Lumx("*rst"),         Lumx("rosc:sour int"), Lumx("syst:disp:upd on"), Lumx("input:att 0 dB"),

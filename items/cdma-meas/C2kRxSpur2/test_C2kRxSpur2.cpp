@@ -20,15 +20,12 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2krxspur2::RxSpur2Meas;
 using c2krxspur2::RxSpur2Params;
 using P = RxSpur2Params;
 using M = RxSpur2Meas;
 
-Exchange Lumx(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
 std::vector<Exchange> Preamble(const std::string& identity, const std::string& points) {
   return {Lumx("*rst"),
           Lumx("*idn?", identity),

@@ -16,16 +16,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kspurlimits::SpurLimitsMeas;
 using c2kspurlimits::SpurLimitsParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = SpurLimitsParams;
 using M = SpurLimitsMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // Reset and identity, the call state, single sweeps.
 std::vector<Exchange> Start(const std::string& identity) {

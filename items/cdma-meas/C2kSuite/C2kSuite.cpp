@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -336,6 +337,14 @@ private:
   void Message(int id) { kav::MessageBox(kav::LoadString(ModuleHandle, id), "Kavro", kav::MB_OK); }
   // The split answer, or a stop with string 4 when it has fewer than `least` parts.
   bool Parts(size_t least);
+  // A step whose answer says the phone is not synchronised: repeated, or once `most` tries were made, a stop with
+  // string IDS_SYNC_LOST.
+  void RepeatOrStop(int32_t most) {
+    if (RetryCount >= most)
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
+    else
+      Link->StepResult = StepRepeat;
+  }
   double Field(const P& p, size_t average) const {
     return kav::PartNumber(Link->AnswerParts, p.MeasurementMode == 0 ? average : average + 1);
   }
@@ -948,17 +957,13 @@ void myTestItem::ModulationVerdicts(const P& p, M& m, int32_t mask) {
 
 void myTestItem::EvaluateModulation(const P& p, M& m, int32_t mask) {
   if (!Parts(38)) return;
-  m.EvmPeak = Field(p, 1);
-  m.EvmRms = Field(p, 4);
-  m.MagnitudeErrorPeak = Field(p, 7);
-  m.MagnitudeErrorRms = Field(p, 10);
-  m.PeakPhaseError = Field(p, 13);
-  m.RmsPhaseError = Field(p, 16);
-  m.CarrierFeedthru = Field(p, 19);
-  m.IqImbalance = Field(p, 22);
-  m.CarrierFrequencyError = Field(p, 25);
-  m.TimingError = Field(p, 28);
-  m.WaveformQuality = Field(p, 31);
+  // Each value stands three parts after the one before, its average first and its maximum next, from part 1 on.
+  static constexpr double M::*kValues[] = {
+      &M::EvmPeak,        &M::EvmRms,          &M::MagnitudeErrorPeak, &M::MagnitudeErrorRms,
+      &M::PeakPhaseError, &M::RmsPhaseError,   &M::CarrierFeedthru,    &M::IqImbalance,
+      &M::CarrierFrequencyError, &M::TimingError, &M::WaveformQuality,
+  };
+  for (size_t k = 0; k < std::size(kValues); ++k) m.*kValues[k] = Field(p, 1 + 3 * k);
   ModulationVerdicts(p, m, mask);
 }
 
@@ -1067,10 +1072,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         m.MaximumPower = kav::PartNumber(Link->AnswerParts, 3);
         Judge(m.MaximumPower, LimitTest::Range, p.MaximumPowerLowerLimit, p.MaximumPowerUpperLimit,
               m.MaximumPowerPassed, m.MaximumPowerExecuted);
-      } else if (RetryCount >= 2) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
       } else {
-        Link->StepResult = StepRepeat;
+        RepeatOrStop(2);
       }
       break;
     case 39:
@@ -1092,10 +1095,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
           p.ClosedLoopBsLevel = p.ClosedLoopBsLevel + power + 15.0;
           Link->StepResult = StepRepeat;
         }
-      } else if (RetryCount >= 3) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
       } else {
-        Link->StepResult = StepRepeat;
+        RepeatOrStop(3);
       }
       break;
     case 41:
@@ -1347,6 +1348,13 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   };
   const auto frames = [this](uint32_t n) { return kav::Format(Text(IDS_FRAMES).c_str(), static_cast<int>(n)); };
   const std::string none = Text(IDS_NONE);
+  // A measurement the report gives by its verdict alone, under its name and averaging, on a line of its own.
+  const auto verdict = [&](uint32_t bit, int id, uint32_t averaging, uint8_t passed, uint8_t executed) {
+    if (!Any(s, bit)) return;
+    name(id, frames(averaging));
+    kav::ShowVerdict(*Link, passed != 0, executed);
+    Link->ShowSingleLine();
+  };
   switch (part) {
     case 0: {
       const std::string ocns =
@@ -1436,13 +1444,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
         Link->ShowSingleLine();
       }
       return false;
-    case 3:
-      if (Any(s, kGatedPower)) {
-        name(IDS_GATED, frames(p.PowerAveraging));
-        kav::ShowVerdict(*Link, m.GatedPassed != 0, m.GatedExecuted);
-        Link->ShowSingleLine();
-      }
-      return false;
+    case 3: verdict(kGatedPower, IDS_GATED, p.PowerAveraging, m.GatedPassed, m.GatedExecuted); return false;
     case 4:
       if (Any(s, kMinimumPower)) {
         name(IDS_MIN_POWER, kav::Format(Text(IDS_BS_POWER_FRAMES2).c_str(), p.MinimumPowerBsLevel,
@@ -1494,20 +1496,8 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
         Link->ShowSingleLine();
       }
       return false;
-    case 9:
-      if (Any(s, kAcp)) {
-        name(IDS_ACP, frames(p.AcpAveraging));
-        kav::ShowVerdict(*Link, m.AcpPassed != 0, m.AcpExecuted);
-        Link->ShowSingleLine();
-      }
-      return false;
-    case 10:
-      if (Any(s, kCdp)) {
-        name(IDS_CDP, frames(p.CdpAveraging));
-        kav::ShowVerdict(*Link, m.CdpPassed != 0, m.CdpExecuted);
-        Link->ShowSingleLine();
-      }
-      return true;
+    case 9: verdict(kAcp, IDS_ACP, p.AcpAveraging, m.AcpPassed, m.AcpExecuted); return false;
+    case 10: verdict(kCdp, IDS_CDP, p.CdpAveraging, m.CdpPassed, m.CdpExecuted); return true;
     default:
       return false;
   }

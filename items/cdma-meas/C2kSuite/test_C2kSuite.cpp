@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,29 @@ TEST(C2kSuite, JudgesTheFrameErrorRate) {
       ASSERT_EQ(host->Log().size(), 1u);
       EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
     }
+  }
+}
+
+// The modulation answer holds each value three parts after the one before: the average from part 1 on, or with
+// "Measurement Mode" 1 the maximum from part 2 on.
+TEST(C2kSuite, ReadsTheModulationValuesOfTheMode) {
+  std::string answer = "0";
+  for (int k = 1; k < 38; ++k) answer += "," + std::to_string(k);
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    P p = Params(kEvm);
+    p.Optimization = kMaskModulation;
+    p.MeasurementMode = mode;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, 22, answer, params, meas);
+    const M m = BlockAs<M>(meas);
+    const double values[] = {m.EvmPeak,        m.EvmRms,          m.MagnitudeErrorPeak,    m.MagnitudeErrorRms,
+                             m.PeakPhaseError, m.RmsPhaseError,   m.CarrierFeedthru,       m.IqImbalance,
+                             m.CarrierFrequencyError, m.TimingError, m.WaveformQuality};
+    for (size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(values[k], 1.0 + 3.0 * k + mode) << k;
   }
 }
 

@@ -16,12 +16,9 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2ktable4512::Table4512Meas;
 using c2ktable4512::Table4512Params;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using M = Table4512Meas;
 using P = Table4512Params;
 

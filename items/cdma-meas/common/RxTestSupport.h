@@ -27,9 +27,13 @@ using cdma::test::Stage;
 
 // A tester command as the cdma2000 cell's function group receives it.
 inline std::string At(const std::string& command) { return "10;" + command; }
-// An exchange with the auxiliary device on the first port (generator or analyzer).
+// An exchange with the auxiliary device on the first port: the generator of the receiver tests, the analyzer of
+// the transmitter items.
 inline kav::test::Exchange Genix(std::string command, std::string answer = {}) {
   return {kav::test::Channel::Aux1, std::move(command), std::move(answer)};
+}
+inline kav::test::Exchange Lumx(std::string command, std::string answer = {}) {
+  return Genix(std::move(command), std::move(answer));
 }
 // The message boxes a run showed, in order.
 inline std::vector<std::string> Messages(kav::test::SequenceHarness& h) {
