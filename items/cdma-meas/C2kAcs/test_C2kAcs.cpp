@@ -167,12 +167,7 @@ TEST(C2kAcs, DialogMatchesItsTwoTests) {
 // The PN offset is kept as the decimal number typed; the device name takes at most 39 characters (the description,
 // any length: DialogMatchesItsTwoTests).
 TEST(C2kAcs, DialogStoresTypedEntries) {
-  CheckDialogEntries<P>(Item(), {
-      {"PN offset 12.7 kept", 7011, "12.7", true, "12.7"},
-      {"PN offset not a number", 7011, "PN", false, ""},
-      {"device name of 39 kept", 7014, std::string(39, 'G'), true, std::string(39, 'G')},
-      {"device name of 40 refused", 7014, std::string(40, 'G'), false, ""},
-  });
+  CheckDialogEntries<P>(Item(), {kPnReal, kNameUpToField});
 }
 
 }  // namespace

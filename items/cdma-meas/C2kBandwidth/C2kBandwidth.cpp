@@ -88,14 +88,9 @@ constexpr int kLastStep = 16;
 // Spreading rate 3 needs the wider span.
 constexpr double kWideLimit = 2.0;
 
-class myTestItem : public meas::ItemFrame<P, M, meas::Takes::AttenuationsAndConnector> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);

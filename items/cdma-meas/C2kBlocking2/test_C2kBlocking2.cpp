@@ -201,17 +201,10 @@ TEST(C2kBlocking2, DialogMatchesThePredefinedTests) {
   }
 }
 
-// The PN offset is a whole number; a device name of 40 characters keeps the 39 that fit before its terminator, while
-// the description takes at most 39.
+// The PN offset is a whole number; a device name of 40 characters keeps the 39 that fit before its terminator,
+// while the description takes at most 39.
 TEST(C2kBlocking2, DialogStoresTypedEntries) {
-  CheckDialogEntries<P>(Item(), {
-      {"PN offset 12", 7011, "12", true, "12"},
-      {"PN offset 12.7 refused", 7011, "12.7", false, ""},
-      {"device name of 40 keeps 39", 7014, std::string(40, 'G'), true, std::string(39, 'G')},
-      {"device name of 39 kept", 7014, std::string(39, 'G'), true, std::string(39, 'G')},
-      {"description of 39 kept", 9019, std::string(39, 'd'), true, std::string(39, 'd')},
-      {"description of 40 refused", 9019, std::string(40, 'd'), false, ""},
-  });
+  CheckDialogEntries<P>(Item(), {kPnWhole, kNameCut, kDescriptionUpToField});
 }
 
 }  // namespace

@@ -121,14 +121,9 @@ constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_ANA
 
 constexpr int kLastStep = 7;
 
-class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Nothing> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);

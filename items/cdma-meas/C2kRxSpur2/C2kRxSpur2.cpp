@@ -202,9 +202,9 @@ constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_PIC
 constexpr int kLoopStart = 8, kLoopEnd = 11, kLastStep = 16;
 
 // The analyzer's path loss is the item's own insertion loss: nothing of the tester's settings applies.
-class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Nothing> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
@@ -363,11 +363,6 @@ public:
       l.ShowSingleLine();
     }
     return true;
-  }
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 
 private:

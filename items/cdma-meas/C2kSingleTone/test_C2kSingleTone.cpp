@@ -165,17 +165,7 @@ TEST(C2kSingleTone, DialogMatchesThePredefinedTests) {
 // The PN offset is typed as a decimal number and stored cut toward zero; a device name of 40 characters keeps the
 // 39 that fit before its terminator, while the description takes at most 39.
 TEST(C2kSingleTone, DialogStoresTypedEntries) {
-  CheckDialogEntries<P>(Item(), {
-      {"PN offset 12.7 stored as 12", 7011, "12.7", true, "12"},
-      {"PN offset 0.9 stored as 0", 7011, "0.9", true, "0"},
-      {"PN offset 511", 7011, "511", true, "511"},
-      {"negative PN offset refused", 7011, "-1.5", false, ""},
-      {"PN offset not a number", 7011, "PN", false, ""},
-      {"device name of 40 keeps 39", 7014, std::string(40, 'G'), true, std::string(39, 'G')},
-      {"device name of 39 kept", 7014, std::string(39, 'G'), true, std::string(39, 'G')},
-      {"description of 39 kept", 9019, std::string(39, 'd'), true, std::string(39, 'd')},
-      {"description of 40 refused", 9019, std::string(40, 'd'), false, ""},
-  });
+  CheckDialogEntries<P>(Item(), {kPnCut, kNameCut, kDescriptionUpToField});
 }
 
 }  // namespace

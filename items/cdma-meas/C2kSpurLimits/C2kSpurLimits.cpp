@@ -76,14 +76,9 @@ constexpr double kNoLevel = -400.0;
 constexpr int kWindowStep = 8;
 constexpr int kLastStep = 11;
 
-class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Nothing> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
