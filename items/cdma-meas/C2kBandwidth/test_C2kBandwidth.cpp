@@ -67,10 +67,7 @@ std::vector<Exchange> Script(const TesterState& t, std::vector<std::string> sets
 }
 
 TEST(C2kBandwidth, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Occupied Bandwidth");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 200);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 16);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Occupied Bandwidth", 200, 16);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "Attenuation_In", "Attenuation_Out", "Connector", "Band_Class", "RF_Channel",
                              "Temporary_Frequency", "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0",

@@ -46,10 +46,7 @@ std::vector<Exchange> Sweeps(const std::string& offset, const std::vector<Exchan
 }
 
 TEST(C2kRxSpur, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 RX Spurious Emissions 1");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 256);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 40);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 RX Spurious Emissions 1", 256, 40);
   EXPECT_EQ(stored.tags,
             (std::vector<std::string>{
                 "Band_Class", "AUX_Device_Name", "Description", "RX_Band_Lower_Band_Edge",

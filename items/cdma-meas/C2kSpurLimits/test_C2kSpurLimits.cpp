@@ -36,10 +36,7 @@ std::vector<Exchange> Window(const std::string& from, const std::string& to, con
 }
 
 TEST(C2kSpurLimits, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 TX Spurious Emissions");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 184);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 40);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 TX Spurious Emissions", 184, 40);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "Sweep_Points", "Leave_Loop", "RF_Channel", "Band_Class", "UE_Power", "UE_Tx_Frequency",
                              "Start_Frequency", "Stop_Frequency", "Maximum_Span", "Temporary_Start_Frequency",

@@ -137,17 +137,14 @@ class AnalyzerItem : public cdmameas::ItemFrame<Params, Meas, takes> {
 public:
   AnalyzerItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId,
                const DialogSpec& dialog)
-      : cdmameas::ItemFrame<Params, Meas, takes>(paramFields, measFields, nameId, descriptionId),
-        paramFields_(paramFields),
-        dialog_(dialog) {}
+      : cdmameas::ItemFrame<Params, Meas, takes>(paramFields, measFields, nameId, descriptionId), dialog_(dialog) {}
 
   void ConfigureTest(void* initset) override {
-    const dlg::DialogModel model = LumxDialog(this->ModuleHandle, paramFields_, dialog_);
+    const dlg::DialogModel model = LumxDialog(this->ModuleHandle, this->paramFields_, dialog_);
     dlg::RunDialog(model, initset, sizeof(Params));
   }
 
 private:
-  std::span<const Field> paramFields_;
   const DialogSpec& dialog_;
 };
 
