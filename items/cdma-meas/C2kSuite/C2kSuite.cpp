@@ -337,6 +337,22 @@ private:
   void Message(int id) { kav::MessageBox(kav::LoadString(ModuleHandle, id), "Kavro", kav::MB_OK); }
   // The split answer, or a stop with string 4 when it has fewer than `least` parts.
   bool Parts(size_t least);
+  // What the evaluation and the demo start from: the blocks (the measurement block's unused slots cleared), the
+  // step, the selected tests and the optimisation mask.
+  struct Entered {
+    P& p;
+    M& m;
+    int step;
+    uint32_t selected;
+    int32_t mask;
+  };
+  Entered Enter(void* link, void* initset, void* measset) {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    ClearSlots(m);
+    return {p, m, Link->StepNumber, p.SelectedTests, p.Optimization};
+  }
   // A step whose answer says the phone is not synchronised: repeated, or once `most` tries were made, a stop with
   // string IDS_SYNC_LOST.
   void RepeatOrStop(int32_t most) {
@@ -359,6 +375,8 @@ private:
   void EvaluateFer(const P& p, M& m);
   void EvaluateOverview(const P& p, M& m, int32_t mask);
   void EvaluateModulation(const P& p, M& m, int32_t mask);
+  void JudgeFrequencyError(const P& p, M& m);
+  void JudgeTimingAndWaveform(const P& p, M& m);
   void OverviewVerdicts(const P& p, M& m);
   void ModulationVerdicts(const P& p, M& m, int32_t mask);
   void EvaluateAcp(const P& p, M& m);
@@ -889,17 +907,28 @@ void myTestItem::EvaluateFer(const P& p, M& m) {
   kav::JudgeValue(*Link, invalid, m.Fer, LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
 }
 
-void myTestItem::OverviewVerdicts(const P& p, M& m) {
+// The frequency error, the timing error and the waveform quality: the overview and the modulation measurement both
+// give them and judge them alike.
+void myTestItem::JudgeFrequencyError(const P& p, M& m) {
   const uint32_t s = p.SelectedTests;
   if (Any(s, kFrequencyError))
     Judge(m.CarrierFrequencyError, LimitTest::Magnitude, 0.0, p.CarrierFrequencyErrorUpperLimit,
           m.CarrierFrequencyErrorPassed, m.CarrierFrequencyErrorExecuted);
+}
+
+void myTestItem::JudgeTimingAndWaveform(const P& p, M& m) {
+  const uint32_t s = p.SelectedTests;
   if (Any(s, kTimeError))
     Judge(m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorUpperLimit, m.TimingErrorPassed,
           m.TimingErrorExecuted);
   if (Any(s, kWaveformQuality))
     Judge(m.WaveformQuality, LimitTest::Lower, p.WaveformQualityLowerLimit, 0.0, m.WaveformQualityPassed,
           m.WaveformQualityExecuted);
+}
+
+void myTestItem::OverviewVerdicts(const P& p, M& m) {
+  JudgeFrequencyError(p, m);
+  JudgeTimingAndWaveform(p, m);
 }
 
 void myTestItem::EvaluateOverview(const P& p, M& m, int32_t mask) {
@@ -925,9 +954,7 @@ void myTestItem::ModulationVerdicts(const P& p, M& m, int32_t mask) {
   if (Any(s, kCarrierFeedthrough))
     Judge(m.CarrierFeedthru, LimitTest::Upper, 0.0, p.CarrierFeedthruUpperLimit, m.CarrierFeedthruPassed,
           m.CarrierFeedthruExecuted);
-  if (Any(s, kFrequencyError))
-    Judge(m.CarrierFrequencyError, LimitTest::Magnitude, 0.0, p.CarrierFrequencyErrorUpperLimit,
-          m.CarrierFrequencyErrorPassed, m.CarrierFrequencyErrorExecuted);
+  JudgeFrequencyError(p, m);
   if (Any(s, kEvm)) {
     Judge(m.EvmPeak, LimitTest::Magnitude, 0.0, p.EvmPeakUpperLimit, m.EvmPeakPassed, m.EvmPeakExecuted);
     Judge(m.EvmRms, LimitTest::Upper, 0.0, p.EvmRmsUpperLimit, m.EvmRmsPassed, m.EvmRmsExecuted);
@@ -947,12 +974,7 @@ void myTestItem::ModulationVerdicts(const P& p, M& m, int32_t mask) {
     Judge(m.RmsPhaseError, LimitTest::Upper, 0.0, p.RmsPhaseErrorUpperLimit, m.RmsPhaseErrorPassed,
           m.RmsPhaseErrorExecuted);
   }
-  if (Any(s, kTimeError))
-    Judge(m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorUpperLimit, m.TimingErrorPassed,
-          m.TimingErrorExecuted);
-  if (Any(s, kWaveformQuality))
-    Judge(m.WaveformQuality, LimitTest::Lower, p.WaveformQualityLowerLimit, 0.0, m.WaveformQualityPassed,
-          m.WaveformQualityExecuted);
+  JudgeTimingAndWaveform(p, m);
 }
 
 void myTestItem::EvaluateModulation(const P& p, M& m, int32_t mask) {
@@ -997,13 +1019,7 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
 }
 
 bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
-  Use(link);
-  auto& p = *static_cast<P*>(initset);
-  auto& m = *static_cast<M*>(measset);
-  ClearSlots(m);
-  const int step = Link->StepNumber;
-  const uint32_t s = p.SelectedTests;
-  const int32_t mask = p.Optimization;
+  const auto [p, m, step, s, mask] = Enter(link, initset, measset);
   const std::string answer = kav::NewestAnswer(*Link);
   const kav::StringList whole{answer};
   const kav::cdmameas::CallValues call{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset};
@@ -1166,13 +1182,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 // ---------------------------------------------------------------- demo
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
-  Use(link);
-  auto& p = *static_cast<P*>(initset);
-  auto& m = *static_cast<M*>(measset);
-  ClearSlots(m);
-  const int step = Link->StepNumber;
-  const uint32_t s = p.SelectedTests;
-  const int32_t mask = p.Optimization;
+  const auto [p, m, step, s, mask] = Enter(link, initset, measset);
   const auto random = [this](double a, double b) { return Link->Randomize(a, b); };
   const auto pass = [this](uint8_t& passed, uint8_t& executed) { Verdict(true, passed, executed); };
   const auto fer = [&] {
