@@ -103,11 +103,11 @@ public:
     meas::RxDialog d(model, kParamFields, meas::MatchPreset(kPresetTable));
     d.Opening(IDC_PICTURE, IDB_PICTURE);
     d.Presets(kPresetTable, std::size(kPresets));
-    d.Settings(true);
+    d.Settings(meas::PnEntry::Real);
     d.ToneGroup(25000, "Interferer Offset", 25001, "Interferer Level");
-    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name", meas::TextEntry::UpToField);
     // The description takes any length and keeps its first characters.
-    d.Closing(true);
+    d.Closing(meas::TextEntry::CutToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

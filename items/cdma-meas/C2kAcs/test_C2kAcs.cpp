@@ -164,4 +164,10 @@ TEST(C2kAcs, DialogMatchesItsTwoTests) {
   }
 }
 
+// The PN offset is kept as the decimal number typed; the device name takes at most 39 characters (the description,
+// any length: DialogMatchesItsTwoTests).
+TEST(C2kAcs, DialogStoresTypedEntries) {
+  CheckDialogEntries<P>(Item(), {kPnReal, kNameUpToField});
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include "LumxFrame.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -89,23 +88,9 @@ constexpr int kLastStep = 16;
 // Spreading rate 3 needs the wider span.
 constexpr double kWideLimit = 2.0;
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    P& p = *static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
-  }
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
@@ -220,7 +205,6 @@ private:
     kav::JudgeValue(l, invalid, mhz, kav::LimitTest::Upper, 0.0, p.ObwUpperLimit, m.ObwPassed, m.ObwExecuted);
   }
 
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -16,17 +16,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::At;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kbandwidth::BandwidthMeas;
 using c2kbandwidth::BandwidthParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = BandwidthParams;
 using M = BandwidthMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // What the tester answers to the queries of the call's settings; a query that finds the value skips its set step.
 struct TesterState {
@@ -73,10 +67,7 @@ std::vector<Exchange> Script(const TesterState& t, std::vector<std::string> sets
 }
 
 TEST(C2kBandwidth, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Occupied Bandwidth");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 200);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 16);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 Occupied Bandwidth", 200, 16);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "Attenuation_In", "Attenuation_Out", "Connector", "Band_Class", "RF_Channel",
                              "Temporary_Frequency", "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0",

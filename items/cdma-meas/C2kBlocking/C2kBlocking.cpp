@@ -68,7 +68,8 @@ public:
     d.Opening(IDC_PICTURE, IDB_PICTURE);
     const bool german = kav::GetLanguage() == kav::LangGerman;
     d.Presets(kPresetTable, german ? std::size(kPresets) : kInBandPresets);
-    d.Settings(false);
+    // The PN offset is a whole number here, unlike the single tone dialog this one extends.
+    d.Settings(meas::PnEntry::Whole);
     model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
     // The offset and the frequency share one place: the test mode shows one of them.
     const auto inBand = [](const DialogSession& s) { return InBand(s); };
@@ -86,8 +87,9 @@ public:
     mode.visible = [](const DialogSession&) { return false; };
     mode.onClick = select;
     d.Number(IDS_CW_LEVEL, 25001, "CW Level", true);
-    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
-    d.Closing(false);
+    // A device name that fills the field keeps what fits before its terminator.
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name", meas::TextEntry::CutToField);
+    d.Closing(meas::TextEntry::UpToField);
     // Every mode but in band is out of band, and OK stores it as such.
     model.onOk = [](DialogSession& s) {
       if (!InBand(s)) s.SetWorkingField<int32_t>(kTestmodeAt, 1);

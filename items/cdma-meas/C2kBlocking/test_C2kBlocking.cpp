@@ -183,4 +183,9 @@ TEST(C2kBlocking, DialogFollowsTheTestMode) {
   kav::SetLanguage(kav::LangEnglish);
 }
 
+// Unlike the single tone dialog it extends, the PN offset is a whole number; the names are as there.
+TEST(C2kBlocking, DialogStoresTypedEntries) {
+  CheckDialogEntries<P>(Item(), {kPnWhole, kNameCut, kDescriptionUpToField});
+}
+
 }  // namespace

@@ -97,9 +97,9 @@ void SelectMatching(DialogSession& s) { s.Select(meas::kPredefinedList, Matching
 bool SlotFree(int32_t k) { return k >= 0 && k < kSlots; }
 int32_t NextSlot(int32_t k) { return std::min<int32_t>(std::max<int32_t>(k, 0) + 1, kSlots); }
 
-class myTestItem : public meas::RxItemFrame<P, M> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Attenuations> {
 public:
-  myTestItem() : RxItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -256,7 +256,7 @@ public:
     };
     d.Channels();
     d.Pilot();
-    d.PnOffset(false);
+    d.PnOffset(meas::PnEntry::Whole);
     d.Limits(99.5);
     model.Group(IDC_STATIC, IDS_GROUP_GENERATOR);
     model.Label(IDC_STATIC, IDS_START);
@@ -264,8 +264,9 @@ public:
     model.Label(IDC_STATIC, IDS_STOP);
     model.Int(25002, Bind("Stop Frequency")).onChange = d.Matched(25002);
     d.Number(IDS_INTERFERER_LEVEL, 25001, "Genix Level", true);
-    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
-    d.Closing(false);
+    // A device name that fills the field keeps what fits before its terminator.
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name", meas::TextEntry::CutToField);
+    d.Closing(meas::TextEntry::UpToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -201,4 +201,10 @@ TEST(C2kBlocking2, DialogMatchesThePredefinedTests) {
   }
 }
 
+// The PN offset is a whole number; a device name of 40 characters keeps the 39 that fit before its terminator,
+// while the description takes at most 39.
+TEST(C2kBlocking2, DialogStoresTypedEntries) {
+  CheckDialogEntries<P>(Item(), {kPnWhole, kNameCut, kDescriptionUpToField});
+}
+
 }  // namespace

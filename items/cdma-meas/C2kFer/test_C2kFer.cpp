@@ -19,11 +19,8 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
+using namespace kav::cdmameas::test;
 using cdma::test::kCdmaCell;
-using cdma::test::Stage;
 using kav::cdmafer::C2kFerParams;
 using kav::cdmafer::CdmaFerParams;
 using Values = std::vector<std::pair<std::string, std::string>>;

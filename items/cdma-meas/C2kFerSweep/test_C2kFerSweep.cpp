@@ -18,20 +18,14 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
+using namespace kav::cdmameas::test;
 using P = kav::cdmafer::FerSearchParams;
 using M = kav::cdmafer::FerSearchMeas;
 
 Exchange At(const std::string& command, std::string answer = {}) { return Tester("10;" + command, std::move(answer)); }
 
 TEST(C2kFerSweep, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 FER Search");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 232);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 672);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 FER Search", 232, 672);
   EXPECT_EQ(stored.tags,
             (std::vector<std::string>{"Frame_Rate", "PN_Offset", "FCH_Frame_Offset", "FCH", "FCH_Level", "SCH0",
                                       "SCH0_Level", "SCH0_Frame_Offset", "SCH0_Qof", "RF_Channel", "Pilot_Level",

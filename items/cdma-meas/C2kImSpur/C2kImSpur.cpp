@@ -111,13 +111,13 @@ public:
     meas::RxDialog d(model, kParamFields, SelectMatchingPreset);
     d.Opening(IDC_PICTURE, IDB_PICTURE);
     d.List(meas::PresetTexts(kPresets)).onChange = ApplyPreset;
-    d.Settings(false).fraction = true;
+    d.Settings(meas::PnEntry::WholeOfDecimal);
     d.ToneGroup(25000, "CW Offset", 25001, "CW Level");
     // A name that fills the field is kept with the characters that fit before its terminator.
-    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name").cut = true;
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name", meas::TextEntry::CutToField);
     d.ToneGroup(25002, "CW Offset 2", 25003, "CW Level 2");
-    d.Generator(7018, "Genix Attenuation 2", 7019, "AUX Device Name 2").cut = true;
-    d.Closing(false);
+    d.Generator(7018, "Genix Attenuation 2", 7019, "AUX Device Name 2", meas::TextEntry::CutToField);
+    d.Closing(meas::TextEntry::UpToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -281,4 +281,9 @@ TEST(C2kImSpur, DialogStoresCutValues) {
   EXPECT_EQ(kav::FieldText(p.AuxDeviceName2), "Gen B");
 }
 
+// The entry rules of the dialog's PN offset, first device name and description (the second name: above).
+TEST(C2kImSpur, DialogStoresTypedEntries) {
+  CheckDialogEntries<P>(Item(), {kPnCut, kNameCut, kDescriptionUpToField});
+}
+
 }  // namespace

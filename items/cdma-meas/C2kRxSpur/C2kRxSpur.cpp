@@ -5,11 +5,11 @@
 #include <string>
 
 #include "C2kRxSpurBlocks.h"
+#include "CdmaMeas.h"
 #include "ItemStrings.h"
 #include "LumxFrame.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -22,6 +22,7 @@ using c2krxspur::SpurRange;
 using P = RxSpurParams;
 using M = RxSpurMeas;
 namespace lumx = kav::lumx;
+namespace meas = kav::cdmameas;
 
 enum : int { IDD_CONFIG = 9000, IDB_ANALYZER = 9000, IDC_PICTURE = 9000, IDC_PRESETS = 26004 };
 
@@ -120,20 +121,9 @@ constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_ANA
 
 constexpr int kLastStep = 7;
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void*, void*) override {}
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
@@ -248,8 +238,6 @@ private:
     kav::ShowNumberAtMost(l, band.Limit, level, "dBm", passed, executed);
     l.ShowSingleLine();
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

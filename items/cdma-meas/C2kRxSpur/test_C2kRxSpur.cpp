@@ -15,13 +15,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2krxspur::RxSpurMeas;
 using c2krxspur::RxSpurParams;
 using P = RxSpurParams;
 using M = RxSpurMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 const std::vector<Exchange> kPreamble = {
     Lumx("*rst"),         Lumx("rosc:sour int"), Lumx("syst:disp:upd on"), Lumx("input:att 0 dB"),
@@ -48,10 +46,7 @@ std::vector<Exchange> Sweeps(const std::string& offset, const std::vector<Exchan
 }
 
 TEST(C2kRxSpur, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 RX Spurious Emissions 1");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 256);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 40);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 RX Spurious Emissions 1", 256, 40);
   EXPECT_EQ(stored.tags,
             (std::vector<std::string>{
                 "Band_Class", "AUX_Device_Name", "Description", "RX_Band_Lower_Band_Edge",

@@ -17,7 +17,6 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -202,17 +201,10 @@ constexpr lumx::DialogSpec kDialog{IDD_CONFIG, IDS_CAPTION, IDC_PICTURE, IDB_PIC
 
 constexpr int kLoopStart = 8, kLoopEnd = 11, kLastStep = 16;
 
-class myTestItem : public kav::TableItem<P, M> {
+// The analyzer's path loss is the item's own insertion loss: nothing of the tester's settings applies.
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  // The analyzer's path loss is the item's own insertion loss: nothing of the tester's settings applies.
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
@@ -373,11 +365,6 @@ public:
     return true;
   }
 
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
-
 private:
   static void Queue(SubModuleLink& l, const std::string& command) { lumx::Analyzer(l, command.c_str()); }
 
@@ -420,8 +407,6 @@ private:
     double hz = 0.0;
     if (NewestAnalyzerNumber(l, hz)) m.MaximumSpuriousFrequencies[slot] = hz / 1000000.0;
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

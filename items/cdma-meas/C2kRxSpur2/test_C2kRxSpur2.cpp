@@ -20,15 +20,12 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2krxspur2::RxSpur2Meas;
 using c2krxspur2::RxSpur2Params;
 using P = RxSpur2Params;
 using M = RxSpur2Meas;
 
-Exchange Lumx(std::string command, std::string answer = {}) {
-  return {Channel::Aux1, std::move(command), std::move(answer)};
-}
 std::vector<Exchange> Preamble(const std::string& identity, const std::string& points) {
   return {Lumx("*rst"),
           Lumx("*idn?", identity),
@@ -53,11 +50,8 @@ std::vector<Exchange> Sweep(const Segment& s, const std::string& rbw) {
 }
 
 TEST(C2kRxSpur2, SizesDefaultsAndKeysInOrder) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 RX Spurious Emissions 2");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 144);
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 RX Spurious Emissions 2", 144, 96);
   std::vector<uint8_t> params = Item().DefaultParams();
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(params.data()), 96);
-  const StoredValues stored = SavedParams(Item(), params);
   EXPECT_EQ(stored.tags,
             (std::vector<std::string>{"AUX_Device_Name", "Description", "Lower_Frequency", "Upper_Frequency",
                                       "Temporary_Start_Frequency", "Temporary_Stop_Frequency", "Maximum_Span",

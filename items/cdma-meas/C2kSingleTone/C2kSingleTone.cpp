@@ -57,10 +57,12 @@ public:
     meas::RxDialog d(model, kParamFields, meas::MatchPreset(kPresetTable));
     d.Opening(IDC_PICTURE, IDB_PICTURE);
     d.Presets(kPresetTable, std::size(kPresets));
-    d.Settings(false);
+    // A decimal PN offset is cut toward zero; a device name that fills the field keeps what fits before its
+    // terminator.
+    d.Settings(meas::PnEntry::WholeOfDecimal);
     d.ToneGroup(25000, "CW Offset", 25001, "CW Level");
-    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name");
-    d.Closing(false);
+    d.Generator(7013, "Genix Attenuation", 7014, "AUX Device Name", meas::TextEntry::CutToField);
+    d.Closing(meas::TextEntry::UpToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

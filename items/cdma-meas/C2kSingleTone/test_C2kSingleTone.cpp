@@ -162,4 +162,10 @@ TEST(C2kSingleTone, DialogMatchesThePredefinedTests) {
   }
 }
 
+// The PN offset is typed as a decimal number and stored cut toward zero; a device name of 40 characters keeps the
+// 39 that fit before its terminator, while the description takes at most 39.
+TEST(C2kSingleTone, DialogStoresTypedEntries) {
+  CheckDialogEntries<P>(Item(), {kPnCut, kNameCut, kDescriptionUpToField});
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include "LumxFrame.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -77,20 +76,9 @@ constexpr double kNoLevel = -400.0;
 constexpr int kWindowStep = 8;
 constexpr int kLastStep = 11;
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public lumx::AnalyzerItem<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void*, void*) override {}
-
-  void ConfigureTest(void* initset) override {
-    const kav::dlg::DialogModel model = lumx::LumxDialog(ModuleHandle, kParamFields, kDialog);
-    kav::dlg::RunDialog(model, initset, sizeof(P));
-  }
+  myTestItem() : AnalyzerItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION, kDialog) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *Use(link);
@@ -228,8 +216,6 @@ private:
     }
     lumx::FirstWindow(p.StartFrequency, p.StopFrequency, p.MaximumSpan, p.TempStartFrequency, p.TempStopFrequency);
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

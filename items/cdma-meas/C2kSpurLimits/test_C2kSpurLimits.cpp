@@ -16,16 +16,11 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2kspurlimits::SpurLimitsMeas;
 using c2kspurlimits::SpurLimitsParams;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using P = SpurLimitsParams;
 using M = SpurLimitsMeas;
-
-Exchange Lumx(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // Reset and identity, the call state, single sweeps.
 std::vector<Exchange> Start(const std::string& identity) {
@@ -41,10 +36,7 @@ std::vector<Exchange> Window(const std::string& from, const std::string& to, con
 }
 
 TEST(C2kSpurLimits, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 TX Spurious Emissions");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 184);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 40);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 TX Spurious Emissions", 184, 40);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{
                              "Sweep_Points", "Leave_Loop", "RF_Channel", "Band_Class", "UE_Power", "UE_Tx_Frequency",
                              "Start_Frequency", "Stop_Frequency", "Maximum_Span", "Temporary_Start_Frequency",

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,7 +15,6 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ReportSurface.h"
@@ -27,6 +27,7 @@ using P = C2kSuiteParams;
 using M = C2kSuiteMeas;
 using kav::LimitTest;
 using kav::cdmameas::QueueTester;
+namespace meas = kav::cdmameas;
 using kav::dlg::DialogSession;
 
 enum : int {
@@ -297,22 +298,13 @@ constexpr OpenLoop kOpenLoops[] = {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Attenuations> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(MeasSizeOf(static_cast<const P*>(initset)->SelectedTests));
-  }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
   void LoadMeasdata(void* link, void* initset, void* measset) override {
     ClearSlots(*static_cast<M*>(measset));
@@ -343,9 +335,32 @@ private:
   void FerSetup(const P& p);
   void Overview(const P& p, bool hpsk);
   void Message(int id) { kav::MessageBox(kav::LoadString(ModuleHandle, id), "Kavro", kav::MB_OK); }
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // The split answer, or a stop with string 4 when it has fewer than `least` parts.
   bool Parts(size_t least);
+  // What the evaluation and the demo start from: the blocks (the measurement block's unused slots cleared), the
+  // step, the selected tests and the optimisation mask.
+  struct Entered {
+    P& p;
+    M& m;
+    int step;
+    uint32_t selected;
+    int32_t mask;
+  };
+  Entered Enter(void* link, void* initset, void* measset) {
+    Use(link);
+    auto& p = *static_cast<P*>(initset);
+    auto& m = *static_cast<M*>(measset);
+    ClearSlots(m);
+    return {p, m, Link->StepNumber, p.SelectedTests, p.Optimization};
+  }
+  // A step whose answer says the phone is not synchronised: repeated, or once `most` tries were made, a stop with
+  // string IDS_SYNC_LOST.
+  void RepeatOrStop(int32_t most) {
+    if (RetryCount >= most)
+      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
+    else
+      Link->StepResult = StepRepeat;
+  }
   double Field(const P& p, size_t average) const {
     return kav::PartNumber(Link->AnswerParts, p.MeasurementMode == 0 ? average : average + 1);
   }
@@ -360,13 +375,14 @@ private:
   void EvaluateFer(const P& p, M& m);
   void EvaluateOverview(const P& p, M& m, int32_t mask);
   void EvaluateModulation(const P& p, M& m, int32_t mask);
+  void JudgeFrequencyError(const P& p, M& m);
+  void JudgeTimingAndWaveform(const P& p, M& m);
   void OverviewVerdicts(const P& p, M& m);
   void ModulationVerdicts(const P& p, M& m, int32_t mask);
   void EvaluateAcp(const P& p, M& m);
   void FillAcpGraph(const P& p, M& m);
   void Mask(kav::Rect& plot, graphaxis& x, graphaxis& y, const std::vector<std::pair<double, double>>& points);
 
-  char description_[sizeof(P::Description) + 1] = {};
   int32_t RetryCount = 0;
   // How often the closed loop moved the base station level before the phone sent -15 dBm.
   static constexpr int32_t kMaxLevelAdjustments = 10;
@@ -892,17 +908,28 @@ void myTestItem::EvaluateFer(const P& p, M& m) {
   kav::JudgeValue(*Link, invalid, m.Fer, LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
 }
 
-void myTestItem::OverviewVerdicts(const P& p, M& m) {
+// The frequency error, the timing error and the waveform quality: the overview and the modulation measurement both
+// give them and judge them alike.
+void myTestItem::JudgeFrequencyError(const P& p, M& m) {
   const uint32_t s = p.SelectedTests;
   if (Any(s, kFrequencyError))
     Judge(m.CarrierFrequencyError, LimitTest::Magnitude, 0.0, p.CarrierFrequencyErrorUpperLimit,
           m.CarrierFrequencyErrorPassed, m.CarrierFrequencyErrorExecuted);
+}
+
+void myTestItem::JudgeTimingAndWaveform(const P& p, M& m) {
+  const uint32_t s = p.SelectedTests;
   if (Any(s, kTimeError))
     Judge(m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorUpperLimit, m.TimingErrorPassed,
           m.TimingErrorExecuted);
   if (Any(s, kWaveformQuality))
     Judge(m.WaveformQuality, LimitTest::Lower, p.WaveformQualityLowerLimit, 0.0, m.WaveformQualityPassed,
           m.WaveformQualityExecuted);
+}
+
+void myTestItem::OverviewVerdicts(const P& p, M& m) {
+  JudgeFrequencyError(p, m);
+  JudgeTimingAndWaveform(p, m);
 }
 
 void myTestItem::EvaluateOverview(const P& p, M& m, int32_t mask) {
@@ -928,9 +955,7 @@ void myTestItem::ModulationVerdicts(const P& p, M& m, int32_t mask) {
   if (Any(s, kCarrierFeedthrough))
     Judge(m.CarrierFeedthru, LimitTest::Upper, 0.0, p.CarrierFeedthruUpperLimit, m.CarrierFeedthruPassed,
           m.CarrierFeedthruExecuted);
-  if (Any(s, kFrequencyError))
-    Judge(m.CarrierFrequencyError, LimitTest::Magnitude, 0.0, p.CarrierFrequencyErrorUpperLimit,
-          m.CarrierFrequencyErrorPassed, m.CarrierFrequencyErrorExecuted);
+  JudgeFrequencyError(p, m);
   if (Any(s, kEvm)) {
     Judge(m.EvmPeak, LimitTest::Magnitude, 0.0, p.EvmPeakUpperLimit, m.EvmPeakPassed, m.EvmPeakExecuted);
     Judge(m.EvmRms, LimitTest::Upper, 0.0, p.EvmRmsUpperLimit, m.EvmRmsPassed, m.EvmRmsExecuted);
@@ -950,27 +975,18 @@ void myTestItem::ModulationVerdicts(const P& p, M& m, int32_t mask) {
     Judge(m.RmsPhaseError, LimitTest::Upper, 0.0, p.RmsPhaseErrorUpperLimit, m.RmsPhaseErrorPassed,
           m.RmsPhaseErrorExecuted);
   }
-  if (Any(s, kTimeError))
-    Judge(m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorUpperLimit, m.TimingErrorPassed,
-          m.TimingErrorExecuted);
-  if (Any(s, kWaveformQuality))
-    Judge(m.WaveformQuality, LimitTest::Lower, p.WaveformQualityLowerLimit, 0.0, m.WaveformQualityPassed,
-          m.WaveformQualityExecuted);
+  JudgeTimingAndWaveform(p, m);
 }
 
 void myTestItem::EvaluateModulation(const P& p, M& m, int32_t mask) {
   if (!Parts(38)) return;
-  m.EvmPeak = Field(p, 1);
-  m.EvmRms = Field(p, 4);
-  m.MagnitudeErrorPeak = Field(p, 7);
-  m.MagnitudeErrorRms = Field(p, 10);
-  m.PeakPhaseError = Field(p, 13);
-  m.RmsPhaseError = Field(p, 16);
-  m.CarrierFeedthru = Field(p, 19);
-  m.IqImbalance = Field(p, 22);
-  m.CarrierFrequencyError = Field(p, 25);
-  m.TimingError = Field(p, 28);
-  m.WaveformQuality = Field(p, 31);
+  // Each value stands three parts after the one before, its average first and its maximum next, from part 1 on.
+  static constexpr double M::*kValues[] = {
+      &M::EvmPeak,        &M::EvmRms,          &M::MagnitudeErrorPeak, &M::MagnitudeErrorRms,
+      &M::PeakPhaseError, &M::RmsPhaseError,   &M::CarrierFeedthru,    &M::IqImbalance,
+      &M::CarrierFrequencyError, &M::TimingError, &M::WaveformQuality,
+  };
+  for (size_t k = 0; k < std::size(kValues); ++k) m.*kValues[k] = Field(p, 1 + 3 * k);
   ModulationVerdicts(p, m, mask);
 }
 
@@ -1004,13 +1020,7 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
 }
 
 bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
-  Use(link);
-  auto& p = *static_cast<P*>(initset);
-  auto& m = *static_cast<M*>(measset);
-  ClearSlots(m);
-  const int step = Link->StepNumber;
-  const uint32_t s = p.SelectedTests;
-  const int32_t mask = p.Optimization;
+  const auto [p, m, step, s, mask] = Enter(link, initset, measset);
   const std::string answer = kav::NewestAnswer(*Link);
   const kav::StringList whole{answer};
   const kav::cdmameas::CallValues call{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset};
@@ -1079,10 +1089,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         m.MaximumPower = kav::PartNumber(Link->AnswerParts, 3);
         Judge(m.MaximumPower, LimitTest::Range, p.MaximumPowerLowerLimit, p.MaximumPowerUpperLimit,
               m.MaximumPowerPassed, m.MaximumPowerExecuted);
-      } else if (RetryCount >= 2) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
       } else {
-        Link->StepResult = StepRepeat;
+        RepeatOrStop(2);
       }
       break;
     case 39:
@@ -1104,10 +1112,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
           p.ClosedLoopBsLevel = p.ClosedLoopBsLevel + power + 15.0;
           Link->StepResult = StepRepeat;
         }
-      } else if (RetryCount >= 3) {
-        kav::StopItemWithMessage(*Link, ModuleHandle, IDS_SYNC_LOST);
       } else {
-        Link->StepResult = StepRepeat;
+        RepeatOrStop(3);
       }
       break;
     case 41:
@@ -1177,13 +1183,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 // ---------------------------------------------------------------- demo
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
-  Use(link);
-  auto& p = *static_cast<P*>(initset);
-  auto& m = *static_cast<M*>(measset);
-  ClearSlots(m);
-  const int step = Link->StepNumber;
-  const uint32_t s = p.SelectedTests;
-  const int32_t mask = p.Optimization;
+  const auto [p, m, step, s, mask] = Enter(link, initset, measset);
   const auto random = [this](double a, double b) { return Link->Randomize(a, b); };
   const auto pass = [this](uint8_t& passed, uint8_t& executed) { Verdict(true, passed, executed); };
   const auto fer = [&] {
@@ -1359,6 +1359,13 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   };
   const auto frames = [this](uint32_t n) { return kav::Format(Text(IDS_FRAMES).c_str(), static_cast<int>(n)); };
   const std::string none = Text(IDS_NONE);
+  // A measurement the report gives by its verdict alone, under its name and averaging, on a line of its own.
+  const auto verdict = [&](uint32_t bit, int id, uint32_t averaging, uint8_t passed, uint8_t executed) {
+    if (!Any(s, bit)) return;
+    name(id, frames(averaging));
+    kav::ShowVerdict(*Link, passed != 0, executed);
+    Link->ShowSingleLine();
+  };
   switch (part) {
     case 0: {
       const std::string ocns =
@@ -1448,13 +1455,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
         Link->ShowSingleLine();
       }
       return false;
-    case 3:
-      if (Any(s, kGatedPower)) {
-        name(IDS_GATED, frames(p.PowerAveraging));
-        kav::ShowVerdict(*Link, m.GatedPassed != 0, m.GatedExecuted);
-        Link->ShowSingleLine();
-      }
-      return false;
+    case 3: verdict(kGatedPower, IDS_GATED, p.PowerAveraging, m.GatedPassed, m.GatedExecuted); return false;
     case 4:
       if (Any(s, kMinimumPower)) {
         name(IDS_MIN_POWER, kav::Format(Text(IDS_BS_POWER_FRAMES2).c_str(), p.MinimumPowerBsLevel,
@@ -1506,20 +1507,8 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
         Link->ShowSingleLine();
       }
       return false;
-    case 9:
-      if (Any(s, kAcp)) {
-        name(IDS_ACP, frames(p.AcpAveraging));
-        kav::ShowVerdict(*Link, m.AcpPassed != 0, m.AcpExecuted);
-        Link->ShowSingleLine();
-      }
-      return false;
-    case 10:
-      if (Any(s, kCdp)) {
-        name(IDS_CDP, frames(p.CdpAveraging));
-        kav::ShowVerdict(*Link, m.CdpPassed != 0, m.CdpExecuted);
-        Link->ShowSingleLine();
-      }
-      return true;
+    case 9: verdict(kAcp, IDS_ACP, p.AcpAveraging, m.AcpPassed, m.AcpExecuted); return false;
+    case 10: verdict(kCdp, IDS_CDP, p.CdpAveraging, m.CdpPassed, m.CdpExecuted); return true;
     default:
       return false;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ std::vector<uint8_t> MeasFor(const P& p) {
   return std::vector<uint8_t>(static_cast<size_t>(Item().Item()->GetMeasDataSize(params.data())), 0);
 }
 std::string At(const char* command) { return "10;" + std::string(command); }
+// One step of the item evaluated with `answer` on the block `p`: the blocks and the link as the step leaves them,
+// and the messages it showed.
+struct Evaluated {
+  ScopedDialogs host;
+  SubModuleLink link;
+  std::vector<uint8_t> params, meas;
+  Evaluated(const P& p, int step, const std::string& answer) : params(BytesOf(p)), meas(MeasFor(p)) {
+    EvaluateStep(Item(), link, step, answer, params, meas);
+  }
+  M Meas() const { return BlockAs<M>(meas); }
+};
 
 // The call steps 1 to 17 on a tester that already holds every value, for a non-loopback call.
 std::vector<Exchange> CallChecked(const char* rc = "1,1") {
@@ -327,23 +339,38 @@ TEST(C2kSuite, JudgesTheFrameErrorRate) {
     SCOPED_TRACE(c.name);
     P p = Params(kFer);
     p.Optimization = kMaskFer;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas = MeasFor(p);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, 18, c.answer, params, meas);
-    const M m = BlockAs<M>(meas);
+    Evaluated e(p, 18, c.answer);
+    const M m = e.Meas();
     EXPECT_DOUBLE_EQ(m.Fer, c.fer);
     EXPECT_EQ(m.FerPassed, c.passed);
     EXPECT_EQ(m.FerExecuted, c.executed);
-    EXPECT_EQ(link.PassedCount, c.passedCount);
-    EXPECT_EQ(link.FailedCount, c.failedCount);
-    EXPECT_EQ(link.NanCount, c.nanCount);
-    EXPECT_EQ(link.StepResult == StepToTestEnd, c.stopped);
+    EXPECT_EQ(e.link.PassedCount, c.passedCount);
+    EXPECT_EQ(e.link.FailedCount, c.failedCount);
+    EXPECT_EQ(e.link.NanCount, c.nanCount);
+    EXPECT_EQ(e.link.StepResult == StepToTestEnd, c.stopped);
     if (c.stopped) {
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
+      ASSERT_EQ(e.host->Log().size(), 1u);
+      EXPECT_EQ(e.host->Log()[0].text, "The number of return values was unexpected low !");
     }
+  }
+}
+
+// The modulation answer holds each value three parts after the one before: the average from part 1 on, or with
+// "Measurement Mode" 1 the maximum from part 2 on.
+TEST(C2kSuite, ReadsTheModulationValuesOfTheMode) {
+  std::string answer = "0";
+  for (int k = 1; k < 38; ++k) answer += "," + std::to_string(k);
+  for (const int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    P p = Params(kEvm);
+    p.Optimization = kMaskModulation;
+    p.MeasurementMode = mode;
+    Evaluated e(p, 22, answer);
+    const M m = e.Meas();
+    const double values[] = {m.EvmPeak,        m.EvmRms,          m.MagnitudeErrorPeak,    m.MagnitudeErrorRms,
+                             m.PeakPhaseError, m.RmsPhaseError,   m.CarrierFeedthru,       m.IqImbalance,
+                             m.CarrierFrequencyError, m.TimingError, m.WaveformQuality};
+    for (size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(values[k], 1.0 + 3.0 * k + mode) << k;
   }
 }
 
@@ -381,19 +408,15 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
     SCOPED_TRACE(c.name);
     P p = Params(kAcp | kAcpGraph);
     p.Optimization = kMaskFer;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas = MeasFor(p);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
-    EXPECT_EQ(BlockAs<P>(params).Optimization, c.optimization);
-    EXPECT_EQ(link.StepNumber, c.stepNumber);
-    EXPECT_EQ(link.StepResult == StepToTestEnd, c.stopped);
-    const M m = BlockAs<M>(meas);
+    Evaluated e(p, c.step, c.answer);
+    EXPECT_EQ(BlockAs<P>(e.params).Optimization, c.optimization);
+    EXPECT_EQ(e.link.StepNumber, c.stepNumber);
+    EXPECT_EQ(e.link.StepResult == StepToTestEnd, c.stopped);
+    const M m = e.Meas();
     EXPECT_EQ(m.AcpPassed, c.acpPassed);
     EXPECT_EQ(m.AcpExecuted, c.acpExecuted);
     if (c.step == 55) {
-      EXPECT_EQ(link.PassedCount + link.FailedCount, c.acpExecuted);
+      EXPECT_EQ(e.link.PassedCount + e.link.FailedCount, c.acpExecuted);
       EXPECT_EQ(m.AcpGraph[4], 0.0);
       EXPECT_EQ(m.AcpGraph[3], m.Acp[3]);
       EXPECT_EQ(m.AcpGraph[8], m.Acp[7]);
@@ -412,12 +435,8 @@ TEST(C2kSuite, OcnsLevelIsMeasuredOnlyFromANumber) {
     SCOPED_TRACE(c.answer);
     P p = Params(kFer);
     p.OcnsActive = 1;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas = MeasFor(p);
-    ScopedDialogs host;
-    SubModuleLink link;
-    EvaluateStep(Item(), link, 14, c.answer, params, meas);
-    const M m = BlockAs<M>(meas);
+    Evaluated e(p, 14, c.answer);
+    const M m = e.Meas();
     EXPECT_EQ(m.OcnsLevelMeasured, c.measured);
     EXPECT_EQ(m.OcnsLevel, c.level);
   }

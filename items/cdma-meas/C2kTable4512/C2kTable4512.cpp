@@ -4,7 +4,6 @@
 #include "C2kTable4512Blocks.h"
 #include "CdmaMeas.h"
 #include "ItemStrings.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -30,15 +29,9 @@ const kav::Field kMeasFields[] = {
 
 constexpr int kCheckStep = 0, kStateStep = 1, kSettingsStep = 2;
 
-class myTestItem : public kav::TableItem<Table4512Params, Table4512Meas> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Nothing> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -101,9 +94,6 @@ public:
     Link->ShowSingleLine();
     return false;
   }
-
-private:
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

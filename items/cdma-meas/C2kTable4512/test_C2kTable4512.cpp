@@ -16,20 +16,14 @@
 namespace {
 
 using namespace kav::test;
-using kav::cdmameas::test::Messages;
+using namespace kav::cdmameas::test;
 using c2ktable4512::Table4512Meas;
 using c2ktable4512::Table4512Params;
-using cdma::test::Groups;
-using cdma::test::kC2kCell;
-using cdma::test::Stage;
 using M = Table4512Meas;
 using P = Table4512Params;
 
 TEST(C2kTable4512, SizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 TX Spurious Init");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 88);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(Item().DefaultParams().data()), 16);
-  const StoredValues stored = SavedParams(Item(), Item().DefaultParams());
+  const StoredValues stored = StoredIdentity(Item(), "CDMA 2000 TX Spurious Init", 88, 16);
   EXPECT_EQ(stored.tags, (std::vector<std::string>{"AUX_Device_Name", "Description", "Insertion_Loss"}));
   EXPECT_EQ(stored["AUX Device Name"], "");
   EXPECT_EQ(stored["Description"], "Enter your description here.");

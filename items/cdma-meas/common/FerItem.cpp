@@ -242,9 +242,9 @@ void MatchWhenTyped(DialogSession& s, int id) {
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public meas::RxItemFrame<P, M> {
+class myTestItem : public meas::ItemFrame<P, M, meas::Takes::Attenuations> {
 public:
-  myTestItem() : RxItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
+  myTestItem() : ItemFrame(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);

@@ -1,4 +1,4 @@
-// What the cdma2000 items with the auxiliary spectrum analyzer share: its commands and answers, its sweep points, the swept windows, the phone's transmit carrier and the configuration dialog with its presets.
+// What the cdma2000 items with the auxiliary spectrum analyzer share: its commands and answers, its sweep points, the swept windows, the phone's transmit carrier and the configuration dialog with its presets, and their item frame.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "CdmaMeas.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -129,5 +130,22 @@ struct DialogSpec {
 dlg::DialogModel LumxDialog(ModuleHandle module, std::span<const Field> fields, const DialogSpec& spec);
 // The list position (1 up) of the first preset the working copy holds exactly, else 0.
 int MatchingPreset(const dlg::DialogSession& session, std::span<const Field> fields, const PresetTable& presets);
+
+// The frame of an item whose configuration dialog is the analyzer dialog `dialog` over its fields `paramFields`.
+template <class Params, class Meas, cdmameas::Takes takes>
+class AnalyzerItem : public cdmameas::ItemFrame<Params, Meas, takes> {
+public:
+  AnalyzerItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId,
+               const DialogSpec& dialog)
+      : cdmameas::ItemFrame<Params, Meas, takes>(paramFields, measFields, nameId, descriptionId), dialog_(dialog) {}
+
+  void ConfigureTest(void* initset) override {
+    const dlg::DialogModel model = LumxDialog(this->ModuleHandle, this->paramFields_, dialog_);
+    dlg::RunDialog(model, initset, sizeof(Params));
+  }
+
+private:
+  const DialogSpec& dialog_;
+};
 
 }  // namespace kav::lumx

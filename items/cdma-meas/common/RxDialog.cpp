@@ -61,9 +61,12 @@ void RxDialog::Channels() {
   Whole(kTextFrameOffset, 7008, "FCH Frame Offset");
 }
 
-dlg::Control& RxDialog::PnOffset(bool real) {
+dlg::Control& RxDialog::PnOffset(PnEntry entry) {
   model_.Group(kStatic, kTextGroupParameter);
-  return real ? Number(kTextPnOffset, 7011, "PN Offset", false) : Whole(kTextPnOffset, 7011, "PN Offset");
+  if (entry == PnEntry::Real) return Number(kTextPnOffset, 7011, "PN Offset", false);
+  dlg::Control& edit = Whole(kTextPnOffset, 7011, "PN Offset");
+  edit.fraction = entry == PnEntry::WholeOfDecimal;
+  return edit;
 }
 
 void RxDialog::Pilot() {
@@ -83,12 +86,11 @@ void RxDialog::Limits(double confidenceMax) {
   model_.Double(7016, Bind(fields_, "FER Upper Limit"), 0.0, 100.0).onChange = Matched(7016);
 }
 
-dlg::Control& RxDialog::Settings(bool realPn) {
+void RxDialog::Settings(PnEntry pn) {
   Channels();
-  dlg::Control& pn = PnOffset(realPn);
+  PnOffset(pn);
   Pilot();
   Limits(99.9);
-  return pn;
 }
 
 void RxDialog::ToneGroup(int offsetId, const char* offsetKey, int levelId, const char* levelKey) {
@@ -97,15 +99,16 @@ void RxDialog::ToneGroup(int offsetId, const char* offsetKey, int levelId, const
   Number(kTextCwLevel, levelId, levelKey, true);
 }
 
-dlg::Control& RxDialog::Generator(int attenuationId, const char* attenuationKey, int nameId, const char* nameKey) {
+void RxDialog::Generator(int attenuationId, const char* attenuationKey, int nameId, const char* nameKey,
+                         TextEntry name) {
   Number(kTextGeneratorAttenuation, attenuationId, attenuationKey, false);
   model_.Label(kStatic, kTextAuxName);
-  return model_.Text(nameId, Bind(fields_, nameKey));
+  model_.Text(nameId, Bind(fields_, nameKey)).cut = name == TextEntry::CutToField;
 }
 
-void RxDialog::Closing(bool cutDescription) {
+void RxDialog::Closing(TextEntry description) {
   model_.Group(kStatic, kTextGroupDescription);
-  model_.Text(9019, Bind(fields_, "Description")).cut = cutDescription;
+  model_.Text(9019, Bind(fields_, "Description")).cut = description == TextEntry::CutToField;
   model_.Button(IDOK, 0, IDOK);
   model_.Button(IDCANCEL, kTextCancel, IDCANCEL);
   model_.onInit = match_;

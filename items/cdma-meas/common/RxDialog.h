@@ -46,6 +46,13 @@ constexpr int kPredefinedList = 26004;
 
 using DialogAction = std::function<void(dlg::DialogSession&)>;
 
+// How the PN offset is typed: a whole number; a decimal number stored cut toward zero into the whole-number field;
+// or a decimal number into a decimal field.
+enum class PnEntry { Whole, WholeOfDecimal, Real };
+
+// How a text edit treats a text longer than its field holds: refused on OK, or taken and cut to the field.
+enum class TextEntry { UpToField, CutToField };
+
 // The list texts of the first `shown` predefined tests of a table whose entries name their text as `textId`.
 template <class Preset, size_t N>
 std::vector<int> PresetTexts(const Preset (&presets)[N], size_t shown = N) {
@@ -81,21 +88,21 @@ public:
 
   // "Physical Channel" (RF channel and level) and "Fundamental Channel" (FCH channel, level and frame offset).
   void Channels();
-  // "Parameter": the PN offset, as a decimal edit (`real`, not matched) or a whole number.
-  dlg::Control& PnOffset(bool real);
+  // "Parameter": the PN offset as `entry` says (not matched).
+  dlg::Control& PnOffset(PnEntry entry);
   // "Pilot Channel": its level.
   void Pilot();
   // "Attenuations" with the averaging and the confidence level (85 to `confidenceMax` %), then "Upper Limit": the FER.
   void Limits(double confidenceMax);
   // The shared groups in their usual order: the channels, the PN offset, the pilot and the limits (the confidence
-  // level up to 99.9 %). Returns the PN offset's edit.
-  dlg::Control& Settings(bool realPn);
+  // level up to 99.9 %).
+  void Settings(PnEntry pn);
   // The generator's frame with its CW tone: the offset and the level, both matched.
   void ToneGroup(int offsetId, const char* offsetKey, int levelId, const char* levelKey);
-  // The generator's output attenuation and its device name; returns the name's edit.
-  dlg::Control& Generator(int attenuationId, const char* attenuationKey, int nameId, const char* nameKey);
-  // "Description" (with `cut`, any length is taken and cut to the field), OK and Cancel; the list matches on opening.
-  void Closing(bool cutDescription);
+  // The generator's output attenuation and its device name, whose length `name` rules.
+  void Generator(int attenuationId, const char* attenuationKey, int nameId, const char* nameKey, TextEntry name);
+  // "Description" (its length ruled by `description`), OK and Cancel; the list matches on opening.
+  void Closing(TextEntry description);
 
 private:
   dlg::DialogModel& model_;

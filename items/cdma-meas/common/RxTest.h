@@ -1,4 +1,4 @@
-// The frame of the cdma2000 receiver tests with an auxiliary generator: the FER record, the stored rows and item frame they share, the tester steps around the generator step, their evaluation, demo and report, and the predefined-test matching of their dialogs.
+// The frame of the cdma2000 receiver tests with an auxiliary generator: the FER record, the stored rows they share, the tester steps around the generator step, their evaluation, demo and report, and the predefined-test matching of their dialogs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include "CdmaMeas.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -146,34 +145,6 @@ std::vector<Field> RxParamRows(int descriptionId, const RxDefaults& d, std::init
   return rows;
 }
 
-// The frame every receiver test's item shares: its name and default description are strings of its library, and the
-// common settings give it their attenuations (never the connector, which the tester names in every run).
-template <class Params, class Meas>
-class RxItemFrame : public TableItem<Params, Meas> {
-public:
-  RxItemFrame(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : TableItem<Params, Meas>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, descriptionId_, static_cast<const Params*>(initset)->Description,
-                                description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<Params*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
-
-protected:
-  std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
-
-private:
-  int nameId_, descriptionId_;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
-};
-
 // The step numbers of the frame: the generator step comes between the band class and the FER set-up.
 constexpr int kGeneratorStep = 15;
 constexpr int kLastRxStep = 17;
@@ -214,10 +185,10 @@ struct RxStrings {
 // evaluation, demo and report. An item names which of its steps are the frame's, queues its own (the generator) and
 // gives the generator lines of its report.
 template <class Params>
-class RxFerItem : public RxItemFrame<Params, FerRecord> {
+class RxFerItem : public ItemFrame<Params, FerRecord, Takes::Attenuations> {
 public:
   RxFerItem(std::span<const Field> paramFields, const RxStrings& ids, bool optionalHeaders)
-      : RxItemFrame<Params, FerRecord>(paramFields, kFerRecordFields, ids.name, ids.description),
+      : ItemFrame<Params, FerRecord, Takes::Attenuations>(paramFields, kFerRecordFields, ids.name, ids.description),
         ids_(ids),
         optionalHeaders_(optionalHeaders) {}
 

@@ -1,4 +1,4 @@
-// Test helpers of the cdma2000 measurement items: tester and generator exchanges, the receiver tests' scripts, the messages a run showed, the FER verdict of one evaluated step and the report's texts.
+// Test helpers of the cdma2000 measurement items: tester and generator exchanges, the receiver tests' scripts, the messages a run showed, the FER verdict of one evaluated step, the report's texts and what the dialog stores of a typed entry.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ItemTestKit.h"
 #include "RxTest.h"
 #include "kav/Dialogs.h"
+#include "kav/Format.h"
 
 namespace kav::cdmameas::test {
 
@@ -26,9 +27,13 @@ using cdma::test::Stage;
 
 // A tester command as the cdma2000 cell's function group receives it.
 inline std::string At(const std::string& command) { return "10;" + command; }
-// An exchange with the auxiliary device on the first port (generator or analyzer).
+// An exchange with the auxiliary device on the first port: the generator of the receiver tests, the analyzer of
+// the transmitter items.
 inline kav::test::Exchange Genix(std::string command, std::string answer = {}) {
   return {kav::test::Channel::Aux1, std::move(command), std::move(answer)};
+}
+inline kav::test::Exchange Lumx(std::string command, std::string answer = {}) {
+  return Genix(std::move(command), std::move(answer));
 }
 // The message boxes a run showed, in order.
 inline std::vector<std::string> Messages(kav::test::SequenceHarness& h) {
@@ -186,6 +191,84 @@ inline void CheckFerVerdicts(const kav::test::LoadedItem& item, std::initializer
     if (c.message != nullptr) {
       ASSERT_EQ(host->Log().size(), 1u);
       EXPECT_EQ(host->Log()[0].text, c.message);
+    }
+  }
+}
+
+// A text typed into one edit of a receiver test's dialog and what OK makes of it: refused (the dialog stays open and
+// Cancel leaves the block as it was), or stored, read back as text.
+struct EntryCase {
+  const char* name;
+  int id;  // 7011 the PN offset, 7014 the device name, 9019 the description
+  std::string typed;
+  bool accepted;
+  std::string stored;
+};
+
+// The entry rules the receiver dialogs follow, a set of cases each; every dialog's test names the sets of its rules.
+using EntryCases = std::vector<EntryCase>;
+// The PN offset a whole number: a decimal or negative entry is refused.
+inline const EntryCases kPnWhole = {
+    {"PN offset 12", 7011, "12", true, "12"},
+    {"PN offset 12.7 refused", 7011, "12.7", false, ""},
+    {"negative PN offset refused", 7011, "-1", false, ""},
+};
+// The PN offset typed as a decimal number and stored cut toward zero; a negative entry is refused, as it has no
+// whole PN offset.
+inline const EntryCases kPnCut = {
+    {"PN offset 12.7 stored as 12", 7011, "12.7", true, "12"},
+    {"PN offset 0.9 stored as 0", 7011, "0.9", true, "0"},
+    {"PN offset 511", 7011, "511", true, "511"},
+    {"negative PN offset refused", 7011, "-1.5", false, ""},
+    {"PN offset not a number", 7011, "PN", false, ""},
+};
+// The PN offset kept as the decimal number typed.
+inline const EntryCases kPnReal = {
+    {"PN offset 12.7 kept", 7011, "12.7", true, "12.7"},
+    {"PN offset not a number", 7011, "PN", false, ""},
+};
+// A device name of 40 characters keeps the 39 that fit before its terminator.
+inline const EntryCases kNameCut = {
+    {"device name of 40 keeps 39", 7014, std::string(40, 'G'), true, std::string(39, 'G')},
+    {"device name of 39 kept", 7014, std::string(39, 'G'), true, std::string(39, 'G')},
+};
+// The device name takes at most 39 characters.
+inline const EntryCases kNameUpToField = {
+    {"device name of 39 kept", 7014, std::string(39, 'G'), true, std::string(39, 'G')},
+    {"device name of 40 refused", 7014, std::string(40, 'G'), false, ""},
+};
+// The description takes at most 39 characters.
+inline const EntryCases kDescriptionUpToField = {
+    {"description of 39 kept", 9019, std::string(39, 'd'), true, std::string(39, 'd')},
+    {"description of 40 refused", 9019, std::string(40, 'd'), false, ""},
+};
+
+// Types each case of the sets into the dialog opened on the item's defaults and checks what OK stores or that it
+// refuses.
+template <class P>
+void CheckDialogEntries(const kav::test::LoadedItem& item, std::initializer_list<EntryCases> sets) {
+  const auto stored = [](const P& p, int id) -> std::string {
+    if (id == 7011) return kav::Format("%g", static_cast<double>(p.PnOffset));
+    if (id == 7014) return kav::FieldText(p.AuxDeviceName);
+    return kav::FieldText(p.Description);
+  };
+  for (const EntryCases& cases : sets) {
+    for (const EntryCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::vector<uint8_t> params = item.DefaultParams();
+      bool ended = false;
+      WorkDialog(item, params, [&](kav::dlg::DialogSession& s) {
+        s.SetText(c.id, c.typed);
+        s.Click(kav::IDOK);
+        ended = s.Ended();
+        if (!ended) s.Cancel();
+        return s.Result();
+      });
+      EXPECT_EQ(ended, c.accepted);
+      if (c.accepted)
+        EXPECT_EQ(stored(kav::test::BlockAs<P>(params), c.id), c.stored);
+      else
+        EXPECT_EQ(params, item.DefaultParams());
     }
   }
 }

@@ -1,11 +1,13 @@
-// The shared pieces of the cdma2000 measurement items: band-class readers, carrier frequencies, number answers, the call check.
+// The shared pieces of the cdma2000 measurement items: band-class readers, carrier frequencies, number answers, the call check, what the item frame takes of the common settings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CdmaMeas.h"
 #include "RxTest.h"
+#include "kav/PathLossRecords.h"
 
 namespace {
 
@@ -104,6 +106,46 @@ TEST(CdmaMeas, FindsTheCallOnTheFourCdma2000Groups) {
   link.SecAddressTable[SecAddrCDMA2K450Sig] = -1;
   link.CurrentSecAddress = -1;
   EXPECT_FALSE(OnCdma2000Call(link));
+}
+
+// A block with the fields the frame reads, and one item of each kind of taking.
+struct FrameBlock {
+  double AttenuationIn, AttenuationOut;
+  int32_t Connector;
+  char Description[40];
+};
+template <Takes takes>
+struct FrameItem : ItemFrame<FrameBlock, FrameBlock, takes> {
+  FrameItem() : ItemFrame<FrameBlock, FrameBlock, takes>({}, {}, 1, 2) {}
+};
+
+// Each kind takes what it names of the settings marked valid, and nothing else.
+TEST(CdmaMeas, ItemFrameTakesWhatItsKindNames) {
+  FrameItem<Takes::Nothing> nothing;
+  FrameItem<Takes::Attenuations> attenuations;
+  FrameItem<Takes::AttenuationsAndConnector> both;
+  const struct {
+    const char* name;
+    TestItems* item;
+    int32_t valid;
+    double in, out;
+    int32_t connector;
+  } cases[] = {
+      {"nothing", &nothing, 0x3, 1.0, 2.0, 0},
+      {"attenuations", &attenuations, 0x3, 2.5, 4.5, 0},
+      {"attenuations not valid", &attenuations, 0x2, 1.0, 2.0, 0},
+      {"attenuations and connector", &both, 0x3, 2.5, 4.5, 1},
+      {"connector only valid", &both, 0x2, 1.0, 2.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameBlock p{1.0, 2.0, 0, {}};
+    CommonSettingsBlock block{2.5, 4.5, 1, c.valid};
+    c.item->CommonSettings(&p, &block);
+    EXPECT_EQ(p.AttenuationIn, c.in);
+    EXPECT_EQ(p.AttenuationOut, c.out);
+    EXPECT_EQ(p.Connector, c.connector);
+  }
 }
 
 }  // namespace
