@@ -188,11 +188,7 @@ public:
         if (!BandAlreadySet && p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wmeas::kBandCount)
           Queue(l, kav::Format("%%i;CONF:NETW:OBAN OB%i", p.OperatingBandIndex + 1));
         if (!(p.SelectedTests & SkipChannelSetup)) {
-          level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+          QueueCommonLevels(p);
           level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
           level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
           level("%%i;CONF:BSS:PHYS:LEV:HSSC1 %3.2f", p.HsScch1Level);
@@ -203,13 +199,7 @@ public:
       case 5:
         Queue(l, "%i;TRIG:SOUR HSDP");
         Queue(l, "%i;LEV:MODE AUT");
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLoss(p);
         break;
       case 6:
         Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");

@@ -33,14 +33,7 @@ constexpr int kMaxMeasurements = 200;
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, StartRfLevel, "Start RF Level", -100.0),
     KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
     KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
@@ -111,38 +104,19 @@ public:
         p.PointIndex = 0;
         measurements_ = 0;
         if (p.SelectedTests & SkipChannelSetup) break;
-        level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+        QueueCommonLevels(p);
         level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
         level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
         break;
       case 7:
-        if (p.Autoranging) {
-          Queue(l, "%i;LEV:MODE AUT");
-        } else {
-          Queue(l, "%i;LEV:MODE MAN");
-          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
-        }
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLevelMode(p);
+        QueueLoss(p);
         break;
       case 8:
         Queue(l, "%i;CONF:BSS:TPC:MODE?;SSIZ?");
         break;
       case 9:
-        if (p.NoTargetPowerSelected) break;
-        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
-        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
-        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        QueueTargetPower(p);
         break;
       case 10:
         Queue(l, "%i;CONF:BSS:OCNS?");
