@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,40 @@ inline std::vector<std::string> ShownMessages(SequenceHarness& h) {
   return messages;
 }
 
+// What a call setup's run shows, judges and counts.
+struct CallSetupOutcome {
+  std::vector<std::string> messages;
+  uint8_t callPassed, callExecuted;
+  int passed, failed;
+};
+
+// Runs block `params` of the item under test after `init` and before `end` (a "Test End" marker)
+// to the answers of `script`, and checks the outcome and that the run reached `end` once; a run
+// that a message stopped stops at step 0. The result: the item's index in `h`, -1 when the run
+// failed or was stopped.
+template <class Meas>
+int RunCallSetup(SequenceHarness& h, StandIn& init, Marker& end, const std::vector<uint8_t>& params,
+                 const std::vector<Exchange>& script, const CallSetupOutcome& expected) {
+  h.Add(&init, nullptr, {});
+  const int index = h.Add(Item(), params);
+  h.Add(&end, nullptr, {});
+  h.Expect(script);
+  if (!h.Run()) {
+    ADD_FAILURE() << h.Errors().front();
+    return -1;
+  }
+  EXPECT_EQ(ShownMessages(h), expected.messages);
+  const Meas m = BlockAs<Meas>(h.Meas(index));
+  EXPECT_EQ(m.CallTestPassed, expected.callPassed);
+  EXPECT_EQ(m.CallTestExecuted, expected.callExecuted);
+  EXPECT_EQ(h.Link().PassedCount, expected.passed);
+  EXPECT_EQ(h.Link().FailedCount, expected.failed);
+  EXPECT_EQ(end.runs, 1);
+  if (expected.messages.empty()) return index;
+  EXPECT_EQ(StepNumbers(h, index), std::vector<int>{0});
+  return -1;
+}
+
 }  // namespace wcdmacall
 
 // One evaluation of the item under test by itself, with the answer given.
@@ -138,6 +173,18 @@ inline void ExpectOpenLoopJudged(const OpenLoopJudgement& c, uint8_t passed, uin
   if (c.stopped) {
     ASSERT_EQ(host->Log().size(), 1u);
     EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
+  }
+}
+
+// Each answer of `cases` judged at step 18 (registration test 1's result) of block `p`.
+template <class Params, class Meas, size_t N>
+void ExpectRegistrationJudged(const OpenLoopJudgement (&cases)[N], const Params& p) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScopedDialogs host;
+    Evaluated<Params, Meas> e{p, {}, {}};
+    Evaluate(e, 18, c.answer);
+    ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
   }
 }
 
