@@ -388,19 +388,10 @@ TEST(HsdpaConnect, Evaluations) {
 
 TEST(HsdpaConnect, Demo) {
   kav::test::StandIn init = Initialisation(kWcdma, 0, kWithHsdpa);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&init, nullptr, {});
   HsdpaParams p = Defaults();
   p.ImeiRequest = 1;
   p.SelectedOpenLoopTests = 0x1F;
-  const int index = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const HsdpaMeas m = BlockAs<HsdpaMeas>(h.Meas(index));
-  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
-  EXPECT_EQ(h.Link().MsSerialNumber, "12345678");
-  EXPECT_EQ(h.Link().PassedCount, 5);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  const HsdpaMeas m = RunDemoCallSetup<HsdpaMeas>(init, BytesOf(p), "12345678");
   EXPECT_EQ(m.CallTestPassed, 1);
   for (const auto& r : m.Registration) EXPECT_EQ(r.Executed, 1);
   EXPECT_EQ(m.Call.Executed, 1);

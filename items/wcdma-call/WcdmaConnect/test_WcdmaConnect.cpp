@@ -452,19 +452,10 @@ TEST(WcdmaConnect, ShortcutLookupAtStepTwo) {
 // Demo: identity IMSI-12345678, serial 12345678-123456-8, every value within its limits.
 TEST(WcdmaConnect, Demo) {
   auto init = kav::test::GroupsStandIn("Initialisation", {{SecAddrWCDMASig, kWcdma}}, 0);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&init, nullptr, {});
   ConnectParams p = Defaults();
   p.ImeiRequest = 1;
   p.SelectedOpenLoop = 0x1F;
-  const int index = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
-  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
-  EXPECT_EQ(h.Link().MsSerialNumber, "12345678-123456-8");
-  EXPECT_EQ(h.Link().PassedCount, 5);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  const ConnectMeas m = RunDemoCallSetup<ConnectMeas>(init, BytesOf(p), "12345678-123456-8");
   for (const auto& r : m.Registration) {
     EXPECT_EQ(r.Executed, 1);
     EXPECT_EQ(r.Passed, 1);

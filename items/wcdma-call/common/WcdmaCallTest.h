@@ -108,6 +108,25 @@ int RunCallSetup(SequenceHarness& h, StandIn& init, Marker& end, const std::vect
   return -1;
 }
 
+// A demo run of block `params` after `init`, with the IMEI requested: the identity and serial
+// number `serial` it gives, five passed verdicts and none failed. The result: the measurement block.
+template <class Meas>
+Meas RunDemoCallSetup(StandIn& init, const std::vector<uint8_t>& params, const std::string& serial) {
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&init, nullptr, {});
+  const int index = h.Add(Item(), params);
+  if (!h.Run()) {
+    ADD_FAILURE() << h.Errors().front();
+    return {};
+  }
+  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
+  EXPECT_EQ(h.Link().MsSerialNumber, serial);
+  EXPECT_EQ(h.Link().PassedCount, 5);
+  EXPECT_EQ(h.Link().FailedCount, 0);
+  return BlockAs<Meas>(h.Meas(index));
+}
+
 }  // namespace wcdmacall
 
 // One evaluation of the item under test by itself, with the answer given.
