@@ -446,20 +446,11 @@ public:
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
     kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
-    model.Picture(7005, kav::wmeas::IDB_PICTURE);
-    model.Group(-1, IDS_LBL_BS_SIGNAL);
-    routines.BandList();
-    model.Label(-1, IDS_LBL_RF_CHANNEL);
-    routines.Channel();
-    routines.ChannelIcon();
+    routines.SignalGroup(IDS_LBL_BS_SIGNAL, IDS_LBL_RF_CHANNEL);
     model.Label(-1, IDS_LBL_RF_LEVEL);
     model.Double(7006, Bind("RF Level"));
-    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
-    routines.Skip(5012, IDS_LBL_SKIP, tests, SkipChannelSetup);
-    routines.Levels();
-    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
-    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
-    routines.BudgetIcon();
+    routines.ChannelLevels(IDS_LBL_CHANNEL_CONFIGURATION, IDS_LBL_SKIP, tests, SkipChannelSetup);
+    routines.OffsetAndBudget(IDS_LBL_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset"));
     const struct {
       int id, text;
     } patterns[kPatterns] = {{5000, IDS_LBL_PATTERN_A}, {5001, IDS_LBL_PATTERN_B}, {5002, IDS_LBL_PATTERN_C},
