@@ -338,7 +338,7 @@ void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFiel
     m.Bit(row.box, 0, f.excludeCodes, row.bit).enabled = never;
     m.UInt(row.code, row.codeField).enabled = never;
     dlg::Control& level = cell.Level(row.level, row.levelField);
-    if (row.lockedOnRunningCell && f.skipNetworkBit != 0)
+    if (row.lockedOnRunningCell)
       level.enabled = [codes = f.excludeCodes, bit = f.skipNetworkBit](const dlg::DialogSession& s) {
         return (Bits(s, codes) & bit) == 0;
       };
