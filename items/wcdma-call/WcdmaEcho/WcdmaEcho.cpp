@@ -90,8 +90,7 @@ public:
       return true;
     if (step == 8) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 2, IDS_TOO_FEW_VALUES)) return true;
-      const auto& parts = Link->AnswerParts;
-      p.TpcAlgorithmMode = kav::PartAt(parts, 0) == "ALG2" ? 3 : kav::PartAt(parts, 1) == "2" ? 2 : 1;
+      p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     }
     if (step == 10) AskOperator(*static_cast<EchoResult*>(measset));
     return true;

@@ -625,7 +625,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   switch (step) {
     case 8:
       if (!Need(2)) break;
-      p.TpcAlgorithmMode = kav::PartAt(Parts(), 0) == "ALG2" ? 3 : kav::PartAt(Parts(), 1) == "2" ? 2 : 1;
+      p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Parts());
       break;
     case 10:
       if (!Has(p, Ber)) break;
