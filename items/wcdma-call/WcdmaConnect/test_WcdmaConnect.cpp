@@ -572,15 +572,10 @@ TEST(WcdmaConnect, Dialog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs host;
     ConnectParams p = Defaults();
     p.SelectedOpenLoop |= kOffsetPending;
     const ConnectParams before = p;
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      c.script(s);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
+    ConfigureWithScript(p, c.script);
     if (c.changed) {
       EXPECT_EQ(p.SelectedOpenLoop, 24u);
     } else {

@@ -74,6 +74,17 @@ inline std::vector<std::string> ShownMessages(SequenceHarness& h) {
   return messages;
 }
 
+// Opens the item's dialog on block `p` and runs `script` in it; `p` is what the dialog leaves.
+template <class Params>
+void ConfigureWithScript(Params& p, const std::function<void(dlg::DialogSession&)>& script) {
+  ScopedDialogs host;
+  host->QueueDialog([&](dlg::DialogSession& s) {
+    script(s);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(&p);
+}
+
 // What a call setup's run shows, judges and counts.
 struct CallSetupOutcome {
   std::vector<std::string> messages;
