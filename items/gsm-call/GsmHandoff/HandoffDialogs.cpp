@@ -22,23 +22,9 @@ constexpr int IDC_STATIC = -1;
 
 // Dialog 23000.
 constexpr int IDD_TARGET_NETWORK = 23000;
-constexpr int IDC_RF_LEVEL = 7006;
 constexpr int IDC_MAXIMUM_TIME = 9031;
 constexpr int IDC_AMR = 1015;
-constexpr int IDC_ATTENUATION_IN = 7009;
-constexpr int IDC_ATTENUATION_OUT = 7010;
-constexpr int IDC_CONNECTOR = 11007;
 constexpr int IDC_KEEP_CONNECTOR = 1025;
-constexpr int IDC_SCCPCH_DEFAULT = 1023, IDC_SCCPCH_CODE = 7023;
-constexpr int IDC_PICH_DEFAULT = 1021, IDC_PICH_CODE = 7026;
-constexpr int IDC_AICH_DEFAULT = 1020, IDC_AICH_CODE = 7028;
-constexpr int IDC_DPDCH_DEFAULT = 1024, IDC_DPDCH_CODE = 7030;
-constexpr int IDC_DPCCH_OFFSET = 1019;
-constexpr int IDC_ADDITIONAL = 1016;
-constexpr int IDC_MANUAL_LEVEL = 1017;
-constexpr int IDC_LEVEL_FOLLOWS = 1022;
-constexpr int IDC_AUTORANGING = 1018;
-constexpr int IDC_OK = 1010;
 
 // Dialog 7013.
 constexpr int IDD_CALL_SETUP = 7013;
@@ -59,6 +45,19 @@ const wcdma::CellFields kCellFields{FIELD(OperatingBandIndex), FIELD(DownlinkCha
                                     FIELD(CpichLevel),         FIELD(PrimarySchLevel),     FIELD(SecondarySchLevel),
                                     FIELD(PrimaryCcpchLevel),  FIELD(SecondaryCcpchLevel), FIELD(PichLevel),
                                     FIELD(AichLevel),          FIELD(DpdchLevel)};
+
+// The pieces the target network dialog shares with the WCDMA call setups: its own texts, and no
+// call setup on a running cell.
+const wcdma::DialogTexts kTexts{IDS_BAND,           IDS_DOWNLINK,      IDS_FREQUENCY,       IDS_UPLINK,
+                                IDS_DUPLEX,         IDS_RF_LEVEL,      IDS_ATTENUATIONS,    IDS_ATTENUATION_IN,
+                                IDS_ATTENUATION_OUT, IDS_CONNECTOR,    IDS_CHANNEL_CONFIGURATION,
+                                IDS_LEVEL_COLUMN,   IDS_ADDITIONAL,    IDS_ANALYZER,        IDS_MANUAL_LEVEL,
+                                IDS_LEVEL_FOLLOWS,  IDS_CANCEL};
+const wcdma::CallSetupFields kCallFields{
+    FIELD(AttenuationIn),     FIELD(AttenuationOut), FIELD(Connector), FIELD(ExcludeCodeSetting),
+    kExcludeSccpch,           kExcludePich,          kExcludeAich,     0,
+    FIELD(SecondaryCcpchCode), FIELD(PichCode),      FIELD(AichCode),  FIELD(ManualLevel),
+    FIELD(ManualLevelFollows), FIELD(Autoranging)};
 
 bool Ticked(const dlg::DialogSession& s, long offset) { return s.WorkingField<uint8_t>(offset) != 0; }
 
@@ -181,22 +180,7 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
 
   dlg::DialogModel m(module, IDD_TARGET_NETWORK, IDS_TARGET_NETWORK_CAPTION);
   wcdma::CellControls cell(m, kCellFields);
-  m.Picture(IDC_STATIC, wcdma::IDB_DIALOG_PICTURE);
-  m.Group(IDC_STATIC, IDS_BAND);
-  cell.BandList();
-  m.Label(IDC_STATIC, IDS_DOWNLINK);
-  cell.DownlinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.DownlinkFrequency();
-  m.Label(IDC_STATIC, IDS_UPLINK);
-  cell.UplinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
-  cell.UplinkFrequency();
-  m.Label(IDC_STATIC, IDS_DUPLEX);
-  cell.DuplexSpace();
-  m.Label(IDC_STATIC, IDS_RF_LEVEL);
-  m.Double(IDC_RF_LEVEL, FIELD(RfLevel));
-  cell.ChannelWarning();
+  wcdma::AddBandGroup(m, cell, FIELD(RfLevel), kTexts);
 
   m.Group(IDC_STATIC, IDS_CALL_TYPE);
   m.Combo(wcdma::IDC_CALL_TYPE, FIELD(CallMode), wcdma::CallTypeChoices());
@@ -204,83 +188,26 @@ void RunTargetNetworkDialog(ModuleHandle module, bool attFromTable, HandoffParam
   m.UInt(IDC_MAXIMUM_TIME, FIELD(MaximumTime));
   m.Button(IDC_AMR, 0, 0, "AMR ...").onClick = [&amr](dlg::DialogSession& s) { s.RunSubDialog(amr); };
 
-  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
-  const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
-  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
-  m.Double(IDC_ATTENUATION_IN, FIELD(AttenuationIn)).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
-  m.Double(IDC_ATTENUATION_OUT, FIELD(AttenuationOut)).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, FIELD(Connector), {{0, "RF1", 0}, {0, "RF2", 1}}).enabled =
-      [](const dlg::DialogSession& s) { return !Ticked(s, AT(KeepRfPort)); };
+  wcdma::AddAttenuationGroup(m, kCallFields, attFromTable, kTexts).enabled = [](const dlg::DialogSession& s) {
+    return !Ticked(s, AT(KeepRfPort));
+  };
   m.Check(IDC_KEEP_CONNECTOR, IDS_KEEP_CONNECTOR, FIELD(KeepRfPort));
 
-  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
-  m.Label(IDC_STATIC, 0, "Dorn Default");
-  m.Label(IDC_STATIC, 0, "Code");
-  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
-  const auto never = [](const dlg::DialogSession&) { return false; };
-  const struct {
-    const char* name;
-    int level;
-    dlg::Binding levelField;
-  } plainLevels[] = {{"P-CPICH:", wcdma::IDC_PCPICH_LEVEL, kCellFields.pcpich},
-                     {"P-SCH:", wcdma::IDC_PSCH_LEVEL, kCellFields.psch},
-                     {"S-SCH:", wcdma::IDC_SSCH_LEVEL, kCellFields.ssch},
-                     {"P-CCPCH:", wcdma::IDC_PCCPCH_LEVEL, kCellFields.pccpch}};
-  for (const auto& row : plainLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    cell.Level(row.level, row.levelField);
-  }
-  // The tester's default code is kept for these three whatever the boxes say: box and code stay disabled.
-  const struct {
-    const char* name;
-    int box, code, level;
-    uint32_t bit;
-    dlg::Binding codeField, levelField;
-  } codedLevels[] = {
-      {"S-CCPCH:", IDC_SCCPCH_DEFAULT, IDC_SCCPCH_CODE, wcdma::IDC_SCCPCH_LEVEL, kExcludeSccpch,
-       FIELD(SecondaryCcpchCode), kCellFields.sccpch},
-      {"PICH:", IDC_PICH_DEFAULT, IDC_PICH_CODE, wcdma::IDC_PICH_LEVEL, kExcludePich, FIELD(PichCode),
-       kCellFields.pich},
-      {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, wcdma::IDC_AICH_LEVEL, kExcludeAich, FIELD(AichCode),
-       kCellFields.aich},
-  };
-  for (const auto& row : codedLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    m.Bit(row.box, 0, FIELD(ExcludeCodeSetting), row.bit).enabled = never;
-    m.UInt(row.code, row.codeField).enabled = never;
-    cell.Level(row.level, row.levelField);
-  }
-  m.Label(IDC_STATIC, 0, "DPDCH:");
-  m.Bit(IDC_DPDCH_DEFAULT, 0, FIELD(ExcludeCodeSetting), kExcludeDpdch);
-  m.UInt(IDC_DPDCH_CODE, FIELD(DpchCode)).enabled = [](const dlg::DialogSession& s) {
-    return (s.WorkingField<uint32_t>(AT(ExcludeCodeSetting)) & kExcludeDpdch) == 0;
-  };
-  cell.Level(wcdma::IDC_DPDCH_LEVEL, kCellFields.dpdch);
-  m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
-  m.Double(IDC_DPCCH_OFFSET, FIELD(DpcchDpdchOffset));
-  cell.BudgetWarning();
-  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL, 0).onClick = [&callSetup](dlg::DialogSession& s) {
-    s.RunSubDialog(callSetup);
-  };
-
-  m.Group(IDC_STATIC, IDS_ANALYZER);
-  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
-  m.Double(IDC_MANUAL_LEVEL, FIELD(ManualLevel)).enabled = [](const dlg::DialogSession& s) {
-    return !Ticked(s, AT(Autoranging)) && !Ticked(s, AT(ManualLevelFollows));
-  };
-  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, FIELD(ManualLevelFollows));
-  m.Check(IDC_AUTORANGING, 0, FIELD(Autoranging)).text = "Autoranging";
+  // The tester's default codes of S-CCPCH, PICH and AICH are kept whatever the boxes say.
+  wcdma::AddChannelLevelRows(m, cell, kCellFields, kCallFields, kTexts);
+  wcdma::AddSentCodeRow(m, cell, kCallFields,
+                        {"DPDCH:", wcdma::IDC_DPDCH_DEFAULT, wcdma::IDC_DPDCH_CODE, wcdma::IDC_DPDCH_LEVEL, kExcludeDpdch,
+                         FIELD(DpchCode), kCellFields.dpdch});
+  wcdma::AddOffsetAndRunningCell(m, cell, kCallFields, FIELD(DpcchDpdchOffset));
+  wcdma::AddAdditionalAndAnalyzer(m, kCallFields, callSetup, kTexts);
 
   // OK closes only while the channels fit the band and the levels the budget; a key read
   // from a file that could not be sent is refused too, until it is corrected in 7013.
   m.okGuard = [&cell, module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     if (auto refusal = cell.CheckOk(s)) return refusal;
-    return CheckKeys(s, module, IDC_ADDITIONAL, IDC_ADDITIONAL);
+    return CheckKeys(s, module, wcdma::IDC_ADDITIONAL, wcdma::IDC_ADDITIONAL);
   };
-  m.Button(IDC_OK, 0, IDOK, "OK");
-  m.Button(IDCANCEL, IDS_CANCEL, IDCANCEL);
+  wcdma::AddOkCancel(m, kTexts);
 
   dlg::RunDialog(m, &params, sizeof params);
 }

@@ -191,6 +191,16 @@ uint32_t FirstChannel(const P& p) {
   return p.TchMidChannel;
 }
 
+// The selection bits of the six power and modulation tests (average power, template, timing, peak and RMS
+// phase, frequency): at the channels' maximum power and at the other PCLs.
+struct ModPowerTests {
+  uint32_t avg, tmpl, timing, peak, rms, freq;
+};
+constexpr ModPowerTests kChannelModPower{kAvgPower,       kTemplate,      kTimingError,
+                                         kPeakPhaseError, kRmsPhaseError, kFrequencyError};
+constexpr ModPowerTests kPclModPower{kPclAvgPower,       kPclTemplate,      kPclTimingError,
+                                     kPclPeakPhaseError, kPclRmsPhaseError, kPclFrequencyError};
+
 // The nominal power and its tolerance at a PCL (power versus PCL of the band class).
 struct PowerWindow {
   double nominal, tolerance;
@@ -312,12 +322,12 @@ private:
   }
   // One modulation and power answer into a result group (a channel at maximum power or a PCL).
   template <class Results>
-  void JudgeModPower(const P& p, Results& r, PowerWindow power, uint32_t bits, uint32_t avg, uint32_t tmpl,
-                     uint32_t timing, uint32_t peak, uint32_t rms, uint32_t freq);
+  void JudgeModPower(const P& p, Results& r, PowerWindow power, const ModPowerTests& tests);
+  // The demo: readings within their limits, each selected test passed.
   template <class Results>
-  void DrawModPower(const P& p, Results& r, PowerWindow power);
+  void DrawModPower(const P& p, Results& r, PowerWindow power, const ModPowerTests& tests);
   template <class Results>
-  bool ShowModPower(const P& p, const Results& r, PowerWindow power, uint32_t bits, uint32_t first,
+  bool ShowModPower(const P& p, const Results& r, PowerWindow power, const ModPowerTests& tests,
                     const std::string& condition);
   void ShowSpectrum(const P& p, const ChannelResults& r, bool modulation);
   void ShowVariablePoints(const P& p, const ChannelResults& r, bool modulation, bool& rule);
@@ -755,8 +765,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 }
 
 template <class Results>
-void myTestItem::JudgeModPower(const P& p, Results& r, PowerWindow power, uint32_t bits, uint32_t avg, uint32_t tmpl,
-                               uint32_t timing, uint32_t peak, uint32_t rms, uint32_t freq) {
+void myTestItem::JudgeModPower(const P& p, Results& r, PowerWindow power, const ModPowerTests& tests) {
+  const uint32_t bits = p.SelectedTests;
   const size_t t = p.AveragingType == 1 ? 1 : 0;
   const kav::StringList& parts = Link->AnswerParts;
   r.AvgBurstPower = kav::PartNumber(parts, 15);
@@ -765,20 +775,20 @@ void myTestItem::JudgeModPower(const P& p, Results& r, PowerWindow power, uint32
   r.RmsPhaseError = kav::PartNumber(parts, 10 + t);
   r.FrequencyError = kav::PartNumber(parts, 13 + t);
   using kav::LimitTest;
-  if (Any(bits, avg))
+  if (Any(bits, tests.avg))
     kav::JudgeValue(*Link, kav::PartIsNan(parts, 0), r.AvgBurstPower, LimitTest::Range, power.lower(), power.upper(),
                     r.AvgBurstPowerPassed, r.AvgBurstPowerExecuted);
-  if (Any(bits, timing))
+  if (Any(bits, tests.timing))
     kav::JudgeValue(*Link, kav::PartIsNan(parts, 3), r.TimingError, LimitTest::Magnitude, 0, p.TimingErrorUpperLimit,
                     r.TimingErrorPassed, r.TimingErrorExecuted);
-  if (Any(bits, tmpl)) Verdict(kav::PartAt(parts, 5) == "MATC", r.TemplatePassed, r.TemplateExecuted);
-  if (Any(bits, peak))
+  if (Any(bits, tests.tmpl)) Verdict(kav::PartAt(parts, 5) == "MATC", r.TemplatePassed, r.TemplateExecuted);
+  if (Any(bits, tests.peak))
     kav::JudgeValue(*Link, kav::PartIsNan(parts, 7 + t), r.PeakPhaseError, LimitTest::Magnitude, 0,
                     p.PeakPhaseErrorUpperLimit, r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
-  if (Any(bits, rms))
+  if (Any(bits, tests.rms))
     kav::JudgeValue(*Link, kav::PartIsNan(parts, 10 + t), r.RmsPhaseError, LimitTest::Magnitude, 0,
                     p.RmsPhaseErrorUpperLimit, r.RmsPhaseErrorPassed, r.RmsPhaseErrorExecuted);
-  if (Any(bits, freq))
+  if (Any(bits, tests.freq))
     kav::JudgeValue(*Link, kav::PartIsNan(parts, 13 + t), r.FrequencyError, LimitTest::Magnitude, 0,
                     p.FrequencyErrorUpperLimit, r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
 }
@@ -788,8 +798,7 @@ constexpr size_t kModPowerParts = 16;
 
 void myTestItem::EvaluateAtPCL(int pcl, P* p, M* m) {
   if (pcl < 0 || pcl >= 20 || !gm::EnoughParts(*Link, ModuleHandle, kModPowerParts)) return;
-  JudgeModPower(*p, m->Pcl[pcl], PowerAt(*p, pcl), p->SelectedTests, kPclAvgPower, kPclTemplate, kPclTimingError,
-                kPclPeakPhaseError, kPclRmsPhaseError, kPclFrequencyError);
+  JudgeModPower(*p, m->Pcl[pcl], PowerAt(*p, pcl), kPclModPower);
 }
 
 void myTestItem::EvaluateChannelRow(P& p, M& m, int channel, int row) {
@@ -799,8 +808,7 @@ void myTestItem::EvaluateChannelRow(P& p, M& m, int channel, int row) {
   switch (row) {
     case kRowModPower:
       if (!Any(s, kTxTests) || !gm::EnoughParts(*Link, ModuleHandle, kModPowerParts)) return;
-      JudgeModPower(p, r, PowerAt(p, MaxPcl(p)), s, kAvgPower, kTemplate, kTimingError, kPeakPhaseError,
-                    kRmsPhaseError, kFrequencyError);
+      JudgeModPower(p, r, PowerAt(p, MaxPcl(p)), kChannelModPower);
       return;
     case kRowBerEarly:
     case kRowBerLate:
@@ -914,26 +922,26 @@ void myTestItem::EvaluateSpectrum(const P& p, ChannelResults& r, int row) {
 // ---------------------------------------------------------------- demo
 
 template <class Results>
-void myTestItem::DrawModPower(const P& p, Results& r, PowerWindow power) {
+void myTestItem::DrawModPower(const P& p, Results& r, PowerWindow power, const ModPowerTests& tests) {
   const auto random = [this](double a, double b) { return Link->Randomize(a, b); };
   r.AvgBurstPower = random(power.lower(), power.upper());
   r.TimingError = random(-p.TimingErrorUpperLimit, p.TimingErrorUpperLimit);
   r.RmsPhaseError = random(0.0, p.RmsPhaseErrorUpperLimit);
   r.PeakPhaseError = random(r.RmsPhaseError, p.PeakPhaseErrorUpperLimit);
   r.FrequencyError = random(-p.FrequencyErrorUpperLimit, p.FrequencyErrorUpperLimit);
+  const uint32_t s = p.SelectedTests;
+  if (Any(s, tests.avg)) Mark(r.AvgBurstPowerPassed, r.AvgBurstPowerExecuted);
+  if (Any(s, tests.timing)) Mark(r.TimingErrorPassed, r.TimingErrorExecuted);
+  if (Any(s, tests.tmpl)) Mark(r.TemplatePassed, r.TemplateExecuted);
+  if (Any(s, tests.peak)) Mark(r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
+  if (Any(s, tests.rms)) Mark(r.RmsPhaseErrorPassed, r.RmsPhaseErrorExecuted);
+  if (Any(s, tests.freq)) Mark(r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
 }
 
 void myTestItem::DemoAtPCL(int pcl, P* p, M* m) {
   if (pcl < 0 || pcl >= 20) return;
   PclResults& r = m->Pcl[pcl];
-  DrawModPower(*p, r, PowerAt(*p, pcl));
-  const uint32_t s = p->SelectedTests;
-  if (Any(s, kPclAvgPower)) Mark(r.AvgBurstPowerPassed, r.AvgBurstPowerExecuted);
-  if (Any(s, kPclTimingError)) Mark(r.TimingErrorPassed, r.TimingErrorExecuted);
-  if (Any(s, kPclTemplate)) Mark(r.TemplatePassed, r.TemplateExecuted);
-  if (Any(s, kPclPeakPhaseError)) Mark(r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
-  if (Any(s, kPclRmsPhaseError)) Mark(r.RmsPhaseErrorPassed, r.RmsPhaseErrorExecuted);
-  if (Any(s, kPclFrequencyError)) Mark(r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
+  DrawModPower(*p, r, PowerAt(*p, pcl), kPclModPower);
 }
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
@@ -968,13 +976,7 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
   switch (c.row) {
     case kRowModPower:
       if (!Any(s, kTxTests)) return true;
-      DrawModPower(p, r, PowerAt(p, MaxPcl(p)));
-      if (Any(s, kAvgPower)) Mark(r.AvgBurstPowerPassed, r.AvgBurstPowerExecuted);
-      if (Any(s, kTimingError)) Mark(r.TimingErrorPassed, r.TimingErrorExecuted);
-      if (Any(s, kTemplate)) Mark(r.TemplatePassed, r.TemplateExecuted);
-      if (Any(s, kPeakPhaseError)) Mark(r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
-      if (Any(s, kRmsPhaseError)) Mark(r.RmsPhaseErrorPassed, r.RmsPhaseErrorExecuted);
-      if (Any(s, kFrequencyError)) Mark(r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
+      DrawModPower(p, r, PowerAt(p, MaxPcl(p)), kChannelModPower);
       return true;
     case kRowBerEarly:
     case kRowBerLate:
@@ -1045,12 +1047,9 @@ std::string myTestItem::Heading(const P& p, uint32_t channel, int pcl) {
 }
 
 template <class Results>
-bool myTestItem::ShowModPower(const P& p, const Results& r, PowerWindow power, uint32_t bits, uint32_t first,
+bool myTestItem::ShowModPower(const P& p, const Results& r, PowerWindow power, const ModPowerTests& tests,
                               const std::string& condition) {
-  // The six tests in report order, as bits counted from `first` (average power, template, timing, peak, RMS,
-  // frequency): the channels' bits 0, 2-6, the PCLs' 12-17.
-  const uint32_t avg = first, tmpl = first == kAvgPower ? kTemplate : first << 1, timing = tmpl << 1,
-                 peak = timing << 1, rms = peak << 1, freq = rms << 1;
+  const uint32_t bits = p.SelectedTests;
   const char* degree = "\xB0";
   bool any = false;
   const auto name = [&](int id) {
@@ -1058,29 +1057,29 @@ bool myTestItem::ShowModPower(const P& p, const Results& r, PowerWindow power, u
     any = true;
   };
   const double L = p.TimingErrorUpperLimit, Pk = p.PeakPhaseErrorUpperLimit, F = p.FrequencyErrorUpperLimit;
-  if (Any(bits, avg)) {
+  if (Any(bits, tests.avg)) {
     name(IDS_AVG_POWER);
     kav::ShowNumberInRange(*Link, power.lower(), power.upper(), r.AvgBurstPower, "dBm", r.AvgBurstPowerPassed,
                            r.AvgBurstPowerExecuted);
   }
-  if (Any(bits, tmpl)) {
+  if (Any(bits, tests.tmpl)) {
     name(IDS_TEMPLATE);
     kav::ShowVerdict(*Link, r.TemplatePassed != 0, r.TemplateExecuted);
   }
-  if (Any(bits, timing)) {
+  if (Any(bits, tests.timing)) {
     name(IDS_TIMING_ERROR);
     kav::ShowNumberInRange(*Link, -L, L, r.TimingError, "Bit", r.TimingErrorPassed, r.TimingErrorExecuted);
   }
-  if (Any(bits, peak)) {
+  if (Any(bits, tests.peak)) {
     name(IDS_PEAK_PHASE);
     kav::ShowNumberInRange(*Link, -Pk, Pk, r.PeakPhaseError, degree, r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
   }
-  if (Any(bits, rms)) {
+  if (Any(bits, tests.rms)) {
     name(IDS_RMS_PHASE);
     kav::ShowNumberAtMost(*Link, p.RmsPhaseErrorUpperLimit, r.RmsPhaseError, degree, r.RmsPhaseErrorPassed,
                           r.RmsPhaseErrorExecuted);
   }
-  if (Any(bits, freq)) {
+  if (Any(bits, tests.freq)) {
     name(IDS_FREQ_ERROR);
     kav::ShowNumberInRange(*Link, -F, F, r.FrequencyError, "Hz", r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
   }
@@ -1148,7 +1147,7 @@ void myTestItem::DisplayAtPCL(int pcl, P* p, M* m) {
   // A band outside the five has no number to head the lines with.
   if (gm::BandOf(p->Network) != nullptr) Link->ShowTestSetHeader(Heading(*p, p->TchMidChannel, pcl).c_str(), true);
   const std::string condition = kav::Format(Text(IDS_BURSTS).c_str(), static_cast<int>(p->ModPowerBurstsOtherPcls));
-  ShowModPower(*p, m->Pcl[pcl], PowerAt(*p, pcl), p->SelectedTests, kPclAvgPower, condition);
+  ShowModPower(*p, m->Pcl[pcl], PowerAt(*p, pcl), kPclModPower, condition);
 }
 
 bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int part) {
@@ -1182,7 +1181,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       break;
     }
     case 1:
-      ShowModPower(p, r, PowerAt(p, MaxPcl(p)), s, kAvgPower,
+      ShowModPower(p, r, PowerAt(p, MaxPcl(p)), kChannelModPower,
                    kav::Format(Text(IDS_BURSTS).c_str(), static_cast<int>(p.ModPowerBursts)));
       break;
     case 2: ShowSpectrum(p, r, false); break;

@@ -6,6 +6,7 @@
 
 #include "HsdpaConnectBlocks.h"
 #include "HsdpaConnectDialogs.h"
+#include "CallSetupItem.h"
 #include "ItemStrings.h"
 #include "WcdmaCall.h"
 #include "WcdmaCell.h"
@@ -160,17 +161,9 @@ kav::wcdma::OpenLoopWindow OpenLoopWindow(const HsdpaParams& p, double ior) {
                                       p.OpenLoopTolerance, ior);
 }
 
-class myTestItem : public kav::TableItem<HsdpaParams, HsdpaMeas> {
+class myTestItem : public kav::wcdma::CallSetupItem<HsdpaParams, HsdpaMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<HsdpaParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     if (initset == nullptr) return;
@@ -369,46 +362,16 @@ public:
     return true;
   }
 
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    const auto& p = *static_cast<const HsdpaParams*>(initset);
-    const auto& m = *static_cast<const HsdpaMeas*>(measset);
-    switch (part) {
-      case 0:
-        ShowCell(p);
-        return false;
-      case 1:
-        ShowCall(m);
-        return false;
-      case 2:
-        ShowOpenLoop(p, m);
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  bool DisplayGraphic(void* link, void*, void*, int part) override {
-    Use(link);
-    return part == 0;
-  }
-
 private:
   // ---------------------------------------------------------------- steps
 
   // Step 0: the item starts from no function group or from the WCDMA signalling group of a tester
   // with the HSDPA option.
   bool CheckGroup(const HsdpaParams& p) {
-    bool fromOwn = false;
-    const kav::wcdma::GroupCheckMessages messages{IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY};
-    const bool keySent = !Repeated(p) && p.AuthenticationActive != 0;
-    const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
-    if (kav::wcdma::CheckCallGroup(*Link, ModuleHandle, messages, "J74", keySent, key1, key2, fromOwn))
-      signallingActive_ = fromOwn;
-    return true;
+    return CallSetupItem::CheckGroup(p, {IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY}, "J74",
+                                     !Repeated(p) && p.AuthenticationActive != 0);
   }
 
-  void Queue(const std::string& command) { kav::wcdma::Queue(*Link, command); }
   void QueueWord(const char* format, const char* word) {
     if (word != nullptr) Queue(kav::Format(format, word));
   }
@@ -487,7 +450,7 @@ private:
 
   void Header(const std::string& line) { Link->ShowTestSetHeader(line.c_str(), true); }
 
-  void ShowCell(const HsdpaParams& p) {
+  void ShowCell(const HsdpaParams& p) override {
     const bool known = p.CallMode == 0 || p.CallMode == 1;
     kav::wcdma::ShowCellHeader(
         *Link, ModuleHandle,
@@ -497,7 +460,7 @@ private:
          known ? (p.CallMode == 0 ? IDS_MODE_SRB : IDS_MODE_RMC) : 0, true, p.RmcTestMode, p.UplinkCrc, 0});
   }
 
-  void ShowCall(const HsdpaMeas& m) {
+  void ShowCall(const HsdpaParams&, const HsdpaMeas& m) override {
     if (m.CallTestExecuted != 0)
       Header(kav::wcdma::ReportLine(kav::LoadString(ModuleHandle, IDS_IDENTITY),
                                     kav::FieldText(m.SubscriberType).c_str(), kav::FieldText(m.SubscriberId).c_str(),
@@ -507,17 +470,12 @@ private:
     Link->ShowSingleLine();
   }
 
-  void ShowOpenLoop(const HsdpaParams& p, const HsdpaMeas& m) {
+  void ShowOpenLoop(const HsdpaParams& p, const HsdpaMeas& m) override {
     kav::wcdma::ShowOpenLoopReport(*Link, ModuleHandle,
                                    {Repeated(p), p.SelectedOpenLoopTests, p.ReportedCpichPower, p.UplinkInterference,
                                     p.ConstantValue, p.CpichLevel, p.OpenLoopTolerance, p.RfLevel, p.OpenLoopBsPower,
                                     m.Registration, m.Call.Value, m.Call.Passed, m.Call.Executed});
   }
-
-  // Run state of one execution (the steps that read them wrote them first).
-  bool signallingActive_ = false;
-  bool bandAlreadySet_ = false;
-  uint32_t identityTick_ = 0;
 };
 
 }  // namespace

@@ -220,17 +220,8 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   Dialogs d(module, fields);
   const dlg::DialogModel additional = AdditionalDialog(d);
   const dlg::DialogModel extended = ExtendedDialog(d);
-  const wcdma::OpenLoopFields openLoopFields{
-      d.Field(AT(ReportedCpichPower)),
-      d.Field(AT(UplinkInterference)),
-      d.Field(AT(ConstantValue)),
-      d.Field(AT(SelectedOpenLoopTests)),
-      {d.Field(AT(OpenLoopBsPower)), d.Field(AT(OpenLoopBsPower) + sizeof(double)),
-       d.Field(AT(OpenLoopBsPower) + 2 * sizeof(double))},
-      d.Field(AT(OpenLoopTolerance)),
-      d.Field(AT(RfLevel)),
-      d.Field(AT(CpichLevel))};
-  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(module, openLoopFields);
+  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(
+      module, wcdma::OpenLoopFieldsOf<HsdpaParams>(fields, offsetof(HsdpaParams, SelectedOpenLoopTests)));
   wcdma::CellFields cellFields{d.Field(AT(OperatingBandIndex)), d.Field(AT(DownlinkChannel)),
                                d.Field(AT(UplinkChannel)),      d.Field(AT(CpichLevel)),
                                d.Field(AT(PschLevel)),          d.Field(AT(SschLevel)),

@@ -285,25 +285,13 @@ TEST(HsdpaConnect, Runs) {
     kav::test::StandIn init = Initialisation(c.wcdmaGroup, c.current, c.options);
     kav::test::Marker end("Test End");
     SequenceHarness h;
-    h.Add(&init, nullptr, {});
     HsdpaParams p = Defaults();
     p.SelectedOpenLoopTests = 0x18;
     c.change(p);
-    const int index = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(ShownMessages(h), c.messages);
+    const int index = RunCallSetup<HsdpaMeas>(h, init, end, BytesOf(p), c.script,
+                                              {c.messages, c.callPassed, c.callExecuted, c.passed, c.failed});
+    if (index < 0) continue;
     const HsdpaMeas m = BlockAs<HsdpaMeas>(h.Meas(index));
-    EXPECT_EQ(m.CallTestPassed, c.callPassed);
-    EXPECT_EQ(m.CallTestExecuted, c.callExecuted);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
-    EXPECT_EQ(end.runs, 1);
-    if (!c.messages.empty()) {
-      EXPECT_EQ(kav::test::StepNumbers(h, index), std::vector<int>{0});
-      continue;
-    }
     EXPECT_EQ(h.Link().CurrentSecAddress, kWcdma);
     EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-001010123456789");
     EXPECT_EQ(h.Link().MsSerialNumber, "NAN");
@@ -325,15 +313,10 @@ TEST(HsdpaConnect, JudgesOpenLoopPower) {
       {"-38.99,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
       {"-47", 0, 0, 0, 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
-    kav::test::ScopedDialogs host;
-    Evaluated e{Defaults(), {}, {}};
-    e.p.SelectedOpenLoopTests = 0x11;
-    e.p.CpichLevel = -5.0;
-    Evaluate(e, 18, c.answer);
-    kav::test::ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
-  }
+  HsdpaParams p = Defaults();
+  p.SelectedOpenLoopTests = 0x11;
+  p.CpichLevel = -5.0;
+  kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(cases, p);
 }
 
 // The single evaluations: read-backs, connector, band, waits, identities.
@@ -405,19 +388,10 @@ TEST(HsdpaConnect, Evaluations) {
 
 TEST(HsdpaConnect, Demo) {
   kav::test::StandIn init = Initialisation(kWcdma, 0, kWithHsdpa);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&init, nullptr, {});
   HsdpaParams p = Defaults();
   p.ImeiRequest = 1;
   p.SelectedOpenLoopTests = 0x1F;
-  const int index = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const HsdpaMeas m = BlockAs<HsdpaMeas>(h.Meas(index));
-  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
-  EXPECT_EQ(h.Link().MsSerialNumber, "12345678");
-  EXPECT_EQ(h.Link().PassedCount, 5);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  const HsdpaMeas m = RunDemoCallSetup<HsdpaMeas>(init, BytesOf(p), "12345678");
   EXPECT_EQ(m.CallTestPassed, 1);
   for (const auto& r : m.Registration) EXPECT_EQ(r.Executed, 1);
   EXPECT_EQ(m.Call.Executed, 1);

@@ -277,16 +277,11 @@ TEST(WcdmaCellSwitch, Dialog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs host;
     HandoverParams p = Defaults();
     p.Connector = c.connector;
     HandoverParams expected = p;
     if (c.expect) c.expect(expected);
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      c.script(s);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
+    kav::test::wcdmacall::ConfigureWithScript(p, c.script);
     EXPECT_EQ(std::memcmp(&p, &expected, sizeof p), 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "CallSetupItem.h"
 #include "GsmCallCommon.h"
 #include "ItemStrings.h"
 #include "WcdmaCall.h"
@@ -158,17 +159,9 @@ constexpr kav::Field kMeasFields[] = {
 };
 static_assert(std::size(kMeasFields) == 22);
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+class myTestItem : public kav::wcdma::CallSetupItem<ConnectParams, ConnectMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     if (initset == nullptr) return;
@@ -392,45 +385,14 @@ public:
     return true;
   }
 
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    const auto& p = *static_cast<const ConnectParams*>(initset);
-    const auto& m = *static_cast<const ConnectMeas*>(measset);
-    switch (part) {
-      case 0:
-        ShowCell(p);
-        return false;
-      case 1:
-        ShowCall(p, m);
-        return false;
-      case 2:
-        ShowOpenLoop(p, m);
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  bool DisplayGraphic(void* link, void*, void*, int part) override {
-    Use(link);
-    return part == 0;
-  }
-
 private:
   // ---------------------------------------------------------------- steps
 
   // Step 0: the item starts from no function group or from the WCDMA signalling group.
   bool CheckGroup(const ConnectParams& p) {
-    bool fromOwn = false;
-    const kav::wcdma::GroupCheckMessages messages{IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY};
-    const bool keySent = !NetworkSkipped(p) && p.AuthenticationActive != 0;
-    const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
-    if (kav::wcdma::CheckCallGroup(*Link, ModuleHandle, messages, nullptr, keySent, key1, key2, fromOwn))
-      signallingActive_ = fromOwn;
-    return true;
+    return CallSetupItem::CheckGroup(p, {IDS_MISMATCH, IDS_NO_OPTION, IDS_WRONG_STATE, IDS_BAD_KEY}, nullptr,
+                                     !NetworkSkipped(p) && p.AuthenticationActive != 0);
   }
-
-  void Queue(const std::string& command) { kav::wcdma::Queue(*Link, command); }
 
   void TakeTableLoss(ConnectParams& p) {
     kav::wcdma::TakeTableLoss(*Link, p.DownlinkChannel, LookupBand(p), p.AttenuationIn, p.AttenuationOut);
@@ -560,7 +522,7 @@ private:
 
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
 
-  void ShowCell(const ConnectParams& p) {
+  void ShowCell(const ConnectParams& p) override {
     const bool known = p.CallMode >= 0 && p.CallMode <= 13;
     const bool amr = p.CallMode == 2 && p.AmrSelection < kav::wcdma::kAmrSetCount;
     kav::wcdma::ShowCellHeader(
@@ -572,7 +534,7 @@ private:
          amr ? IDS_AMR_PROFILE_A + static_cast<int>(p.AmrSelection) : 0});
   }
 
-  void ShowCall(const ConnectParams& p, const ConnectMeas& m) {
+  void ShowCall(const ConnectParams& p, const ConnectMeas& m) override {
     const std::string type = kav::FieldText(m.SubscriberType), id = kav::FieldText(m.SubscriberId),
                       serial = kav::FieldText(m.SerialNumber), dialed = kav::FieldText(m.DialedNumber);
     if (m.CallTestExecuted != 0) {
@@ -595,18 +557,13 @@ private:
     Link->ShowSingleLine();
   }
 
-  void ShowOpenLoop(const ConnectParams& p, const ConnectMeas& m) {
+  void ShowOpenLoop(const ConnectParams& p, const ConnectMeas& m) override {
     kav::wcdma::ShowOpenLoopReport(*Link, ModuleHandle,
                                    {NetworkSkipped(p), p.SelectedOpenLoop, p.ReportedCpichPower, p.UplinkInterference,
                                     p.ConstantValue, p.CpichLevel, p.OpenLoopTolerance, p.RfLevel, p.OpenLoopBsPower,
                                     m.Registration, m.CallOpenLoopPower, m.CallOpenLoopPassed,
                                     m.CallOpenLoopExecuted});
   }
-
-  // Run state of one execution (the steps that read them wrote them first).
-  bool signallingActive_ = false;
-  bool bandAlreadySet_ = false;
-  uint32_t identityTick_ = 0;
 };
 
 }  // namespace

@@ -130,17 +130,8 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   const Dialogs d(module, fields);
   const dlg::DialogModel amr = wcdma::AmrDialog(module, IDS_AMR_CAPTION, d.Field(AT(AmrSelection)));
   const dlg::DialogModel additional = AdditionalDialog(d);
-  const wcdma::OpenLoopFields openLoopFields{
-      d.Field(AT(ReportedCpichPower)),
-      d.Field(AT(UplinkInterference)),
-      d.Field(AT(ConstantValue)),
-      d.Field(AT(SelectedOpenLoop)),
-      {d.Field(AT(OpenLoopBsPower)), d.Field(AT(OpenLoopBsPower) + sizeof(double)),
-       d.Field(AT(OpenLoopBsPower) + 2 * sizeof(double))},
-      d.Field(AT(OpenLoopTolerance)),
-      d.Field(AT(RfLevel)),
-      d.Field(AT(CpichLevel))};
-  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(module, openLoopFields);
+  const dlg::DialogModel openLoop = wcdma::OpenLoopDialog(
+      module, wcdma::OpenLoopFieldsOf<ConnectParams>(fields, offsetof(ConnectParams, SelectedOpenLoop)));
   const wcdma::CellFields cellFields{d.Field(AT(OperatingBandIndex)), d.Field(AT(DownlinkChannel)),
                                      d.Field(AT(UplinkChannel)),      d.Field(AT(CpichLevel)),
                                      d.Field(AT(PrimarySchLevel)),    d.Field(AT(SecondarySchLevel)),

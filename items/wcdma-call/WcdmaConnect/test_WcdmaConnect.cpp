@@ -289,26 +289,14 @@ TEST(WcdmaConnect, Runs) {
                                          c.current);
     kav::test::Marker end("Test End");
     SequenceHarness h;
-    h.Add(&init, nullptr, {});
     ConnectParams p = Defaults();
     c.change(p);
-    const int index = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-    h.Expect(c.script);
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(ShownMessages(h), c.messages);
-    const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
-    EXPECT_EQ(m.CallTestPassed, c.callPassed);
-    EXPECT_EQ(m.CallTestExecuted, c.callExecuted);
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, c.failed);
+    const int index = RunCallSetup<ConnectMeas>(h, init, end, BytesOf(p), c.script,
+                                                {c.messages, c.callPassed, c.callExecuted, c.passed, c.failed});
     EXPECT_EQ(h.Link().MsSubscriberId, c.subscriber);
     EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
-    EXPECT_EQ(end.runs, 1);
-    if (!c.messages.empty()) {
-      EXPECT_EQ(kav::test::StepNumbers(h, index), std::vector<int>{0});
-      continue;
-    }
+    if (index < 0) continue;
+    const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
     const auto steps = kav::test::StepNumbers(h, index);
     // The open-loop settings the tester already holds are not sent again.
     for (int skipped : {8, 10, 12}) EXPECT_EQ(std::count(steps.begin(), steps.end(), skipped), 0) << skipped;
@@ -331,14 +319,9 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
       {"-40.6,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
       {"-50", 0, 0, 0, 0, 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
-    kav::test::ScopedDialogs host;
-    Evaluated e{Defaults(), {}, {}};
-    e.p.SelectedOpenLoop = 0x11;
-    Evaluate(e, 18, c.answer);
-    kav::test::ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
-  }
+  ConnectParams p = Defaults();
+  p.SelectedOpenLoop = 0x11;
+  kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(cases, p);
 }
 
 // Steps 7, 9, 11: an equal value skips the setting step, an additional call setup takes the tester's.
@@ -469,19 +452,10 @@ TEST(WcdmaConnect, ShortcutLookupAtStepTwo) {
 // Demo: identity IMSI-12345678, serial 12345678-123456-8, every value within its limits.
 TEST(WcdmaConnect, Demo) {
   auto init = kav::test::GroupsStandIn("Initialisation", {{SecAddrWCDMASig, kWcdma}}, 0);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&init, nullptr, {});
   ConnectParams p = Defaults();
   p.ImeiRequest = 1;
   p.SelectedOpenLoop = 0x1F;
-  const int index = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(index));
-  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
-  EXPECT_EQ(h.Link().MsSerialNumber, "12345678-123456-8");
-  EXPECT_EQ(h.Link().PassedCount, 5);
-  EXPECT_EQ(h.Link().FailedCount, 0);
+  const ConnectMeas m = RunDemoCallSetup<ConnectMeas>(init, BytesOf(p), "12345678-123456-8");
   for (const auto& r : m.Registration) {
     EXPECT_EQ(r.Executed, 1);
     EXPECT_EQ(r.Passed, 1);
@@ -598,15 +572,10 @@ TEST(WcdmaConnect, Dialog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs host;
     ConnectParams p = Defaults();
     p.SelectedOpenLoop |= kOffsetPending;
     const ConnectParams before = p;
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      c.script(s);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
+    ConfigureWithScript(p, c.script);
     if (c.changed) {
       EXPECT_EQ(p.SelectedOpenLoop, 24u);
     } else {

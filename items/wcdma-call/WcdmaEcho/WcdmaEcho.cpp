@@ -5,12 +5,10 @@
 
 #include "ItemStrings.h"
 #include "WcdmaEchoBlocks.h"
-#include "WcdmaMeasDialog.h"
-#include "WcdmaMeasSteps.h"
+#include "WcdmaMeasItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -24,14 +22,7 @@ using kav::wmeas::Queue;
 namespace dlg = kav::dlg;
 
 const kav::Field kParamFields[] = {
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, RfLevel, "RF Level", -50.6),
     KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
@@ -53,21 +44,9 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(EchoResult, EchoState, "Echotest Executed", 0),
 };
 
-class myTestItem : public kav::TableItem<P, EchoResult> {
+class myTestItem : public kav::wmeas::MeasItem<P, EchoResult> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, description_);
-  }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -78,42 +57,22 @@ public:
     l.ItemDone = step == 10;
     if (kav::wmeas::QueueOpeningStep(l, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel}, BandAlreadySet))
       return true;
-    auto level = [&l](const char* format, double value) { Queue(l, kav::Format(format, value)); };
     switch (step) {
       case 6:
-        level("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
-        level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
+        Level("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel);
+        QueueCommonLevels(p);
+        Level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
+        Level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
         break;
       case 7:
-        if (p.Autoranging) {
-          Queue(l, "%i;LEV:MODE AUT");
-        } else {
-          Queue(l, "%i;LEV:MODE MAN");
-          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
-        }
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLevelMode(p);
+        QueueLoss(p);
         break;
       case 8:
         Queue(l, "%i;CONF:BSS:TPC:MODE?;SSIZ?");
         break;
       case 9:
-        if (p.NoTargetPowerSelected) break;
-        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
-        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
-        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        QueueTargetPower(p);
         break;
       default:
         break;
@@ -130,8 +89,7 @@ public:
       return true;
     if (step == 8) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 2, IDS_TOO_FEW_VALUES)) return true;
-      const auto& parts = Link->AnswerParts;
-      p.TpcAlgorithmMode = kav::PartAt(parts, 0) == "ALG2" ? 3 : kav::PartAt(parts, 1) == "2" ? 2 : 1;
+      p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     }
     if (step == 10) AskOperator(*static_cast<EchoResult*>(measset));
     return true;
@@ -168,15 +126,9 @@ public:
   void ConfigureTest(void* initset) override {
     auto* block = static_cast<P*>(initset);
     P working = *block;
-    // A band outside the list shows no selection.
-    if (working.OperatingBandIndex < 0 || working.OperatingBandIndex >= kav::wmeas::kBandCount)
-      working.OperatingBandIndex = kav::wmeas::kNoBand;
+    working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
-    const kav::wmeas::CellBindings cell{Bind("Operating Band Index"), Bind("Downlink Channel"),  Bind("AICH Level"),
-                                        Bind("DPDCH Level"),          Bind("Primary CCPCH Level"), Bind("CPICH Level"),
-                                        Bind("Primary SCH Level"),    Bind("PICH Level"),
-                                        Bind("Secondary CCPCH Level"), Bind("Secondary SCH Level")};
-    kav::wmeas::MeasDialogRoutines routines(model, cell, kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
+    kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     model.Picture(7005, kav::wmeas::IDB_PICTURE);
     model.Group(-1, 0, "BS Signal");
     routines.BandList();
@@ -225,8 +177,6 @@ private:
     kav::CountVerdict(*Link, yes);
     m.EchoState = 1;
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ItemStrings.h"
+#include "WcdmaCall.h"
 #include "WcdmaCell.h"
 #include "WcdmaDialogs.h"
 #include "WcdmaLossFinderBlocks.h"
@@ -416,9 +417,7 @@ public:
         return true;
       case 8:
         if (!Parts(2)) return true;
-        p.TpcAlgorithmMode = kav::PartAt(Link->AnswerParts, 0) == "ALG2" ? 3
-                             : kav::PartAt(Link->AnswerParts, 1) == "2"  ? 2
-                                                                          : 1;
+        p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
         return true;
       case 9:
         if (!Parts(12)) return true;

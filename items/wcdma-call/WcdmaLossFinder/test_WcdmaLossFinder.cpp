@@ -428,7 +428,6 @@ TEST(WcdmaLossFinder, Dialog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs host;
     LossParams p = Defaults();
     p.SelectedTests |= 0x1;  // a bit no box edits
     LossParams expected = p;
@@ -436,11 +435,7 @@ TEST(WcdmaLossFinder, Dialog) {
       expected.SelectedTests &= kDeriveIn | kDeriveOut | kSkipLevels;
       c.expect(expected);
     }
-    host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      c.script(s);
-      return s.Result();
-    });
-    Item().Item()->ConfigureTest(&p);
+    kav::test::wcdmacall::ConfigureWithScript(p, c.script);
     EXPECT_EQ(std::memcmp(&p, &expected, sizeof p), 0);
   }
 }

@@ -1,8 +1,11 @@
 // The open-loop power dialog 7014 of the WCDMA and HSDPA call setups: the values the cell broadcasts, the four tests and what the phone should send in each.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "kav/DialogModel.h"
+#include "kav/ItemKit.h"
 #include "kav/Module.h"
 
 namespace kav::wcdma {
@@ -18,6 +21,22 @@ struct OpenLoopFields {
   dlg::Binding rfLevel;             // double, dBm: Ior of the call test (shown only)
   dlg::Binding cpichLevel;          // double, dB (not shown)
 };
+
+// Those rows of a call setup block `P`, which names them alike, by its field table; the selection of
+// tests lies at `selectedOffset`.
+template <class P>
+OpenLoopFields OpenLoopFieldsOf(std::span<const Field> fields, size_t selectedOffset) {
+  const auto at = [fields](size_t offset) { return BindAt(fields, offset); };
+  const size_t bs = offsetof(P, OpenLoopBsPower);
+  return {at(offsetof(P, ReportedCpichPower)),
+          at(offsetof(P, UplinkInterference)),
+          at(offsetof(P, ConstantValue)),
+          at(selectedOffset),
+          {at(bs), at(bs + sizeof(double)), at(bs + 2 * sizeof(double))},
+          at(offsetof(P, OpenLoopTolerance)),
+          at(offsetof(P, RfLevel)),
+          at(offsetof(P, CpichLevel))};
+}
 
 // Dialog 7014 as a model over the caller's block, meant as a sub-dialog of the call setup dialog
 // (RunSubDialog), which hands the RF and CPICH levels over through the working copy. Its texts are

@@ -191,6 +191,10 @@ void QueueCellLevels(SubModuleLink& link, const CellLevels& levels, bool network
   Queue(link, kav::Format("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", levels.dpdch));
 }
 
+int32_t TpcModeOf(const StringList& parts) {
+  return kav::PartAt(parts, 0) == "ALG2" ? 3 : kav::PartAt(parts, 1) == "2" ? 2 : 1;
+}
+
 void QueueTpcMode(SubModuleLink& link, int32_t mode) {
   switch (mode) {
     case 0:

@@ -113,6 +113,9 @@ void QueueCellLevels(SubModuleLink& link, const CellLevels& levels, bool network
 
 // "TPC Algorithm Mode": 0 and 1 algorithm 1 with step size 1 or 2 dB, 2 algorithm 2, other nothing.
 void QueueTpcMode(SubModuleLink& link, int32_t mode);
+// The tester's TPC mode from the parts of its answer to "CONF:BSS:TPC:MODE?;SSIZ?", as the measurement
+// items keep it: 3 algorithm 2, 2 algorithm 1 with 2 dB steps, else 1.
+int32_t TpcModeOf(const StringList& parts);
 
 // Step 13: the RACH preamble settings under which the registration tests measure.
 void QueueRegistrationPreamble(SubModuleLink& link);

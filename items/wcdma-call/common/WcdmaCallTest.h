@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,70 @@ inline std::vector<std::string> ShownMessages(SequenceHarness& h) {
   return messages;
 }
 
+// Opens the item's dialog on block `p` and runs `script` in it; `p` is what the dialog leaves.
+template <class Params>
+void ConfigureWithScript(Params& p, const std::function<void(dlg::DialogSession&)>& script) {
+  ScopedDialogs host;
+  host->QueueDialog([&](dlg::DialogSession& s) {
+    script(s);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(&p);
+}
+
+// What a call setup's run shows, judges and counts.
+struct CallSetupOutcome {
+  std::vector<std::string> messages;
+  uint8_t callPassed, callExecuted;
+  int passed, failed;
+};
+
+// Runs block `params` of the item under test after `init` and before `end` (a "Test End" marker)
+// to the answers of `script`, and checks the outcome and that the run reached `end` once; a run
+// that a message stopped stops at step 0. The result: the item's index in `h`, -1 when the run
+// failed or was stopped.
+template <class Meas>
+int RunCallSetup(SequenceHarness& h, StandIn& init, Marker& end, const std::vector<uint8_t>& params,
+                 const std::vector<Exchange>& script, const CallSetupOutcome& expected) {
+  h.Add(&init, nullptr, {});
+  const int index = h.Add(Item(), params);
+  h.Add(&end, nullptr, {});
+  h.Expect(script);
+  if (!h.Run()) {
+    ADD_FAILURE() << h.Errors().front();
+    return -1;
+  }
+  EXPECT_EQ(ShownMessages(h), expected.messages);
+  const Meas m = BlockAs<Meas>(h.Meas(index));
+  EXPECT_EQ(m.CallTestPassed, expected.callPassed);
+  EXPECT_EQ(m.CallTestExecuted, expected.callExecuted);
+  EXPECT_EQ(h.Link().PassedCount, expected.passed);
+  EXPECT_EQ(h.Link().FailedCount, expected.failed);
+  EXPECT_EQ(end.runs, 1);
+  if (expected.messages.empty()) return index;
+  EXPECT_EQ(StepNumbers(h, index), std::vector<int>{0});
+  return -1;
+}
+
+// A demo run of block `params` after `init`, with the IMEI requested: the identity and serial
+// number `serial` it gives, five passed verdicts and none failed. The result: the measurement block.
+template <class Meas>
+Meas RunDemoCallSetup(StandIn& init, const std::vector<uint8_t>& params, const std::string& serial) {
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&init, nullptr, {});
+  const int index = h.Add(Item(), params);
+  if (!h.Run()) {
+    ADD_FAILURE() << h.Errors().front();
+    return {};
+  }
+  EXPECT_EQ(h.Link().MsSubscriberId, "IMSI-12345678");
+  EXPECT_EQ(h.Link().MsSerialNumber, serial);
+  EXPECT_EQ(h.Link().PassedCount, 5);
+  EXPECT_EQ(h.Link().FailedCount, 0);
+  return BlockAs<Meas>(h.Meas(index));
+}
+
 }  // namespace wcdmacall
 
 // One evaluation of the item under test by itself, with the answer given.
@@ -138,6 +203,18 @@ inline void ExpectOpenLoopJudged(const OpenLoopJudgement& c, uint8_t passed, uin
   if (c.stopped) {
     ASSERT_EQ(host->Log().size(), 1u);
     EXPECT_EQ(host->Log()[0].text, "The number of return values was unexpected low !");
+  }
+}
+
+// Each answer of `cases` judged at step 18 (registration test 1's result) of block `p`.
+template <class Params, class Meas, size_t N>
+void ExpectRegistrationJudged(const OpenLoopJudgement (&cases)[N], const Params& p) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScopedDialogs host;
+    Evaluated<Params, Meas> e{p, {}, {}};
+    Evaluate(e, 18, c.answer);
+    ExpectOpenLoopJudged(c, e.m.Registration[0].Passed, e.m.Registration[0].Executed, e.link, host);
   }
 }
 

@@ -231,21 +231,21 @@ uint32_t Bits(const dlg::DialogSession& s, const dlg::Binding& b) { return s.Wor
 
 }  // namespace
 
-void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel) {
+void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel, const DialogTexts& t) {
   m.Picture(IDC_STATIC, IDB_DIALOG_PICTURE);
-  m.Group(IDC_STATIC, IDS_BAND);
+  m.Group(IDC_STATIC, t.band);
   cell.BandList();
-  m.Label(IDC_STATIC, IDS_DOWNLINK);
+  m.Label(IDC_STATIC, t.downlink);
   cell.DownlinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  m.Label(IDC_STATIC, t.frequency);
   cell.DownlinkFrequency();
-  m.Label(IDC_STATIC, IDS_UPLINK);
+  m.Label(IDC_STATIC, t.uplink);
   cell.UplinkChannel();
-  m.Label(IDC_STATIC, IDS_FREQUENCY);
+  m.Label(IDC_STATIC, t.frequency);
   cell.UplinkFrequency();
-  m.Label(IDC_STATIC, IDS_DUPLEX);
+  m.Label(IDC_STATIC, t.duplex);
   cell.DuplexSpace();
-  m.Label(IDC_STATIC, IDS_RF_LEVEL);
+  m.Label(IDC_STATIC, t.rfLevel);
   m.Double(IDC_RF_LEVEL, rfLevel);
   cell.ChannelWarning();
 }
@@ -273,38 +273,41 @@ void AddOffsetAndRunningCell(dlg::DialogModel& m, CellControls& cell, const Call
   m.Label(IDC_STATIC, 0, "DPCCH/ DPDCH Offset:");
   m.Double(IDC_DPCCH_OFFSET, offset);
   cell.BudgetWarning();
-  m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, f.excludeCodes, f.skipNetworkBit);
+  if (f.skipNetworkBit != 0)
+    m.Bit(IDC_ADDITIONAL_CALL_SETUP, IDS_ADDITIONAL_CALL_SETUP, f.excludeCodes, f.skipNetworkBit);
 }
 
-void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional) {
-  m.Button(IDC_ADDITIONAL, IDS_ADDITIONAL_SETTINGS, 0).onClick = [&additional](dlg::DialogSession& s) {
+void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional,
+                              const DialogTexts& t) {
+  m.Button(IDC_ADDITIONAL, t.additional, 0).onClick = [&additional](dlg::DialogSession& s) {
     s.RunSubDialog(additional);
   };
-  AddAnalyzerGroup(m, f);
+  AddAnalyzerGroup(m, f, t);
 }
 
-void AddOkCancel(dlg::DialogModel& m) {
+void AddOkCancel(dlg::DialogModel& m, const DialogTexts& t) {
   m.Button(IDC_OK, 0, kav::IDOK, "OK");
-  m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
+  m.Button(kav::IDCANCEL, t.cancel, kav::IDCANCEL);
 }
 
-void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable) {
-  m.Group(IDC_STATIC, IDS_ATTENUATIONS);
+dlg::Control& AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable,
+                                  const DialogTexts& t) {
+  m.Group(IDC_STATIC, t.attenuations);
   const auto ownAttenuation = [attFromTable](const dlg::DialogSession&) { return !attFromTable; };
-  m.Label(IDC_STATIC, IDS_ATTENUATION_IN);
+  m.Label(IDC_STATIC, t.attenuationIn);
   m.Double(IDC_ATTENUATION_IN, f.attenuationIn).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_ATTENUATION_OUT);
+  m.Label(IDC_STATIC, t.attenuationOut);
   m.Double(IDC_ATTENUATION_OUT, f.attenuationOut).enabled = ownAttenuation;
-  m.Label(IDC_STATIC, IDS_CONNECTOR);
-  m.Radio(IDC_CONNECTOR, f.connector, {{0, "RF1", 0}, {0, "RF2", 1}});
+  m.Label(IDC_STATIC, t.connector);
+  return m.Radio(IDC_CONNECTOR, f.connector, {{0, "RF1", 0}, {0, "RF2", 1}});
 }
 
 void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
-                         const CallSetupFields& f) {
-  m.Group(IDC_STATIC, IDS_CHANNEL_CONFIGURATION);
+                         const CallSetupFields& f, const DialogTexts& t) {
+  m.Group(IDC_STATIC, t.channelConfiguration);
   m.Label(IDC_STATIC, 0, "Dorn Default");
   m.Label(IDC_STATIC, 0, "Code");
-  m.Label(IDC_STATIC, IDS_LEVEL_COLUMN);
+  m.Label(IDC_STATIC, t.levelColumn);
   const auto never = [](const dlg::DialogSession&) { return false; };
   const struct {
     const char* name;
@@ -342,14 +345,14 @@ void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFiel
   }
 }
 
-void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f) {
-  m.Group(IDC_STATIC, IDS_ANALYZER);
-  m.Label(IDC_STATIC, IDS_MANUAL_LEVEL);
+void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f, const DialogTexts& t) {
+  m.Group(IDC_STATIC, t.analyzer);
+  m.Label(IDC_STATIC, t.manualLevel);
   m.Double(IDC_MANUAL_LEVEL, f.manualLevel).enabled = [autoranging = f.autoranging,
                                                       follows = f.levelFollows](const dlg::DialogSession& s) {
     return !Ticked(s, autoranging) && !Ticked(s, follows);
   };
-  m.Check(IDC_LEVEL_FOLLOWS, IDS_LEVEL_FOLLOWS, f.levelFollows);
+  m.Check(IDC_LEVEL_FOLLOWS, t.levelFollows, f.levelFollows);
   m.Check(IDC_AUTORANGING, 0, f.autoranging).text = "Autoranging";
 }
 

@@ -179,11 +179,25 @@ enum : int {
                 IDS_ADDITIONAL_CALL_SETUP == kav::wcdma::IDS_ADDITIONAL_CALL_SETUP &&                                                        \
                 IDS_ADDITIONAL_SETTINGS == kav::wcdma::IDS_ADDITIONAL_SETTINGS && IDS_CANCEL == kav::wcdma::IDS_CANCEL)
 
+// The texts of these pieces by string id: the call setups' ids above by default; the GSM handover's
+// target network dialog, which places the same pieces, gives the ids of its own table.
+struct DialogTexts {
+  int band = IDS_BAND, downlink = IDS_DOWNLINK, frequency = IDS_FREQUENCY, uplink = IDS_UPLINK, duplex = IDS_DUPLEX;
+  int rfLevel = IDS_RF_LEVEL;
+  int attenuations = IDS_ATTENUATIONS, attenuationIn = IDS_ATTENUATION_IN, attenuationOut = IDS_ATTENUATION_OUT;
+  int connector = IDS_CONNECTOR;
+  int channelConfiguration = IDS_CHANNEL_CONFIGURATION, levelColumn = IDS_LEVEL_COLUMN;
+  int additional = IDS_ADDITIONAL_SETTINGS;
+  int analyzer = IDS_ANALYZER, manualLevel = IDS_MANUAL_LEVEL, levelFollows = IDS_LEVEL_FOLLOWS;
+  int cancel = IDS_CANCEL;
+};
+
 // Where the call setup's block keeps what these controls edit.
 struct CallSetupFields {
   dlg::Binding attenuationIn, attenuationOut, connector;
   // "Exclude Code Setting" (uint32): the tester's default codes of S-CCPCH, PICH and AICH by
-  // `sccpchBit`, `pichBit`, `aichBit`; a call setup on a running cell by `skipNetworkBit`.
+  // `sccpchBit`, `pichBit`, `aichBit`; a call setup on a running cell by `skipNetworkBit` (0 where
+  // the block has no such setup).
   dlg::Binding excludeCodes;
   uint32_t sccpchBit, pichBit, aichBit, skipNetworkBit;
   dlg::Binding sccpchCode, pichCode, aichCode;
@@ -192,7 +206,7 @@ struct CallSetupFields {
 
 // The dialog's picture and the band group: band, channels and their frequencies, duplex space, the
 // cell's level (field `rfLevel`) and the channel warning.
-void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel);
+void AddBandGroup(dlg::DialogModel& m, CellControls& cell, const dlg::Binding& rfLevel, const DialogTexts& t = {});
 
 // The open-loop measurement box (bit `enabledBit` of `selected`) and the button of its settings
 // dialog `settings`, which the caller keeps alive while the dialog runs. The result: the box.
@@ -209,26 +223,30 @@ struct SentCodeRow {
 };
 void AddSentCodeRow(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f, const SentCodeRow& row);
 
-// The DPCCH/DPDCH offset (field `offset`), the budget warning and the box of a call setup on a running cell.
+// The DPCCH/DPDCH offset (field `offset`), the budget warning and the box of a call setup on a
+// running cell, where the block has one.
 void AddOffsetAndRunningCell(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f,
                              const dlg::Binding& offset);
 
 // The button of the additional settings dialog `additional` (kept alive by the caller), then the analyzer group.
-void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional);
+void AddAdditionalAndAnalyzer(dlg::DialogModel& m, const CallSetupFields& f, const dlg::DialogModel& additional,
+                              const DialogTexts& t = {});
 
 // The dialog's OK and Cancel buttons.
-void AddOkCancel(dlg::DialogModel& m);
+void AddOkCancel(dlg::DialogModel& m, const DialogTexts& t = {});
 
-// The attenuations group: both edits disabled while the path loss comes from the table.
-void AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable);
+// The attenuations group: both edits disabled while the path loss comes from the table. The
+// result: the connector's radio group.
+dlg::Control& AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f, bool attFromTable,
+                                  const DialogTexts& t = {});
 
 // The channel configuration group's heading and its first seven rows: the four plain levels, then
 // S-CCPCH, PICH and AICH, whose codes the tester keeps (box and code shown disabled); a call
 // setup on a running cell does not send the PICH and AICH levels.
 void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
-                         const CallSetupFields& f);
+                         const CallSetupFields& f, const DialogTexts& t = {});
 
 // The analyzer group: the manual level, edited while neither autoranging nor following the cell.
-void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f);
+void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f, const DialogTexts& t = {});
 
 }  // namespace kav::wcdma

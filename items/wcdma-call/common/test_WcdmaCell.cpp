@@ -1,9 +1,11 @@
-// Tables of the WCDMA cell rules: band edges and additional channels, coupling, snapping, frequencies, budget, open loop, AMR sets.
+// Tables of the WCDMA cell rules: band edges and additional channels, coupling, snapping, frequencies, budget, open loop, AMR sets, the TPC mode the tester answers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "WcdmaCall.h"
 #include "WcdmaCell.h"
 
 namespace {
@@ -238,6 +240,24 @@ TEST(WcdmaKey, SixteenHexadecimalDigitsOnly) {
                {"5A7C19E3B4D2F86B0", false}, {"", false}, {"5A7C19E3B4D2F8','", false},
                {"5A7C19E3B4D2F8;*", false}, {"5A7C19E3B4D2F86G", false}};
   for (const auto& c : cases) EXPECT_EQ(IsHexKey(c.key), c.ok) << c.key;
+}
+
+}  // namespace
+
+namespace {
+
+// The TPC mode from the answer to the mode and step size query; missing parts read as empty.
+TEST(WcdmaTpc, ModeFromTheTestersAnswer) {
+  const struct {
+    kav::StringList parts;
+    int32_t mode;
+  } cases[] = {
+      {{"ALG2", "1"}, 3}, {{"ALG2", "2"}, 3}, {{"ALG1", "2"}, 2}, {{"ALG1", "1"}, 1}, {{"ALG1"}, 1}, {{}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parts.empty() ? std::string("none") : c.parts[0]);
+    EXPECT_EQ(TpcModeOf(c.parts), c.mode);
+  }
 }
 
 }  // namespace

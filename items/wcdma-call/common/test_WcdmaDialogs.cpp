@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "WcdmaDialogs.h"
 #include "kav/DialogModel.h"
@@ -204,6 +205,62 @@ TEST(WcdmaAmrDialog, BoxesShowTheSelectedSetsRates) {
   for (int k = 0; k < 8; ++k) EXPECT_FALSE(none.GetCheck(IDC_AMR_RATE_FIRST + k));
   ASSERT_TRUE(none.Ok());
   EXPECT_EQ(block.amrSet, 9u);
+}
+
+// A call setup block: the cell first, then what the call setup pieces edit.
+struct SetupBlock {
+  Cell cell;
+  double attenuationIn, attenuationOut;
+  int32_t connector;
+  uint32_t excludeCodes;
+  uint32_t codes[3];
+  double manualLevel;
+  uint8_t follows, autoranging;
+};
+constexpr kav::Field kSetupRows[] = {
+    KAV_FIELD(SetupBlock, attenuationIn, "Attenuation In", 0.0), KAV_FIELD(SetupBlock, attenuationOut, "Attenuation Out", 0.0),
+    KAV_FIELD(SetupBlock, connector, "Connector", 0),            KAV_FIELD(SetupBlock, excludeCodes, "Exclude Code Setting", 0),
+    KAV_FIELD(SetupBlock, codes, "Codes", 0),                    KAV_FIELD(SetupBlock, manualLevel, "Manual Level", 0.0),
+    KAV_FLAG(SetupBlock, follows, "Follows", false),             KAV_FLAG(SetupBlock, autoranging, "Autoranging", false),
+};
+dlg::Binding SetupField(size_t offset) { return kav::BindAt(kSetupRows, offset); }
+
+// The pieces the call setups and the GSM handover's target network dialog share: a block with a
+// call setup on a running cell (bit 0x10) locks the PICH and AICH levels by it and shows its box;
+// one without shows neither. The group captions are the caller's texts.
+TEST(WcdmaDialogs, CallSetupPiecesFollowTheRunningCellBitAndTheCallersTexts) {
+  const struct {
+    uint32_t skipNetworkBit;
+    bool boxShown, levelsLocked;
+  } cases[] = {{0x10, true, true}, {0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skipNetworkBit);
+    dlg::DialogModel model{nullptr, 1, 0, "call setup"};
+    CellControls cell{model, kFields};
+    const CallSetupFields f{SetupField(offsetof(SetupBlock, attenuationIn)), SetupField(offsetof(SetupBlock, attenuationOut)),
+                            SetupField(offsetof(SetupBlock, connector)),     SetupField(offsetof(SetupBlock, excludeCodes)),
+                            0x1,                                        0x2,
+                            0x4,                                        c.skipNetworkBit,
+                            SetupField(offsetof(SetupBlock, codes)),         SetupField(offsetof(SetupBlock, codes) + 4),
+                            SetupField(offsetof(SetupBlock, codes) + 8),     SetupField(offsetof(SetupBlock, manualLevel)),
+                            SetupField(offsetof(SetupBlock, follows)),       SetupField(offsetof(SetupBlock, autoranging))};
+    DialogTexts texts;
+    texts.channelConfiguration = 23015;
+    texts.analyzer = 23021;
+    AddChannelLevelRows(model, cell, kFields, f, texts);
+    AddOffsetAndRunningCell(model, cell, f, LevelField(7));
+    AddAnalyzerGroup(model, f, texts);
+    std::vector<int> groups;
+    for (const dlg::Control& control : model.Controls())
+      if (control.kind == dlg::ControlKind::Group) groups.push_back(control.textId);
+    EXPECT_EQ(groups, (std::vector<int>{23015, 23021}));
+    EXPECT_EQ(model.Find(IDC_ADDITIONAL_CALL_SETUP) != nullptr, c.boxShown);
+    SetupBlock block{Defaults(), 0.0, 0.0, 0, 0x10, {0, 0, 0}, 0.0, 0, 1};
+    dlg::DialogSession s(model, &block, sizeof block);
+    EXPECT_EQ(s.IsEnabled(IDC_PICH_LEVEL), !c.levelsLocked);
+    EXPECT_EQ(s.IsEnabled(IDC_AICH_LEVEL), !c.levelsLocked);
+    EXPECT_TRUE(s.IsEnabled(IDC_SCCPCH_LEVEL));
+  }
 }
 
 TEST(WcdmaDialogs, CallTypeListMapsToStoredValues) {

@@ -188,11 +188,7 @@ public:
         if (!BandAlreadySet && p.OperatingBandIndex >= 0 && p.OperatingBandIndex < kav::wmeas::kBandCount)
           Queue(l, kav::Format("%%i;CONF:NETW:OBAN OB%i", p.OperatingBandIndex + 1));
         if (!(p.SelectedTests & SkipChannelSetup)) {
-          level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+          QueueCommonLevels(p);
           level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
           level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
           level("%%i;CONF:BSS:PHYS:LEV:HSSC1 %3.2f", p.HsScch1Level);
@@ -203,13 +199,7 @@ public:
       case 5:
         Queue(l, "%i;TRIG:SOUR HSDP");
         Queue(l, "%i;LEV:MODE AUT");
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLoss(p);
         break;
       case 6:
         Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
@@ -401,26 +391,17 @@ public:
     const dlg::Binding tests = Bind("Selected Tests");
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
     kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
-    model.Picture(7005, kav::wmeas::IDB_PICTURE);
-    model.Group(-1, IDS_LBL_BS_SIGNAL);
-    routines.BandList();
-    model.Label(-1, IDS_LBL_RF_CHANNEL);
-    routines.Channel();
-    routines.ChannelIcon();
+    routines.SignalGroup(IDS_LBL_BS_SIGNAL, IDS_LBL_RF_CHANNEL);
     model.Label(-1, IDS_LBL_RF_LEVEL);
     model.Double(7006, Bind("RF Level"));
     model.Group(-1, IDS_LBL_UE_SETTINGS);
     model.Label(-1, IDS_LBL_RF_TARGET_LEVEL);
     model.Double(2001, Bind("UE Target RF Level"));
     model.Check(2003, IDS_LBL_LEAVE_LEVEL, Bind("No Target Power Selected"));
-    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
-    routines.Skip(5012, IDS_LBL_SKIP, tests, SkipChannelSetup);
-    routines.Levels();
+    routines.ChannelLevels(IDS_LBL_CHANNEL_CONFIGURATION, IDS_LBL_SKIP, tests, SkipChannelSetup);
     routines.ExtraLevel(20024, IDS_LBL_HSSCCH1, Bind("HS SCCH1 Level"), kHsWeight);
     routines.ExtraLevel(20026, IDS_LBL_HSPDSCH, Bind("HS PDSCH Level"), kHsWeight);
-    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
-    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
-    routines.BudgetIcon();
+    routines.OffsetAndBudget(IDS_LBL_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset"));
     model.Group(-1, 0);
     model.Bit(5000, IDS_LBL_CODE_SUMMARY, tests, CodePowerSummary);
     model.Bit(5001, IDS_LBL_GAIN_SUMMARY, tests, GainFactorSummary);

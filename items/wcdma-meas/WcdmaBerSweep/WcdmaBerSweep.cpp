@@ -33,14 +33,7 @@ constexpr int kMaxMeasurements = 200;
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, StartRfLevel, "Start RF Level", -100.0),
     KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
     KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0),
@@ -111,38 +104,19 @@ public:
         p.PointIndex = 0;
         measurements_ = 0;
         if (p.SelectedTests & SkipChannelSetup) break;
-        level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+        QueueCommonLevels(p);
         level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
         level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
         break;
       case 7:
-        if (p.Autoranging) {
-          Queue(l, "%i;LEV:MODE AUT");
-        } else {
-          Queue(l, "%i;LEV:MODE MAN");
-          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
-        }
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLevelMode(p);
+        QueueLoss(p);
         break;
       case 8:
         Queue(l, "%i;CONF:BSS:TPC:MODE?;SSIZ?");
         break;
       case 9:
-        if (p.NoTargetPowerSelected) break;
-        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
-        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
-        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        QueueTargetPower(p);
         break;
       case 10:
         Queue(l, "%i;CONF:BSS:OCNS?");
@@ -172,8 +146,7 @@ public:
       return true;
     if (step == 8) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 2, IDS_TOO_FEW_VALUES)) return true;
-      const auto& parts = Link->AnswerParts;
-      p.TpcAlgorithmMode = kav::PartAt(parts, 0) == "ALG2" ? 3 : kav::PartAt(parts, 1) == "2" ? 2 : 1;
+      p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     } else if (step == 10) {
       kav::SplitNewestAnswer(*Link);
       m.OcnsLevel = kav::PartNumber(Link->AnswerParts, 0);
@@ -306,18 +279,9 @@ public:
     working.OperatingBandIndex = kav::wmeas::BandForList(working.OperatingBandIndex);
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
     kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
-    model.Picture(7005, kav::wmeas::IDB_PICTURE);
-    model.Group(-1, IDS_LBL_BS_SIGNAL);
-    routines.BandList();
-    model.Label(-1, IDS_LBL_RF_CHANNEL);
-    routines.Channel();
-    routines.ChannelIcon();
-    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
-    routines.Skip(5012, IDS_LBL_SKIP, Bind("Selected Tests"), SkipChannelSetup);
-    routines.Levels();
-    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
-    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
-    routines.BudgetIcon();
+    routines.SignalGroup(IDS_LBL_BS_SIGNAL, IDS_LBL_RF_CHANNEL);
+    routines.ChannelLevels(IDS_LBL_CHANNEL_CONFIGURATION, IDS_LBL_SKIP, Bind("Selected Tests"), SkipChannelSetup);
+    routines.OffsetAndBudget(IDS_LBL_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset"));
     model.Group(-1, IDS_LBL_UE_SETTINGS);
     model.Label(-1, IDS_LBL_RF_TARGET_LEVEL);
     model.Double(2001, Bind("UE Target Power"));

@@ -49,14 +49,7 @@ int Elements(const void*) {
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, RfLevel, "RF Level", -50.6),
     KAV_FIELD(P, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
     KAV_FIELD(P, Connector, "Connector", 0).Keep(),
@@ -219,11 +212,7 @@ public:
     if (step == 6) {
       if (!(p.SelectedTests & SkipChannelSetup)) {
         Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-        level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-        level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+        QueueCommonLevels(p);
         level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
         level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
       }
@@ -232,13 +221,7 @@ public:
     }
     if (step == 7) {
       Queue(l, "%i;LEV:MODE AUT");
-      if (AttTakenFromTable(false)) {
-        const int channel = static_cast<int>(p.DownlinkChannel);
-        p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-      }
-      level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-      level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+      QueueLoss(p);
       Queue(l, kav::Format("%%i;CONF:POW:XSL:STEP:DELT:LIM:SYMM:VAL %3.2f,%3.2f,%3.2f,%3.2f,%3.2f,%3.2f,%3.2f",
                            p.StepTol0dB1, p.StepTol1dB1, p.StepTol2dB1, p.StepTol0dB10, p.StepTol1dB10, p.StepTol2dB10,
                            p.StepTol2dB50));
@@ -463,20 +446,11 @@ public:
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
     kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
-    model.Picture(7005, kav::wmeas::IDB_PICTURE);
-    model.Group(-1, IDS_LBL_BS_SIGNAL);
-    routines.BandList();
-    model.Label(-1, IDS_LBL_RF_CHANNEL);
-    routines.Channel();
-    routines.ChannelIcon();
+    routines.SignalGroup(IDS_LBL_BS_SIGNAL, IDS_LBL_RF_CHANNEL);
     model.Label(-1, IDS_LBL_RF_LEVEL);
     model.Double(7006, Bind("RF Level"));
-    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
-    routines.Skip(5012, IDS_LBL_SKIP, tests, SkipChannelSetup);
-    routines.Levels();
-    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
-    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
-    routines.BudgetIcon();
+    routines.ChannelLevels(IDS_LBL_CHANNEL_CONFIGURATION, IDS_LBL_SKIP, tests, SkipChannelSetup);
+    routines.OffsetAndBudget(IDS_LBL_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset"));
     const struct {
       int id, text;
     } patterns[kPatterns] = {{5000, IDS_LBL_PATTERN_A}, {5001, IDS_LBL_PATTERN_B}, {5002, IDS_LBL_PATTERN_C},

@@ -74,17 +74,6 @@ TEST(WcdmaPatterns, PlacesThePatternPartsForEverySelection) {
   }
 }
 
-struct PatternRun {
-  explicit PatternRun(const PatternsParams& p)
-      : setup(kav::test::GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, kWcdma}}, kWcdma)) {
-    h.Add(&setup, nullptr, {});
-    index = h.Add(Item(), BytesOf(p));
-  }
-  kav::test::StandIn setup;
-  SequenceHarness h;
-  int index = 0;
-};
-
 std::vector<Exchange> Opening() {
   return {T("INP:STAT?", "RF1"),
           T("SIGN:STAT?", "CEST"),
@@ -153,7 +142,7 @@ TEST(WcdmaPatterns, PreparesOnlyPatternsWithoutTheirPredecessorAndJudgesEach) {
     SCOPED_TRACE(c.name);
     PatternsParams p = Defaults();
     p.SelectedTests = c.tests;
-    PatternRun r(p);
+    MeasRun r(p);
     r.h.Expect(c.script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
@@ -266,7 +255,7 @@ TEST(WcdmaPatterns, JudgesPowersFromTheLastPatternEvaluated) {
 }
 
 TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
-  PatternRun r(Defaults());
+  MeasRun r(Defaults());
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.h.Link().PassedCount, 8);

@@ -37,14 +37,7 @@ constexpr double kDemoPowerFloor = -55.0, kDemoPowerCeiling = 24.0;
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, RfLevel, "RF Level", -50.6),
     KAV_FIELD(P, DpcchDpdchOffset, "DPCCH DPDCH Offset", 0.0),
     KAV_FIELD(P, Connector, "Connector", 0).Keep(),
@@ -144,37 +137,18 @@ public:
       case 6:
         if (!(p.SelectedTests & SkipChannelSetup)) {
           Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-          level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-          level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+          QueueCommonLevels(p);
           level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
           level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
         }
         level("%%i;CONF:BSS:OPOW %3.2f", p.RfLevel);
         break;
       case 7:
-        if (p.NoTargetPowerSelected) break;
-        Queue(l, "%i;CONF:BSS:TPC:PTYP CLOP");
-        if (p.TargetPowerType == 0) Queue(l, "%i;CONF:UES:PCON:TPOW:REF TPOW");
-        if (p.TargetPowerType == 1) Queue(l, "%i;CONF:UES:PCON:TPOW:REF DPCC");
-        level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+        QueueTargetPower(p);
         break;
       case 8:
-        if (p.Autoranging) {
-          Queue(l, "%i;LEV:MODE AUT");
-        } else {
-          Queue(l, "%i;LEV:MODE MAN");
-          level("%%i;LEV:MAX %3.1f", p.ManualLevel);
-        }
-        if (AttTakenFromTable(false)) {
-          const int channel = static_cast<int>(p.DownlinkChannel);
-          p.AttenuationIn = l.GetCurrentAttIn(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-          p.AttenuationOut = l.GetCurrentAttOut(channel, l.CurrentSecAddress, p.OperatingBandIndex + 1);
-        }
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:INP1 %3.1f" : "%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level(p.Connector == 0 ? "%%i;SENS:CORR:LOSS:OUTP1 %3.1f" : "%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
+        QueueLevelMode(p);
+        QueueLoss(p);
         break;
       case 9:
         Queue(l, p.NoTargetPowerSelected ? "%i;CONF:BSS:TPC:PCON MAN" : "%i;CONF:BSS:TPC:PCON AUTO");
@@ -404,20 +378,11 @@ public:
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);
     kav::wmeas::MeasDialogRoutines routines(model, Cell(), kav::wmeas::kFamilyWeights, AttTakenFromTable(false));
     const dlg::Binding tests = Bind("Selected Tests");
-    model.Picture(7005, kav::wmeas::IDB_PICTURE);
-    model.Group(-1, IDS_LBL_BS_SIGNAL);
-    routines.BandList();
-    model.Label(-1, IDS_LBL_RF_CHANNEL);
-    routines.Channel();
-    routines.ChannelIcon();
+    routines.SignalGroup(IDS_LBL_BS_SIGNAL, IDS_LBL_RF_CHANNEL);
     model.Label(-1, IDS_LBL_RF_LEVEL);
     model.Double(7006, Bind("RF Level"));
-    model.Group(-1, IDS_LBL_CHANNEL_CONFIGURATION);
-    routines.Skip(5012, IDS_LBL_SKIP, tests, SkipChannelSetup);
-    routines.Levels();
-    model.Label(-1, IDS_LBL_DPCCH_OFFSET);
-    routines.SkipDisables(model.Double(kav::wmeas::IDC_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset")));
-    routines.BudgetIcon();
+    routines.ChannelLevels(IDS_LBL_CHANNEL_CONFIGURATION, IDS_LBL_SKIP, tests, SkipChannelSetup);
+    routines.OffsetAndBudget(IDS_LBL_DPCCH_OFFSET, Bind("DPCCH DPDCH Offset"));
     model.Group(-1, IDS_LBL_ANALYZER_SETTINGS);
     model.Label(-1, IDS_LBL_MANUAL_LEVEL);
     const long autoranging = Bind("Autoranging").offset;

@@ -48,17 +48,6 @@ TEST(WcdmaPhaseJump, DefaultsAndKeysInStoredOrder) {
   EXPECT_TRUE(meas.Has("Graphics Eexecuted"));
 }
 
-struct JumpRun {
-  explicit JumpRun(const PhaseJumpParams& p, int current = kWcdma, int own = kWcdma)
-      : setup(kav::test::GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, own}}, current)) {
-    h.Add(&setup, nullptr, {});
-    index = h.Add(Item(), BytesOf(p));
-  }
-  kav::test::StandIn setup;
-  SequenceHarness h;
-  int index = 0;
-};
-
 const std::string kScalars = "-70,150,12.5,3.5,2,4,3,10.0,-5.0";
 
 TEST(WcdmaPhaseJump, SendsItsStepsAndStopsWhereItMust) {
@@ -130,7 +119,7 @@ TEST(WcdmaPhaseJump, SendsItsStepsAndStopsWhereItMust) {
     p.SelectedTests = c.tests;
     p.OperatingBandIndex = c.band;
     p.NoTargetPowerSelected = c.noTarget ? 1 : 0;
-    JumpRun r(p, c.current, c.own);
+    MeasRun r(p, c.current, c.own);
     r.h.Expect(c.script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const auto log = r.h.Dialogs().Log();
@@ -249,7 +238,7 @@ TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
     PhaseJumpParams p = Defaults();
     p.UeTargetPower = c.target;
     p.PhdDirection = c.direction;
-    JumpRun r(p);
+    MeasRun r(p);
     r.h.SetDemo(true);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const PhaseJumpMeas m = BlockAs<PhaseJumpMeas>(r.h.Meas(r.index));
@@ -295,7 +284,7 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     SCOPED_TRACE(c.name);
     PhaseJumpParams p = Defaults();
     p.SelectedTests = WithGraphics | PhdTest | EvmTest | FrequencyErrorTest;
-    JumpRun r(p);
+    MeasRun r(p);
     PhaseJumpMeas m{};
     m.MaxPhaseDiscontinuity = c.phd;
     m.MaxFrequencyError = c.freq;

@@ -32,14 +32,7 @@ using kav::LimitTest;
 using kav::wmeas::Queue;
 
 const kav::Field kParamFields[] = {
-    KAV_FIELD(P, AichLevel, "AICH Level", -8.3),
-    KAV_FIELD(P, DpdchLevel, "DPDCH Level", -10.3),
-    KAV_FIELD(P, PccpchLevel, "Primary CCPCH Level", -5.3),
-    KAV_FIELD(P, CpichLevel, "CPICH Level", -3.3),
-    KAV_FIELD(P, PschLevel, "Primary SCH Level", -8.3),
-    KAV_FIELD(P, PichLevel, "PICH Level", -8.3),
-    KAV_FIELD(P, SccpchLevel, "Secondary CCPCH Level", -5.3),
-    KAV_FIELD(P, SschLevel, "Secondary SCH Level", -8.3),
+    KAV_WMEAS_LEVEL_ROWS(P),
     KAV_FIELD(P, RfLevel, "RF Level", -50.6),
     KAV_FIELD(P, UeTargetPower, "UE Target Power", 0.0),
     KAV_FIELD(P, AclrLength, "ACLR Measurement Length", 1),
@@ -383,43 +376,19 @@ void myTestItem::QueueStep(P& p, int step) {
     case 6:
       level("%%i;CONF:BSS:OPOW %3.2f", Has(p, Ber) && p.UseExtraBerLevel ? p.BerRfLevel : p.RfLevel);
       if (Has(p, SkipChannelSetup)) break;
-      level("%%i;CONF:BSS:PHYS:LEV:CPIC:PRIM %3.2f", p.CpichLevel);
-      level("%%i;CONF:BSS:PHYS:LEV:SCH:PRIM %3.2f", p.PschLevel);
-      level("%%i;CONF:BSS:PHYS:LEV:SCH:SEC %3.2f", p.SschLevel);
-      level("%%i;CONF:BSS:PHYS:LEV:CCPC:PRIM %3.2f", p.PccpchLevel);
-      level("%%i;CONF:BSS:PHYS:LEV:CCPC:SEC %3.2f", p.SccpchLevel);
+      QueueCommonLevels(p);
       level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
       level("%%i;CONF:BSS:PHYS:DPCH:POFF %3.2f", p.DpcchDpdchOffset);
       break;
     case 7:
-      if (p.Autoranging) {
-        q("%i;LEV:MODE AUT");
-      } else {
-        q("%i;LEV:MODE MAN");
-        level("%%i;LEV:MAX %3.1f", p.ManualLevel);
-      }
-      if (AttTakenFromTable(false)) {
-        const int channel = static_cast<int>(p.DownlinkChannel);
-        p.AttenuationIn = link.GetCurrentAttIn(channel, link.CurrentSecAddress, p.OperatingBandIndex + 1);
-        p.AttenuationOut = link.GetCurrentAttOut(channel, link.CurrentSecAddress, p.OperatingBandIndex + 1);
-      }
-      if (p.Connector == 0) {
-        level("%%i;SENS:CORR:LOSS:INP1 %3.1f", p.AttenuationIn);
-        level("%%i;SENS:CORR:LOSS:OUTP1 %3.1f", p.AttenuationOut);
-      } else {
-        level("%%i;SENS:CORR:LOSS:INP2 %3.1f", p.AttenuationIn);
-        level("%%i;SENS:CORR:LOSS:OUTP2 %3.1f", p.AttenuationOut);
-      }
+      QueueLevelMode(p);
+      QueueLoss(p);
       break;
     case 8:
       q("%i;CONF:BSS:TPC:MODE?;SSIZ?");
       break;
     case 9:
-      if (p.NoTargetPowerSelected) break;
-      q("%i;CONF:BSS:TPC:PTYP CLOP");
-      if (p.TargetPowerType == 0) q("%i;CONF:UES:PCON:TPOW:REF TPOW");
-      if (p.TargetPowerType == 1) q("%i;CONF:UES:PCON:TPOW:REF DPCC");
-      level("%%i;CONF:UES:PCON:TPOW:VAL %3.1f", p.UeTargetPower);
+      QueueTargetPower(p);
       break;
     case 10:
       if (!Has(p, Ber)) break;
@@ -656,7 +625,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   switch (step) {
     case 8:
       if (!Need(2)) break;
-      p.TpcAlgorithmMode = kav::PartAt(Parts(), 0) == "ALG2" ? 3 : kav::PartAt(Parts(), 1) == "2" ? 2 : 1;
+      p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Parts());
       break;
     case 10:
       if (!Has(p, Ber)) break;

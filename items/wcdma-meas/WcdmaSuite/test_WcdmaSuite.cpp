@@ -45,18 +45,6 @@ TEST(WcdmaSuite, NameSizesDefaultsAndKeys) {
   EXPECT_TRUE(meas.Has("Reported Maximum UE Timming Error Executed"));
 }
 
-// A sequence with a stand-in call setup on the WCDMA signalling group (or another group).
-struct SuiteRun {
-  explicit SuiteRun(const SuiteParams& p, int current = kWcdma, int own = kWcdma)
-      : setup(kav::test::GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, own}}, current)) {
-    h.Add(&setup, nullptr, {});
-    index = h.Add(Item(), BytesOf(p));
-  }
-  kav::test::StandIn setup;
-  SequenceHarness h;
-  int index = 0;
-};
-
 std::string C(const std::string& command) { return std::to_string(kWcdma) + ";" + command; }
 kav::test::Exchange T(const std::string& command, std::string answer = {}) { return Tester(C(command), std::move(answer)); }
 
@@ -83,7 +71,7 @@ TEST(WcdmaSuite, StopsOnAForeignGroupAndWithoutACall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SuiteRun r(Defaults(), c.current, c.own);
+    MeasRun r(Defaults(), c.current, c.own);
     r.h.Expect(c.current == kWcdma ? Opening(c.state) : std::vector<kav::test::Exchange>{});
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const auto log = r.h.Dialogs().Log();
@@ -106,7 +94,7 @@ TEST(WcdmaSuite, SendsTheFixedStepsWithNothingSelected) {
     p.SelectedTests = 0;
     p.Autoranging = 0;
     p.ManualLevel = 5.0;
-    SuiteRun r(p);
+    MeasRun r(p);
     r.h.Expect(Opening("CEST", c.band, c.channel) +
                std::vector<kav::test::Exchange>{
                    T("CONF:BSS:OPOW -50.60"), T("CONF:BSS:PHYS:LEV:CPIC:PRIM -3.30"),
@@ -550,7 +538,7 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   SuiteParams p = Defaults();
   p.SelectedTests = 0xFFFFFFFFu & ~(SkipChannelSetup | BlerOff | DblerOff | AclrFilter);
   p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
-  SuiteRun r(p);
+  MeasRun r(p);
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.h.Link().NanCount, 0);

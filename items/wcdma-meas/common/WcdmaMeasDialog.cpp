@@ -211,6 +211,27 @@ void MeasDialogRoutines::InstallOkAndInit() {
   };
 }
 
+void MeasDialogRoutines::SignalGroup(int groupText, int channelText) {
+  model_.Picture(7005, IDB_PICTURE);
+  model_.Group(-1, groupText);
+  BandList();
+  model_.Label(-1, channelText);
+  Channel();
+  ChannelIcon();
+}
+
+void MeasDialogRoutines::ChannelLevels(int groupText, int skipText, const dlg::Binding& tests, uint32_t skipBit) {
+  model_.Group(-1, groupText);
+  Skip(5012, skipText, tests, skipBit);
+  Levels();
+}
+
+void MeasDialogRoutines::OffsetAndBudget(int labelText, const dlg::Binding& offset) {
+  model_.Label(-1, labelText);
+  SkipDisables(model_.Double(IDC_DPCCH_OFFSET, offset));
+  BudgetIcon();
+}
+
 void MeasDialogRoutines::Closing(const ClosingTexts& texts, const dlg::Binding& attenuationIn,
                                  const dlg::Binding& attenuationOut, const dlg::Binding& description) {
   model_.Group(-1, texts.attenuations);

@@ -76,6 +76,14 @@ public:
   MeasDialogRoutines(dlg::DialogModel& model, const CellBindings& cell, const DownlinkLevels& weights,
                      bool attenuationFromTable);
 
+  // The picture, then the base station's signal group (string `groupText`) with the band list and the
+  // channel under string `channelText` with its icon.
+  void SignalGroup(int groupText, int channelText);
+  // The channel configuration group (string `groupText`): Skip (id 5012, string `skipText`, bit
+  // `skipBit` of `tests`), then the levels.
+  void ChannelLevels(int groupText, int skipText, const dlg::Binding& tests, uint32_t skipBit);
+  // After the levels: the DPCCH/DPDCH offset under string `labelText`, which Skip disables, and the budget icon.
+  void OffsetAndBudget(int labelText, const dlg::Binding& offset);
   // List 1000: a band the channel does not fit moves the channel onto it.
   dlg::Control& BandList();
   // Edit 7007: a typed channel is never corrected; icon 1011 marks it.

@@ -33,6 +33,20 @@ inline std::string Repeat(int n, const std::string& part) {
   for (int i = 0; i < n; ++i) s += (i ? "," : "") + part;
   return s;
 }
+// A sequence with a stand-in call setup on the WCDMA signalling group (at `own`; the current group
+// `current`), then the item under test with block `p`.
+struct MeasRun {
+  template <class Params>
+  explicit MeasRun(const Params& p, int current = kWcdma, int own = kWcdma)
+      : setup(GroupsStandIn("WCDMA Call Setup", {{SecAddrWCDMASig, own}}, current)) {
+    h.Add(&setup, nullptr, {});
+    index = h.Add(Item(), BytesOf(p));
+  }
+  StandIn setup;
+  SequenceHarness h;
+  int index = 0;
+};
+
 // A zeroed result block of the size the item gives for these parameters.
 template <class Params>
 std::vector<uint8_t> MeasFor(const Params& p) {
