@@ -25,22 +25,14 @@ IntermodParams Params() {
 
 // Both generators' set-up for a call at 1960.0 MHz: the CW generator, then the WCDMA generator of either model.
 std::vector<Exchange> Generators(bool ordal) {
-  std::vector<Exchange> s = Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
-                            std::vector<Exchange>{Gen("*rst"), Gen("SOUR:FREQ:CW 1950.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"),
-                                                  Gen("SOUR:POW -46.0 dBm"), Gen("outp:stat on"),
-                                                  Gen("SOUR:FREQ:CW 1940.0 MHz"), Gen("SOUR:POW:OFFS -1.0 dB"),
-                                                  Gen("SOUR:POW -46.0 dBm")};
-  if (ordal)
-    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
-                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
-                                  Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
-  else
-    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
-                                  Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
-  return s + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -46.0 dBm")};
+  return Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
+         std::vector<Exchange>{Gen("*rst"), Gen("SOUR:FREQ:CW 1950.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"),
+                               Gen("SOUR:POW -46.0 dBm"), Gen("outp:stat on"), Gen("SOUR:FREQ:CW 1940.0 MHz"),
+                               Gen("SOUR:POW:OFFS -1.0 dB"), Gen("SOUR:POW -46.0 dBm")} +
+         Modulation(ordal, false) + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -46.0 dBm")};
 }
 // The WCDMA generator moves first, then the CW generator.
-const std::vector<Exchange> kMoveAbove = {Gen("SOUR:FREQ:CW 1980.0 MHz"), Gen("SOUR:FREQ:CW 1970.0 MHz")};
+const std::vector<Exchange> kMoves[] = {{}, {Gen("SOUR:FREQ:CW 1980.0 MHz"), Gen("SOUR:FREQ:CW 1970.0 MHz")}};
 
 TEST(Gen3gRxIntermodB, SizesDefaultsAndKeysInOrder) {
   EXPECT_EQ(Item().Name(), "WCDMA UE RX Intermod. (Tavex/Ordal+Rilon)");
@@ -71,15 +63,7 @@ TEST(Gen3gRxIntermodB, SizesDefaultsAndKeysInOrder) {
 }
 
 TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
-  const struct {
-    const char* name;
-    bool ordal;
-    std::vector<std::string> calls, bers;  // as far as the item gets
-    int lastStep, passedCount, failedCount;
-    uint8_t executed;
-    std::vector<uint8_t> passed;
-    std::vector<std::string> messages;
-  } cases[] = {
+  const PositionCase cases[] = {
       {"BothPassTavex", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
       {"BothPassOrdal", true, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
       {"AboveTheLimitAbove", false, {"CEST", "CEST"}, {"0.0", "0.10001"}, 10, 0, 1, 1, {1, 0}, {}},
@@ -91,21 +75,7 @@ TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverRun r(BytesOf(Params()));
-    std::vector<Exchange> script =
-        ChannelQuery("9800,OB2") + Generators(c.ordal) + BerSetup(true, c.calls[0], "-114.00") + Ber(c.calls[0], c.bers[0]);
-    if (c.calls.size() > 1) script = script + kMoveAbove + CallCheck(c.calls[1]) + Ber(c.calls[1], c.bers[1]);
-    r.h.Expect(script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
-    EXPECT_EQ(r.LastStep(), c.lastStep);
-    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
-    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    EXPECT_EQ(r.Messages(), c.messages);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, c.executed);
-    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    ExpectPositionRun<IntermodMeas>(r, PositionScript(ChannelQuery("9800,OB2") + Generators(c.ordal), kMoves, true, "-114.00", c), c);
     EXPECT_EQ(r.P<IntermodParams>().GeneratorType, c.ordal ? 0 : 1);
     // The WCDMA generator's notice goes in its own step, before the tester is set.
     EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
@@ -139,14 +109,7 @@ TEST(Gen3gRxIntermodB, DemoDrawsWithinTheLimit) {
     IntermodParams p = Params();
     p.BerUpperLimit = limit;
     ReceiverRun r(BytesOf(p));
-    r.h.SetDemo(true);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(r.h.Link().PassedCount, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, 0);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, 1);
-    for (double ber : m.Ber) EXPECT_LE(ber, limit);
-    EXPECT_NEAR(r.P<IntermodParams>().CenterFrequency, 2140.0, 1e-9);
+    ExpectDemoRun<IntermodParams, IntermodMeas>(r, 1, 0, 2140.0);
     // Every notice shown is hidden again in the same step.
     EXPECT_EQ(r.notices.back(), "-");
   }
