@@ -67,10 +67,7 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, rx::IDD_SETTINGS, IDD_SETTINGS);
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
-    model.Group(IDC_STATIC, IDS_LEVEL_SETTINGS);
-    int y = 40;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_IOR, IDS_DBM, [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 40, IDS_LEVEL_SETTINGS, IDC_UE_POWER, IDS_IOR, IDC_IOR);
     Row(model, y += 12, IDS_LEVEL_10, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_LEVEL_10, KAV_BIND(P, InterfererLevel10)); });
     Row(model, y += 12, IDS_LEVEL_15, IDS_DBM,

@@ -67,10 +67,7 @@ public:
     model.Picture(IDC_CW_PICTURE, IDB_CW_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
     model.Label(IDC_STATIC, IDS_TESTER);
-    model.Group(IDC_STATIC, IDS_LEVEL_SETTINGS);
-    int y = 50;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_IOR, IDS_DBM, [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 50, IDS_LEVEL_SETTINGS, IDC_UE_POWER, IDS_IOR, IDC_IOR);
     Row(model, y += 12, IDS_RILON_LEVEL, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_RILON_LEVEL, KAV_BIND(P, RilonLevel)); });
     Row(model, y += 12, IDS_WCDMA_LEVEL, IDS_DBM,

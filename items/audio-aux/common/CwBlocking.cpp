@@ -84,11 +84,7 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, rx::IDD_SETTINGS, IDD_SETTINGS);
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
-    model.Group(IDC_STATIC, IDS_GROUP_LEVELS);
-    int y = 40;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_DORN_LEVEL, IDS_DBM,
-        [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 40, IDS_GROUP_LEVELS, IDC_UE_POWER, IDS_DORN_LEVEL, IDC_IOR);
     Row(model, y += 12, IDS_INTERFERER_LEVEL, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_LEVEL, KAV_BIND(P, InterfererLevel)); });
     Row(model, y += 12, IDS_PATH_LOSS, IDS_DBM,

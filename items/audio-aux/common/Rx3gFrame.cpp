@@ -214,6 +214,14 @@ void StdValuesButton(dlg::DialogModel& model, std::initializer_list<StdValue> va
   };
 }
 
+int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, dlg::Binding uePower, int iorLabelId,
+              int iorId, dlg::Binding ior) {
+  model.Group(IDC_STATIC, groupId);
+  Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(uePowerId, uePower); });
+  Row(model, y += 12, iorLabelId, IDS_DBM, [&]() -> auto& { return model.Double(iorId, ior); });
+  return y;
+}
+
 void BerRows(dlg::DialogModel& model, int y, dlg::Binding limit, dlg::Binding blocks) {
   model.Group(IDC_STATIC, IDS_BER_SETTINGS);
   y += 12;

@@ -117,6 +117,10 @@ struct StdValue {
 };
 // "Use Std Values": takes what the edits hold, then sets only its own fields.
 void StdValuesButton(dlg::DialogModel& model, std::initializer_list<StdValue> values);
+// The level group (caption `groupId`) with its first rows under `y`: the phone's power and the tester's
+// level Ior; returns the last row's y.
+int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, dlg::Binding uePower, int iorLabelId,
+              int iorId, dlg::Binding ior);
 // The dialog's BER group under the rows that end at `y`: the limit and the number of transport blocks.
 void BerRows(dlg::DialogModel& model, int y, dlg::Binding limit, dlg::Binding blocks);
 // OK and Cancel, then the dialog over `block`, which takes the dialog's values on OK only.
@@ -143,6 +147,11 @@ public:
   double CalcRXFrequency(int band, int channel) { return rx3g::CalcRXFrequency(band, channel); }
 
 protected:
+  // The dialog's level group with the phone's power and the tester's level Ior; returns the last row's y.
+  int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, int iorLabelId, int iorId) {
+    return rx3g::LevelRows(model, y, groupId, uePowerId, this->BindAt(offsetof(Params, UePower)), iorLabelId, iorId,
+                           this->BindAt(offsetof(Params, DornIorLevel)));
+  }
   // The dialog's close under the level rows that end at `y`: the BER group, the standard values' button when
   // there are any, OK and Cancel; runs the dialog over the block.
   void RunSettings(dlg::DialogModel& model, int y, void* initset, std::initializer_list<StdValue> standard = {}) {
