@@ -299,8 +299,7 @@ public:
         IDS_PERCENT, plain);
     row(IDS_FRAMES, [&] { return std::ref(model.Int(IDC_FRAMES, KAV_BIND(P, MaxFrames))); }, 0, plain);
 
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
+    DescriptionRows(model);
     model.Group(IDC_STATIC, IDS_GROUP_RF);
     row(IDS_RF_CHANNEL, [&] { return std::ref(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel))); }, 0, plain);
     row(IDS_NETWORK, [&] { return std::ref(model.Combo(IDC_BAND, KAV_BIND(P, BandClass), Choices(kBands, Count(kBands)))); },
@@ -313,17 +312,10 @@ public:
         plain);
     row(IDS_CABLE_UL, [&] { return std::ref(model.Double(IDC_CABLE_UL, KAV_BIND(P, UplinkCableLoss))); }, IDS_DB,
         plain);
-    model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
+    BasebandRows(model);
     model.Group(IDC_STATIC, IDS_GROUP_DEVICE);
     model.Text(IDC_DEVICE, KAV_BIND(P, AuxDeviceName));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, initset);
   }
 
   bool ExecuteTest(void* link, void* initset) override {

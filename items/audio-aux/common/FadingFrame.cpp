@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Fading.ids.h"
+#include "kav/Dialogs.h"
 #include "kav/Messages.h"
 
 namespace kav::fading {
@@ -82,6 +83,41 @@ const char* ChannelTypeOf(const char* dataRate) {
   for (const auto& t : kTypes)
     if (std::strcmp(dataRate, t.rate) == 0) return t.type;
   return nullptr;
+}
+
+std::vector<dlg::Choice> Choices(const char* const* texts, size_t count) {
+  std::vector<dlg::Choice> choices;
+  for (size_t i = 0; i < count; ++i) choices.push_back({0, texts[i], static_cast<int32_t>(i)});
+  return choices;
+}
+
+void DescriptionRows(dlg::DialogModel& model, dlg::Binding description) {
+  model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
+  model.Text(IDC_DESCRIPTION, description);
+}
+
+void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId,
+                      dlg::Binding channel, dlg::Binding band, long channelOffset, long bandOffset) {
+  model.Group(IDC_STATIC, groupId);
+  model.Label(IDC_STATIC, IDS_RF_CHANNEL);
+  model.Int(channelId, channel);
+  model.Label(IDC_STATIC, bandLabelId);
+  model.Combo(bandId, band, Choices(kWcdmaBandNames, kWcdmaBandCount)).onChange =
+      [channelOffset, bandOffset](dlg::DialogSession& s) {
+        const int32_t kept = ChannelInBand(s.WorkingField<int32_t>(bandOffset), s.WorkingField<int32_t>(channelOffset));
+        s.SetWorkingField<int32_t>(channelOffset, kept);
+      };
+}
+
+void BasebandRows(dlg::DialogModel& model, dlg::Binding calibration) {
+  model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
+  model.Check(IDC_CALIBRATION, IDS_CALIBRATION, calibration);
+}
+
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size) {
+  model.Button(IDOK, 0, IDOK);
+  model.Button(IDCANCEL, IDS_CANCEL, IDCANCEL);
+  dlg::RunDialog(model, block, size);
 }
 
 dlg::Control& Marked(dlg::Control& edit, long flagOffset) {

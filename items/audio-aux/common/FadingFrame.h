@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
@@ -98,7 +99,21 @@ int32_t ChannelInBand(int32_t band, int32_t channel);
 // The reference measurement channel of a data rate, or null for a rate outside the four.
 const char* ChannelTypeOf(const char* dataRate);
 
-// ---------------------------------------------------------------- "User Def" in the dialogs
+// ---------------------------------------------------------------- the dialogs
+
+// A list's choices: the texts in their order, each coded by its index.
+std::vector<dlg::Choice> Choices(const char* const* texts, size_t count);
+// The description group with its one edit.
+void DescriptionRows(dlg::DialogModel& model, dlg::Binding description);
+// The group of the call's WCDMA channel (caption `groupId`) with the channel and its operating band (labelled
+// `bandLabelId`): a band chosen moves a channel outside its range to the range's first.
+void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId,
+                      dlg::Binding channel, dlg::Binding band, long channelOffset, long bandOffset);
+// The generator's baseband group with its calibration box.
+void BasebandRows(dlg::DialogModel& model, dlg::Binding calibration);
+// OK and Cancel, then the dialog over `block`, which takes the dialog's values on OK only.
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size);
+
 
 // The operator's own test parameters: an edit of a marked field marks it, and when the focus leaves a
 // marked field the "User Def" box (the flag at `flagOffset`) is set and the mark cleared. A field left
@@ -124,6 +139,17 @@ public:
 
 protected:
   static constexpr int kDefaultDescriptionId = 1;
+  // The dialog's pieces every fading item shows alike; `Params` has Description and Calibration, and for the
+  // WCDMA channel RfChannel and Band.
+  void DescriptionRows(dlg::DialogModel& model) {
+    fading::DescriptionRows(model, this->BindAt(offsetof(Params, Description)));
+  }
+  void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId) {
+    fading::WcdmaChannelRows(model, groupId, bandLabelId, channelId, bandId, this->BindAt(offsetof(Params, RfChannel)),
+                             this->BindAt(offsetof(Params, Band)), offsetof(Params, RfChannel), offsetof(Params, Band));
+  }
+  void BasebandRows(dlg::DialogModel& model) { fading::BasebandRows(model, this->BindAt(offsetof(Params, Calibration))); }
+  void RunSettings(dlg::DialogModel& model, void* initset) { RunSettingsDialog(model, initset, sizeof(Params)); }
   // The description as the report's condition (a field from a file may lack its terminator).
   static std::string Condition(const Params& p) {
     return std::string(p.Description, strnlen(p.Description, sizeof p.Description));
