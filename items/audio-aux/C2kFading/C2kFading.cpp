@@ -444,14 +444,8 @@ public:
         m.Fer = kav::PartNumber(l.AnswerParts, j);
         m.Frames = kav::PartInt(l.AnswerParts, j + 2);
         m.Confidence = kav::PartNumber(l.AnswerParts, j + 3);
-        if (kav::PartIsNan(l.AnswerParts, j)) {
-          p.NotANumber = 1;
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else if (parts < j + 4) {
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else {
-          fading::Judged(l, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, m.Passed, m.Executed);
-        }
+        fading::JudgeResult(l, parts, j, j + 4, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, p.NotANumber,
+                            m.Passed, m.Executed);
         break;
       }
       default: break;

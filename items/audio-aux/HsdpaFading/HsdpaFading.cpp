@@ -316,16 +316,9 @@ void Result(SubModuleLink& l, P& p, M& m) {
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;
-  if (kav::PartIsNan(l.AnswerParts, 0)) {
-    p.NotANumber = 1;
-    fading::Invalid(l, passed, executed);
-  } else if (parts <= kThroughputPart) {
-    fading::Invalid(l, passed, executed);
-  } else if (throughput) {
-    fading::Judged(l, m.Throughput >= p.MinimumThroughput, passed, executed);
-  } else {
-    fading::Judged(l, m.Pem <= p.MaximumPem, passed, executed);
-  }
+  fading::JudgeResult(l, parts, 0, kThroughputPart + 1,
+                      throughput ? m.Throughput >= p.MinimumThroughput : m.Pem <= p.MaximumPem, p.NotANumber, passed,
+                      executed);
 }
 
 class myTestItem : public fading::FadingItem<P, M> {

@@ -301,14 +301,7 @@ public:
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         m.Bler = kav::PartNumber(l.AnswerParts, 1);
-        if (kav::PartIsNan(l.AnswerParts, 1)) {
-          p.NotANumber = 1;
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else if (parts < 2) {
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else {
-          fading::Judged(l, m.Bler <= p.BlerLimit, m.Passed, m.Executed);
-        }
+        fading::JudgeResult(l, parts, 1, 2, m.Bler <= p.BlerLimit, p.NotANumber, m.Passed, m.Executed);
         break;
       }
       default: break;

@@ -69,6 +69,18 @@ void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte) {
   CountVerdict(link, false);
 }
 
+void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte) {
+  if (PartIsNan(link.AnswerParts, valuePart)) {
+    notANumber = 1;
+    Invalid(link, passedByte, executedByte);
+  } else if (parts < partsNeeded) {
+    Invalid(link, passedByte, executedByte);
+  } else {
+    Judged(link, passed, passedByte, executedByte);
+  }
+}
+
 int32_t ChannelInBand(int32_t band, int32_t channel) {
   if (!Within(band, kWcdmaBandCount)) return channel;
   const ChannelRange& range = kWcdmaBands[band];

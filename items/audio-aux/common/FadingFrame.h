@@ -79,6 +79,10 @@ void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& exec
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as
 // such; the invalid-value counter of the run is not the fading items' to touch.
 void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte);
+// The result of an answer split into `parts`: "NAN" at `valuePart` sets the not-a-number flag and is
+// invalid, as is an answer of fewer than `partsNeeded` parts; otherwise the value is judged `passed`.
+void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte);
 
 // ---------------------------------------------------------------- WCDMA channels
 
