@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AuxTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -171,30 +171,6 @@ void ExpectDemoRun(ReceiverRun& r, int passedCount, int failedCount, double cent
     EXPECT_LE(ber, std::max(p.BerUpperLimit, 0.0));
   }
   EXPECT_NEAR(p.CenterFrequency, centre, 1e-9);
-}
-
-// The texts the item draws for these blocks, without empty ones.
-inline std::vector<std::string> ReportOf(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
-  RecordingCanvas canvas;
-  for (int part = 0; part < 10; ++part)
-    if (Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part)) break;
-  std::vector<std::string> texts;
-  for (const auto& t : ReportTexts(canvas.surface.Calls()))
-    if (!t.empty()) texts.push_back(t);
-  return texts;
-}
-
-// Opens the item's dialog on `params`, lets `act` drive it (Cancel when it left it open), returns the block.
-inline std::vector<uint8_t> RunItemDialog(std::vector<uint8_t> params,
-                                          const std::function<void(dlg::DialogSession&)>& act) {
-  ScopedDialogs host;
-  host->QueueDialog([&act](dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(params.data());
-  return params;
 }
 
 // One step's ExecuteTest by itself: the device it names and the generator commands it queues.
