@@ -333,8 +333,7 @@ public:
         }
         const Radio& radio = kRadios[p.RadioConfiguration];
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;CONF:SCON:SCL1:LOOP:SOPT %s", radio.option);
         if (std::strcmp(radio.option, "S02D") == 0)
           Tester(l, "%i;CONF:SCON:SCL1:LOOP:S02D:FCH:RC %d, %d", radio.forward, radio.reverse);
@@ -409,8 +408,7 @@ public:
       case 7: fading::QueueCrestFactor(l); break;
       case 8: fading::QueuePeakLevel(l); break;
       case 9:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms, p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 10: Tester(l, fer ? "%i;INIT:RXQ:FER:FCH" : "%i;INIT:RXQ:FPC"); break;

@@ -471,8 +471,7 @@ public:
       case 1:
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
         Tester(l, "%i;INP RF2;OUTP RF2");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;CONF:BSS:LREF OPOW");
         Tester(l, "%i;CONF:BSS:OPOW %lf", p.AwgnLevel + p.IorIoc);
         Tester(l, "%i;CONF:BSS:HSDP:PHYS:LEV %lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,OFF,OFF,OFF,%lf", p.PCpich,
@@ -503,9 +502,8 @@ public:
         break;
       case 10: fading::QueueCalibration(l, p.Calibration); break;
       case 11:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf",
-               p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + p.BasebandInputPeak);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + p.BasebandInputPeak,
+                                 p.UplinkCableLoss);
         Tester(l, "%i;SIGN:PSW:STAT?");
         break;
       case 12:

@@ -224,8 +224,7 @@ public:
       case 0:
         if (!fading::InList(l, ModuleHandle, p.TestNumber, kTestCount)) return true;
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 1: {
@@ -270,9 +269,8 @@ public:
       case 8: fading::QueuePeakLevel(l); break;
       case 9: fading::QueueBasebandRms(l); break;
       case 10:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf",
-               p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + kBasebandHeadroom);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + kBasebandHeadroom,
+                                 p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 11: Tester(l, "%i;INIT:RXQ:BER"); break;

@@ -41,6 +41,11 @@ bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size
   return false;
 }
 
+void QueueCableLosses(SubModuleLink& link, double downlink, double uplink) {
+  Tester(link, "%i;SOUR:CORR:LOSS:OUTP2 %lf", downlink);
+  Tester(link, "%i;SOUR:CORR:LOSS:INP2 %lf", uplink);
+}
+
 void QueueCalibration(SubModuleLink& link, uint8_t calibrate) {
   if (calibrate != 0) Generator(link, "BBIN:ALEV:EXEC;*OPC?");
 }

@@ -62,6 +62,9 @@ inline bool Within(int32_t index, size_t size) { return index >= 0 && static_cas
 
 // ---------------------------------------------------------------- baseband level chain
 
+// The tester's losses on its downlink output and uplink input, in dB.
+void QueueCableLosses(SubModuleLink& link, double downlink, double uplink);
+
 // The generator levels its baseband input only when asked to; no command otherwise.
 void QueueCalibration(SubModuleLink& link, uint8_t calibrate);
 void QueueCrestFactor(SubModuleLink& link);
