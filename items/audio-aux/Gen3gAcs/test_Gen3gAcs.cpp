@@ -107,6 +107,8 @@ TEST(Gen3gAcs, DemoCentreAndDrawsWithinTheLimit) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: -5 MHz"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: +5 MHz"), lines.end());
   }
+  // The -5 MHz BER marks the block executed, the +5 MHz one leaves that to the close.
+  EXPECT_EQ(DemoExecutedAt<AcsMeas>(BytesOf(Params()), {9, 5}), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST(Gen3gAcs, StandardValuesTouchOnlyTheirFields) {

@@ -177,6 +177,8 @@ TEST(Gen3gBlocking, DemoDrawsWithinTheLimit) {
     ExpectDemoRun<BlockingParams, BlockingMeas>(r, c.passedCount, c.failedCount, 2140.0);
     EXPECT_EQ(r.LastStep(), 14);
   }
+  // Every BER but the +15 MHz one marks the block executed.
+  EXPECT_EQ(DemoExecutedAt<BlockingMeas>(BytesOf(Params()), {13, 10}), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST(Gen3gBlocking, ReportLinesOrTheFallbackLine) {

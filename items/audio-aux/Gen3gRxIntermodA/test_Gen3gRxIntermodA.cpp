@@ -106,6 +106,8 @@ TEST(Gen3gRxIntermodA, DemoDrawsWithinTheLimit) {
     ReceiverRun r(BytesOf(p));
     ExpectDemoRun<IntermodParams, IntermodMeas>(r, 1, 0, 2140.0);
   }
+  // Neither BER marks the block executed: the close does.
+  EXPECT_EQ(DemoExecutedAt<IntermodMeas>(BytesOf(Params()), {4, 8}), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(Gen3gRxIntermodA, StandardValuesTouchOnlyTheirFields) {

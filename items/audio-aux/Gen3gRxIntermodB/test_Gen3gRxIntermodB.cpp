@@ -113,6 +113,8 @@ TEST(Gen3gRxIntermodB, DemoDrawsWithinTheLimit) {
     // Every notice shown is hidden again in the same step.
     EXPECT_EQ(r.notices.back(), "-");
   }
+  // Neither BER marks the block executed: the close does.
+  EXPECT_EQ(DemoExecutedAt<IntermodMeas>(BytesOf(Params()), {5, 9}), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(Gen3gRxIntermodB, StandardValuesTouchOnlyTheirFields) {

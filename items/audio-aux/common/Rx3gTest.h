@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <span>
 #include <string>
@@ -171,6 +172,21 @@ void ExpectDemoRun(ReceiverRun& r, int passedCount, int failedCount, double cent
     EXPECT_LE(ber, std::max(p.BerUpperLimit, 0.0));
   }
   EXPECT_NEAR(p.CenterFrequency, centre, 1e-9);
+}
+
+// The demo's executed byte after each of `steps`, run by themselves in that order on one measurement block.
+template <class Meas>
+std::vector<uint8_t> DemoExecutedAt(std::vector<uint8_t> params, std::initializer_list<int> steps) {
+  std::vector<uint8_t> meas(sizeof(Meas));
+  std::vector<uint8_t> executed;
+  SubModuleLink link;
+  ScopedPort port;
+  for (int step : steps) {
+    link.StepNumber = step;
+    Item().Item()->DemoResult(&link, params.data(), meas.data());
+    executed.push_back(BlockAs<Meas>(meas).Executed);
+  }
+  return executed;
 }
 
 // One step's ExecuteTest by itself: the device it names and the generator commands it queues.
