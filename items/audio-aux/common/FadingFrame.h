@@ -1,4 +1,4 @@
-// The frame the fading items share: the fading generator, the call-state check, the measurement poll, the baseband level chain, the result and its verdict, stored-list checks, WCDMA channel ranges and the "User Def" marks of their dialogs.
+// The frame the fading items share: the fading generator, the call-state check, the measurement poll, the cable losses and baseband level chain, the result and its verdict, stored-list checks, WCDMA channel ranges, the dialogs' shared groups and their "User Def" marks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "AuxItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -19,6 +19,7 @@ namespace kav::fading {
 // String ids every fading library carries: its name and its report test name (the shared texts are in Fading.tsv).
 constexpr int kNameId = 22;
 constexpr int kReportNameId = 23;
+constexpr int kDefaultDescriptionId = 1;
 // The fading generator on the first auxiliary channel, and the tester's call state.
 inline const char* const kGenerator = "Tavex";
 inline const char* const kInCall = "CEST";
@@ -129,23 +130,14 @@ dlg::Control& Marked(dlg::Control& edit, long flagOffset);
 
 // ---------------------------------------------------------------- the item
 
-// What the fading items do alike: name, description, no common settings, the report's condition.
-// `Params` has Description.
+// What the fading items do alike: name, description, no common settings, the dialogs' shared pieces, the
+// report's condition. `Params` has Description.
 template <class Params, class Meas>
-class FadingItem : public TableItem<Params, Meas> {
+class FadingItem : public audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, kDefaultDescriptionId,
-                                static_cast<const Params*>(initset)->Description, description_);
-  }
-  // The item takes no attenuation or connector from the sequence editor or the override items.
-  void CommonSettings(void*, void*) override {}
+  using audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId>::DescribedAuxItem;
 
 protected:
-  static constexpr int kDefaultDescriptionId = 1;
   // The dialog's pieces every fading item shows alike; `Params` has Description and Calibration, and for the
   // WCDMA channel RfChannel and Band.
   void DescriptionRows(dlg::DialogModel& model) {
@@ -161,10 +153,6 @@ protected:
   static std::string Condition(const Params& p) {
     return std::string(p.Description, strnlen(p.Description, sizeof p.Description));
   }
-
-private:
-  // A plain buffer: the program frees the item without running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
 };
 
 }  // namespace kav::fading

@@ -1,4 +1,4 @@
-// The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines and the standard-value button.
+// The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines, the dialog's shared groups and the steps of the items that measure at interferer positions.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "AuxItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -136,14 +137,10 @@ void Row(dlg::DialogModel& model, int y, int labelId, int unitId, MakeEdit make)
 // What every receiver item does alike around its steps. `Params` has CenterFrequency, BerUpperLimit,
 // DornIorLevel, UePower, NumberOfBlocks, CallEstablished, NanFlag, DlChannel and Band.
 template <class Params, class Meas>
-class ReceiverItem : public TableItem<Params, Meas> {
+class ReceiverItem : public audioaux::AuxItem<Params, Meas, kNameId> {
 public:
-  using TableItem<Params, Meas>::TableItem;
+  using audioaux::AuxItem<Params, Meas, kNameId>::AuxItem;
 
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  // Neither attenuation nor connector.
-  void CommonSettings(void*, void*) override {}
   double CalcRXFrequency(int band, int channel) { return rx3g::CalcRXFrequency(band, channel); }
 
 protected:
