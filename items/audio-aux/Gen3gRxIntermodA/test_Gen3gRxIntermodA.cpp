@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -118,18 +119,11 @@ TEST(Gen3gRxIntermodA, StandardValuesTouchOnlyTheirFields) {
   p.BerUpperLimit = 2.0;
   p.UePower = 12.0;
   p.NumberOfBlocks = 200;
-  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
-    s.Click(3);
-    s.Click(kav::IDOK);
-  }));
-  EXPECT_EQ(after.DornIorLevel, -114.0);
-  EXPECT_EQ(after.CwInterfererLevel, -46.0);
-  EXPECT_EQ(after.WcdmaInterfererLevel, -46.0);
-  EXPECT_EQ(after.BerUpperLimit, 0.1);
-  EXPECT_EQ(after.UePower, 12.0);
-  EXPECT_EQ(after.NumberOfBlocks, 200u);
-  EXPECT_EQ(after.CwInterfererPathLoss, 2.5);
-  EXPECT_EQ(after.WcdmaInterfererPathLoss, 1.0);
+  // The path losses, the phone's power and the number of blocks keep what the block holds.
+  ExpectOnlyStandardValuesSet(p, {{offsetof(IntermodParams, DornIorLevel), -114.0},
+                                  {offsetof(IntermodParams, CwInterfererLevel), -46.0},
+                                  {offsetof(IntermodParams, WcdmaInterfererLevel), -46.0},
+                                  {offsetof(IntermodParams, BerUpperLimit), 0.1}});
 }
 
 }  // namespace

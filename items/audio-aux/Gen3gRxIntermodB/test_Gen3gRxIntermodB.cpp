@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -125,18 +126,11 @@ TEST(Gen3gRxIntermodB, StandardValuesTouchOnlyTheirFields) {
   p.BerUpperLimit = 2.0;
   p.UePower = 12.0;
   p.NumberOfBlocks = 200;
-  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
-    s.Click(3);
-    s.Click(kav::IDOK);
-  }));
-  EXPECT_EQ(after.DornIorLevel, -114.0);
-  EXPECT_EQ(after.RilonLevel, -46.0);
-  EXPECT_EQ(after.WcdmaLevel, -46.0);
-  EXPECT_EQ(after.BerUpperLimit, 0.1);
-  EXPECT_EQ(after.UePower, 12.0);
-  EXPECT_EQ(after.NumberOfBlocks, 200u);
-  EXPECT_EQ(after.RilonPathLoss, 2.5);
-  EXPECT_EQ(after.WcdmaPathLoss, 1.0);
+  // The path losses, the phone's power and the number of blocks keep what the block holds.
+  ExpectOnlyStandardValuesSet(p, {{offsetof(IntermodParams, DornIorLevel), -114.0},
+                                  {offsetof(IntermodParams, RilonLevel), -46.0},
+                                  {offsetof(IntermodParams, WcdmaLevel), -46.0},
+                                  {offsetof(IntermodParams, BerUpperLimit), 0.1}});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -187,6 +189,25 @@ std::vector<uint8_t> DemoExecutedAt(std::vector<uint8_t> params, std::initialize
     executed.push_back(BlockAs<Meas>(meas).Executed);
   }
   return executed;
+}
+
+// A field the dialog's "Use Std Values" button (control 3) sets, and the value it takes.
+struct StdValue {
+  size_t offset;
+  double value;
+};
+// Clicks "Use Std Values" and OK on `p`: the block comes back as `p` with the standard values in their
+// fields and no other byte changed.
+template <class Params>
+void ExpectOnlyStandardValuesSet(const Params& p, std::initializer_list<StdValue> standard) {
+  std::vector<uint8_t> expected = BytesOf(p);
+  for (const StdValue& v : standard) std::memcpy(expected.data() + v.offset, &v.value, sizeof v.value);
+  EXPECT_EQ(RunItemDialog(BytesOf(p),
+                          [](dlg::DialogSession& s) {
+                            s.Click(3);
+                            s.Click(IDOK);
+                          }),
+            expected);
 }
 
 // One step's ExecuteTest by itself: the device it names and the generator commands it queues.
