@@ -130,7 +130,7 @@ dlg::Control& Marked(dlg::Control& edit, long flagOffset);
 
 // ---------------------------------------------------------------- the item
 
-// What the fading items do alike: name, description, no common settings, the dialogs' shared pieces, the
+// What the fading items do alike: name, description, no common settings, the dialogs' shared groups, the
 // report's condition. `Params` has Description.
 template <class Params, class Meas>
 class FadingItem : public audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId> {
@@ -138,7 +138,7 @@ public:
   using audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId>::DescribedAuxItem;
 
 protected:
-  // The dialog's pieces every fading item shows alike; `Params` has Description and Calibration, and for the
+  // The dialog groups every fading item shows alike; `Params` has Description and Calibration, and for the
   // WCDMA channel RfChannel and Band.
   void DescriptionRows(dlg::DialogModel& model) {
     fading::DescriptionRows(model, this->BindAt(offsetof(Params, Description)));
