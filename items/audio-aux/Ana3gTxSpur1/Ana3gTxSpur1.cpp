@@ -8,6 +8,7 @@
 
 #include "Ana3gTxSpur1Blocks.h"
 #include "Analyzer3g.h"
+#include "AuxItem.h"
 #include "ItemStrings.h"
 #include "Rx3gFrame.h"
 #include "kav/DialogModel.h"
@@ -78,9 +79,9 @@ void PlaceCarrierRanges(P& p) {
   for (int r = 3; r < kRanges; ++r) p.Rbws[r] = 1.0;
 }
 
-class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
+class myTestItem : public kav::audioaux::AuxItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
+  myTestItem() : AuxItem(kParamFields, kMeasFields) {}
 
   // Exported like every WCDMA item's own copy.
   double CalcRXFrequency(int band, int channel) { return kav::rx3g::CalcRXFrequency(band, channel); }

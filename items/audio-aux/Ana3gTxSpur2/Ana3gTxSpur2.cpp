@@ -7,6 +7,7 @@
 
 #include "Ana3gTxSpur2Blocks.h"
 #include "Analyzer3g.h"
+#include "AuxItem.h"
 #include "ItemStrings.h"
 #include "Rx3gFrame.h"
 #include "kav/DialogModel.h"
@@ -81,9 +82,9 @@ bool InTable(int32_t band) { return band >= 0 && band < kBands; }
 // How many readings a band recorded, as far as its lists reach (a loaded block may hold any count).
 int RecordedOf(int32_t violations) { return std::clamp(violations, 0, kRecorded); }
 
-class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
+class myTestItem : public kav::audioaux::AuxItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
+  myTestItem() : AuxItem(kParamFields, kMeasFields) {}
 
   void ConfigureTest(void* initset) override {
     const ana::LumxDialogText text{IDD_SETTINGS, IDS_INSTRUMENTS, IDS_GROUP, IDS_STD_LIMITS, IDS_LIMITS,

@@ -6,6 +6,7 @@
 
 #include "AnaGen3gTxIntermodBlocks.h"
 #include "Analyzer3g.h"
+#include "AuxItem.h"
 #include "ItemStrings.h"
 #include "Rx3gFrame.h"
 #include "kav/DialogModel.h"
@@ -79,9 +80,9 @@ void PlaceUplinkChannel(P& p) {
 // The phone's transmit frequency.
 double Transmit(const P& p) { return p.DlFrequency - p.DuplexSpace; }
 
-class myTestItem : public ana::AnalyzerItem<P, M, IDS_NAME> {
+class myTestItem : public kav::audioaux::AuxItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : AnalyzerItem(kParamFields, kMeasFields) {}
+  myTestItem() : AuxItem(kParamFields, kMeasFields) {}
   // Exported like every WCDMA item's own copy.
   double CalcRXFrequency(int band, int channel) { return rx::CalcRXFrequency(band, channel); }
 

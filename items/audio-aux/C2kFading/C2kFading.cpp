@@ -299,8 +299,7 @@ public:
         IDS_PERCENT, plain);
     row(IDS_FRAMES, [&] { return std::ref(model.Int(IDC_FRAMES, KAV_BIND(P, MaxFrames))); }, 0, plain);
 
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
+    DescriptionRows(model);
     model.Group(IDC_STATIC, IDS_GROUP_RF);
     row(IDS_RF_CHANNEL, [&] { return std::ref(model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel))); }, 0, plain);
     row(IDS_NETWORK, [&] { return std::ref(model.Combo(IDC_BAND, KAV_BIND(P, BandClass), Choices(kBands, Count(kBands)))); },
@@ -313,17 +312,10 @@ public:
         plain);
     row(IDS_CABLE_UL, [&] { return std::ref(model.Double(IDC_CABLE_UL, KAV_BIND(P, UplinkCableLoss))); }, IDS_DB,
         plain);
-    model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
+    BasebandRows(model);
     model.Group(IDC_STATIC, IDS_GROUP_DEVICE);
     model.Text(IDC_DEVICE, KAV_BIND(P, AuxDeviceName));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, initset);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -341,8 +333,7 @@ public:
         }
         const Radio& radio = kRadios[p.RadioConfiguration];
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;CONF:SCON:SCL1:LOOP:SOPT %s", radio.option);
         if (std::strcmp(radio.option, "S02D") == 0)
           Tester(l, "%i;CONF:SCON:SCL1:LOOP:S02D:FCH:RC %d, %d", radio.forward, radio.reverse);
@@ -417,8 +408,7 @@ public:
       case 7: fading::QueueCrestFactor(l); break;
       case 8: fading::QueuePeakLevel(l); break;
       case 9:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms, p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 10: Tester(l, fer ? "%i;INIT:RXQ:FER:FCH" : "%i;INIT:RXQ:FPC"); break;
@@ -452,14 +442,8 @@ public:
         m.Fer = kav::PartNumber(l.AnswerParts, j);
         m.Frames = kav::PartInt(l.AnswerParts, j + 2);
         m.Confidence = kav::PartNumber(l.AnswerParts, j + 3);
-        if (kav::PartIsNan(l.AnswerParts, j)) {
-          p.NotANumber = 1;
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else if (parts < j + 4) {
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else {
-          fading::Judged(l, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, m.Passed, m.Executed);
-        }
+        fading::JudgeResult(l, parts, j, j + 4, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, p.NotANumber,
+                            m.Passed, m.Executed);
         break;
       }
       default: break;

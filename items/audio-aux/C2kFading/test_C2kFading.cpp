@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FadingTest.h"
 #include "C2kFadingBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
@@ -16,34 +17,20 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::fading;
 using c2kfading::FadingMeas;
 using c2kfading::FadingParams;
 
 constexpr int kCdma = 7;
-const char* const kNotInCall = "The Dorn must be in call state to perform this testitem !";
 const char* const kWrongBand = "Bandclass differes from established call!";
 
 Exchange T(const std::string& command, std::string answer = {}) {
   return Tester(std::to_string(kCdma) + ";" + command, std::move(answer));
 }
-Exchange Gen(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
-struct FadingRun {
-  SequenceHarness h;
-  StandIn call{"CDMA2000 Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kCdma; }};
-  Marker end{"Test End"};
-  int item = 0;
-  explicit FadingRun(const FadingParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [](kav::WPARAM, kav::LPARAM) { return kav::LRESULT{0}; });
-  }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& shown : h.Dialogs().Log()) texts.push_back(shown.text);
-    return texts;
-  }
+struct C2kRun : FadingRun {
+  explicit C2kRun(const FadingParams& p)
+      : FadingRun("CDMA2000 Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kCdma; }, BytesOf(p)) {}
 };
 
 TEST(C2kFading, SizesDefaultsAndKeysInOrder) {
@@ -181,7 +168,7 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
     p.DownlinkCableLoss = 1.5;
     p.UplinkCableLoss = 0.5;
     // The FER set-up's power is Ioc + Ior/Ioc (-55.0), the power-control set-up's Ioc alone (-63.0).
-    FadingRun r(p);
+    C2kRun r(p);
     r.h.Expect(c.script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(c.script));
@@ -213,7 +200,7 @@ TEST(C2kFading, StoredListsOutsideTheirTablesStopUnsent) {
     SCOPED_TRACE(name);
     FadingParams p = DefaultsAs<FadingParams>(Item());
     spoil(p);
-    FadingRun r(p);
+    C2kRun r(p);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_TRUE(SentCommands(r.h, Item().Name()).empty());
     EXPECT_EQ(r.Messages().size(), 1u);
@@ -223,7 +210,7 @@ TEST(C2kFading, StoredListsOutsideTheirTablesStopUnsent) {
 
 TEST(C2kFading, DemoAndReport) {
   FadingParams p = DefaultsAs<FadingParams>(Item());
-  FadingRun r(p);
+  C2kRun r(p);
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
@@ -243,17 +230,6 @@ TEST(C2kFading, DemoAndReport) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
 }
 
-FadingParams Dialog(const FadingParams& p, const std::function<void(kav::dlg::DialogSession&)>& act) {
-  std::vector<uint8_t> bytes = BytesOf(p);
-  ScopedDialogs host;
-  host->QueueDialog([&act](kav::dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(bytes.data());
-  return BlockAs<FadingParams>(bytes);
-}
 enum : int { kRate = 7004, kIorIoc = 7009, kTraffic = 7008, kBand = 7014, kConfidence = 7020, kTest = 7021 };
 
 TEST(C2kFading, DialogPresetsFollowTheBand) {
@@ -271,7 +247,7 @@ TEST(C2kFading, DialogPresetsFollowTheBand) {
     FadingParams p = DefaultsAs<FadingParams>(Item());
     p.TrafficEcIor = -1.25;
     p.UserDefined = 1;
-    const FadingParams out = Dialog(p, [&c](kav::dlg::DialogSession& s) {
+    const FadingParams out = RunItemDialog(p, [&c](kav::dlg::DialogSession& s) {
       s.SetText(kTraffic, "-1.25");
       s.Select(kTest, c.test);
       s.Select(kBand, c.band);
@@ -283,25 +259,25 @@ TEST(C2kFading, DialogPresetsFollowTheBand) {
     EXPECT_EQ(out.UserDefined, 0);
   }
   // A list of its own and a marked field set "User Defined"; the traffic field is not marked.
-  EXPECT_EQ(Dialog(DefaultsAs<FadingParams>(Item()),
+  EXPECT_EQ(RunItemDialog(DefaultsAs<FadingParams>(Item()),
                    [](kav::dlg::DialogSession& s) {
                      s.Select(kRate, 1);
                      s.Click(kav::IDOK);
                    }).UserDefined,
             1);
-  EXPECT_EQ(Dialog(DefaultsAs<FadingParams>(Item()),
+  EXPECT_EQ(RunItemDialog(DefaultsAs<FadingParams>(Item()),
                    [](kav::dlg::DialogSession& s) {
                      s.SetText(kIorIoc, "3");
                      s.Click(kav::IDOK);
                    }).UserDefined,
             1);
-  EXPECT_EQ(Dialog(DefaultsAs<FadingParams>(Item()),
+  EXPECT_EQ(RunItemDialog(DefaultsAs<FadingParams>(Item()),
                    [](kav::dlg::DialogSession& s) {
                      s.SetText(kTraffic, "-3");
                      s.Click(kav::IDOK);
                    }).UserDefined,
             0);
-  Dialog(DefaultsAs<FadingParams>(Item()), [](kav::dlg::DialogSession& s) {
+  RunItemDialog(DefaultsAs<FadingParams>(Item()), [](kav::dlg::DialogSession& s) {
     s.SetText(kConfidence, "80");
     s.Click(kav::IDOK);
     EXPECT_FALSE(s.Ended());

@@ -1,7 +1,6 @@
 // "WCDMA UE RX Adj. Chan. Sel. (Tavex/Ordal)": the BER of a running call with a WCDMA interferer one channel below and above the downlink carrier.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Gen3gAcsBlocks.h"
 #include "ItemStrings.h"
@@ -47,15 +46,13 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Executed, "BER Interferer Executed", 0),
 };
 
-// The step whose BER evaluation fills a position, or -1.
-int PositionOfStep(int step) { return step == 5 ? gen3gacs::kMinus5 : step == 9 ? gen3gacs::kPlus5 : -1; }
-constexpr int kLastStep = 10;
-// From here on a lost synchronisation ends the item.
-constexpr int kFirstSyncCheckedStep = 6;
+const rx::Position kPositions[] = {{5, "  Interferer: -5 MHz"}, {9, "  Interferer: +5 MHz"}};
+// The demo's centre is not the 2140.0 MHz of the other receiver items; its first BER marks the block executed.
+constexpr rx::PositionSteps kSteps{10, 6, 1240.0, 1};
 
-class myTestItem : public rx::ReceiverItem<P, M> {
+class myTestItem : public rx::PositionItem<P, M> {
 public:
-  myTestItem() : ReceiverItem(kParamFields, kMeasFields) {}
+  myTestItem() : PositionItem(kParamFields, kMeasFields, kPositions, kSteps) {}
 
   void ConfigureTest(void* initset) override {
     using rx::IDC_STATIC;
@@ -63,41 +60,23 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, rx::IDD_SETTINGS, IDD_SETTINGS);
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
-    model.Group(IDC_STATIC, IDS_LEVEL_SETTINGS);
-    int y = 40;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_IOR, IDS_DBM, [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 40, IDS_LEVEL_SETTINGS, IDC_UE_POWER, IDS_IOR, IDC_IOR);
     Row(model, y += 12, IDS_ADJACENT_LEVEL, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_ADJACENT_LEVEL, KAV_BIND(P, AdjacentChannelLevel)); });
     Row(model, y += 12, IDS_SCRAMBLING, IDS_DEC,
         [&]() -> auto& { return model.UInt(IDC_SCRAMBLING, KAV_BIND(P, ScramblingCode)); });
     Row(model, y += 12, IDS_PATH_LOSS, IDS_DB,
         [&]() -> auto& { return model.Double(IDC_PATH_LOSS, KAV_BIND(P, AdjacentChannelPathLoss)); });
-    model.Group(IDC_STATIC, IDS_BER_SETTINGS);
-    y += 12;
-    Row(model, y += 12, IDS_BER_LIMIT, IDS_PERCENT,
-        [&]() -> auto& { return model.Double(rx::IDC_BER_LIMIT, KAV_BIND(P, BerUpperLimit)); });
-    Row(model, y += 12, IDS_TRANSPORT_BLOCKS, 0,
-        [&]() -> auto& { return model.UInt(rx::IDC_TRANSPORT_BLOCKS, KAV_BIND(P, NumberOfBlocks)); });
-    rx::StdValuesButton(model, {{offsetof(P, BerUpperLimit), 0.1},
-                                {offsetof(P, DornIorLevel), -92.7},
-                                {offsetof(P, AdjacentChannelLevel), -52.0}});
-    model.Button(kav::IDOK, IDS_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, y, initset,
+                {{offsetof(P, BerUpperLimit), 0.1},
+                 {offsetof(P, DornIorLevel), -92.7},
+                 {offsetof(P, AdjacentChannelLevel), -52.0}});
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    const int step = Link->StepNumber;
-    if (step >= kFirstSyncCheckedStep && rx::EndOnLostSync(*Link, p.NanFlag)) return true;
+protected:
+  void QueueStep(int step, const P& p) override {
     const double f = p.CenterFrequency;
     switch (step) {
-      case 0: rx::QueueChannelQuery(*Link); return true;
       case 1:
         rx::ShowNotice("Calculating WCDMA interferer signal...");
         rx::QueueIdentity(*Link);
@@ -113,70 +92,24 @@ public:
       case 4: BerSetup(p, true); break;
       case 6: rx::Generator(*Link, "SOUR:FREQ:CW %3.1f MHz", f + 5.0); break;
       case 8: rx::QueueCallCheck(*Link); break;
-      case 5:
-      case 9: Ber(p); return true;
-      case kLastStep: return true;  // the close: no commands, ItemDone stays set
-      default: break;               // a pause without commands
+      default: break;  // a pause without commands
     }
-    GoOn();
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = PositionOfStep(step); k >= 0) {
-      Judge(p, m.Ber[k], m.Passed[k], m.Executed);
-      return true;
-    }
+  void EvaluateStep(int step, P& p) override {
     switch (step) {
-      case 0: ReadCall(p); break;
       case 1: p.GeneratorType = rx::GeneratorTypeOf(*Link); break;
       case 4:
         rx::HideNotice();
         rx::JudgeCallCheck(*Link, p.CallEstablished);
         break;
       case 8: rx::JudgeCallCheck(*Link, p.CallEstablished); break;
-      case kLastStep: rx::CloseItem(*Link, {m.Passed[0], m.Passed[1]}, m.Executed, p.NanFlag); break;
       default: break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = PositionOfStep(step); k >= 0) {
-      Demo(p, m.Ber[k], m.Passed[k]);
-      if (k == gen3gacs::kMinus5) m.Executed = kav::kExecuted;
-      return true;
-    }
-    switch (step) {
-      case 0:
-        p.CenterFrequency = 1240.0;
-        p.NanFlag = 0;  // a flag an earlier run left would end the demo at its first check
-        break;
-      case 4:
-      case 8: p.CallEstablished = 1; break;
-      case kLastStep: rx::CloseItem(*Link, {m.Passed[0], m.Passed[1]}, m.Executed, p.NanFlag); break;
-      default: break;
-    }
-    return true;
-  }
-
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    if (part != 0) return true;
-    const auto& p = *static_cast<const P*>(initset);
-    const auto& m = *static_cast<const M*>(measset);
-    const rx::BerLine lines[] = {{"  Interferer: -5 MHz", m.Ber[0], m.Passed[0]},
-                                 {"  Interferer: +5 MHz", m.Ber[1], m.Passed[1]}};
-    rx::ShowBerLines(*Link, ModuleHandle, p.BerUpperLimit, lines, m.Executed, p.CallEstablished);
-    return true;
+  void DemoStep(int step, P& p) override {
+    if (step == 4 || step == 8) p.CallEstablished = 1;
   }
 };
 

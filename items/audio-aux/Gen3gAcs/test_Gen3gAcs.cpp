@@ -24,17 +24,12 @@ AcsParams Params() {
 
 // Up to the tester's set-up, for a call on channel 9800 in band II (1960.0 MHz).
 std::vector<Exchange> Start(bool ordal) {
-  std::vector<Exchange> s = ChannelQuery("9800,OB2") + Identity(ordal ? kOrdalIdentity : kTavexIdentity);
-  s = s + std::vector<Exchange>{Gen("SOUR:FREQ:CW 1955.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"), Gen("SOUR:POW -52.0 dBm")};
-  if (ordal)
-    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
-                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
-                                  Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
-  else
-    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
-                                  Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
-  return s + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -52.0 dBm")};
+  return ChannelQuery("9800,OB2") + Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
+         std::vector<Exchange>{Gen("SOUR:FREQ:CW 1955.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"), Gen("SOUR:POW -52.0 dBm")} +
+         Modulation(ordal, false) + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -52.0 dBm")};
 }
+// The generator's move to +5 MHz.
+const std::vector<Exchange> kMoves[] = {{}, {Gen("SOUR:FREQ:CW 1965.0 MHz")}};
 
 TEST(Gen3gAcs, SizesDefaultsAndKeysInOrder) {
   EXPECT_EQ(Item().Name(), "WCDMA UE RX Adj. Chan. Sel. (Tavex/Ordal)");
@@ -62,15 +57,7 @@ TEST(Gen3gAcs, SizesDefaultsAndKeysInOrder) {
 }
 
 TEST(Gen3gAcs, MeasuresBothPositions) {
-  const struct {
-    const char* name;
-    bool ordal;
-    std::vector<std::string> calls, bers;  // as far as the item gets
-    int lastStep, passedCount, failedCount;
-    uint8_t executed;
-    std::vector<uint8_t> passed;
-    std::vector<std::string> messages;
-  } cases[] = {
+  const PositionCase cases[] = {
       {"BothPassTavex", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
       {"BothPassOrdal", true, {"CEST", "CEST"}, {"0.03", "0.07"}, 10, 1, 0, 1, {1, 1}, {}},
       {"AboveTheLimitAtMinus5", false, {"CEST", "CEST"}, {"0.5", "0.0"}, 10, 0, 1, 1, {0, 1}, {}},
@@ -83,22 +70,7 @@ TEST(Gen3gAcs, MeasuresBothPositions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverRun r(BytesOf(Params()));
-    std::vector<Exchange> script = Start(c.ordal) + BerSetup(true, c.calls[0], "-92.70") + Ber(c.calls[0], c.bers[0]);
-    if (c.calls.size() > 1)
-      script = script + std::vector<Exchange>{Gen("SOUR:FREQ:CW 1965.0 MHz")} + CallCheck(c.calls[1]) +
-               Ber(c.calls[1], c.bers[1]);
-    r.h.Expect(script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
-    EXPECT_EQ(r.LastStep(), c.lastStep);
-    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
-    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    EXPECT_EQ(r.Messages(), c.messages);
-    const auto m = r.M<AcsMeas>();
-    EXPECT_EQ(m.Executed, c.executed);
-    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    ExpectPositionRun<AcsMeas>(r, PositionScript(Start(c.ordal), kMoves, true, "-92.70", c), c);
     EXPECT_EQ(r.P<AcsParams>().GeneratorType, c.ordal ? 0 : 1);
     EXPECT_NEAR(r.P<AcsParams>().CenterFrequency, 1960.0, 1e-9);
   }
@@ -129,19 +101,14 @@ TEST(Gen3gAcs, DemoCentreAndDrawsWithinTheLimit) {
     AcsParams p = Params();
     p.BerUpperLimit = limit;
     ReceiverRun r(BytesOf(p));
-    r.h.SetDemo(true);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(r.h.Link().PassedCount, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, 0);
-    EXPECT_NEAR(r.P<AcsParams>().CenterFrequency, 1240.0, 1e-9);
-    const auto m = r.M<AcsMeas>();
-    EXPECT_EQ(m.Executed, 1);
-    for (double ber : m.Ber) EXPECT_LE(ber, limit);
+    ExpectDemoRun<AcsParams, AcsMeas>(r, 1, 0, 1240.0);
     const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Adj. Chan. Selectivity:"), 2);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: -5 MHz"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  Interferer: +5 MHz"), lines.end());
   }
+  // The -5 MHz BER marks the block executed, the +5 MHz one leaves that to the close.
+  EXPECT_EQ(DemoExecutedAt<AcsMeas>(BytesOf(Params()), {9, 5}), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST(Gen3gAcs, StandardValuesTouchOnlyTheirFields) {

@@ -1,7 +1,6 @@
 // "WCDMA UE In-band Blocking (Tavex/Ordal)": the BER of a running call with a WCDMA interferer 15 and 10 MHz below and above the downlink carrier.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Gen3gBlockingBlocks.h"
 #include "ItemStrings.h"
@@ -51,23 +50,16 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Executed, "BER Executed", 0),
 };
 
-// The step whose BER evaluation fills a position, or -1.
-int PositionOfStep(int step) {
-  switch (step) {
-    case 4: return gen3gblocking::kMinus15;
-    case 7: return gen3gblocking::kMinus10;
-    case 10: return gen3gblocking::kPlus10;
-    case 13: return gen3gblocking::kPlus15;
-    default: return -1;
-  }
-}
-constexpr int kLastStep = 14;
-// From here on a lost synchronisation ends the item.
-constexpr int kFirstSyncCheckedStep = 5;
+const rx::Position kPositions[] = {{4, "  Interferer: -15 MHz"},
+                                   {7, "  Interferer: -10 MHz"},
+                                   {10, "  Interferer: +10 MHz"},
+                                   {13, "  Interferer: +15 MHz"}};
+// The demo's BER steps but the last mark the block executed.
+constexpr rx::PositionSteps kSteps{14, 5, 2140.0, gen3gblocking::kPlus15};
 
-class myTestItem : public rx::ReceiverItem<P, M> {
+class myTestItem : public rx::PositionItem<P, M> {
 public:
-  myTestItem() : ReceiverItem(kParamFields, kMeasFields) {}
+  myTestItem() : PositionItem(kParamFields, kMeasFields, kPositions, kSteps) {}
 
   void ConfigureTest(void* initset) override {
     using rx::IDC_STATIC;
@@ -75,10 +67,7 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, rx::IDD_SETTINGS, IDD_SETTINGS);
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
-    model.Group(IDC_STATIC, IDS_LEVEL_SETTINGS);
-    int y = 40;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_IOR, IDS_DBM, [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 40, IDS_LEVEL_SETTINGS, IDC_UE_POWER, IDS_IOR, IDC_IOR);
     Row(model, y += 12, IDS_LEVEL_10, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_LEVEL_10, KAV_BIND(P, InterfererLevel10)); });
     Row(model, y += 12, IDS_LEVEL_15, IDS_DBM,
@@ -87,32 +76,17 @@ public:
         [&]() -> auto& { return model.Double(IDC_PATH_LOSS, KAV_BIND(P, InterfererPathLoss)); });
     Row(model, y += 12, IDS_SCRAMBLING, IDS_DEC,
         [&]() -> auto& { return model.UInt(IDC_SCRAMBLING, KAV_BIND(P, ScramblingCode)); });
-    model.Group(IDC_STATIC, IDS_BER_SETTINGS);
-    y += 12;
-    Row(model, y += 12, IDS_BER_LIMIT, IDS_PERCENT,
-        [&]() -> auto& { return model.Double(rx::IDC_BER_LIMIT, KAV_BIND(P, BerUpperLimit)); });
-    Row(model, y += 12, IDS_TRANSPORT_BLOCKS, 0,
-        [&]() -> auto& { return model.UInt(rx::IDC_TRANSPORT_BLOCKS, KAV_BIND(P, NumberOfBlocks)); });
-    rx::StdValuesButton(model, {{offsetof(P, DornIorLevel), -103.7},
-                                {offsetof(P, InterfererLevel10), -56.0},
-                                {offsetof(P, InterfererLevel15), -44.0},
-                                {offsetof(P, BerUpperLimit), 0.1}});
-    model.Button(kav::IDOK, IDS_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, y, initset,
+                {{offsetof(P, DornIorLevel), -103.7},
+                 {offsetof(P, InterfererLevel10), -56.0},
+                 {offsetof(P, InterfererLevel15), -44.0},
+                 {offsetof(P, BerUpperLimit), 0.1}});
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    const int step = Link->StepNumber;
-    if (step >= kFirstSyncCheckedStep && rx::EndOnLostSync(*Link, p.NanFlag)) return true;
+protected:
+  void QueueStep(int step, const P& p) override {
     const double f = p.CenterFrequency;
     switch (step) {
-      case 0: rx::QueueChannelQuery(*Link); return true;
       case 1:
         rx::ShowNotice("Calculating WCDMA interferer signal...");
         rx::QueueIdentity(*Link);
@@ -138,27 +112,12 @@ public:
       case 6:
       case 9:
       case 12: rx::QueueCallCheck(*Link); break;
-      case 4:
-      case 7:
-      case 10:
-      case 13: Ber(p); return true;
-      default: return true;  // the close: no commands, ItemDone stays set
+      default: break;
     }
-    GoOn();
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = PositionOfStep(step); k >= 0) {
-      Judge(p, m.Ber[k], m.Passed[k], m.Executed);
-      return true;
-    }
+  void EvaluateStep(int step, P& p) override {
     switch (step) {
-      case 0: ReadCall(p); break;
       case 1: p.GeneratorType = rx::GeneratorTypeOf(*Link); break;
       case 3:
         rx::HideNotice();
@@ -167,52 +126,12 @@ public:
       case 6:
       case 9:
       case 12: rx::JudgeCallCheck(*Link, p.CallEstablished); break;
-      case kLastStep:
-        rx::CloseItem(*Link, {m.Passed[0], m.Passed[1], m.Passed[2], m.Passed[3]}, m.Executed, p.NanFlag);
-        break;
       default: break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = PositionOfStep(step); k >= 0) {
-      Demo(p, m.Ber[k], m.Passed[k]);
-      if (k != gen3gblocking::kPlus15) m.Executed = kav::kExecuted;
-      return true;
-    }
-    switch (step) {
-      case 0:
-        p.CenterFrequency = 2140.0;
-        p.NanFlag = 0;  // a flag an earlier run left would end the demo at its first check
-        break;
-      case 3:
-      case 6:
-      case 9:
-      case 12: p.CallEstablished = 1; break;
-      case kLastStep:
-        rx::CloseItem(*Link, {m.Passed[0], m.Passed[1], m.Passed[2], m.Passed[3]}, m.Executed, p.NanFlag);
-        break;
-      default: break;
-    }
-    return true;
-  }
-
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    if (part != 0) return true;
-    const auto& p = *static_cast<const P*>(initset);
-    const auto& m = *static_cast<const M*>(measset);
-    const rx::BerLine lines[] = {{"  Interferer: -15 MHz", m.Ber[0], m.Passed[0]},
-                                 {"  Interferer: -10 MHz", m.Ber[1], m.Passed[1]},
-                                 {"  Interferer: +10 MHz", m.Ber[2], m.Passed[2]},
-                                 {"  Interferer: +15 MHz", m.Ber[3], m.Passed[3]}};
-    rx::ShowBerLines(*Link, ModuleHandle, p.BerUpperLimit, lines, m.Executed, p.CallEstablished);
-    return true;
+  void DemoStep(int step, P& p) override {
+    if (step == 3 || step == 6 || step == 9 || step == 12) p.CallEstablished = 1;
   }
 };
 

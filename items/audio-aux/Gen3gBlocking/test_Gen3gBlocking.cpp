@@ -25,18 +25,9 @@ BlockingParams Params() {
 
 // Up to the first call check, for a call on channel 10700 in band I (2140.0 MHz).
 std::vector<Exchange> Start(bool ordal) {
-  std::vector<Exchange> s = ChannelQuery("10700,OB1") + Identity(ordal ? kOrdalIdentity : kTavexIdentity);
-  s = s + std::vector<Exchange>{Gen("SOUR:FREQ:CW 2125.0 MHz"), Gen("SOUR:POW:OFFS -3.0 dB"), Gen("SOUR:POW -44.0 dBm")};
-  if (ordal)
-    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
-                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
-                                  Gen("sour:W3GP:BST1:chan24:ccod 125"), Gen("sour:W3GP:BST1:SCOD #Hff"),
-                                  Gen("sour:W3GP:State ON;*WAI")};
-  else
-    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
-                                  Gen("sour:BB:W3GP:BST1:chan24:ccod 125"), Gen("sour:BB:W3GP:BST1:SCOD #Hff"),
-                                  Gen("sour:BB:W3GP:State ON;*WAI")};
-  return s + std::vector<Exchange>{Gen("outp:stat on;*wai"), Gen("SOUR:POW -44.0 dBm")};
+  return ChannelQuery("10700,OB1") + Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
+         std::vector<Exchange>{Gen("SOUR:FREQ:CW 2125.0 MHz"), Gen("SOUR:POW:OFFS -3.0 dB"), Gen("SOUR:POW -44.0 dBm")} +
+         Modulation(ordal, true) + std::vector<Exchange>{Gen("outp:stat on;*wai"), Gen("SOUR:POW -44.0 dBm")};
 }
 // The generator's move to a position after the first: only -10 and +15 MHz set a new level.
 const std::vector<Exchange> kMoves[] = {
@@ -119,15 +110,7 @@ TEST(Gen3gBlocking, ChannelAndBandOfTheCall) {
 }
 
 TEST(Gen3gBlocking, MeasuresTheFourPositions) {
-  const struct {
-    const char* name;
-    bool ordal;
-    std::vector<std::string> calls, bers;  // as far as the item gets
-    int lastStep, passedCount, failedCount;
-    uint8_t executed;
-    std::vector<uint8_t> passed;
-    std::vector<std::string> messages;
-  } cases[] = {
+  const PositionCase cases[] = {
       {"AllPassTavex", false, {"CEST", "CEST", "CEST", "CEST"}, {"0.05", "0.1", "0.0", "0.02"}, 14, 1, 0, 1,
        {1, 1, 1, 1}, {}},
       {"AllPassOrdal", true, {"CEST", "CEST", "CEST", "CEST"}, {"0.05", "0.1", "0.0", "0.02"}, 14, 1, 0, 1,
@@ -146,23 +129,7 @@ TEST(Gen3gBlocking, MeasuresTheFourPositions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverRun r(BytesOf(Params()));
-    std::vector<Exchange> script = Start(c.ordal);
-    for (size_t k = 0; k < c.calls.size(); ++k)
-      script = script + kMoves[k] + (k == 0 ? BerSetup(false, c.calls[k]) : CallCheck(c.calls[k])) +
-               Ber(c.calls[k], c.bers[k]);
-    r.h.Expect(script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
-    EXPECT_EQ(r.h.ItemsRun(), (std::vector<std::string>{"WCDMA Call Setup", Item().Name(), "Test End"}));
-    EXPECT_EQ(r.LastStep(), c.lastStep);
-    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
-    EXPECT_EQ(r.Messages(), c.messages);
-    const auto m = r.M<BlockingMeas>();
-    EXPECT_EQ(m.Executed, c.executed);
-    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 4), c.passed);
+    ExpectPositionRun<BlockingMeas>(r, PositionScript(Start(c.ordal), kMoves, false, "-103.70", c), c);
     const auto p = r.P<BlockingParams>();
     EXPECT_EQ(p.GeneratorType, c.ordal ? 0 : 1);
     EXPECT_NEAR(p.CenterFrequency, 2140.0, 1e-9);
@@ -207,19 +174,11 @@ TEST(Gen3gBlocking, DemoDrawsWithinTheLimit) {
     p.BerUpperLimit = c.limit;
     p.NanFlag = 1;  // left by an earlier run
     ReceiverRun r(BytesOf(p));
-    r.h.SetDemo(true);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    ExpectDemoRun<BlockingParams, BlockingMeas>(r, c.passedCount, c.failedCount, 2140.0);
     EXPECT_EQ(r.LastStep(), 14);
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    const auto m = r.M<BlockingMeas>();
-    EXPECT_EQ(m.Executed, 1);
-    for (double ber : m.Ber) {
-      EXPECT_GE(ber, 0.0);
-      EXPECT_LE(ber, std::max(c.limit, 0.0));
-    }
-    EXPECT_NEAR(r.P<BlockingParams>().CenterFrequency, 2140.0, 1e-9);
   }
+  // Every BER but the +15 MHz one marks the block executed.
+  EXPECT_EQ(DemoExecutedAt<BlockingMeas>(BytesOf(Params()), {13, 10}), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST(Gen3gBlocking, ReportLinesOrTheFallbackLine) {

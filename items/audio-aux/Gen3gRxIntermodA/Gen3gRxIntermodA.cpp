@@ -1,7 +1,6 @@
 // "WCDMA UE RX Intermod. (2 chan. Tavex)": the BER of a running call with a CW interferer 10 MHz and a WCDMA interferer 20 MHz off the carrier, below and then above it, from one two-path generator.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Gen3gRxIntermodABlocks.h"
 #include "ItemStrings.h"
@@ -50,15 +49,13 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(M, Executed, "BER Executed", 0),
 };
 
-// The step whose BER evaluation fills a side, or -1.
-int SideOfStep(int step) { return step == 4 ? gen3grxintermoda::kBelow : step == 8 ? gen3grxintermoda::kAbove : -1; }
-constexpr int kLastStep = 9;
-// From here on a lost synchronisation ends the item.
-constexpr int kFirstSyncCheckedStep = 5;
+const rx::Position kPositions[] = {{4, "  Interferer:  -10 MHz / -20 MHz"}, {8, "  Interferer:  +10 MHz / +20 MHz"}};
+// The demo's BER steps leave the executed byte to the close.
+constexpr rx::PositionSteps kSteps{9, 5, 2140.0, 0};
 
-class myTestItem : public rx::ReceiverItem<P, M> {
+class myTestItem : public rx::PositionItem<P, M> {
 public:
-  myTestItem() : ReceiverItem(kParamFields, kMeasFields) {}
+  myTestItem() : PositionItem(kParamFields, kMeasFields, kPositions, kSteps) {}
 
   void ConfigureTest(void* initset) override {
     using rx::IDC_STATIC;
@@ -67,10 +64,7 @@ public:
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
     model.Label(IDC_STATIC, IDS_TESTER);
-    model.Group(IDC_STATIC, IDS_LEVEL_SETTINGS);
-    int y = 50;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_IOR, IDS_DBM, [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 50, IDS_LEVEL_SETTINGS, IDC_UE_POWER, IDS_IOR, IDC_IOR);
     Row(model, y += 12, IDS_CW_LEVEL, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_CW_LEVEL, KAV_BIND(P, CwInterfererLevel)); });
     Row(model, y += 12, IDS_WCDMA_LEVEL, IDS_DBM,
@@ -81,32 +75,17 @@ public:
         [&]() -> auto& { return model.Double(IDC_CW_PATH_LOSS, KAV_BIND(P, CwInterfererPathLoss)); });
     Row(model, y += 12, IDS_WCDMA_PATH_LOSS, IDS_DB,
         [&]() -> auto& { return model.Double(IDC_WCDMA_PATH_LOSS, KAV_BIND(P, WcdmaInterfererPathLoss)); });
-    model.Group(IDC_STATIC, IDS_BER_SETTINGS);
-    y += 12;
-    Row(model, y += 12, IDS_BER_LIMIT, IDS_PERCENT,
-        [&]() -> auto& { return model.Double(rx::IDC_BER_LIMIT, KAV_BIND(P, BerUpperLimit)); });
-    Row(model, y += 12, IDS_TRANSPORT_BLOCKS, 0,
-        [&]() -> auto& { return model.UInt(rx::IDC_TRANSPORT_BLOCKS, KAV_BIND(P, NumberOfBlocks)); });
-    rx::StdValuesButton(model, {{offsetof(P, BerUpperLimit), 0.1},
-                                {offsetof(P, DornIorLevel), -114.0},
-                                {offsetof(P, CwInterfererLevel), -46.0},
-                                {offsetof(P, WcdmaInterfererLevel), -46.0}});
-    model.Button(kav::IDOK, IDS_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, y, initset,
+                {{offsetof(P, BerUpperLimit), 0.1},
+                 {offsetof(P, DornIorLevel), -114.0},
+                 {offsetof(P, CwInterfererLevel), -46.0},
+                 {offsetof(P, WcdmaInterfererLevel), -46.0}});
   }
 
-  bool ExecuteTest(void* link, void* initset) override {
-    Use(link);
-    const auto& p = *static_cast<const P*>(initset);
-    const int step = Link->StepNumber;
-    if (step >= kFirstSyncCheckedStep && rx::EndOnLostSync(*Link, p.NanFlag)) return true;
+protected:
+  void QueueStep(int step, const P& p) override {
     const double f = p.CenterFrequency;
     switch (step) {
-      case 0: rx::QueueChannelQuery(*Link); return true;
       case 1:
         rx::ShowNotice("Calculating interferer signals...");
         rx::Generator(*Link, "*rst");
@@ -130,67 +109,26 @@ public:
         rx::Generator(*Link, "SOUR2:FREQ:CW %3.1f MHz", f + 20.0);
         break;
       case 7: rx::QueueCallCheck(*Link); break;
-      case 4:
-      case 8: Ber(p); return true;
-      case kLastStep: return true;  // the close: no commands, ItemDone stays set
-      default: break;               // a pause without commands
+      default: break;  // a pause without commands
     }
-    GoOn();
-    return true;
   }
 
-  bool EvaluateResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = SideOfStep(step); k >= 0) {
-      Judge(p, m.Ber[k], m.Passed[k], m.Executed);
-      return true;
-    }
+  void EvaluateStep(int step, P& p) override {
     switch (step) {
-      case 0: ReadCall(p); break;
       case 2: rx::HideNotice(); break;
       case 3:
       case 7: rx::JudgeCallCheck(*Link, p.CallEstablished); break;
-      case kLastStep: rx::CloseItem(*Link, {m.Passed[0], m.Passed[1]}, m.Executed, p.NanFlag); break;
       default: break;
     }
-    return true;
   }
 
-  bool DemoResult(void* link, void* initset, void* measset) override {
-    Use(link);
-    auto& p = *static_cast<P*>(initset);
-    auto& m = *static_cast<M*>(measset);
-    const int step = Link->StepNumber;
-    if (const int k = SideOfStep(step); k >= 0) {
-      Demo(p, m.Ber[k], m.Passed[k]);
-      return true;
-    }
+  void DemoStep(int step, P& p) override {
     switch (step) {
-      case 0:
-        p.CenterFrequency = 2140.0;
-        p.NanFlag = 0;  // a flag an earlier run left would end the demo at its first check
-        break;
       case 2: rx::HideNotice(); break;
       case 3:
       case 7: p.CallEstablished = 1; break;
-      case kLastStep: rx::CloseItem(*Link, {m.Passed[0], m.Passed[1]}, m.Executed, p.NanFlag); break;
       default: break;
     }
-    return true;
-  }
-
-  bool DisplayResult(void* link, void* initset, void* measset, int part) override {
-    Use(link);
-    if (part != 0) return true;
-    const auto& p = *static_cast<const P*>(initset);
-    const auto& m = *static_cast<const M*>(measset);
-    const rx::BerLine lines[] = {{"  Interferer:  -10 MHz / -20 MHz", m.Ber[0], m.Passed[0]},
-                                 {"  Interferer:  +10 MHz / +20 MHz", m.Ber[1], m.Passed[1]}};
-    rx::ShowBerLines(*Link, ModuleHandle, p.BerUpperLimit, lines, m.Executed, p.CallEstablished);
-    return true;
   }
 };
 

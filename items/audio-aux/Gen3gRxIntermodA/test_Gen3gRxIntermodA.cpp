@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ const std::vector<Exchange> kSetUp = {
     Gen("outp2:stat on;*WAI"),
     Gen("SOUR2:POW -46.0 dBm"),
 };
-const std::vector<Exchange> kMoveAbove = {Gen("SOUR:FREQ:CW 2150.0 MHz"), Gen("SOUR2:FREQ:CW 2160.0 MHz")};
+const std::vector<Exchange> kMoves[] = {{}, {Gen("SOUR:FREQ:CW 2150.0 MHz"), Gen("SOUR2:FREQ:CW 2160.0 MHz")}};
 
 TEST(Gen3gRxIntermodA, SizesDefaultsAndKeysInOrder) {
   EXPECT_EQ(Item().Name(), "WCDMA UE RX Intermod. (2 chan. Tavex)");
@@ -64,38 +65,18 @@ TEST(Gen3gRxIntermodA, SizesDefaultsAndKeysInOrder) {
 }
 
 TEST(Gen3gRxIntermodA, MeasuresBelowThenAbove) {
-  const struct {
-    const char* name;
-    std::vector<std::string> calls, bers;  // as far as the item gets
-    int lastStep, passedCount, failedCount;
-    uint8_t executed;
-    std::vector<uint8_t> passed;
-    std::vector<std::string> messages;
-  } cases[] = {
-      {"BothPass", {"CEST", "CEST"}, {"0.1", "0.0"}, 9, 1, 0, 1, {1, 1}, {}},
-      {"AboveTheLimitAbove", {"CEST", "CEST"}, {"0.0", "0.10001"}, 9, 0, 1, 1, {1, 0}, {}},
-      {"NanBelowStopsBeforeTheMove", {"CEST"}, {"NAN"}, 5, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
-      {"NanAboveCountsOnceAndStaysInvalid", {"CEST", "CEST"}, {"0.0", "NAN"}, 9, 0, 1, 0xFF, {1, 0}, {kSyncLost}},
-      {"CallLostAbove", {"CEST", "CONN"}, {"0.0", ""}, 8, 0, 1, 0, {1, 0}, {kConnectionBroken}},
+  const PositionCase cases[] = {
+      {"BothPass", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 9, 1, 0, 1, {1, 1}, {}},
+      {"AboveTheLimitAbove", false, {"CEST", "CEST"}, {"0.0", "0.10001"}, 9, 0, 1, 1, {1, 0}, {}},
+      {"NanBelowStopsBeforeTheMove", false, {"CEST"}, {"NAN"}, 5, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
+      {"NanAboveCountsOnceAndStaysInvalid", false, {"CEST", "CEST"}, {"0.0", "NAN"}, 9, 0, 1, 0xFF, {1, 0},
+       {kSyncLost}},
+      {"CallLostAbove", false, {"CEST", "CONN"}, {"0.0", ""}, 8, 0, 1, 0, {1, 0}, {kConnectionBroken}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverRun r(BytesOf(Params()));
-    std::vector<Exchange> script =
-        ChannelQuery("10700,OB1") + kSetUp + BerSetup(true, c.calls[0], "-114.00") + Ber(c.calls[0], c.bers[0]);
-    if (c.calls.size() > 1) script = script + kMoveAbove + CallCheck(c.calls[1]) + Ber(c.calls[1], c.bers[1]);
-    r.h.Expect(script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
-    EXPECT_EQ(r.LastStep(), c.lastStep);
-    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
-    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    EXPECT_EQ(r.Messages(), c.messages);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, c.executed);
-    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    ExpectPositionRun<IntermodMeas>(r, PositionScript(ChannelQuery("10700,OB1") + kSetUp, kMoves, true, "-114.00", c), c);
     // The set-up's notice goes at step 2, before the tester is set.
     EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
               (std::vector<std::string>{"Calculating interferer signals...", "-"}));
@@ -114,7 +95,7 @@ TEST(Gen3gRxIntermodA, GeneratorStepsNameTheGenerator) {
     SCOPED_TRACE(step);
     EXPECT_EQ(GeneratorStep(step, params).first, "Genix");
   }
-  EXPECT_EQ(GeneratorStep(5, params).second, CommandsIn(kMoveAbove));
+  EXPECT_EQ(GeneratorStep(5, params).second, CommandsIn(kMoves[1]));
   EXPECT_EQ(GeneratorStep(3, params).first, "");
 }
 
@@ -124,15 +105,10 @@ TEST(Gen3gRxIntermodA, DemoDrawsWithinTheLimit) {
     IntermodParams p = Params();
     p.BerUpperLimit = limit;
     ReceiverRun r(BytesOf(p));
-    r.h.SetDemo(true);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(r.h.Link().PassedCount, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, 0);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, 1);
-    for (double ber : m.Ber) EXPECT_LE(ber, limit);
-    EXPECT_NEAR(r.P<IntermodParams>().CenterFrequency, 2140.0, 1e-9);
+    ExpectDemoRun<IntermodParams, IntermodMeas>(r, 1, 0, 2140.0);
   }
+  // Neither BER marks the block executed: the close does.
+  EXPECT_EQ(DemoExecutedAt<IntermodMeas>(BytesOf(Params()), {4, 8}), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(Gen3gRxIntermodA, StandardValuesTouchOnlyTheirFields) {
@@ -143,18 +119,11 @@ TEST(Gen3gRxIntermodA, StandardValuesTouchOnlyTheirFields) {
   p.BerUpperLimit = 2.0;
   p.UePower = 12.0;
   p.NumberOfBlocks = 200;
-  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
-    s.Click(3);
-    s.Click(kav::IDOK);
-  }));
-  EXPECT_EQ(after.DornIorLevel, -114.0);
-  EXPECT_EQ(after.CwInterfererLevel, -46.0);
-  EXPECT_EQ(after.WcdmaInterfererLevel, -46.0);
-  EXPECT_EQ(after.BerUpperLimit, 0.1);
-  EXPECT_EQ(after.UePower, 12.0);
-  EXPECT_EQ(after.NumberOfBlocks, 200u);
-  EXPECT_EQ(after.CwInterfererPathLoss, 2.5);
-  EXPECT_EQ(after.WcdmaInterfererPathLoss, 1.0);
+  // The path losses, the phone's power and the number of blocks keep what the block holds.
+  ExpectOnlyStandardValuesSet(p, {{offsetof(IntermodParams, DornIorLevel), -114.0},
+                                  {offsetof(IntermodParams, CwInterfererLevel), -46.0},
+                                  {offsetof(IntermodParams, WcdmaInterfererLevel), -46.0},
+                                  {offsetof(IntermodParams, BerUpperLimit), 0.1}});
 }
 
 }  // namespace

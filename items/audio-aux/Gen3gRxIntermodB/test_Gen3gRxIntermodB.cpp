@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,14 @@ IntermodParams Params() {
 
 // Both generators' set-up for a call at 1960.0 MHz: the CW generator, then the WCDMA generator of either model.
 std::vector<Exchange> Generators(bool ordal) {
-  std::vector<Exchange> s = Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
-                            std::vector<Exchange>{Gen("*rst"), Gen("SOUR:FREQ:CW 1950.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"),
-                                                  Gen("SOUR:POW -46.0 dBm"), Gen("outp:stat on"),
-                                                  Gen("SOUR:FREQ:CW 1940.0 MHz"), Gen("SOUR:POW:OFFS -1.0 dB"),
-                                                  Gen("SOUR:POW -46.0 dBm")};
-  if (ordal)
-    s = s + std::vector<Exchange>{Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"),
-                                  Gen("sour:W3GP:BST1:chan2:pow -10"), Gen("sour:W3GP:BST1:chan3:pow -10"),
-                                  Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
-  else
-    s = s + std::vector<Exchange>{Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'"),
-                                  Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
-  return s + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -46.0 dBm")};
+  return Identity(ordal ? kOrdalIdentity : kTavexIdentity) +
+         std::vector<Exchange>{Gen("*rst"), Gen("SOUR:FREQ:CW 1950.0 MHz"), Gen("SOUR:POW:OFFS -2.5 dB"),
+                               Gen("SOUR:POW -46.0 dBm"), Gen("outp:stat on"), Gen("SOUR:FREQ:CW 1940.0 MHz"),
+                               Gen("SOUR:POW:OFFS -1.0 dB"), Gen("SOUR:POW -46.0 dBm")} +
+         Modulation(ordal, false) + std::vector<Exchange>{Gen("outp:stat on;*WAI"), Gen("SOUR:POW -46.0 dBm")};
 }
 // The WCDMA generator moves first, then the CW generator.
-const std::vector<Exchange> kMoveAbove = {Gen("SOUR:FREQ:CW 1980.0 MHz"), Gen("SOUR:FREQ:CW 1970.0 MHz")};
+const std::vector<Exchange> kMoves[] = {{}, {Gen("SOUR:FREQ:CW 1980.0 MHz"), Gen("SOUR:FREQ:CW 1970.0 MHz")}};
 
 TEST(Gen3gRxIntermodB, SizesDefaultsAndKeysInOrder) {
   EXPECT_EQ(Item().Name(), "WCDMA UE RX Intermod. (Tavex/Ordal+Rilon)");
@@ -71,15 +64,7 @@ TEST(Gen3gRxIntermodB, SizesDefaultsAndKeysInOrder) {
 }
 
 TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
-  const struct {
-    const char* name;
-    bool ordal;
-    std::vector<std::string> calls, bers;  // as far as the item gets
-    int lastStep, passedCount, failedCount;
-    uint8_t executed;
-    std::vector<uint8_t> passed;
-    std::vector<std::string> messages;
-  } cases[] = {
+  const PositionCase cases[] = {
       {"BothPassTavex", false, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
       {"BothPassOrdal", true, {"CEST", "CEST"}, {"0.1", "0.0"}, 10, 1, 0, 1, {1, 1}, {}},
       {"AboveTheLimitAbove", false, {"CEST", "CEST"}, {"0.0", "0.10001"}, 10, 0, 1, 1, {1, 0}, {}},
@@ -91,21 +76,7 @@ TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverRun r(BytesOf(Params()));
-    std::vector<Exchange> script =
-        ChannelQuery("9800,OB2") + Generators(c.ordal) + BerSetup(true, c.calls[0], "-114.00") + Ber(c.calls[0], c.bers[0]);
-    if (c.calls.size() > 1) script = script + kMoveAbove + CallCheck(c.calls[1]) + Ber(c.calls[1], c.bers[1]);
-    r.h.Expect(script);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
-    EXPECT_EQ(r.LastStep(), c.lastStep);
-    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
-    EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
-    EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
-    EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-    EXPECT_EQ(r.Messages(), c.messages);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, c.executed);
-    EXPECT_EQ(std::vector<uint8_t>(m.Passed, m.Passed + 2), c.passed);
+    ExpectPositionRun<IntermodMeas>(r, PositionScript(ChannelQuery("9800,OB2") + Generators(c.ordal), kMoves, true, "-114.00", c), c);
     EXPECT_EQ(r.P<IntermodParams>().GeneratorType, c.ordal ? 0 : 1);
     // The WCDMA generator's notice goes in its own step, before the tester is set.
     EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
@@ -139,17 +110,12 @@ TEST(Gen3gRxIntermodB, DemoDrawsWithinTheLimit) {
     IntermodParams p = Params();
     p.BerUpperLimit = limit;
     ReceiverRun r(BytesOf(p));
-    r.h.SetDemo(true);
-    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-    EXPECT_EQ(r.h.Link().PassedCount, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, 0);
-    const auto m = r.M<IntermodMeas>();
-    EXPECT_EQ(m.Executed, 1);
-    for (double ber : m.Ber) EXPECT_LE(ber, limit);
-    EXPECT_NEAR(r.P<IntermodParams>().CenterFrequency, 2140.0, 1e-9);
+    ExpectDemoRun<IntermodParams, IntermodMeas>(r, 1, 0, 2140.0);
     // Every notice shown is hidden again in the same step.
     EXPECT_EQ(r.notices.back(), "-");
   }
+  // Neither BER marks the block executed: the close does.
+  EXPECT_EQ(DemoExecutedAt<IntermodMeas>(BytesOf(Params()), {5, 9}), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(Gen3gRxIntermodB, StandardValuesTouchOnlyTheirFields) {
@@ -160,18 +126,11 @@ TEST(Gen3gRxIntermodB, StandardValuesTouchOnlyTheirFields) {
   p.BerUpperLimit = 2.0;
   p.UePower = 12.0;
   p.NumberOfBlocks = 200;
-  const auto after = BlockAs<IntermodParams>(RunItemDialog(BytesOf(p), [](kav::dlg::DialogSession& s) {
-    s.Click(3);
-    s.Click(kav::IDOK);
-  }));
-  EXPECT_EQ(after.DornIorLevel, -114.0);
-  EXPECT_EQ(after.RilonLevel, -46.0);
-  EXPECT_EQ(after.WcdmaLevel, -46.0);
-  EXPECT_EQ(after.BerUpperLimit, 0.1);
-  EXPECT_EQ(after.UePower, 12.0);
-  EXPECT_EQ(after.NumberOfBlocks, 200u);
-  EXPECT_EQ(after.RilonPathLoss, 2.5);
-  EXPECT_EQ(after.WcdmaPathLoss, 1.0);
+  // The path losses, the phone's power and the number of blocks keep what the block holds.
+  ExpectOnlyStandardValuesSet(p, {{offsetof(IntermodParams, DornIorLevel), -114.0},
+                                  {offsetof(IntermodParams, RilonLevel), -46.0},
+                                  {offsetof(IntermodParams, WcdmaLevel), -46.0},
+                                  {offsetof(IntermodParams, BerUpperLimit), 0.1}});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/AuxItem.h"
 #include "Gen3gSetupBlocks.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -207,12 +208,9 @@ void ApplyScenario(dlg::DialogSession& s, const Scenario& c) {
 
 bool Flag(const dlg::DialogSession& s, size_t offset) { return s.WorkingField<uint8_t>(static_cast<long>(offset)) != 0; }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::audioaux::AuxItem<P, M, IDS_NAME> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : AuxItem(kParamFields, kMeasFields) {}
 
   void ConfigureTest(void* initset) override {
     dlg::DialogModel model(ModuleHandle, IDD_SETTINGS, IDD_SETTINGS);

@@ -269,12 +269,6 @@ double ThroughputFor(double t, int32_t hset) {
   return t;
 }
 
-std::vector<kav::dlg::Choice> Choices(const char* const* texts, size_t count) {
-  std::vector<kav::dlg::Choice> choices;
-  for (size_t i = 0; i < count; ++i) choices.push_back({0, texts[i], static_cast<int32_t>(i)});
-  return choices;
-}
-
 void QueueGeneratorSetup(SubModuleLink& l, const P& p) {
   const char* standard = fading::Within(p.Propagation, Count(kFadingStandards)) ? kFadingStandards[p.Propagation] : "";
   Generator(l, "BBIN:ROUT AB");
@@ -322,16 +316,9 @@ void Result(SubModuleLink& l, P& p, M& m) {
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;
-  if (kav::PartIsNan(l.AnswerParts, 0)) {
-    p.NotANumber = 1;
-    fading::Invalid(l, passed, executed);
-  } else if (parts <= kThroughputPart) {
-    fading::Invalid(l, passed, executed);
-  } else if (throughput) {
-    fading::Judged(l, m.Throughput >= p.MinimumThroughput, passed, executed);
-  } else {
-    fading::Judged(l, m.Pem <= p.MaximumPem, passed, executed);
-  }
+  fading::JudgeResult(l, parts, 0, kThroughputPart + 1,
+                      throughput ? m.Throughput >= p.MinimumThroughput : m.Pem <= p.MaximumPem, p.NotANumber, passed,
+                      executed);
 }
 
 class myTestItem : public fading::FadingItem<P, M> {
@@ -355,7 +342,7 @@ public:
     int y = 40;
     std::vector<const char*> tests;
     for (const Test& t : kTests) tests.push_back(t.entry);
-    auto& test = model.Combo(IDC_TEST, KAV_BIND(P, TestNumber), Choices(tests.data(), tests.size()));
+    auto& test = model.Combo(IDC_TEST, KAV_BIND(P, TestNumber), fading::Choices(tests.data(), tests.size()));
     test.w = 160;
     test.onChange = [](DialogSession& s) {
       const int32_t index = s.WorkingField<int32_t>(offsetof(P, TestNumber));
@@ -379,7 +366,7 @@ public:
     model.Check(fading::IDC_USER_DEFINED, IDS_USER_DEFINED, KAV_BIND(P, UserDefined)).enabled =
         [](const DialogSession&) { return false; };
     model.Label(IDC_STATIC, IDS_HSET).y = y += 14;
-    auto& hset = model.Combo(IDC_HSET, KAV_BIND(P, HSet), Choices(kHSets, Count(kHSets)));
+    auto& hset = model.Combo(IDC_HSET, KAV_BIND(P, HSet), fading::Choices(kHSets, Count(kHSets)));
     hset.y = y;
     hset.onChange = [](DialogSession& s) {
       const int32_t index = s.WorkingField<int32_t>(offsetof(P, TestNumber));
@@ -403,7 +390,7 @@ public:
       if (row.id == IDC_HS_PDSCH) {
         model.Label(IDC_STATIC, IDS_PROPAGATION).y = y += 14;
         auto& propagation =
-            model.Combo(IDC_PROPAGATION, KAV_BIND(P, Propagation), Choices(kPropagations, Count(kPropagations)));
+            model.Combo(IDC_PROPAGATION, KAV_BIND(P, Propagation), fading::Choices(kPropagations, Count(kPropagations)));
         propagation.y = y;
         propagation.onChange = [](DialogSession& s) { s.SetWorkingField<uint8_t>(offsetof(P, UserDefined), 1); };
       }
@@ -440,19 +427,8 @@ public:
     model.Label(IDC_STATIC, IDS_SUBFRAMES).y = y;
     model.Int(IDC_SUBFRAMES, KAV_BIND(P, MaximumFrames)).y = y;
 
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
-
-    model.Group(IDC_STATIC, IDS_GROUP_RF);
-    model.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel));
-    model.Label(IDC_STATIC, IDS_BAND);
-    auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(fading::kWcdmaBandNames, fading::kWcdmaBandCount));
-    band.onChange = [](DialogSession& s) {
-      const int32_t channel = s.WorkingField<int32_t>(offsetof(P, RfChannel));
-      s.SetWorkingField<int32_t>(offsetof(P, RfChannel),
-                                 fading::ChannelInBand(s.WorkingField<int32_t>(offsetof(P, Band)), channel));
-    };
+    DescriptionRows(model);
+    WcdmaChannelRows(model, IDS_GROUP_RF, IDS_BAND, IDC_CHANNEL, IDC_BAND);
 
     model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
     for (const auto& [label, id, offset] :
@@ -464,8 +440,7 @@ public:
       }, IDS_DB, nullptr);
     }
 
-    model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
+    BasebandRows(model);
     model.Group(IDC_STATIC, IDS_GROUP_AUX_NAME);
     model.Text(IDC_AUX_NAME, KAV_BIND(P, AuxDeviceName));
 
@@ -476,13 +451,7 @@ public:
                                              {IDC_DPCH, offsetof(P, Dpch)},      {IDC_OCNS, offsetof(P, Ocns)}};
     for (const auto& [id, offset] : levels) model.Double(id, BindAt(offset)).visible = hidden;
     model.Int(IDC_MODE, KAV_BIND(P, Mode)).visible = hidden;
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, initset);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -502,8 +471,7 @@ public:
       case 1:
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
         Tester(l, "%i;INP RF2;OUTP RF2");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;CONF:BSS:LREF OPOW");
         Tester(l, "%i;CONF:BSS:OPOW %lf", p.AwgnLevel + p.IorIoc);
         Tester(l, "%i;CONF:BSS:HSDP:PHYS:LEV %lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,OFF,OFF,OFF,%lf", p.PCpich,
@@ -534,9 +502,8 @@ public:
         break;
       case 10: fading::QueueCalibration(l, p.Calibration); break;
       case 11:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf",
-               p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + p.BasebandInputPeak);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + p.BasebandInputPeak,
+                                 p.UplinkCableLoss);
         Tester(l, "%i;SIGN:PSW:STAT?");
         break;
       case 12:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FadingTest.h"
 #include "HsdpaFadingBlocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
@@ -17,12 +18,12 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::fading;
 using hsdpafading::FadingMeas;
 using hsdpafading::FadingParams;
 
 // The group the HSDPA call set-up leaves current; the item never chooses one itself.
 constexpr int kHsdpa = 6;
-const char* const kNotInCall = "The Dorn must be in call state to perform this testitem !";
 
 FadingParams Params(int test = 0) {
   FadingParams p = DefaultsAs<FadingParams>(Item());
@@ -36,7 +37,6 @@ FadingParams Params(int test = 0) {
 Exchange H(const std::string& command, std::string answer = {}) {
   return Tester(std::to_string(kHsdpa) + ";" + command, std::move(answer));
 }
-Exchange Gen(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // A result answer: `first` in part 0, each of the four P(Em) parts `pem`, the throughput in part 18, cut to `parts`.
 std::string ResultAnswer(const std::string& first, const std::string& pem, const std::string& throughput,
@@ -97,26 +97,9 @@ std::vector<Exchange> Script(int test, bool calibrate, const Answers& a) {
   return s;
 }
 
-struct FadingRun {
-  SequenceHarness h;
-  StandIn call{"HSDPA Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kHsdpa; }};
-  Marker end{"Test End"};
-  int item = 0;
-  int hides = 0;
-  explicit FadingRun(const FadingParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& shown : h.Dialogs().Log()) texts.push_back(shown.text);
-    return texts;
-  }
+struct HsdpaRun : FadingRun {
+  explicit HsdpaRun(const FadingParams& p)
+      : FadingRun("HSDPA Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kHsdpa; }, BytesOf(p)) {}
 };
 
 TEST(HsdpaFading, SizesDefaultsAndKeysInOrder) {
@@ -197,7 +180,7 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
     SCOPED_TRACE(c.name);
     FadingParams p = Params(c.test);
     p.Calibration = c.calibrate ? 1 : 0;
-    FadingRun r(p);
+    HsdpaRun r(p);
     const std::vector<Exchange> script = Script(c.test, c.calibrate, c.answers);
     r.h.Expect(script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
@@ -283,7 +266,7 @@ TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
     p.Propagation = c.propagation;
     p.HSet = c.hset;
     p.Mode = c.mode;
-    FadingRun r(p);
+    HsdpaRun r(p);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_TRUE(SentCommands(r.h, Item().Name()).empty());
     EXPECT_EQ(r.Messages().size(), 1u);
@@ -299,7 +282,7 @@ TEST(HsdpaFading, DemoDrawsWithinTheLimitAndTheReportJudgesAgain) {
     FadingParams p = Params(test);
     p.MinimumThroughput = 200.0;
     p.MaximumPem = 2.0;
-    FadingRun r(p);
+    HsdpaRun r(p);
     r.h.SetDemo(true);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
@@ -353,18 +336,6 @@ TEST(HsdpaFading, DemoDrawsWithinTheLimitAndTheReportJudgesAgain) {
   }
 }
 
-// Opens the dialog on `p`, lets `act` drive it (Cancel when it left it open), returns the block.
-FadingParams Dialog(const FadingParams& p, const std::function<void(kav::dlg::DialogSession&)>& act) {
-  std::vector<uint8_t> bytes = BytesOf(p);
-  ScopedDialogs host;
-  host->QueueDialog([&act](kav::dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(bytes.data());
-  return BlockAs<FadingParams>(bytes);
-}
 
 enum : int {
   kBand = 7003, kPropagation = 7006, kHsPdsch = 7007, kHSet = 7008, kIoc = 7009, kChannel = 7010, kIorIoc = 7011,
@@ -392,7 +363,7 @@ TEST(HsdpaFading, DialogPresetsHSetsAndShownFields) {
     FadingParams start = Params();
     start.UserDefined = 1;
     start.AwgnLevel = -70.0;
-    const FadingParams out = Dialog(start, [&c](kav::dlg::DialogSession& s) {
+    const FadingParams out = RunItemDialog(start, [&c](kav::dlg::DialogSession& s) {
       s.Select(kTest, c.test);
       EXPECT_FALSE(s.GetCheck(kUserDef));
       if (c.hset >= 0) s.Select(kHSet, c.hset);
@@ -426,7 +397,7 @@ TEST(HsdpaFading, DialogPresetsHSetsAndShownFields) {
   odd.Band = 9;
   odd.RfChannel = 1234;
   odd.MinimumThroughput = 80.0;
-  const FadingParams kept = Dialog(odd, [](kav::dlg::DialogSession& s) {
+  const FadingParams kept = RunItemDialog(odd, [](kav::dlg::DialogSession& s) {
     EXPECT_TRUE(s.IsVisible(kPemMax));
     s.Select(kHSet, 2);
     s.Click(kav::IDOK);
@@ -488,27 +459,9 @@ TEST(HsdpaFading, UserDefinedMarksAndBandRanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Dialog(Params(), c.act).UserDefined, c.userDefined);
+    EXPECT_EQ(RunItemDialog(Params(), c.act).UserDefined, c.userDefined);
   }
-  const struct {
-    const char* name;
-    int band, channel, expected;
-  } bands[] = {
-      {"BandIIMovesIntoItsRange", 1, 10562, 9662}, {"BandIKeepsItsLast", 0, 10838, 10838},
-      {"AboveBandI", 0, 10839, 10562}, {"BandVI", 5, 4413, 4413},
-  };
-  for (const auto& c : bands) {
-    SCOPED_TRACE(c.name);
-    FadingParams p = Params();
-    p.Band = c.band == 0 ? 1 : 0;
-    p.RfChannel = c.channel;
-    const FadingParams out = Dialog(p, [&c](kav::dlg::DialogSession& s) {
-      s.Select(kBand, c.band);
-      s.Click(kav::IDOK);
-    });
-    EXPECT_EQ(out.RfChannel, c.expected);
-    EXPECT_EQ(out.Band, c.band);
-  }
+  ExpectChannelsFollowTheBand(Params(), kBand);
 }
 
 }  // namespace

@@ -131,12 +131,6 @@ constexpr double kPresetIoc = -60.0;
 constexpr double kBasebandHeadroom = 3.0;
 constexpr int kLastStep = 13;
 
-std::vector<kav::dlg::Choice> Choices(const char* const* texts, size_t count) {
-  std::vector<kav::dlg::Choice> choices;
-  for (size_t i = 0; i < count; ++i) choices.push_back({0, texts[i], static_cast<int32_t>(i)});
-  return choices;
-}
-
 class myTestItem : public fading::FadingItem<P, M> {
 public:
   myTestItem() : FadingItem(kParamFields, kMeasFields) {}
@@ -153,7 +147,7 @@ public:
     model.Label(IDC_STATIC, IDS_TEST_NUMBER).y = y;
     std::vector<const char*> tests;
     for (const Test& t : kTests) tests.push_back(t.entry);
-    auto& test = model.Combo(IDC_TEST, KAV_BIND(P, TestNumber), Choices(tests.data(), tests.size()));
+    auto& test = model.Combo(IDC_TEST, KAV_BIND(P, TestNumber), fading::Choices(tests.data(), tests.size()));
     test.y = y;
     test.w = 120;
     test.onChange = [](DialogSession& s) {
@@ -203,19 +197,8 @@ public:
     model.Label(IDC_STATIC, IDS_TRANSPORT_BLOCKS).y = y;
     model.Int(IDC_BLOCKS, KAV_BIND(P, TransmittedBlocks), 1, 50000).y = y;
 
-    model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
-    model.Text(fading::IDC_DESCRIPTION, KAV_BIND(P, Description));
-
-    model.Group(IDC_STATIC, IDS_GROUP_TCH);
-    model.Label(IDC_STATIC, IDS_RF_CHANNEL);
-    model.Int(IDC_CHANNEL, KAV_BIND(P, RfChannel));
-    model.Label(IDC_STATIC, IDS_BAND);
-    auto& band = model.Combo(IDC_BAND, KAV_BIND(P, Band), Choices(fading::kWcdmaBandNames, fading::kWcdmaBandCount));
-    band.onChange = [](DialogSession& s) {
-      const int32_t channel = s.WorkingField<int32_t>(offsetof(P, RfChannel));
-      s.SetWorkingField<int32_t>(offsetof(P, RfChannel),
-                                 fading::ChannelInBand(s.WorkingField<int32_t>(offsetof(P, Band)), channel));
-    };
+    DescriptionRows(model);
+    WcdmaChannelRows(model, IDS_GROUP_TCH, IDS_BAND, IDC_CHANNEL, IDC_BAND);
 
     model.Group(IDC_STATIC, IDS_GROUP_ATTENUATIONS);
     for (const auto& [label, id, offset] : {std::tuple{IDS_CABLE_DL, IDC_CABLE_DL, offsetof(P, DownlinkCableLoss)},
@@ -226,15 +209,8 @@ public:
       model.Label(IDC_STATIC, IDS_DB).y = y;
     }
 
-    model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
-    model.Check(fading::IDC_CALIBRATION, IDS_CALIBRATION, KAV_BIND(P, Calibration));
-    model.Button(kav::IDOK, 0, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    BasebandRows(model);
+    RunSettings(model, initset);
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -248,8 +224,7 @@ public:
       case 0:
         if (!fading::InList(l, ModuleHandle, p.TestNumber, kTestCount)) return true;
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf", p.DownlinkCableLoss);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 1: {
@@ -294,9 +269,8 @@ public:
       case 8: fading::QueuePeakLevel(l); break;
       case 9: fading::QueueBasebandRms(l); break;
       case 10:
-        Tester(l, "%i;SOUR:CORR:LOSS:OUTP2 %lf",
-               p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + kBasebandHeadroom);
-        Tester(l, "%i;SOUR:CORR:LOSS:INP2 %lf", p.UplinkCableLoss);
+        fading::QueueCableLosses(l, p.DownlinkCableLoss - p.BasebandRms + p.BasebandInputRms + kBasebandHeadroom,
+                                 p.UplinkCableLoss);
         Tester(l, "%i;SIGN:STAT?");
         break;
       case 11: Tester(l, "%i;INIT:RXQ:BER"); break;
@@ -325,14 +299,7 @@ public:
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         m.Bler = kav::PartNumber(l.AnswerParts, 1);
-        if (kav::PartIsNan(l.AnswerParts, 1)) {
-          p.NotANumber = 1;
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else if (parts < 2) {
-          fading::Invalid(l, m.Passed, m.Executed);
-        } else {
-          fading::Judged(l, m.Bler <= p.BlerLimit, m.Passed, m.Executed);
-        }
+        fading::JudgeResult(l, parts, 1, 2, m.Bler <= p.BlerLimit, p.NotANumber, m.Passed, m.Executed);
         break;
       }
       default: break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FadingTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaFadingBlocks.h"
@@ -17,11 +18,11 @@
 namespace {
 
 using namespace kav::test;
+using namespace kav::test::fading;
 using wcdmafading::FadingMeas;
 using wcdmafading::FadingParams;
 
 constexpr int kWcdma = 5;
-const char* const kNotInCall = "The Dorn must be in call state to perform this testitem !";
 
 FadingParams Params(int test = 7) {
   FadingParams p = DefaultsAs<FadingParams>(Item());
@@ -34,7 +35,6 @@ FadingParams Params(int test = 7) {
 Exchange W(const std::string& command, std::string answer = {}) {
   return Tester(std::to_string(kWcdma) + ";" + command, std::move(answer));
 }
-Exchange Gen(std::string command, std::string answer = {}) { return {Channel::Aux1, std::move(command), std::move(answer)}; }
 
 // What the item sends for the defaults with test `test`, as far as the answers let it go.
 struct Answers {
@@ -73,30 +73,15 @@ std::vector<Exchange> Script(int test, bool calibrate, const Answers& a) {
   return s;
 }
 
-struct FadingRun {
-  SequenceHarness h;
-  // The call set-up leaves another group current: the item chooses the WCDMA group itself.
-  StandIn call{"WCDMA Call Setup", [](SubModuleLink& l) {
-                 l.SecAddressTable[SecAddrWCDMASig] = kWcdma;
-                 l.CurrentSecAddress = 3;
-               }};
-  Marker end{"Test End"};
-  int item = 0;
-  int hides = 0;
-  explicit FadingRun(const FadingParams& p) {
-    h.Add(&call, nullptr, {});
-    item = h.Add(Item(), BytesOf(p));
-    h.Add(&end, nullptr, {});
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
-  }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& shown : h.Dialogs().Log()) texts.push_back(shown.text);
-    return texts;
-  }
+// The call set-up leaves another group current: the item chooses the WCDMA group itself.
+struct WcdmaRun : FadingRun {
+  explicit WcdmaRun(const FadingParams& p)
+      : FadingRun("WCDMA Call Setup",
+                  [](SubModuleLink& l) {
+                    l.SecAddressTable[SecAddrWCDMASig] = kWcdma;
+                    l.CurrentSecAddress = 3;
+                  },
+                  BytesOf(p)) {}
 };
 
 TEST(WcdmaFading, SizesDefaultsAndKeysInOrder) {
@@ -161,7 +146,7 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FadingRun r(Params(c.test));
+    WcdmaRun r(Params(c.test));
     FadingParams p = Params(c.test);
     p.Calibration = c.calibrate ? 1 : 0;
     r.h.Params(r.item) = BytesOf(p);
@@ -232,7 +217,7 @@ TEST(WcdmaFading, StepsNameTheirDeviceAndChannelType) {
   }
   for (int test : {-1, 45}) {
     SCOPED_TRACE(test);
-    FadingRun r(Params(test));
+    WcdmaRun r(Params(test));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_TRUE(SentCommands(r.h, Item().Name()).empty());
     EXPECT_EQ(r.Messages().size(), 1u);
@@ -246,7 +231,7 @@ TEST(WcdmaFading, DemoPassesWithinTheLimitAndReports) {
     SCOPED_TRACE(bound);
     FadingParams p = Params();
     p.DemoBlerBound = bound;
-    FadingRun r(p);
+    WcdmaRun r(p);
     r.h.SetDemo(true);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
@@ -271,25 +256,12 @@ TEST(WcdmaFading, DemoPassesWithinTheLimitAndReports) {
   EXPECT_TRUE(has("Case 1 at 10700"));
 }
 
-// Opens the dialog on `p`, lets `act` drive it (Cancel when it left it open), returns the block.
-FadingParams Dialog(const FadingParams& p, const std::function<void(kav::dlg::DialogSession&)>& act) {
-  std::vector<uint8_t> bytes = BytesOf(p);
-  ScopedDialogs host;
-  host->QueueDialog([&act](kav::dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(bytes.data());
-  return BlockAs<FadingParams>(bytes);
-}
-
 enum : int { kTest = 7002, kBand = 7003, kIoc = 7007, kIorIoc = 7009, kChannel = 7010, kBlocks = 7018, kUserDef = 13001 };
 
 TEST(WcdmaFading, DialogPresetsAndChannelRanges) {
   FadingParams start = Params(7);
   start.UserDefined = 1;
-  const FadingParams preset = Dialog(start, [](kav::dlg::DialogSession& s) {
+  const FadingParams preset = RunItemDialog(start, [](kav::dlg::DialogSession& s) {
     s.Select(kTest, 24);
     EXPECT_FALSE(s.GetCheck(kUserDef));
     s.Click(kav::IDOK);
@@ -302,31 +274,13 @@ TEST(WcdmaFading, DialogPresetsAndChannelRanges) {
   EXPECT_STREQ(preset.DataRate, "64");
   EXPECT_EQ(preset.UserDefined, 0);
 
-  const struct {
-    const char* name;
-    int band, channel, expected;
-  } bands[] = {
-      {"BandIIMovesIntoItsRange", 1, 10562, 9662}, {"BandIKeepsItsLast", 0, 10838, 10838},
-      {"AboveBandI", 0, 10839, 10562}, {"BelowBandI", 0, 10561, 10562}, {"BandVI", 5, 4413, 4413},
-  };
-  for (const auto& c : bands) {
-    SCOPED_TRACE(c.name);
-    FadingParams p = Params();
-    p.Band = c.band == 0 ? 1 : 0;
-    p.RfChannel = c.channel;
-    const FadingParams out = Dialog(p, [&c](kav::dlg::DialogSession& s) {
-      s.Select(kBand, c.band);
-      s.Click(kav::IDOK);
-    });
-    EXPECT_EQ(out.RfChannel, c.expected);
-    EXPECT_EQ(out.Band, c.band);
-  }
+  ExpectChannelsFollowTheBand(Params(), kBand);
   // A band from a file outside the list reads past no table, and OK keeps the channel.
   FadingParams odd = Params();
   odd.Band = 9;
   odd.TestNumber = 60;
   odd.RfChannel = 1234;
-  const FadingParams kept = Dialog(odd, [](kav::dlg::DialogSession& s) { s.Click(kav::IDOK); });
+  const FadingParams kept = RunItemDialog(odd, [](kav::dlg::DialogSession& s) { s.Click(kav::IDOK); });
   EXPECT_EQ(kept.RfChannel, 1234);
 }
 
@@ -399,11 +353,11 @@ TEST(WcdmaFading, UserDefWhenAMarkedFieldLosesTheFocus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const FadingParams out = Dialog(Params(), c.act);
+    const FadingParams out = RunItemDialog(Params(), c.act);
     EXPECT_EQ(out.UserDefined, c.userDefined);
   }
   // Transport blocks outside 1 to 50000 keep the dialog open.
-  Dialog(Params(), [](kav::dlg::DialogSession& s) {
+  RunItemDialog(Params(), [](kav::dlg::DialogSession& s) {
     s.SetText(kBlocks, "0");
     s.Click(kav::IDOK);
     EXPECT_FALSE(s.Ended());

@@ -51,16 +51,4 @@ struct LumxDialogText {
 dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
                             const dlg::Binding (&pathLosses)[4], const double (&stdLimits)[4]);
 
-// What the analyzer items do alike around their steps: the name from string `NameId`, no description, neither
-// attenuation nor connector.
-template <class Params, class Meas, int NameId>
-class AnalyzerItem : public TableItem<Params, Meas> {
-public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, NameId, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
-};
-
 }  // namespace kav::ana3g

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "AuxItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -18,6 +18,7 @@ namespace kav::audio {
 // String ids every audio library carries under the same number; the texts of 30, 60 and 61 differ
 // from library to library (first or secondary channel), so each library's own table holds them.
 constexpr int kNameId = 22;
+constexpr int kDefaultDescriptionId = 1;
 constexpr int kGeneratorHeadingId = 30;
 constexpr int kDcCoupledId = 60;
 constexpr int kAcCoupledId = 61;
@@ -51,21 +52,11 @@ void CouplingRadio(dlg::DialogModel& model, const dlg::Binding& coupling, int ac
 // What the three audio items do alike around their own steps. `Params` has GeneratorLevel,
 // GeneratorFrequency, Coupling and Description.
 template <class Params, class Meas>
-class AudioItem : public TableItem<Params, Meas> {
+class AudioItem : public audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, kDefaultDescriptionId,
-                                static_cast<const Params*>(initset)->Description, description_);
-  }
-  // Neither attenuation nor connector.
-  void CommonSettings(void*, void*) override {}
+  using audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId>::DescribedAuxItem;
 
 protected:
-  static constexpr int kDefaultDescriptionId = 1;
-
   // A command of the audio group: the format's first conversion takes the group's address.
   template <class... Args>
   void Queue(const char* format, Args... args) {
@@ -77,11 +68,6 @@ protected:
   void Headings(const Params& p) {
     ShowFrameHeadings(*this->Link, this->ModuleHandle, p.GeneratorFrequency, p.GeneratorLevel, p.Coupling);
   }
-
-private:
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the
-  // program frees the item without running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
 };
 
 }  // namespace kav::audio

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AuxTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -64,30 +64,6 @@ inline void ExpectStopsWithoutTheAudioGroup() {
   EXPECT_TRUE(std::all_of(r.h.Meas(r.item).begin(), r.h.Meas(r.item).end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsmCall);
   EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount + r.h.Link().NanCount, 0);
-}
-
-// Opens the item's dialog on `params`, lets `act` look at it and end it, and returns the block afterwards.
-inline std::vector<uint8_t> RunItemDialog(std::vector<uint8_t> params,
-                                          const std::function<void(dlg::DialogSession&)>& act) {
-  ScopedDialogs host;
-  host->QueueDialog([&act](dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(params.data());
-  return params;
-}
-
-// The report texts the item draws for these blocks (parts until it says it is done), without empty ones.
-inline std::vector<std::string> ReportOf(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
-  RecordingCanvas canvas;
-  for (int part = 0; part < 10; ++part)
-    if (Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part)) break;
-  std::vector<std::string> texts;
-  for (const auto& t : ReportTexts(canvas.surface.Calls()))
-    if (!t.empty()) texts.push_back(t);
-  return texts;
 }
 
 // A case's language for as long as it lasts; English again afterwards.

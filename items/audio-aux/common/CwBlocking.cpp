@@ -84,11 +84,7 @@ public:
     kav::dlg::DialogModel model(ModuleHandle, rx::IDD_SETTINGS, IDD_SETTINGS);
     model.Picture(rx::IDC_PICTURE, IDB_GENERATOR);
     model.Label(IDC_STATIC, IDS_INSTRUMENTS);
-    model.Group(IDC_STATIC, IDS_GROUP_LEVELS);
-    int y = 40;
-    Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(IDC_UE_POWER, KAV_BIND(P, UePower)); });
-    Row(model, y += 12, IDS_DORN_LEVEL, IDS_DBM,
-        [&]() -> auto& { return model.Double(IDC_IOR, KAV_BIND(P, DornIorLevel)); });
+    int y = LevelRows(model, 40, IDS_GROUP_LEVELS, IDC_UE_POWER, IDS_DORN_LEVEL, IDC_IOR);
     Row(model, y += 12, IDS_INTERFERER_LEVEL, IDS_DBM,
         [&]() -> auto& { return model.Double(IDC_LEVEL, KAV_BIND(P, InterfererLevel)); });
     Row(model, y += 12, IDS_PATH_LOSS, IDS_DBM,
@@ -97,18 +93,7 @@ public:
     y += 12;
     Row(model, y += 12, IDS_START, IDS_MHZ, [&]() -> auto& { return model.Int(IDC_START, KAV_BIND(P, StartFrequency)); });
     Row(model, y += 12, IDS_STOP, IDS_MHZ, [&]() -> auto& { return model.Int(IDC_STOP, KAV_BIND(P, StopFrequency)); });
-    model.Group(IDC_STATIC, IDS_BER_SETTINGS);
-    y += 12;
-    Row(model, y += 12, IDS_BER_LIMIT, IDS_PERCENT,
-        [&]() -> auto& { return model.Double(rx::IDC_BER_LIMIT, KAV_BIND(P, BerUpperLimit)); });
-    Row(model, y += 12, IDS_TRANSPORT_BLOCKS, 0,
-        [&]() -> auto& { return model.UInt(rx::IDC_TRANSPORT_BLOCKS, KAV_BIND(P, NumberOfBlocks)); });
-    model.Button(kav::IDOK, IDS_OK, kav::IDOK);
-    model.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-    P working;
-    std::memcpy(&working, initset, sizeof working);
-    if (kav::dlg::RunDialog(model, &working, sizeof working) != kav::IDOK) return;
-    std::memcpy(initset, &working, sizeof working);
+    RunSettings(model, y, initset);
   }
 
   bool ExecuteTest(void* link, void* initset) override {

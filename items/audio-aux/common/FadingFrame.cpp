@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Fading.ids.h"
+#include "kav/Dialogs.h"
 #include "kav/Messages.h"
 
 namespace kav::fading {
@@ -40,6 +41,11 @@ bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size
   return false;
 }
 
+void QueueCableLosses(SubModuleLink& link, double downlink, double uplink) {
+  Tester(link, "%i;SOUR:CORR:LOSS:OUTP2 %lf", downlink);
+  Tester(link, "%i;SOUR:CORR:LOSS:INP2 %lf", uplink);
+}
+
 void QueueCalibration(SubModuleLink& link, uint8_t calibrate) {
   if (calibrate != 0) Generator(link, "BBIN:ALEV:EXEC;*OPC?");
 }
@@ -68,6 +74,18 @@ void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte) {
   CountVerdict(link, false);
 }
 
+void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte) {
+  if (PartIsNan(link.AnswerParts, valuePart)) {
+    notANumber = 1;
+    Invalid(link, passedByte, executedByte);
+  } else if (parts < partsNeeded) {
+    Invalid(link, passedByte, executedByte);
+  } else {
+    Judged(link, passed, passedByte, executedByte);
+  }
+}
+
 int32_t ChannelInBand(int32_t band, int32_t channel) {
   if (!Within(band, kWcdmaBandCount)) return channel;
   const ChannelRange& range = kWcdmaBands[band];
@@ -82,6 +100,41 @@ const char* ChannelTypeOf(const char* dataRate) {
   for (const auto& t : kTypes)
     if (std::strcmp(dataRate, t.rate) == 0) return t.type;
   return nullptr;
+}
+
+std::vector<dlg::Choice> Choices(const char* const* texts, size_t count) {
+  std::vector<dlg::Choice> choices;
+  for (size_t i = 0; i < count; ++i) choices.push_back({0, texts[i], static_cast<int32_t>(i)});
+  return choices;
+}
+
+void DescriptionRows(dlg::DialogModel& model, dlg::Binding description) {
+  model.Group(IDC_STATIC, IDS_GROUP_DESCRIPTION);
+  model.Text(IDC_DESCRIPTION, description);
+}
+
+void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId,
+                      dlg::Binding channel, dlg::Binding band, long channelOffset, long bandOffset) {
+  model.Group(IDC_STATIC, groupId);
+  model.Label(IDC_STATIC, IDS_RF_CHANNEL);
+  model.Int(channelId, channel);
+  model.Label(IDC_STATIC, bandLabelId);
+  model.Combo(bandId, band, Choices(kWcdmaBandNames, kWcdmaBandCount)).onChange =
+      [channelOffset, bandOffset](dlg::DialogSession& s) {
+        const int32_t kept = ChannelInBand(s.WorkingField<int32_t>(bandOffset), s.WorkingField<int32_t>(channelOffset));
+        s.SetWorkingField<int32_t>(channelOffset, kept);
+      };
+}
+
+void BasebandRows(dlg::DialogModel& model, dlg::Binding calibration) {
+  model.Group(IDC_STATIC, IDS_GROUP_BASEBAND);
+  model.Check(IDC_CALIBRATION, IDS_CALIBRATION, calibration);
+}
+
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size) {
+  model.Button(IDOK, 0, IDOK);
+  model.Button(IDCANCEL, IDS_CANCEL, IDCANCEL);
+  dlg::RunDialog(model, block, size);
 }
 
 dlg::Control& Marked(dlg::Control& edit, long flagOffset) {

@@ -1,13 +1,14 @@
-// The frame the fading items share: the fading generator, the call-state check, the measurement poll, the baseband level chain, the result and its verdict, stored-list checks, WCDMA channel ranges and the "User Def" marks of their dialogs.
+// The frame the fading items share: the fading generator, the call-state check, the measurement poll, the cable losses and baseband level chain, the result and its verdict, stored-list checks, WCDMA channel ranges, the dialogs' shared groups and their "User Def" marks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "AuxItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -18,6 +19,7 @@ namespace kav::fading {
 // String ids every fading library carries: its name and its report test name (the shared texts are in Fading.tsv).
 constexpr int kNameId = 22;
 constexpr int kReportNameId = 23;
+constexpr int kDefaultDescriptionId = 1;
 // The fading generator on the first auxiliary channel, and the tester's call state.
 inline const char* const kGenerator = "Tavex";
 inline const char* const kInCall = "CEST";
@@ -61,6 +63,9 @@ inline bool Within(int32_t index, size_t size) { return index >= 0 && static_cas
 
 // ---------------------------------------------------------------- baseband level chain
 
+// The tester's losses on its downlink output and uplink input, in dB.
+void QueueCableLosses(SubModuleLink& link, double downlink, double uplink);
+
 // The generator levels its baseband input only when asked to; no command otherwise.
 void QueueCalibration(SubModuleLink& link, uint8_t calibrate);
 void QueueCrestFactor(SubModuleLink& link);
@@ -78,6 +83,10 @@ void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& exec
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as
 // such; the invalid-value counter of the run is not the fading items' to touch.
 void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte);
+// The result of an answer split into `parts`: "NAN" at `valuePart` sets the not-a-number flag and is
+// invalid, as is an answer of fewer than `partsNeeded` parts; otherwise the value is judged `passed`.
+void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte);
 
 // ---------------------------------------------------------------- WCDMA channels
 
@@ -98,7 +107,21 @@ int32_t ChannelInBand(int32_t band, int32_t channel);
 // The reference measurement channel of a data rate, or null for a rate outside the four.
 const char* ChannelTypeOf(const char* dataRate);
 
-// ---------------------------------------------------------------- "User Def" in the dialogs
+// ---------------------------------------------------------------- the dialogs
+
+// A list's choices: the texts in their order, each coded by its index.
+std::vector<dlg::Choice> Choices(const char* const* texts, size_t count);
+// The description group with its one edit.
+void DescriptionRows(dlg::DialogModel& model, dlg::Binding description);
+// The group of the call's WCDMA channel (caption `groupId`) with the channel and its operating band (labelled
+// `bandLabelId`): a band chosen moves a channel outside its range to the range's first.
+void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId,
+                      dlg::Binding channel, dlg::Binding band, long channelOffset, long bandOffset);
+// The generator's baseband group with its calibration box.
+void BasebandRows(dlg::DialogModel& model, dlg::Binding calibration);
+// OK and Cancel, then the dialog over `block`, which takes the dialog's values on OK only.
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size);
+
 
 // The operator's own test parameters: an edit of a marked field marks it, and when the focus leaves a
 // marked field the "User Def" box (the flag at `flagOffset`) is set and the mark cleared. A field left
@@ -107,31 +130,29 @@ dlg::Control& Marked(dlg::Control& edit, long flagOffset);
 
 // ---------------------------------------------------------------- the item
 
-// What the fading items do alike: name, description, no common settings, the report's condition.
-// `Params` has Description.
+// What the fading items do alike: name, description, no common settings, the dialogs' shared groups, the
+// report's condition. `Params` has Description.
 template <class Params, class Meas>
-class FadingItem : public TableItem<Params, Meas> {
+class FadingItem : public audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, kDefaultDescriptionId,
-                                static_cast<const Params*>(initset)->Description, description_);
-  }
-  // The item takes no attenuation or connector from the sequence editor or the override items.
-  void CommonSettings(void*, void*) override {}
+  using audioaux::DescribedAuxItem<Params, Meas, kNameId, kDefaultDescriptionId>::DescribedAuxItem;
 
 protected:
-  static constexpr int kDefaultDescriptionId = 1;
+  // The dialog groups every fading item shows alike; `Params` has Description and Calibration, and for the
+  // WCDMA channel RfChannel and Band.
+  void DescriptionRows(dlg::DialogModel& model) {
+    fading::DescriptionRows(model, this->BindAt(offsetof(Params, Description)));
+  }
+  void WcdmaChannelRows(dlg::DialogModel& model, int groupId, int bandLabelId, int channelId, int bandId) {
+    fading::WcdmaChannelRows(model, groupId, bandLabelId, channelId, bandId, this->BindAt(offsetof(Params, RfChannel)),
+                             this->BindAt(offsetof(Params, Band)), offsetof(Params, RfChannel), offsetof(Params, Band));
+  }
+  void BasebandRows(dlg::DialogModel& model) { fading::BasebandRows(model, this->BindAt(offsetof(Params, Calibration))); }
+  void RunSettings(dlg::DialogModel& model, void* initset) { RunSettingsDialog(model, initset, sizeof(Params)); }
   // The description as the report's condition (a field from a file may lack its terminator).
   static std::string Condition(const Params& p) {
     return std::string(p.Description, strnlen(p.Description, sizeof p.Description));
   }
-
-private:
-  // A plain buffer: the program frees the item without running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
 };
 
 }  // namespace kav::fading

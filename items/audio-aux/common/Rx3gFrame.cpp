@@ -154,7 +154,7 @@ bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag) {
   return true;
 }
 
-void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag) {
+void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag) {
   if (nanFlag != 0) return;
   CountVerdict(link, std::all_of(passed.begin(), passed.end(), [](uint8_t b) { return b == 1; }));
   executed = kExecuted;
@@ -212,6 +212,27 @@ void StdValuesButton(dlg::DialogModel& model, std::initializer_list<StdValue> va
   model.Button(IDC_STD_VALUES, IDS_STD_VALUES, 0).onClick = [fields](dlg::DialogSession& s) {
     for (const StdValue& f : fields) s.SetWorkingField(f.offset, f.value);
   };
+}
+
+int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, dlg::Binding uePower, int iorLabelId,
+              int iorId, dlg::Binding ior) {
+  model.Group(IDC_STATIC, groupId);
+  Row(model, y += 12, IDS_UE_POWER, IDS_DBM, [&]() -> auto& { return model.Double(uePowerId, uePower); });
+  Row(model, y += 12, iorLabelId, IDS_DBM, [&]() -> auto& { return model.Double(iorId, ior); });
+  return y;
+}
+
+void BerRows(dlg::DialogModel& model, int y, dlg::Binding limit, dlg::Binding blocks) {
+  model.Group(IDC_STATIC, IDS_BER_SETTINGS);
+  y += 12;
+  Row(model, y += 12, IDS_BER_LIMIT, IDS_PERCENT, [&]() -> auto& { return model.Double(IDC_BER_LIMIT, limit); });
+  Row(model, y += 12, IDS_TRANSPORT_BLOCKS, 0, [&]() -> auto& { return model.UInt(IDC_TRANSPORT_BLOCKS, blocks); });
+}
+
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size) {
+  model.Button(IDOK, IDS_OK, IDOK);
+  model.Button(IDCANCEL, IDS_CANCEL, IDCANCEL);
+  dlg::RunDialog(model, block, size);
 }
 
 }  // namespace kav::rx3g

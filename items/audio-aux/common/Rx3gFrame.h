@@ -1,12 +1,14 @@
-// The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines and the standard-value button.
+// The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines, the dialog's shared groups and the steps of the items that measure at interferer positions.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "AuxItem.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -69,7 +71,10 @@ bool EndOnLostSync(SubModuleLink& link, uint8_t nanFlag);
 bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag);
 // The item's verdict over its results, once: not after a lost synchronisation (the invalid result
 // was counted already and the item stays invalid).
-void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag);
+void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag);
+inline void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag) {
+  CloseItem(link, std::span<const uint8_t>(passed.begin(), passed.size()), executed, nanFlag);
+}
 
 void ShowNotice(const std::string& text);
 void HideNotice();
@@ -113,6 +118,14 @@ struct StdValue {
 };
 // "Use Std Values": takes what the edits hold, then sets only its own fields.
 void StdValuesButton(dlg::DialogModel& model, std::initializer_list<StdValue> values);
+// The level group (caption `groupId`) with its first rows under `y`: the phone's power and the tester's
+// level Ior; returns the last row's y.
+int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, dlg::Binding uePower, int iorLabelId,
+              int iorId, dlg::Binding ior);
+// The dialog's BER group under the rows that end at `y`: the limit and the number of transport blocks.
+void BerRows(dlg::DialogModel& model, int y, dlg::Binding limit, dlg::Binding blocks);
+// OK and Cancel, then the dialog over `block`, which takes the dialog's values on OK only.
+void RunSettingsDialog(dlg::DialogModel& model, void* block, size_t size);
 // A row of the dialog: the label, the edit `make` declares, and its unit (0: none).
 template <class MakeEdit>
 void Row(dlg::DialogModel& model, int y, int labelId, int unitId, MakeEdit make) {
@@ -124,17 +137,25 @@ void Row(dlg::DialogModel& model, int y, int labelId, int unitId, MakeEdit make)
 // What every receiver item does alike around its steps. `Params` has CenterFrequency, BerUpperLimit,
 // DornIorLevel, UePower, NumberOfBlocks, CallEstablished, NanFlag, DlChannel and Band.
 template <class Params, class Meas>
-class ReceiverItem : public TableItem<Params, Meas> {
+class ReceiverItem : public audioaux::AuxItem<Params, Meas, kNameId> {
 public:
-  using TableItem<Params, Meas>::TableItem;
+  using audioaux::AuxItem<Params, Meas, kNameId>::AuxItem;
 
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, kNameId, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  // Neither attenuation nor connector.
-  void CommonSettings(void*, void*) override {}
   double CalcRXFrequency(int band, int channel) { return rx3g::CalcRXFrequency(band, channel); }
 
 protected:
+  // The dialog's level group with the phone's power and the tester's level Ior; returns the last row's y.
+  int LevelRows(dlg::DialogModel& model, int y, int groupId, int uePowerId, int iorLabelId, int iorId) {
+    return rx3g::LevelRows(model, y, groupId, uePowerId, this->BindAt(offsetof(Params, UePower)), iorLabelId, iorId,
+                           this->BindAt(offsetof(Params, DornIorLevel)));
+  }
+  // The dialog's close under the level rows that end at `y`: the BER group, the standard values' button when
+  // there are any, OK and Cancel; runs the dialog over the block.
+  void RunSettings(dlg::DialogModel& model, int y, void* initset, std::initializer_list<StdValue> standard = {}) {
+    BerRows(model, y, this->BindAt(offsetof(Params, BerUpperLimit)), this->BindAt(offsetof(Params, NumberOfBlocks)));
+    if (standard.size() != 0) StdValuesButton(model, standard);
+    RunSettingsDialog(model, initset, sizeof(Params));
+  }
   void ReadCall(Params& p) {
     p.NanFlag = 0;
     ReadChannelAndBand(*this->Link, p.DlChannel, p.Band, p.CenterFrequency);
@@ -153,6 +174,114 @@ protected:
   }
   // Every step that goes on clears ItemDone; the last one and the aborts leave it set.
   void GoOn() { this->Link->ItemDone = false; }
+};
+
+// One interferer position of a PositionItem: the step whose BER evaluation fills it and its report line.
+struct Position {
+  int berStep;
+  const char* condition;
+};
+// The steps every PositionItem has at its own place.
+struct PositionSteps {
+  int lastStep;              // the close: no commands, the verdict over all positions
+  int firstSyncCheckedStep;  // from here on a lost synchronisation ends the item
+  double demoCentre;         // MHz, the centre frequency the demo's step 0 sets
+  int demoExecutedBelow;     // the demo's BER steps of the positions below this one mark the block executed
+};
+
+// The receiver items that measure the BER at a few interferer positions, one BER step each, and pass when
+// every position passes: `Meas` has Ber and Passed, one element a position, and Executed. The channel query
+// of step 0, the BER steps, the end on a lost synchronisation, the close and the report are the same for all;
+// the item gives its generator's steps and its call checks.
+template <class Params, class Meas>
+class PositionItem : public ReceiverItem<Params, Meas> {
+public:
+  static constexpr size_t kPositionCount = std::extent_v<decltype(Meas::Ber)>;
+  static_assert(std::extent_v<decltype(Meas::Passed)> == kPositionCount);
+
+  PositionItem(std::span<const Field> paramFields, std::span<const Field> measFields,
+               const Position (&positions)[kPositionCount], const PositionSteps& steps)
+      : ReceiverItem<Params, Meas>(paramFields, measFields), positions_(positions), steps_(steps) {}
+
+  bool ExecuteTest(void* link, void* initset) final {
+    this->Use(link);
+    const auto& p = *static_cast<const Params*>(initset);
+    const int step = this->Link->StepNumber;
+    if (step >= steps_.firstSyncCheckedStep && EndOnLostSync(*this->Link, p.NanFlag)) return true;
+    if (step == 0) {
+      QueueChannelQuery(*this->Link);
+    } else if (PositionOfStep(step) >= 0) {
+      this->Ber(p);
+    } else if (step < steps_.lastStep) {
+      QueueStep(step, p);  // a step that queues nothing is a pause
+      this->GoOn();
+    }
+    return true;  // the close queues nothing and leaves ItemDone set
+  }
+
+  bool EvaluateResult(void* link, void* initset, void* measset) final {
+    this->Use(link);
+    auto& p = *static_cast<Params*>(initset);
+    auto& m = *static_cast<Meas*>(measset);
+    const int step = this->Link->StepNumber;
+    if (const int k = PositionOfStep(step); k >= 0)
+      this->Judge(p, m.Ber[k], m.Passed[k], m.Executed);
+    else if (step == 0)
+      this->ReadCall(p);
+    else if (step == steps_.lastStep)
+      Close(p, m);
+    else
+      EvaluateStep(step, p);
+    return true;
+  }
+
+  bool DemoResult(void* link, void* initset, void* measset) final {
+    this->Use(link);
+    auto& p = *static_cast<Params*>(initset);
+    auto& m = *static_cast<Meas*>(measset);
+    const int step = this->Link->StepNumber;
+    if (const int k = PositionOfStep(step); k >= 0) {
+      this->Demo(p, m.Ber[k], m.Passed[k]);
+      if (k < steps_.demoExecutedBelow) m.Executed = kExecuted;
+    } else if (step == 0) {
+      p.CenterFrequency = steps_.demoCentre;
+      p.NanFlag = 0;  // a flag an earlier run left would end the demo at its first check
+    } else if (step == steps_.lastStep) {
+      Close(p, m);
+    } else {
+      DemoStep(step, p);
+    }
+    return true;
+  }
+
+  bool DisplayResult(void* link, void* initset, void* measset, int part) final {
+    this->Use(link);
+    if (part != 0) return true;
+    const auto& p = *static_cast<const Params*>(initset);
+    const auto& m = *static_cast<const Meas*>(measset);
+    BerLine lines[kPositionCount];
+    for (size_t k = 0; k < kPositionCount; ++k) lines[k] = {positions_[k].condition, m.Ber[k], m.Passed[k]};
+    ShowBerLines(*this->Link, this->ModuleHandle, p.BerUpperLimit, lines, m.Executed, p.CallEstablished);
+    return true;
+  }
+
+protected:
+  // The item's own commands of a step before the close that is neither step 0 nor a BER step.
+  virtual void QueueStep(int step, const Params& p) = 0;
+  // The item's own evaluation, and the demo's, of such a step.
+  virtual void EvaluateStep(int step, Params& p) = 0;
+  virtual void DemoStep(int step, Params& p) = 0;
+
+private:
+  int PositionOfStep(int step) const {
+    for (size_t k = 0; k < kPositionCount; ++k)
+      if (positions_[k].berStep == step) return static_cast<int>(k);
+    return -1;
+  }
+  void Close(Params& p, Meas& m) { CloseItem(*this->Link, m.Passed, m.Executed, p.NanFlag); }
+
+  const Position* positions_;
+  PositionSteps steps_;
 };
 
 }  // namespace kav::rx3g

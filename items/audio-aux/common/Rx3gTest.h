@@ -2,11 +2,17 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AuxTest.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
@@ -97,28 +103,111 @@ inline std::vector<Exchange> Ber(const std::string& call, const std::string& ans
   return {Wcdma("INIT:RXQ:BER"), Wcdma("FETC:RXQ:BER?", answer)};
 }
 
-// The texts the item draws for these blocks, without empty ones.
-inline std::vector<std::string> ReportOf(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
-  RecordingCanvas canvas;
-  for (int part = 0; part < 10; ++part)
-    if (Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part)) break;
-  std::vector<std::string> texts;
-  for (const auto& t : ReportTexts(canvas.surface.Calls()))
-    if (!t.empty()) texts.push_back(t);
-  return texts;
+// The WCDMA test-model interferer of either generator with scrambling code 255; `channelCode` adds the
+// channelization code of channel 24.
+inline std::vector<Exchange> Modulation(bool ordal, bool channelCode) {
+  std::vector<Exchange> s;
+  if (ordal) {
+    s = {Gen("sour:W3GP:PRES"), Gen("sour:W3GP:SETT:TMOD:BST1 'TEST1_16'"), Gen("sour:W3GP:BST1:chan2:pow -10"),
+         Gen("sour:W3GP:BST1:chan3:pow -10")};
+    if (channelCode) s.push_back(Gen("sour:W3GP:BST1:chan24:ccod 125"));
+    return s + std::vector<Exchange>{Gen("sour:W3GP:BST1:SCOD #Hff"), Gen("sour:W3GP:State ON;*WAI")};
+  }
+  s = {Gen("sour:BB:W3GP:PRES"), Gen("sour:BB:W3GP:SETT:TMOD:BST1 'Test_Model_1_16channels'")};
+  if (channelCode) s.push_back(Gen("sour:BB:W3GP:BST1:chan24:ccod 125"));
+  return s + std::vector<Exchange>{Gen("sour:BB:W3GP:BST1:SCOD #Hff"), Gen("sour:BB:W3GP:State ON;*WAI")};
 }
 
-// Opens the item's dialog on `params`, lets `act` drive it (Cancel when it left it open), returns the block.
-inline std::vector<uint8_t> RunItemDialog(std::vector<uint8_t> params,
-                                          const std::function<void(dlg::DialogSession&)>& act) {
-  ScopedDialogs host;
-  host->QueueDialog([&act](dlg::DialogSession& s) {
-    act(s);
-    if (!s.Ended()) s.Click(IDCANCEL);
-    return s.Result();
-  });
-  Item().Item()->ConfigureTest(params.data());
-  return params;
+// A run of an item with interferer positions, as far as it gets: the call check before each position's BER
+// and that BER's answer, and what the run ends with.
+struct PositionCase {
+  const char* name;
+  bool ordal;
+  std::vector<std::string> calls, bers;
+  int lastStep, passedCount, failedCount;
+  uint8_t executed;
+  std::vector<uint8_t> passed;
+  std::vector<std::string> messages;
+};
+// The script of such a run after `start`: before each position the generator's move there (`moves`, the first
+// one usually empty), the tester's BER set-up with the first call check (at Ior `ior`) or a call check, then
+// the BER.
+inline std::vector<Exchange> PositionScript(std::vector<Exchange> start, std::span<const std::vector<Exchange>> moves,
+                                            bool blank, const char* ior, const PositionCase& c) {
+  for (size_t k = 0; k < c.calls.size() && k < moves.size(); ++k)
+    start = start + moves[k] + (k == 0 ? BerSetup(blank, c.calls[k], ior) : CallCheck(c.calls[k])) +
+            Ber(c.calls[k], c.bers[k]);
+  return start;
+}
+// Runs `script` and checks what every such run shows: the commands, the step it ends at (always with
+// StepResult 0, the run going on to the test end), the counters, the operator's messages and the block's
+// executed and passed bytes.
+template <class Meas>
+void ExpectPositionRun(ReceiverRun& r, const std::vector<Exchange>& script, const PositionCase& c) {
+  r.h.Expect(script);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
+  EXPECT_EQ(r.h.ItemsRun(), (std::vector<std::string>{"WCDMA Call Setup", Item().Name(), "Test End"}));
+  EXPECT_EQ(r.LastStep(), c.lastStep);
+  EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
+  EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
+  EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
+  EXPECT_EQ(r.h.Link().NanCount, 0);
+  EXPECT_EQ(r.Messages(), c.messages);
+  const auto m = r.M<Meas>();
+  EXPECT_EQ(m.Executed, c.executed);
+  EXPECT_EQ(std::vector<uint8_t>(std::begin(m.Passed), std::end(m.Passed)), c.passed);
+}
+// Runs the demo and checks the verdict, that the block is executed, every BER between 0 and the limit (0
+// when no BER can pass) and the centre frequency the demo sets.
+template <class Params, class Meas>
+void ExpectDemoRun(ReceiverRun& r, int passedCount, int failedCount, double centre) {
+  r.h.SetDemo(true);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  EXPECT_EQ(r.h.Link().PassedCount, passedCount);
+  EXPECT_EQ(r.h.Link().FailedCount, failedCount);
+  const auto p = r.P<Params>();
+  const auto m = r.M<Meas>();
+  EXPECT_EQ(m.Executed, 1);
+  for (double ber : m.Ber) {
+    EXPECT_GE(ber, 0.0);
+    EXPECT_LE(ber, std::max(p.BerUpperLimit, 0.0));
+  }
+  EXPECT_NEAR(p.CenterFrequency, centre, 1e-9);
+}
+
+// The demo's executed byte after each of `steps`, run by themselves in that order on one measurement block.
+template <class Meas>
+std::vector<uint8_t> DemoExecutedAt(std::vector<uint8_t> params, std::initializer_list<int> steps) {
+  std::vector<uint8_t> meas(sizeof(Meas));
+  std::vector<uint8_t> executed;
+  SubModuleLink link;
+  ScopedPort port;
+  for (int step : steps) {
+    link.StepNumber = step;
+    Item().Item()->DemoResult(&link, params.data(), meas.data());
+    executed.push_back(BlockAs<Meas>(meas).Executed);
+  }
+  return executed;
+}
+
+// A field the dialog's "Use Std Values" button (control 3) sets, and the value it takes.
+struct StdValue {
+  size_t offset;
+  double value;
+};
+// Clicks "Use Std Values" and OK on `p`: the block comes back as `p` with the standard values in their
+// fields and no other byte changed.
+template <class Params>
+void ExpectOnlyStandardValuesSet(const Params& p, std::initializer_list<StdValue> standard) {
+  std::vector<uint8_t> expected = BytesOf(p);
+  for (const StdValue& v : standard) std::memcpy(expected.data() + v.offset, &v.value, sizeof v.value);
+  EXPECT_EQ(RunItemDialog(BytesOf(p),
+                          [](dlg::DialogSession& s) {
+                            s.Click(3);
+                            s.Click(IDOK);
+                          }),
+            expected);
 }
 
 // One step's ExecuteTest by itself: the device it names and the generator commands it queues.
