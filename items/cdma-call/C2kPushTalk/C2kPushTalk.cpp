@@ -6,6 +6,7 @@
 
 #include "C2kPushTalkBlocks.h"
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaDialogs.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -169,17 +170,9 @@ dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, bool fromTable, const
   return m;
 }
 
-class myTestItem : public kav::TableItem<PushTalkParams, PushTalkMeas> {
+class myTestItem : public cdma::CallSetupItem<PushTalkParams, PushTalkMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<PushTalkParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     const dlg::DialogModel tcpip = cdma::TcpIpDialog(ModuleHandle, kParamFields);
@@ -210,7 +203,7 @@ public:
       case 5:
         if (!synchronised) {
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+          cdma::ShowNotice(Text(IDS_SWITCH_ON), kPictureSwitchOn);
         }
         break;
       case 7:
@@ -265,16 +258,16 @@ public:
     Use(link);
     const auto& p = *static_cast<const PushTalkParams*>(initset);
     const auto& m = *static_cast<const PushTalkMeas*>(measset);
-    const std::string none = kav::LoadString(ModuleHandle, IDS_NONE);
+    const std::string none = Text(IDS_NONE);
     switch (part) {
       case 0:
         // The item always switches OCNS and the impairments off.
-        Link->ShowTestSetHeader(kav::Format(kav::LoadString(ModuleHandle, IDS_SETTINGS_LINE).c_str(),
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_SETTINGS_LINE).c_str(),
                                             static_cast<int>(p.RFChannel), p.RFLevel, static_cast<int>(p.FCH),
                                             p.FCHLevel, p.PilotLevel, p.SyncLevel, none.c_str())
                                     .c_str(),
                                 true);
-        Link->ShowTestSetHeader(kav::Format(kav::LoadString(ModuleHandle, IDS_NETWORK_LINE).c_str(),
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_NETWORK_LINE).c_str(),
                                             static_cast<int>(p.SID), static_cast<int>(p.NID),
                                             static_cast<int>(p.PNOffset), static_cast<int>(p.FCHFrameOffset),
                                             p.AttenuationIn, p.AttenuationOut, none.c_str(), none.c_str())
@@ -283,7 +276,7 @@ public:
         return false;
       case 2: {
         const std::string band = cdma::BandAt(p.BandClassIndex) != nullptr
-                                     ? kav::LoadString(ModuleHandle, IDS_BAND_FIRST + p.BandClassIndex)
+                                     ? Text(IDS_BAND_FIRST + p.BandClassIndex)
                                      : none;
         Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, band.c_str(), nullptr);
         kav::ShowVerdict(*Link, m.Push2TalkTestPassed != 0, m.Push2TalkTestExecuted);
@@ -295,17 +288,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-  void QueueAll(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands)
-      Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
-  }
-
-  void Stop(int stringId) { kav::StopItemWithMessage(*Link, ModuleHandle, stringId); }
-
   void ChooseGroup(PushTalkParams& p) {
     switch (cdma::ChooseSignallingGroup(*Link, p.BandClassIndex)) {
       case cdma::GroupChoice::New: p.AlreadyInSynchronization = 0; break;
@@ -317,13 +299,7 @@ private:
   }
 
   void RfPath(PushTalkParams& p, bool synchronised) {
-    if (AttTakenFromTable(true)) {
-      Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
-      const int bandClass = cdma::BandAt(p.BandClassIndex)->bandClass;
-      const int channel = static_cast<int>(p.RFChannel);
-      p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, bandClass);
-      p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, bandClass);
-    }
+    TakeAttFromTable(p, cdma::BandAt(p.BandClassIndex)->bandClass);
     QueueAll(cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut));
   }
 
@@ -362,16 +338,11 @@ private:
       Link->ItemDone = true;
       cdma::HideNotice();
     } else {
-      Link->StepDelay = kPollMs;
-      Link->StepResult = StepRepeat;
+      PollAgain(kPollMs);
     }
   }
 
-  void Judge(PushTalkMeas& m, bool passed) {
-    m.Push2TalkTestPassed = passed ? 1 : 0;
-    m.Push2TalkTestExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(PushTalkMeas& m, bool passed) { Count(m.Push2TalkTestPassed, m.Push2TalkTestExecuted, passed); }
 };
 
 }  // namespace

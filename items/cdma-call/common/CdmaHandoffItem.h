@@ -1,19 +1,25 @@
-// What the cdma2000, IS-95 and 1xEV-DO handoff items do alike outside their steps: the name, the description the sequence editor shows, and the attenuations taken from the common settings.
+// What the cdma2000, IS-95 and 1xEV-DO handoff items do alike: the name, the description the sequence editor shows, the attenuations taken from the common settings, the verdict, the wait for the call after a handoff, the AMPS target and its report lines.
 #pragma once
+#include <cstdint>
 #include <span>
+#include <string>
 
+#include "CdmaCall.h"
+#include "CdmaCallItem.h"
+#include "kav/Format.h"
 #include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
+#include "kav/Tick.h"
 
 namespace kav::cdma {
 
 // P holds "Description", "Attenuation In" and "Attenuation Out"; `nameId` and `descriptionId` are strings of the
 // library (its name, and the placeholder description that shows as none).
 template <class P, class M>
-class HandoffItem : public TableItem<P, M> {
+class HandoffItem : public CallItem<P, M> {
 public:
   HandoffItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : TableItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
+      : CallItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
 
   void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
 
@@ -28,7 +34,51 @@ public:
     TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
   }
 
+protected:
+  // M holds "Handoff Executed" and "Handoff Passed".
+  void Verdict(M& m, bool passed) { this->Count(m.HandoffPassed, m.HandoffExecuted, passed); }
+
+  // The tester already holds the value: the sequencer's advance passes over the set step.
+  void SkipSetWhen(bool same) {
+    if (same) this->Link->StepNumber += 1;
+  }
+
+  // Whether the call may still come up after the handoff ("Call Starting Time" in M): the step is polled
+  // again while 10 s have not passed.
+  bool WaitForCall(const M& m) {
+    if (GetTickCount() - m.CallStartingTime > kCallWaitMs) return false;
+    this->PollAgain(kPollMs);
+    return true;
+  }
+
+  // The AMPS group's settings of P on `amps`, without the RF path.
+  void QueueAmpsTarget(int amps, const P& p) {
+    this->QueueAllAt(amps, AmpsTargetCommands({p.AMPSControlChannel, p.AMPSControlMAC, p.AMPSControlLevel,
+                                               p.AMPSVoiceChannel, p.AMPSVoiceMAC, p.AMPSVoiceLevel, p.AMPSSCC,
+                                               p.AMPSSID1}));
+  }
+
+  // The report's lines of an AMPS target, from the library's formats `lineId` (channels and levels) and
+  // `networkLineId` (SID, SCC and attenuations).
+  void AmpsLines(const P& p, int lineId, int networkLineId) {
+    SubModuleLink& link = *this->Link;
+    link.ShowTestSetHeader(Format(this->Text(lineId).c_str(), static_cast<int>(p.AMPSControlChannel),
+                                  static_cast<int>(p.AMPSControlMAC), p.AMPSControlLevel,
+                                  static_cast<int>(p.AMPSVoiceChannel), static_cast<int>(p.AMPSVoiceMAC),
+                                  p.AMPSVoiceLevel)
+                               .c_str(),
+                           true);
+    link.ShowTestSetHeader(Format(this->Text(networkLineId).c_str(), static_cast<int>(p.AMPSSID1),
+                                  static_cast<int>(p.AMPSSCC), p.AttenuationIn, p.AttenuationOut)
+                               .c_str(),
+                           true);
+    link.ShowSingleLine();
+  }
+
 private:
+  static constexpr uint32_t kCallWaitMs = 10000;
+  static constexpr int kPollMs = 100;
+
   int nameId_;
   int descriptionId_;
   // GetDescription's copy of a description without terminator. A plain buffer: the program
