@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kconnect;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
@@ -92,15 +85,7 @@ TEST(C2kConnect, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the band, the running connection when its group serves the band, or a stop.
 TEST(C2kConnect, ChoosesTheGroupOfTheBand) {
-  const struct {
-    const char* name;
-    int band;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool reuse;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"new connection on PCS", 2, 0, {}, nullptr, kC2kPcs, false},
       {"the Cell group serves band 0", 0, kC2kCell, {}, nullptr, kC2kCell, true},
       {"the Cell group does not serve PCS", 2, kC2kCell, {}, "Mismatch between network setting and current instrument state !", kC2kCell, false},
@@ -115,30 +100,17 @@ TEST(C2kConnect, ChoosesTheGroupOfTheBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.BandClassIndex = c.band;
-    if (c.message != nullptr) {
-      ItemRun r(p, c.current, c.missing);
-      ASSERT_TRUE(r.Go({}));
-      EXPECT_EQ(r.Messages(), Texts{c.message});
-      EXPECT_EQ(StepNumbers(r.h, r.item), std::vector<int>{0});
-      EXPECT_TRUE(kav::test::SentCommands(r.h).empty());
-      EXPECT_EQ(r.h.Link().CurrentSecAddress, c.address);
-      continue;
-    }
-    // Steps 0 and 1 alone: a reuse asks for the RF input in step 1, a new connection asks nothing.
+    p.BandClassIndex = c.index;
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_FALSE(link.ItemDone);
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    // Step 1: a reuse asks for the RF input, a new connection asks nothing.
     EXPECT_EQ(link.StepResult, 0);
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
     link.StepNumber = 1;
     Item().Item()->ExecuteTest(&link, params.data());
     EXPECT_EQ(link.TesterCommands,
-              c.reuse ? (kav::StringList{std::to_string(c.address) + ";INP:STAT?"}) : kav::StringList{});
+              c.kept ? (kav::StringList{std::to_string(c.address) + ";INP:STAT?"}) : kav::StringList{});
   }
 }
 

@@ -17,15 +17,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kecho;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 EchoParams Defaults() { return kav::test::DefaultsAs<EchoParams>(Item()); }
 

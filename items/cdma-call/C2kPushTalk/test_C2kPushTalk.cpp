@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kpushtalk;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 PushTalkParams Defaults() { return kav::test::DefaultsAs<PushTalkParams>(Item()); }
 
@@ -95,15 +88,7 @@ TEST(C2kPushTalk, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the band, the running connection of a group that serves it, or a stop without command.
 TEST(C2kPushTalk, ChoosesTheGroupOfTheBand) {
-  const struct {
-    const char* name;
-    int band;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool synchronised;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"new connection on 450", 6, 0, {}, nullptr, kC2k450, false},
       {"BC8 on the PCS group is kept", 9, kC2kPcs, {}, nullptr, kC2kPcs, true},
       {"BC8 does not take the IMT-2000 group", 9, kC2kImt, {}, "Mismatch between network setting and current instrument state !", kC2kImt, false},
@@ -116,25 +101,13 @@ TEST(C2kPushTalk, ChoosesTheGroupOfTheBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.BandClassIndex = c.band;
-    p.AlreadyInSynchronization = c.synchronised ? 0 : 1;
+    p.BandClassIndex = c.index;
+    p.AlreadyInSynchronization = c.kept ? 0 : 1;  // step 0 must set it either way
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    ScopedDialogs host;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
-    EXPECT_TRUE(link.TesterCommands.empty());
-    EXPECT_EQ(link.ItemDone, c.message != nullptr);
-    if (c.message != nullptr) {
-      EXPECT_EQ(link.StepResult, 4);
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-    } else {
-      EXPECT_EQ(BlockAs<PushTalkParams>(params).AlreadyInSynchronization, c.synchronised ? 1 : 0);
-    }
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    EXPECT_EQ(BlockAs<PushTalkParams>(params).AlreadyInSynchronization, c.kept ? 1 : 0);
   }
 }
 

@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace cdmaconnect;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
@@ -100,15 +93,7 @@ TEST(CdmaConnect, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the network, the running connection when it is on that group, or a stop without command.
 TEST(CdmaConnect, ChoosesTheGroupOfTheNetwork) {
-  const struct {
-    const char* name;
-    int network;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool synchronised;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"first item: network 5 takes the PCS group", 5, 0, {}, nullptr, kCdmaPcs, false},
       {"the Cell group again", 3, kCdmaCell, {}, nullptr, kCdmaCell, true},
       {"the PCS group again", 7, kCdmaPcs, {}, nullptr, kCdmaPcs, true},
@@ -124,27 +109,13 @@ TEST(CdmaConnect, ChoosesTheGroupOfTheNetwork) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.NetworkIndex = c.network;
-    p.AlreadyInSynchronization = c.synchronised ? 0 : 1;  // step 0 must set it either way
+    p.NetworkIndex = c.index;
+    p.AlreadyInSynchronization = c.kept ? 0 : 1;  // step 0 must set it either way
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    ScopedDialogs host;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
-    EXPECT_TRUE(link.TesterCommands.empty());
-    if (c.message != nullptr) {
-      EXPECT_TRUE(link.ItemDone);
-      EXPECT_EQ(link.StepResult, 4);
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-      continue;
-    }
-    EXPECT_FALSE(link.ItemDone);
-    EXPECT_TRUE(host->Log().empty());
-    EXPECT_EQ(BlockAs<ConnectParams>(params).AlreadyInSynchronization, c.synchronised ? 1 : 0);
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    EXPECT_EQ(BlockAs<ConnectParams>(params).AlreadyInSynchronization, c.kept ? 1 : 0);
   }
 }
 

@@ -15,15 +15,9 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace cdmahandover;
 
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 using Steps = std::vector<int>;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }

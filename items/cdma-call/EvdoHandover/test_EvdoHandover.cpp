@@ -13,16 +13,9 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using evdohandover::HandoverMeas;
 using evdohandover::HandoverParams;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
 

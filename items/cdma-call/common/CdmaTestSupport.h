@@ -1,7 +1,8 @@
-// Test helpers of the cdma2000 and 1xEV-DO call items: the function groups a stand-in for the items before hands out, one item's run after it, and the report read in order.
+// Test helpers of the cdma2000 and 1xEV-DO call items: the function groups a stand-in for the items before hands out, one item's run after it, a call set-up's step 0 alone, and the report read in order.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,11 +14,18 @@
 
 namespace cdma::test {
 
+using kav::test::BlockAs;
+using kav::test::BytesOf;
+using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::ScopedDialogs;
 using kav::test::ScriptedClock;
+using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
 using kav::test::Tester;
+
+using Script = std::vector<Exchange>;
+using Texts = std::vector<std::string>;
 
 // Function-group addresses the stand-in hands out.
 constexpr int kGsm900 = 5, kC2kCell = 10, kC2kPcs = 11, kC2k450 = 12, kC2kImt = 13, kEvdoNSig = 14, kEvdo = 15;
@@ -106,6 +114,39 @@ struct CallRun {
     return texts;
   }
 };
+
+// One case of a call set-up's step 0: the band (or network) index, the call's group before and the groups the
+// tester lacks; the stop's message (null: none), the group the call is on after, and whether the running
+// connection is kept.
+struct GroupCase {
+  const char* name;
+  int index;
+  int current;
+  std::vector<int> missing;
+  const char* message;
+  int address;
+  bool kept;
+};
+
+// Step 0 alone for the block `params` on `link`, with the case's groups installed and the dialogs hosted: it
+// sends nothing, leaves the call on the case's group and stops with the case's message, or not at all.
+inline void StepZero(std::vector<uint8_t>& params, const GroupCase& c, SubModuleLink& link) {
+  for (int& a : link.SecAddressTable) a = -1;
+  Groups(c.current, false, -1, c.missing)(link);
+  link.StepNumber = 0;
+  ScopedDialogs host;
+  Item().Item()->ExecuteTest(&link, params.data());
+  EXPECT_EQ(link.CurrentSecAddress, c.address);
+  EXPECT_TRUE(link.TesterCommands.empty());
+  EXPECT_EQ(link.ItemDone, c.message != nullptr);
+  if (c.message == nullptr) {
+    EXPECT_TRUE(host->Log().empty());
+    return;
+  }
+  EXPECT_EQ(link.StepResult, 4);
+  ASSERT_EQ(host->Log().size(), 1u);
+  EXPECT_EQ(host->Log()[0].text, c.message);
+}
 
 // The report lines the item draws for the blocks `p` and `m`, one text a line.
 template <class P, class M>
