@@ -43,22 +43,14 @@ Script Call(const std::string& p = "10;") {
          Step(p, {"SIGN:STAT?"}, "CEST") + Step(p, {"CINF:SOPT?"}, "SPE,1") + Step(p, {"CINF:FCH:RC?"}, "1,1");
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas>;
 
 TEST(C2kConnect, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Call Setup");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 488);
   // The run-state fields keep what the block holds.
-  std::vector<uint8_t> p(488, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  const auto block = BlockAs<ConnectParams>(p);
+  const auto block = NamedDefaults<ConnectParams>("CDMA 2000 Call Setup", 488, 2944);
   EXPECT_EQ(block.AccLoopCount, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(block.ActiveServiceOption, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(block.RFChannel, 283u);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 2944);
 
   // A file without "RF Channel" loads 0 while the store's defaults are on, and keeps the value otherwise.
   for (bool defaults : {true, false}) {

@@ -56,10 +56,7 @@ void Answer(kav::ScriptedDialogHost& host, bool yes) {
   });
 }
 
-struct ItemRun : CallRun<EchoParams, EchoMeas> {
-  explicit ItemRun(const EchoParams& p, int current = kC2kCell, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<EchoParams, EchoMeas, kC2kCell>;
 
 TEST(C2kEcho, NameSizesDefaultsAndDescription) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 Echotest");

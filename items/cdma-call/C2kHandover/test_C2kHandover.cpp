@@ -70,12 +70,7 @@ HandoverParams Target(int target, bool fallback = false) {
 }
 
 TEST(C2kHandover, NameSizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Handoff");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 360);
-  std::vector<uint8_t> block(360, 0xAB);
-  Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(block.data()), 24);
-  const auto d = BlockAs<HandoverParams>(block);
+  const auto d = NamedDefaults<HandoverParams>("CDMA 2000 Handoff", 360, 24);
   EXPECT_EQ(d.CallModeIndex, 2);
   EXPECT_EQ(d.RadioConfigType1, 0);
   EXPECT_EQ(d.RadioConfigType3, 10);
@@ -90,7 +85,7 @@ TEST(C2kHandover, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(d.InBandChange, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(d.NoInterbandHandoff, 0xAB);
-  EXPECT_EQ(Item().Item()->GetDescription(block.data()), nullptr);
+  EXPECT_EQ(Item().Item()->GetDescription(BytesOf(d).data()), nullptr);
 
   // The run state survives a save and a load.
   auto p = Defaults();

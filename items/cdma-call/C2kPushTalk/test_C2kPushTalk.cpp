@@ -47,18 +47,10 @@ Script NewCell(const Texts& packet = kPacket) {
          Step(kCell, kIdentities) + Step(kCell, {"PROC:SIGN:ACT SON;*OPC?"}, "1");
 }
 
-struct ItemRun : CallRun<PushTalkParams, PushTalkMeas> {
-  explicit ItemRun(const PushTalkParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<PushTalkParams, PushTalkMeas>;
 
 TEST(C2kPushTalk, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Push To Talk");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 216);
-  std::vector<uint8_t> raw(216, 0xAB);
-  Item().Item()->LoadDefaults(raw.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(raw.data()), 8);
-  const auto d = BlockAs<PushTalkParams>(raw);
+  const auto d = NamedDefaults<PushTalkParams>("CDMA 2000 Push To Talk", 216, 8);
   EXPECT_EQ(d.AccLoopCount, static_cast<int32_t>(0xABABABAB));  // stored only: defaults leave it
   EXPECT_EQ(d.AccMaximumNanResults, 8);
   EXPECT_EQ(d.AlreadyInSynchronization, 0xAB);

@@ -39,18 +39,10 @@ Script Call(const std::string& p = kCell, const std::string& state = "TCES") {
   return Step(p, {"MSS?"}, kIdentity) + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(p, {"SIGN:STAT?"}, state);
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas>;
 
 TEST(CdmaConnect, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMAone Call Setup");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 120);
-  std::vector<uint8_t> p(120, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 568);
-  const auto d = BlockAs<ConnectParams>(p);
+  const auto d = NamedDefaults<ConnectParams>("CDMAone Call Setup", 120, 568);
   EXPECT_EQ(d.AlreadyInSynchronization, 0xAB);  // run state: defaults leave it
   EXPECT_EQ(d.RFChannel, 283u);
   EXPECT_EQ(d.RFLevel, -70.0);

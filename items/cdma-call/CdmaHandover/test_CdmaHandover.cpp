@@ -74,12 +74,7 @@ HandoverParams Target(int target) {
 }
 
 TEST(CdmaHandover, NameSizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMAone Handoff");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 152);
-  std::vector<uint8_t> block(152, 0xAB);
-  Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(block.data()), 8);
-  const auto d = BlockAs<HandoverParams>(block);
+  const auto d = NamedDefaults<HandoverParams>("CDMAone Handoff", 152, 8);
   EXPECT_EQ(d.HandoffTarget, 0);
   EXPECT_EQ(d.CallModeIndex, 0);
   EXPECT_EQ(d.FrameRate, 0);
@@ -90,7 +85,7 @@ TEST(CdmaHandover, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(d.NID, 1u);
   EXPECT_EQ(d.AMPSAutoranging, 1);
   EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));
-  EXPECT_EQ(Item().Item()->GetDescription(block.data()), nullptr);
+  EXPECT_EQ(Item().Item()->GetDescription(BytesOf(d).data()), nullptr);
   std::vector<uint8_t> bytes = BytesOf(Defaults());
   const auto saved = kav::test::SavedParams(Item(), bytes);
   EXPECT_EQ(saved.tags.size(), 23u);

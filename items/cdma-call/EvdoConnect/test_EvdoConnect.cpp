@@ -54,10 +54,7 @@ Script Applications() {
          Step({"SENSe:ATINfo:APPLication:DPACket:SUPPort?"}, "ON") + Step({"PROC:SIGN:ACT CTM;*OPC?"}, "1");
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = kEvdo, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas, kEvdo>;
 
 TEST(EvdoConnect, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "1xEVDO Call Setup");

@@ -115,6 +115,25 @@ struct CallRun {
   }
 };
 
+// A run of the item on `Groups(current)` with no switch recorded, the groups in `missing` lacking.
+template <class P, class M, int kDefaultGroup = 0>
+struct RunOn : CallRun<P, M> {
+  explicit RunOn(const P& p, int current = kDefaultGroup, std::vector<int> missing = {})
+      : CallRun<P, M>(p, Groups(current, false, -1, std::move(missing))) {}
+};
+
+// The item's name and block sizes, and the defaults it writes over a block of 0xAB bytes: the fields it
+// leaves (run state, what the tester names) keep those bytes.
+template <class P>
+P NamedDefaults(const char* name, int32_t paramSize, int32_t measSize) {
+  EXPECT_EQ(Item().Name(), name);
+  EXPECT_EQ(Item().Item()->GetInitParamSize(), paramSize);
+  std::vector<uint8_t> block(sizeof(P), 0xAB);
+  Item().Item()->LoadDefaults(block.data());
+  EXPECT_EQ(Item().Item()->GetMeasDataSize(block.data()), measSize);
+  return BlockAs<P>(block);
+}
+
 // One case of a call set-up's step 0: the band (or network) index, the call's group before and the groups the
 // tester lacks; the stop's message (null: none), the group the call is on after, and whether the running
 // connection is kept.
