@@ -54,14 +54,6 @@ constexpr double kStairwayFloor = -40.0;
       KAV_FIELD(ConnectParams, Sch[n].Data.ForwardMuxPdus, "SCH" #n " Forward Mux PDUs", 1),                     \
       KAV_FIELD(ConnectParams, Sch[n].Data.ReverseMuxPdus, "SCH" #n " Reverse Mux PDUs", 1)
 
-#define SCH_PACKET_ROWS(n)                                                                                  \
-  KAV_FLAG(ConnectParams, PacketSch[n].ForwardEnable, "SCH" #n " SO33 Forward Enable", false),             \
-      KAV_FLAG(ConnectParams, PacketSch[n].ReverseEnable, "SCH" #n " SO33 Reverse Enable", false),         \
-      KAV_FIELD(ConnectParams, PacketSch[n].ForwardFrameType, "SCH" #n " SO33 Forward Frame Type", 0),     \
-      KAV_FIELD(ConnectParams, PacketSch[n].ReverseFrameType, "SCH" #n " SO33 Reverse Frame Type", 0),     \
-      KAV_FIELD(ConnectParams, PacketSch[n].ForwardMuxPdus, "SCH" #n " SO33 Forward Mux PDUs", 1),         \
-      KAV_FIELD(ConnectParams, PacketSch[n].ReverseMuxPdus, "SCH" #n " SO33 Reverse Mux PDUs", 1)
-
 // Every read takes 0 for a missing key (the store's defaults are zero, not LoadDefaults' values).
 const kav::Field kParamFields[] = {
     KAV_FIELD(ConnectParams, BandClassIndex, "Band Class Index", 0),
@@ -116,16 +108,7 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(ConnectParams, Fch.ReverseTxOnPeriod, "FCH Reverse TX On Period", 1),
     SCH_TEST_ROWS(0),
     SCH_TEST_ROWS(1),
-    SCH_PACKET_ROWS(0),
-    SCH_PACKET_ROWS(1),
-    KAV_ELEMENT(ConnectParams, BSIP, 0, "BSIP_Field0", 192),
-    KAV_ELEMENT(ConnectParams, BSIP, 1, "BSIP_Field1", 168),
-    KAV_ELEMENT(ConnectParams, BSIP, 2, "BSIP_Field2", 1),
-    KAV_ELEMENT(ConnectParams, BSIP, 3, "BSIP_Field3", 2),
-    KAV_ELEMENT(ConnectParams, MSIP, 0, "MSIP_Field0", 192),
-    KAV_ELEMENT(ConnectParams, MSIP, 1, "MSIP_Field1", 168),
-    KAV_ELEMENT(ConnectParams, MSIP, 2, "MSIP_Field2", 1),
-    KAV_ELEMENT(ConnectParams, MSIP, 3, "MSIP_Field3", 1),
+    KAV_CDMA_PACKET_DATA_ROWS(ConnectParams),
     KAV_FIELD(ConnectParams, AccInitialOffset, "ACC Initial Offset", 0),
     KAV_FIELD(ConnectParams, AccNominalOffset, "ACC Nominal Offset", 0),
     KAV_FIELD(ConnectParams, AccProbeIncrement, "ACC Probe Increment", 3),

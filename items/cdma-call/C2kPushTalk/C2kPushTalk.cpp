@@ -38,14 +38,6 @@ constexpr int IDC_FCH_FRAME_OFFSET = 7008, IDC_PILOT_LEVEL = 7017, IDC_SYNC_LEVE
 constexpr int IDC_MOC_TIME = 7020, IDC_CALL_TIME = 7021, IDC_ATT_IN = 7009, IDC_ATT_OUT = 7010;
 constexpr int IDC_CONNECTOR = 11007, IDC_SKIP_POSITIONING = 7025;
 
-#define SCH_PACKET_ROWS(n)                                                                                   \
-  KAV_FLAG(PushTalkParams, PacketSch[n].ForwardEnable, "SCH" #n " SO33 Forward Enable", false),             \
-      KAV_FLAG(PushTalkParams, PacketSch[n].ReverseEnable, "SCH" #n " SO33 Reverse Enable", false),         \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ForwardFrameType, "SCH" #n " SO33 Forward Frame Type", 0),     \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ReverseFrameType, "SCH" #n " SO33 Reverse Frame Type", 0),     \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ForwardMuxPdus, "SCH" #n " SO33 Forward Mux PDUs", 1),         \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ReverseMuxPdus, "SCH" #n " SO33 Reverse Mux PDUs", 1)
-
 // Every read takes 0 for a missing key.
 const kav::Field kParamFields[] = {
     KAV_FIELD(PushTalkParams, BandClassIndex, "Band Class Index", 0),
@@ -70,16 +62,7 @@ const kav::Field kParamFields[] = {
     KAV_LONG(PushTalkParams, MCC, "MCC", 1),
     KAV_FIELD(PushTalkParams, ActiveServiceOption, "Active Service Option", 0).Keep(),  // stored only
     KAV_FIELD(PushTalkParams, RadioConfigType3, "Radio Config Type3", 10),
-    SCH_PACKET_ROWS(0),
-    SCH_PACKET_ROWS(1),
-    KAV_ELEMENT(PushTalkParams, BSIP, 0, "BSIP_Field0", 192),
-    KAV_ELEMENT(PushTalkParams, BSIP, 1, "BSIP_Field1", 168),
-    KAV_ELEMENT(PushTalkParams, BSIP, 2, "BSIP_Field2", 1),
-    KAV_ELEMENT(PushTalkParams, BSIP, 3, "BSIP_Field3", 2),
-    KAV_ELEMENT(PushTalkParams, MSIP, 0, "MSIP_Field0", 192),
-    KAV_ELEMENT(PushTalkParams, MSIP, 1, "MSIP_Field1", 168),
-    KAV_ELEMENT(PushTalkParams, MSIP, 2, "MSIP_Field2", 1),
-    KAV_ELEMENT(PushTalkParams, MSIP, 3, "MSIP_Field3", 1),
+    KAV_CDMA_PACKET_DATA_ROWS(PushTalkParams),
     KAV_FIELD(PushTalkParams, AccInitialOffset, "ACC Initial Offset", 0).Keep(),  // the ACC fields: stored only
     KAV_FIELD(PushTalkParams, AccNominalOffset, "ACC Nominal Offset", 0).Keep(),
     KAV_FIELD(PushTalkParams, AccProbeIncrement, "ACC Probe Increment", 0).Keep(),

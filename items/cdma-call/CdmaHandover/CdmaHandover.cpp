@@ -54,19 +54,7 @@ const kav::Field kParamFields[] = {
     KAV_LONG(HandoverParams, RFChannel, "RF Channel", 25),
     KAV_FIELD(HandoverParams, RFLevel, "RF Level", -70.0),
     KAV_LONG(HandoverParams, TrafficChannel, "Traffic Channel", 8),
-    KAV_FIELD(HandoverParams, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(HandoverParams, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_LONG(HandoverParams, AMPSControlChannel, "AMPS Control Channel", 333),
-    KAV_LONG(HandoverParams, AMPSControlMAC, "AMPS Control MAC", 0),
-    KAV_FIELD(HandoverParams, AMPSControlLevel, "AMPS Control Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSVoiceChannel, "AMPS Voice Channel", 1),
-    KAV_LONG(HandoverParams, AMPSVoiceMAC, "AMPS Voice MAC", 2),
-    KAV_FIELD(HandoverParams, AMPSVoiceLevel, "AMPS Voice Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSSCC, "AMPS SCC", 0),
-    KAV_LONG(HandoverParams, AMPSSID1, "AMPS SID1", 0),
-    KAV_FLAG(HandoverParams, AMPSAutoranging, "AMPS Autoranging", 1),
-    KAV_FIELD(HandoverParams, Connector, "Connector", 0).Keep(),  // the tester's, read at every run
-    KAV_TEXT(HandoverParams, Description, "Description", nullptr).DefaultText(IDS_DESCRIPTION),
+    KAV_CDMA_HANDOFF_ROWS(HandoverParams, IDS_DESCRIPTION),
 };
 static_assert(std::size(kParamFields) == 23);
 

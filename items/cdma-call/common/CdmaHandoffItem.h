@@ -87,3 +87,19 @@ private:
 };
 
 }  // namespace kav::cdma
+
+// The rows the cdma2000 and IS-95 handoffs store alike, in their order: the attenuations, the AMPS target (the
+// AMPS dialog binds it by key), the tester's connector (read at every run, so defaults keep it) and the
+// description with the library's placeholder `descriptionId`.
+#define KAV_CDMA_HANDOFF_ROWS(P, descriptionId)                                          \
+  KAV_FIELD(P, AttenuationIn, "Attenuation In", 0.0), KAV_FIELD(P, AttenuationOut, "Attenuation Out", 0.0), \
+      KAV_LONG(P, AMPSControlChannel, "AMPS Control Channel", 333),                      \
+      KAV_LONG(P, AMPSControlMAC, "AMPS Control MAC", 0),                                \
+      KAV_FIELD(P, AMPSControlLevel, "AMPS Control Level", -30.0),                       \
+      KAV_LONG(P, AMPSVoiceChannel, "AMPS Voice Channel", 1),                            \
+      KAV_LONG(P, AMPSVoiceMAC, "AMPS Voice MAC", 2),                                    \
+      KAV_FIELD(P, AMPSVoiceLevel, "AMPS Voice Level", -30.0),                           \
+      KAV_LONG(P, AMPSSCC, "AMPS SCC", 0), KAV_LONG(P, AMPSSID1, "AMPS SID1", 0),        \
+      KAV_FLAG(P, AMPSAutoranging, "AMPS Autoranging", 1),                               \
+      KAV_FIELD(P, Connector, "Connector", 0).Keep(),                                    \
+      KAV_TEXT(P, Description, "Description", nullptr).DefaultText(descriptionId)
