@@ -257,16 +257,8 @@ public:
     auto& m = *static_cast<ConnectMeas*>(measset);
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
-      case 1:
-        if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
-        break;
-      case 3:
-        if (p.AlreadyInSynchronization != 0) {
-          kav::SplitNewestAnswer(*Link);
-          p.RFChannel = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 0));
-          p.PNOffset = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 1));
-        }
-        break;
+      case 1: CheckKeptInput(p, answer); break;
+      case 3: ReadKeptCell(p); break;
       case 6:
         // A phone that never synchronises would hold an unattended run for good: the wait ends after
         // "Maximum Time", with no call verdict.

@@ -96,6 +96,19 @@ protected:
     }
   }
 
+  // Steps 1 and 3 of a kept connection ("Already In Synchronization"): a tester RF input that is not the
+  // block's connector sets the connection up anew; the answer to the cell's query gives the channel and PN
+  // offset the kept connection runs on.
+  static void CheckKeptInput(P& p, const std::string& answer) {
+    if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
+  }
+  void ReadKeptCell(P& p) {
+    if (p.AlreadyInSynchronization == 0) return;
+    SplitNewestAnswer(*this->Link);
+    p.RFChannel = static_cast<uint32_t>(PartInt(this->Link->AnswerParts, 0));
+    p.PNOffset = static_cast<uint32_t>(PartInt(this->Link->AnswerParts, 1));
+  }
+
   static bool PowerSelected(const P& p, uint32_t bits) { return (p.SelectedTests & bits) != 0; }
 
   // Judges power `k` of the split answer to "READ:SAPP?" (0 standby, 1 access probe) into `value` and its
