@@ -38,20 +38,14 @@ protected:
     for (const std::string& c : commands) this->Link->TesterCommands.push_back(Format("%i;", address) + c);
   }
 
-  void PollAgain(int ms) {
-    this->Link->StepDelay = ms;
-    this->Link->StepResult = StepRepeat;
-  }
+  void PollAgain(int ms) { kav::PollAgain(*this->Link, ms); }
 
   void Stop(int stringId) { StopItemWithMessage(*this->Link, this->ModuleHandle, stringId); }
 
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
 
-  // One verdict: the two bytes of the block and the context's counter.
   void Count(uint8_t& passedByte, uint8_t& executedByte, bool passed) {
-    passedByte = passed ? 1 : 0;
-    executedByte = kExecuted;
-    CountVerdict(*this->Link, passed);
+    RecordVerdict(*this->Link, passed, passedByte, executedByte);
   }
 };
 
