@@ -361,22 +361,8 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
 TEST(C2kConnect, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    auto p = Defaults();
-    p.AttenuationIn = 1.0;
-    p.AttenuationOut = 2.0;
-    ItemRun r(p);
-    r.h.SetAttenuationMode(mode);
-    r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
-      for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
-      return kav::LRESULT{0};
-    });
-    Script script = NewCell() + Call();
-    const char* in = mode == 2 ? "10;SENS:CORR:LOSS:INP2 3.5" : "10;SENS:CORR:LOSS:INP2 1.0";
-    const char* out = mode == 2 ? "10;SENS:CORR:LOSS:OUTP2 4.5" : "10;SENS:CORR:LOSS:OUTP2 2.0";
-    script[2].command = in;
-    script[3].command = out;
-    ASSERT_TRUE(r.Go(script));
-    EXPECT_EQ(r.Params().AttenuationIn, mode == 2 ? 3.5 : 1.0);
+    const auto q = PathLossRun<ConnectParams, ConnectMeas>(Defaults(), mode, NewCell() + Call(), "10;");
+    EXPECT_EQ(q.AttenuationIn, mode == 2 ? 3.5 : 1.0);
   }
 }
 

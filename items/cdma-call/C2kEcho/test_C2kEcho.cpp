@@ -182,7 +182,7 @@ TEST(C2kEcho, TakesBandClassAndPathLoss) {
     p.AttenuationOut = 2.0;
     ItemRun r(p);
     r.h.SetAttenuationMode(c.mode);
-    for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+    ApplyPhoneEntry(r.h.Link());
     Script rest = Rest(c.standard);
     rest[1].command = kCell + (c.fromTable ? "SENS:CORR:LOSS:INP2 3.5" : "SENS:CORR:LOSS:INP2 1.0");
     rest[2].command = kCell + (c.fromTable ? "SENS:CORR:LOSS:OUTP2 4.5" : "SENS:CORR:LOSS:OUTP2 2.0");
@@ -262,9 +262,7 @@ TEST(C2kEcho, DemoSendsEverySettingAndAsks) {
 
 // The report in both languages (texts in Windows-1252): OCNS only when on and measured, AWGN and offset texts.
 TEST(C2kEcho, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

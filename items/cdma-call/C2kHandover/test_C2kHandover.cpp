@@ -21,16 +21,6 @@ using namespace c2khandover;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
 
-std::string At(int address) { return std::to_string(address) + ";"; }
-
-// One step's commands to `address`, the last answered with `answer`.
-Script Step(int address, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(At(address) + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 Script CallUp(int address, const std::string& state = "CEST") {
   return Step(address, {"INP:STAT?"}, "RF2") + Step(address, {"SIGN:STAT?"}, state);
 }
@@ -444,7 +434,7 @@ TEST(C2kHandover, TakesThePathLossOnlyFromTheShortcutTable) {
     // The phone's entry as a call setup earlier in the run left it.
     ItemRun r(p, [](SubModuleLink& l) {
       Groups(kC2kCell)(l);
-      for (int i = 0; i < 24; ++i) l.C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+      ApplyPhoneEntry(l);
     });
     r.h.SetAttenuationMode(mode);
     const std::string in = mode == 2 ? "3.5" : "1.0", out = mode == 2 ? "4.5" : "2.0";
@@ -483,9 +473,7 @@ TEST(C2kHandover, DemoPassesWithinLimits) {
 
 // The report in both languages (texts in Windows-1252), executed or not.
 TEST(C2kHandover, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

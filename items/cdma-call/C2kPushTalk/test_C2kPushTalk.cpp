@@ -191,20 +191,9 @@ TEST(C2kPushTalk, WaitsForTheCallAndTheRegistrationUpToTheirLimits) {
 TEST(C2kPushTalk, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    auto p = Defaults();
-    p.AttenuationIn = 1.0;
-    p.AttenuationOut = 2.0;
-    ItemRun r(p);
-    r.h.SetAttenuationMode(mode);
-    r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
-      for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
-      return kav::LRESULT{0};
-    });
-    Script script = NewCell() + Step(kCell, {"SIGN:STAT?"}, "CEST") + Step(kCell, {"SIGN:STAT?"}, "REG");
-    script[2].command = kCell + (mode == 2 ? "SENS:CORR:LOSS:INP2 3.5" : "SENS:CORR:LOSS:INP2 1.0");
-    script[3].command = kCell + (mode == 2 ? "SENS:CORR:LOSS:OUTP2 4.5" : "SENS:CORR:LOSS:OUTP2 2.0");
-    ASSERT_TRUE(r.Go(script));
-    EXPECT_EQ(r.Params().AttenuationOut, mode == 2 ? 4.5 : 2.0);
+    const Script script = NewCell() + Step(kCell, {"SIGN:STAT?"}, "CEST") + Step(kCell, {"SIGN:STAT?"}, "REG");
+    const auto q = PathLossRun<PushTalkParams, PushTalkMeas>(Defaults(), mode, script, kCell);
+    EXPECT_EQ(q.AttenuationOut, mode == 2 ? 4.5 : 2.0);
   }
 }
 
@@ -219,9 +208,7 @@ TEST(C2kPushTalk, DemoPasses) {
 
 // The report in both languages (texts in Windows-1252): OCNS and impairments always "---", the band as condition.
 TEST(C2kPushTalk, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

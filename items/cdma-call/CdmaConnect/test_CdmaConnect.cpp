@@ -419,9 +419,7 @@ TEST(CdmaConnect, DemoInventsValuesWithinTheLimits) {
 // The report in both languages (its texts in Windows-1252): headings, the selected powers (standby first), the
 // identity only after the call test, and "---" for an index from outside its list.
 TEST(CdmaConnect, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

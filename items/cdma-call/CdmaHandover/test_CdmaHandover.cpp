@@ -22,15 +22,6 @@ using Steps = std::vector<int>;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
 
-std::string At(int address) { return std::to_string(address) + ";"; }
-
-Script Step(int address, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(At(address) + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
-
 Script CallUp(int address, const std::string& state = "TCES") {
   return Step(address, {"INP:STAT?"}, "RF1") + Step(address, {"SIGN:STAT?"}, state);
 }
@@ -254,9 +245,7 @@ TEST(CdmaHandover, DemoPasses) {
 }
 
 TEST(CdmaHandover, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;
@@ -291,9 +280,7 @@ TEST(CdmaHandover, ReportLines) {
 // The IS-95 form of the handoff configuration: the fallback in the target list, attenuations always open,
 // the AMPS settings for both AMPS targets, the IS-95 settings for the others; a main Cancel drops all.
 TEST(CdmaHandover, ConfigurationDialogs) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   ScopedDialogs host;
   kav::test::ScopedPort port;
   port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [](kav::WPARAM, kav::LPARAM) { return kav::LRESULT{2}; });

@@ -11,6 +11,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Messages.h"
+#include "kav/Module.h"
 
 namespace cdma::test {
 
@@ -69,6 +70,11 @@ inline std::vector<kav::test::Exchange> Step(const std::string& prefix, const st
   for (const std::string& c : commands) s.push_back(Tester(prefix + c));
   if (!s.empty()) s.back().answer = answer;
   return s;
+}
+// The same to the group at `address`.
+inline std::vector<kav::test::Exchange> Step(int address, const std::vector<std::string>& commands,
+                                             const std::string& answer = {}) {
+  return Step(std::to_string(address) + ";", commands, answer);
 }
 
 // The item under test with the block `p`, after a stand-in that sets the link up (`setUp`, usually Groups)
@@ -134,6 +140,32 @@ P NamedDefaults(const char* name, int32_t paramSize, int32_t measSize) {
   return BlockAs<P>(block);
 }
 
+// The phone table's entry as the program applies it: 3.5 dB in and 4.5 dB out on every band.
+inline void ApplyPhoneEntry(SubModuleLink& l) {
+  for (int i = 0; i < 24; ++i) l.C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+}
+
+// A call set-up on a new connection with "Attenuation In" 1.0 and "Attenuation Out" 2.0 under attenuation
+// mode `mode`, the program applying the entry above when asked: `script`, its third and fourth commands (the
+// losses on RF2 after the group's `prefix`) holding the table's values in mode 2 and the block's otherwise.
+// Returns the parameters after the run.
+template <class P, class M>
+P PathLossRun(P p, int mode, Script script, const std::string& prefix) {
+  p.AttenuationIn = 1.0;
+  p.AttenuationOut = 2.0;
+  RunOn<P, M> r(p);
+  r.h.SetAttenuationMode(mode);
+  r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
+    ApplyPhoneEntry(r.h.Link());
+    return kav::LRESULT{0};
+  });
+  const bool table = mode == 2;
+  script[2].command = prefix + (table ? "SENS:CORR:LOSS:INP2 3.5" : "SENS:CORR:LOSS:INP2 1.0");
+  script[3].command = prefix + (table ? "SENS:CORR:LOSS:OUTP2 4.5" : "SENS:CORR:LOSS:OUTP2 2.0");
+  EXPECT_TRUE(r.Go(script));
+  return r.Params();
+}
+
 // One case of a call set-up's step 0: the band (or network) index, the call's group before and the groups the
 // tester lacks; the stop's message (null: none), the group the call is on after, and whether the running
 // connection is kept.
@@ -166,6 +198,14 @@ inline void StepZero(std::vector<uint8_t>& params, const GroupCase& c, SubModule
   ASSERT_EQ(host->Log().size(), 1u);
   EXPECT_EQ(host->Log()[0].text, c.message);
 }
+
+// Puts the language back to English when the test ends, whatever the test switched to.
+struct EnglishAtEnd {
+  EnglishAtEnd() = default;
+  EnglishAtEnd(const EnglishAtEnd&) = delete;
+  EnglishAtEnd& operator=(const EnglishAtEnd&) = delete;
+  ~EnglishAtEnd() { kav::SetLanguage(kav::LangEnglish); }
+};
 
 // The report lines the item draws for the blocks `p` and `m`, one text a line.
 template <class P, class M>
