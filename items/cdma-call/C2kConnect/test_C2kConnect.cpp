@@ -205,10 +205,7 @@ TEST(C2kConnect, WaitsForTheCallUpToTheLimit) {
     EXPECT_EQ(r.Meas().CallTestPassed, c.connected ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.connected ? 0 : 1);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.connected ? 20 : 17);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepNumber == 17 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100, {17});
   }
 }
 

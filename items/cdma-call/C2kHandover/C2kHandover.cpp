@@ -111,9 +111,7 @@ const kav::Field kParamFields[] = {
 static_assert(std::size(kParamFields) == 66);
 
 const kav::Field kMeasFields[] = {
-    KAV_FLAG(HandoverMeas, HandoffExecuted, "Handoff Executed", 0),
-    KAV_FLAG(HandoverMeas, HandoffPassed, "Handoff Passed", 0),
-    KAV_LONG(HandoverMeas, CallStartingTime, "Call Starting Time", 0),
+    KAV_CDMA_HANDOFF_MEAS_ROWS(HandoverMeas),
     KAV_FIELD(HandoverMeas, OCNSLevel, "OCNS Level", 0),
     KAV_FLAG(HandoverMeas, OCNSMeasured, "OCNS Measured", 0),
     KAV_FLAG(HandoverMeas, ActiveServiceOptionKnown, "Active Service Option Known", 0),

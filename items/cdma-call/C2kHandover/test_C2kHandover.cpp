@@ -261,10 +261,7 @@ TEST(C2kHandover, WaitsTenSecondsForTheCall) {
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     // Only a lost cdma2000 call goes to the test end; otherwise the sequence goes on.
     EXPECT_EQ(next.runs, c.messages.empty() ? 1 : 0);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100);
   }
 }
 

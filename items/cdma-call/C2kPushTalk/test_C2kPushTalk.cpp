@@ -180,10 +180,7 @@ TEST(C2kPushTalk, WaitsForTheCallAndTheRegistrationUpToTheirLimits) {
     EXPECT_EQ(r.Meas().Push2TalkTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_GE(r.hides, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 1000);
-      }
+    ExpectRepeatDelay(r.h, r.item, 1000);
   }
 }
 

@@ -265,10 +265,7 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_EQ(r.hides, c.passed ? 2 : 1);  // a failed call leaves the notice
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && (s.stepNumber == 6 || s.stepNumber == 10) && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100, {6, 10});
   }
 }
 

@@ -59,9 +59,7 @@ const kav::Field kParamFields[] = {
 static_assert(std::size(kParamFields) == 23);
 
 const kav::Field kMeasFields[] = {
-    KAV_FLAG(HandoverMeas, HandoffExecuted, "Handoff Executed", 0),
-    KAV_FLAG(HandoverMeas, HandoffPassed, "Handoff Passed", 0),
-    KAV_LONG(HandoverMeas, CallStartingTime, "Call Starting Time", 0),
+    KAV_CDMA_HANDOFF_MEAS_ROWS(HandoverMeas),
 };
 static_assert(std::size(kMeasFields) == 3);
 

@@ -205,10 +205,7 @@ TEST(CdmaHandover, WaitsTenSecondsForTheCall) {
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_TRUE(r.Messages().empty());
     EXPECT_EQ(r.next.runs, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100);
   }
 }
 

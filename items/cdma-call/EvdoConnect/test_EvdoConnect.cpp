@@ -180,10 +180,7 @@ TEST(EvdoConnect, WaitsForTheOpenSessionUpToItsLimit) {
     ASSERT_EQ(r.notices.size(), 1u);
     EXPECT_EQ(r.notices[0].first, "Please switch your mobile off and on again !");
     EXPECT_EQ(r.notices[0].second, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepNumber == 5 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 200);
-      }
+    ExpectRepeatDelay(r.h, r.item, 200, {5});
     if (c.goesOn) {
       EXPECT_EQ(r.hides, 1);
       EXPECT_TRUE(r.Messages().empty());

@@ -103,3 +103,9 @@ private:
       KAV_FLAG(P, AMPSAutoranging, "AMPS Autoranging", 1),                               \
       KAV_FIELD(P, Connector, "Connector", 0).Keep(),                                    \
       KAV_TEXT(P, Description, "Description", nullptr).DefaultText(descriptionId)
+
+// The first rows of both measurement blocks: the verdict and the start of the wait for the call (Verdict and
+// WaitForCall above).
+#define KAV_CDMA_HANDOFF_MEAS_ROWS(M)                                                                     \
+  KAV_FLAG(M, HandoffExecuted, "Handoff Executed", 0), KAV_FLAG(M, HandoffPassed, "Handoff Passed", 0), \
+      KAV_LONG(M, CallStartingTime, "Call Starting Time", 0)

@@ -140,6 +140,17 @@ P NamedDefaults(const char* name, int32_t paramSize, int32_t measSize) {
   return BlockAs<P>(block);
 }
 
+// Every repeat of the item's steps `steps` (of any step when none are named) waited `delayMs` before it.
+inline void ExpectRepeatDelay(const SequenceHarness& h, int item, int delayMs, std::vector<int> steps = {}) {
+  for (const auto& s : h.Steps()) {
+    if (s.itemIndex != item || s.stepResult != StepRepeat) continue;
+    bool named = steps.empty();
+    for (int n : steps) named = named || n == s.stepNumber;
+    if (!named) continue;
+    EXPECT_EQ(s.stepDelay, delayMs) << "step " << s.stepNumber;
+  }
+}
+
 // The phone table's entry as the program applies it: 3.5 dB in and 4.5 dB out on every band.
 inline void ApplyPhoneEntry(SubModuleLink& l) {
   for (int i = 0; i < 24; ++i) l.C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
