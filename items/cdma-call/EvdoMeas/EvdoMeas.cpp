@@ -235,11 +235,7 @@ private:
     Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
   }
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Passed(Result& r) {
-    r.Passed = 1;
-    r.Executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
-  }
+  void Passed(Result& r) { kav::RecordVerdict(*Link, true, r.Passed, r.Executed); }
   void PowerStep(const P& p, const char* bits, int maxLevel, int output);
   void Mask(kav::Rect& plot, graphaxis& x, graphaxis& y);
 };

@@ -1,4 +1,4 @@
-// The item frames the cdma2000, IS-95 and 1xEV-DO call items share: commands on a signalling group, polls, stops and verdicts; the call set-ups' name, common settings, path loss from the phone table, the operator's cell input and the two power tests.
+// The item frames the cdma2000, IS-95 and 1xEV-DO call items share: commands on a signalling group, polls, stops, verdicts and set steps the tester already holds; the frame of an item with a description; the call set-ups' name, common settings, path loss from the phone table, the operator's cell input and the two power tests.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "CdmaDialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -47,6 +48,41 @@ protected:
   void Count(uint8_t& passedByte, uint8_t& executedByte, bool passed) {
     RecordVerdict(*this->Link, passed, passedByte, executedByte);
   }
+
+  // The tester already holds the value: the sequencer's advance passes over the set step.
+  void SkipSetWhen(bool same) {
+    if (same) this->Link->StepNumber += 1;
+  }
+};
+
+// An item on a running call that the sequence editor shows with its description. P holds "Description",
+// "Attenuation In" and "Attenuation Out"; `nameId` and `descriptionId` are strings of the library (its name, and
+// the placeholder description that shows as none).
+template <class P, class M>
+class DescribedItem : public CallItem<P, M> {
+public:
+  DescribedItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
+      : CallItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
+
+  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
+
+  const char* GetDescription(void* initset) override {
+    const auto* p = static_cast<const P*>(initset);
+    return DescriptionForEditor(this->ModuleHandle, descriptionId_, p->Description, description_);
+  }
+
+  // The connector is the tester's: only the attenuations are taken over.
+  void CommonSettings(void* initset, void* block) override {
+    auto* p = static_cast<P*>(initset);
+    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
+  }
+
+private:
+  int nameId_;
+  int descriptionId_;
+  // GetDescription's copy of a description without terminator. A plain buffer: the program
+  // frees the object without running its destructor.
+  char description_[sizeof(P::Description) + 1] = {};
 };
 
 // The two power tests of "Selected Tests" in the IS-95 and cdma2000 call set-ups.

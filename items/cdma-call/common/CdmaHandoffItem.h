@@ -1,4 +1,4 @@
-// What the cdma2000, IS-95 and 1xEV-DO handoff items do alike: the name, the description the sequence editor shows, the attenuations taken from the common settings, the verdict, the wait for the call after a handoff, the AMPS target and its report lines.
+// What the cdma2000, IS-95 and 1xEV-DO handoff items do alike beyond the frame of an item with a description: the verdict, the wait for the call after a handoff, the AMPS target and its report lines.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -7,41 +7,19 @@
 #include "CdmaCall.h"
 #include "CdmaCallItem.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/Tick.h"
 
 namespace kav::cdma {
 
-// P holds "Description", "Attenuation In" and "Attenuation Out"; `nameId` and `descriptionId` are strings of the
-// library (its name, and the placeholder description that shows as none).
 template <class P, class M>
-class HandoffItem : public CallItem<P, M> {
+class HandoffItem : public DescribedItem<P, M> {
 public:
-  HandoffItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : CallItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return DescriptionForEditor(this->ModuleHandle, descriptionId_, p->Description, description_);
-  }
-
-  // The connector is the tester's: only the attenuations are taken over.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  using DescribedItem<P, M>::DescribedItem;
 
 protected:
   // M holds "Handoff Executed" and "Handoff Passed".
   void Verdict(M& m, bool passed) { this->Count(m.HandoffPassed, m.HandoffExecuted, passed); }
-
-  // The tester already holds the value: the sequencer's advance passes over the set step.
-  void SkipSetWhen(bool same) {
-    if (same) this->Link->StepNumber += 1;
-  }
 
   // Whether the call may still come up after the handoff ("Call Starting Time" in M): the step is polled
   // again while 10 s have not passed.
@@ -78,12 +56,6 @@ protected:
 private:
   static constexpr uint32_t kCallWaitMs = 10000;
   static constexpr int kPollMs = 100;
-
-  int nameId_;
-  int descriptionId_;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program
-  // frees the object without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace kav::cdma
