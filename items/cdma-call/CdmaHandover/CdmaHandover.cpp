@@ -315,7 +315,8 @@ private:
         QueueAt(g, "%i;CONF:HAND:RFCH %i", static_cast<int>(p.RFChannel));
         QueueAt(g, "%i;CONF:HAND:PNOF %i", static_cast<int>(p.PNOffset));
         QueueAt(g, "%i;CONF:HAND:FOFF %i", static_cast<int>(p.FrameOffset));
-        if (p.CallModeIndex >= 0 && p.CallModeIndex < 5) QueueAt(g, "%i;CONF:HAND:CMOD %s", kCallModes[p.CallModeIndex]);
+        if (p.CallModeIndex >= 0 && p.CallModeIndex < 5)
+          QueueAt(g, "%i;CONF:HAND:CMOD %s", kCallModes[p.CallModeIndex]);
         if (p.FrameRate >= 0 && p.FrameRate < 4) QueueAt(g, "%i;CONF:HAND:FRAT %s", kFrameRates[p.FrameRate]);
         QueueAt(g, "%i;CONF:HAND:LEV %3.1f,-14.0,-12.0,-16.0,-7.0", p.RFLevel);
         break;
