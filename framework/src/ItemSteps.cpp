@@ -73,6 +73,11 @@ bool WaitOver(double stamp, double seconds) {
   return static_cast<double>(MsSinceStamp(stamp)) > seconds * 1000.0;
 }
 
+void PollAgain(SubModuleLink& link, int delayMs) {
+  link.StepDelay = delayMs;
+  link.StepResult = StepRepeat;
+}
+
 bool WithinLimits(LimitTest test, double value, double lower, double upper) {
   switch (test) {
     case LimitTest::Range:
@@ -92,6 +97,12 @@ void CountVerdict(SubModuleLink& link, bool passed) {
     ++link.PassedCount;
   else
     ++link.FailedCount;
+}
+
+void RecordVerdict(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte) {
+  passedByte = passed ? 1 : 0;
+  executedByte = kExecuted;
+  CountVerdict(link, passed);
 }
 
 bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,

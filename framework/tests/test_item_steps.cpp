@@ -170,6 +170,35 @@ TEST(Verdicts, OnlyTheExactMatchingWordPasses) {
   EXPECT_EQ(link.NanCount.load(), 0);
 }
 
+// A verdict without a value: both bytes overwritten whatever they held, one count per verdict; a poll
+// repeats the step after its delay.
+TEST(Verdicts, AVerdictWithoutAValueSetsBothBytesAndCountsOnce) {
+  const struct {
+    bool passed;
+    uint8_t before;
+    uint8_t passedByte;
+  } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 0xFF, 1}, {false, 0xFF, 0}};
+  SubModuleLink link;
+  int passedCount = 0, failedCount = 0;
+  for (const auto& c : cases) {
+    uint8_t passed = c.before, executed = c.before;
+    kav::RecordVerdict(link, c.passed, passed, executed);
+    EXPECT_EQ(passed, c.passedByte);
+    EXPECT_EQ(executed, kav::kExecuted);
+    ++(c.passed ? passedCount : failedCount);
+    EXPECT_EQ(link.PassedCount.load(), passedCount);
+    EXPECT_EQ(link.FailedCount.load(), failedCount);
+  }
+  EXPECT_EQ(link.NanCount.load(), 0);
+
+  for (int delay : {0, 100, 1000}) {
+    link.StepResult = StepContinue;
+    kav::PollAgain(link, delay);
+    EXPECT_EQ(link.StepResult, StepRepeat);
+    EXPECT_EQ(link.StepDelay, delay);
+  }
+}
+
 TEST(Numbers, AWholeNumberCutTowardZeroIntoA32BitField) {
   struct Case {
     double value;

@@ -52,6 +52,8 @@ KAV_API double TickStamp();
 KAV_API uint32_t MsSinceStamp(double stamp);
 // Whether more than `seconds` have passed since the stamp (at the limit the wait goes on).
 KAV_API bool WaitOver(double stamp, double seconds);
+// A wait that goes on: the sequencer runs the same step again after `delayMs`.
+KAV_API void PollAgain(SubModuleLink& link, int delayMs);
 
 // ---------------------------------------------------------------- verdicts
 
@@ -68,6 +70,9 @@ KAV_API void CountVerdict(SubModuleLink& link, bool passed);
 // 1 for a judged value and 0xFF for an invalid ("NAN") one.
 constexpr uint8_t kExecuted = 1;
 constexpr uint8_t kExecutedInvalid = 0xFF;
+// A verdict without a value (a call set up, a handoff, a release): the "Passed" byte 1 or 0, the
+// "Executed" byte kExecuted, and the verdict counted.
+KAV_API void RecordVerdict(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte);
 // Judges a value against its limits, stores the two bytes and counts the verdict; an invalid
 // value (`isNan`) counts in NanCount and leaves the Passed byte as it was. Returns the verdict.
 KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,

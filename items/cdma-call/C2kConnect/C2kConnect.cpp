@@ -10,6 +10,7 @@
 #include "C2kConnectBlocks.h"
 #include "C2kConnectDialogs.h"
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaDialogs.h"
 #include "ItemStrings.h"
 #include "kav/Dialogs.h"
@@ -52,14 +53,6 @@ constexpr double kStairwayFloor = -40.0;
       KAV_FIELD(ConnectParams, Sch[n].Data.ReverseTxOnPeriod, "SCH" #n " Reverse TX On Period", 1),              \
       KAV_FIELD(ConnectParams, Sch[n].Data.ForwardMuxPdus, "SCH" #n " Forward Mux PDUs", 1),                     \
       KAV_FIELD(ConnectParams, Sch[n].Data.ReverseMuxPdus, "SCH" #n " Reverse Mux PDUs", 1)
-
-#define SCH_PACKET_ROWS(n)                                                                                  \
-  KAV_FLAG(ConnectParams, PacketSch[n].ForwardEnable, "SCH" #n " SO33 Forward Enable", false),             \
-      KAV_FLAG(ConnectParams, PacketSch[n].ReverseEnable, "SCH" #n " SO33 Reverse Enable", false),         \
-      KAV_FIELD(ConnectParams, PacketSch[n].ForwardFrameType, "SCH" #n " SO33 Forward Frame Type", 0),     \
-      KAV_FIELD(ConnectParams, PacketSch[n].ReverseFrameType, "SCH" #n " SO33 Reverse Frame Type", 0),     \
-      KAV_FIELD(ConnectParams, PacketSch[n].ForwardMuxPdus, "SCH" #n " SO33 Forward Mux PDUs", 1),         \
-      KAV_FIELD(ConnectParams, PacketSch[n].ReverseMuxPdus, "SCH" #n " SO33 Reverse Mux PDUs", 1)
 
 // Every read takes 0 for a missing key (the store's defaults are zero, not LoadDefaults' values).
 const kav::Field kParamFields[] = {
@@ -115,16 +108,7 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(ConnectParams, Fch.ReverseTxOnPeriod, "FCH Reverse TX On Period", 1),
     SCH_TEST_ROWS(0),
     SCH_TEST_ROWS(1),
-    SCH_PACKET_ROWS(0),
-    SCH_PACKET_ROWS(1),
-    KAV_ELEMENT(ConnectParams, BSIP, 0, "BSIP_Field0", 192),
-    KAV_ELEMENT(ConnectParams, BSIP, 1, "BSIP_Field1", 168),
-    KAV_ELEMENT(ConnectParams, BSIP, 2, "BSIP_Field2", 1),
-    KAV_ELEMENT(ConnectParams, BSIP, 3, "BSIP_Field3", 2),
-    KAV_ELEMENT(ConnectParams, MSIP, 0, "MSIP_Field0", 192),
-    KAV_ELEMENT(ConnectParams, MSIP, 1, "MSIP_Field1", 168),
-    KAV_ELEMENT(ConnectParams, MSIP, 2, "MSIP_Field2", 1),
-    KAV_ELEMENT(ConnectParams, MSIP, 3, "MSIP_Field3", 1),
+    KAV_CDMA_PACKET_DATA_ROWS(ConnectParams),
     KAV_FIELD(ConnectParams, AccInitialOffset, "ACC Initial Offset", 0),
     KAV_FIELD(ConnectParams, AccNominalOffset, "ACC Nominal Offset", 0),
     KAV_FIELD(ConnectParams, AccProbeIncrement, "ACC Probe Increment", 3),
@@ -162,8 +146,6 @@ const kav::Field kMeasFields[] = {
 };
 static_assert(std::size(kMeasFields) == 20);
 
-std::string Text(kav::ModuleHandle module, int id) { return kav::LoadString(module, id); }
-
 bool Selected(const ConnectParams& p, uint32_t bit) { return (p.SelectedTests & bit) != 0; }
 bool Messaging(const ConnectParams& p) { return p.CallModeIndex == cdma::kMessaging; }
 
@@ -192,17 +174,11 @@ std::string NumbersAsTexts(std::string format, size_t from, int count) {
   return format;
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+static_assert(kStandbyPower == cdma::kStandbyPowerTest && kAccessProbePower == cdma::kAccessProbePowerTest);
+
+class myTestItem : public cdma::CallSetupItem<ConnectParams, ConnectMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     c2kconnect::RunConfiguration(ModuleHandle, kParamFields, *static_cast<ConnectParams*>(initset),
@@ -233,7 +209,7 @@ public:
         break;
       case 5:
         if (!ReuseConnection) {
-          cdma::ShowNotice(Text(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+          cdma::ShowNotice(Text(IDS_SWITCH_ON), kPictureSwitchOn);
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
         }
         break;
@@ -263,10 +239,10 @@ public:
       case 10:
         if (Selected(p, kForceCall)) {
           if (p.CallDirection == 1) {
-            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(IDS_ANSWER), kPictureAnswer);
             Queue("%i;PROC:SIGN:ACT CTM;:SIGN:STAT?");
           } else {
-            cdma::ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+            cdma::ShowNotice(Text(IDS_ORIGINATE), kPictureOriginate);
           }
         }
         break;
@@ -289,11 +265,11 @@ public:
           if (Messaging(p)) {
             Queue("%i;PROC:SIGN:ACT SMES;*OPC?");
           } else {
-            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+            if (cdma::IsSpeech(p.CallModeIndex)) cdma::ShowNotice(Text(IDS_ANSWER), kPictureAnswer);
             Queue("%i;PROC:SIGN:ACT CTM;*OPC?");
           }
         } else {
-          cdma::ShowNotice(Text(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+          cdma::ShowNotice(Text(IDS_ORIGINATE), kPictureOriginate);
         }
         break;
       case 17:
@@ -363,7 +339,7 @@ public:
         }
         break;
       case 15:
-        if (!force && Selected(p, kStandbyPower | kAccessProbePower) && Split(2)) Powers(p, m);
+        if (!force && Selected(p, kStandbyPower | kAccessProbePower) && Split(2)) JudgePowers(p, m);
         break;
       case 17:
         if (Messaging(p)) {
@@ -422,14 +398,7 @@ public:
         break;
       case 15:
         if (force) break;
-        if (Selected(p, kAccessProbePower)) {
-          m.AccessProbePower = Link->Randomize(p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit);
-          Count(m.AccessProbePowerPassed, m.AccessProbePowerExecuted, true);
-        }
-        if (Selected(p, kStandbyPower)) {
-          m.StandbyPower = Link->Randomize(p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit);
-          Count(m.StandbyPowerPassed, m.StandbyPowerExecuted, true);
-        }
+        DemoPowers(p, m);
         break;
       case 18:
         if (const cdma::ServiceOption* option = cdma::ServiceOptionAt(p.CallModeIndex))
@@ -451,19 +420,7 @@ public:
     const auto& m = *static_cast<const ConnectMeas*>(measset);
     switch (part) {
       case 0: Settings(p, m); return false;
-      case 1:
-        if (Selected(p, kStandbyPower)) {
-          Link->ShowTestName(ModuleHandle, IDS_STANDBY_POWER, nullptr, nullptr);
-          kav::ShowNumberInRange(*Link, p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit, m.StandbyPower, "dBm",
-                                 m.StandbyPowerPassed, m.StandbyPowerExecuted);
-        }
-        if (Selected(p, kAccessProbePower)) {
-          Link->ShowTestName(ModuleHandle, IDS_ACCESS_PROBE_POWER, nullptr, nullptr);
-          kav::ShowNumberInRange(*Link, p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit,
-                                 m.AccessProbePower, "dBm", m.AccessProbePowerPassed, m.AccessProbePowerExecuted);
-        }
-        if (Selected(p, kStandbyPower | kAccessProbePower)) Link->ShowSingleLine();
-        return false;
+      case 1: PowerLines(p, m, IDS_STANDBY_POWER, IDS_ACCESS_PROBE_POWER); return false;
       case 2: {
         const std::string band = BandText(p.BandClassIndex);
         Link->ShowTestName(ModuleHandle, p.CallDirection == 1 ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE, band.c_str(),
@@ -486,29 +443,12 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-
-  void QueueAll(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands)
-      Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
-  }
-
-  void PollAgain(int ms) {
-    Link->StepDelay = ms;
-    Link->StepResult = StepRepeat;
-  }
-
   // Splits the newest answer; an answer of fewer than `parts` parts is an error that stops the item.
   bool Split(size_t parts) {
     if (kav::SplitNewestAnswer(*Link) >= parts) return true;
     kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
     return false;
   }
-
-  void Stop(int stringId) { kav::StopItemWithMessage(*Link, ModuleHandle, stringId); }
 
   // Step 0: the group of the band, or the running connection when it is on a group that serves the band.
   void ChooseGroup(const ConnectParams& p) {
@@ -527,13 +467,7 @@ private:
   }
 
   void RfPath(ConnectParams& p) {
-    if (AttTakenFromTable(true)) {
-      Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
-      const int bandClass = cdma::BandAt(p.BandClassIndex)->bandClass;
-      const int channel = static_cast<int>(p.RFChannel);
-      p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, bandClass);
-      p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, bandClass);
-    }
+    TakeAttFromTable(p, cdma::BandAt(p.BandClassIndex)->bandClass);
     QueueAll(cdma::RfPathCommands(p.Connector, ReuseConnection, p.AttenuationIn, p.AttenuationOut));
   }
 
@@ -551,14 +485,7 @@ private:
     if (p.AWGNActive != 0) Queue("%i;CONF:IMP:LEV:AWGN ON;AWGN %3.1f", p.AWGNLevel);
     else Queue("%i;CONF:IMP:LEV:AWGN OFF");
     if (!ReuseConnection) {
-      if (p.UserInputActive != 0) {
-        cdma::UserInput input{p.RFChannel, p.SID, p.NID};
-        if (cdma::AskUserInput(ModuleHandle, input)) {
-          p.RFChannel = input.rfChannel;
-          p.SID = input.sid;
-          p.NID = input.nid;
-        }
-      }
+      AskCellInput(p);
       Queue("%i;CONF:BSS:CHAN %i", static_cast<int>(p.RFChannel));
       Queue("%i;CONF:BSS:PROP:PNOF %i", static_cast<int>(p.PNOffset));
       Queue("%i;CONF:BSS:PROP:CLDT 5.0");
@@ -630,22 +557,6 @@ private:
     m.PowerClass = kav::PartNumber(parts, 4);
   }
 
-  // A power the tester could not measure ("NAN" or nothing) is a failure, not the 0.0 atof makes of it.
-  void Powers(const ConnectParams& p, ConnectMeas& m) {
-    const kav::StringList& parts = Link->AnswerParts;
-    const auto judge = [&](size_t k, double lower, double upper, double& value, uint8_t& passed, uint8_t& executed) {
-      const bool measured = !kav::PartIsNan(parts, k) && !kav::PartAt(parts, k).empty();
-      value = kav::PartNumber(parts, k);
-      Count(passed, executed, measured && kav::WithinLimits(kav::LimitTest::Range, value, lower, upper));
-    };
-    if (Selected(p, kAccessProbePower))
-      judge(1, p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit, m.AccessProbePower,
-            m.AccessProbePowerPassed, m.AccessProbePowerExecuted);
-    if (Selected(p, kStandbyPower))
-      judge(0, p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit, m.StandbyPower, m.StandbyPowerPassed,
-            m.StandbyPowerExecuted);
-  }
-
   void CallVerdict(const ConnectParams& p, ConnectMeas& m) {
     bool passed = true;
     if (!Selected(p, kNoServiceCheck)) {
@@ -659,33 +570,28 @@ private:
         if (forward != pair.forward || reverse != pair.reverse) passed = false;
       }
     }
-    if (!passed) kav::MessageBox(Text(ModuleHandle, IDS_WRONG_SERVICE), "Kavro", kav::MB_OK);
+    if (!passed) kav::MessageBox(Text(IDS_WRONG_SERVICE), "Kavro", kav::MB_OK);
     JudgeCall(m, passed);
   }
 
-  void Count(uint8_t& passedByte, uint8_t& executedByte, bool passed) {
-    passedByte = passed ? 1 : 0;
-    executedByte = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
   void JudgeCall(ConnectMeas& m, bool passed) { Count(m.CallTestPassed, m.CallTestExecuted, passed); }
 
   std::string BandText(int index) const {
-    return cdma::BandAt(index) != nullptr ? Text(ModuleHandle, IDS_BAND_FIRST + index) : Text(ModuleHandle, IDS_NONE);
+    return cdma::BandAt(index) != nullptr ? Text(IDS_BAND_FIRST + index) : Text(IDS_NONE);
   }
 
   void Settings(const ConnectParams& p, const ConnectMeas& m) {
-    const std::string none = Text(ModuleHandle, IDS_NONE);
+    const std::string none = Text(IDS_NONE);
     const std::string ocns =
         (p.OCNSActive != 0 && m.OCNSMeasured != 0) ? kav::Format("%3.1f dB", m.OCNSLevel) : none;
-    Link->ShowTestSetHeader(kav::Format(Text(ModuleHandle, IDS_SETTINGS_LINE).c_str(), static_cast<int>(p.RFChannel),
+    Link->ShowTestSetHeader(kav::Format(Text(IDS_SETTINGS_LINE).c_str(), static_cast<int>(p.RFChannel),
                                         p.RFLevel, static_cast<int>(p.FCH), p.FCHLevel, p.PilotLevel, p.SyncLevel,
                                         ocns.c_str())
                                 .c_str(),
                             true);
     const std::string awgn = p.AWGNActive != 0 ? kav::Format("%3.1f dB", p.AWGNLevel) : none;
     const std::string offset = p.FrequencyOffset != 0.0 ? kav::Format("%3.1f kHz", p.FrequencyOffset) : none;
-    Link->ShowTestSetHeader(kav::Format(Text(ModuleHandle, IDS_NETWORK_LINE).c_str(), static_cast<int>(p.SID),
+    Link->ShowTestSetHeader(kav::Format(Text(IDS_NETWORK_LINE).c_str(), static_cast<int>(p.SID),
                                         static_cast<int>(p.NID), static_cast<int>(p.PNOffset),
                                         static_cast<int>(p.FCHFrameOffset), p.AttenuationIn, p.AttenuationOut,
                                         awgn.c_str(), offset.c_str())
@@ -693,7 +599,7 @@ private:
                             true);
     ServiceLine(p, m);
     if (m.CallTestExecuted != 0)
-      Link->ShowTestSetHeader(kav::Format(Text(ModuleHandle, IDS_IDENTITY_LINE).c_str(),
+      Link->ShowTestSetHeader(kav::Format(Text(IDS_IDENTITY_LINE).c_str(),
                                           kav::FieldText(m.SubscriberId).c_str(), kav::FieldText(m.SerialNumber).c_str(),
                                           m.PowerClass, m.MSProtocolRevision)
                                   .c_str(),
@@ -705,19 +611,19 @@ private:
                                  IDS_SPEECH_17,  IDS_SPEECH_8000, IDS_LOOPBACK_55};
     const int option = p.CallModeIndex;
     if (option < 0 || option > 6) return;  // data and messaging options have no line
-    const std::string name = Text(ModuleHandle, kNames[option]);
+    const std::string name = Text(kNames[option]);
     const bool loopback = option == 0 || option == 1 || option == 6;
-    const std::string format = Text(ModuleHandle, loopback ? IDS_LOOPBACK_LINE : IDS_SERVICE_LINE);
+    const std::string format = Text(loopback ? IDS_LOOPBACK_LINE : IDS_SERVICE_LINE);
     cdma::RcPair pair{};
     std::string line;
-    const std::string rate = p.FrameRate >= 0 && p.FrameRate <= 3 ? Text(ModuleHandle, IDS_FULL_RATE + p.FrameRate)
-                                                                  : Text(ModuleHandle, IDS_NONE);
+    const std::string rate = p.FrameRate >= 0 && p.FrameRate <= 3 ? Text(IDS_FULL_RATE + p.FrameRate)
+                                                                  : Text(IDS_NONE);
     if (ConfiguredPair(p, &pair)) {
       line = loopback ? kav::Format(format.c_str(), name.c_str(), pair.forward, pair.reverse, rate.c_str())
                       : kav::Format(format.c_str(), name.c_str(), pair.forward, pair.reverse);
     } else {
       // A radio configuration index from outside its table has no pair to show.
-      const std::string none = Text(ModuleHandle, IDS_NONE);
+      const std::string none = Text(IDS_NONE);
       const std::string texts = NumbersAsTexts(format, 0, 2);
       line = loopback ? kav::Format(texts.c_str(), name.c_str(), none.c_str(), none.c_str(), rate.c_str())
                       : kav::Format(texts.c_str(), name.c_str(), none.c_str(), none.c_str());
@@ -725,7 +631,7 @@ private:
     Link->ShowTestSetHeader(line.c_str(), true);
     if (!loopback && p.CallDirection == 0)
       Link->ShowTestSetHeader(
-          kav::Format(Text(ModuleHandle, IDS_DIALED_NUMBER).c_str(), kav::FieldText(m.DialedNumber).c_str()).c_str(),
+          kav::Format(Text(IDS_DIALED_NUMBER).c_str(), kav::FieldText(m.DialedNumber).c_str()).c_str(),
           true);
   }
 
@@ -747,9 +653,9 @@ private:
     axis.max = 20.0;
     axis.step = 5.0;
     axis.format = "%3.1f";
-    const std::string title = Text(ModuleHandle, IDS_STAIRWAY_TITLE);
+    const std::string title = Text(IDS_STAIRWAY_TITLE);
     const std::string subtitle =
-        kav::Format(Text(ModuleHandle, IDS_STAIRWAY_SUBTITLE).c_str(), static_cast<int>(p.RFChannel), p.RFLevel,
+        kav::Format(Text(IDS_STAIRWAY_SUBTITLE).c_str(), static_cast<int>(p.RFChannel), p.RFLevel,
                     p.AttenuationIn, p.AttenuationOut, start + 1, std::min(start + length, n));
     kav::Rect plot{};
     Link->ShowBarGraphic(plot, 20, &axis, values.data(), length, nullptr, title.c_str(), subtitle.c_str());

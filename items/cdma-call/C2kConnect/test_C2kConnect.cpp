@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kconnect;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
@@ -50,22 +43,14 @@ Script Call(const std::string& p = "10;") {
          Step(p, {"SIGN:STAT?"}, "CEST") + Step(p, {"CINF:SOPT?"}, "SPE,1") + Step(p, {"CINF:FCH:RC?"}, "1,1");
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas>;
 
 TEST(C2kConnect, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Call Setup");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 488);
   // The run-state fields keep what the block holds.
-  std::vector<uint8_t> p(488, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  const auto block = BlockAs<ConnectParams>(p);
+  const auto block = NamedDefaults<ConnectParams>("CDMA 2000 Call Setup", 488, 2944);
   EXPECT_EQ(block.AccLoopCount, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(block.ActiveServiceOption, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(block.RFChannel, 283u);
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 2944);
 
   // A file without "RF Channel" loads 0 while the store's defaults are on, and keeps the value otherwise.
   for (bool defaults : {true, false}) {
@@ -92,15 +77,7 @@ TEST(C2kConnect, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the band, the running connection when its group serves the band, or a stop.
 TEST(C2kConnect, ChoosesTheGroupOfTheBand) {
-  const struct {
-    const char* name;
-    int band;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool reuse;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"new connection on PCS", 2, 0, {}, nullptr, kC2kPcs, false},
       {"the Cell group serves band 0", 0, kC2kCell, {}, nullptr, kC2kCell, true},
       {"the Cell group does not serve PCS", 2, kC2kCell, {}, "Mismatch between network setting and current instrument state !", kC2kCell, false},
@@ -115,30 +92,17 @@ TEST(C2kConnect, ChoosesTheGroupOfTheBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.BandClassIndex = c.band;
-    if (c.message != nullptr) {
-      ItemRun r(p, c.current, c.missing);
-      ASSERT_TRUE(r.Go({}));
-      EXPECT_EQ(r.Messages(), Texts{c.message});
-      EXPECT_EQ(StepNumbers(r.h, r.item), std::vector<int>{0});
-      EXPECT_TRUE(kav::test::SentCommands(r.h).empty());
-      EXPECT_EQ(r.h.Link().CurrentSecAddress, c.address);
-      continue;
-    }
-    // Steps 0 and 1 alone: a reuse asks for the RF input in step 1, a new connection asks nothing.
+    p.BandClassIndex = c.index;
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_FALSE(link.ItemDone);
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    // Step 1: a reuse asks for the RF input, a new connection asks nothing.
     EXPECT_EQ(link.StepResult, 0);
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
     link.StepNumber = 1;
     Item().Item()->ExecuteTest(&link, params.data());
     EXPECT_EQ(link.TesterCommands,
-              c.reuse ? (kav::StringList{std::to_string(c.address) + ";INP:STAT?"}) : kav::StringList{});
+              c.kept ? (kav::StringList{std::to_string(c.address) + ";INP:STAT?"}) : kav::StringList{});
   }
 }
 
@@ -241,10 +205,7 @@ TEST(C2kConnect, WaitsForTheCallUpToTheLimit) {
     EXPECT_EQ(r.Meas().CallTestPassed, c.connected ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.connected ? 0 : 1);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.connected ? 20 : 17);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepNumber == 17 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100, {17});
   }
 }
 
@@ -397,22 +358,8 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
 TEST(C2kConnect, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    auto p = Defaults();
-    p.AttenuationIn = 1.0;
-    p.AttenuationOut = 2.0;
-    ItemRun r(p);
-    r.h.SetAttenuationMode(mode);
-    r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
-      for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
-      return kav::LRESULT{0};
-    });
-    Script script = NewCell() + Call();
-    const char* in = mode == 2 ? "10;SENS:CORR:LOSS:INP2 3.5" : "10;SENS:CORR:LOSS:INP2 1.0";
-    const char* out = mode == 2 ? "10;SENS:CORR:LOSS:OUTP2 4.5" : "10;SENS:CORR:LOSS:OUTP2 2.0";
-    script[2].command = in;
-    script[3].command = out;
-    ASSERT_TRUE(r.Go(script));
-    EXPECT_EQ(r.Params().AttenuationIn, mode == 2 ? 3.5 : 1.0);
+    const auto q = PathLossRun<ConnectParams, ConnectMeas>(Defaults(), mode, NewCell() + Call(), "10;");
+    EXPECT_EQ(q.AttenuationIn, mode == 2 ? 3.5 : 1.0);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "C2kEchoBlocks.h"
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaDialogs.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -113,22 +114,9 @@ dlg::DialogModel EchoDialog(kav::ModuleHandle module, bool fromTable) {
   return m;
 }
 
-class myTestItem : public kav::TableItem<EchoParams, EchoMeas> {
+class myTestItem : public cdma::DescribedItem<EchoParams, EchoMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const EchoParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DESCRIPTION, p->Description, description_);
-  }
-
-  // The connector is the tester's: only the attenuations are taken over.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<EchoParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : DescribedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     const dlg::DialogModel model = EchoDialog(ModuleHandle, AttTakenFromTable(true));
@@ -143,7 +131,7 @@ public:
       case 0:
         // A group the tester lacks is -1 in the table: -1 is never the call's group.
         if (cdma::SignallingGroupOf(*Link, Link->CurrentSecAddress) < 0)
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+          Stop(IDS_WRONG_STATE);
         break;
       case 1: Queue("%i;INP:STAT?"); break;
       case 2: Queue("%i;SIGN:STAT?"); break;
@@ -173,7 +161,7 @@ public:
     switch (Link->StepNumber) {
       case 1: p.Connector = answer == "RF1" ? 0 : 1; break;
       case 2:
-        if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (answer != "CEST") Stop(IDS_NOT_IN_CALL);
         break;
       case 3: SkipSetWhen(std::atof(answer.c_str()) == static_cast<double>(p.RFChannel)); break;
       case 5: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FCH)); break;
@@ -247,16 +235,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-
-  // The tester already holds the value: the sequencer's advance passes over the set step.
-  void SkipSetWhen(bool same) {
-    if (same) Link->StepNumber += 1;
-  }
-
   void PathLossAndOcns(EchoParams& p) {
     if (AttTakenFromTable(true)) {
       const int channel = static_cast<int>(p.RFChannel);
@@ -284,16 +262,7 @@ private:
     else Queue("%i;CONF:OVER:MCQ:IMP OFF,OFF");
   }
 
-  void Ask(EchoMeas& m) {
-    const bool passed = cdma::AskPassed(ModuleHandle, IDS_QUESTION);
-    m.EchotestPassed = passed ? 1 : 0;
-    m.EchotestExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
-
-  // GetDescription's copy of a description without terminator. A plain buffer: the program
-  // frees the object without running its destructor.
-  char description_[sizeof(EchoParams::Description) + 1] = {};
+  void Ask(EchoMeas& m) { Count(m.EchotestPassed, m.EchotestExecuted, cdma::AskPassed(ModuleHandle, IDS_QUESTION)); }
 };
 
 }  // namespace

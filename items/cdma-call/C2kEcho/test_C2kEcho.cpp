@@ -17,15 +17,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kecho;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 EchoParams Defaults() { return kav::test::DefaultsAs<EchoParams>(Item()); }
 
@@ -63,10 +56,7 @@ void Answer(kav::ScriptedDialogHost& host, bool yes) {
   });
 }
 
-struct ItemRun : CallRun<EchoParams, EchoMeas> {
-  explicit ItemRun(const EchoParams& p, int current = kC2kCell, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<EchoParams, EchoMeas, kC2kCell>;
 
 TEST(C2kEcho, NameSizesDefaultsAndDescription) {
   EXPECT_EQ(Item().Name(), "CDMA 2000 Echotest");
@@ -192,7 +182,7 @@ TEST(C2kEcho, TakesBandClassAndPathLoss) {
     p.AttenuationOut = 2.0;
     ItemRun r(p);
     r.h.SetAttenuationMode(c.mode);
-    for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+    ApplyPhoneEntry(r.h.Link());
     Script rest = Rest(c.standard);
     rest[1].command = kCell + (c.fromTable ? "SENS:CORR:LOSS:INP2 3.5" : "SENS:CORR:LOSS:INP2 1.0");
     rest[2].command = kCell + (c.fromTable ? "SENS:CORR:LOSS:OUTP2 4.5" : "SENS:CORR:LOSS:OUTP2 2.0");
@@ -272,9 +262,7 @@ TEST(C2kEcho, DemoSendsEverySettingAndAsks) {
 
 // The report in both languages (texts in Windows-1252): OCNS only when on and measured, AWGN and offset texts.
 TEST(C2kEcho, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

@@ -29,9 +29,6 @@ using c2khandover::HandoverParams;
 
 constexpr int kAmpsTarget = 0;
 constexpr int kTargetCount = 13;
-// How long a call may take to come up after the handoff.
-constexpr uint32_t kCallWaitMs = 10000;
-constexpr int kPollMs = 100;
 
 // "Call Mode Index": the service options of the handoff. Those from 6 on are stored but never configured.
 struct WantedOption {
@@ -75,19 +72,7 @@ const kav::Field kParamFields[] = {
     KAV_FIELD(HandoverParams, AWGNLevel, "AWGN Level", 1.0),
     KAV_FLAG(HandoverParams, OCNSActive, "OCNS Active", 1),
     KAV_FIELD(HandoverParams, FrequencyOffset, "Frequency Offset", 0.0),
-    KAV_FIELD(HandoverParams, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(HandoverParams, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_LONG(HandoverParams, AMPSControlChannel, "AMPS Control Channel", 333),
-    KAV_LONG(HandoverParams, AMPSControlMAC, "AMPS Control MAC", 0),
-    KAV_FIELD(HandoverParams, AMPSControlLevel, "AMPS Control Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSVoiceChannel, "AMPS Voice Channel", 1),
-    KAV_LONG(HandoverParams, AMPSVoiceMAC, "AMPS Voice MAC", 2),
-    KAV_FIELD(HandoverParams, AMPSVoiceLevel, "AMPS Voice Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSSCC, "AMPS SCC", 0),
-    KAV_LONG(HandoverParams, AMPSSID1, "AMPS SID1", 0),
-    KAV_FLAG(HandoverParams, AMPSAutoranging, "AMPS Autoranging", 1),
-    KAV_FIELD(HandoverParams, Connector, "Connector", 0).Keep(),  // the tester's, read at every run
-    KAV_TEXT(HandoverParams, Description, "Description", nullptr).DefaultText(IDS_DESCRIPTION),
+    KAV_CDMA_HANDOFF_ROWS(HandoverParams, IDS_DESCRIPTION),
     KAV_FIELD(HandoverParams, ActiveServiceOption, "Active Service Option", 0).Keep(),
     KAV_FIELD(HandoverParams, CallModeIndex, "Call Mode Index", 2),
     KAV_FIELD(HandoverParams, FrameRate, "Frame Rate", 0),
@@ -126,9 +111,7 @@ const kav::Field kParamFields[] = {
 static_assert(std::size(kParamFields) == 66);
 
 const kav::Field kMeasFields[] = {
-    KAV_FLAG(HandoverMeas, HandoffExecuted, "Handoff Executed", 0),
-    KAV_FLAG(HandoverMeas, HandoffPassed, "Handoff Passed", 0),
-    KAV_LONG(HandoverMeas, CallStartingTime, "Call Starting Time", 0),
+    KAV_CDMA_HANDOFF_MEAS_ROWS(HandoverMeas),
     KAV_FIELD(HandoverMeas, OCNSLevel, "OCNS Level", 0),
     KAV_FLAG(HandoverMeas, OCNSMeasured, "OCNS Measured", 0),
     KAV_FLAG(HandoverMeas, ActiveServiceOptionKnown, "Active Service Option Known", 0),
@@ -351,25 +334,25 @@ public:
     Link->ItemDone = false;
     switch (Link->StepNumber) {
       case 0: CheckGroups(p, band, target); break;
-      case 1: Queue(Current(), "%i;INP:STAT?"); break;
-      case 2: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case 1: Queue("%i;INP:STAT?"); break;
+      case 2: Queue("%i;SIGN:STAT?"); break;
       case 3:
         if (amps) AmpsConfiguration(p);
         break;
       case 4:
         if (amps) {
-          Queue(Current(), p.WithFallback != 0 ? "%i;CONF:HAND:TARG 'AMPSMSFallback'" : "%i;CONF:HAND:TARG 'AMPSMS'");
+          Queue(p.WithFallback != 0 ? "%i;CONF:HAND:TARG 'AMPSMSFallback'" : "%i;CONF:HAND:TARG 'AMPSMS'");
           KeepWayBack(p);
         }
         break;
       case 5:
         if (amps) {
-          Queue(Current(), "%i;PROC:SIGN:ACT HAND;*OPC?");
+          Queue("%i;PROC:SIGN:ACT HAND;*OPC?");
           Link->CurrentSecAddress = Link->SecAddressTable[SecAddrAMPSSig];
         }
         break;
       case 6:
-        if (amps) Queue(Current(), "%i;SIGN:STAT?");
+        if (amps) Queue("%i;SIGN:STAT?");
         break;
       case 7:
         if (band != nullptr && !inBand) TargetConfiguration(p, target);
@@ -380,15 +363,15 @@ public:
       case 9:
         if (band != nullptr && !inBand) {
           const std::string word = cdma::HandoffTargetWord(band->group);
-          Queue(Current(), p.WithFallback != 0 ? "%i;CONF:HAND:TARG '%sFallback'" : "%i;CONF:HAND:TARG '%s'",
+          Queue(p.WithFallback != 0 ? "%i;CONF:HAND:TARG '%sFallback'" : "%i;CONF:HAND:TARG '%s'",
                 word.c_str());
           KeepWayBack(p);
-          Queue(Current(), "%i;PROC:SIGN:ACT HAND;*OPC?");
+          Queue("%i;PROC:SIGN:ACT HAND;*OPC?");
           Link->CurrentSecAddress = target;
         }
         break;
       case 10:
-        if (band != nullptr && !inBand) Queue(Current(), "%i;SIGN:STAT?");
+        if (band != nullptr && !inBand) Queue("%i;SIGN:STAT?");
         break;
       case 11:
       case 12:
@@ -403,8 +386,8 @@ public:
         if (band != nullptr && inBand) InBandStep(p, *band);
         break;
       case 21:
-      case 29: Queue(Current(), "%i;CINF:SOPT?"); break;
-      case 22: Queue(Current(), "%i;CINF:FCH:RC?"); break;
+      case 29: Queue("%i;CINF:SOPT?"); break;
+      case 22: Queue("%i;CINF:FCH:RC?"); break;
       case 23:
       case 24:
       case 25:
@@ -412,14 +395,14 @@ public:
         break;
       case 26:
         if (p.CheckFrameRate != 0 && (p.CallModeIndex == 0 || p.CallModeIndex == 1))
-          Queue(Current(), "%i;PROC:SCON:SCL1:LOOP:%s:FCH:FRAT?", kOptions[p.CallModeIndex].word);
+          Queue("%i;PROC:SCON:SCL1:LOOP:%s:FCH:FRAT?", kOptions[p.CallModeIndex].word);
         break;
       case 27:
         if (p.CheckFrameRate != 0 && (p.CallModeIndex == 0 || p.CallModeIndex == 1)) FrameRate(p, p.CallModeIndex);
         break;
-      case 28: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case 28: Queue("%i;SIGN:STAT?"); break;
       case 30:
-        Queue(Current(), "%i;CINF:FCH:RC?");
+        Queue("%i;CINF:FCH:RC?");
         Link->ItemDone = true;
         break;
       default: Link->ItemDone = true; break;
@@ -438,7 +421,7 @@ public:
     switch (Link->StepNumber) {
       case 1: p.Connector = answer == "RF1" ? 0 : 1; break;
       case 2:
-        if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (answer != "CEST") Stop(IDS_NOT_IN_CALL);
         break;
       case 4:
         if (amps) m.CallStartingTime = kav::GetTickCount();
@@ -464,7 +447,7 @@ public:
         if (band == nullptr || inBand || answer == "CEST") break;
         if (!WaitForCall(m)) {
           Verdict(m, false);
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
+          Stop(IDS_CALL_DROPPED);
         }
         break;
       case 11:
@@ -561,7 +544,7 @@ public:
     const bool known = p.HandoffTarget >= 0 && p.HandoffTarget < kTargetCount;
     switch (part) {
       case 0:
-        if (p.HandoffTarget == kAmpsTarget) AmpsLines(p);
+        if (p.HandoffTarget == kAmpsTarget) AmpsLines(p, IDS_AMPS_LINE, IDS_AMPS_NETWORK_LINE);
         else if (known) NetworkLines(p, m);
         return false;
       case 1:
@@ -580,26 +563,16 @@ public:
   }
 
 private:
-  int Current() const { return Link->CurrentSecAddress; }
-
   // The address of the target band's group, -1 for AMPS, a target outside the list or a group not installed.
   int TargetAddress(const cdma::Band* band) const { return band != nullptr ? Link->SecAddressTable[band->group] : -1; }
-
-  template <class... Args>
-  void Queue(int address, const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, address, args...));
-  }
-  void QueueAll(int address, const std::vector<std::string>& commands) {
-    for (const std::string& c : commands) Link->TesterCommands.push_back(kav::Format("%i;", address) + c);
-  }
 
   void CheckGroups(HandoverParams& p, const cdma::Band* band, int target) {
     // -1 (a group the tester lacks) is never the call's group, nor the target's.
     p.NoInterbandHandoff = (band != nullptr && target >= 0 && Current() == target) ? 1 : 0;
     if (cdma::SignallingGroupOf(*Link, Current()) < 0) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+      Stop(IDS_WRONG_STATE);
     } else if (band != nullptr && target < 0) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
+      Stop(IDS_NO_OPTION);
     } else if (band == nullptr && p.HandoffTarget != kAmpsTarget) {
       // A target outside the list (a block edited elsewhere) hands over to nothing and judges nothing.
       Link->ItemDone = true;
@@ -613,47 +586,42 @@ private:
   }
 
   void RfPath(const HandoverParams& p, int address, bool keepConnector) {
-    QueueAll(address, cdma::RfPathCommands(p.Connector, keepConnector, p.AttenuationIn, p.AttenuationOut));
+    QueueAllAt(address, cdma::RfPathCommands(p.Connector, keepConnector, p.AttenuationIn, p.AttenuationOut));
   }
 
   void AmpsConfiguration(const HandoverParams& p) {
     const int amps = Link->SecAddressTable[SecAddrAMPSSig];
-    if (amps < 0) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION);
-      return;
-    }
-    QueueAll(amps, cdma::AmpsTargetCommands({p.AMPSControlChannel, p.AMPSControlMAC, p.AMPSControlLevel,
-                                             p.AMPSVoiceChannel, p.AMPSVoiceMAC, p.AMPSVoiceLevel, p.AMPSSCC,
-                                             p.AMPSSID1}));
+    if (amps < 0) return Stop(IDS_NO_OPTION);
+    QueueAmpsTarget(amps, p);
     RfPath(p, amps, false);
-    Queue(amps, p.AMPSAutoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE MAN");
+    QueueAt(amps, p.AMPSAutoranging != 0 ? "%i;LEV:MODE AUT" : "%i;LEV:MODE MAN");
   }
 
   void Impairments(const HandoverParams& p, int address) {
-    if (p.FrequencyOffset == 0.0) Queue(address, "%i;CONF:IMP:FOFF OFF");
-    else Queue(address, "%i;CONF:IMP:FOFF ON;FOFF %3.1f", p.FrequencyOffset * 1000.0);  // the tester takes Hz
-    if (p.AWGNActive != 0) Queue(address, "%i;CONF:IMP:LEV:AWGN ON;AWGN %3.1f", p.AWGNLevel);
-    else Queue(address, "%i;CONF:IMP:LEV:AWGN OFF");
+    if (p.FrequencyOffset == 0.0) QueueAt(address, "%i;CONF:IMP:FOFF OFF");
+    else QueueAt(address, "%i;CONF:IMP:FOFF ON;FOFF %3.1f", p.FrequencyOffset * 1000.0);  // the tester takes Hz
+    if (p.AWGNActive != 0) QueueAt(address, "%i;CONF:IMP:LEV:AWGN ON;AWGN %3.1f", p.AWGNLevel);
+    else QueueAt(address, "%i;CONF:IMP:LEV:AWGN OFF");
   }
 
   void Ocns(const HandoverParams& p, int address) {
     if (p.OCNSActive != 0) {
-      Queue(address, "%i;CONF:BSS:LEV:OCNS:ENAB ON");
-      Queue(address, "%i;CONF:BSS:LEV:OCNS:VAL?");
+      QueueAt(address, "%i;CONF:BSS:LEV:OCNS:ENAB ON");
+      QueueAt(address, "%i;CONF:BSS:LEV:OCNS:VAL?");
     } else {
-      Queue(address, "%i;CONF:BSS:LEV:OCNS:ENAB OFF");
+      QueueAt(address, "%i;CONF:BSS:LEV:OCNS:ENAB OFF");
     }
   }
 
   void TargetConfiguration(const HandoverParams& p, int target) {
-    Queue(target, "%i;CONF:BSS:CHAN %i", static_cast<int>(p.RFChannel));
-    Queue(target, "%i;CONF:BSS:PROP:PNOF %i", static_cast<int>(p.PNOffset));
-    Queue(target, "%i;CONF:BSS:POW:CDMA %3.1f", p.RFLevel);
-    Queue(target, "%i;CONF:BSS:CHAN:FFCH %i", static_cast<int>(p.FCH));
-    Queue(target, "%i;CONF:BSS:LEV:FFCH %3.1f", p.FCHLevel);
-    Queue(target, "%i;CONF:BSS:LEV:FPIC %3.1f", p.PilotLevel);
-    Queue(target, "%i;CONF:BSS:LEV:FSYN %3.1f", p.SyncLevel);
-    Queue(target, "%i;CONF:BSS:FROF:FFCH %i", static_cast<int>(p.FCHFrameOffset));
+    QueueAt(target, "%i;CONF:BSS:CHAN %i", static_cast<int>(p.RFChannel));
+    QueueAt(target, "%i;CONF:BSS:PROP:PNOF %i", static_cast<int>(p.PNOffset));
+    QueueAt(target, "%i;CONF:BSS:POW:CDMA %3.1f", p.RFLevel);
+    QueueAt(target, "%i;CONF:BSS:CHAN:FFCH %i", static_cast<int>(p.FCH));
+    QueueAt(target, "%i;CONF:BSS:LEV:FFCH %3.1f", p.FCHLevel);
+    QueueAt(target, "%i;CONF:BSS:LEV:FPIC %3.1f", p.PilotLevel);
+    QueueAt(target, "%i;CONF:BSS:LEV:FSYN %3.1f", p.SyncLevel);
+    QueueAt(target, "%i;CONF:BSS:FROF:FFCH %i", static_cast<int>(p.FCHFrameOffset));
     Impairments(p, target);
     Ocns(p, target);
   }
@@ -667,26 +635,26 @@ private:
   }
 
   void NetworkAndPathLoss(HandoverParams& p, const cdma::Band& band, int target) {
-    Queue(target, "%i;CONF:NETW:STAN %s", band.word);
+    QueueAt(target, "%i;CONF:NETW:STAN %s", band.word);
     TakePathLoss(p, band, target);
     RfPath(p, target, false);
   }
 
   void InBandStep(HandoverParams& p, const cdma::Band& band) {
     switch (Link->StepNumber) {
-      case 11: Queue(Current(), "%i;PROC:BSS:CHAN?"); break;
-      case 12: Queue(Current(), "%i;PROC:BSS:CHAN %i", static_cast<int>(p.RFChannel)); break;
-      case 13: Queue(Current(), "%i;PROC:BSS:CHAN:FFCH?"); break;
-      case 14: Queue(Current(), "%i;PROC:BSS:CHAN:FFCH %i", static_cast<int>(p.FCH)); break;
-      case 15: Queue(Current(), "%i;PROC:BSS:FROF:FFCH?"); break;
-      case 16: Queue(Current(), "%i;PROC:BSS:FROF:FFCH %i", static_cast<int>(p.FCHFrameOffset)); break;
-      case 17: Queue(Current(), "%i;PROC:BSS:PROP:PNOF?"); break;
-      case 18: Queue(Current(), "%i;PROC:BSS:PROP:PNOF %i", static_cast<int>(p.PNOffset)); break;
+      case 11: Queue("%i;PROC:BSS:CHAN?"); break;
+      case 12: Queue("%i;PROC:BSS:CHAN %i", static_cast<int>(p.RFChannel)); break;
+      case 13: Queue("%i;PROC:BSS:CHAN:FFCH?"); break;
+      case 14: Queue("%i;PROC:BSS:CHAN:FFCH %i", static_cast<int>(p.FCH)); break;
+      case 15: Queue("%i;PROC:BSS:FROF:FFCH?"); break;
+      case 16: Queue("%i;PROC:BSS:FROF:FFCH %i", static_cast<int>(p.FCHFrameOffset)); break;
+      case 17: Queue("%i;PROC:BSS:PROP:PNOF?"); break;
+      case 18: Queue("%i;PROC:BSS:PROP:PNOF %i", static_cast<int>(p.PNOffset)); break;
       case 19:
-        Queue(Current(), "%i;PROC:BSS:POW:CDMA %3.1f", p.RFLevel);
-        Queue(Current(), "%i;PROC:BSS:LEV:FFCH %3.1f", p.FCHLevel);
-        Queue(Current(), "%i;CONF:BSS:LEV:FPIC %3.1f", p.PilotLevel);
-        Queue(Current(), "%i;CONF:BSS:LEV:FSYN %3.1f", p.SyncLevel);
+        Queue("%i;PROC:BSS:POW:CDMA %3.1f", p.RFLevel);
+        Queue("%i;PROC:BSS:LEV:FFCH %3.1f", p.FCHLevel);
+        Queue("%i;CONF:BSS:LEV:FPIC %3.1f", p.PilotLevel);
+        Queue("%i;CONF:BSS:LEV:FSYN %3.1f", p.SyncLevel);
         TakePathLoss(p, band, Current());
         RfPath(p, Current(), true);
         Ocns(p, Current());
@@ -698,7 +666,7 @@ private:
 
   void FrameRate(const HandoverParams& p, int option) {
     if (p.FrameRate < 0 || p.FrameRate > 3) return;
-    Queue(Current(), "%i;PROC:SCON:SCL1:LOOP:%s:FCH:FRAT %s", kOptions[option].word, kFrameRates[p.FrameRate]);
+    Queue("%i;PROC:SCON:SCL1:LOOP:%s:FCH:FRAT %s", kOptions[option].word, kFrameRates[p.FrameRate]);
   }
 
   // The wanted pair of the option's table; false for an option without one or an index outside its table.
@@ -744,19 +712,6 @@ private:
     }
   }
 
-  // The tester already holds the value: the sequencer's advance passes over the set step.
-  void SkipSetWhen(bool same) {
-    if (same) Link->StepNumber += 1;
-  }
-
-  // Whether the call may still come up: the step is polled again while 10 s have not passed.
-  bool WaitForCall(const HandoverMeas& m) {
-    if (kav::GetTickCount() - m.CallStartingTime > kCallWaitMs) return false;
-    Link->StepResult = 1;
-    Link->StepDelay = kPollMs;
-    return true;
-  }
-
   // "NAN" (or no answer) is no level: the report shows none.
   static void ReadOcns(HandoverMeas& m, const std::string& answer) {
     const bool measured = !answer.empty() && answer != "NAN";
@@ -766,7 +721,7 @@ private:
 
   void ReadServiceOption(HandoverParams& p, HandoverMeas& m) {
     if (kav::SplitNewestAnswer(*Link) < 2) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      Stop(IDS_TOO_FEW_VALUES);
       return;
     }
     p.ActiveServiceOption = std::atoi(kav::WithoutQuotes(kav::PartAt(Link->AnswerParts, 1)).c_str());
@@ -775,7 +730,7 @@ private:
 
   bool ReadPair(cdma::RcPair& pair) {
     if (kav::SplitNewestAnswer(*Link) < 2) {
-      kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
+      Stop(IDS_TOO_FEW_VALUES);
       return false;
     }
     pair = {kav::PartInt(Link->AnswerParts, 0), kav::PartInt(Link->AnswerParts, 1)};
@@ -805,28 +760,6 @@ private:
     if (OptionAt(w) == nullptr) return true;
     cdma::RcPair wanted{};
     return WantedPair(p, wanted) && wanted.forward == read.forward && wanted.reverse == read.reverse;
-  }
-
-  void Verdict(HandoverMeas& m, bool passed) {
-    m.HandoffExecuted = 1;
-    m.HandoffPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
-
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
-  void AmpsLines(const HandoverParams& p) {
-    Link->ShowTestSetHeader(kav::Format(Text(IDS_AMPS_LINE).c_str(), static_cast<int>(p.AMPSControlChannel),
-                                        static_cast<int>(p.AMPSControlMAC), p.AMPSControlLevel,
-                                        static_cast<int>(p.AMPSVoiceChannel), static_cast<int>(p.AMPSVoiceMAC),
-                                        p.AMPSVoiceLevel)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(kav::Format(Text(IDS_AMPS_NETWORK_LINE).c_str(), static_cast<int>(p.AMPSSID1),
-                                        static_cast<int>(p.AMPSSCC), p.AttenuationIn, p.AttenuationOut)
-                                .c_str(),
-                            true);
-    Link->ShowSingleLine();
   }
 
   void NetworkLines(const HandoverParams& p, const HandoverMeas& m) {

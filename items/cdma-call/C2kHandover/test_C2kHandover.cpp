@@ -16,27 +16,10 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2khandover;
 
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
-
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
-
-std::string At(int address) { return std::to_string(address) + ";"; }
-
-// One step's commands to `address`, the last answered with `answer`.
-Script Step(int address, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(At(address) + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
 
 Script CallUp(int address, const std::string& state = "CEST") {
   return Step(address, {"INP:STAT?"}, "RF2") + Step(address, {"SIGN:STAT?"}, state);
@@ -77,12 +60,7 @@ HandoverParams Target(int target, bool fallback = false) {
 }
 
 TEST(C2kHandover, NameSizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Handoff");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 360);
-  std::vector<uint8_t> block(360, 0xAB);
-  Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(block.data()), 24);
-  const auto d = BlockAs<HandoverParams>(block);
+  const auto d = NamedDefaults<HandoverParams>("CDMA 2000 Handoff", 360, 24);
   EXPECT_EQ(d.CallModeIndex, 2);
   EXPECT_EQ(d.RadioConfigType1, 0);
   EXPECT_EQ(d.RadioConfigType3, 10);
@@ -97,7 +75,7 @@ TEST(C2kHandover, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(d.InBandChange, static_cast<int32_t>(0xABABABAB));
   EXPECT_EQ(d.NoInterbandHandoff, 0xAB);
-  EXPECT_EQ(Item().Item()->GetDescription(block.data()), nullptr);
+  EXPECT_EQ(Item().Item()->GetDescription(BytesOf(d).data()), nullptr);
 
   // The run state survives a save and a load.
   auto p = Defaults();
@@ -283,10 +261,7 @@ TEST(C2kHandover, WaitsTenSecondsForTheCall) {
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     // Only a lost cdma2000 call goes to the test end; otherwise the sequence goes on.
     EXPECT_EQ(next.runs, c.messages.empty() ? 1 : 0);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100);
   }
 }
 
@@ -456,7 +431,7 @@ TEST(C2kHandover, TakesThePathLossOnlyFromTheShortcutTable) {
     // The phone's entry as a call setup earlier in the run left it.
     ItemRun r(p, [](SubModuleLink& l) {
       Groups(kC2kCell)(l);
-      for (int i = 0; i < 24; ++i) l.C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
+      ApplyPhoneEntry(l);
     });
     r.h.SetAttenuationMode(mode);
     const std::string in = mode == 2 ? "3.5" : "1.0", out = mode == 2 ? "4.5" : "2.0";
@@ -495,9 +470,7 @@ TEST(C2kHandover, DemoPassesWithinLimits) {
 
 // The report in both languages (texts in Windows-1252), executed or not.
 TEST(C2kHandover, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

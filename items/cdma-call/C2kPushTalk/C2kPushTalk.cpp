@@ -6,6 +6,7 @@
 
 #include "C2kPushTalkBlocks.h"
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaDialogs.h"
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
@@ -37,14 +38,6 @@ constexpr int IDC_FCH_FRAME_OFFSET = 7008, IDC_PILOT_LEVEL = 7017, IDC_SYNC_LEVE
 constexpr int IDC_MOC_TIME = 7020, IDC_CALL_TIME = 7021, IDC_ATT_IN = 7009, IDC_ATT_OUT = 7010;
 constexpr int IDC_CONNECTOR = 11007, IDC_SKIP_POSITIONING = 7025;
 
-#define SCH_PACKET_ROWS(n)                                                                                   \
-  KAV_FLAG(PushTalkParams, PacketSch[n].ForwardEnable, "SCH" #n " SO33 Forward Enable", false),             \
-      KAV_FLAG(PushTalkParams, PacketSch[n].ReverseEnable, "SCH" #n " SO33 Reverse Enable", false),         \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ForwardFrameType, "SCH" #n " SO33 Forward Frame Type", 0),     \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ReverseFrameType, "SCH" #n " SO33 Reverse Frame Type", 0),     \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ForwardMuxPdus, "SCH" #n " SO33 Forward Mux PDUs", 1),         \
-      KAV_FIELD(PushTalkParams, PacketSch[n].ReverseMuxPdus, "SCH" #n " SO33 Reverse Mux PDUs", 1)
-
 // Every read takes 0 for a missing key.
 const kav::Field kParamFields[] = {
     KAV_FIELD(PushTalkParams, BandClassIndex, "Band Class Index", 0),
@@ -69,16 +62,7 @@ const kav::Field kParamFields[] = {
     KAV_LONG(PushTalkParams, MCC, "MCC", 1),
     KAV_FIELD(PushTalkParams, ActiveServiceOption, "Active Service Option", 0).Keep(),  // stored only
     KAV_FIELD(PushTalkParams, RadioConfigType3, "Radio Config Type3", 10),
-    SCH_PACKET_ROWS(0),
-    SCH_PACKET_ROWS(1),
-    KAV_ELEMENT(PushTalkParams, BSIP, 0, "BSIP_Field0", 192),
-    KAV_ELEMENT(PushTalkParams, BSIP, 1, "BSIP_Field1", 168),
-    KAV_ELEMENT(PushTalkParams, BSIP, 2, "BSIP_Field2", 1),
-    KAV_ELEMENT(PushTalkParams, BSIP, 3, "BSIP_Field3", 2),
-    KAV_ELEMENT(PushTalkParams, MSIP, 0, "MSIP_Field0", 192),
-    KAV_ELEMENT(PushTalkParams, MSIP, 1, "MSIP_Field1", 168),
-    KAV_ELEMENT(PushTalkParams, MSIP, 2, "MSIP_Field2", 1),
-    KAV_ELEMENT(PushTalkParams, MSIP, 3, "MSIP_Field3", 1),
+    KAV_CDMA_PACKET_DATA_ROWS(PushTalkParams),
     KAV_FIELD(PushTalkParams, AccInitialOffset, "ACC Initial Offset", 0).Keep(),  // the ACC fields: stored only
     KAV_FIELD(PushTalkParams, AccNominalOffset, "ACC Nominal Offset", 0).Keep(),
     KAV_FIELD(PushTalkParams, AccProbeIncrement, "ACC Probe Increment", 0).Keep(),
@@ -169,17 +153,9 @@ dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, bool fromTable, const
   return m;
 }
 
-class myTestItem : public kav::TableItem<PushTalkParams, PushTalkMeas> {
+class myTestItem : public cdma::CallSetupItem<PushTalkParams, PushTalkMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<PushTalkParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     const dlg::DialogModel tcpip = cdma::TcpIpDialog(ModuleHandle, kParamFields);
@@ -210,7 +186,7 @@ public:
       case 5:
         if (!synchronised) {
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+          cdma::ShowNotice(Text(IDS_SWITCH_ON), kPictureSwitchOn);
         }
         break;
       case 7:
@@ -226,16 +202,8 @@ public:
     auto& m = *static_cast<PushTalkMeas*>(measset);
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
-      case 1:
-        if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
-        break;
-      case 3:
-        if (p.AlreadyInSynchronization != 0) {
-          kav::SplitNewestAnswer(*Link);
-          p.RFChannel = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 0));
-          p.PNOffset = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 1));
-        }
-        break;
+      case 1: CheckKeptInput(p, answer); break;
+      case 3: ReadKeptCell(p); break;
       case 6:
       case 8: m.CallStartingTime = kav::GetTickCount(); break;
       case 7:
@@ -265,16 +233,16 @@ public:
     Use(link);
     const auto& p = *static_cast<const PushTalkParams*>(initset);
     const auto& m = *static_cast<const PushTalkMeas*>(measset);
-    const std::string none = kav::LoadString(ModuleHandle, IDS_NONE);
+    const std::string none = Text(IDS_NONE);
     switch (part) {
       case 0:
         // The item always switches OCNS and the impairments off.
-        Link->ShowTestSetHeader(kav::Format(kav::LoadString(ModuleHandle, IDS_SETTINGS_LINE).c_str(),
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_SETTINGS_LINE).c_str(),
                                             static_cast<int>(p.RFChannel), p.RFLevel, static_cast<int>(p.FCH),
                                             p.FCHLevel, p.PilotLevel, p.SyncLevel, none.c_str())
                                     .c_str(),
                                 true);
-        Link->ShowTestSetHeader(kav::Format(kav::LoadString(ModuleHandle, IDS_NETWORK_LINE).c_str(),
+        Link->ShowTestSetHeader(kav::Format(Text(IDS_NETWORK_LINE).c_str(),
                                             static_cast<int>(p.SID), static_cast<int>(p.NID),
                                             static_cast<int>(p.PNOffset), static_cast<int>(p.FCHFrameOffset),
                                             p.AttenuationIn, p.AttenuationOut, none.c_str(), none.c_str())
@@ -283,7 +251,7 @@ public:
         return false;
       case 2: {
         const std::string band = cdma::BandAt(p.BandClassIndex) != nullptr
-                                     ? kav::LoadString(ModuleHandle, IDS_BAND_FIRST + p.BandClassIndex)
+                                     ? Text(IDS_BAND_FIRST + p.BandClassIndex)
                                      : none;
         Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, band.c_str(), nullptr);
         kav::ShowVerdict(*Link, m.Push2TalkTestPassed != 0, m.Push2TalkTestExecuted);
@@ -295,17 +263,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-  void QueueAll(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands)
-      Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
-  }
-
-  void Stop(int stringId) { kav::StopItemWithMessage(*Link, ModuleHandle, stringId); }
-
   void ChooseGroup(PushTalkParams& p) {
     switch (cdma::ChooseSignallingGroup(*Link, p.BandClassIndex)) {
       case cdma::GroupChoice::New: p.AlreadyInSynchronization = 0; break;
@@ -317,13 +274,7 @@ private:
   }
 
   void RfPath(PushTalkParams& p, bool synchronised) {
-    if (AttTakenFromTable(true)) {
-      Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
-      const int bandClass = cdma::BandAt(p.BandClassIndex)->bandClass;
-      const int channel = static_cast<int>(p.RFChannel);
-      p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, bandClass);
-      p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, bandClass);
-    }
+    TakeAttFromTable(p, cdma::BandAt(p.BandClassIndex)->bandClass);
     QueueAll(cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut));
   }
 
@@ -362,16 +313,11 @@ private:
       Link->ItemDone = true;
       cdma::HideNotice();
     } else {
-      Link->StepDelay = kPollMs;
-      Link->StepResult = StepRepeat;
+      PollAgain(kPollMs);
     }
   }
 
-  void Judge(PushTalkMeas& m, bool passed) {
-    m.Push2TalkTestPassed = passed ? 1 : 0;
-    m.Push2TalkTestExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(PushTalkMeas& m, bool passed) { Count(m.Push2TalkTestPassed, m.Push2TalkTestExecuted, passed); }
 };
 
 }  // namespace

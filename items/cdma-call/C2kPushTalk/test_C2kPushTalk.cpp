@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace c2kpushtalk;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 PushTalkParams Defaults() { return kav::test::DefaultsAs<PushTalkParams>(Item()); }
 
@@ -54,18 +47,10 @@ Script NewCell(const Texts& packet = kPacket) {
          Step(kCell, kIdentities) + Step(kCell, {"PROC:SIGN:ACT SON;*OPC?"}, "1");
 }
 
-struct ItemRun : CallRun<PushTalkParams, PushTalkMeas> {
-  explicit ItemRun(const PushTalkParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<PushTalkParams, PushTalkMeas>;
 
 TEST(C2kPushTalk, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMA 2000 Push To Talk");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 216);
-  std::vector<uint8_t> raw(216, 0xAB);
-  Item().Item()->LoadDefaults(raw.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(raw.data()), 8);
-  const auto d = BlockAs<PushTalkParams>(raw);
+  const auto d = NamedDefaults<PushTalkParams>("CDMA 2000 Push To Talk", 216, 8);
   EXPECT_EQ(d.AccLoopCount, static_cast<int32_t>(0xABABABAB));  // stored only: defaults leave it
   EXPECT_EQ(d.AccMaximumNanResults, 8);
   EXPECT_EQ(d.AlreadyInSynchronization, 0xAB);
@@ -95,15 +80,7 @@ TEST(C2kPushTalk, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the band, the running connection of a group that serves it, or a stop without command.
 TEST(C2kPushTalk, ChoosesTheGroupOfTheBand) {
-  const struct {
-    const char* name;
-    int band;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool synchronised;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"new connection on 450", 6, 0, {}, nullptr, kC2k450, false},
       {"BC8 on the PCS group is kept", 9, kC2kPcs, {}, nullptr, kC2kPcs, true},
       {"BC8 does not take the IMT-2000 group", 9, kC2kImt, {}, "Mismatch between network setting and current instrument state !", kC2kImt, false},
@@ -116,25 +93,13 @@ TEST(C2kPushTalk, ChoosesTheGroupOfTheBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.BandClassIndex = c.band;
-    p.AlreadyInSynchronization = c.synchronised ? 0 : 1;
+    p.BandClassIndex = c.index;
+    p.AlreadyInSynchronization = c.kept ? 0 : 1;  // step 0 must set it either way
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    ScopedDialogs host;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
-    EXPECT_TRUE(link.TesterCommands.empty());
-    EXPECT_EQ(link.ItemDone, c.message != nullptr);
-    if (c.message != nullptr) {
-      EXPECT_EQ(link.StepResult, 4);
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-    } else {
-      EXPECT_EQ(BlockAs<PushTalkParams>(params).AlreadyInSynchronization, c.synchronised ? 1 : 0);
-    }
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    EXPECT_EQ(BlockAs<PushTalkParams>(params).AlreadyInSynchronization, c.kept ? 1 : 0);
   }
 }
 
@@ -215,10 +180,7 @@ TEST(C2kPushTalk, WaitsForTheCallAndTheRegistrationUpToTheirLimits) {
     EXPECT_EQ(r.Meas().Push2TalkTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_GE(r.hides, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 1000);
-      }
+    ExpectRepeatDelay(r.h, r.item, 1000);
   }
 }
 
@@ -226,20 +188,9 @@ TEST(C2kPushTalk, WaitsForTheCallAndTheRegistrationUpToTheirLimits) {
 TEST(C2kPushTalk, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    auto p = Defaults();
-    p.AttenuationIn = 1.0;
-    p.AttenuationOut = 2.0;
-    ItemRun r(p);
-    r.h.SetAttenuationMode(mode);
-    r.h.Port().SetHandler(kav::UM_APPLY_PHONE_ENTRY, [&r](kav::WPARAM, kav::LPARAM) {
-      for (int i = 0; i < 24; ++i) r.h.Link().C2kEntry.Loss[i] = i % 2 == 0 ? 3.5 : 4.5;
-      return kav::LRESULT{0};
-    });
-    Script script = NewCell() + Step(kCell, {"SIGN:STAT?"}, "CEST") + Step(kCell, {"SIGN:STAT?"}, "REG");
-    script[2].command = kCell + (mode == 2 ? "SENS:CORR:LOSS:INP2 3.5" : "SENS:CORR:LOSS:INP2 1.0");
-    script[3].command = kCell + (mode == 2 ? "SENS:CORR:LOSS:OUTP2 4.5" : "SENS:CORR:LOSS:OUTP2 2.0");
-    ASSERT_TRUE(r.Go(script));
-    EXPECT_EQ(r.Params().AttenuationOut, mode == 2 ? 4.5 : 2.0);
+    const Script script = NewCell() + Step(kCell, {"SIGN:STAT?"}, "CEST") + Step(kCell, {"SIGN:STAT?"}, "REG");
+    const auto q = PathLossRun<PushTalkParams, PushTalkMeas>(Defaults(), mode, script, kCell);
+    EXPECT_EQ(q.AttenuationOut, mode == 2 ? 4.5 : 2.0);
   }
 }
 
@@ -254,9 +205,7 @@ TEST(C2kPushTalk, DemoPasses) {
 
 // The report in both languages (texts in Windows-1252): OCNS and impairments always "---", the band as condition.
 TEST(C2kPushTalk, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaConnectBlocks.h"
 #include "CdmaDialogs.h"
 #include "ItemStrings.h"
@@ -190,17 +191,11 @@ dlg::DialogModel CallSetupDialog(kav::ModuleHandle module, const dlg::DialogMode
   return m;
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+static_assert(kStandbyPower == cdma::kStandbyPowerTest && kAccessProbePower == cdma::kAccessProbePowerTest);
+
+class myTestItem : public cdma::CallSetupItem<ConnectParams, ConnectMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     auto& p = *static_cast<ConnectParams*>(initset);
@@ -220,9 +215,7 @@ public:
         if (synchronised) Queue("%i;INP:STAT?");
         break;
       case 2:
-        for (const std::string& command :
-             cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut))
-          Link->TesterCommands.push_back(kav::Format("%i;", Link->CurrentSecAddress) + command);
+        QueueAll(cdma::RfPathCommands(p.Connector, synchronised, p.AttenuationIn, p.AttenuationOut));
         break;
       case 3: Cell(p, synchronised); break;
       case 4:
@@ -232,7 +225,7 @@ public:
       case 5:
         if (!synchronised) {
           Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+          cdma::ShowNotice(Text(IDS_SWITCH_ON), kPictureSwitchOn);
         }
         syncWaitStart_ = kav::TickStamp();
         break;
@@ -245,10 +238,10 @@ public:
       case 9:
         if (p.CallDirection == 1) {
           if (VoiceLoopback(p.CallModeIndex))
-            cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_ANSWER), kPictureAnswer);
+            cdma::ShowNotice(Text(IDS_ANSWER), kPictureAnswer);
           Queue("%i;PROC:SIGN:ACT CTM;*OPC?");
         } else {
-          cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_ORIGINATE), kPictureOriginate);
+          cdma::ShowNotice(Text(IDS_ORIGINATE), kPictureOriginate);
         }
         break;
       default:
@@ -264,23 +257,15 @@ public:
     auto& m = *static_cast<ConnectMeas*>(measset);
     const std::string answer = kav::NewestAnswer(*Link);
     switch (Link->StepNumber) {
-      case 1:
-        if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
-        break;
-      case 3:
-        if (p.AlreadyInSynchronization != 0) {
-          kav::SplitNewestAnswer(*Link);
-          p.RFChannel = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 0));
-          p.PNOffset = static_cast<uint32_t>(kav::PartInt(Link->AnswerParts, 1));
-        }
-        break;
+      case 1: CheckKeptInput(p, answer); break;
+      case 3: ReadKeptCell(p); break;
       case 6:
         // A phone that never synchronises would hold an unattended run for good: the wait ends after
         // "Maximum Time", with no call verdict.
         if (answer == "SYNC") cdma::HideNotice();
         else if (kav::WaitOver(syncWaitStart_, static_cast<double>(p.MaximumTime)))
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_SYNC);
-        else PollAgain();
+        else PollAgain(kPollMs);
         break;
       case 7: Identity(p, m); break;
       case 8:
@@ -294,7 +279,7 @@ public:
         } else if (kav::WaitOver(static_cast<double>(m.CallStartingTime), static_cast<double>(p.MaximumTime))) {
           EndCall(m, false);  // the notice stays for the operator
         } else {
-          PollAgain();
+          PollAgain(kPollMs);
         }
         break;
       default: break;
@@ -318,14 +303,7 @@ public:
         m.MSProtocolRevision = 3;
         break;
       case 8:
-        if (Selected(p, kAccessProbePower)) {
-          m.AccessProbePower = Link->Randomize(p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit);
-          Count(m.AccessProbePowerPassed, m.AccessProbePowerExecuted, true);
-        }
-        if (Selected(p, kStandbyPower)) {
-          m.StandbyPower = Link->Randomize(p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit);
-          Count(m.StandbyPowerPassed, m.StandbyPowerExecuted, true);
-        }
+        DemoPowers(p, m);
         break;
       case 9: m.CallStartingTime = kav::GetTickCount(); break;
       case 10:
@@ -357,19 +335,7 @@ public:
                                 true);
         return false;
       }
-      case 1:
-        if (Selected(p, kStandbyPower)) {
-          Link->ShowTestName(ModuleHandle, IDS_STANDBY_POWER, nullptr, nullptr);
-          kav::ShowNumberInRange(*Link, p.StandbyPowerLowerLimit, p.StandbyPowerUpperLimit, m.StandbyPower, "dBm",
-                                 m.StandbyPowerPassed, m.StandbyPowerExecuted);
-        }
-        if (Selected(p, kAccessProbePower)) {
-          Link->ShowTestName(ModuleHandle, IDS_ACCESS_PROBE_POWER, nullptr, nullptr);
-          kav::ShowNumberInRange(*Link, p.AccessProbePowerLowerLimit, p.AccessProbePowerUpperLimit,
-                                 m.AccessProbePower, "dBm", m.AccessProbePowerPassed, m.AccessProbePowerExecuted);
-        }
-        if (Selected(p, kStandbyPower | kAccessProbePower)) Link->ShowSingleLine();
-        return false;
+      case 1: PowerLines(p, m, IDS_STANDBY_POWER, IDS_ACCESS_PROBE_POWER); return false;
       case 2: {
         if (m.CallTestExecuted != 0)
           Link->ShowTestSetHeader(
@@ -390,21 +356,8 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-
-  void PollAgain() {
-    Link->StepDelay = kPollMs;
-    Link->StepResult = StepRepeat;
-  }
-
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // A list's text, or "---" for an index from outside the list.
   std::string TextOrNone(bool known, int id) const { return Text(known ? id : IDS_NONE); }
-
-  void Stop(int stringId) { kav::StopItemWithMessage(*Link, ModuleHandle, stringId); }
 
   // Step 0: the group of the network; a running IS-95 connection of the same group is kept.
   void ChooseGroup(ConnectParams& p) {
@@ -432,14 +385,7 @@ private:
     Queue("%i;CONF:BSS:SIGN:TCH %i", static_cast<int>(p.TrafficChannel));
     Queue("%i;CONF:BSS:SIGN:FOFF %i", static_cast<int>(p.FrameOffset));
     if (!synchronised) {
-      if (p.UserInputActive != 0) {
-        cdma::UserInput input{p.RFChannel, p.SID, p.NID};
-        if (cdma::AskUserInput(ModuleHandle, input)) {
-          p.RFChannel = input.rfChannel;
-          p.SID = input.sid;
-          p.NID = input.nid;
-        }
-      }
+      AskCellInput(p);
       Queue("%i;CONF:BSS:SIGN:RFCH %i", static_cast<int>(p.RFChannel));
       Queue("%i;CONF:BSS:SIGN:PNOF %i", static_cast<int>(p.PNOffset));
     }
@@ -466,27 +412,12 @@ private:
     m.MSProtocolRevision = kav::PartInt(parts, 5);
   }
 
-  // A power the tester could not measure ("NAN" or nothing) fails instead of passing as 0.0.
+  // Both powers are stored whichever the block selects; only the selected ones are judged.
   void Powers(const ConnectParams& p, ConnectMeas& m) {
     kav::SplitNewestAnswer(*Link);
-    const kav::StringList& parts = Link->AnswerParts;
-    m.StandbyPower = kav::PartNumber(parts, 0);
-    m.AccessProbePower = kav::PartNumber(parts, 1);
-    const auto measured = [&parts](size_t k) { return !kav::PartIsNan(parts, k) && !kav::PartAt(parts, k).empty(); };
-    if (Selected(p, kAccessProbePower))
-      Count(m.AccessProbePowerPassed, m.AccessProbePowerExecuted,
-            measured(1) && kav::WithinLimits(kav::LimitTest::Range, m.AccessProbePower, p.AccessProbePowerLowerLimit,
-                                             p.AccessProbePowerUpperLimit));
-    if (Selected(p, kStandbyPower))
-      Count(m.StandbyPowerPassed, m.StandbyPowerExecuted,
-            measured(0) && kav::WithinLimits(kav::LimitTest::Range, m.StandbyPower, p.StandbyPowerLowerLimit,
-                                             p.StandbyPowerUpperLimit));
-  }
-
-  void Count(uint8_t& passedByte, uint8_t& executedByte, bool passed) {
-    passedByte = passed ? 1 : 0;
-    executedByte = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
+    m.StandbyPower = kav::PartNumber(Link->AnswerParts, 0);
+    m.AccessProbePower = kav::PartNumber(Link->AnswerParts, 1);
+    JudgePowers(p, m);
   }
 
   void EndCall(ConnectMeas& m, bool passed) {

@@ -16,15 +16,8 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace cdmaconnect;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
@@ -46,18 +39,10 @@ Script Call(const std::string& p = kCell, const std::string& state = "TCES") {
   return Step(p, {"MSS?"}, kIdentity) + Step(p, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(p, {"SIGN:STAT?"}, state);
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = 0, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas>;
 
 TEST(CdmaConnect, NameSizesDefaultsAndStore) {
-  EXPECT_EQ(Item().Name(), "CDMAone Call Setup");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 120);
-  std::vector<uint8_t> p(120, 0xAB);
-  Item().Item()->LoadDefaults(p.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(p.data()), 568);
-  const auto d = BlockAs<ConnectParams>(p);
+  const auto d = NamedDefaults<ConnectParams>("CDMAone Call Setup", 120, 568);
   EXPECT_EQ(d.AlreadyInSynchronization, 0xAB);  // run state: defaults leave it
   EXPECT_EQ(d.RFChannel, 283u);
   EXPECT_EQ(d.RFLevel, -70.0);
@@ -100,15 +85,7 @@ TEST(CdmaConnect, NameSizesDefaultsAndStore) {
 
 // Step 0: the group of the network, the running connection when it is on that group, or a stop without command.
 TEST(CdmaConnect, ChoosesTheGroupOfTheNetwork) {
-  const struct {
-    const char* name;
-    int network;
-    int current;
-    std::vector<int> missing;
-    const char* message;  // null: no stop
-    int address;
-    bool synchronised;
-  } cases[] = {
+  const GroupCase cases[] = {
       {"first item: network 5 takes the PCS group", 5, 0, {}, nullptr, kCdmaPcs, false},
       {"the Cell group again", 3, kCdmaCell, {}, nullptr, kCdmaCell, true},
       {"the PCS group again", 7, kCdmaPcs, {}, nullptr, kCdmaPcs, true},
@@ -124,27 +101,13 @@ TEST(CdmaConnect, ChoosesTheGroupOfTheNetwork) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
-    p.NetworkIndex = c.network;
-    p.AlreadyInSynchronization = c.synchronised ? 0 : 1;  // step 0 must set it either way
+    p.NetworkIndex = c.index;
+    p.AlreadyInSynchronization = c.kept ? 0 : 1;  // step 0 must set it either way
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
-    for (int& a : link.SecAddressTable) a = -1;
-    Groups(c.current, false, -1, c.missing)(link);
-    link.StepNumber = 0;
-    ScopedDialogs host;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_EQ(link.CurrentSecAddress, c.address);
-    EXPECT_TRUE(link.TesterCommands.empty());
-    if (c.message != nullptr) {
-      EXPECT_TRUE(link.ItemDone);
-      EXPECT_EQ(link.StepResult, 4);
-      ASSERT_EQ(host->Log().size(), 1u);
-      EXPECT_EQ(host->Log()[0].text, c.message);
-      continue;
-    }
-    EXPECT_FALSE(link.ItemDone);
-    EXPECT_TRUE(host->Log().empty());
-    EXPECT_EQ(BlockAs<ConnectParams>(params).AlreadyInSynchronization, c.synchronised ? 1 : 0);
+    StepZero(params, c, link);
+    if (c.message != nullptr) continue;
+    EXPECT_EQ(BlockAs<ConnectParams>(params).AlreadyInSynchronization, c.kept ? 1 : 0);
   }
 }
 
@@ -302,10 +265,7 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_EQ(r.hides, c.passed ? 2 : 1);  // a failed call leaves the notice
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && (s.stepNumber == 6 || s.stepNumber == 10) && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100, {6, 10});
   }
 }
 
@@ -456,9 +416,7 @@ TEST(CdmaConnect, DemoInventsValuesWithinTheLimits) {
 // The report in both languages (its texts in Windows-1252): headings, the selected powers (standby first), the
 // identity only after the call test, and "---" for an index from outside its list.
 TEST(CdmaConnect, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;

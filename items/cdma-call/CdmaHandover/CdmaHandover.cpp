@@ -31,8 +31,6 @@ using cdmahandover::HandoverParams;
 constexpr int IDB_PICTURE = 9001;
 
 constexpr int kTargetCount = 6;
-constexpr uint32_t kCallWaitMs = 10000;
-constexpr int kPollMs = 100;
 
 // The step blocks the item jumps into after step 3 (the sequencer's advance adds one).
 constexpr int kAmpsBlock = 10, kCellInBand = 20, kToCell = 40, kPcsInBand = 50, kToPcs = 70;
@@ -56,26 +54,12 @@ const kav::Field kParamFields[] = {
     KAV_LONG(HandoverParams, RFChannel, "RF Channel", 25),
     KAV_FIELD(HandoverParams, RFLevel, "RF Level", -70.0),
     KAV_LONG(HandoverParams, TrafficChannel, "Traffic Channel", 8),
-    KAV_FIELD(HandoverParams, AttenuationIn, "Attenuation In", 0.0),
-    KAV_FIELD(HandoverParams, AttenuationOut, "Attenuation Out", 0.0),
-    KAV_LONG(HandoverParams, AMPSControlChannel, "AMPS Control Channel", 333),
-    KAV_LONG(HandoverParams, AMPSControlMAC, "AMPS Control MAC", 0),
-    KAV_FIELD(HandoverParams, AMPSControlLevel, "AMPS Control Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSVoiceChannel, "AMPS Voice Channel", 1),
-    KAV_LONG(HandoverParams, AMPSVoiceMAC, "AMPS Voice MAC", 2),
-    KAV_FIELD(HandoverParams, AMPSVoiceLevel, "AMPS Voice Level", -30.0),
-    KAV_LONG(HandoverParams, AMPSSCC, "AMPS SCC", 0),
-    KAV_LONG(HandoverParams, AMPSSID1, "AMPS SID1", 0),
-    KAV_FLAG(HandoverParams, AMPSAutoranging, "AMPS Autoranging", 1),
-    KAV_FIELD(HandoverParams, Connector, "Connector", 0).Keep(),  // the tester's, read at every run
-    KAV_TEXT(HandoverParams, Description, "Description", nullptr).DefaultText(IDS_DESCRIPTION),
+    KAV_CDMA_HANDOFF_ROWS(HandoverParams, IDS_DESCRIPTION),
 };
 static_assert(std::size(kParamFields) == 23);
 
 const kav::Field kMeasFields[] = {
-    KAV_FLAG(HandoverMeas, HandoffExecuted, "Handoff Executed", 0),
-    KAV_FLAG(HandoverMeas, HandoffPassed, "Handoff Passed", 0),
-    KAV_LONG(HandoverMeas, CallStartingTime, "Call Starting Time", 0),
+    KAV_CDMA_HANDOFF_MEAS_ROWS(HandoverMeas),
 };
 static_assert(std::size(kMeasFields) == 3);
 
@@ -157,20 +141,20 @@ public:
     switch (step) {
       case 0:
         // -1 (a group the tester lacks) is never the call's group.
-        if (!IsIs95Call()) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+        if (!IsIs95Call()) Stop(IDS_WRONG_STATE);
         break;
-      case 1: Queue(Current(), "%i;INP:STAT?"); break;
-      case 2: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case 1: Queue("%i;INP:STAT?"); break;
+      case 2: Queue("%i;SIGN:STAT?"); break;
       case 3: Link->StepNumber = BlockOf(p.HandoffTarget) - 1; break;
       // AMPS.
       case kAmpsBlock: AmpsConfiguration(p); break;
       case kAmpsBlock + 1: {
         const bool fallback = p.HandoffTarget == 1;
-        Queue(Current(), fallback ? "%i;CONF:HAND:TARG 'AMPSMSFallback'" : "%i;CONF:HAND:TARG 'AMPSMS'");
+        Queue(fallback ? "%i;CONF:HAND:TARG 'AMPSMSFallback'" : "%i;CONF:HAND:TARG 'AMPSMS'");
         HandOver(fallback, Link->SecAddressTable[SecAddrAMPSSig]);
         break;
       }
-      case kAmpsBlock + 2: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case kAmpsBlock + 2: Queue("%i;SIGN:STAT?"); break;
       // Within the running group.
       case kCellInBand:
       case kCellInBand + 1:
@@ -215,7 +199,7 @@ public:
     switch (step) {
       case 1: p.Connector = answer == "RF1" ? 0 : 1; break;
       case 2:
-        if (answer != "TCES" && answer != "VCES") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (answer != "TCES" && answer != "VCES") Stop(IDS_NOT_IN_CALL);
         break;
       case kAmpsBlock + 1:
       case kToCell + 2:
@@ -270,7 +254,7 @@ public:
     const bool known = t >= 0 && t < kTargetCount;
     switch (part) {
       case 0:
-        if (known && t <= 1) AmpsLines(p);
+        if (known && t <= 1) AmpsLines(p, IDS_AMPS_LINE, IDS_AMPS_NETWORK_LINE);
         else if (known) NetworkLines(p);
         return false;
       case 1:
@@ -283,7 +267,6 @@ public:
   }
 
 private:
-  int Current() const { return Link->CurrentSecAddress; }
   int Cell() const { return Link->SecAddressTable[SecAddrCDMACellSig]; }
   int Pcs() const { return Link->SecAddressTable[SecAddrCDMAPCSSig]; }
   bool IsIs95Call() const { return Current() >= 0 && (Current() == Cell() || Current() == Pcs()); }
@@ -301,33 +284,24 @@ private:
     }
   }
 
-  template <class... Args>
-  void Queue(int address, const char* format, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(format, address, args...));
-  }
-
   void PathLoss(const HandoverParams& p, int address) {
-    for (const std::string& c : cdma::RfPathCommands(p.Connector, true, p.AttenuationIn, p.AttenuationOut))
-      Link->TesterCommands.push_back(kav::Format("%i;", address) + c);
+    QueueAllAt(address, cdma::RfPathCommands(p.Connector, true, p.AttenuationIn, p.AttenuationOut));
   }
 
-  void StopForMissingGroup() { kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_OPTION); }
+  void StopForMissingGroup() { Stop(IDS_NO_OPTION); }
 
   // With fallback the source group stays as the way back; the call then belongs to `target`.
   void HandOver(bool fallback, int target) {
     Link->SystemSwitched = fallback;
     Link->SavedSecAddress = fallback ? Current() : -1;
-    Queue(Current(), "%i;PROC:SIGN:ACT HAND;*OPC?");
+    Queue("%i;PROC:SIGN:ACT HAND;*OPC?");
     Link->CurrentSecAddress = target;
   }
 
   void AmpsConfiguration(const HandoverParams& p) {
     const int amps = Link->SecAddressTable[SecAddrAMPSSig];
     if (amps < 0) return StopForMissingGroup();
-    for (const std::string& c :
-         cdma::AmpsTargetCommands({p.AMPSControlChannel, p.AMPSControlMAC, p.AMPSControlLevel, p.AMPSVoiceChannel,
-                                   p.AMPSVoiceMAC, p.AMPSVoiceLevel, p.AMPSSCC, p.AMPSSID1}))
-      Link->TesterCommands.push_back(kav::Format("%i;", amps) + c);
+    QueueAmpsTarget(amps, p);
     PathLoss(p, amps);
   }
 
@@ -337,60 +311,56 @@ private:
     switch (offset) {
       case 0:
         if (g < 0) return StopForMissingGroup();
-        Queue(g, "%i;CONF:HAND:TCH %i", static_cast<int>(p.TrafficChannel));
-        Queue(g, "%i;CONF:HAND:RFCH %i", static_cast<int>(p.RFChannel));
-        Queue(g, "%i;CONF:HAND:PNOF %i", static_cast<int>(p.PNOffset));
-        Queue(g, "%i;CONF:HAND:FOFF %i", static_cast<int>(p.FrameOffset));
-        if (p.CallModeIndex >= 0 && p.CallModeIndex < 5) Queue(g, "%i;CONF:HAND:CMOD %s", kCallModes[p.CallModeIndex]);
-        if (p.FrameRate >= 0 && p.FrameRate < 4) Queue(g, "%i;CONF:HAND:FRAT %s", kFrameRates[p.FrameRate]);
-        Queue(g, "%i;CONF:HAND:LEV %3.1f,-14.0,-12.0,-16.0,-7.0", p.RFLevel);
+        QueueAt(g, "%i;CONF:HAND:TCH %i", static_cast<int>(p.TrafficChannel));
+        QueueAt(g, "%i;CONF:HAND:RFCH %i", static_cast<int>(p.RFChannel));
+        QueueAt(g, "%i;CONF:HAND:PNOF %i", static_cast<int>(p.PNOffset));
+        QueueAt(g, "%i;CONF:HAND:FOFF %i", static_cast<int>(p.FrameOffset));
+        if (p.CallModeIndex >= 0 && p.CallModeIndex < 5)
+          QueueAt(g, "%i;CONF:HAND:CMOD %s", kCallModes[p.CallModeIndex]);
+        if (p.FrameRate >= 0 && p.FrameRate < 4) QueueAt(g, "%i;CONF:HAND:FRAT %s", kFrameRates[p.FrameRate]);
+        QueueAt(g, "%i;CONF:HAND:LEV %3.1f,-14.0,-12.0,-16.0,-7.0", p.RFLevel);
         break;
       case 1:
-        Queue(g, "%i;CONF:NETW:IDEN:SID %i", static_cast<int>(p.SID));
-        Queue(g, "%i;CONF:NETW:IDEN:NID %i", static_cast<int>(p.NID));
+        QueueAt(g, "%i;CONF:NETW:IDEN:SID %i", static_cast<int>(p.SID));
+        QueueAt(g, "%i;CONF:NETW:IDEN:NID %i", static_cast<int>(p.NID));
         PathLoss(p, g);
         break;
       case 2: {
         const bool fallback = p.HandoffTarget % 2 == 1;
         if (cell)
-          Queue(Current(), fallback ? "%i;CONF:HAND:TARG 'CDMACellMsInterCellFallback'"
+          Queue(fallback ? "%i;CONF:HAND:TARG 'CDMACellMsInterCellFallback'"
                                     : "%i;CONF:HAND:TARG 'CDMACellMsInterCell'");
         else
-          Queue(Current(), fallback ? "%i;CONF:HAND:TARG 'CDMAPCSMsInterCellFallback'"
+          Queue(fallback ? "%i;CONF:HAND:TARG 'CDMAPCSMsInterCellFallback'"
                                     : "%i;CONF:HAND:TARG 'CDMAPCSMsInterCell'");
         HandOver(fallback, g);
         break;
       }
-      case 3: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case 3: Queue("%i;SIGN:STAT?"); break;
       default: break;
     }
   }
 
   void InBandStep(const HandoverParams& p, int offset) {
     switch (offset) {
-      case 0: Queue(Current(), "%i;PROC:BSS:SIGN:RFCH?"); break;
-      case 1: Queue(Current(), "%i;PROC:BSS:SIGN:RFCH %i", static_cast<int>(p.RFChannel)); break;
-      case 2: Queue(Current(), "%i;PROC:BSS:SIGN:TCH?"); break;
-      case 3: Queue(Current(), "%i;PROC:BSS:SIGN:TCH %i", static_cast<int>(p.TrafficChannel)); break;
-      case 4: Queue(Current(), "%i;PROC:BSS:SIGN:FOFF?"); break;
-      case 5: Queue(Current(), "%i;PROC:BSS:SIGN:FOFF %i", static_cast<int>(p.FrameOffset)); break;
-      case 6: Queue(Current(), "%i;PROC:BSS:SIGN:PNOF?"); break;
-      case 7: Queue(Current(), "%i;PROC:BSS:SIGN:PNOF %i", static_cast<int>(p.PNOffset)); break;
+      case 0: Queue("%i;PROC:BSS:SIGN:RFCH?"); break;
+      case 1: Queue("%i;PROC:BSS:SIGN:RFCH %i", static_cast<int>(p.RFChannel)); break;
+      case 2: Queue("%i;PROC:BSS:SIGN:TCH?"); break;
+      case 3: Queue("%i;PROC:BSS:SIGN:TCH %i", static_cast<int>(p.TrafficChannel)); break;
+      case 4: Queue("%i;PROC:BSS:SIGN:FOFF?"); break;
+      case 5: Queue("%i;PROC:BSS:SIGN:FOFF %i", static_cast<int>(p.FrameOffset)); break;
+      case 6: Queue("%i;PROC:BSS:SIGN:PNOF?"); break;
+      case 7: Queue("%i;PROC:BSS:SIGN:PNOF %i", static_cast<int>(p.PNOffset)); break;
       case 8:
         PathLoss(p, Current());
-        if (p.FrameRate >= 0 && p.FrameRate < 4) Queue(Current(), "%i;CONF:BSS:SIGN:FRAT %s", kFrameRates[p.FrameRate]);
+        if (p.FrameRate >= 0 && p.FrameRate < 4) Queue("%i;CONF:BSS:SIGN:FRAT %s", kFrameRates[p.FrameRate]);
         if (p.CallModeIndex >= 0 && p.CallModeIndex < 5)
-          Queue(Current(), "%i;PROC:BSS:SIGN:CMOD %s", kCallModes[p.CallModeIndex]);
-        Queue(Current(), "%i;CONF:OVER:MCQ:LEV %3.1f,-14.0,-12.0", p.RFLevel);
+          Queue("%i;PROC:BSS:SIGN:CMOD %s", kCallModes[p.CallModeIndex]);
+        Queue("%i;CONF:OVER:MCQ:LEV %3.1f,-14.0,-12.0", p.RFLevel);
         break;
-      case 9: Queue(Current(), "%i;SIGN:STAT?"); break;
+      case 9: Queue("%i;SIGN:STAT?"); break;
       default: break;
     }
-  }
-
-  // The tester already holds the value: the sequencer's advance passes over the set step.
-  void SkipSetWhen(bool same) {
-    if (same) Link->StepNumber += 1;
   }
 
   // The call state after a change: up is passed; otherwise the step is polled again for 10 s, then failed.
@@ -399,35 +369,10 @@ private:
     if (up) {
       Verdict(m, true);
       if (last) Link->ItemDone = true;
-    } else if (kav::GetTickCount() - m.CallStartingTime <= kCallWaitMs) {
-      Link->StepResult = 1;
-      Link->StepDelay = kPollMs;
-    } else {
+    } else if (!WaitForCall(m)) {
       Verdict(m, false);
       Link->ItemDone = true;
     }
-  }
-
-  void Verdict(HandoverMeas& m, bool passed) {
-    m.HandoffExecuted = 1;
-    m.HandoffPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
-
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-
-  void AmpsLines(const HandoverParams& p) {
-    Link->ShowTestSetHeader(kav::Format(Text(IDS_AMPS_LINE).c_str(), static_cast<int>(p.AMPSControlChannel),
-                                        static_cast<int>(p.AMPSControlMAC), p.AMPSControlLevel,
-                                        static_cast<int>(p.AMPSVoiceChannel), static_cast<int>(p.AMPSVoiceMAC),
-                                        p.AMPSVoiceLevel)
-                                .c_str(),
-                            true);
-    Link->ShowTestSetHeader(kav::Format(Text(IDS_AMPS_NETWORK_LINE).c_str(), static_cast<int>(p.AMPSSID1),
-                                        static_cast<int>(p.AMPSSCC), p.AttenuationIn, p.AttenuationOut)
-                                .c_str(),
-                            true);
-    Link->ShowSingleLine();
   }
 
   void NetworkLines(const HandoverParams& p) {

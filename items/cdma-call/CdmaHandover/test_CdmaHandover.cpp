@@ -15,27 +15,12 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using namespace cdmahandover;
 
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 using Steps = std::vector<int>;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
-
-std::string At(int address) { return std::to_string(address) + ";"; }
-
-Script Step(int address, const Texts& commands, const std::string& answer = {}) {
-  Script s;
-  for (const std::string& c : commands) s.push_back(Tester(At(address) + c));
-  if (!s.empty()) s.back().answer = answer;
-  return s;
-}
 
 Script CallUp(int address, const std::string& state = "TCES") {
   return Step(address, {"INP:STAT?"}, "RF1") + Step(address, {"SIGN:STAT?"}, state);
@@ -80,12 +65,7 @@ HandoverParams Target(int target) {
 }
 
 TEST(CdmaHandover, NameSizesDefaultsAndKeys) {
-  EXPECT_EQ(Item().Name(), "CDMAone Handoff");
-  EXPECT_EQ(Item().Item()->GetInitParamSize(), 152);
-  std::vector<uint8_t> block(152, 0xAB);
-  Item().Item()->LoadDefaults(block.data());
-  EXPECT_EQ(Item().Item()->GetMeasDataSize(block.data()), 8);
-  const auto d = BlockAs<HandoverParams>(block);
+  const auto d = NamedDefaults<HandoverParams>("CDMAone Handoff", 152, 8);
   EXPECT_EQ(d.HandoffTarget, 0);
   EXPECT_EQ(d.CallModeIndex, 0);
   EXPECT_EQ(d.FrameRate, 0);
@@ -96,7 +76,7 @@ TEST(CdmaHandover, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(d.NID, 1u);
   EXPECT_EQ(d.AMPSAutoranging, 1);
   EXPECT_EQ(d.Connector, static_cast<int32_t>(0xABABABAB));
-  EXPECT_EQ(Item().Item()->GetDescription(block.data()), nullptr);
+  EXPECT_EQ(Item().Item()->GetDescription(BytesOf(d).data()), nullptr);
   std::vector<uint8_t> bytes = BytesOf(Defaults());
   const auto saved = kav::test::SavedParams(Item(), bytes);
   EXPECT_EQ(saved.tags.size(), 23u);
@@ -225,10 +205,7 @@ TEST(CdmaHandover, WaitsTenSecondsForTheCall) {
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
     EXPECT_TRUE(r.Messages().empty());
     EXPECT_EQ(r.next.runs, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(r.h, r.item, 100);
   }
 }
 
@@ -265,9 +242,7 @@ TEST(CdmaHandover, DemoPasses) {
 }
 
 TEST(CdmaHandover, ReportLines) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   const struct {
     const char* name;
     kav::Language language;
@@ -302,9 +277,7 @@ TEST(CdmaHandover, ReportLines) {
 // The IS-95 form of the handoff configuration: the fallback in the target list, attenuations always open,
 // the AMPS settings for both AMPS targets, the IS-95 settings for the others; a main Cancel drops all.
 TEST(CdmaHandover, ConfigurationDialogs) {
-  struct English {
-    ~English() { kav::SetLanguage(kav::LangEnglish); }
-  } english;
+  EnglishAtEnd english;
   ScopedDialogs host;
   kav::test::ScopedPort port;
   port->SetHandler(kav::UM_GET_ATTENUATION_MODE, [](kav::WPARAM, kav::LPARAM) { return kav::LRESULT{2}; });

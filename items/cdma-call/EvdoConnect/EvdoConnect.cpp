@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CdmaCall.h"
+#include "CdmaCallItem.h"
 #include "CdmaDialogs.h"
 #include "EvdoConnectBlocks.h"
 #include "ItemStrings.h"
@@ -82,17 +83,9 @@ std::vector<dlg::Choice> ChoicesFrom(int firstId, int count) {
   return choices;
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+class myTestItem : public cdma::CallSetupItem<ConnectParams, ConnectMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : CallSetupItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     const dlg::DialogModel model = Dialog(AttTakenFromTable(true));
@@ -136,7 +129,7 @@ public:
         break;
       case 4:
         Queue("%i;PROC:SIGN:ACT SON;*OPC?");
-        cdma::ShowNotice(kav::LoadString(ModuleHandle, IDS_SWITCH_ON), kPictureSwitchOn);
+        cdma::ShowNotice(Text(IDS_SWITCH_ON), kPictureSwitchOn);
         p.CallStartingTime = kav::TickStamp();
         break;
       case 5:
@@ -167,13 +160,13 @@ public:
         } else if (kav::WaitOver(p.CallStartingTime, SessionWaitS(p))) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_SESSION);
         } else {
-          PollAgain();
+          PollAgain(kPollMs);
         }
         break;
       case 11:
         if (answer == "CEST") Judge(m, true);
         else if (kav::WaitOver(p.CallStartingTime, p.MaximumTime)) Judge(m, false);
-        else PollAgain();
+        else PollAgain(kPollMs);
         break;
       default: break;
     }
@@ -224,12 +217,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
-  }
-
-  std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   // A value outside its list names nothing: the report says so instead of showing a neighbour's text.
   std::string ListText(int32_t value, int firstId, int count) const {
     return value >= 0 && value < count ? Text(firstId + value) : Text(IDS_NONE);
@@ -240,21 +227,15 @@ private:
   void AccessNetwork(ConnectParams& p) {
     const cdma::Band* band = cdma::BandAt(p.BandClassIndex);
     Queue("%i;LEV:MODE AUT");
-    if (band != nullptr) Link->TesterCommands.push_back(kav::Format("%i;CONF:NETW:STAN ", Link->CurrentSecAddress) + band->word);
+    if (band != nullptr) QueueAll({std::string("CONF:NETW:STAN ") + band->word});
     Queue("%i;CONF:NETW:SYST:SID %i", static_cast<int>(p.SID));
     Queue("%i;CONF:ANS:CHAN %i", static_cast<int>(p.RFChannel));
     Queue("%i;CONF:ANS:POW:EVDO %3.2f", p.AnTxLevel);
     Queue("%i;CONF:ANS:PCB AUTO");
     static const char* const kActivity[] = {"%i;CONF:ANS:FPAC 100", "%i;CONF:ANS:FPAC 50", "%i;CONF:ANS:FPAC 0"};
     if (p.PacketActivity >= 0 && p.PacketActivity <= 2) Queue(kActivity[p.PacketActivity]);
-    if (AttTakenFromTable(true)) {
-      Link->GetAttFromTable(0, p.SkipPositioningDialog != 0);
-      // A standard outside the list has no band class; one above 10 finds nothing in the table.
-      const int bandClass = band != nullptr ? band->bandClass : cdma::kBandCount;
-      const int channel = static_cast<int>(p.RFChannel);
-      p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, bandClass);
-      p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, bandClass);
-    }
+    // A standard outside the list has no band class; one above 10 finds nothing in the table.
+    TakeAttFromTable(p, band != nullptr ? band->bandClass : cdma::kBandCount);
     if (p.Connector == 0) {
       Queue("%i;INP:STAT RF1");
       Queue("%i;OUTP:STAT RF1");
@@ -272,16 +253,7 @@ private:
     return p.MaximumTimeActivated != 0 ? p.MaximumTime : std::max(p.MaximumTime, kUncheckedSessionWaitS);
   }
 
-  void PollAgain() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
-  }
-
-  void Judge(ConnectMeas& m, bool passed) {
-    m.CallTestExecuted = 1;
-    m.CallTestPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(ConnectMeas& m, bool passed) { Count(m.CallTestPassed, m.CallTestExecuted, passed); }
 
   dlg::DialogModel Dialog(bool fromTable) const {
     dlg::DialogModel m(ModuleHandle, IDD_CALL_SETUP, IDD_CALL_SETUP);

@@ -14,16 +14,9 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using evdoconnect::ConnectMeas;
 using evdoconnect::ConnectParams;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 ConnectParams Defaults() { return kav::test::DefaultsAs<ConnectParams>(Item()); }
 
@@ -61,10 +54,7 @@ Script Applications() {
          Step({"SENSe:ATINfo:APPLication:DPACket:SUPPort?"}, "ON") + Step({"PROC:SIGN:ACT CTM;*OPC?"}, "1");
 }
 
-struct ItemRun : CallRun<ConnectParams, ConnectMeas> {
-  explicit ItemRun(const ConnectParams& p, int current = kEvdo, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<ConnectParams, ConnectMeas, kEvdo>;
 
 TEST(EvdoConnect, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "1xEVDO Call Setup");
@@ -190,10 +180,7 @@ TEST(EvdoConnect, WaitsForTheOpenSessionUpToItsLimit) {
     ASSERT_EQ(r.notices.size(), 1u);
     EXPECT_EQ(r.notices[0].first, "Please switch your mobile off and on again !");
     EXPECT_EQ(r.notices[0].second, 1);
-    for (const auto& s : r.h.Steps())
-      if (s.itemIndex == r.item && s.stepNumber == 5 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 200);
-      }
+    ExpectRepeatDelay(r.h, r.item, 200, {5});
     if (c.goesOn) {
       EXPECT_EQ(r.hides, 1);
       EXPECT_TRUE(r.Messages().empty());

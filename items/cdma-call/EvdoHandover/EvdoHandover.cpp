@@ -59,7 +59,7 @@ public:
         // A tester without 1xEV-DO has -1 in the table: an address of -1 is no connection of it.
         const int32_t evdo = Link->SecAddressTable[SecAddrEVDOSig];
         if (evdo == -1 || Link->CurrentSecAddress != evdo) {
-          kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
+          Stop(IDS_WRONG_STATE);
           return true;
         }
         Queue("%i;SIGN:STAT?");
@@ -96,10 +96,10 @@ public:
     switch (Link->StepNumber) {
       case 0:
         // A stop for the wrong group asked nothing: there is no answer to judge.
-        if (!Link->ItemDone && answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_IN_CALL);
+        if (!Link->ItemDone && answer != "CEST") Stop(IDS_NOT_IN_CALL);
         break;
       case 1: p.Connector = answer == "RF1" ? 0 : 1; break;
-      case 3: Judge(m, answer == "CEST"); break;
+      case 3: Verdict(m, answer == "CEST"); break;
       default: break;
     }
     return true;
@@ -108,7 +108,7 @@ public:
   bool DemoResult(void* link, void* initset, void* measset) override {
     Use(link);
     if (Link->StepNumber == 1) static_cast<HandoverParams*>(initset)->Connector = 1;
-    if (Link->StepNumber == 3) Judge(*static_cast<HandoverMeas*>(measset), true);
+    if (Link->StepNumber == 3) Verdict(*static_cast<HandoverMeas*>(measset), true);
     return true;
   }
 
@@ -117,7 +117,7 @@ public:
     if (part != 0) return false;
     const auto& p = *static_cast<const HandoverParams*>(initset);
     const auto& m = *static_cast<const HandoverMeas*>(measset);
-    const std::string line = kav::Format(kav::LoadString(ModuleHandle, IDS_SETTINGS_LINE).c_str(),
+    const std::string line = kav::Format(Text(IDS_SETTINGS_LINE).c_str(),
                                          static_cast<int>(p.RFChannel), p.AttenuationIn, p.AttenuationOut);
     Link->ShowTestSetHeader(line.c_str(), true);
     if (cdma::BandAt(p.HandoffTarget) != nullptr)
@@ -128,11 +128,6 @@ public:
   }
 
 private:
-  template <class... Args>
-  void Queue(const char* command, Args... args) {
-    Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress, args...));
-  }
-
   // The phone's entry is the one the call setup loaded; only the band class and channel are new.
   void TargetPathLoss(HandoverParams& p) {
     if (!AttTakenFromTable(true)) return;
@@ -145,12 +140,6 @@ private:
     const int channel = static_cast<int>(p.RFChannel);
     p.AttenuationIn = Link->GetCurrentAttIn(channel, Link->CurrentSecAddress, band->bandClass);
     p.AttenuationOut = Link->GetCurrentAttOut(channel, Link->CurrentSecAddress, band->bandClass);
-  }
-
-  void Judge(HandoverMeas& m, bool passed) {
-    m.HandoffExecuted = 1;
-    m.HandoffPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
   }
 
   dlg::DialogModel Dialog(bool fromTable) const {

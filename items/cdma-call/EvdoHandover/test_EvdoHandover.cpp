@@ -13,16 +13,9 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 using evdohandover::HandoverMeas;
 using evdohandover::HandoverParams;
-
-using Script = std::vector<Exchange>;
-using Texts = std::vector<std::string>;
 
 HandoverParams Defaults() { return kav::test::DefaultsAs<HandoverParams>(Item()); }
 
@@ -36,10 +29,7 @@ Script Handoff(const std::string& connector, const std::string& command, const s
   return s;
 }
 
-struct ItemRun : CallRun<HandoverParams, HandoverMeas> {
-  explicit ItemRun(const HandoverParams& p, int current = kEvdo, std::vector<int> missing = {})
-      : CallRun(p, Groups(current, false, -1, std::move(missing))) {}
-};
+using ItemRun = RunOn<HandoverParams, HandoverMeas, kEvdo>;
 
 TEST(EvdoHandover, NameSizesDefaultsKeysAndDescription) {
   EXPECT_EQ(Item().Name(), "1xEVDO Handoff");

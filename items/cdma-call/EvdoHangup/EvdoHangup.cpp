@@ -100,7 +100,7 @@ public:
       case 3:
         if (answer == "SOP") Judge(*m, true);
         else if (answer != "CEST" || ReleaseWaitOver(*p)) Judge(*m, false);
-        else PollAgain();
+        else kav::PollAgain(*Link, kPollMs);
         break;
       case 4:
         // Step 4 asks nothing: the newest answer is still the one of step 3. Only a switch this run
@@ -111,7 +111,7 @@ public:
             Link->SystemSwitched = false;
           }
         } else {
-          PollAgain();  // the item is done: this only delays the next item
+          kav::PollAgain(*Link, kPollMs);  // the item is done: this only delays the next item
         }
         break;
       default:
@@ -139,21 +139,12 @@ public:
 private:
   void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
 
-  void PollAgain() {
-    Link->StepDelay = kPollMs;
-    Link->StepResult = StepRepeat;
-  }
-
   // The limit counts from the release command on the 32-bit tick count, so a wrap in between changes nothing.
   static bool ReleaseWaitOver(const HangupParams& p) {
     return kav::WaitOver(static_cast<double>(p.ReleaseStartTime), static_cast<double>(p.MaximumTime));
   }
 
-  void Judge(HangupMeas& m, bool passed) {
-    m.ReleaseExecuted = 1;
-    m.ReleasePassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(HangupMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.ReleasePassed, m.ReleaseExecuted); }
 };
 
 }  // namespace

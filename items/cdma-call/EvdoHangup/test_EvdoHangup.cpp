@@ -12,10 +12,6 @@
 
 namespace {
 
-using kav::test::BlockAs;
-using kav::test::BytesOf;
-using kav::test::Exchange;
-using kav::test::SequenceHarness;
 using namespace cdma::test;
 
 using evdohangup::HangupParams;
@@ -113,10 +109,7 @@ TEST(EvdoHangup, WaitsForTheOpenSessionUpToTheLimit) {
     steps.insert(steps.end(), c.afterRelease.size(), 3);
     steps.push_back(4);
     EXPECT_EQ(StepNumbers(h, item), steps);
-    for (const auto& s : h.Steps())
-      if (s.itemIndex == item && s.stepNumber == 3 && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 100);
-      }
+    ExpectRepeatDelay(h, item, 100, {3});
     EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
     EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);

@@ -235,12 +235,8 @@ private:
     Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
   }
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
-  void Passed(Result& r) {
-    r.Passed = 1;
-    r.Executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
-  }
-  void PowerStep(const P& p);
+  void Passed(Result& r) { kav::RecordVerdict(*Link, true, r.Passed, r.Executed); }
+  void PowerStep(const P& p, const char* bits, int maxLevel, int output);
   void Mask(kav::Rect& plot, graphaxis& x, graphaxis& y);
 };
 
@@ -312,9 +308,16 @@ void myTestItem::ConfigureTest(void* initset) {
 
 // ---------------------------------------------------------------- steps
 
-void myTestItem::PowerStep(const P& p) {
+// A power reading with the phone driven by the power control bits `bits` ("AUP" up to its maximum, "ADOW" down
+// to its minimum), the tester's range and the generator's level set for where the phone ends.
+void myTestItem::PowerStep(const P& p, const char* bits, int maxLevel, int output) {
   Q("%i;CONF:NPOW:CONT:REP SING,NONE,NONE");
   Q("%i;CONF:NPOW:CONT:STAT %i", static_cast<int>(p.TxStatisticCount));
+  Q("%i;SOUR:RFG:AT1:PCB %s", bits);
+  Q("%i;LEV:MAX %i", maxLevel);
+  Q("%i;SOUR:RFG:POW:OUTP %i", output);
+  Q("%i;INIT:NPOW");
+  Q("%i;FETC:NPOW?");
 }
 
 bool myTestItem::ExecuteTest(void* link, void* initset) {
@@ -337,24 +340,10 @@ bool myTestItem::ExecuteTest(void* link, void* initset) {
       Q("%i;FETC:MOD:OVER:HPSK?");
       break;
     case 2:
-      if (p.MaximumPowerActivated != 0) {
-        PowerStep(p);
-        Q("%i;SOUR:RFG:AT1:PCB AUP");
-        Q("%i;LEV:MAX 30");
-        Q("%i;SOUR:RFG:POW:OUTP -104");
-        Q("%i;INIT:NPOW");
-        Q("%i;FETC:NPOW?");
-      }
+      if (p.MaximumPowerActivated != 0) PowerStep(p, "AUP", 30, -104);
       break;
     case 3:
-      if (p.MinimumPowerActivated != 0) {
-        PowerStep(p);
-        Q("%i;SOUR:RFG:AT1:PCB ADOW");
-        Q("%i;LEV:MAX -30");
-        Q("%i;SOUR:RFG:POW:OUTP -20");
-        Q("%i;INIT:NPOW");
-        Q("%i;FETC:NPOW?");
-      }
+      if (p.MinimumPowerActivated != 0) PowerStep(p, "ADOW", -30, -20);
       break;
     case 4:
       if (p.AcpActivated != 0) {

@@ -70,3 +70,20 @@ dlg::DialogModel HandoffDialog(ModuleHandle module, std::span<const Field> field
                                const dlg::DialogModel& amps, const dlg::DialogModel& network);
 
 }  // namespace kav::cdma
+
+// The rows of what "Additional Settings" binds, in the order the items store them: the two SO33 supplemental
+// channels (P's PacketSch, each a kav::cdma::SchPacketChannel), then the base station's and the phone's PPP
+// address (P's BSIP and MSIP, first byte first).
+#define KAV_CDMA_SCH_PACKET_ROWS(P, n)                                                             \
+  KAV_FLAG(P, PacketSch[n].ForwardEnable, "SCH" #n " SO33 Forward Enable", false),                \
+      KAV_FLAG(P, PacketSch[n].ReverseEnable, "SCH" #n " SO33 Reverse Enable", false),            \
+      KAV_FIELD(P, PacketSch[n].ForwardFrameType, "SCH" #n " SO33 Forward Frame Type", 0),        \
+      KAV_FIELD(P, PacketSch[n].ReverseFrameType, "SCH" #n " SO33 Reverse Frame Type", 0),        \
+      KAV_FIELD(P, PacketSch[n].ForwardMuxPdus, "SCH" #n " SO33 Forward Mux PDUs", 1),            \
+      KAV_FIELD(P, PacketSch[n].ReverseMuxPdus, "SCH" #n " SO33 Reverse Mux PDUs", 1)
+#define KAV_CDMA_PACKET_DATA_ROWS(P)                                                                              \
+  KAV_CDMA_SCH_PACKET_ROWS(P, 0), KAV_CDMA_SCH_PACKET_ROWS(P, 1), KAV_ELEMENT(P, BSIP, 0, "BSIP_Field0", 192),     \
+      KAV_ELEMENT(P, BSIP, 1, "BSIP_Field1", 168), KAV_ELEMENT(P, BSIP, 2, "BSIP_Field2", 1),                       \
+      KAV_ELEMENT(P, BSIP, 3, "BSIP_Field3", 2), KAV_ELEMENT(P, MSIP, 0, "MSIP_Field0", 192),                       \
+      KAV_ELEMENT(P, MSIP, 1, "MSIP_Field1", 168), KAV_ELEMENT(P, MSIP, 2, "MSIP_Field2", 1),                       \
+      KAV_ELEMENT(P, MSIP, 3, "MSIP_Field3", 1)

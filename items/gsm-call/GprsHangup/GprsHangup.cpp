@@ -106,7 +106,7 @@ public:
       case 3:
         if (answer == "ATT") Judge(*m, true);
         else if (!connected || ReleaseWaitOver(*p)) Judge(*m, false);
-        else PollAgain();
+        else kav::PollAgain(*Link, kPollMs);
         break;
       case 4:
         // The answer of step 3 still is the newest: step 4 awaits none. Only a switch this run
@@ -114,18 +114,18 @@ public:
         if (answer == "SOFF") {
           if (Link->SystemSwitched) ReturnToSavedGroup();
         } else {
-          PollAgain();  // the item is done: this only delays the next item
+          kav::PollAgain(*Link, kPollMs);  // the item is done: this only delays the next item
         }
         break;
       case 10:
         // Kept without a limit: the operator's Stop ends it.
         if (answer == "SOFF") ReturnToSavedGroup();
-        else PollAgain();
+        else kav::PollAgain(*Link, kPollMs);
         break;
       case 11:
         if (answer == "ATT") Judge(*m, true);
         else if (ReleaseWaitOver(*p)) Judge(*m, false);
-        else PollAgain();
+        else kav::PollAgain(*Link, kPollMs);
         break;
       default:
         break;
@@ -152,22 +152,13 @@ public:
 private:
   void Queue(const char* command) { Link->TesterCommands.push_back(kav::Format(command, Link->CurrentSecAddress)); }
 
-  void PollAgain() {
-    Link->StepDelay = kPollMs;
-    Link->StepResult = StepRepeat;
-  }
-
   // The limit counts from the release command; the difference is taken on the 32-bit tick
   // count, so a wrap in between changes nothing.
   static bool ReleaseWaitOver(const HangupParams& p) {
     return kav::WaitOver(static_cast<double>(p.ReleaseStartTime), static_cast<double>(p.MaximumTime));
   }
 
-  void Judge(HangupMeas& m, bool passed) {
-    m.ReleaseExecuted = 1;
-    m.ReleasePassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(HangupMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.ReleasePassed, m.ReleaseExecuted); }
 
   void ReturnToSavedGroup() {
     Link->CurrentSecAddress = Link->SavedSecAddress;
