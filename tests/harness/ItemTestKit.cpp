@@ -252,6 +252,26 @@ std::vector<std::string> ReportTexts(const std::vector<std::string>& calls) {
   return texts;
 }
 
+// ---------------------------------------------------------------- dialogs
+
+std::string FramesOf(const dlg::DialogSession& session) {
+  const dlg::DialogModel& model = session.Model();
+  std::string shown;
+  for (const dlg::Control& c : model.Controls()) {
+    if (c.kind == dlg::ControlKind::Group || c.kind == dlg::ControlKind::GroupEnd ||
+        c.kind == dlg::ControlKind::Label)
+      continue;
+    if (c.id < 0 || model.Find(c.id) != &c) continue;
+    if (c.kind == dlg::ControlKind::Button && (c.result == IDOK || c.result == IDCANCEL)) continue;
+    const dlg::Control* frame = session.FrameOf(c.id);
+    std::string where = "-";
+    if (frame != nullptr) where = model.CaptionOf(*frame);
+    if (where.empty()) where = "(untitled)";
+    shown += (shown.empty() ? "" : " ") + std::to_string(c.id) + ":" + where;
+  }
+  return shown;
+}
+
 // ---------------------------------------------------------------- blocks by key
 
 namespace {

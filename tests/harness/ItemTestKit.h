@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Messages.h"
 #include "kav/ReportSurface.h"
@@ -235,6 +236,15 @@ public:
 private:
   std::string path_;
 };
+
+// ---------------------------------------------------------------- dialogs
+
+// Where the controls of an open dialog stand: "id:frame" for each control that takes part, in the order
+// declared, joined by blanks; the frame by its caption, "(untitled)" for a frame without one, "-" for
+// none. Frames, their ends and labels are what holds or names, not what is held, and are left out, as
+// are OK and Cancel (they stand in the row at the bottom wherever they are declared) and the later
+// controls of an id declared twice.
+std::string FramesOf(const dlg::DialogSession& session);
 
 // ---------------------------------------------------------------- the drawn report
 

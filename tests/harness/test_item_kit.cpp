@@ -2,6 +2,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -134,6 +136,33 @@ TEST(ItemTestKit, ReportTextsAndLines) {
                                           "rect 10 17 640 20 fill C0C0C0"};
   EXPECT_EQ(kav::test::ReportTexts(calls), (std::vector<std::string>{"Result: \"a\"", ""}));
   EXPECT_EQ(kav::test::ReportLines(calls), (std::vector<std::string>{calls[1], calls[2], calls[3]}));
+}
+
+// Frames with and without a caption, one inside another, an end, a label with its field, a second
+// control of an id and the closing buttons.
+TEST(ItemTestKit, FramesOfNamesTheFrameOfEveryControl) {
+  struct Values {
+    int32_t a, b, c, d, e;
+  };
+  kav::dlg::DialogModel model(nullptr, 1, 0, "Frames");
+  model.Int(10, offsetof(Values, a));
+  model.Group(-1, 0, "Outer");
+  model.Label(-1, 0, "A:");
+  model.Int(20, offsetof(Values, b));
+  model.Group(30, 0, "Inner").nesting = 1;
+  model.Int(40, offsetof(Values, c));
+  model.GroupEnd();
+  model.Int(50, offsetof(Values, d));
+  model.GroupEnd();
+  model.Group(-1, 0);
+  model.Int(60, offsetof(Values, e));
+  model.Int(60, offsetof(Values, a));
+  model.GroupEnd();
+  model.Button(70, 0, 0, "More");
+  model.OkCancel();
+  Values block{};
+  const kav::dlg::DialogSession s(model, &block, sizeof block);
+  EXPECT_EQ(kav::test::FramesOf(s), "10:- 20:Outer 40:Inner 50:Outer 60:(untitled) 70:-");
 }
 
 }  // namespace

@@ -67,10 +67,13 @@ public:
     model.Picture(IDB_TESTER, IDB_TESTER);
     model.Group(IDS_GROUP_COMMAND, IDS_GROUP_COMMAND);
     model.Text(IDC_COMMAND, KAV_BIND(GpibAuxParams, CommandText)).multiline = true;
+    // Each frame holds its one edit: the device name and the report switch stand below them.
+    model.GroupEnd();
     model.Label(IDS_DEVICE_NAME, IDS_DEVICE_NAME);
     model.Text(IDC_DEVICE_NAME, KAV_BIND(GpibAuxParams, AuxDeviceName));
     model.Group(IDS_GROUP_DESCRIPTION, IDS_GROUP_DESCRIPTION);
     model.Text(IDC_DESCRIPTION, KAV_BIND(GpibAuxParams, Description));
+    model.GroupEnd();
     model.Check(IDC_VIEW_IN_REPORT, IDC_VIEW_IN_REPORT, KAV_BIND(GpibAuxParams, ViewInReport));
     model.OkCancel();
     kav::dlg::RunDialog(model, initset, sizeof(GpibAuxParams));

@@ -215,6 +215,7 @@ TEST(GpibAuxCmd, DialogStoresTheFieldsOnOk) {
   std::vector<std::string> refused;
   host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
+    EXPECT_EQ(kav::test::FramesOf(s), "9002:- 7010:Remote Command 7014:- 9019:Description 28000:-");
     const kav::dlg::Control* command = s.Model().Find(7010);
     EXPECT_TRUE(command != nullptr && command->multiline);
     EXPECT_EQ(s.GetText(7010), "SYST:ERR?");

@@ -43,6 +43,8 @@ public:
     model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Group(IDC_STATIC, 0);
     model.Text(IDC_FILTER, KAV_BIND(P, FilterText));
+    // The frame holds the filter alone; the switches stand below it.
+    model.GroupEnd();
     model.Check(IDC_SHOW_BASIC_INIT, IDC_SHOW_BASIC_INIT, KAV_BIND(P, AlwaysShowBasicInit));
     model.Check(IDC_SHOW_TEST_END, IDC_SHOW_TEST_END, KAV_BIND(P, AlwaysShowEndItems));
     model.Check(IDC_OVERWRITE, IDC_OVERWRITE, KAV_BIND(P, OverwriteViewFilter));

@@ -126,6 +126,8 @@ public:
     };
     model.Group(IDS_GROUP_DESCRIPTION, IDS_GROUP_DESCRIPTION);
     model.Text(IDC_DESCRIPTION, offsetof(HexEditorBlock, Description), sizeof editor.Description);
+    // The report switch stands below the description's frame.
+    model.GroupEnd();
     model.Check(IDC_VIEW_IN_REPORT, IDC_VIEW_IN_REPORT, offsetof(HexEditorBlock, ViewInReport));
     model.OkCancel();
     if (kav::dlg::RunDialog(model, &editor, sizeof editor) != kav::IDOK) return;

@@ -404,6 +404,13 @@ TEST_F(HexEditor, DescriptionAndCheckBoxAreStoredOnOkOnly) {
 
   std::string refused;
   Run(p, [&](kav::dlg::DialogSession& s) {
+    // The byte fields and displays stand in the command's frame, the description in its own, the switch below.
+    const std::string frames = kav::test::FramesOf(s);
+    size_t inCommand = 0;
+    for (size_t at = frames.find(":Remote Command"); at != std::string::npos; at = frames.find(":Remote Command", at + 1))
+      ++inCommand;
+    EXPECT_EQ(inCommand, 85u) << frames;
+    EXPECT_TRUE(frames.ends_with(std::to_string(kDisplay[4]) + ":Remote Command 9019:Description 28000:-")) << frames;
     s.SetText(9019, std::string(40, 'y'));  // one more than the field holds
     s.Click(kav::IDOK);
     EXPECT_FALSE(s.Ended());

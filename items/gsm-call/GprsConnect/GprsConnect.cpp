@@ -507,6 +507,8 @@ kav::dlg::DialogModel AdditionalDialog(kav::ModuleHandle module) {
   m.Group(IDC_STATIC, IDS_GROUP_SERIAL);
   m.Check(IDC_WITH_CHECK_DIGIT, IDS_WITH_CHECK_DIGIT, KAV_BIND(ConnectParams, IncludingCheckDigit));
   m.Check(IDC_WITH_SVN, IDS_WITH_SVN, KAV_BIND(ConnectParams, IncludingSoftwareVersion));
+  // The frame names the serial number's two switches only; what follows stands in no frame.
+  m.GroupEnd();
   m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, KAV_BIND(ConnectParams, SkipPositioningDialog));
   m.Label(IDC_STATIC, IDS_ALLOCATION);
   m.Combo(IDC_ALLOCATION, KAV_BIND(ConnectParams, ExtendedDynamicAllocation),
@@ -584,6 +586,8 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Label(IDC_STATIC, IDS_CONNECTOR);
   m.Radio(IDC_CONNECTOR, KAV_BIND(ConnectParams, Connector), {{0, "RF1", 0}, {0, "RF2", 1}});
   m.Check(IDC_AUTORANGING, IDS_AUTORANGING, KAV_BIND(ConnectParams, Autoranging));
+  // The buttons to the other dialogs stand below the frames.
+  m.GroupEnd();
   m.Button(IDC_SLOT_CONFIGURATION, IDS_SLOT_CONFIGURATION, 0).onClick = [module, &slots](kav::dlg::DialogSession& s) {
     s.Refresh();
     slots.referenceLevel = kSlotDialogReferenceLevel;

@@ -671,6 +671,12 @@ TEST_F(DialogTest, ConfigurationDialog) {
   });
   host->QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_EQ(s.Model().Caption(), "GPRS Call Setup Configuration");
+    // The buttons to the other dialogs stand below the attenuations' frame.
+    EXPECT_EQ(kav::test::FramesOf(s),
+              "7005:- 7000:Network 10002:Network 7001:BCCH 7006:BCCH 7004:TCH after call setup "
+              "10004:TCH after call setup 7011:TCH after call setup 7012:TCH after call setup 7003:GPRS 10003:GPRS "
+              "7007:GPRS 7008:GPRS 10000:GPRS 10001:GPRS 7009:Attenuations 7010:Attenuations 10038:Attenuations "
+              "10044:Attenuations 3:- 4:-");
     EXPECT_EQ(s.GetText(7000), "GSM 900");
     EXPECT_EQ(s.GetText(7003), "BLER & UL TBF");
     EXPECT_TRUE(s.IsEnabled(7009));
@@ -772,6 +778,10 @@ TEST_F(DialogTest, SubDialogsReachTheBlockOnlyThroughOk) {
     });
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), "GPRS Call Setup Additional Configuration");
+      // The switches after the serial number's stand in no frame.
+      EXPECT_EQ(kav::test::FramesOf(s),
+                "7005:- 10040:- 10041:- 10043:- 7019:Display of serial number 7020:Display of serial number 7021:- "
+                "10044:- 10045:- 9019:Description");
       EXPECT_EQ(s.GetText(10043), "PR  9");
       s.SetText(10040, "7");
       s.Select(10043, 2);

@@ -102,7 +102,8 @@ DialogModel AdditionalDialog(kav::ModuleHandle module) {
   m.Group(IDC_STATIC, IDS_SERIAL_GROUP);
   m.Check(IDC_WITH_CD, IDS_WITH_CD, FIELD(IncludingCheckDigit));
   m.Check(IDC_WITH_SVN, IDS_WITH_SVN, FIELD(IncludingSoftwareVersion));
-  m.Group(IDC_STATIC, 0);
+  // The frame names the serial number's two switches only; what follows stands in no frame.
+  m.GroupEnd();
   m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, FIELD(SkipPositioningDialog));
   m.Check(IDC_TIMEOUT_ACTIVE, 0, FIELD(MtcTimeoutActive));
   m.Label(IDC_STATIC, IDS_TIMEOUT);
@@ -162,7 +163,8 @@ struct ConfigDialog {
     m.UInt(IDC_PCL, FIELD(Pcl)).enabled = singleSlot;
     m.Label(IDC_STATIC, IDS_TIMESLOT);
     m.UInt(IDC_TIMESLOT, FIELD(TimeSlot)).enabled = singleSlot;
-    m.Group(IDC_STATIC, 0);
+    // The call's own settings are no single-slot settings: they stand in no frame.
+    m.GroupEnd();
     m.Label(IDC_STATIC, IDS_DIALED_NUMBER);
     m.Text(IDC_DIALED_NUMBER, At(offsetof(Form, dialedNumber)), sizeof(Form::dialedNumber));
     m.Label(IDC_STATIC, IDS_CALL);
@@ -180,10 +182,11 @@ struct ConfigDialog {
     m.Double(IDC_ATT_IN, FIELD(AttenuationIn), -40.0, 50.0).enabled = ownLoss;
     m.Label(IDC_STATIC, IDS_OUTPUT);
     m.Double(IDC_ATT_OUT, FIELD(AttenuationOut), -40.0, 50.0).enabled = ownLoss;
-    m.Group(IDC_STATIC, 0);
     m.Label(IDC_STATIC, IDS_CONNECTOR);
     m.Radio(IDC_CONNECTOR, FIELD(Connector), {{0, "RF1", 0}, {0, "RF2", 1}});
     m.Check(IDC_AUTORANGING, IDS_AUTORANGING, FIELD(Autoranging));
+    // The buttons to the other dialogs stand below the frames.
+    m.GroupEnd();
     kav::dlg::Control& slots = m.Button(IDC_MULTISLOT, IDS_MULTISLOT_BUTTON, 0);
     slots.enabled = Multislot;
     slots.onClick = [&multi, module](DialogSession& s) {

@@ -730,6 +730,25 @@ TEST(GsmConnect, ConfigurationDialogs) {
           s.Click(kav::IDOK);
         }},
        [](const Params& p) { EXPECT_EQ(BytesOf(p), BytesOf(Defaults())); }},
+      {"each control stands in its frame: the call's settings, the switches after the serial number's and "
+       "the buttons in none",
+       {[](DialogSession& s) {
+          EXPECT_EQ(kav::test::FramesOf(s),
+                    "7005:- 7000:Network 10002:BCCH 7001:BCCH 7006:BCCH 7004:TCH after call setup "
+                    "7008:TCH after call setup 7015:Network Setup 7016:Network Setup 7011:Single Slot Configuration "
+                    "7012:Single Slot Configuration 7007:- 7002:- 7017:- 7009:Attenuations 7010:Attenuations "
+                    "7013:Attenuations 7021:Attenuations 3:- 4:-");
+          s.Click(4);
+          s.Click(kav::IDCANCEL);
+        },
+        [](DialogSession& s) {
+          EXPECT_EQ(kav::test::FramesOf(s),
+                    "7005:- 10041:- 10040:- 7022:- 10043:- 7018:- 7019:Display of serial number "
+                    "7020:Display of serial number 7021:- 7024:- 10042:- 9032:- "
+                    "7010:AT Command after location update 9019:Description");
+          s.Click(kav::IDOK);
+        }},
+       [](const Params& p) { EXPECT_EQ(BytesOf(p), BytesOf(Defaults())); }},
       {"a band proposes its channels over what was typed",
        {[](DialogSession& s) {
           s.SetText(7001, "999");
