@@ -7,6 +7,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/Bitmap.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 
@@ -16,6 +17,22 @@ using kav::test::Channel;
 using kav::test::Item;
 using kav::test::SequenceHarness;
 using kav::test::StandIn;
+
+// The size of the bitmap that picture control `id` shows, as the program finds it: the id in the
+// library's bitmaps, the file in the resource folder beside the library; else what is missing.
+std::string PictureOf(const kav::dlg::DialogSession& s, int id) {
+  const kav::dlg::Control* c = s.Model().Find(id);
+  if (c == nullptr) return "no control";
+  const kav::ModuleHandle module = s.Model().Module();
+  for (size_t i = 0; module != nullptr && i < module->bitmapCount; ++i) {
+    if (module->bitmaps[i].id != c->bitmapId) continue;
+    const std::string& lib = Item().Path();
+    kav::Bitmap bitmap;
+    if (!kav::LoadBmpFile(lib.substr(0, lib.rfind('/') + 1) + module->bitmaps[i].file, bitmap)) return "unreadable";
+    return kav::Format("%d x %d", bitmap.width, bitmap.height);
+  }
+  return kav::Format("no bitmap %d", c->bitmapId);
+}
 
 TEST(ShieldLid, NameAndBlocks) {
   EXPECT_EQ(Item().Name(), "Boxa Close Lid");
@@ -66,11 +83,13 @@ TEST(ShieldLid, RunWaitsForTheOperator) {
     h.Add(&next, nullptr, {});
     std::string caption;
     bool hasOk = false;
+    std::string picture;
     if (c.button != 0) {
       h.Dialogs().QueueDialog([&](kav::dlg::DialogSession& s) {
         caption = s.Model().Caption();
         trail.push_back(kav::Format("prompt open, %zu steps done", h.Steps().size()));
         hasOk = s.Model().Find(kav::IDOK) != nullptr && s.Model().Find(1005) != nullptr;
+        picture = PictureOf(s, 1005);
         s.Click(c.button);
         trail.push_back(s.Ended() ? "prompt ended" : "prompt still open");
         return s.Result();
@@ -84,6 +103,7 @@ TEST(ShieldLid, RunWaitsForTheOperator) {
     if (c.button != 0) {
       EXPECT_EQ(caption, "Close Boxa Lid !");
       EXPECT_TRUE(hasOk);
+      EXPECT_EQ(picture, "276 x 420");
       EXPECT_EQ(trail, (std::vector<std::string>{"prompt open, 0 steps done", "prompt ended",
                                                  "next item runs, 1 dialogs ended"}));
     } else {
