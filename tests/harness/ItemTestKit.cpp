@@ -1,4 +1,4 @@
-// What the item tests share: loading once, block fields, stand-ins, scripts, notices, clocks, folders and report texts.
+// What the item tests share: loading once, block fields, stand-ins, scripts, notices, clocks, folders, dialog frames and report texts.
 #include "ItemTestKit.h"
 
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "DialogFrames.h"
 #include "kav/Tick.h"
 
 namespace kav::test {
@@ -231,6 +232,21 @@ TempDir::~TempDir() {
   if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+std::string FramesOf(const dlg::DialogSession& session) {
+  const dlg::DialogModel& model = session.Model();
+  std::string shown;
+  for (const dlg::Control& c : model.Controls()) {
+    if (c.id < 0 || model.Find(c.id) != &c) continue;
+    if (c.result == IDOK || c.result == IDCANCEL) continue;
+    const dlg::Control* frame = session.FrameOf(c.id);
+    shown += (shown.empty() ? "" : " ") + std::to_string(c.id) + ":";
+    shown += frame != nullptr ? model.CaptionOf(*frame) : "-";
+  }
+  return shown;
 }
 
 // ---------------------------------------------------------------- the drawn report

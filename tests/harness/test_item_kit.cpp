@@ -2,12 +2,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DialogFrames.h"
 #include "ItemTestKit.h"
 #include "kav/Tick.h"
 
@@ -134,6 +136,30 @@ TEST(ItemTestKit, ReportTextsAndLines) {
                                           "rect 10 17 640 20 fill C0C0C0"};
   EXPECT_EQ(kav::test::ReportTexts(calls), (std::vector<std::string>{"Result: \"a\"", ""}));
   EXPECT_EQ(kav::test::ReportLines(calls), (std::vector<std::string>{calls[1], calls[2], calls[3]}));
+}
+
+// The frames an item test reads: nested frames, an end, a second control of a shared id and the
+// closing buttons as the listing gives them.
+TEST(ItemTestKit, FramesOfListsWhereEachControlStands) {
+  struct Values {
+    int32_t a, b, c, d;
+  };
+  kav::dlg::DialogModel model(nullptr, 1, 0, "Frames");
+  model.Int(10, offsetof(Values, a));
+  model.Group(-1, 0, "Outer");
+  model.Label(-1, 0, "A label");
+  model.Int(11, offsetof(Values, b));
+  model.Group(-1, 0, "Inner").nesting = 1;
+  model.Int(12, offsetof(Values, c));
+  model.GroupEnd(1);
+  model.Button(13, 0, 0, "Inside the outer");
+  model.GroupEnd();
+  model.Int(14, offsetof(Values, d));
+  model.Int(14, offsetof(Values, d));  // a second view of the same field: listed once
+  model.OkCancel();
+  Values block{};
+  kav::dlg::DialogSession session(model, &block, sizeof block);
+  EXPECT_EQ(kav::test::FramesOf(session), "10:- 11:Outer 12:Inner 13:Outer 14:-");
 }
 
 }  // namespace

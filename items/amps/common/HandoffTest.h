@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "DialogFrames.h"
 #include "Handoff.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
@@ -411,22 +412,10 @@ inline void TargetDialogsFollowTheListAndTheMainDialogDecides() {
 // declared ("-": in no frame). The target button stands below the description frame, outside it; OK and
 // Cancel stand in the row at the bottom wherever they are declared.
 inline void DialogsStandInTheirFrames() {
-  const auto framesOf = [](const kav::dlg::DialogSession& s) {
-    const kav::dlg::DialogModel& model = s.Model();
-    std::string shown;
-    for (const kav::dlg::Control& c : model.Controls()) {
-      if (c.id < 0 || model.Find(c.id) != &c) continue;  // frames, labels and ends: what holds, not what is held
-      if (c.result == kav::IDOK || c.result == kav::IDCANCEL) continue;
-      const kav::dlg::Control* frame = s.FrameOf(c.id);
-      shown += (shown.empty() ? "" : " ") + std::to_string(c.id) + ":";
-      shown += frame != nullptr ? model.CaptionOf(*frame) : "-";
-    }
-    return shown;
-  };
   ScopedDialogs host;
   std::vector<std::string> seen;
   host->QueueDialog([&](kav::dlg::DialogSession& s) {
-    seen.push_back(framesOf(s));
+    seen.push_back(kav::test::FramesOf(s));
     s.Select(26004, 0);
     s.Click(3);
     s.Select(26004, 2);
@@ -436,7 +425,7 @@ inline void DialogsStandInTheirFrames() {
   });
   for (int target = 0; target < 2; ++target) {
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
-      seen.push_back(framesOf(s));
+      seen.push_back(kav::test::FramesOf(s));
       s.Click(kav::IDOK);
       return s.Result();
     });
