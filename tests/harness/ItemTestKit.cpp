@@ -1,4 +1,4 @@
-// What the item tests share: loading once, block fields, stand-ins, scripts, notices, clocks, folders and report texts.
+// What the item tests share: loading once, block fields, stand-ins, scripts, notices, clocks, folders, dialog frames and report texts.
 #include "ItemTestKit.h"
 
 #include <stdlib.h>

@@ -103,7 +103,8 @@ public:
     m.Double(IDC_DTCH_LEVEL, Bind("DTCH Level"));
     m.Radio(IDC_SLOT, Bind("DTCH Slot Combination"),
             {{IDS_SLOT_14, {}, 0}, {IDS_SLOT_25, {}, 1}, {IDS_SLOT_36, {}, 2}});
-    m.Group(IDC_STATIC, 0);
+    // The losses, the connector and the ranging stand below the channel frames, in none.
+    m.GroupEnd();
     m.Label(IDC_STATIC, IDS_ATT_IN);
     m.Double(IDC_ATT_IN, Bind("Attenuation In"));
     m.Label(IDC_STATIC, IDS_ATT_OUT);

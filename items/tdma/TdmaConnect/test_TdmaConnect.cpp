@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "ItemHarness.h"
 #include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
@@ -492,6 +492,26 @@ TEST(TdmaConnect, DialogEditsTheSettings) {
     ExpectCancelKeeps(host, p, [](kav::dlg::DialogSession& s) { s.SetText(7003, "99"); });
   }
   kav::SetLanguage(kav::LangEnglish);
+}
+
+// Each control stands in the frame its resource names; the losses, the connector and the ranging
+// stand below the channel frames, in none.
+TEST(TdmaConnect, DialogControlsStandInTheirFrames) {
+  ScopedDialogs host;
+  std::string frames;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    frames = kav::test::FramesOf(s);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  ConnectParams p = Defaults();
+  Item().Item()->ConfigureTest(&p);
+  EXPECT_EQ(frames,
+            "9000:- 7000:Network 7002:Voice Coder Type 6000:Call Setup 9031:Call Setup 27000:Call Setup "
+            "7003:Parameter 7004:Parameter 28002:Parameter 7005:Parameter 7013:Parameter 28003:Parameter "
+            "7001:Control Channel (DCCH) 7006:Control Channel (DCCH) 7011:Control Channel (DCCH) "
+            "7007:Traffic Channel (DTCH) 7012:Traffic Channel (DTCH) 7008:Traffic Channel (DTCH) "
+            "11000:Traffic Channel (DTCH) 7009:- 7010:- 11007:- 25001:-");
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ dlg::DialogModel ExtendedDialog(Dialogs& d) {
   m.Combo(IDC_PDSCH_UNSCHEDULED, d.Field(AT(HsPdschUnscheduledMode)), {{0, "Dummy Data", 0}, {0, "DTX", 1}});
   m.Label(IDC_STATIC, IDS_MEAS_POWER_OFFSET);
   m.Double(IDC_MEAS_POWER_OFFSET, d.Field(AT(HsPdschPowerOffset)));
-  m.Group(IDC_STATIC, 0, "CQI");
+  // The CQI, H-ARQ, H-Set, category and timing settings stand below the channel frames, in none.
+  m.GroupEnd();
   m.Label(IDC_STATIC, IDS_CQI_MODE);
   m.Combo(IDC_CQI_MODE, d.Field(AT(CqiMode)),
           {{IDS_FOLLOW_UL_CQI, {}, 0}, {0, "Conformance Test", 1}, {IDS_SEQUENCE, {}, 2}, {IDS_FIXED_VALUE, {}, 3}});

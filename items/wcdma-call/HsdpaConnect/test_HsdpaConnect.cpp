@@ -508,6 +508,11 @@ TEST(HsdpaConnect, Dialogs) {
           return s.Result();
         },
         [](kav::dlg::DialogSession& s) {
+          // The channel and gain frames its resource names; the CQI settings stand between them, in none.
+          EXPECT_EQ(kav::test::FramesOf(s),
+                    "20022:HS-SCCH 20016:HS-SCCH 20021:HS-PDSCH 20023:HS-PDSCH 20001:- 20004:- 20000:- 20005:- "
+                    "20002:- 20003:- 20008:- 20007:- 20006:- 20009:- 20010:- 20015:Gain Factors "
+                    "20017:Gain Factors 20018:Gain Factors 20019:Gain Factors 20020:Gain Factors");
           EXPECT_EQ(s.GetText(20022), "AAAA");
           s.SetText(20022, "AAAAB");
           EXPECT_EQ(s.GetText(20022), "AAAA");

@@ -1666,8 +1666,9 @@ void myTestItem::ConfigureTest(void* initset) {
   routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
   model.Label(-1, 0, "Output Attenuation (dB):");
   routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
+  // The measurement selections and their limit buttons stand below the frames, in none.
+  model.GroupEnd();
 
-  model.Group(-1, 0, "ACLR");
   const long method = WorkingBind("ACLR Method").offset;
   model.Radio(IDC_ACLR_METHOD, WorkingBind("ACLR Method"), Choices({"ACLR Filter", "ACLR FFT", "None"}));
   bit(IDC_ACLR_UE_POWER, "incl. UE Power", tests, AclrWithUePower).enabled = [method](const dlg::DialogSession& s) {
@@ -1683,7 +1684,6 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_ACLR_AVERAGING, Bind("ACLR Number of Slots"));
 
-  model.Group(-1, 0, "BER / UE Report");
   bit(IDC_BER, "BER", tests, Ber);
   Labelled(model.Button(IDB_BER_LIMITS, 0, 0), "BER Limits...").onClick = sub(ber);
   model.Label(-1, 0, "Averaging:");
@@ -1691,7 +1691,6 @@ void myTestItem::ConfigureTest(void* initset) {
   bit(IDC_UE_REPORT, "UE Report", tests, UeReport);
   Labelled(model.Button(IDB_REPORT_LIMITS, 0, 0), "Report Limits...").onClick = sub(report);
 
-  model.Group(-1, 0, "Modulation");
   const long demodulation = Bind("Demodulation Type").offset;
   auto qpsk = [demodulation](const dlg::DialogSession& s) { return s.WorkingField<int32_t>(demodulation) == 1; };
   bit(IDC_MAGNITUDE, "Magnitude Error", tests, MagnitudeError);
@@ -1710,7 +1709,6 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_MOD_AVERAGING, Bind("Modulation Measurement Number of Slots"));
 
-  model.Group(-1, 0, "Power");
   bit(IDC_MAX_RMS, "Max. Power RMS", tests, MaxPowerRms);
   bit(IDC_MAX_PEAK, "Max. Power Peak", tests2, MaxPowerPeak);
   bit(IDC_MIN_RMS, "Min. Power RMS", tests, MinPowerRms);
