@@ -114,10 +114,13 @@ bool ChannelMatches(const std::string& answer, uint32_t channel) {
   return HoldsNumber(answer) && std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
 }
 
-int ReadMac(const std::string& answer) { return HoldsNumber(answer) ? std::atoi(answer.c_str()) : -1; }
+std::optional<int> ReadBackInt(const std::string& answer) {
+  if (!HoldsNumber(answer)) return std::nullopt;
+  return std::atoi(answer.c_str());
+}
 
 bool MacMatches(const std::string& answer, uint32_t mac) {
-  return static_cast<int64_t>(ReadMac(answer)) == static_cast<int64_t>(mac);
+  return ReadBackInt(answer) == static_cast<int64_t>(mac);
 }
 
 bool SlotMatches(const std::string& answer, int32_t combination) {

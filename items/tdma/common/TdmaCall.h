@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,8 +58,8 @@ void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, doub
 // empty one) matches no channel or MAC, 0 included, so the setting is sent.
 bool ChannelMatches(const std::string& answer, uint32_t channel);
 bool MacMatches(const std::string& answer, uint32_t mac);
-// The MAC the tester reports, or -1 for an answer without a number.
-int ReadMac(const std::string& answer);
+// A read-back's whole number as atoi reads it, or none for an answer without a number.
+std::optional<int> ReadBackInt(const std::string& answer);
 bool SlotMatches(const std::string& answer, int32_t combination);
 
 // The frame of the TDMA items that move the running call: their name, the description for the editor and the

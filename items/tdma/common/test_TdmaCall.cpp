@@ -43,7 +43,7 @@ TEST(TdmaCall, ReadBacksMatchOnlyANumber) {
     const char* answer;
     uint32_t value;
     bool channel, mac;
-    int readMac;
+    int readBack;  // -1 for none
   } cases[] = {
       {"12", 12, true, true, 12},     {"12.0", 12, true, true, 12},   {"12.9", 12, true, true, 12},
       {" +6", 6, true, true, 6},      {".5", 0, true, true, 0},      {"0", 0, true, true, 0},
@@ -55,7 +55,7 @@ TEST(TdmaCall, ReadBacksMatchOnlyANumber) {
     SCOPED_TRACE(c.answer);
     EXPECT_EQ(kav::tdma::ChannelMatches(c.answer, c.value), c.channel);
     EXPECT_EQ(kav::tdma::MacMatches(c.answer, c.value), c.mac);
-    EXPECT_EQ(kav::tdma::ReadMac(c.answer), c.readMac);
+    EXPECT_EQ(kav::tdma::ReadBackInt(c.answer).value_or(-1), c.readBack);
   }
 }
 
