@@ -91,12 +91,12 @@ TEST(AmpsModulation, SendsOnlyTheSettingsThatDiffer) {
         Tester("12;SENS:CORR:LOSS:INP2 0.0"), Tester("12;SENS:CORR:LOSS:OUTP2 0.0")},
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
        1},
-      {"read-backs without numbers are 0", 0, 0, 1,
+      {"read-backs without numbers match nothing, 0 included", 0, 0, 0,
        {Tester("12;INP:STAT?", "RF1"), Tester("12;SIGN:STAT?", "CEST"), Tester("12;PROC:SIGN:CHAN?", "NAN"),
-        Tester("12;PROC:SIGN:MAC?", "NAN"), Tester("12;PROC:SIGN:SAT:SCC?", "NAN"),
-        Tester("12;PROC:SIGN:SAT:SCC 1"), Tester("12;PROC:BSS:LEV -50.0"), Tester("12;SENS:CORR:LOSS:INP1 0.0"),
-        Tester("12;SENS:CORR:LOSS:OUTP1 0.0")},
-       {0, 1, 2, 3, 5, 7, 8, 9, 10},
+        Tester("12;PROC:SIGN:CHAN 0"), Tester("12;PROC:SIGN:MAC?", "NAN"), Tester("12;PROC:SIGN:MAC 0"),
+        Tester("12;PROC:SIGN:SAT:SCC?", ""), Tester("12;PROC:SIGN:SAT:SCC 0"), Tester("12;PROC:BSS:LEV -50.0"),
+        Tester("12;SENS:CORR:LOSS:INP1 0.0"), Tester("12;SENS:CORR:LOSS:OUTP1 0.0")},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
        0},
   };
   for (const auto& c : cases) {

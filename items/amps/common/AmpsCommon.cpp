@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Amps.ids.h"
+#include "TdmaCall.h"
 #include "kav/Format.h"
 
 namespace kav::amps {
@@ -65,13 +66,13 @@ bool PrepareEvaluate(SubModuleLink& link, ModuleHandle module, const VoiceChanne
       break;
     case 3:
       // The tester reports the channel with decimals (333.0): cut toward zero.
-      if (TruncatedUInt32(std::atof(answer.c_str())) == voice.channel) SkipNextStep(link);
+      if (tdma::ChannelMatches(answer, voice.channel)) SkipNextStep(link);
       break;
     case 5:
-      if (std::atoi(answer.c_str()) == voice.vmac) SkipNextStep(link);
+      if (tdma::ReadBackInt(answer) == voice.vmac) SkipNextStep(link);
       break;
     case 7:
-      if (std::atoi(answer.c_str()) == voice.scc) SkipNextStep(link);
+      if (tdma::ReadBackInt(answer) == voice.scc) SkipNextStep(link);
       break;
     default: break;
   }

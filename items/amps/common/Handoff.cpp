@@ -7,6 +7,7 @@
 
 #include "AmpsCommon.h"
 #include "Handoff.ids.h"
+#include "TdmaCall.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -218,11 +219,11 @@ bool HandoffMachine::Evaluate(SubModuleLink& link, ModuleHandle module, HandoffB
       break;
     case 20:
     case 50:
-      if (std::atoi(answer.c_str()) == static_cast<int64_t>(p.DtchChannel)) link.StepNumber += 1;
+      if (tdma::ReadBackInt(answer) == static_cast<int64_t>(p.DtchChannel)) link.StepNumber += 1;
       break;
     case 22:
     case 52:
-      if (std::atoi(answer.c_str()) == static_cast<int64_t>(p.DtchMac)) link.StepNumber += 1;
+      if (tdma::MacMatches(answer, p.DtchMac)) link.StepNumber += 1;
       break;
     case 24:
     case 54:

@@ -253,6 +253,8 @@ void ChangesChannelMacAndSlotWithinTheBand() {
        {"PROC:SIGN:CHAN 2", "PROC:SIGN:MAC 0", "PROC:SIGN:SLOT C36"}, "CEST", true},
       {"NAN channel and slot read back", 2, kIs800, 0, {"NAN", "1", "NAN"},
        {"PROC:SIGN:CHAN 2", "PROC:SIGN:MAC 0", "PROC:SIGN:SLOT C14"}, "CEST", true},
+      {"a MAC read back without a number is no MAC 0", 2, kIs800, 0, {"ERR", "NAN", "NAN"},
+       {"PROC:SIGN:CHAN 2", "PROC:SIGN:MAC 0", "PROC:SIGN:SLOT C14"}, "CEST", true},
       {"no call afterwards", 5, kIs1900, 0, {"2", "0", "C14"}, {}, "SYNC", false},
   };
   for (const auto& c : cases) {

@@ -300,7 +300,7 @@ public:
     const bool force = Selected(p, kForceCall);
     switch (Link->StepNumber) {
       case 1:
-        if (ReuseConnection && p.Connector != (answer == "RF1" ? 0 : 1)) ReuseConnection = false;
+        if (ReuseConnection && !cdma::KeptInputAgrees(p.Connector, answer)) ReuseConnection = false;
         break;
       case 3:
         if (ReuseConnection && Split(2)) {

@@ -209,8 +209,10 @@ TEST(CdmaConnect, KeepsTheConnectionOfTheSameGroup) {
     EXPECT_EQ(r.Params().RFChannel, 777u);
     EXPECT_EQ(r.Params().PNOffset, 0u);
   }
-  for (int connector : {0, 1}) {
-    SCOPED_TRACE(connector == 1 ? "the input is RF1 while the connector is RF2" : "the input is RF2 while the connector is RF1");
+  for (int connector : {0, 1, 7}) {
+    SCOPED_TRACE(connector == 1   ? "the input is RF1 while the connector is RF2"
+                 : connector == 0 ? "the input is RF2 while the connector is RF1"
+                                  : "a connector off RF1/RF2 agrees with no input: set up anew, on RF2");
     auto q = Defaults();
     q.Connector = connector;
     ItemRun r(q, kCdmaCell);

@@ -154,6 +154,10 @@ std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, d
   return out;
 }
 
+bool KeptInputAgrees(int32_t connector, const std::string& answer) {
+  return answer == "RF1" ? connector == 0 : connector == 1;
+}
+
 const ServiceOption* ServiceOptionAt(int index) {
   return index >= 0 && index < kServiceOptionCount ? &kOptions[index] : nullptr;
 }

@@ -49,6 +49,9 @@ GroupChoice ChooseSignallingGroup(SubModuleLink& link, int bandIndex);
 // "%i;" prefix.
 std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, double attenuationIn,
                                         double attenuationOut);
+// Whether the tester's RF input ("INP:STAT?") agrees with the stored connector of a kept connection: "RF1" with 0,
+// any other answer with 1. A connector off that pair agrees with neither, so the connection is set up anew.
+bool KeptInputAgrees(int32_t connector, const std::string& answer);
 
 // ---------------------------------------------------------------- service options
 

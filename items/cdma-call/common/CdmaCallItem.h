@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CdmaCall.h"
 #include "CdmaDialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
@@ -126,11 +127,11 @@ protected:
     }
   }
 
-  // Steps 1 and 3 of a kept connection ("Already In Synchronization"): a tester RF input that is not the
-  // block's connector sets the connection up anew; the answer to the cell's query gives the channel and PN
+  // Steps 1 and 3 of a kept connection ("Already In Synchronization"): a tester RF input that does not agree
+  // with the block's connector sets the connection up anew; the answer to the cell's query gives the channel and PN
   // offset the kept connection runs on.
   static void CheckKeptInput(P& p, const std::string& answer) {
-    if (p.AlreadyInSynchronization != 0 && (answer == "RF1") != (p.Connector == 0)) p.AlreadyInSynchronization = 0;
+    if (p.AlreadyInSynchronization != 0 && !KeptInputAgrees(p.Connector, answer)) p.AlreadyInSynchronization = 0;
   }
   void ReadKeptCell(P& p) {
     if (p.AlreadyInSynchronization == 0) return;

@@ -87,6 +87,7 @@ TEST(TdmaEcho, SendsOnlyTheSettingsThatDifferAndAsksTheOperator) {
     int32_t connector;
     std::vector<std::string> sets;  // the setting commands sent besides losses and level
     bool passed;
+    uint32_t storedChannel = 12, storedMac = 6;
   } cases[] = {
       {"all match, yes", 0, "RF1", "12", "6", "C14", kav::IDOK, 0, {}, true},
       {"channel 12.0 is 12, slot in lower case", 2, "RF2", "12.0", "6", "c36", kav::IDOK, 1, {}, true},
@@ -95,6 +96,9 @@ TEST(TdmaEcho, SendsOnlyTheSettingsThatDifferAndAsksTheOperator) {
        {"21;PROC:SIGN:CHAN 12", "21;PROC:SIGN:MAC 6", "21;PROC:SIGN:SLOT C25"}, false},
       {"NAN answers match nothing; another input is RF2", 0, "NAN", "NAN", "NAN", "NAN", kav::IDOK, 1,
        {"21;PROC:SIGN:CHAN 12", "21;PROC:SIGN:MAC 6", "21;PROC:SIGN:SLOT C14"}, true},
+      {"no number is no channel or MAC 0", 0, "RF1", "ERR", "NAN", "C14", kav::IDOK, 0,
+       {"21;PROC:SIGN:CHAN 0", "21;PROC:SIGN:MAC 0"}, true, 0, 0},
+      {"channel and MAC 0 read back", 0, "RF1", "0.0", "0", "C14", kav::IDOK, 0, {}, true, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +107,8 @@ TEST(TdmaEcho, SendsOnlyTheSettingsThatDifferAndAsksTheOperator) {
     Answer(h, c.answer);
     h.Add(&before, nullptr, {});
     EchoParams p = Defaults();
-    p.DTCHChannel = 12;
+    p.DTCHChannel = c.storedChannel;
+    p.DTCHMAC = c.storedMac;
     p.DTCHSlotCombination = c.slot;
     p.AttenuationIn = 1.25;
     p.AttenuationOut = 2.0;
@@ -119,12 +124,12 @@ TEST(TdmaEcho, SendsOnlyTheSettingsThatDifferAndAsksTheOperator) {
     const std::string n = c.connector == 0 ? "1" : "2";
     std::vector<Exchange> s = {Tester("21;INP:STAT?", c.input), Tester("21;SIGN:STAT?", "CEST"),
                                Tester("21;PROC:SIGN:CHAN?", c.channel)};
-    for (const auto& e : set("21;PROC:SIGN:CHAN 12")) s.push_back(e);
+    for (const auto& e : set("21;PROC:SIGN:CHAN " + std::to_string(c.storedChannel))) s.push_back(e);
     s.push_back(Tester("21;SENS:CORR:LOSS:INP" + n + " 1.2"));
     s.push_back(Tester("21;SENS:CORR:LOSS:OUTP" + n + " 2.0"));
     s.push_back(Tester("21;PROC:BSS:DTC:LEV -70.0"));
     s.push_back(Tester("21;PROC:SIGN:MAC?", c.mac));
-    for (const auto& e : set("21;PROC:SIGN:MAC 6")) s.push_back(e);
+    for (const auto& e : set("21;PROC:SIGN:MAC " + std::to_string(c.storedMac))) s.push_back(e);
     s.push_back(Tester("21;PROC:SIGN:SLOT?", c.slotWord));
     for (const auto& e : set(std::string("21;PROC:SIGN:SLOT ") + (c.slot == 0 ? "C14" : c.slot == 1 ? "C25" : "C36")))
       s.push_back(e);

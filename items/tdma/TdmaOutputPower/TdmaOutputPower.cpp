@@ -159,7 +159,7 @@ public:
     } else if (step == kChannelSet - 1) {
       if (kav::tdma::ChannelMatches(answer, p->DTCHChannel)) ++Link->StepNumber;
     } else if (step == 5) {
-      phoneMacLevel_ = std::atoi(answer.c_str());
+      phoneMacLevel_ = kav::tdma::ReadBackInt(answer).value_or(-1);
     } else if (step == kSlotSet - 1) {
       if (kav::tdma::SlotMatches(answer, p->DTCHSlotCombination)) ++Link->StepNumber;
     } else if (step > kFirstLevelStep && step < kLastStep && (step - kFirstLevelStep) % 2 == 1) {

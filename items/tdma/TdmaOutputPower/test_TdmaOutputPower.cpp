@@ -174,8 +174,9 @@ TEST(TdmaOutputPower, ReadBacksConnectorAndShortAnswers) {
             Tester("21;PROC:SIGN:CHAN 12"), Tester("21;PROC:SIGN:MAC?", "NAN"), Tester("21;PROC:SIGN:SLOT?", "c25"),
             Tester("21;SENS:CORR:LOSS:INP1 0.0"), Tester("21;SENS:CORR:LOSS:OUTP1 0.0"),
             Tester("21;PROC:BSS:DTC:LEV -80.0"), Tester("21;CONF:POW:CONT SCAL,1"),
-            // "NAN" reads as MAC 0: the phone is taken to be there already.
-            Tester("21;READ:POW?", PowerAnswer("25.0")), Tester("21;PROC:SIGN:MAC 1;*OPC?", "1"),
+            // "NAN" is no level: MAC 0 gets its command like any other.
+            Tester("21;PROC:SIGN:MAC 0;*OPC?", "1"), Tester("21;READ:POW?", PowerAnswer("25.0")),
+            Tester("21;PROC:SIGN:MAC 1;*OPC?", "1"),
             Tester("21;READ:POW?", PowerAnswer("25.0", 8))});
   ASSERT_TRUE(h.Run()) << h.Errors().front();
   EXPECT_EQ(BlockAs<PowerParams>(h.Params(item)).Connector, 0);

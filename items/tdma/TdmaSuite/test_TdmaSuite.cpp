@@ -288,8 +288,10 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     uint32_t mac;
     const char* power;
     int passed;
+    const char* macReadBack = "6";
   } cases[] = {{"MAC 2 lower edge", 2, "24.0", 1}, {"MAC 2 upper edge", 2, "30.0", 1}, {"MAC 2 above", 2, "30.01", 0},
-               {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0}};
+               {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0},
+               {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stage before(kIs1900);
@@ -299,7 +301,7 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     p.DTCHMac = c.mac;
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> s = {Tester("22;INP:STAT?", "RF1"),      Tester("22;SIGN:STAT?", "CEST"),
-                               Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", "6"),
+                               Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", c.macReadBack),
                                Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", "c14"),
                                Tester("22;SENS:CORR:LOSS:INP1 0.0"), Tester("22;SENS:CORR:LOSS:OUTP1 0.0"),
                                Tester("22;PROC:BSS:DTC:LEV -80.0"),  Tester("22;CONF:MOD:CONT SCAL,10"),

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,11 +53,13 @@ void QueueLosses(SubModuleLink& link, int32_t connector, double in, double out);
 // The losses on the connector the tester named, then the traffic channel's level (dBm).
 void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, double out, double level);
 
-// Whether the tester's read-back already holds the setting: its channel as it answers it ("12.0" is 12; an answer
-// without a number, "NAN" too, matches none), its MAC as a whole number (an answer without one reads 0), its slot
-// word in any case (none for a pair off the list).
+// Whether the tester's read-back already holds the setting: its channel as it answers it ("12.0" is 12), its MAC as
+// a whole number, its slot word in any case (none for a pair off the list). An answer without a number ("NAN", an
+// empty one) matches no channel or MAC, 0 included, so the setting is sent.
 bool ChannelMatches(const std::string& answer, uint32_t channel);
 bool MacMatches(const std::string& answer, uint32_t mac);
+// A read-back's whole number as atoi reads it, or none for an answer without a number.
+std::optional<int> ReadBackInt(const std::string& answer);
 bool SlotMatches(const std::string& answer, int32_t combination);
 
 // The frame of the TDMA items that move the running call: their name, the description for the editor and the

@@ -1,6 +1,8 @@
-// The ESN's decimal form: the forms the tester sends and the texts at and past their edges.
+// The ESN's decimal form: the forms the tester sends and the texts at and past their edges; the read-backs of the
+// traffic channel's settings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "TdmaCall.h"
@@ -32,6 +34,28 @@ TEST(TdmaCall, Hex2DecGivesManufacturerZeroSerial) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(kav::tdma::Hex2Dec(c.text), c.decimal);
+  }
+}
+
+// A read-back matches only a number the tester sent: no number never stands for channel or MAC 0.
+TEST(TdmaCall, ReadBacksMatchOnlyANumber) {
+  const struct {
+    const char* answer;
+    uint32_t value;
+    bool channel, mac;
+    int readBack;  // -1 for none
+  } cases[] = {
+      {"12", 12, true, true, 12},     {"12.0", 12, true, true, 12},   {"12.9", 12, true, true, 12},
+      {" +6", 6, true, true, 6},      {".5", 0, true, true, 0},      {"0", 0, true, true, 0},
+      {"5", 6, false, false, 5},      {"NAN", 0, false, false, -1},  {"", 0, false, false, -1},
+      {"ERR", 0, false, false, -1},   {"INF", 0, false, false, -1},  {"-", 0, false, false, -1},
+      {"-1", 4294967295u, false, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(kav::tdma::ChannelMatches(c.answer, c.value), c.channel);
+    EXPECT_EQ(kav::tdma::MacMatches(c.answer, c.value), c.mac);
+    EXPECT_EQ(kav::tdma::ReadBackInt(c.answer).value_or(-1), c.readBack);
   }
 }
 
