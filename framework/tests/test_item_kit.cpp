@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
+#include "kav/PathLossRecords.h"
 
 namespace {
 
@@ -494,6 +496,139 @@ TEST(ItemKitRows, DialogBindingsComeFromTheRows) {
     EXPECT_EQ(c.binding.scale, 1);
   }
   EXPECT_EQ(kav::Bind(kRows, "Connector").Scaled(1000).scale, 1000);
+}
+
+// ---- The item frame: name, description and common settings
+
+struct Framed {
+  double AttenuationIn;
+  double AttenuationOut;
+  int32_t Connector;
+  char Description[12];
+  int32_t After;  // must never be written by the frame
+};
+struct Undescribed {
+  double AttenuationIn;
+  double AttenuationOut;
+  int32_t Connector;
+};
+
+constexpr int IDS_FRAME_NAME = 1;
+constexpr int IDS_FRAME_DEFAULT = 2;
+const kav::StringEntry kFrameStrings[] = {
+    {IDS_FRAME_NAME, "Framed Item", "Gerahmtes Item"},
+    {IDS_FRAME_DEFAULT, "Your text", "Ihr Text"},
+};
+const kav::ModuleDescriptor kFrameModule{"Framed", {1, 0, 0, 0}, kFrameStrings, std::size(kFrameStrings), nullptr, 0, 0};
+
+template <class P, kav::Takes takes = kav::Takes::Nothing>
+struct FrameItem : kav::FramedItem<P, P, takes> {
+  explicit FrameItem(int descriptionId = kav::kNoDescription)
+      : kav::FramedItem<P, P, takes>({}, {}, IDS_FRAME_NAME, descriptionId) {
+    this->ModuleHandle = &kFrameModule;
+  }
+};
+
+Framed Sentinel() {
+  Framed b;
+  std::memset(&b, 0x5A, sizeof b);
+  b.AttenuationIn = -1.0;
+  b.AttenuationOut = -2.0;
+  b.Connector = 7;
+  return b;
+}
+
+TEST(ItemFrame, NameIsTheLibrarysStringCutLikeStrncpy) {
+  kav::SetLanguage(kav::LangEnglish);
+  FrameItem<Framed> item;
+  char name[16];
+  std::memset(name, '#', sizeof name);
+  item.GetName(name, sizeof name);
+  EXPECT_EQ(std::string(name, 16), std::string("Framed Item") + std::string(5, '\0'));
+  std::memset(name, '#', sizeof name);
+  item.GetName(name, 6);  // the buffer filled: no terminator, nothing past it
+  EXPECT_EQ(std::string(name, 7), "Framed#");
+}
+
+TEST(ItemFrame, DescriptionIsNoneForTheDefaultOrWithoutIdAndATerminatedCopyOfAFullField) {
+  kav::SetLanguage(kav::LangEnglish);
+  struct Case {
+    const char* name;
+    int descriptionId;
+    std::string field;  // the field's bytes; 12 of them leave no terminator
+    const char* shown;  // null: none
+  };
+  const Case cases[] = {
+      {"default text", IDS_FRAME_DEFAULT, "Your text", nullptr},
+      {"own text", IDS_FRAME_DEFAULT, "Roof", "Roof"},
+      {"empty field", IDS_FRAME_DEFAULT, "", ""},
+      {"field filled", IDS_FRAME_DEFAULT, std::string(12, 'x'), "xxxxxxxxxxxx"},
+      {"no description id", kav::kNoDescription, "Roof", nullptr},
+      {"no description id, default text", kav::kNoDescription, "Your text", nullptr},
+  };
+  for (const Case& c : cases) {
+    FrameItem<Framed> item(c.descriptionId);
+    Framed b = Sentinel();
+    std::memset(b.Description, 0, sizeof b.Description);
+    std::memcpy(b.Description, c.field.data(), c.field.size());
+    const Framed before = b;
+    const char* shown = item.GetDescription(&b);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(shown, nullptr) << c.name;
+    } else {
+      ASSERT_NE(shown, nullptr) << c.name;
+      EXPECT_STREQ(shown, c.shown) << c.name;
+    }
+    EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0) << c.name << ": the block is only read";
+  }
+  FrameItem<Framed> item(IDS_FRAME_DEFAULT);
+  EXPECT_EQ(item.GetDescription(nullptr), nullptr);
+  Undescribed bare{};
+  EXPECT_EQ(FrameItem<Undescribed>(IDS_FRAME_DEFAULT).GetDescription(&bare), nullptr);
+}
+
+// What CommonSettings leaves in a block for each kind of frame, against the block as the settings mark it valid.
+template <kav::Takes takes>
+Framed AfterCommonSettings(const CommonSettingsBlock* settings) {
+  FrameItem<Framed, takes> item;
+  Framed b = Sentinel();
+  item.CommonSettings(&b, const_cast<CommonSettingsBlock*>(settings));
+  return b;
+}
+
+TEST(ItemFrame, EachKindOfCommonSettingsWritesExactlyItsFields) {
+  using kav::Takes;
+  struct Case {
+    const char* name;
+    Framed (*apply)(const CommonSettingsBlock*);
+    int32_t validFlags;  // -1: no block at all
+    bool attenuations, connector;
+  };
+  const Case cases[] = {
+      {"nothing", AfterCommonSettings<Takes::Nothing>, 3, false, false},
+      {"attenuations", AfterCommonSettings<Takes::Attenuations>, 3, true, false},
+      {"attenuations, only the connector valid", AfterCommonSettings<Takes::Attenuations>, 2, false, false},
+      {"both", AfterCommonSettings<Takes::AttenuationsAndConnector>, 3, true, true},
+      {"both, only the attenuations valid", AfterCommonSettings<Takes::AttenuationsAndConnector>, 1, true, false},
+      {"both, only the connector valid", AfterCommonSettings<Takes::AttenuationsAndConnector>, 2, false, true},
+      {"both, nothing valid", AfterCommonSettings<Takes::AttenuationsAndConnector>, 0, false, false},
+      {"both, no block", AfterCommonSettings<Takes::AttenuationsAndConnector>, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    const CommonSettingsBlock settings{3.5, 4.25, 1, c.validFlags};
+    Framed expected = Sentinel();
+    if (c.attenuations) {
+      expected.AttenuationIn = 3.5;
+      expected.AttenuationOut = 4.25;
+    }
+    if (c.connector) expected.Connector = 1;
+    const Framed b = c.apply(c.validFlags < 0 ? nullptr : &settings);
+    EXPECT_EQ(std::memcmp(&b, &expected, sizeof b), 0) << c.name;
+  }
+  // No block to take them into: nothing happens.
+  FrameItem<Framed, Takes::AttenuationsAndConnector> item;
+  const CommonSettingsBlock settings{3.5, 4.25, 1, 3};
+  item.CommonSettings(nullptr, const_cast<CommonSettingsBlock*>(&settings));
 }
 
 }  // namespace

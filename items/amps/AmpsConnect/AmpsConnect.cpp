@@ -11,6 +11,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -61,16 +62,9 @@ std::string MpciText(kav::ModuleHandle module, uint32_t mpci) {
   return mpci <= 3 ? kav::LoadString(module, IDS_MPCI_553 + static_cast<int>(mpci)) : std::string();
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::FramedItem<P, M, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
@@ -299,7 +293,6 @@ private:
     kav::CountVerdict(*Link, passed);
   }
 };
-
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -117,8 +117,9 @@ bool ConfigureHandoff(ModuleHandle module, std::span<const Field> fields, Handof
 // The handoff item itself over a library's blocks: the AMPS and the IS-136 handoff differ only in their keys, their
 // texts and where they keep the tick the wait counts from (`blocks` reaches it; without a measurement block, only
 // the parameters).
+// The connector comes from the tester at every run: of the common settings only the attenuations are taken.
 template <class P, class M>
-class HandoffItem : public TableItem<P, M> {
+class HandoffItem : public FramedItem<P, M, Takes::Attenuations> {
 public:
   using BlocksOf = HandoffBlocks (*)(P& p, M* m);
   struct Texts {
@@ -128,20 +129,12 @@ public:
     const HandoffReportTexts& report;
   };
   HandoffItem(std::span<const Field> paramFields, std::span<const Field> measFields, Texts texts, BlocksOf blocks)
-      : TableItem<P, M>(paramFields, measFields), texts_(texts), blocks_(blocks), paramFields_(paramFields) {}
+      : FramedItem<P, M, Takes::Attenuations>(paramFields, measFields, texts.nameId, texts.descriptionId),
+        texts_(texts),
+        blocks_(blocks) {}
 
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, texts_.nameId, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, texts_.descriptionId, static_cast<const P*>(initset)->Description,
-                                description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
   void ConfigureTest(void* initset) override {
-    ConfigureHandoff(this->ModuleHandle, paramFields_, *static_cast<P*>(initset));
+    ConfigureHandoff(this->ModuleHandle, this->paramFields_, *static_cast<P*>(initset));
   }
 
   bool ExecuteTest(void* link, void* initset) override {
@@ -166,10 +159,6 @@ private:
 
   Texts texts_;
   BlocksOf blocks_;
-  std::span<const Field> paramFields_;
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program frees the item
-  // without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace kav::amps

@@ -3,14 +3,11 @@
 
 #include "Amps.ids.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
 #include "kav/ItemSteps.h"
 
 namespace kav::amps {
 
-const char* DescriptionText(ModuleHandle module, const char* field, size_t size, char* scratch) {
-  return DescriptionForEditor(module, IDS_DEFAULT_DESCRIPTION, field, size, scratch);
-}
+const int kDefaultDescriptionId = IDS_DEFAULT_DESCRIPTION;
 
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t parts) {
   if (SplitNewestAnswer(link) >= parts) return true;

@@ -7,6 +7,7 @@
 
 #include "AmpsCommon.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -30,29 +31,21 @@ struct SearchJudged {
 // Whether the voice-channel heading of an item's table shows the SAT colour code after the RF level.
 enum class SccInHeading { No, Yes };
 
+// The default description every AMPS library holds under the same id.
+extern const int kDefaultDescriptionId;
+
 // The untemplated halves of the frame, with the shared texts' ids.
-const char* DescriptionText(ModuleHandle module, const char* field, size_t size, char* scratch);
 bool EnoughParts(SubModuleLink& link, ModuleHandle module, size_t parts);
 std::string Text(ModuleHandle module, int id);
 void VoiceHeading(SubModuleLink& link, ModuleHandle module, int headingId, SccInHeading scc, const VoiceChannel& voice);
 void FilterHeading(SubModuleLink& link, ModuleHandle module, int32_t bandPass, int32_t weighting);
 
+// The connector comes from the tester at every run: of the common settings only the attenuations are taken.
 template <class P, class M>
-class MeasItem : public TableItem<P, M> {
+class MeasItem : public FramedItem<P, M, Takes::Attenuations> {
 public:
   MeasItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId)
-      : TableItem<P, M>(paramFields, measFields), nameId_(nameId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionText(this->ModuleHandle, static_cast<const P*>(initset)->Description, sizeof(P::Description),
-                           description_);
-  }
-  // The connector comes from the tester at every run.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+      : FramedItem<P, M, Takes::Attenuations>(paramFields, measFields, nameId, kDefaultDescriptionId) {}
 
   // Every item runs the voice channel's preparation (steps 0 to 9) alike, after its own check at the start; its own
   // steps follow.
@@ -172,12 +165,6 @@ protected:
     }
     return power || error;
   }
-
-private:
-  int nameId_;
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program
-  // frees the item without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace kav::amps

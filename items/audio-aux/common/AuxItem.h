@@ -1,40 +1,28 @@
 // The frame every audio and auxiliary-instrument item stands on: its name from its string table, no common settings, and the description the sequence editor shows.
 #pragma once
-#include <cstddef>
+#include <span>
 
-#include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 
 namespace kav::audioaux {
 
-// An item named by string `NameId` of its table that shows the sequence editor no description.
+// An item named by string `NameId` of its table that shows the sequence editor no description. The item takes no
+// attenuation or connector from the sequence editor or the override items.
 template <class Params, class Meas, int NameId>
-class AuxItem : public TableItem<Params, Meas> {
+class AuxItem : public FramedItem<Params, Meas> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, NameId, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  // The item takes no attenuation or connector from the sequence editor or the override items.
-  void CommonSettings(void*, void*) override {}
+  AuxItem(std::span<const Field> paramFields, std::span<const Field> measFields)
+      : FramedItem<Params, Meas>(paramFields, measFields, NameId) {}
 };
 
 // An item whose block has a Description: the sequence editor shows it unless it is the default text,
 // string `DescriptionId`.
 template <class Params, class Meas, int NameId, int DescriptionId>
-class DescribedAuxItem : public AuxItem<Params, Meas, NameId> {
+class DescribedAuxItem : public FramedItem<Params, Meas> {
 public:
-  using AuxItem<Params, Meas, NameId>::AuxItem;
-
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, DescriptionId, static_cast<const Params*>(initset)->Description,
-                                description_);
-  }
-
-private:
-  // A terminated copy of a field without terminator; a plain buffer, since the program frees the item
-  // without running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
+  DescribedAuxItem(std::span<const Field> paramFields, std::span<const Field> measFields)
+      : FramedItem<Params, Meas>(paramFields, measFields, NameId, DescriptionId) {}
 };
 
 }  // namespace kav::audioaux

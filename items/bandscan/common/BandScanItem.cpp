@@ -13,6 +13,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -131,18 +132,9 @@ struct DialogBlock {
 // The rows' bindings are places in the parameters, which begin the working copy.
 static_assert(offsetof(DialogBlock, params) == 0);
 
-class myTestItem : public kav::TableItem<BandScanParams, BandScanMeas> {
+class myTestItem : public kav::FramedItem<BandScanParams, BandScanMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    auto* p = static_cast<BandScanParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, p->Description, descriptionScratch_);
-  }
-
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     DialogBlock working{};
@@ -451,10 +443,6 @@ private:
     kav::Rect plot;
     Link->ShowBarGraphic(plot, kGraphLines, &y, values.data(), kBarSlots, &labels, title.c_str(), subtitle.c_str());
   }
-
-  // GetDescription's copy of a description without terminator. CloseTestItem frees the item
-  // without its destructor, so the item keeps no member that owns memory.
-  char descriptionScratch_[sizeof(BandScanParams::Description) + 1] = {};
 };
 
 }  // namespace

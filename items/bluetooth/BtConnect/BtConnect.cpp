@@ -12,6 +12,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
@@ -114,17 +115,9 @@ bool TextsSendable(const ConnectParams& p) {
          kav::IsSendableText(FieldText(p.PinCode));
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+class myTestItem : public kav::FramedItem<ConnectParams, ConnectMeas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override;
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "kav/DialogModel.h"
-#include "kav/ItemDescription.h"
-#include "kav/ItemKit.h"
+#include "kav/ItemFrame.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -48,16 +47,10 @@ bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPol
 // strings `NameId` and `DescriptionId`, it takes no common settings, and it reads its texts and queues its commands
 // on the current group.
 template <class Params, class Meas, int NameId, int DescriptionId>
-class DescribedItem : public TableItem<Params, Meas> {
+class DescribedItem : public FramedItem<Params, Meas> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, NameId, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const Params*>(initset);
-    return DescriptionForEditor(this->ModuleHandle, DescriptionId, p->Description, description_);
-  }
+  DescribedItem(std::span<const Field> paramFields, std::span<const Field> measFields)
+      : FramedItem<Params, Meas>(paramFields, measFields, NameId, DescriptionId) {}
 
 protected:
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
@@ -83,11 +76,6 @@ protected:
     RequireConnected(l, this->ModuleHandle, notInCallId);
     return false;
   }
-
-private:
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
 };
 
 // The transmit and the receive channel of channel set `k` (0 to 2) of a block that names three.

@@ -8,6 +8,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -197,13 +198,10 @@ void StoreGraph(void* measset, const M& m) {
   std::memcpy(static_cast<uint8_t*>(measset) + kAcpGraphAt, graph, sizeof graph);
 }
 
-class myTestItem : public kav::TableItem<P, M> {
+class myTestItem : public kav::FramedItem<P, M> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
   int32_t GetMeasDataSize(void* initset) override {
     const auto* p = static_cast<const P*>(initset);
     return static_cast<int32_t>(p != nullptr && p->AcpGraphicsActivated != 0 ? kMeasWithGraph : sizeof(M));

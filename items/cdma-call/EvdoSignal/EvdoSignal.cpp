@@ -10,6 +10,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -116,16 +117,10 @@ struct Masks {
   bool Sendable() const { return IsHexText(lsbI) && IsHexText(lsbQ) && IsHexText(msbI) && IsHexText(msbQ); }
 };
 
-class myTestItem : public kav::TableItem<P, EvdoSignalMeas> {
+class myTestItem : public kav::FramedItem<P, EvdoSignalMeas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
   void LoadMeasdata(void* link, void*, void*) override { Use(link); }
   void SaveMeasdata(void* link, void*, void*) override { Use(link); }
   bool DemoResult(void* link, void*, void*) override {

@@ -9,18 +9,19 @@
 #include "CdmaCall.h"
 #include "CdmaDialogs.h"
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
-#include "kav/ItemKit.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/ResultLines.h"
 
 namespace kav::cdma {
 
-template <class P, class M>
-class CallItem : public TableItem<P, M> {
+// The commands, polls, stops and verdicts of a call item on the kit's frame (name, description, what it takes of
+// the common settings).
+template <class P, class M, Takes takes>
+class CallItem : public FramedItem<P, M, takes> {
 public:
-  using TableItem<P, M>::TableItem;
+  using FramedItem<P, M, takes>::FramedItem;
 
 protected:
   int Current() const { return this->Link->CurrentSecAddress; }
@@ -58,32 +59,12 @@ protected:
 
 // An item on a running call that the sequence editor shows with its description. P holds "Description",
 // "Attenuation In" and "Attenuation Out"; `nameId` and `descriptionId` are strings of the library (its name, and
-// the placeholder description that shows as none).
+// the placeholder description that shows as none). The connector is the tester's: only the attenuations are taken.
 template <class P, class M>
-class DescribedItem : public CallItem<P, M> {
+class DescribedItem : public CallItem<P, M, Takes::Attenuations> {
 public:
   DescribedItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : CallItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return DescriptionForEditor(this->ModuleHandle, descriptionId_, p->Description, description_);
-  }
-
-  // The connector is the tester's: only the attenuations are taken over.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
-
-private:
-  int nameId_;
-  int descriptionId_;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program
-  // frees the object without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
+      : CallItem<P, M, Takes::Attenuations>(paramFields, measFields, nameId, descriptionId) {}
 };
 
 // The two power tests of "Selected Tests" in the IS-95 and cdma2000 call set-ups.
@@ -91,18 +72,10 @@ constexpr uint32_t kStandbyPowerTest = 0x01, kAccessProbePowerTest = 0x02;
 
 // A call set-up: P holds "Attenuation In", "Attenuation Out" and "Connector"; `nameId` is the library's name.
 template <class P, class M>
-class CallSetupItem : public CallItem<P, M> {
+class CallSetupItem : public CallItem<P, M, Takes::AttenuationsAndConnector> {
 public:
   CallSetupItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId)
-      : CallItem<P, M>(paramFields, measFields), nameId_(nameId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+      : CallItem<P, M, Takes::AttenuationsAndConnector>(paramFields, measFields, nameId) {}
 
 protected:
   // With the path loss from the phone table: the phone's entry (after the positioning dialog unless the block
@@ -187,9 +160,6 @@ protected:
     }
     if (PowerSelected(p, kStandbyPowerTest | kAccessProbePowerTest)) link.ShowSingleLine();
   }
-
-private:
-  int nameId_;
 };
 
 }  // namespace kav::cdma

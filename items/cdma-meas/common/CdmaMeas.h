@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
-#include "kav/ItemKit.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -18,41 +17,17 @@ namespace kav::cdmameas {
 
 // ---------------------------------------------------------------- the item frame
 
-// What an item takes of the sequence's common settings.
-enum class Takes {
-  Nothing,                   // its losses are its own (the analyzer's path loss), or it has none
-  Attenuations,              // the tester's attenuations, never the connector the tester names in every run
-  AttenuationsAndConnector,  // both attenuations and the connector
-};
+using kav::Takes;
 
 // The frame every cdma2000 measurement item shares: its name and default description are strings `nameId` and
 // `descriptionId` of its library, and of the common settings it takes what `takes` says.
 template <class Params, class Meas, Takes takes>
-class ItemFrame : public TableItem<Params, Meas> {
+class ItemFrame : public FramedItem<Params, Meas, takes> {
 public:
-  ItemFrame(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : TableItem<Params, Meas>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, descriptionId_, static_cast<const Params*>(initset)->Description,
-                                description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<Params*>(initset);
-    if constexpr (takes == Takes::Attenuations) TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-    if constexpr (takes == Takes::AttenuationsAndConnector)
-      TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  using FramedItem<Params, Meas, takes>::FramedItem;
 
 protected:
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
-
-private:
-  int nameId_, descriptionId_;
-  // GetDescription's copy of a description without terminator. A plain buffer: the program frees the object without
-  // running its destructor.
-  char description_[sizeof(Params::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- the call

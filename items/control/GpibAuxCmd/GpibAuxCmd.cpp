@@ -9,6 +9,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -52,15 +53,9 @@ std::vector<std::string> CommandLines(const GpibAuxParams& params) {
   return lines;
 }
 
-class myTestItem : public kav::TableItem<GpibAuxParams, GpibAuxMeas> {
+class myTestItem : public kav::FramedItem<GpibAuxParams, GpibAuxMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    auto* params = static_cast<GpibAuxParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
-  }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_DIRECT_COMMAND, IDD_DIRECT_COMMAND);
@@ -109,10 +104,6 @@ public:
                                params->Description, sizeof params->Description);
     return true;
   }
-
-
-private:
-  char descriptionCopy_[41] = {};  // GetDescription's text when the field lacks its terminator
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -73,10 +74,9 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string Cut(const std::string& text, size_t length) { return text.substr(0, length); }
 
-class myTestItem : public kav::TableItem<ImeiParams, ImeiMeas> {
+class myTestItem : public kav::FramedItem<ImeiParams, ImeiMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);
@@ -166,7 +166,6 @@ public:
     Link->ShowSingleLine();
     return false;
   }
-
 
 private:
   // The input dialog: OK stores the code; "Skip" leaves EnteredCode as it is.

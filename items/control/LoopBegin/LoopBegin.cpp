@@ -1,6 +1,7 @@
 // "Loop Start": marks where a repeated stretch of the sequence begins; the loop end item jumps back to it.
 #include <cstdint>
 
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 
 #include "ItemStrings.h"
@@ -13,10 +14,9 @@ struct LoopBeginBlock {
 };
 static_assert(sizeof(LoopBeginBlock) == 1);
 
-class myTestItem : public kav::TableItem<LoopBeginBlock, LoopBeginBlock> {
+class myTestItem : public kav::FramedItem<LoopBeginBlock, LoopBeginBlock> {
 public:
-  myTestItem() : TableItem({}, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem({}, {}, IDS_NAME) {}
   // No command: the item ends after its first step, as the sequencer left ItemDone set.
   bool ExecuteTest(void* link, void*) override {
     Use(link);

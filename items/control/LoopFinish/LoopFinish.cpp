@@ -4,6 +4,7 @@
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 
 #include "ItemStrings.h"
@@ -27,10 +28,9 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(LoopFinishCounter, Counter, "Counter", 0),
 };
 
-class myTestItem : public kav::TableItem<LoopFinishParams, LoopFinishCounter> {
+class myTestItem : public kav::FramedItem<LoopFinishParams, LoopFinishCounter> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDD_LOOP);

@@ -16,6 +16,7 @@
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -255,10 +256,9 @@ private:
   std::string directory_;
 };
 
-class myTestItem : public kav::TableItem<LossOverrideParams, LossOverrideMeas> {
+class myTestItem : public kav::FramedItem<LossOverrideParams, LossOverrideMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     auto* p = static_cast<LossOverrideParams*>(initset);

@@ -9,6 +9,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 
 #include "ItemStrings.h"
@@ -68,10 +69,9 @@ void QueueChannel(SubModuleLink* link, const Channel& c) {
   link->Aux1Commands.push_back(kav::Format("OUTP:%s ON", c.letter));
 }
 
-class myTestItem : public kav::TableItem<AmvoParams, AmvoMeas> {
+class myTestItem : public kav::FramedItem<AmvoParams, AmvoMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_AMVO_SETTING, IDD_AMVO_SETTING);
@@ -157,7 +157,6 @@ public:
     ShowChannel(ChannelB(*params), IDS_CHANNEL_B_ON, IDS_CHANNEL_B_OFF);
     return true;
   }
-
 
 private:
   void ShowChannel(const Channel& c, int onId, int offId) {

@@ -7,6 +7,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 
@@ -95,10 +96,9 @@ void FromMembers(const ReportSettingsMembers& m, ReportOverrideParams& p) {
   p.ReportMode = w;
 }
 
-class myTestItem : public kav::TableItem<ReportOverrideParams, ReportOverrideMeas> {
+class myTestItem : public kav::FramedItem<ReportOverrideParams, ReportOverrideMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     using kav::dlg::Choice;

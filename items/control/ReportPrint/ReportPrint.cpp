@@ -7,6 +7,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 
@@ -32,10 +33,9 @@ const kav::Field kParamFields[] = {
     KAV_FLAG(ReportPrintParams, StartPrinting, "Start Priniting", false),
 };
 
-class myTestItem : public kav::TableItem<ReportPrintParams, ReportPrintMeas> {
+class myTestItem : public kav::FramedItem<ReportPrintParams, ReportPrintMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     using P = ReportPrintParams;

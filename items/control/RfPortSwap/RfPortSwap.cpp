@@ -8,6 +8,7 @@
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 #include "kav/Numbers.h"
@@ -41,10 +42,9 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(RfPortSwapMeas, ToggleDone, "Connector Change Executed", 0),
 };
 
-class myTestItem : public kav::TableItem<RfPortSwapParams, RfPortSwapMeas> {
+class myTestItem : public kav::FramedItem<RfPortSwapParams, RfPortSwapMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     using kav::dlg::Choice;

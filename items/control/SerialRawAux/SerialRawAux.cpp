@@ -8,6 +8,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -80,15 +81,9 @@ std::string RowText(const kav::dlg::DialogSession& s, int row) {
   return text;
 }
 
-class myTestItem : public kav::TableItem<SerialRawParams, SerialRawMeas> {
+class myTestItem : public kav::FramedItem<SerialRawParams, SerialRawMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    auto* params = static_cast<SerialRawParams*>(initset);
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, params->Description, descriptionCopy_);
-  }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     auto* params = static_cast<SerialRawParams*>(initset);
@@ -167,10 +162,6 @@ public:
                                params->Description, sizeof params->Description);
     return true;
   }
-
-
-private:
-  char descriptionCopy_[41] = {};  // GetDescription's text when the field lacks its terminator
 };
 
 }  // namespace

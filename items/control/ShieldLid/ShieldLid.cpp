@@ -4,6 +4,7 @@
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 
 #include "ItemStrings.h"
@@ -23,10 +24,9 @@ struct ShieldLidMeas {
 };
 static_assert(sizeof(ShieldLidMeas) == 1);
 
-class myTestItem : public kav::TableItem<ShieldLidParams, ShieldLidMeas> {
+class myTestItem : public kav::FramedItem<ShieldLidParams, ShieldLidMeas> {
 public:
-  myTestItem() : TableItem({}, {}) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem({}, {}, IDS_NAME) {}
 
   // The step queues nothing, so the sequencer evaluates it at once.
   bool ExecuteTest(void* link, void*) override {

@@ -12,6 +12,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -209,10 +210,9 @@ void CheckAllGroups(kav::dlg::DialogSession& s, bool checked) {
   for (const GroupBox& box : kGroupBoxes) s.SetCheck(box.id, checked);
 }
 
-class myTestItem : public kav::TableItem<StartupInitParams, StartupInitResult> {
+class myTestItem : public kav::FramedItem<StartupInitParams, StartupInitResult> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_INIT, IDS_NAME);
@@ -238,8 +238,6 @@ public:
       params->GroupMask &= kAllGroups;
     }
   }
-
-  void CommonSettings(void*, void*) override {}
 
   bool ExecuteTest(void* link, void* initset) override {
     Use(link);
@@ -379,9 +377,6 @@ public:
     ShowSequence(FieldText(m.SequenceFile), exporting);
     return true;
   }
-
-
-  const char* GetDescription(void*) override { return nullptr; }
 
   // Loading a report's block leaves TesterOptions alone: it belongs to the running report.
 

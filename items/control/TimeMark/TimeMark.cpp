@@ -11,6 +11,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -37,11 +38,11 @@ const kav::Field kMeasFields[] = {
     KAV_FIELD(TimeMarkResult, StampExecuted, "Stamp Exectued", 0),
 };
 
-class myTestItem : public kav::TableItem<TimeMarkParams, TimeMarkResult> {
+class myTestItem : public kav::FramedItem<TimeMarkParams, TimeMarkResult> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
+  // The description the editor shows is the remark, not a Description field.
   const char* GetDescription(void* initset) override {
     // A remark without terminator (a damaged file) is handed on cut to its field.
     const auto* params = static_cast<const TimeMarkParams*>(initset);

@@ -11,6 +11,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -149,21 +150,9 @@ int PickWord(const int (&table)[N], int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < N ? table[index] : 0;
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+class myTestItem : public kav::FramedItem<ConnectParams, ConnectMeas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
-                                     static_cast<ConnectParams*>(initset)->Description, description_);
-  }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override;
 
@@ -474,8 +463,6 @@ private:
                        Text(p.PcMeasurementChannel != 0 ? IDS_PC_PDCH : IDS_PC_BCCH).c_str()));
     Link->ShowSingleLine();
   }
-
-  char description_[41] = {};  // a terminated copy for the editor (no heap: CloseTestItem skips the destructor)
 };
 
 // The binding of a parameter field by its offset (KAV_BIND), for the dialog code outside the item.

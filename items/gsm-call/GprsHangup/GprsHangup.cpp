@@ -6,6 +6,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Tick.h"
@@ -38,13 +39,9 @@ const kav::Field kMeasFields[] = {
     KAV_FLAG(HangupMeas, ReleaseExecuted, "Release Executed", false),
 };
 
-class myTestItem : public kav::TableItem<HangupParams, HangupMeas> {
+class myTestItem : public kav::FramedItem<HangupParams, HangupMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);

@@ -9,6 +9,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Numbers.h"
@@ -53,17 +54,9 @@ const kav::Field kMeasFields[] = {
 constexpr const char* kTargetNames[5] = {"'GSM400MsDualBand'", "'GSM850MsDualBand'", "'GSM900MsDualBand'",
                                          "'GSM1800MsDualBand'", "'GSM1900MsDualBand'"};
 
-class myTestItem : public kav::TableItem<ChangeParams, ChangeMeas> {
+class myTestItem : public kav::FramedItem<ChangeParams, ChangeMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  void CommonSettings(void*, void*) override {}
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
-                                     static_cast<ChangeParams*>(initset)->Description, description_);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override;
 
@@ -253,8 +246,6 @@ private:
     m.HandoverPassed = passed ? 1 : 0;
     kav::CountVerdict(*Link, passed);
   }
-
-  char description_[41] = {};  // a terminated copy for the editor (no heap: CloseTestItem skips the destructor)
 };
 
 void myTestItem::ConfigureTest(void* initset) {

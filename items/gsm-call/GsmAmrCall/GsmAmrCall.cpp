@@ -9,6 +9,7 @@
 #include "ItemStrings.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -129,11 +130,9 @@ void TakeReading(SubModuleLink& link, AmrParams& p, AmrMeas& m, bool upward, boo
     AdvanceDown(link, p, m);
 }
 
-class myTestItem : public kav::TableItem<AmrParams, AmrMeas> {
+class myTestItem : public kav::FramedItem<AmrParams, AmrMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_AMR, IDD_AMR);

@@ -11,6 +11,7 @@
 #include "GsmConnectBlocks.h"
 #include "kav/Format.h"
 #include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -68,24 +69,10 @@ std::string SerialOf(const Meas& m, const Params& p) {
 
 namespace {
 
-class myTestItem : public kav::TableItem<Params, Meas> {
+// The name is the item's identity in files: its string is the same in every language.
+class myTestItem : public kav::FramedItem<Params, Meas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override {
-    // The name is the item's identity in files: fixed, whatever the language.
-    if (buffer != nullptr && length > 0) std::strncpy(buffer, "GSM Call Setup", static_cast<size_t>(length));
-  }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<Params*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
-  }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const Params*>(initset)->Description,
-                                     description_);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override;
 
@@ -477,8 +464,6 @@ private:
     }
     Link->ShowSingleLine();
   }
-
-  char description_[41] = {};
 };
 
 }  // namespace

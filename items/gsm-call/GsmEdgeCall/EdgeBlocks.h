@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -261,13 +262,11 @@ Arrays ArraysOf(const EdgeParams& p, void* measset);
 
 // ---------------------------------------------------------------- the item
 
-class myTestItem : public kav::TableItem<EdgeParams, EdgeMeas> {
+// The connector stays the one the tester names: of the common settings only the attenuations are taken.
+class myTestItem : public kav::FramedItem<EdgeParams, EdgeMeas, kav::Takes::Attenuations> {
 public:
   myTestItem();
-  void GetName(char* buffer, int length) override;
   int32_t GetMeasDataSize(void* initset) override;
-  void CommonSettings(void* initset, void* block) override;
-  const char* GetDescription(void* initset) override;
   bool ExecuteTest(void* link, void* initset) override;
   bool EvaluateResult(void* link, void* initset, void* measset) override;
   bool DemoResult(void* link, void* initset, void* measset) override;
@@ -286,8 +285,6 @@ private:
   bool EnoughParts(size_t count);
   void DemoStep(EdgeParams& p, EdgeMeas& m, const Arrays& arrays);
   void ShowSpectrumPart(const EdgeParams& p, const EdgeMeas& m, const Arrays& arrays, bool modulation);
-  // A terminated copy of a description that fills its field (the object owns no heap memory).
-  char descriptionCopy_[41] = {};
 };
 
 }  // namespace edge

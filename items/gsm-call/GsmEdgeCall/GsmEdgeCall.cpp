@@ -256,27 +256,11 @@ Arrays ArraysOf(const EdgeParams& p, void* measset) {
 
 // ---------------------------------------------------------------- blocks
 
-myTestItem::myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-void myTestItem::GetName(char* buffer, int length) { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+myTestItem::myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
 int32_t myTestItem::GetMeasDataSize(void* initset) {
   if (initset == nullptr) return static_cast<int32_t>(sizeof(EdgeMeas));
   return static_cast<int32_t>(LocateArrays(*static_cast<const EdgeParams*>(initset)).size);
-}
-
-
-void myTestItem::CommonSettings(void* initset, void* block) {
-  if (initset == nullptr) return;
-  // The connector stays the one the tester names.
-  auto& p = *static_cast<EdgeParams*>(initset);
-  kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-}
-
-const char* myTestItem::GetDescription(void* initset) {
-  if (initset == nullptr) return nullptr;
-  return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION,
-                                   static_cast<const EdgeParams*>(initset)->Description, descriptionCopy_);
 }
 
 // ---------------------------------------------------------------- steps

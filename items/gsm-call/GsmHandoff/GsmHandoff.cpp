@@ -9,6 +9,7 @@
 #include "ItemStrings.h"
 #include "WcdmaCell.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -63,18 +64,9 @@ const char* Pick(const char* const (&words)[N], int64_t value) {
   return value >= 0 && value < static_cast<int64_t>(N) ? words[value] : nullptr;
 }
 
-class myTestItem : public kav::TableItem<HandoffParams, HandoffMeas> {
+class myTestItem : public kav::FramedItem<HandoffParams, HandoffMeas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    if (initset == nullptr) return;
-    auto& p = *static_cast<HandoffParams*>(initset);
-    kav::TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut, &p.Connector);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     if (initset == nullptr) return;

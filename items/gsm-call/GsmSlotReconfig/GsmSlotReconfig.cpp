@@ -10,6 +10,7 @@
 #include "SlotKeys.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -34,11 +35,9 @@ const kav::Field kParamFields[] = {
 
 int I(uint32_t value) { return static_cast<int>(value); }
 
-class myTestItem : public kav::TableItem<SlotParams, SlotMeas> {
+class myTestItem : public kav::FramedItem<SlotParams, SlotMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, {}) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : FramedItem(kParamFields, {}, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override;
 

@@ -90,14 +90,7 @@ bool BerMode(const P& p) { return p.BerMode == 0; }
 
 class myTestItem : public kav::gsmmeas::MeasItem<GprsBerParams, GprsBerMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
@@ -337,8 +330,6 @@ private:
       kav::gsmmeas::JudgeConfidenceWord(*Link, word, m.ConfidencePassedFlag, m.ConfidenceEarly, m.ConfidenceExecuted,
                                         kav::gsmmeas::UnknownConfidenceWord::CountNothing);
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

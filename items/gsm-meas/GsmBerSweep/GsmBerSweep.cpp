@@ -103,10 +103,7 @@ const char* kLevelCommands[8] = {
 
 class myTestItem : public kav::gsmmeas::MeasItem<BerSweepParams, BerSweepMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);

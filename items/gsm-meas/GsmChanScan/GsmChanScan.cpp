@@ -150,18 +150,11 @@ void StoreGraph(void* measset, const GraphTail& t, const Series& s, const double
 
 class myTestItem : public kav::gsmmeas::MeasItem<ChanScanParams, ChanScanMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(ChanScanMeas));
     return static_cast<int32_t>(TailOf(*static_cast<const P*>(initset)).size);
-  }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
   }
 
   void LoadDefaults(void* initset) override {
@@ -437,8 +430,6 @@ private:
     Link->ShowTestName(ModuleHandle, nameId, condition.c_str(), nullptr);
     kav::ShowNumber(*Link, value, "dBm", 1, state);
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -272,13 +272,8 @@ constexpr BandChannels kBandChannels[] = {{259, 275, 293}, {128, 192, 251}, {1, 
 
 class myTestItem : public gm::MeasItem<P, M> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
-  }
   void ConfigureTest(void* initset) override;
   bool ExecuteTest(void* link, void* initset) override;
   bool EvaluateResult(void* link, void* initset, void* measset) override;
@@ -299,8 +294,6 @@ private:
   void EvaluateRxLev(P& p, M& m, ChannelResults& r);
   void WaitForReports(ChannelResults& r);
   gm::ReportWait reports_;
-  // A terminated copy of a description that fills its field.
-  char description_[sizeof(P::Description) + 1] = {};
   void EvaluateSpectrum(const P& p, ChannelResults& r, int row);
   void Repeat() {
     Link->StepResult = 1;

@@ -130,18 +130,11 @@ void StoreTrace(void* measset, const std::vector<double>& values) {
 
 class myTestItem : public kav::gsmmeas::MeasItem<MultiSlotParams, MultiSlotMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(multislot::MeasSizeOf(*static_cast<const P*>(initset)));
-  }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
   }
 
   void ConfigureTest(void* initset) override {
@@ -405,8 +398,6 @@ private:
     StoreTrace(measset, trace);
     m.GraphExecuted = 1;
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

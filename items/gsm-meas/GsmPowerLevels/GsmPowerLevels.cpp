@@ -73,18 +73,11 @@ size_t MeasSizeOf(const P& p) { return p.IncludeGraphics != 0 ? sizeof(M) : size
 
 class myTestItem : public kav::gsmmeas::MeasItem<PowerPclParams, PowerPclMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(PowerPclHead));
     return static_cast<int32_t>(MeasSizeOf(*static_cast<const P*>(initset)));
-  }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
   }
 
   void ConfigureTest(void* initset) override {
@@ -277,8 +270,6 @@ private:
     if (head.PowerPclExecuted == kav::kExecuted) kav::CountVerdict(*Link, passed);
     else ++Link->NanCount;
   }
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace

@@ -288,18 +288,11 @@ kav::StringList BarLabels() { return kav::gsmmeas::SpectrumBarLabels(); }
 
 class myTestItem : public kav::gsmmeas::MeasItem<GsmSuiteParams, GsmSuiteMeas> {
 public:
-  myTestItem() : MeasItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
+  myTestItem() : MeasItem(kParamFields, kMeasFields, IDS_NAME, IDS_DEFAULT_DESCRIPTION) {}
 
   int32_t GetMeasDataSize(void* initset) override {
     if (initset == nullptr) return static_cast<int32_t>(sizeof(M));
     return static_cast<int32_t>(MeasSizeOf(static_cast<const P*>(initset)->SelectedTests));
-  }
-
-  const char* GetDescription(void* initset) override {
-    return kav::DescriptionForEditor(ModuleHandle, IDS_DEFAULT_DESCRIPTION, static_cast<const P*>(initset)->Description,
-                                     description_);
   }
 
   void ConfigureTest(void* initset) override;
@@ -323,8 +316,6 @@ private:
   void JudgeMatch(bool referenceNan, const std::string& word, uint8_t& passed, uint8_t& executed);
   void ShowOffsetLines(const P& p, const M& m, void* measset, bool modulation);
   void ShowVariablePoints(const P& p, const M& m, bool modulation);
-
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 // ---------------------------------------------------------------- dialogs

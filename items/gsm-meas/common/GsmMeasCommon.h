@@ -12,6 +12,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -114,16 +115,11 @@ struct DialogTexts {
 // What every GSM measurement item does alike around its own steps: commands on the group it runs on,
 // texts of its module, the path losses of the common settings, of the table or of its dialog, and the
 // shared parts of its configuration dialog. `Params` has AttenuationIn, AttenuationOut and Description.
+// Of the common settings only the losses: an item with a connector takes it from the tester during the run.
 template <class Params, class Meas>
-class MeasItem : public TableItem<Params, Meas> {
+class MeasItem : public FramedItem<Params, Meas, Takes::Attenuations> {
 public:
-  using TableItem<Params, Meas>::TableItem;
-
-  // Only the losses: an item with a connector takes it from the tester during the run.
-  void CommonSettings(void* initset, void* block) override {
-    auto& p = *static_cast<Params*>(initset);
-    TakeCommonSettings(block, p.AttenuationIn, p.AttenuationOut);
-  }
+  using FramedItem<Params, Meas, Takes::Attenuations>::FramedItem;
 
 protected:
   static constexpr int IDD_CONFIG = 9000;

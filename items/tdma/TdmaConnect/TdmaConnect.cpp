@@ -8,6 +8,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -48,17 +49,9 @@ std::string Line(const std::string& format, Args... args) {
   return buffer;
 }
 
-class myTestItem : public kav::TableItem<ConnectParams, ConnectMeas> {
+class myTestItem : public kav::FramedItem<ConnectParams, ConnectMeas, kav::Takes::AttenuationsAndConnector> {
 public:
-  myTestItem() : TableItem(tdmaconnect::kParamFields, tdmaconnect::kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<ConnectParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+  myTestItem() : FramedItem(tdmaconnect::kParamFields, tdmaconnect::kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     using kav::dlg::DialogSession;

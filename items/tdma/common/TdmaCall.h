@@ -8,8 +8,7 @@
 #include <string_view>
 
 #include "kav/Format.h"
-#include "kav/ItemDescription.h"
-#include "kav/ItemKit.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -66,20 +65,10 @@ bool SlotMatches(const std::string& answer, int32_t combination);
 // attenuations from the common settings (the connector is what the tester says at every run, never a common
 // setting), and their commands.
 template <class P, class M>
-class CallItem : public TableItem<P, M> {
+class CallItem : public FramedItem<P, M, Takes::Attenuations> {
 public:
   CallItem(std::span<const Field> paramFields, std::span<const Field> measFields, int nameId, int descriptionId)
-      : TableItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    return DescriptionForEditor(this->ModuleHandle, descriptionId_, static_cast<const P*>(initset)->Description,
-                                description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+      : FramedItem<P, M, Takes::Attenuations>(paramFields, measFields, nameId, descriptionId) {}
 
 protected:
   // A command of the current function group.
@@ -87,12 +76,6 @@ protected:
   void Queue(const char* format, Args... args) {
     ::kav::tdma::Queue(*this->Link, format, args...);
   }
-
-private:
-  int nameId_, descriptionId_;
-  // GetDescription's terminated copy of a field without terminator; a plain buffer, since the program frees the item
-  // without running its destructor.
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace kav::tdma

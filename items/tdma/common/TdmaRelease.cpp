@@ -65,8 +65,6 @@ constexpr int kBeforeSwitchedPath = 9;
 
 }  // namespace
 
-void ReleaseItem::GetName(char* buffer, int length) { CopyItemName(ModuleHandle, texts_.name, buffer, length); }
-
 bool ReleaseItem::ExecuteTest(void* link, void* initset) {
   Use(link);
   const auto* p = static_cast<const ReleaseParams*>(initset);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
@@ -77,14 +78,11 @@ struct ReleaseTexts {
 // the group, steps 1, 3, 10 and 11 ask the call state, step 1 needs "CEST", step 2 orders the release, takes its
 // start (9 after a fallback handoff) and branches to the return from the fallback, steps 4 and 12 end the item;
 // the demo and the report line. Each item says how its release is ordered, how it waits and what it frees.
-class ReleaseItem : public TableItem<ReleaseParams, ReleaseMeas> {
+class ReleaseItem : public FramedItem<ReleaseParams, ReleaseMeas> {
 public:
   explicit ReleaseItem(const ReleaseTexts& texts)
-      : TableItem(kReleaseParamFields, kReleaseMeasFields), texts_(texts) {}
+      : FramedItem(kReleaseParamFields, kReleaseMeasFields, texts.name), texts_(texts) {}
 
-  void GetName(char* buffer, int length) override;
-  const char* GetDescription(void*) override { return nullptr; }
-  void CommonSettings(void*, void*) override {}
   bool ExecuteTest(void* link, void* initset) override;
   bool EvaluateResult(void* link, void* initset, void* measset) override;
   bool DemoResult(void* link, void* initset, void* measset) override;

@@ -11,6 +11,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -144,18 +145,10 @@ void RunHandoverDialog(kav::ModuleHandle module, bool attFromTable, HandoverPara
 
 // ---------------------------------------------------------------- item
 
-class myTestItem : public kav::TableItem<HandoverParams, HandoverMeas> {
+// The connector of the common settings is not taken: the handover keeps the call's.
+class myTestItem : public kav::FramedItem<HandoverParams, HandoverMeas, kav::Takes::Attenuations> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  // The connector of the common settings is not taken: the handover keeps the call's.
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<HandoverParams*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     if (initset != nullptr) RunHandoverDialog(ModuleHandle, AttTakenFromTable(false), *static_cast<HandoverParams*>(initset));

@@ -17,6 +17,7 @@
 #include "kav/Files.h"
 #include "kav/Format.h"
 #include "kav/Ini.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -276,12 +277,11 @@ void RunFinderDialog(kav::ModuleHandle module, bool attFromTable, LossParams& pa
 
 // ---------------------------------------------------------------- item
 
-class myTestItem : public kav::TableItem<LossParams, LossMeas> {
+class myTestItem : public kav::FramedItem<LossParams, LossMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-
+  // Its own rule: the whole default string means none, and the editor is always shown a copy cut to the field.
   const char* GetDescription(void* initset) override {
     const auto* p = static_cast<const LossParams*>(initset);
     const std::string text = kav::FieldText(p->Description);
@@ -290,7 +290,8 @@ public:
     return description_;
   }
 
-  // The connector of the common settings is not taken: the item reads the tester's.
+  // The attenuations of the common settings are where the search starts. The connector is not taken: the item
+  // reads the tester's.
   void CommonSettings(void* initset, void* block) override {
     auto* p = static_cast<LossParams*>(initset);
     kav::TakeCommonSettings(block, p->AttenuationInStart, p->AttenuationOutStart);

@@ -8,6 +8,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
@@ -67,14 +68,9 @@ constexpr kav::LPARAM kHangUpPicture = 4;
 // A polling wait asks again after this many milliseconds.
 constexpr int kPollMs = 100;
 
-class myTestItem : public kav::TableItem<ReleaseParams, ReleaseMeas> {
+class myTestItem : public kav::FramedItem<ReleaseParams, ReleaseMeas> {
 public:
-  myTestItem() : TableItem(kParamFields, kMeasFields) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(ModuleHandle, IDS_NAME, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-  // Neither attenuations nor a connector.
-  void CommonSettings(void*, void*) override {}
+  myTestItem() : FramedItem(kParamFields, kMeasFields, IDS_NAME) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_RELEASE, IDD_RELEASE);

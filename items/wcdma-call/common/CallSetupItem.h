@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WcdmaCall.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -13,18 +14,10 @@ namespace kav::wcdma {
 // `P` holds the attenuations, the connector and the two halves of the authentication key under the
 // names both call setups give them; `nameId` is the item's name in the library's string table.
 template <class P, class M>
-class CallSetupItem : public kav::TableItem<P, M> {
+class CallSetupItem : public kav::FramedItem<P, M, kav::Takes::AttenuationsAndConnector> {
 public:
   CallSetupItem(std::span<const kav::Field> paramFields, std::span<const kav::Field> measFields, int nameId)
-      : kav::TableItem<P, M>(paramFields, measFields), nameId_(nameId) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void*) override { return nullptr; }
-
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut, &p->Connector);
-  }
+      : kav::FramedItem<P, M, kav::Takes::AttenuationsAndConnector>(paramFields, measFields, nameId) {}
 
   // The report: the cell, then the call, then the open-loop results, which end it.
   bool DisplayResult(void* link, void* initset, void* measset, int part) override {
@@ -65,9 +58,6 @@ protected:
   bool signallingActive_ = false;
   bool bandAlreadySet_ = false;
   uint32_t identityTick_ = 0;
-
-private:
-  int nameId_;
 };
 
 }  // namespace kav::wcdma

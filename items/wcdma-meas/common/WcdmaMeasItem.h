@@ -5,7 +5,7 @@
 #include "WcdmaCall.h"
 #include "WcdmaMeasDialog.h"
 #include "WcdmaMeasSteps.h"
-#include "kav/ItemDescription.h"
+#include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 
@@ -23,21 +23,9 @@ namespace kav::wmeas {
 // The parameter block keeps the attenuations and the description; `nameId` and `descriptionId` are
 // the item's name and its default description in the library's string table.
 template <class P, class M>
-class MeasItem : public kav::TableItem<P, M> {
+class MeasItem : public kav::FramedItem<P, M, kav::Takes::Attenuations> {
 public:
-  MeasItem(std::span<const kav::Field> paramFields, std::span<const kav::Field> measFields, int nameId,
-           int descriptionId)
-      : kav::TableItem<P, M>(paramFields, measFields), nameId_(nameId), descriptionId_(descriptionId) {}
-
-  void GetName(char* buffer, int length) override { kav::CopyItemName(this->ModuleHandle, nameId_, buffer, length); }
-  const char* GetDescription(void* initset) override {
-    const auto* p = static_cast<const P*>(initset);
-    return kav::DescriptionForEditor(this->ModuleHandle, descriptionId_, p->Description, description_);
-  }
-  void CommonSettings(void* initset, void* block) override {
-    auto* p = static_cast<P*>(initset);
-    kav::TakeCommonSettings(block, p->AttenuationIn, p->AttenuationOut);
-  }
+  using kav::FramedItem<P, M, kav::Takes::Attenuations>::FramedItem;
 
 protected:
   // The levels of the channels every item sets, in the tester's order; DPDCH and the DPCCH offset
@@ -84,11 +72,6 @@ protected:
             bind("Primary SCH Level"),    bind("PICH Level"),            bind("Secondary CCPCH Level"),
             bind("Secondary SCH Level")};
   }
-
-private:
-  int nameId_;
-  int descriptionId_;
-  char description_[sizeof(P::Description) + 1] = {};
 };
 
 }  // namespace kav::wmeas
