@@ -2,6 +2,7 @@
 #include "kav/ItemSteps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,16 @@ const std::string& PartAt(const StringList& parts, size_t k) { return k < parts.
 double PartNumber(const StringList& parts, size_t k) { return ParseDouble(PartAt(parts, k).c_str()); }
 int32_t PartInt(const StringList& parts, size_t k) { return ParseInt(PartAt(parts, k).c_str()); }
 bool PartIsNan(const StringList& parts, size_t k) { return k < parts.size() && parts[k] == "NAN"; }
+
+bool HoldsNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const auto digit = [text](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+}
+
+bool PartHoldsNumber(const StringList& parts, size_t k) { return k < parts.size() && HoldsNumber(parts[k]); }
 
 uint32_t TruncatedUInt32(double value) {
   if (!std::isfinite(value) || value <= -2147483649.0 || value >= 4294967296.0) return 0;

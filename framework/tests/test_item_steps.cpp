@@ -62,6 +62,24 @@ TEST(AnswerParts, SplitAtCommaAndSemicolonWithNumbersReadLikeAtof) {
   EXPECT_FALSE(kav::PartIsNan(p, 9));
 }
 
+TEST(AnswerParts, OnlyATextStartingWithANumberIsAReading) {
+  const struct {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"12", true},     {"-3.5", true},  {"+7", true},   {" \t 42", true}, {".5", true},  {"-.5e3", true},
+      {"7x", true},     {"0", true},     {"NAN", false}, {"INF", false},   {"nan", false}, {"", false},
+      {"  ", false},    {"-", false},    {".", false},   {"+.", false},    {"-.x", false}, {"ERR", false},
+      {"\"5\"", false}, {"e5", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kav::HoldsNumber(c.text), c.holds) << "'" << c.text << "'";
+  const std::vector<std::string> parts = {"1.5", "NAN", ""};
+  EXPECT_TRUE(kav::PartHoldsNumber(parts, 0));
+  EXPECT_FALSE(kav::PartHoldsNumber(parts, 1));
+  EXPECT_FALSE(kav::PartHoldsNumber(parts, 2));
+  EXPECT_FALSE(kav::PartHoldsNumber(parts, 3));  // missing
+}
+
 TEST(CopyToField, CutsTerminatesAndClearsWhatAnOlderTextLeft) {
   char field[8];
   std::memset(field, 'x', sizeof field);

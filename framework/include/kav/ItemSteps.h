@@ -29,6 +29,11 @@ KAV_API double PartNumber(const StringList& parts, size_t k);
 KAV_API int32_t PartInt(const StringList& parts, size_t k);
 // Whether part k is the tester's "NAN" (exactly; a missing part is not).
 KAV_API bool PartIsNan(const StringList& parts, size_t k);
+// Whether the text starts with a number as atof and atoi read one: blanks, a sign, then a digit, or a point and a
+// digit. atof would also take "NAN" and "INF", and atoi reads a text without a number as 0: neither is a reading.
+KAV_API bool HoldsNumber(std::string_view text);
+// Whether part k holds a number so (a missing part does not).
+KAV_API bool PartHoldsNumber(const StringList& parts, size_t k);
 // A number cut toward zero as a 32-bit field of a block keeps it (a negative one wraps as the
 // signed value would), or 0 for no number or one outside −2^31 … 2^32 − 1, where the
 // conversion would be undefined.

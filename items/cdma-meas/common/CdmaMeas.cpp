@@ -123,14 +123,5 @@ bool CarrierFrequency(int bandClass, uint32_t channel, double& mhz) {
   }
 }
 
-bool PartHoldsNumber(const StringList& parts, size_t k) {
-  if (k >= parts.size()) return false;
-  const std::string& text = parts[k];
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const auto digit = [&text](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
-}
 
 }  // namespace kav::cdmameas

@@ -74,8 +74,6 @@ bool CarrierFrequency(int bandClass, uint32_t channel, double& mhz);
 
 // ---------------------------------------------------------------- answers
 
-// Whether part k of a split answer begins with a number (blanks and one sign before it allowed); the
-// tester's "NAN", a missing part and any other text do not.
-bool PartHoldsNumber(const StringList& parts, size_t k);
+using kav::PartHoldsNumber;
 
 }  // namespace kav::cdmameas

@@ -40,15 +40,6 @@ uint64_t ReadHex(std::string_view part) {
   return value;
 }
 
-// A leading number as atof and atoi read one: blanks, a sign, then a digit, or a point and a digit. atof would
-// take "NAN" and "INF" too, atoi reads no number as 0: a read-back like that must not pass for a setting.
-bool HoldsNumber(const std::string& answer) {
-  size_t i = 0;
-  while (i < answer.size() && std::isspace(static_cast<unsigned char>(answer[i])) != 0) ++i;
-  if (i < answer.size() && (answer[i] == '+' || answer[i] == '-')) ++i;
-  const auto digit = [&answer](size_t at) { return at < answer.size() && answer[at] >= '0' && answer[at] <= '9'; };
-  return digit(i) || (i < answer.size() && answer[i] == '.' && digit(i + 1));
-}
 
 }  // namespace
 
@@ -111,11 +102,11 @@ void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, doub
 }
 
 bool ChannelMatches(const std::string& answer, uint32_t channel) {
-  return HoldsNumber(answer) && std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
+  return kav::HoldsNumber(answer) && std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
 }
 
 std::optional<int> ReadBackInt(const std::string& answer) {
-  if (!HoldsNumber(answer)) return std::nullopt;
+  if (!kav::HoldsNumber(answer)) return std::nullopt;
   return std::atoi(answer.c_str());
 }
 

@@ -295,8 +295,7 @@ private:
   double Number(size_t k) const { return kav::PartNumber(Parts(), k); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
   // A "NAN" or a text without a number measured nothing: judged as the 0 it reads, it would pass or fail.
-  bool Unreadable(size_t k) const { return IsNan(k) || !HoldsNumber(kav::PartAt(Parts(), k)); }
-  static bool HoldsNumber(const std::string& text);
+  bool Unreadable(size_t k) const { return IsNan(k) || !kav::PartHoldsNumber(Parts(), k); }
   void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
     r.Value = Number(k);
     Judge(r, Unreadable(k), r.Value, test, lower, upper);
@@ -343,16 +342,6 @@ private:
 // ---------------------------------------------------------------- steps
 
 // The tester's numbers start, after blanks and a sign, with a digit or a point and a digit.
-bool myTestItem::HoldsNumber(const std::string& text) {
-  size_t i = text.find_first_not_of(" \t\r\n\v\f");
-  if (i == std::string::npos) return false;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  const auto digit = [&text](size_t at) {
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
-  };
-  return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
-}
-
 bool myTestItem::ExecuteTest(void* link, void* initset) {
   Use(link);
   auto& p = *static_cast<P*>(initset);
