@@ -1,5 +1,6 @@
 // The language setting and the string lookup of module descriptors.
 #include "kav/Module.h"
+#include "kav/ModuleBitmaps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +61,17 @@ int LoadString(ModuleHandle module, int id, char* buffer, int size) {
 std::string LoadString(ModuleHandle module, int id) {
   const char* text = FindString(module, id, GetLanguage());
   return text != nullptr ? std::string(text) : std::string();
+}
+
+std::string ModuleBitmapPath(ModuleHandle module, int id, const std::string& resourceDir) {
+  if (module == nullptr || module->bitmaps == nullptr) return {};
+  for (size_t i = 0; i < module->bitmapCount; ++i) {
+    const BitmapEntry& entry = module->bitmaps[i];
+    if (entry.id != id || entry.file == nullptr || entry.file[0] == '\0') continue;
+    const std::string file = entry.file;
+    return file[0] == '/' || resourceDir.empty() ? file : resourceDir + "/" + file;
+  }
+  return {};
 }
 
 }  // namespace kav

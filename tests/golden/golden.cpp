@@ -409,49 +409,16 @@ void DumpModel(Out& out, const DialogSession& session) {
   out.Back();
 }
 
-// The scripted host that writes down every dialog, message box and file dialog into the dump;
+// The walking host that writes down every dialog, message box and file dialog into the dump;
 // every dialog is cancelled after the buttons that open further dialogs were tried.
-class RecordingHost : public kav::ScriptedDialogHost {
+class RecordingHost : public kav::test::DialogWalker {
 public:
-  explicit RecordingHost(Out& out) : out_(out) {}
+  explicit RecordingHost(Out& out) : DialogWalker(kMaxDialogDepth), out_(out) {}
 
   int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
     const int answer = ScriptedDialogHost::MessageBox(text, caption, type);
     out_.Line(kav::Format("message box type 0x%x answered %d: ", type, answer) + Quote(caption) + " " + Quote(text));
     return answer;
-  }
-
-  int RunModal(DialogSession& session) override {
-    DumpModel(out_, session);
-    out_.In();
-    if (depth_ < kMaxDialogDepth) {
-      ++depth_;
-      const DialogModel& model = session.Model();
-      for (const Control& c : model.Controls()) {
-        if (session.Ended()) break;
-        if (c.kind != ControlKind::Button || !c.onClick || c.result == kav::IDOK || c.result == kav::IDCANCEL ||
-            c.id == kav::IDOK || c.id == kav::IDCANCEL || model.Find(c.id) != &c || !session.IsEnabled(c.id) ||
-            !session.IsVisible(c.id))
-          continue;
-        out_.Line(kav::Format("click %d ", c.id) + Quote(model.CaptionOf(c)));
-        out_.In();
-        const std::vector<std::string> before = StatesOf(session);
-        session.Click(c.id);
-        const std::vector<std::string> after = StatesOf(session);
-        for (size_t i = 0; i < after.size(); ++i)
-          if (after[i] != before[i])
-            out_.Line(kav::Format("[%zu] now", i) +
-                      (after[i].empty() ? " shows its caption, enabled and visible" : after[i]));
-        if (session.Ended()) out_.Line(kav::Format("the dialog ended with %d", session.Result()));
-        out_.Back();
-      }
-      --depth_;
-    }
-    const bool closedByClick = session.Ended();
-    const int result = closedByClick ? session.Result() : ScriptedDialogHost::RunModal(session);
-    out_.Line(kav::Format("%s: result %d", closedByClick ? "closed" : "cancelled", result));
-    out_.Back();
-    return result;
   }
 
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
@@ -468,9 +435,34 @@ public:
     return ScriptedDialogHost::OpenFileName(filter, defaultExt, proposedName);
   }
 
+protected:
+  void Opened(DialogSession& session) override {
+    DumpModel(out_, session);
+    out_.In();
+  }
+  void Clicking(DialogSession& session, const Control& c) override {
+    out_.Line(kav::Format("click %d ", c.id) + Quote(session.Model().CaptionOf(c)));
+    out_.In();
+    before_.push_back(StatesOf(session));
+  }
+  void Clicked(DialogSession& session, const Control&) override {
+    const std::vector<std::string> before = std::move(before_.back());
+    before_.pop_back();
+    const std::vector<std::string> after = StatesOf(session);
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i] != before[i])
+        out_.Line(kav::Format("[%zu] now", i) + (after[i].empty() ? " shows its caption, enabled and visible" : after[i]));
+    if (session.Ended()) out_.Line(kav::Format("the dialog ended with %d", session.Result()));
+    out_.Back();
+  }
+  void Closed(DialogSession&, bool byClick, int result) override {
+    out_.Line(kav::Format("%s: result %d", byClick ? "closed" : "cancelled", result));
+    out_.Back();
+  }
+
 private:
   Out& out_;
-  int depth_ = 0;
+  std::vector<std::vector<std::string>> before_;  // the states before each click under way, innermost last
 };
 
 void Configure(Out& out, const LoadedItem& loaded) {

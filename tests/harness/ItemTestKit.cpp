@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 
+#include "kav/Bitmap.h"
+#include "kav/Format.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/Tick.h"
 
 namespace kav::test {
@@ -270,6 +273,45 @@ std::string FramesOf(const dlg::DialogSession& session) {
     shown += (shown.empty() ? "" : " ") + std::to_string(c.id) + ":" + where;
   }
   return shown;
+}
+
+int DialogWalker::RunModal(dlg::DialogSession& session) {
+  Opened(session);
+  if (depth_ < maxDepth_) {
+    ++depth_;
+    const dlg::DialogModel& model = session.Model();
+    for (const dlg::Control& c : model.Controls()) {
+      if (session.Ended()) break;
+      if (c.kind != dlg::ControlKind::Button || !c.onClick || c.result == IDOK || c.result == IDCANCEL ||
+          c.id == IDOK || c.id == IDCANCEL || model.Find(c.id) != &c || !session.IsEnabled(c.id) ||
+          !session.IsVisible(c.id))
+        continue;
+      Clicking(session, c);
+      session.Click(c.id);
+      Clicked(session, c);
+    }
+    --depth_;
+  }
+  const bool byClick = session.Ended();
+  const int result = byClick ? session.Result() : ScriptedDialogHost::RunModal(session);
+  Closed(session, byClick, result);
+  return result;
+}
+
+std::vector<std::string> MissingPictures(const dlg::DialogModel& model, const std::string& resourceDir) {
+  std::vector<std::string> missing;
+  for (const dlg::Control& c : model.Controls()) {
+    if (c.kind != dlg::ControlKind::Picture || c.image) continue;
+    const std::string where =
+        Format("dialog %d \"", model.DialogId()) + model.Caption() + Format("\", picture %d: bitmap %d", c.id, c.bitmapId);
+    const std::string path = ModuleBitmapPath(model.Module(), c.bitmapId, resourceDir);
+    Bitmap bitmap;
+    if (path.empty())
+      missing.push_back(where + " is not among the library's bitmaps");
+    else if (!LoadBmpFile(path, bitmap))
+      missing.push_back(where + " does not load from " + path);
+  }
+  return missing;
 }
 
 // ---------------------------------------------------------------- blocks by key

@@ -246,6 +246,31 @@ private:
 // controls of an id declared twice.
 std::string FramesOf(const dlg::DialogSession& session);
 
+// A scripted host that walks the dialogs it is handed: in each it clicks every button that runs a
+// handler of its own (not OK or Cancel; enabled, shown, the first control of its id), so that the
+// dialogs those buttons open are handed to it in turn, up to `maxDepth` dialogs deep; then it cancels
+// the dialog unless a click ended it. The hooks see every dialog, every click and every end.
+class DialogWalker : public ScriptedDialogHost {
+public:
+  explicit DialogWalker(int maxDepth = 3) : maxDepth_(maxDepth) {}
+  int RunModal(dlg::DialogSession& session) override;
+
+protected:
+  virtual void Opened(dlg::DialogSession&) {}
+  virtual void Clicking(dlg::DialogSession&, const dlg::Control&) {}
+  virtual void Clicked(dlg::DialogSession&, const dlg::Control&) {}
+  virtual void Closed(dlg::DialogSession&, bool /*byClick*/, int /*result*/) {}
+
+private:
+  int maxDepth_;
+  int depth_ = 0;
+};
+
+// Why pictures of `model` would stay empty: one line for each picture whose bitmap is not computed in
+// code and which the module lists under no id, or whose file does not load from `resourceDir` the way
+// the dialog renderer finds it. Empty when every picture shows.
+std::vector<std::string> MissingPictures(const dlg::DialogModel& model, const std::string& resourceDir);
+
 // ---------------------------------------------------------------- the drawn report
 
 // The recorded report calls that carry content (texts and rules), without fonts, pens and colours.

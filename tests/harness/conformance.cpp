@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
@@ -707,6 +709,56 @@ TEST_P(GarbageRuns, StepsStayInTheBlocks) {
   EXPECT_TRUE(meas->GuardsIntact()) << "SaveMeasdata/LoadMeasdata";
 }
 
+// The pictures of every dialog the item shows, in its configuration (and the dialogs its buttons open)
+// and during demo and answered runs, in both languages: each bitmap that is not computed in code must
+// be one the library lists and whose file loads from the program folder, or the operator sees an empty
+// frame and only a trace says why.
+class PictureCollector : public kav::test::DialogWalker {
+public:
+  explicit PictureCollector(std::string resourceDir) : resourceDir_(std::move(resourceDir)) {}
+  std::set<std::string> missing;
+
+protected:
+  void Opened(kav::dlg::DialogSession& session) override {
+    for (std::string& line : kav::test::MissingPictures(session.Model(), resourceDir_)) missing.insert(std::move(line));
+  }
+
+private:
+  std::string resourceDir_;
+};
+
+TEST(ConformancePictures, EveryPictureOfTheDialogsShows) {
+  if (!g_item) GTEST_SKIP() << "no item loaded";
+  TestItems* item = g_item->Item();
+  // The program folder, fixed before the runs move into folders of their own.
+  const std::string resourceDir = std::filesystem::absolute(g_path).parent_path().string();
+  std::set<std::string> missing;
+  for (int language : {kav::LangEnglish, kav::LangGerman}) {
+    kav::SetLanguage(language);
+    SafeContext context;
+    PictureCollector walker(resourceDir);
+    kav::DialogHost* old = kav::GetDialogHost();
+    kav::SetDialogHost(&walker);
+    std::vector<uint8_t> defaults = g_item->DefaultParams();
+    item->ConfigureTest(defaults.data());
+    for (const LinkState& state : kLinkStates) {
+      for (bool demo : {true, false}) {
+        GuardedBlock params(defaults.size(), kFills[0], 0);
+        std::memcpy(params.data(), defaults.data(), defaults.size());
+        const int32_t size = item->GetMeasDataSize(params.data());
+        ASSERT_GE(size, 0);
+        GuardedBlock meas(static_cast<size_t>(size), BlockFill{"Zeroes", 0, 0}, 0);
+        SubModuleLink link;
+        RunSteps(item, link, params, meas, InTurn(kAnswers[demo ? 0 : std::size(kAnswers) - 1]), state, demo);
+      }
+    }
+    kav::SetDialogHost(old);
+    missing.insert(walker.missing.begin(), walker.missing.end());
+  }
+  kav::SetLanguage(kav::LangEnglish);
+  for (const std::string& line : missing) ADD_FAILURE() << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(FillsAnswersAndStates, GarbageRuns,
                          ::testing::Combine(::testing::ValuesIn(kFills), ::testing::ValuesIn(kAnswers),
                                             ::testing::ValuesIn(kLinkStates)),
@@ -742,7 +794,9 @@ int main(int argc, char** argv) {
     ::testing::GTEST_FLAG(filter) = "ConformanceAll.*";
   } else if (argc == 2) {
     g_path = argv[1];
-    ::testing::GTEST_FLAG(filter) = "-ConformanceAll.*";
+    // A filter given on the command line picks among one library's tests.
+    const std::string given = ::testing::GTEST_FLAG(filter);
+    ::testing::GTEST_FLAG(filter) = (given == "*" ? std::string() : given) + "-ConformanceAll.*";
     // Loaded once, before any test, and kept loaded like the program keeps its items.
     g_item = kav::test::LoadedItem::Load(g_path, &g_loadError).release();
   } else {

@@ -166,3 +166,53 @@ TEST(ItemTestKit, FramesOfNamesTheFrameOfEveryControl) {
 }
 
 }  // namespace
+
+// A library's pictures as the renderer finds them: listed under their id, below the program folder
+// (or at an absolute path), in a file that loads; a picture the item computes needs no bitmap.
+TEST(ItemTestKit, MissingPicturesNamesEveryPictureThatWouldStayEmpty) {
+  kav::test::TempDir dir("itemkit");
+  // One pixel, 24 bits.
+  const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                               1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0x10, 0x20, 0x30, 0};
+  std::filesystem::create_directories(dir.Path() + "/res/Lib");
+  std::ofstream(dir.Path() + "/res/Lib/good.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  std::ofstream(dir.Path() + "/res/Lib/bad.bmp") << "not a picture";
+  const std::string absolute = dir.Path() + "/res/Lib/good.bmp";
+  const kav::BitmapEntry bitmaps[] = {
+      {1, "res/Lib/good.bmp"}, {2, "res/Lib/gone.bmp"}, {3, "res/Lib/bad.bmp"}, {4, ""}, {5, absolute.c_str()}};
+  const kav::ModuleDescriptor module{"Lib", {1, 0, 0, 0}, nullptr, 0, bitmaps, std::size(bitmaps), 0};
+  const kav::ModuleDescriptor bare{"Bare", {1, 0, 0, 0}, nullptr, 0, nullptr, 0, 0};
+  struct Case {
+    const char* name;
+    const kav::ModuleDescriptor* module;
+    int bitmapId;
+    bool computed;
+    const char* missing;  // what the line says, null when the picture shows
+  };
+  const Case cases[] = {
+      {"listed and loading", &module, 1, false, nullptr},
+      {"at an absolute path", &module, 5, false, nullptr},
+      {"not listed", &module, 7001, false, "bitmap 7001 is not among the library's bitmaps"},
+      {"listed without a file", &module, 4, false, "bitmap 4 is not among the library's bitmaps"},
+      {"in a library without bitmaps", &bare, 1, false, "bitmap 1 is not among the library's bitmaps"},
+      {"listed, its file gone", &module, 2, false, "bitmap 2 does not load from "},
+      {"listed, its file no picture", &module, 3, false, "bitmap 3 does not load from "},
+      {"computed in code", &bare, 9, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::dlg::DialogModel model(c.module, 7000, 0, "Pictures");
+    kav::dlg::Control& picture = model.Picture(9002, c.bitmapId);
+    if (c.computed) picture.image = [](const kav::dlg::DialogSession&) { return kav::Bitmap{}; };
+    model.OkCancel();
+    const std::vector<std::string> missing = kav::test::MissingPictures(model, dir.Path());
+    if (c.missing == nullptr) {
+      EXPECT_TRUE(missing.empty()) << missing.front();
+      continue;
+    }
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("dialog 7000 \"Pictures\", picture 9002: "), std::string::npos) << missing[0];
+    EXPECT_NE(missing[0].find(c.missing), std::string::npos) << missing[0];
+  }
+}

@@ -17,6 +17,8 @@ using loopfinish::LoopFinishParams;
 
 // The count's edit control has no text of its own.
 constexpr int IDC_COUNT = 7010;
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDB_TESTER = 9001;
 
 // "Forever Flag" reads as false when missing, although a new item loops forever.
 const kav::Field kParamFields[] = {
@@ -34,6 +36,7 @@ public:
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_LOOP, IDD_LOOP);
+    model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Group(0, IDS_LOOP_COUNT);
     // The count only matters while the loop does not run forever.
     model.UInt(IDC_COUNT, KAV_BIND(LoopFinishParams, Count)).enabled = [](const kav::dlg::DialogSession& s) {

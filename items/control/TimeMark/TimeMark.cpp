@@ -26,6 +26,8 @@ using timemark::TimeMarkResult;
 
 // The edit control of the remark has no text of its own; the ids with texts come from the string table.
 constexpr int IDC_REMARK = 7017;
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDB_TESTER = 9001;
 
 const kav::Field kParamFields[] = {
     KAV_TEXT(TimeMarkParams, Remark, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
@@ -53,6 +55,7 @@ public:
     TimeMarkParams working;
     std::memcpy(&working, initset, sizeof working);
     kav::dlg::DialogModel model(ModuleHandle, IDD_REMARKS, IDD_REMARKS);
+    model.Picture(IDC_PICTURE, IDB_TESTER);
     model.Group(0, IDS_GROUP_DESCRIPTION);
     model.Text(IDC_REMARK, KAV_BIND(TimeMarkParams, Remark));
     model.Bit(IDC_SINCE_START, IDC_SINCE_START, KAV_BIND(TimeMarkParams, SelectedItems), kSinceStart);

@@ -52,6 +52,9 @@ const Field kWorkingFields[] = {
 
 // The close time's edit has no text of its own.
 constexpr int IDC_CLOSE_SECONDS = 30009;
+// The tester picture of both dialogs.
+constexpr int IDC_PICTURE = 9002;
+constexpr int IDB_TESTER = 9001;
 
 enum class ReportTarget { Screen, TextExport, XmlExport, CountOnly };
 
@@ -103,6 +106,7 @@ void ConfigureTestEnd(ModuleHandle module, std::span<const Field> rows, void* pa
   working.seconds = SharedParams(params).CloseAfterTime / 1000;
 
   dlg::DialogModel model(module, IDD_END_CONFIG, IDD_END_CONFIG);
+  model.Picture(IDC_PICTURE, IDB_TESTER);
   model.Check(IDC_AUTOSAVE, IDC_AUTOSAVE, Bind(rows, "Autosave Active"));
   model.Check(IDC_NAN_AS_FAILED, IDC_NAN_AS_FAILED, Bind(rows, "NAN Counts As Failed"));
   model.Check(IDC_AUTO_CLOSE, IDC_AUTO_CLOSE, Bind(rows, "Auto Close Dialog"));
@@ -127,6 +131,7 @@ void ShowInfoDialog(SubModuleLink& link, ModuleHandle module, const EndOfTestPar
                     const dlg::DialogModel*& infoDialog) {
   const InfoCounts counts{link.PassedCount, link.FailedCount, link.NanCount, params.NanCountsAsFailed != 0};
   dlg::DialogModel model(module, IDD_END_INFO, IDD_END_INFO);
+  model.Picture(IDC_PICTURE, IDB_TESTER);
   model.Label(0, IDS_INFO_PASSED);
   model.Derived(IDC_INFO_PASSED, [n = counts.passed](const dlg::DialogSession&) { return Format("%i", n); });
   model.Label(0, IDS_INFO_FAILED);

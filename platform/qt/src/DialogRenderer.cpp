@@ -36,6 +36,7 @@
 #include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/Trace.h"
 #include "kav/qt/QtText.h"
 
@@ -692,23 +693,18 @@ QPixmap DialogRenderer::ToPixmap(const Bitmap& bitmap) {
 QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
   const ModuleHandle module = session_.Model().Module();
   if (module == nullptr || module->bitmaps == nullptr) return QPixmap();
-  for (size_t i = 0; i < module->bitmapCount; ++i) {
-    const BitmapEntry& entry = module->bitmaps[i];
-    if (entry.id != bitmapId || entry.file == nullptr || entry.file[0] == '\0') continue;
-    const std::string file = entry.file;
-    const std::string path = file[0] == '/' || resourceDir_.empty() ? file : resourceDir_ + "/" + file;
-    Bitmap bitmap;
-    if (!LoadBmpFile(path, bitmap)) {
-      Trace("dialog %d: bitmap %d: cannot read %s\n", session_.Model().DialogId(), bitmapId, path.c_str());
-      return QPixmap();
-    }
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
-                       static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
-    return QPixmap::fromImage(image.copy());
+  const std::string path = ModuleBitmapPath(module, bitmapId, resourceDir_);
+  if (path.empty()) {
+    Trace("dialog %d: module %s has no bitmap %d\n", session_.Model().DialogId(),
+          module->name != nullptr ? module->name : "?", bitmapId);
+    return QPixmap();
   }
-  Trace("dialog %d: module %s has no bitmap %d\n", session_.Model().DialogId(),
-        module->name != nullptr ? module->name : "?", bitmapId);
-  return QPixmap();
+  Bitmap bitmap;
+  if (!LoadBmpFile(path, bitmap)) {
+    Trace("dialog %d: bitmap %d: cannot read %s\n", session_.Model().DialogId(), bitmapId, path.c_str());
+    return QPixmap();
+  }
+  return ToPixmap(bitmap);
 }
 
 void DialogRenderer::ByteFieldKey(size_t index, char key) {

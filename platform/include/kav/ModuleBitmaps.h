@@ -1,0 +1,13 @@
+// Where a module's bitmaps lie: the file of a bitmap id, as the program finds it from its resource folder.
+#pragma once
+#include <string>
+#include "kav/Export.h"
+#include "kav/ModuleDescriptor.h"
+
+namespace kav {
+
+// The path of bitmap `id` of `module`: the file the module lists under that id, below `resourceDir`
+// unless the file is absolute or no folder is given. Empty when the module lists no file under `id`.
+KAV_API std::string ModuleBitmapPath(ModuleHandle module, int id, const std::string& resourceDir);
+
+}  // namespace kav
