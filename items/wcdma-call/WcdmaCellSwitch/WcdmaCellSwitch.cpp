@@ -231,8 +231,7 @@ public:
         } else if (kav::WaitOver(m.CallStartingTime, kHandoverSeconds)) {
           Judge(m, false);
         } else {
-          Link->StepResult = StepRepeat;
-          Link->StepDelay = kPollMs;
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       default:
@@ -343,9 +342,7 @@ private:
   }
 
   void Judge(HandoverMeas& m, bool passed) {
-    m.HandoverExecuted = 1;
-    m.HandoverPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, m.HandoverPassed, m.HandoverExecuted);
     Link->ItemDone = true;
   }
 };
