@@ -176,6 +176,20 @@ NoticeRecorder::NoticeRecorder(HeadlessMessagePort& port) {
   });
 }
 
+std::vector<std::string> NoticeRecorder::Lines() const {
+  std::vector<std::string> lines;
+  size_t shown = 0;
+  for (int event : events) {
+    if (event < 0) {
+      lines.push_back("hide");
+    } else {
+      lines.push_back("show " + (shown < texts.size() ? texts[shown] : std::string()) + " #" + std::to_string(event));
+      ++shown;
+    }
+  }
+  return lines;
+}
+
 // ---------------------------------------------------------------- clocks
 
 // The tick source is a plain function, so the clocks keep their state here.

@@ -197,6 +197,8 @@ public:
   explicit NoticeRecorder(HeadlessMessagePort& port);
   NoticeRecorder(const NoticeRecorder&) = delete;
   NoticeRecorder& operator=(const NoticeRecorder&) = delete;
+  // Shows and hides as one list in order: "show <text> #<picture>" and "hide".
+  std::vector<std::string> Lines() const;
   std::vector<int> events;
   std::vector<std::string> texts;
 };

@@ -55,7 +55,7 @@ TEST(ItemTestKit, TextFieldsEndAtTheTerminatorTheFieldOrTheBlock) {
 }
 
 // Shows keep their picture and a copy of the text (the sender's string is gone after the send), hides are -1;
-// other messages are not notices.
+// other messages are not notices. As lines, each show names its text and picture in its place among the hides.
 TEST(ItemTestKit, NoticeRecorderKeepsShowsAndHidesInOrder) {
   kav::HeadlessMessagePort port;
   kav::test::NoticeRecorder notices(port);
@@ -76,6 +76,8 @@ TEST(ItemTestKit, NoticeRecorderKeepsShowsAndHidesInOrder) {
   }
   EXPECT_EQ(notices.events, (std::vector<int>{1, -1, 0, -1}));
   EXPECT_EQ(notices.texts, (std::vector<std::string>{"Please switch the phone off and on !", ""}));
+  EXPECT_EQ(notices.Lines(),
+            (std::vector<std::string>{"show Please switch the phone off and on ! #1", "hide", "show  #0", "hide"}));
 }
 
 TEST(ItemTestKit, ScriptedClockGivesItsCountsThenKeepsTheLast) {

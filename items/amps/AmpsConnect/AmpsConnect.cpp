@@ -192,7 +192,7 @@ public:
         if (answer == "REG") {
           amps::HideNotice();
         } else {
-          PollAgain();  // no limit: the operator stops the run
+          kav::PollAgain(*Link, kPollMs);  // no limit: the operator stops the run
         }
         break;
       case 8: m.Mpci = static_cast<uint32_t>(std::atoi(answer.c_str())); break;
@@ -220,7 +220,7 @@ public:
           Link->ItemDone = true;
           Judge(m, false);  // the notice stays: the operator sees what was asked
         } else {
-          PollAgain();
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       default: break;
@@ -283,15 +283,7 @@ public:
 private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   void Heading(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
-  void PollAgain() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
-  }
-  void Judge(M& m, bool passed) {
-    m.CallTestExecuted = 1;
-    m.CallTestPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.CallTestPassed, m.CallTestExecuted); }
 };
 
 }  // namespace

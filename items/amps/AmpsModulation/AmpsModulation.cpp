@@ -171,8 +171,7 @@ public:
           amps::HideNotice();
           Link->ItemDone = true;
         } else {
-          Link->StepResult = StepRepeat;
-          Link->StepDelay = kPollMs;
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       default: break;

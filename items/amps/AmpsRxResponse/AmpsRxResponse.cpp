@@ -184,9 +184,7 @@ public:
           m.MultiTones[i] = i >= 1 && i <= 10 ? Link->Randomize(tone.Lower, tone.Upper)
                                               : Link->Randomize(tone.Upper - 20.0, tone.Upper);
         }
-        m.MultiTonePassed = 1;
-        m.MultiToneExecuted = kav::kExecuted;
-        kav::CountVerdict(*Link, true);
+        kav::RecordVerdict(*Link, true, m.MultiTonePassed, m.MultiToneExecuted);
       }
     } else if (step == kReference) {
       if (Selected(p, rx::kSingleTones)) {

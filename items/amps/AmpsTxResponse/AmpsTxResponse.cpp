@@ -222,9 +222,7 @@ public:
       if (Selected(p, tx::kMultiTone)) {
         for (int i = 0; i < amps::kMultiTones; ++i)
           m.MultiTones[i] = Link->Randomize(p.MultiTones[i].Lower, p.MultiTones[i].Upper);
-        m.MultiTonePassed = 1;
-        m.MultiToneExecuted = kav::kExecuted;
-        kav::CountVerdict(*Link, true);
+        kav::RecordVerdict(*Link, true, m.MultiTonePassed, m.MultiToneExecuted);
       }
     } else if (step == kReference) {
       if (Selected(p, tx::kSingleTones) && Manual(p)) {

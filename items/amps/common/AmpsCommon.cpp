@@ -119,18 +119,14 @@ bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, 
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
   value = part ? *part * scale : 0.0;
   const bool passed = part.has_value() && WithinLimits(test, value, lower, upper);
-  passedByte = passed ? 1 : 0;
-  executedByte = kExecuted;
-  CountVerdict(link, passed);
+  RecordVerdict(link, passed, passedByte, executedByte);
   return passed;
 }
 
 void DemoResultWithin(SubModuleLink& link, double lower, double upper, double& value, uint8_t& passedByte,
                       uint8_t& executedByte) {
   value = link.Randomize(lower, upper);
-  passedByte = 1;
-  executedByte = kExecuted;
-  CountVerdict(link, true);
+  RecordVerdict(link, true, passedByte, executedByte);
 }
 
 void ShowNotice(const std::string& text, LPARAM picture) {

@@ -82,9 +82,7 @@ const char* TargetName(int32_t target) {
 void Heading(SubModuleLink& link, const std::string& text) { link.ShowTestSetHeader(text.c_str(), true); }
 
 void Judge(SubModuleLink& link, const HandoffBlocks& b, bool passed) {
-  *b.executed = 1;
-  *b.passed = passed ? 1 : 0;
-  CountVerdict(link, passed);
+  RecordVerdict(link, passed, *b.passed, *b.executed);
 }
 
 }  // namespace
@@ -210,8 +208,7 @@ bool HandoffMachine::Evaluate(SubModuleLink& link, ModuleHandle module, HandoffB
       if (answer == "CEST") {
         Judge(link, b, true);
       } else if (static_cast<uint32_t>(GetTickCount() - *b.startTick) <= kHandoffWaitMs) {
-        link.StepResult = StepRepeat;
-        link.StepDelay = kPollMs;
+        PollAgain(link, kPollMs);
       } else {
         link.ItemDone = true;
         Judge(link, b, false);

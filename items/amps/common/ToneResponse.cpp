@@ -25,9 +25,7 @@ std::optional<double> DbRatio(std::optional<double> value, double reference) {
 bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePlan& plan, ToneResult& result) {
   result.Value = response ? *response : kNoRatio;
   const bool passed = response.has_value() && WithinLimits(LimitTest::Range, *response, plan.Lower, plan.Upper);
-  result.Passed = passed ? 1 : 0;
-  result.Executed = kExecuted;
-  CountVerdict(link, passed);
+  RecordVerdict(link, passed, result.Passed, result.Executed);
   return passed;
 }
 
@@ -56,9 +54,7 @@ bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePla
     const bool lower = lowerJudged == nullptr || lowerJudged(i);
     if (*value > plan[i].Upper || (lower && *value < plan[i].Lower)) all = false;
   }
-  passed = all ? 1 : 0;
-  executed = kExecuted;
-  CountVerdict(link, all);
+  RecordVerdict(link, all, passed, executed);
   return all;
 }
 

@@ -146,7 +146,8 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(run.LastStep(), 7);
     EXPECT_EQ(run.Messages(), c.messages);
-    EXPECT_EQ(run.notices,
+    EXPECT_EQ(run.notices.events, std::vector<int>(4, 0));  // four shown, none hidden
+    EXPECT_EQ(run.notices.texts,
               (std::vector<std::string>{"Spurious emissions test running\n\nfrom 925.0 MHz to 935.0 MHz.\n",
                                         "Spurious emissions test running\n\nfrom 935.0 MHz to 960.0 MHz.\n",
                                         "Spurious emissions test running\n\nfrom 1805.0 MHz to 1880.0 MHz.\n",

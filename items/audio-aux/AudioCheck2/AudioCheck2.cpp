@@ -376,9 +376,7 @@ private:
   }
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);
-    passed = 1;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, passed, executed);
   }
   bool VoltageLine(int nameId, double lower, double upper, const audiocheck2::Result& r) {
     Link->ShowTestName(ModuleHandle, nameId, nullptr, nullptr);

@@ -319,11 +319,7 @@ private:
     Queue("%i;CONF:AFAN:MTR EXPF,%5.4f", frequency);
     Queue("%i;READ:AFAN?");
   }
-  void Judge(M& m, bool passed) {
-    m.Passed = passed ? 1 : 0;
-    m.Executed = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.Passed, m.Executed); }
 };
 
 }  // namespace

@@ -241,9 +241,7 @@ public:
 private:
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);
-    passed = 1;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, passed, executed);
   }
   void VoltageLine(int nameId, double lower, double upper, double value, uint8_t passed, uint8_t executed) {
     Link->ShowTestName(ModuleHandle, nameId, nullptr, nullptr);

@@ -457,7 +457,7 @@ public:
     auto& m = *static_cast<M*>(measset);
     if (Link->StepNumber != kLastStep) return true;
     m.Fer = Link->Randomize(0.0, p.FerLimit);
-    fading::Judged(*Link, true, m.Passed, m.Executed);
+    kav::RecordVerdict(*Link, true, m.Passed, m.Executed);
     return true;
   }
 

@@ -135,8 +135,9 @@ TEST(Gen3gBlocking, MeasuresTheFourPositions) {
     EXPECT_NEAR(p.CenterFrequency, 2140.0, 1e-9);
     EXPECT_EQ(p.CallEstablished, c.calls.back() == "CEST" ? 1 : 0);
     // The notice of the generator's set-up goes at the call check; each BER's at its evaluation.
-    EXPECT_EQ(r.notices.at(0), "Calculating WCDMA interferer signal...");
-    EXPECT_EQ(r.notices.at(1), "-");
+    const std::vector<std::string> notices = r.notices.Lines();
+    EXPECT_EQ(notices.at(0), "show Calculating WCDMA interferer signal... #0");
+    EXPECT_EQ(notices.at(1), "hide");
   }
 }
 

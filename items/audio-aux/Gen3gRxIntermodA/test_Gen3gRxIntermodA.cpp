@@ -78,8 +78,9 @@ TEST(Gen3gRxIntermodA, MeasuresBelowThenAbove) {
     ReceiverRun r(BytesOf(Params()));
     ExpectPositionRun<IntermodMeas>(r, PositionScript(ChannelQuery("10700,OB1") + kSetUp, kMoves, true, "-114.00", c), c);
     // The set-up's notice goes at step 2, before the tester is set.
-    EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
-              (std::vector<std::string>{"Calculating interferer signals...", "-"}));
+    const std::vector<std::string> notices = r.notices.Lines();
+    EXPECT_EQ(std::vector<std::string>(notices.begin(), notices.begin() + 2),
+              (std::vector<std::string>{"show Calculating interferer signals... #0", "hide"}));
     const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
     const bool twoLines = c.executed == 1 && c.calls.back() == "CEST";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Intermodulation:"), twoLines ? 2 : 1);

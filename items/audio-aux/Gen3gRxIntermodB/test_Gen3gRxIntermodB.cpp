@@ -79,8 +79,9 @@ TEST(Gen3gRxIntermodB, MeasuresBelowThenAbove) {
     ExpectPositionRun<IntermodMeas>(r, PositionScript(ChannelQuery("9800,OB2") + Generators(c.ordal), kMoves, true, "-114.00", c), c);
     EXPECT_EQ(r.P<IntermodParams>().GeneratorType, c.ordal ? 0 : 1);
     // The WCDMA generator's notice goes in its own step, before the tester is set.
-    EXPECT_EQ(std::vector<std::string>(r.notices.begin(), r.notices.begin() + 2),
-              (std::vector<std::string>{"Calculating WCDMA interferer signal...", "-"}));
+    const std::vector<std::string> notices = r.notices.Lines();
+    EXPECT_EQ(std::vector<std::string>(notices.begin(), notices.begin() + 2),
+              (std::vector<std::string>{"show Calculating WCDMA interferer signal... #0", "hide"}));
     const auto lines = ReportOf(r.h.Params(r.item), r.h.Meas(r.item));
     const bool twoLines = c.executed == 1 && c.calls.back() == "CEST";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "UE RX Intermodulation:"), twoLines ? 2 : 1);
@@ -112,7 +113,7 @@ TEST(Gen3gRxIntermodB, DemoDrawsWithinTheLimit) {
     ReceiverRun r(BytesOf(p));
     ExpectDemoRun<IntermodParams, IntermodMeas>(r, 1, 0, 2140.0);
     // Every notice shown is hidden again in the same step.
-    EXPECT_EQ(r.notices.back(), "-");
+    EXPECT_EQ(r.notices.events.back(), -1);
   }
   // Neither BER marks the block executed: the close does.
   EXPECT_EQ(DemoExecutedAt<IntermodMeas>(BytesOf(Params()), {5, 9}), (std::vector<uint8_t>{0, 0}));

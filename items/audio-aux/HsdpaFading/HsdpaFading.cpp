@@ -547,10 +547,10 @@ public:
     // Judged like a measured value, so that a passed line never shows a value beyond its limit.
     if (IsThroughputTest(p.TestNumber)) {
       m.Throughput = Link->Randomize(p.MinimumThroughput, 1.2 * p.MinimumThroughput);
-      fading::Judged(*Link, m.Throughput >= p.MinimumThroughput, m.ThroughputPassed, m.ThroughputExecuted);
+      kav::RecordVerdict(*Link, m.Throughput >= p.MinimumThroughput, m.ThroughputPassed, m.ThroughputExecuted);
     } else {
       m.Pem = Link->Randomize(0.0, p.MaximumPem);
-      fading::Judged(*Link, m.Pem <= p.MaximumPem, m.PemPassed, m.PemExecuted);
+      kav::RecordVerdict(*Link, m.Pem <= p.MaximumPem, m.PemPassed, m.PemExecuted);
     }
     return true;
   }

@@ -314,7 +314,7 @@ public:
     if (Link->StepNumber != kLastStep) return true;
     // A drawn BLER the limit admits, so that a passed line never shows a value over its limit.
     m.Bler = Link->Randomize(0.0, std::min(p.DemoBlerBound, p.BlerLimit));
-    fading::Judged(*Link, m.Bler <= p.BlerLimit, m.Passed, m.Executed);
+    kav::RecordVerdict(*Link, m.Bler <= p.BlerLimit, m.Passed, m.Executed);
     return true;
   }
 

@@ -28,8 +28,7 @@ void PollMeasurement(SubModuleLink& link, ModuleHandle module) {
   SplitNewestAnswer(link);
   const std::string& state = PartAt(link.AnswerParts, 0);
   if (state == "RUN") {
-    link.StepDelay = 1000;
-    link.StepResult = StepRepeat;
+    PollAgain(link, 1000);
   } else if (state == "ERR") {
     StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
   }
@@ -62,12 +61,6 @@ size_t SplitResult(SubModuleLink& link) {
   return SplitNewestAnswer(link);
 }
 
-void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte) {
-  passedByte = passed ? 1 : 0;
-  executedByte = kExecuted;
-  CountVerdict(link, passed);
-}
-
 void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte) {
   passedByte = 0;
   executedByte = kExecutedInvalid;
@@ -82,7 +75,7 @@ void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t par
   } else if (parts < partsNeeded) {
     Invalid(link, passedByte, executedByte);
   } else {
-    Judged(link, passed, passedByte, executedByte);
+    RecordVerdict(link, passed, passedByte, executedByte);
   }
 }
 

@@ -78,8 +78,6 @@ double InputRmsLevel(const SubModuleLink& link, double crestFactor);
 
 // The result step's answer: the notices go, the newest answer is split. Returns the number of parts.
 size_t SplitResult(SubModuleLink& link);
-// A judged value: 1, and the verdict counted.
-void Judged(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte);
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as
 // such; the invalid-value counter of the run is not the fading items' to touch.
 void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte);

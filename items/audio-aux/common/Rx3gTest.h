@@ -29,25 +29,17 @@ inline const char* const kSyncLost =
     "  BER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient.";
 
 // One run of the item under test behind a call set-up that leaves the WCDMA group current; a test
-// end follows. Notices shown (their text) and hidden ("-") are recorded in order.
+// end follows. The notices shown and hidden are recorded.
 struct ReceiverRun {
   SequenceHarness h;
   StandIn call{"WCDMA Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kWcdma; }};
   Marker end{"Test End"};
   int item = 0;
-  std::vector<std::string> notices;
+  NoticeRecorder notices{h.Port()};
   explicit ReceiverRun(std::vector<uint8_t> params) {
     h.Add(&call, nullptr, {});
     item = h.Add(Item(), std::move(params));
     h.Add(&end, nullptr, {});
-    h.Port().SetHandler(UM_SHOW_NOTICE, [this](WPARAM w, LPARAM) {
-      notices.push_back(*reinterpret_cast<const std::string*>(w));
-      return LRESULT{0};
-    });
-    h.Port().SetHandler(UM_HIDE_NOTICE, [this](WPARAM, LPARAM) {
-      notices.push_back("-");
-      return LRESULT{0};
-    });
   }
   template <class T>
   T M() {

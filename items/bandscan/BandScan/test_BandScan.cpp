@@ -130,10 +130,6 @@ public:
     for (int32_t& a : link.SecAddressTable) a = -1;
     link.SecAddressTable[SecAddrRFNSig] = 1;
     link.CurrentSecAddress = 1;
-    port_->SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM) {
-      notices.push_back(*reinterpret_cast<const std::string*>(w));
-      return kav::LRESULT{0};
-    });
   }
 
   struct Result {
@@ -158,11 +154,9 @@ public:
     r.itemDone = link.ItemDone;
     return r;
   }
-  size_t Hides() const {
-    size_t n = 0;
-    for (const auto& r : port_->Log()) n += r.message == kav::UM_HIDE_NOTICE;
-    return n;
-  }
+  // The texts of the notices shown, in order, and how often a notice was hidden.
+  const std::vector<std::string>& Notices() const { return notices_.texts; }
+  size_t Hides() const { return static_cast<size_t>(std::count(notices_.events.begin(), notices_.events.end(), -1)); }
 
 private:
   const Library& lib_;
@@ -171,11 +165,11 @@ public:
   SubModuleLink link;
   Block params;
   Block meas;
-  std::vector<std::string> notices;
   kav::test::ScopedDialogs dialogs;
 
 private:
   kav::test::ScopedPort port_;
+  kav::test::NoticeRecorder notices_{*port_};
 };
 
 // A reading: five values, the level sixth, then the status symbols.
@@ -451,7 +445,7 @@ TEST(BandScan, LevelStates) {
     EXPECT_EQ(r.stepResult, StepRepeat);
     EXPECT_FALSE(r.itemDone);
     EXPECT_EQ(s.link.StepDelay, 0);  // a repeated overrange waits for nothing: only Stop ends it
-    EXPECT_EQ(s.notices.back(), kav::Format("Currently measuring channel %i", row.channel));
+    EXPECT_EQ(s.Notices().back(), kav::Format("Currently measuring channel %i", row.channel));
     const int next = std::isnan(row.stored) ? row.channel : row.channel + 1;
     EXPECT_EQ(Get<int32_t>(s.params, kCount), next - 1);
     if (!std::isnan(row.stored)) {
@@ -525,8 +519,8 @@ TEST(BandScan, TunesEachChannelAndNamesItInTheNotice) {
     const Stepper::Result r = s.Step(measure, Reading("-120"));
     ASSERT_EQ(r.commands.size(), 3u);
     EXPECT_EQ(r.commands[0], c.tuned);
-    ASSERT_EQ(s.notices.size(), 1u);
-    EXPECT_EQ(s.notices[0], kav::Format("Currently measuring channel %i", c.label));
+    ASSERT_EQ(s.Notices().size(), 1u);
+    EXPECT_EQ(s.Notices()[0], kav::Format("Currently measuring channel %i", c.label));
   }
 }
 

@@ -200,11 +200,7 @@ public:
       r.fL.value = l.Randomize(-half, 0.0);
       r.fH.value = l.Randomize(0.0, half);
       r.span.value = r.fH.value - r.fL.value;
-      for (BandResult* edge : {&r.fL, &r.fH}) {
-        edge->passed = 1;
-        edge->executed = kav::kExecuted;
-        ++l.PassedCount;
-      }
+      for (BandResult* edge : {&r.fL, &r.fH}) kav::RecordVerdict(l, true, edge->passed, edge->executed);
       kav::JudgeValue(l, false, r.span.value, kav::LimitTest::Upper, 0.0, p->Limit, r.span.passed, r.span.executed);
     } else if (const int t = TraceRecord(step); t >= 0 && p->GraphicsSelected != 0) {
       double* first = Traces::Of(measset, 0);

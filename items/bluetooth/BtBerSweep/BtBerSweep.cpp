@@ -199,9 +199,7 @@ public:
                      {kSearchBit, &m->SearchPassed[c], &m->SearchExecuted[c]}};
       for (const auto& r : results) {
         if ((p->SelectedTests & r.bit) != 0) {
-          *r.passed = 1;
-          *r.executed = kav::kExecuted;
-          ++l.PassedCount;
+          kav::RecordVerdict(l, true, *r.passed, *r.executed);
         } else {
           *r.executed = 0;
         }

@@ -134,9 +134,7 @@ public:
     const int s = MeasuredSet(l.StepNumber);
     if (s < 0) return true;
     m->set[s].value = l.Randomize(p->LimitLow, p->LimitUpp);
-    m->set[s].passed = 1;
-    m->set[s].executed = kav::kExecuted;
-    ++l.PassedCount;
+    kav::RecordVerdict(l, true, m->set[s].passed, m->set[s].executed);
     return true;
   }
 

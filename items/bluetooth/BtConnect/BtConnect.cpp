@@ -198,12 +198,13 @@ public:
       case 5:
       case 6:
         // The inquiry has no limit of its own: the operator's Stop ends it.
-        if (p->InquirySelected != 0 && answer != (l.StepNumber == 5 ? "INQ" : "SBY")) kav::bt::PollAgain(l);
+        if (p->InquirySelected != 0 && answer != (l.StepNumber == 5 ? "INQ" : "SBY"))
+          kav::PollAgain(l, kav::bt::kPollMs);
         break;
       case 9:
         if (answer == "CONN" || answer == "TEST") Judge(*p, *m, true);
         else if (kav::WaitOver(p->StartTime, p->MaximumTime)) Judge(*p, *m, false);
-        else kav::bt::PollAgain(l);
+        else kav::PollAgain(l, kav::bt::kPollMs);
         break;
       case 10:
         if (p->CallPassed == 0) break;
@@ -309,10 +310,8 @@ private:
   }
 
   void Judge(ConnectParams& p, ConnectMeas& m, bool passed) {
-    m.CallExecuted = 1;
-    m.CallPassed = passed ? 1 : 0;
     p.CallPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, m.CallPassed, m.CallExecuted);
   }
 };
 

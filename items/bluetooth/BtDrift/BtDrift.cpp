@@ -172,9 +172,8 @@ public:
     DriftResult& rate = m->rate[RecordOf(set, packet)];
     drift.value = l.Randomize(low, upp);
     rate.value = l.Randomize(p->RateLow, p->RateUpp);
-    drift.passed = rate.passed = 1;
-    drift.executed = rate.executed = kav::kExecuted;
-    l.PassedCount += 2;
+    kav::RecordVerdict(l, true, drift.passed, drift.executed);
+    kav::RecordVerdict(l, true, rate.passed, rate.executed);
     return true;
   }
 

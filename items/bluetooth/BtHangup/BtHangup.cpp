@@ -86,7 +86,7 @@ public:
     auto* m = static_cast<HangupMeas*>(measset);
     if (kav::NewestAnswer(*Link) == "SBY") Judge(*m, true);
     else if (kav::WaitOver(p->StartTime, p->MaximumTime)) Judge(*m, false);
-    else kav::bt::PollAgain(*Link, 0);
+    else kav::PollAgain(*Link, 0);
     return true;
   }
 
@@ -110,11 +110,7 @@ public:
   }
 
 private:
-  void Judge(HangupMeas& m, bool passed) {
-    m.ReleaseExecuted = 1;
-    m.ReleasePassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(HangupMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.ReleasePassed, m.ReleaseExecuted); }
 };
 
 }  // namespace

@@ -197,7 +197,7 @@ public:
         break;
       case 14:
         // The return from hold has no limit: the operator's Stop ends it.
-        if (answer != "CONN") kav::bt::PollAgain(l);
+        if (answer != "CONN") kav::PollAgain(l, kav::bt::kPollMs);
         else HideNotice();
         break;
       case 15:
@@ -292,7 +292,7 @@ private:
   bool Await(const ModeParams& p, ModeMeas& m, const std::string& answer, const char* word) {
     if (answer == word) return true;
     if (!kav::WaitOver(p.CallStartTime, kSubmodeSeconds)) {
-      kav::bt::PollAgain(*Link);
+      kav::PollAgain(*Link, kav::bt::kPollMs);
       return false;
     }
     Judge(m, false);
@@ -309,11 +309,7 @@ private:
     ShowNotice(Text(noticeId));
   }
 
-  void Judge(ModeMeas& m, bool passed) {
-    m.SubmodeExecuted = 1;
-    m.SubmodePassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(ModeMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.SubmodePassed, m.SubmodeExecuted); }
 };
 
 void myTestItem::ConfigureTest(void* initset) {

@@ -73,7 +73,7 @@ struct PathCase {
   std::vector<uint32_t> ticks;   // the sub-mode commands and the waits that look at the clock
   bool passed;
   bool endsAtTestEnd;
-  std::vector<std::string> notices;  // "show <text>" / "hide"
+  std::vector<std::string> notices;  // "show <text> #<picture>" / "hide"
   double parkSniffTime;
   int sniffDelay;                    // the delay after the sniff or park state was reached (0: none)
 };
@@ -107,12 +107,12 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
        {Tester("12;PROC:SIGN:ACT SAUD;*OPC?", "1"), Tester("12;CONF:NETW:HOLD:INT 5000"),
         Tester("12;PROC:SIGN:ACT HOLD;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN"), Tester("12;SIGN:XST?", "HOLD"),
         Tester("12;SIGN:XST?", "HOLD"), Tester("12;SIGN:XST?", "CONN"), svt},
-       {1000, 2000}, true, false, {"show Hold mode", "hide"}, 4.0, 0},
+       {1000, 2000}, true, false, {"show Hold mode #0", "hide"}, 4.0, 0},
       {"sniff, from test mode: the time cut to the supervision time-out",
        kSniff, "TEST",
        {Tester("12;PROC:SIGN:ACT STES;*OPC?", "1"), svt, Tester("12;PROC:SIGN:ACT SNIF;*OPC?", "1"),
         Tester("12;SIGN:XST?", "SNIF"), Tester("12;PROC:SIGN:ACT SSN;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
-       {1000, 3000}, true, false, {"show Sniff mode", "hide"}, 2.0, 2000},
+       {1000, 3000}, true, false, {"show Sniff mode #0", "hide"}, 2.0, 2000},
       {"park, from hold: never parked",
        kPark, "HOLD",
        {svt, Tester("12;PROC:SIGN:ACT PARK;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
@@ -129,16 +129,7 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
     p.PacketType = 2;
     p.AudioSetting = 2;
     SequenceHarness h;
-    std::vector<std::string> notices;
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&notices](kav::WPARAM w, kav::LPARAM l) {
-      EXPECT_EQ(l, 0);
-      notices.push_back("show " + *reinterpret_cast<const std::string*>(w));
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [&notices](kav::WPARAM, kav::LPARAM) {
-      notices.push_back("hide");
-      return kav::LRESULT{0};
-    });
+    kav::test::NoticeRecorder notices(h.Port());
     h.Add(&stage, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     h.Expect(std::vector<Exchange>{Tester("12;SIGN:STAT?", "CONN"), Tester("12;SIGN:XST?", c.detected)} + c.path);
@@ -154,7 +145,7 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
       EXPECT_EQ(StepNumbers(h, item).back(), 24);
       EXPECT_EQ(m.Timeout, 3200u);
     }
-    EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(notices.Lines(), c.notices);
     const auto after = BlockAs<ModeParams>(h.Params(item));
     EXPECT_EQ(after.ParkSniffTime, c.parkSniffTime);
     for (const auto& s : h.Steps()) {

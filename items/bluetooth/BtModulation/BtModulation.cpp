@@ -174,14 +174,10 @@ public:
     auto* p = static_cast<ModulationParams*>(initset);
     auto* m = static_cast<ModulationMeas*>(measset);
     SubModuleLink& l = *Link;
-    const auto pass = [](ModulationResult& r) {
-      r.passed = 1;
-      r.executed = kav::kExecuted;
-    };
+    const auto pass = [&l](ModulationResult& r) { kav::RecordVerdict(l, true, r.passed, r.executed); };
     if (const int s = F1Set(l.StepNumber); s >= 0) {
       m->set[s].f1Average.value = l.Randomize(p->F1Low, p->F1Upp);
       pass(m->set[s].f1Average);
-      ++l.PassedCount;
     } else if (const int s2 = F2Set(l.StepNumber); s2 >= 0) {
       ModulationSet& r = m->set[s2];
       // Drawn so that the ratio to the set's delta F1 also keeps its limit.
@@ -190,7 +186,6 @@ public:
       r.f2Max.value = l.Randomize(p->Threshold, std::max(p->Threshold, 100.0));
       pass(r.f2Average);
       pass(r.f2Max);
-      l.PassedCount += 2;
     }
     return true;
   }

@@ -351,10 +351,6 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
   const int step = l.StepNumber;
   const bool control = p->Mode == kPowerControl;
   const auto r = [&] { return l.Randomize(p->StepLow, p->StepUpp); };
-  const auto passed = [&](uint8_t& verdict, uint8_t& state) {
-    verdict = 1;
-    state = kav::kExecuted;
-  };
   if (step == 2) {
     p->OldMaxLevel = 5.0;
     p->MaxLevelAdjust = 0.0;
@@ -370,13 +366,9 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       case 2: m->Average[c] = l.Randomize(-6.0, p->Class3Upp); break;
       default: written = false; break;
     }
-    if (written) {
-      passed(m->AveragePassed[c], m->AverageExecuted[c]);
-      ++l.PassedCount;
-    }
+    if (written) kav::RecordVerdict(l, true, m->AveragePassed[c], m->AverageExecuted[c]);
     m->Peak[c] = m->Average[c] + 0.1;
-    passed(m->PeakPassed[c], m->PeakExecuted[c]);
-    ++l.PassedCount;
+    kav::RecordVerdict(l, true, m->PeakPassed[c], m->PeakExecuted[c]);
     return true;
   }
   // Per channel: four powers down (trace base..base+3), four up (base+4..base+7), steps as the loops would count.
@@ -392,13 +384,14 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       for (int k = 0; k < 4; ++k) m->TraceExecuted[t + k] = kav::kExecuted;
       for (int k = 0; k < 3; ++k) {
         m->Step[kDownStep[c] + k] = std::fabs(m->Trace[t + k + 1] - m->Trace[t + k]);
-        passed(m->StepPassed[kDownStep[c] + k], m->StepExecuted[kDownStep[c] + k]);
+        kav::RecordVerdict(l, true, m->StepPassed[kDownStep[c] + k], m->StepExecuted[kDownStep[c] + k]);
       }
-      l.PassedCount += 3;
       break;
     case 4:
       m->MinPower[c] = m->Trace[t + 3];
-      passed(m->MinPassed[c], m->MinExecuted[c]);
+      // As in a measured run, the minimum is judged but not counted.
+      m->MinPassed[c] = 1;
+      m->MinExecuted[c] = kav::kExecuted;
       break;
     case 6:
       m->Trace[t + 4] = m->Trace[t + 3];
@@ -406,9 +399,8 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       for (int k = 4; k < 8; ++k) m->TraceExecuted[t + k] = kav::kExecuted;
       for (int k = 0; k < 3; ++k) {
         m->Step[kUpStep[c] + k] = m->Trace[t + 5 + k] - m->Trace[t + 4 + k];
-        passed(m->StepPassed[kUpStep[c] + k], m->StepExecuted[kUpStep[c] + k]);
+        kav::RecordVerdict(l, true, m->StepPassed[kUpStep[c] + k], m->StepExecuted[kUpStep[c] + k]);
       }
-      l.PassedCount += 3;
       break;
     case 7: {
       const ChannelRun run = ChannelOf(*p, c);

@@ -364,11 +364,8 @@ public:
         m->burstsModulation = l.Randomize(p->FrequencyAccuracyLower, p->FrequencyAccuracyUpper);
         for (int t = 0; t < kTests; ++t) {
           if (!Selected(*p, t)) continue;
-          for (int s = 0; s < kStatistics; ++s) {
-            m->tests[t].passed[c][s] = 1;
-            m->tests[t].executed[c][s] = kav::kExecuted;
-          }
-          l.PassedCount += kStatistics;
+          for (int s = 0; s < kStatistics; ++s)
+            kav::RecordVerdict(l, true, m->tests[t].passed[c][s], m->tests[t].executed[c][s]);
         }
         // The demo measures only the first channel: a scan of that one channel is complete.
         if (p->ChannelScanEnabled != 0 && c == p->StopChannel) KeepScanCurves(*p, *m);

@@ -57,11 +57,6 @@ void Queue(SubModuleLink& link, std::string_view command) {
   link.TesterCommands.push_back(Format("%i;", link.CurrentSecAddress) + std::string(command));
 }
 
-void PollAgain(SubModuleLink& link, int delayMs) {
-  link.StepResult = StepRepeat;
-  link.StepDelay = delayMs;
-}
-
 bool AwaitReady(SubModuleLink& link, ModuleHandle module, int& polls, int maxPolls, int delayMs, int notReadyId) {
   if (NewestAnswer(link).compare(0, 3, "RDY") == 0) {
     polls = 0;

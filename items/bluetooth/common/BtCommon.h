@@ -34,8 +34,6 @@ bool ReadResultParts(SubModuleLink& link, ModuleHandle module, size_t needed, in
 std::string PickText(ModuleHandle module, int32_t index, std::initializer_list<int> ids);
 // Queues `command` for the tester with the "%i;" prefix of the current group.
 void Queue(SubModuleLink& link, std::string_view command);
-// The step is asked again after `delayMs`.
-void PollAgain(SubModuleLink& link, int delayMs = kPollMs);
 // A measurement's state poll: an answer beginning with "RDY" goes on and clears `polls`; any other asks again after
 // `delayMs`, until more than `maxPolls` answers in a row were not ready: then the item stops with string
 // `notReadyId`, so that a tester that never finishes cannot hold the run. Returns whether the item goes on.

@@ -31,9 +31,7 @@ void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judge
 
 void DemoRate(SubModuleLink& link, double limit, double& value, uint8_t& passed, uint8_t& executed) {
   value = link.Randomize(0.0, limit);
-  passed = 1;
-  executed = kExecuted;
-  ++link.PassedCount;
+  RecordVerdict(link, true, passed, executed);
 }
 
 void ShowRateLine(SubModuleLink& link, ModuleHandle module, int nameId, const char* condition, double limit,

@@ -127,9 +127,9 @@ TEST(C2kConnect, SetsUpACallFromTheTester) {
   EXPECT_EQ(r.Params().ActiveServiceOption, 1);
   EXPECT_EQ(StepNumbers(r.h, r.item).back(), 20);
   // Switch on, then answer (speech from the tester).
-  ASSERT_EQ(r.notices.size(), 2u);
-  EXPECT_EQ(r.notices[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
-  EXPECT_EQ(r.notices[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
+  ASSERT_EQ(r.Notices().size(), 2u);
+  EXPECT_EQ(r.Notices()[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
+  EXPECT_EQ(r.Notices()[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
 }
 
 // A reused connection skips the RF input, the standard, the channel and the signalling; the channel and PN offset
@@ -153,7 +153,7 @@ TEST(C2kConnect, ReusesARunningConnectionOnTheConfiguredInput) {
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Params().RFChannel, 777u);
     EXPECT_EQ(r.Params().PNOffset, 12u);
-    EXPECT_TRUE(r.notices.size() == 1u);  // no switch-on notice
+    EXPECT_TRUE(r.Notices().size() == 1u);  // no switch-on notice
   }
   {
     SCOPED_TRACE("the input is RF1 while the connector is RF2: a new set-up");

@@ -111,9 +111,9 @@ TEST(C2kPushTalk, JudgesTheCallAndTheReturnToRegistration) {
   EXPECT_EQ(r.Meas().Push2TalkTestExecuted, 1);
   EXPECT_EQ(r.h.Link().PassedCount, 1);
   EXPECT_EQ(r.h.Link().CurrentSecAddress, kC2kCell);
-  ASSERT_EQ(r.notices.size(), 1u);
-  EXPECT_EQ(r.notices[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
-  EXPECT_EQ(r.hides, 2);
+  ASSERT_EQ(r.Notices().size(), 1u);
+  EXPECT_EQ(r.Notices()[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
+  EXPECT_EQ(r.Hides(), 2);
   EXPECT_EQ(StepNumbers(r.h, r.item).back(), 10);  // the empty step that ends the item
 }
 
@@ -145,7 +145,7 @@ TEST(C2kPushTalk, KeepsARunningConnectionAndSetsTheSupplementalChannel) {
                    Step(q, identities) + Step(q, {"SIGN:STAT?"}, "CEST") + Step(q, {"SIGN:STAT?"}, "REG")));
   EXPECT_EQ(r.Params().RFChannel, 16u);
   EXPECT_EQ(r.Params().PNOffset, 33u);
-  EXPECT_TRUE(r.notices.empty());
+  EXPECT_TRUE(r.Notices().empty());
   EXPECT_EQ(r.Meas().Push2TalkTestPassed, 1);
 }
 
@@ -179,7 +179,7 @@ TEST(C2kPushTalk, WaitsForTheCallAndTheRegistrationUpToTheirLimits) {
     EXPECT_EQ(r.Meas().Push2TalkTestExecuted, 1);
     EXPECT_EQ(r.Meas().Push2TalkTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_GE(r.hides, 1);
+    EXPECT_GE(r.Hides(), 1);
     ExpectRepeatDelay(r.h, r.item, 1000);
   }
 }

@@ -131,9 +131,9 @@ TEST(CdmaConnect, SetsUpACallOnANewConnection) {
   EXPECT_EQ(r.h.Link().PassedCount, 1);
   EXPECT_EQ(r.Params().AlreadyInSynchronization, 0);
   EXPECT_EQ(StepNumbers(r.h, r.item), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  ASSERT_EQ(r.notices.size(), 1u);
-  EXPECT_EQ(r.notices[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
-  EXPECT_EQ(r.hides, 2);  // synchronised, then the call
+  ASSERT_EQ(r.Notices().size(), 1u);
+  EXPECT_EQ(r.Notices()[0], (std::pair<std::string, kav::LPARAM>{"Please switch your mobile on !", 1}));
+  EXPECT_EQ(r.Hides(), 2);  // synchronised, then the call
 }
 
 // Which notice the call step shows, and whether the tester calls: by direction and call mode; an index from
@@ -172,9 +172,9 @@ TEST(CdmaConnect, CallsByDirectionAndMode) {
     script = script + Step(kCell, {"SIGN:STAT?"}, "VCES");
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Meas().CallTestPassed, 1);
-    ASSERT_EQ(r.notices.size(), c.notice ? 2u : 1u);
+    ASSERT_EQ(r.Notices().size(), c.notice ? 2u : 1u);
     if (c.notice != nullptr) {
-      EXPECT_EQ(r.notices[1], (std::pair<std::string, kav::LPARAM>{c.notice, c.picture}));
+      EXPECT_EQ(r.Notices()[1], (std::pair<std::string, kav::LPARAM>{c.notice, c.picture}));
     }
   }
 }
@@ -196,7 +196,7 @@ TEST(CdmaConnect, KeepsTheConnectionOfTheSameGroup) {
     EXPECT_EQ(r.Params().RFChannel, 777u);
     EXPECT_EQ(r.Params().PNOffset, 12u);
     EXPECT_EQ(r.Params().AlreadyInSynchronization, 1);
-    EXPECT_TRUE(r.notices.empty());  // no switch-on notice
+    EXPECT_TRUE(r.Notices().empty());  // no switch-on notice
     EXPECT_EQ(r.Meas().CallTestPassed, 1);
   }
   {
@@ -266,7 +266,7 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
     EXPECT_EQ(r.Meas().CallTestExecuted, 1);
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed ? 1 : 0);
     EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(r.hides, c.passed ? 2 : 1);  // a failed call leaves the notice
+    EXPECT_EQ(r.Hides(), c.passed ? 2 : 1);  // a failed call leaves the notice
     ExpectRepeatDelay(r.h, r.item, 100, {6, 10});
   }
 }
@@ -302,12 +302,12 @@ TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
     if (c.synchronised) script = script + Call();
     kav::test::ManualClock clock(c.start, c.perRead);
     ASSERT_TRUE(r.Go(script));
-    ASSERT_EQ(r.notices.size(), 1u);
-    EXPECT_EQ(r.notices[0].first, "Please switch your mobile on !");
+    ASSERT_EQ(r.Notices().size(), 1u);
+    EXPECT_EQ(r.Notices()[0].first, "Please switch your mobile on !");
     if (c.synchronised) {
       EXPECT_TRUE(r.Messages().empty());
       EXPECT_EQ(r.Meas().CallTestPassed, 1);
-      EXPECT_EQ(r.hides, 2);
+      EXPECT_EQ(r.Hides(), 2);
     } else {
       EXPECT_EQ(r.Messages(), Texts{"The telephone did not reach the signaling state SYNCHRONIZED.\\Please check "
                                     "the telephone setting!"});
@@ -315,7 +315,7 @@ TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
       EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
       EXPECT_EQ(r.Meas().CallTestExecuted, 0);
       EXPECT_EQ(r.h.Link().FailedCount, 0);
-      EXPECT_EQ(r.hides, 0);
+      EXPECT_EQ(r.Hides(), 0);
     }
   }
 }

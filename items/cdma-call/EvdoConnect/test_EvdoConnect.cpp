@@ -177,15 +177,15 @@ TEST(EvdoConnect, WaitsForTheOpenSessionUpToItsLimit) {
     Script script = Configure() + SessionOn() + States(c.answers);
     if (c.goesOn) script = script + Applications() + States({"CEST"});
     ASSERT_TRUE(r.Go(script));
-    ASSERT_EQ(r.notices.size(), 1u);
-    EXPECT_EQ(r.notices[0].first, "Please switch your mobile off and on again !");
-    EXPECT_EQ(r.notices[0].second, 1);
+    ASSERT_EQ(r.Notices().size(), 1u);
+    EXPECT_EQ(r.Notices()[0].first, "Please switch your mobile off and on again !");
+    EXPECT_EQ(r.Notices()[0].second, 1);
     ExpectRepeatDelay(r.h, r.item, 200, {5});
     if (c.goesOn) {
-      EXPECT_EQ(r.hides, 1);
+      EXPECT_EQ(r.Hides(), 1);
       EXPECT_TRUE(r.Messages().empty());
     } else {
-      EXPECT_EQ(r.hides, 0);
+      EXPECT_EQ(r.Hides(), 0);
       EXPECT_EQ(r.Messages(), Texts{"The telephone did not reach the signaling state SESSION OPEN.\\Please check "
                                     "the telephone setting!"});
       EXPECT_EQ(r.h.Steps().back().stepResult, StepToTestEnd);
@@ -336,7 +336,7 @@ TEST(EvdoConnect, DemoPassesWithoutValuesAndHidesTheNotice) {
   EXPECT_EQ(r.Meas().CallTestExecuted, 1);
   EXPECT_EQ(r.Meas().CallTestPassed, 1);
   EXPECT_EQ(r.h.Link().PassedCount, 1);
-  EXPECT_EQ(r.hides, 1);
+  EXPECT_EQ(r.Hides(), 1);
   EXPECT_EQ(StepNumbers(r.h, r.item), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 

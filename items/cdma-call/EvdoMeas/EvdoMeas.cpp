@@ -422,14 +422,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         m.AcpExecuted = kav::kExecutedInvalid;
         ++l.NanCount;
       } else {
+        bool passed = true;
         for (int n = 0; n < 4; ++n) {
           if (p.AcpOffsetEnabled[n] == 0) continue;
           const double limit = n == 3 ? kAcpOuterLimit : kAcpInnerLimit;
           // Offset n+1 lies at 3 - n below the channel and at 4 + n above it.
-          if (m.Acp[3 - n] > limit || m.Acp[4 + n] > limit) m.AcpPassed = 0;
+          if (m.Acp[3 - n] > limit || m.Acp[4 + n] > limit) passed = false;
         }
-        kav::CountVerdict(l, m.AcpPassed != 0);
-        m.AcpExecuted = kav::kExecuted;
+        kav::RecordVerdict(l, passed, m.AcpPassed, m.AcpExecuted);
       }
       if (p.AcpGraphicsActivated != 0) StoreGraph(measset, m);
       break;
@@ -483,9 +483,7 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
       m.Acp[0] = l.Randomize(-90.0, kAcpOuterLimit);
       for (int i = 1; i < 7; ++i) m.Acp[i] = l.Randomize(-90.0, kAcpInnerLimit);
       m.Acp[7] = l.Randomize(-90.0, kAcpOuterLimit);
-      m.AcpPassed = 1;
-      kav::CountVerdict(l, true);
-      m.AcpExecuted = kav::kExecuted;
+      kav::RecordVerdict(l, true, m.AcpPassed, m.AcpExecuted);
       if (p.AcpGraphicsActivated != 0) StoreGraph(measset, m);
       break;
     default:

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,28 +80,19 @@ inline std::vector<kav::test::Exchange> Step(int address, const std::vector<std:
 
 // The item under test with the block `p`, after a stand-in that sets the link up (`setUp`, usually Groups)
 // and, with `next`, before a marker that shows whether the run went on past it. The notices the item shows
-// and how often it hid them are counted.
+// and hides are recorded.
 template <class P, class M>
 struct CallRun {
   Stage before;
   kav::test::SequenceHarness h;
   kav::test::Marker next{"Next"};
   int item = 0;
-  std::vector<std::pair<std::string, kav::LPARAM>> notices;
-  int hides = 0;
+  kav::test::NoticeRecorder recorder{h.Port()};
   CallRun(const P& p, std::function<void(SubModuleLink&)> setUp, bool withNext = false)
       : before(std::move(setUp)) {
     h.Add(&before, nullptr, {});
     item = h.Add(Item(), kav::test::BytesOf(p));
     if (withNext) h.Add(&next, nullptr, {});
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM w, kav::LPARAM l) {
-      notices.emplace_back(*reinterpret_cast<const std::string*>(w), l);
-      return kav::LRESULT{0};
-    });
-    h.Port().SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      ++hides;
-      return kav::LRESULT{0};
-    });
   }
   CallRun(const CallRun&) = delete;
   CallRun& operator=(const CallRun&) = delete;
@@ -111,6 +103,14 @@ struct CallRun {
     if (!ok) ADD_FAILURE() << h.Errors().front();
     return ok;
   }
+  // The notices shown (text and picture) in order, and how often one was hidden.
+  std::vector<std::pair<std::string, kav::LPARAM>> Notices() const {
+    std::vector<std::pair<std::string, kav::LPARAM>> shown;
+    for (int picture : recorder.events)
+      if (picture >= 0) shown.emplace_back(recorder.texts.at(shown.size()), picture);
+    return shown;
+  }
+  int Hides() const { return static_cast<int>(std::count(recorder.events.begin(), recorder.events.end(), -1)); }
   P Params() { return kav::test::BlockAs<P>(h.Params(item)); }
   M Meas() { return kav::test::BlockAs<M>(h.Meas(item)); }
   // The texts of the message boxes shown, in order.

@@ -165,8 +165,7 @@ public:
     } else if (l.StepNumber == kLastStep) {
       // Drawn within the limit, so the demo's passed verdict holds whatever limit is set.
       m.Obw = lumx::DemoBelow(l, 0.0, 1.48, p.ObwUpperLimit, false);
-      m.ObwExecuted = m.ObwPassed = 1;
-      kav::CountVerdict(l, true);
+      kav::RecordVerdict(l, true, m.ObwPassed, m.ObwExecuted);
     }
     return true;
   }

@@ -193,12 +193,10 @@ public:
     // Drawn within each band's limit, so the demo's passed verdicts hold whatever limits are set.
     m.MaxRxSpurious = lumx::DemoBelow(l, -92.0, -76.0, p.RxBand.Limit, false);
     m.MaxRxSpuriousFrequency = l.Randomize(p.RxBand.LowerEdge, p.RxBand.UpperEdge);
-    m.RxLimitPassed = m.RxSpuriousExecuted = 1;
-    kav::CountVerdict(l, true);
+    kav::RecordVerdict(l, true, m.RxLimitPassed, m.RxSpuriousExecuted);
     m.MaxTxSpurious = lumx::DemoBelow(l, -92.0, -61.0, p.TxBand.Limit, false);
     m.MaxTxSpuriousFrequency = l.Randomize(p.TxBand.LowerEdge, p.TxBand.UpperEdge);
-    m.TxLimitPassed = m.TxSpuriousExecuted = 1;
-    kav::CountVerdict(l, true);
+    kav::RecordVerdict(l, true, m.TxLimitPassed, m.TxSpuriousExecuted);
     return true;
   }
 

@@ -157,14 +157,10 @@ public:
           m.MaxSpuriousFrequency = m.TempSpuriousFrequency;
         }
         break;
-      case kLastStep: {
+      case kLastStep:
         // A maximum at the limit fails.
-        const bool passed = m.MaxSpurious < p.SpuriousLimit;
-        m.SpuriousPassed = passed ? 1 : 0;
-        kav::CountVerdict(l, passed);
-        m.SpuriousExecuted = 1;
+        kav::RecordVerdict(l, m.MaxSpurious < p.SpuriousLimit, m.SpuriousPassed, m.SpuriousExecuted);
         break;
-      }
       default: break;
     }
     return true;
@@ -183,8 +179,7 @@ public:
       // Drawn below the limit, so the demo's passed verdict holds whatever limit is set.
       m.MaxSpurious = lumx::DemoBelow(l, -74.0, -32.2, p.SpuriousLimit, true);
       m.MaxSpuriousFrequency = l.Randomize(p.StartFrequency, p.StopFrequency);
-      m.SpuriousExecuted = m.SpuriousPassed = 1;
-      kav::CountVerdict(l, true);
+      kav::RecordVerdict(l, true, m.SpuriousPassed, m.SpuriousExecuted);
     }
     return true;
   }

@@ -367,11 +367,6 @@ private:
   void Judge(double value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed) {
     kav::JudgeValue(*Link, false, value, test, lower, upper, passed, executed);
   }
-  void Verdict(bool passed, uint8_t& passedByte, uint8_t& executedByte) {
-    passedByte = passed ? 1 : 0;
-    executedByte = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
-  }
   void EvaluateFer(const P& p, M& m);
   void EvaluateOverview(const P& p, M& m, int32_t mask);
   void EvaluateModulation(const P& p, M& m, int32_t mask);
@@ -1016,7 +1011,7 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
     // ACPk lies at 3 - k below the carrier and at 4 + k above it.
     if (p.AcpUpperLimit[k] < m.Acp[3 - k] || p.AcpUpperLimit[k] < m.Acp[4 + k]) passed = false;
   }
-  Verdict(passed, m.AcpPassed, m.AcpExecuted);
+  kav::RecordVerdict(*Link, passed, m.AcpPassed, m.AcpExecuted);
 }
 
 bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
@@ -1066,7 +1061,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 23:
       if (Any(s, kGatedPower) && !Hpsk(mask) && Parts(2))
-        Verdict(kav::PartAt(Link->AnswerParts, 1) == "OK", m.GatedPassed, m.GatedExecuted);
+        kav::RecordVerdict(*Link, kav::PartAt(Link->AnswerParts, 1) == "OK", m.GatedPassed, m.GatedExecuted);
       break;
     case 26:
     case 28:
@@ -1135,7 +1130,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!Any(s, kTimeResponse) || !Parts(4)) break;
       const size_t k = static_cast<size_t>(step - 46);
       const std::string& word = kav::PartAt(Link->AnswerParts, 3);
-      Verdict(word == "MATC" || word == "OK", m.TimeResponse[k], m.TimeResponse[k + 1]);
+      kav::RecordVerdict(*Link, word == "MATC" || word == "OK", m.TimeResponse[k], m.TimeResponse[k + 1]);
       break;
     }
     case 47:
@@ -1185,7 +1180,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
   const auto [p, m, step, s, mask] = Enter(link, initset, measset);
   const auto random = [this](double a, double b) { return Link->Randomize(a, b); };
-  const auto pass = [this](uint8_t& passed, uint8_t& executed) { Verdict(true, passed, executed); };
+  const auto pass = [this](uint8_t& passed, uint8_t& executed) { kav::RecordVerdict(*Link, true, passed, executed); };
   const auto fer = [&] {
     m.Fer = random(0.0, p.FerUpperLimit);
     pass(m.FerPassed, m.FerExecuted);

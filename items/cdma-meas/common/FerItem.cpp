@@ -562,9 +562,7 @@ private:
   template <class Record>
   void DemoFer(const P& p, Record& m) {
     m.Fer = Link->Randomize(0.0, p.FerUpperLimit);
-    m.FerPassed = 1;
-    m.FerExecuted = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, m.FerPassed, m.FerExecuted);
   }
 #endif
 
@@ -649,10 +647,8 @@ private:
         level -= r;
         ++c;
       } else {
-        m.SearchExecuted = 1;
         m.NumberOfMeasuredPoints = Slot(c);
-        m.SearchPassed = level <= p.RfLevelUpperLimit ? 1 : 0;
-        kav::CountVerdict(*Link, m.SearchPassed != 0);
+        kav::RecordVerdict(*Link, level <= p.RfLevelUpperLimit, m.SearchPassed, m.SearchExecuted);
         Link->StepResult = 0;
         Link->ItemDone = true;
         return;

@@ -111,9 +111,7 @@ void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
     case 14: *v.bandClass = 0; break;
     case kLastRxStep:
       m.Fer = link.Randomize(0.0, v.ferUpperLimit);
-      m.FerPassed = 1;
-      m.FerExecuted = kExecuted;
-      CountVerdict(link, true);
+      RecordVerdict(link, true, m.FerPassed, m.FerExecuted);
       break;
     default: break;
   }

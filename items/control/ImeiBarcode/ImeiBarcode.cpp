@@ -35,8 +35,6 @@ constexpr int IDC_DESCRIPTION = 7017;
 constexpr int IDC_TITLE = 7018;
 constexpr int IDC_DESCRIPTION_SHOWN = 18000;
 
-constexpr uint8_t kStateCompared = 1;
-constexpr uint8_t kStateInvalid = 0xFF;
 constexpr size_t kTacLength = 8;
 constexpr size_t kImeiWithoutCheckDigit = 14;
 constexpr size_t kImeiLength = 15;
@@ -135,14 +133,11 @@ public:
     kav::CopyToField(meas->DevicePart, device);
     if (!valid) {
       meas->CodePassed = 0;
-      meas->CodeState = kStateInvalid;
+      meas->CodeState = kav::kExecutedInvalid;
       ++Link->NanCount;
       return true;
     }
-    const bool passed = EqualIgnoringCase(code, device);
-    meas->CodePassed = passed ? 1 : 0;
-    meas->CodeState = kStateCompared;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, EqualIgnoringCase(code, device), meas->CodePassed, meas->CodeState);
     return true;
   }
   // Demo mode compares the same way and asks for the code when configured to.

@@ -232,7 +232,7 @@ public:
         break;
       case 4:
         if (p->SynchronizationFlag != 0) break;
-        if (answer != "SYNC") PollAgain();  // no limit: the operator's Stop ends it
+        if (answer != "SYNC") kav::PollAgain(*Link, kPollMs);  // no limit: the operator's Stop ends it
         else kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 5:
@@ -243,7 +243,7 @@ public:
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_ATTACHED);
           return true;
         }
-        PollAgain();
+        kav::PollAgain(*Link, kPollMs);
         break;
       case 6: m->Mcc = static_cast<uint32_t>(kav::ParseInt(answer.c_str())); break;
       case 7: m->Mnc = static_cast<uint32_t>(kav::ParseInt(answer.c_str())); break;
@@ -267,7 +267,7 @@ public:
         } else if (kav::WaitOver(p->CallStartingTime, p->MaximumTime)) {
           Judge(*p, *m, false);  // no message: steps 18 and 19 follow
         } else {
-          PollAgain();
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       case 18:
@@ -338,10 +338,6 @@ private:
   template <class... Args>
   void Queue(const char* format, Args... args) {
     Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-  void PollAgain() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
   }
   std::string Text(int id) const { return id != 0 ? kav::LoadString(ModuleHandle, id) : std::string(); }
   void Header(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
@@ -416,9 +412,7 @@ private:
   }
 
   void Judge(ConnectParams& p, ConnectMeas& m, bool passed) {
-    m.CallExecuted = 1;
-    p.CallPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, p.CallPassed, m.CallExecuted);
   }
 
   // Steps 18 and 19: the tester's slot configuration, eight "ON"/"OFF" words and eight numbers.

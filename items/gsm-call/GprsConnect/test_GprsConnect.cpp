@@ -101,17 +101,11 @@ std::vector<Exchange> Build(const Script& s) {
 struct Harness {
   Stage before{Groups(0)};
   SequenceHarness h;
+  kav::test::NoticeRecorder notices{h.Port()};
   int item = 0;
   explicit Harness(std::vector<uint8_t> params) {
     h.Add(&before, nullptr, {});
     item = h.Add(Item(), std::move(params));
-  }
-  std::vector<unsigned> Notices() {
-    std::vector<unsigned> shown;
-    for (const auto& r : h.Port().Log())
-      if (r.message == kav::UM_SHOW_NOTICE || r.message == kav::UM_HIDE_NOTICE)
-        shown.push_back(r.message == kav::UM_SHOW_NOTICE ? static_cast<unsigned>(r.lParam) : 0u);
-    return shown;
   }
 };
 
@@ -247,7 +241,7 @@ TEST(GprsConnect, CallToMobileWithTheDefaults) {
   // The pause after the attach.
   EXPECT_EQ(r.h.Steps()[1 + 5].stepDelay, 5000);
   // The notice to switch the phone off and on, hidden when it synchronised.
-  EXPECT_EQ(r.Notices(), (std::vector<unsigned>{1, 0}));
+  EXPECT_EQ(r.notices.events, (std::vector<int>{1, -1}));
   const ConnectMeas m = MeasOf(r.h.Meas(r.item));
   EXPECT_EQ(m.CallExecuted, 1);
   EXPECT_EQ(ParamsOf(r.h.Params(r.item)).CallPassed, 1);
@@ -295,7 +289,7 @@ TEST(GprsConnect, SynchronisedPhoneKeepsItsNetwork) {
   s.synchronised = true;
   r.h.Expect(Build(s));
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
-  EXPECT_TRUE(r.Notices().empty());
+  EXPECT_TRUE(r.notices.events.empty());
   EXPECT_EQ(ParamsOf(r.h.Params(r.item)).SynchronizationFlag, 1);
   EXPECT_EQ(r.h.Steps()[1 + 4].channel, kav::test::Channel::None);
   EXPECT_EQ(r.h.Link().PassedCount, 1);

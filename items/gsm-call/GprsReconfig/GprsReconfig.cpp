@@ -139,8 +139,7 @@ public:
         } else if (kav::WaitOver(p->CallStartTime, p->MaximumTime)) {
           Judge(*m, false);
         } else {
-          Link->StepResult = StepRepeat;
-          Link->StepDelay = kPollMs;
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       case 5:
@@ -241,11 +240,7 @@ private:
     p.CallStartTime = kav::TickStamp();
   }
 
-  void Judge(ChangeMeas& m, bool passed) {
-    m.HandoverExecuted = 1;
-    m.HandoverPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(ChangeMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.HandoverPassed, m.HandoverExecuted); }
 };
 
 void myTestItem::ConfigureTest(void* initset) {

@@ -174,7 +174,7 @@ public:
       case 6:
         if (p.SynchronizationFlag != 0) break;
         if (answer != "SYNC") {
-          Repeat();
+          kav::PollAgain(*Link, kPollMs);
         } else {
           HideNotice();
           Link->StepDelay = DelayMs(p);
@@ -197,20 +197,16 @@ public:
         if (answer == "CEST") {
           CallEstablished(p, m);
         } else if (p.MtcTimeoutActive == 0 || !kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
-          Repeat();
+          kav::PollAgain(*Link, kPollMs);
         } else {
-          m.CallExecuted = 1;
-          p.CallPassed = 0;
-          kav::CountVerdict(*Link, false);
+          kav::RecordVerdict(*Link, false, p.CallPassed, m.CallExecuted);
         }
         break;
       case 31:
         kav::CopyToField(m.DialedNumber, kav::WithoutQuotes(answer));
         if (!kav::FieldText(p.DialedNumberReference).empty() && p.CallProcedure == kFromMobile) {
           const bool same = kav::FieldText(m.DialedNumber) == kav::FieldText(p.DialedNumberReference);
-          m.DialedNumberPassed = same;
-          m.DialedNumberExecuted = 1;
-          kav::CountVerdict(*Link, same);
+          kav::RecordVerdict(*Link, same, m.DialedNumberPassed, m.DialedNumberExecuted);
         }
         break;
       default:
@@ -275,11 +271,6 @@ private:
   template <class... A>
   void Tester(const char* format, A... args) {
     Link->TesterCommands.push_back(kav::Format(format, Link->CurrentSecAddress, args...));
-  }
-
-  void Repeat() {
-    Link->StepResult = StepRepeat;
-    Link->StepDelay = kPollMs;
   }
 
   static int32_t DelayMs(const Params& p) { return static_cast<int32_t>(std::min<uint32_t>(p.DelayBeforeCall, INT32_MAX)); }
@@ -397,9 +388,7 @@ private:
   }
 
   void CallEstablished(Params& p, Meas& m) {
-    m.CallExecuted = 1;
-    p.CallPassed = 1;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, p.CallPassed, m.CallExecuted);
     HideNotice();
   }
 

@@ -1,6 +1,7 @@
 // "GSM Call Setup" through the item harness: function groups, the call wait, identities, AT lines, demo, report lines, keys and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -117,6 +118,7 @@ struct Sequence {
                  l.TesterOptions = options;
                }};
   SequenceHarness h;
+  kav::test::NoticeRecorder notices{h.Port()};
   int index = 0;
 };
 
@@ -285,14 +287,7 @@ TEST(GsmConnect, CallToTheMobile) {
   EXPECT_EQ(waits, (std::vector<std::pair<int, int>>{{6, 200}, {6, 1500}, {30, 200}}));
 
   // Notices: switch off and on, hidden at SYNC; answer the call (again at each poll), hidden at CEST.
-  std::vector<std::pair<unsigned, kav::LPARAM>> notices;
-  for (const auto& r : s.h.Port().Log())
-    if (r.message == kav::UM_SHOW_NOTICE || r.message == kav::UM_HIDE_NOTICE) notices.push_back({r.message, r.lParam});
-  EXPECT_EQ(notices, (std::vector<std::pair<unsigned, kav::LPARAM>>{{kav::UM_SHOW_NOTICE, 1},
-                                                                    {kav::UM_HIDE_NOTICE, 0},
-                                                                    {kav::UM_SHOW_NOTICE, 3},
-                                                                    {kav::UM_SHOW_NOTICE, 3},
-                                                                    {kav::UM_HIDE_NOTICE, 0}}));
+  EXPECT_EQ(s.notices.events, (std::vector<int>{1, -1, 3, 3, -1}));
 }
 
 TEST(GsmConnect, ASynchronisedPhoneIsNotAskedToSwitchOffAndOn) {
@@ -305,8 +300,8 @@ TEST(GsmConnect, ASynchronisedPhoneIsNotAskedToSwitchOffAndOn) {
   s.h.Expect(Script(p, run));
   ASSERT_TRUE(s.h.Run()) << s.h.Errors().front();
   EXPECT_FALSE(s.P().GprsOptionAvailable);
-  for (const auto& r : s.h.Port().Log())
-    EXPECT_FALSE(r.message == kav::UM_SHOW_NOTICE && r.lParam == 1) << "no notice to switch the phone off and on";
+  EXPECT_EQ(std::count(s.notices.events.begin(), s.notices.events.end(), 1), 0)
+      << "no notice to switch the phone off and on";
 }
 
 // Drives single steps of the item as the sequencer does, on a clock of the test's own.

@@ -179,9 +179,7 @@ constexpr int kSwGrid[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
 
 // The verdict of a demo value: always passed.
 void DemoPassed(SubModuleLink& link, uint8_t& passed, uint8_t& executed) {
-  passed = true;
-  kav::CountVerdict(link, true);
-  executed = kav::kExecuted;
+  kav::RecordVerdict(link, true, passed, executed);
 }
 
 // A spectrum array from an answer: every grid point −90 but the ones the parts fill

@@ -179,8 +179,7 @@ public:
         } else if (kav::WaitOver(static_cast<double>(m.CallStartingTime), static_cast<double>(p.MaximumTime))) {
           Decide(m, false);
         } else {
-          Link->StepResult = StepRepeat;
-          Link->StepDelay = kPollDelayMs;
+          kav::PollAgain(*Link, kPollDelayMs);
         }
         break;
       default:
@@ -237,9 +236,7 @@ private:
   }
 
   void Decide(HandoffMeas& m, bool passed) {
-    m.HandoverTestExecuted = 1;
-    m.HandoverTestPassed = passed;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, m.HandoverTestPassed, m.HandoverTestExecuted);
   }
 
   // Step 3: band, packet domain, call type, traffic data, test mode, CRC and power control.

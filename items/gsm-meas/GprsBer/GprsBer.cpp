@@ -226,9 +226,7 @@ public:
                                         std::pair{&m.CrcPassed, &m.CrcExecuted},
                                         std::pair{&m.BlerPassed, &m.BlerExecuted},
                                         std::pair{&m.ConfidencePassedFlag, &m.ConfidenceExecuted}}) {
-          *passed = 1;
-          *executed = kav::kExecuted;
-          kav::CountVerdict(*Link, true);
+          kav::RecordVerdict(*Link, true, *passed, *executed);
         }
         break;
       default: break;

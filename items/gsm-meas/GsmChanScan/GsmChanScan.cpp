@@ -388,9 +388,7 @@ public:
 
 private:
   void Judge(M& m, const Series& s, uint32_t channel, bool valueCame) {
-    (m.*s.executed)[channel] = 1;
-    (m.*s.passed)[channel] = valueCame ? 1 : 0;
-    kav::CountVerdict(*Link, valueCame);
+    kav::RecordVerdict(*Link, valueCame, (m.*s.passed)[channel], (m.*s.executed)[channel]);
   }
 
   // Part 0 is the average, part 1 the peak burst power of the channel; both are stored whatever is

@@ -191,6 +191,9 @@ uint32_t FirstChannel(const P& p) {
   return p.TchMidChannel;
 }
 
+// The handover state and the phone's reports are asked again after this wait.
+constexpr int kPollMs = 50;
+
 // The selection bits of the six power and modulation tests (average power, template, timing, peak and RMS
 // phase, frequency): at the channels' maximum power and at the other PCLs.
 struct ModPowerTests {
@@ -295,24 +298,14 @@ private:
   void WaitForReports(ChannelResults& r);
   gm::ReportWait reports_;
   void EvaluateSpectrum(const P& p, ChannelResults& r, int row);
-  void Repeat() {
-    Link->StepResult = 1;
-    Link->StepDelay = 50;
-  }
   void Invalid(uint8_t& executed) {
     executed = kav::kExecutedInvalid;
     Link->NanCount++;
   }
   void Verdict(bool passed, uint8_t& passedByte, uint8_t& executed) {
-    passedByte = passed ? 1 : 0;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, passedByte, executed);
   }
-  void Mark(uint8_t& passedByte, uint8_t& executed) {
-    passedByte = 1;
-    executed = kav::kExecuted;
-    Link->PassedCount++;
-  }
+  void Mark(uint8_t& passedByte, uint8_t& executed) { kav::RecordVerdict(*Link, true, passedByte, executed); }
   // One modulation and power answer into a result group (a channel at maximum power or a PCL).
   template <class Results>
   void JudgeModPower(const P& p, Results& r, PowerWindow power, const ModPowerTests& tests);
@@ -728,7 +721,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (static_cast<uint64_t>(elapsed) > static_cast<uint64_t>(p.MaximumTime) * 1000u)
         Verdict(false, m.HandoverPassed, m.HandoverExecuted);
       else
-        Repeat();
+        kav::PollAgain(*Link, kPollMs);
       return true;
     }
     case 6: {
@@ -844,7 +837,7 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
   } else if (p.RxLevNanFlag == 0) {
     m.RxLevStartCount = count;
     p.RxLevNanFlag = 1;
-    Repeat();
+    kav::PollAgain(*Link, kPollMs);
   } else if (static_cast<int64_t>(count) < static_cast<int64_t>(m.RxLevStartCount) + 2) {
     WaitForReports(r);
     return;
@@ -856,7 +849,7 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
 
 void myTestItem::WaitForReports(ChannelResults& r) {
   if (!reports_.Over(Link->StepNumber)) {
-    Repeat();
+    kav::PollAgain(*Link, kPollMs);
     return;
   }
   // No new report in time: what the phone reports now is no measurement of the level it was given.

@@ -240,9 +240,7 @@ public:
           if (!Judged(p, g)) continue;
           for (uint32_t i = 0; i < MeasuredSlots(p); ++i) {
             const auto [passed, executed] = Bytes(m.Slot[i], g);
-            *passed = 1;
-            *executed = kav::kExecuted;
-            kav::CountVerdict(*Link, true);
+            kav::RecordVerdict(*Link, true, *passed, *executed);
           }
         }
         break;

@@ -867,8 +867,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 33:
       if (Any(s, kRxQual | kRxLev) && static_cast<uint32_t>(FirstInt()) < m.MeasReportCounter + 3) {
         if (!reports_.Over(Link->StepNumber)) {
-          Link->StepResult = 1;
-          Link->StepDelay = 10;
+          kav::PollAgain(*Link, 10);
           break;
         }
         // Without new reports the phone's RX Qual and RX Lev are not what it measured now.
@@ -899,19 +898,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 // Steps 10 and 11: the call must reach the expected state within "Maximum Time" of the handover.
 void myTestItem::HandoverCheck(const P& p, M& m, const char* word) {
   if (kav::NewestAnswer(*Link) == word) {
-    m.HandoverExecuted = 1;
-    m.HandoverPassed = 1;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, m.HandoverPassed, m.HandoverExecuted);
     return;
   }
   if (!kav::WaitOver(p.CallStartingTime, p.MaximumTime)) {
-    Link->StepResult = 1;
-    Link->StepDelay = 200;
+    kav::PollAgain(*Link, 200);
     return;
   }
-  m.HandoverExecuted = 1;
-  m.HandoverPassed = 0;
-  kav::CountVerdict(*Link, false);
+  kav::RecordVerdict(*Link, false, m.HandoverPassed, m.HandoverExecuted);
 }
 
 // Steps 18 and 19: every value of the answer is stored, then each selected result judged in its order.
@@ -1010,9 +1004,7 @@ void myTestItem::JudgeMatch(bool referenceNan, const std::string& word, uint8_t&
     ++Link->NanCount;
     return;
   }
-  passed = word == "MATC" ? 1 : 0;
-  executed = kav::kExecuted;
-  kav::CountVerdict(*Link, passed != 0);
+  kav::RecordVerdict(*Link, word == "MATC", passed, executed);
 }
 
 // Step 32: the bit error rates of the mode, then the confidence word.
@@ -1051,9 +1043,7 @@ bool myTestItem::DemoResult(void* link, void* initset, void* measset) {
   const auto random = [this](double a, double b) { return Link->Randomize(a, b); };
   const auto pass = [this, s](uint32_t bit, uint8_t& passed, uint8_t& executed) {
     if (bit != 0 && !Any(s, bit)) return;
-    passed = 1;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
+    kav::RecordVerdict(*Link, true, passed, executed);
   };
   const auto powerValues = [&] {
     m.AvgBurstPower = random(p.AvgBurstPowerLowerLimit, p.AvgBurstPowerUpperLimit);

@@ -109,10 +109,8 @@ void JudgeConfidenceWord(SubModuleLink& link, std::string_view word, uint8_t& pa
   } kWords[] = {{"EPAS", true, true}, {"EFA", false, true}, {"PASS", true, false}, {"FAIL", false, false}};
   for (const auto& w : kWords) {
     if (w.word != word) continue;
-    passed = w.passed ? 1 : 0;
     early = w.early ? 1 : 0;
-    executed = kExecuted;
-    CountVerdict(link, w.passed);
+    RecordVerdict(link, w.passed, passed, executed);
     return;
   }
   executed = kExecutedInvalid;

@@ -209,7 +209,8 @@ public:
           kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0);
           answerRetries_ = 0;
         } else {
-          PollAgain();  // no limit: the operator may take long to restart the phone, and Stop ends it
+          // No limit: the operator may take long to restart the phone, and Stop ends it.
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       case 8:
@@ -249,7 +250,7 @@ public:
           Judge(*m, false);
           Link->ItemDone = true;
         } else {
-          PollAgain();
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       case 15:
@@ -338,11 +339,6 @@ private:
     kav::tdma::Queue(*Link, command, args...);
   }
 
-  void PollAgain() {
-    Link->StepDelay = kPollMs;
-    Link->StepResult = StepRepeat;
-  }
-
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
 
   void ShowNotice(int id, kav::LPARAM picture) {
@@ -354,18 +350,14 @@ private:
   bool AcceptIdentity(const std::string& answer) {
     if (answer.find("NAN") != std::string::npos && answerRetries_ < kIdentityRetries) {
       ++answerRetries_;
-      PollAgain();
+      kav::PollAgain(*Link, kPollMs);
       return false;
     }
     answerRetries_ = 0;
     return true;
   }
 
-  void Judge(ConnectMeas& m, bool passed) {
-    m.CallTestPassed = passed ? 1 : 0;
-    m.CallTestExecuted = 1;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(ConnectMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.CallTestPassed, m.CallTestExecuted); }
 
   // Step 0: keeps a registration the tester already holds in the configured band, takes the band's group
   // otherwise, and refuses a band the tester lacks or a setting no list holds.

@@ -157,10 +157,7 @@ public:
 
 private:
   void AskOperator(EchoMeas& m) {
-    const bool passed = kav::tdma::AskPassed(ModuleHandle, IDS_QUESTION);
-    m.EchotestPassed = passed ? 1 : 0;
-    m.EchotestExecuted = 1;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, kav::tdma::AskPassed(ModuleHandle, IDS_QUESTION), m.EchotestPassed, m.EchotestExecuted);
   }
 };
 

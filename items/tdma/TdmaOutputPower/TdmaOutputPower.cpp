@@ -181,9 +181,7 @@ public:
       if (Selected(*p, level)) {
         auto& r = m->Mac[level];
         r.Value = Link->Randomize(p->Limits[LowerAt(level)], p->Limits[UpperAt(level)]);
-        r.Passed = 1;
-        r.Executed = 1;
-        kav::CountVerdict(*Link, true);
+        kav::RecordVerdict(*Link, true, r.Passed, r.Executed);
       }
     }
     return true;
@@ -221,9 +219,7 @@ private:
     const bool measured = end != part.c_str() && std::isfinite(power);
     r.Value = measured ? power : 0.0;
     const bool passed = measured && power >= p.Limits[LowerAt(level)] && power <= p.Limits[UpperAt(level)];
-    r.Passed = passed ? 1 : 0;
-    r.Executed = 1;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, r.Passed, r.Executed);
   }
 
   int phoneMacLevel_ = -1;

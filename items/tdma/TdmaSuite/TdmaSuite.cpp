@@ -219,9 +219,7 @@ private:
   }
   // One verdict: counted, the passed byte set or cleared, the executed byte 1.
   bool Judge(bool passed, uint8_t& passedByte, uint8_t& executedByte) {
-    passedByte = passed ? 1 : 0;
-    executedByte = 1;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, passedByte, executedByte);
     return passed;
   }
   void JudgeUpper(double& stored, const std::string& part, double upper, uint8_t& passedByte, uint8_t& executedByte) {

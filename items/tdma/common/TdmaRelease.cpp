@@ -21,9 +21,7 @@ bool ReleaseWaitOver(const ReleaseMeas& m, const ReleaseParams& p) {
 }
 
 void JudgeRelease(SubModuleLink& link, ReleaseMeas& m, bool passed) {
-  m.ReleaseExecuted = 1;
-  m.ReleasePassed = passed ? 1 : 0;
-  CountVerdict(link, passed);
+  RecordVerdict(link, passed, m.ReleasePassed, m.ReleaseExecuted);
 }
 
 bool ReleaseDemoResult(SubModuleLink& link, ReleaseMeas& m) {
@@ -132,10 +130,7 @@ bool ReleaseItem::DisplayResult(void* link, void*, void* measset, int part) {
 
 void ReleaseItem::Queue(const char* command) { Link->TesterCommands.push_back(Format(command, Link->CurrentSecAddress)); }
 
-void ReleaseItem::PollAgain() {
-  Link->StepDelay = kPollMs;
-  Link->StepResult = StepRepeat;
-}
+void ReleaseItem::PollAgain() { kav::PollAgain(*Link, kPollMs); }
 
 void ReleaseItem::ShowReleaseNotice() { ::kav::tdma::ShowReleaseNotice(LoadString(ModuleHandle, texts_.releaseOnPhone)); }
 

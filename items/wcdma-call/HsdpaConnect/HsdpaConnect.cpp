@@ -301,7 +301,7 @@ public:
         }
         break;
       case 32:
-        if (answer != "ATT") kav::wcdma::PollAgain(*Link);
+        if (answer != "ATT") kav::PollAgain(*Link, kav::wcdma::kPollMs);
         break;
       case 33:
         m.CallStartTick = kav::GetTickCount();
@@ -350,7 +350,7 @@ public:
         m.CallStartTick = kav::GetTickCount();
         break;
       case 35:
-        kav::wcdma::JudgeCall(*Link, true, m.CallTestPassed, m.CallTestExecuted);
+        kav::RecordVerdict(*Link, true, m.CallTestPassed, m.CallTestExecuted);
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 36:

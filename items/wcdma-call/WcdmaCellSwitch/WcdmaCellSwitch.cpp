@@ -224,8 +224,7 @@ public:
         } else if (kav::WaitOver(m.CallStartingTime, kHandoverSeconds)) {
           Judge(m, false);
         } else {
-          Link->StepResult = StepRepeat;
-          Link->StepDelay = kPollMs;
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       default:
@@ -336,9 +335,7 @@ private:
   }
 
   void Judge(HandoverMeas& m, bool passed) {
-    m.HandoverExecuted = 1;
-    m.HandoverPassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
+    kav::RecordVerdict(*Link, passed, m.HandoverPassed, m.HandoverExecuted);
     Link->ItemDone = true;
   }
 };

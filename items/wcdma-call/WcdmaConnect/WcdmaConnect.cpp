@@ -322,9 +322,7 @@ public:
         kav::CopyToField(m.DialedNumber, kav::WithoutQuotes(answer));
         if (KeypadTest(p)) {
           const bool passed = kav::FieldText(p.DialedNumberReference) == kav::FieldText(m.DialedNumber);
-          m.DialedNumberPassed = passed ? 1 : 0;
-          m.DialedNumberExecuted = 1;
-          kav::CountVerdict(*Link, passed);
+          kav::RecordVerdict(*Link, passed, m.DialedNumberPassed, m.DialedNumberExecuted);
         }
         break;
       default:
@@ -366,7 +364,7 @@ public:
         m.CallStartingTime = kav::GetTickCount();
         break;
       case 35:
-        kav::wcdma::JudgeCall(*Link, true, m.CallTestPassed, m.CallTestExecuted);
+        kav::RecordVerdict(*Link, true, m.CallTestPassed, m.CallTestExecuted);
         kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
         break;
       case 36:

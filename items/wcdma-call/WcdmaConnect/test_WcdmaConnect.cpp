@@ -160,35 +160,26 @@ TEST(WcdmaConnect, CallSetupPerDirectionAndMode) {
     int direction, mode;
     const char* reference;
     std::vector<std::string> commands;
-    std::vector<kav::LPARAM> notices;
-    std::string text;
+    std::vector<std::string> notices;  // "show <text> #<picture>" / "hide"
   } cases[] = {
-      {"to the phone, RMC 12.2", 1, 0, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
-      {"to the phone, RMC 144", 1, 6, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
-      {"to the phone, RMC 144/64", 1, 7, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}, ""},
-      {"to the phone, voice", 1, 2, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {3}, "Please answer the call !"},
-      {"from the phone", 0, 2, "", {}, {2}, "Please originate a call from mobile !"},
-      {"from the phone, a number to dial", 0, 0, "0123", {}, {2}, "Please originate a call from mobile !\n'0123'"},
+      {"to the phone, RMC 12.2", 1, 0, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
+      {"to the phone, RMC 144", 1, 6, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
+      {"to the phone, RMC 144/64", 1, 7, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
+      {"to the phone, voice", 1, 2, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {"show Please answer the call ! #3"}},
+      {"from the phone", 0, 2, "", {}, {"show Please originate a call from mobile ! #2"}},
+      {"from the phone, a number to dial", 0, 0, "0123", {}, {"show Please originate a call from mobile !\n'0123' #2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kav::test::ScopedPort port;
-    std::string text;
-    port->SetHandler(kav::UM_SHOW_NOTICE, [&](kav::WPARAM w, kav::LPARAM) {
-      text = *reinterpret_cast<const std::string*>(w);
-      return kav::LRESULT{0};
-    });
+    kav::test::NoticeRecorder notices(*port);
     const auto sent = StepCommands(34, [&](ConnectParams& p) {
       p.CallDirection = c.direction;
       p.CallMode = c.mode;
       kav::CopyToField(p.DialedNumberReference, c.reference);
     });
     EXPECT_EQ(sent, c.commands);
-    std::vector<kav::LPARAM> notices;
-    for (const auto& r : port->Log())
-      if (r.message == kav::UM_SHOW_NOTICE) notices.push_back(r.lParam);
-    EXPECT_EQ(notices, c.notices);
-    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(notices.Lines(), c.notices);
   }
 }
 

@@ -173,9 +173,7 @@ private:
     question.Button(kav::IDCANCEL, IDS_NO, kav::IDCANCEL);
     uint8_t none = 0;
     const bool yes = dlg::RunDialog(question, &none, sizeof none) == kav::IDOK;
-    m.EchoPassed = yes ? 1 : 0;
-    kav::CountVerdict(*Link, yes);
-    m.EchoState = 1;
+    kav::RecordVerdict(*Link, yes, m.EchoPassed, m.EchoState);
   }
 };
 

@@ -81,7 +81,7 @@ struct RunCase {
   std::vector<uint8_t> verdict;  // ReleasePassed, ReleaseExecuted
   int passed, failed;
   std::string message;               // the one message box, or none
-  std::vector<kav::LPARAM> notices;  // shown (picture) and hidden (-1), in order
+  std::vector<int> notices;          // shown (picture) and hidden (-1), in order
   int endAddress;
 };
 
@@ -156,11 +156,7 @@ TEST(CallRelease, ReleasesAndWaitsForTheReleasedState) {
                                           c.current);
     kav::test::Marker end("Test End");
     SequenceHarness h;
-    std::vector<std::string> noticeTexts;
-    h.Port().SetHandler(kav::UM_SHOW_NOTICE, [&](kav::WPARAM text, kav::LPARAM) {
-      noticeTexts.push_back(*reinterpret_cast<const std::string*>(text));
-      return kav::LRESULT{0};
-    });
+    kav::test::NoticeRecorder notices(h.Port());
     h.Add(&setup, nullptr, {});
     const int index = h.Add(item, Params(item, c.freeResources, c.maximumTime, c.releaseType));
     h.Add(&end, nullptr, {});
@@ -188,13 +184,8 @@ TEST(CallRelease, ReleasesAndWaitsForTheReleasedState) {
       EXPECT_EQ(shown[0].text, c.message);
       EXPECT_EQ(kav::test::LastStepOf(h, item.Name()).stepResult, StepToTestEnd);
     }
-    std::vector<kav::LPARAM> notices;
-    for (const auto& r : h.Port().Log()) {
-      if (r.message == kav::UM_SHOW_NOTICE) notices.push_back(r.lParam);
-      if (r.message == kav::UM_HIDE_NOTICE) notices.push_back(-1);
-    }
-    EXPECT_EQ(notices, c.notices);
-    for (const std::string& t : noticeTexts) EXPECT_EQ(t, "Please release the call on your phone !");
+    EXPECT_EQ(notices.events, c.notices);
+    for (const std::string& t : notices.texts) EXPECT_EQ(t, "Please release the call on your phone !");
     EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
   }
 }

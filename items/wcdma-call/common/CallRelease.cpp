@@ -140,8 +140,7 @@ public:
           // The notice stays: the operator may still be asked to hang up.
           Judge(*m, false);
         } else {
-          Link->StepDelay = kPollMs;
-          Link->StepResult = StepRepeat;
+          kav::PollAgain(*Link, kPollMs);
         }
         break;
       default:
@@ -199,11 +198,7 @@ private:
 #endif
   }
 
-  void Judge(ReleaseMeas& m, bool passed) {
-    m.ReleaseExecuted = 1;
-    m.ReleasePassed = passed ? 1 : 0;
-    kav::CountVerdict(*Link, passed);
-  }
+  void Judge(ReleaseMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.ReleasePassed, m.ReleaseExecuted); }
 };
 
 }  // namespace

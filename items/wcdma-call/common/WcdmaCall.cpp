@@ -249,20 +249,13 @@ OpenLoopWindow OpenLoopWindowAt(double reportedCpichPower, double uplinkInterfer
 
 void DemoOpenLoop(SubModuleLink& link, const OpenLoopWindow& w, double& value, uint8_t& passed, uint8_t& executed) {
   value = link.Randomize(w.lower, w.upper);
-  passed = 1;
-  executed = kav::kExecuted;
-  kav::CountVerdict(link, true);
+  kav::RecordVerdict(link, true, passed, executed);
 }
 
 void ShowOpenLoopResult(SubModuleLink& link, ModuleHandle module, int name, const std::string& condition,
                         const OpenLoopWindow& w, double value, uint8_t passed, uint8_t executed) {
   link.ShowTestName(module, name, condition.c_str(), nullptr);
   kav::ShowNumberInRange(link, w.lower, w.upper, value, "dBm", passed != 0 ? 1 : 0, executed);
-}
-
-void PollAgain(SubModuleLink& link) {
-  link.StepResult = StepRepeat;
-  link.StepDelay = kPollMs;
 }
 
 void QueueSwitchOn(SubModuleLink& link, ModuleHandle module, int text) {
@@ -277,7 +270,7 @@ bool TakeRegistration(SubModuleLink& link, const std::string& answer) {
     kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
     return true;
   }
-  PollAgain(link);
+  kav::PollAgain(link, kPollMs);
   return false;
 }
 
@@ -304,25 +297,19 @@ void SetSubscriberId(SubModuleLink& link, const std::string& type, const std::st
 
 bool ImeiPending(SubModuleLink& link, const std::string& answer, uint32_t identityTick) {
   if (answer.find("NAN") == std::string::npos || kav::GetTickCount() - identityTick >= kImeiRetryMs) return false;
-  PollAgain(link);
+  kav::PollAgain(link, kPollMs);
   return true;
-}
-
-void JudgeCall(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte) {
-  executedByte = 1;
-  passedByte = passed ? 1 : 0;
-  kav::CountVerdict(link, passed);
 }
 
 void WaitForCallState(SubModuleLink& link, const std::string& answer, const char* state, uint32_t startTick,
                       uint32_t maximumTime, uint8_t& passedByte, uint8_t& executedByte) {
   if (answer == state) {
-    JudgeCall(link, true, passedByte, executedByte);
+    kav::RecordVerdict(link, true, passedByte, executedByte);
     kav::SendToMainWindow(kav::UM_HIDE_NOTICE);
   } else if (kav::WaitOver(static_cast<double>(startTick), static_cast<double>(maximumTime))) {
-    JudgeCall(link, false, passedByte, executedByte);
+    kav::RecordVerdict(link, false, passedByte, executedByte);
   } else {
-    PollAgain(link);
+    kav::PollAgain(link, kPollMs);
   }
 }
 

@@ -143,7 +143,6 @@ void ShowOpenLoopResult(SubModuleLink& link, ModuleHandle module, int name, cons
 
 // How often a step that waits on the tester asks again.
 constexpr int kPollMs = 100;
-void PollAgain(SubModuleLink& link);
 
 // Step 14: the cell's signalling goes on, and the operator is asked to switch the phone on.
 void QueueSwitchOn(SubModuleLink& link, ModuleHandle module, int text);
@@ -188,9 +187,6 @@ void NoImei(SubModuleLink& link, char (&serial)[N]) {
   kav::CopyToField(serial, "NAN");
   if (link.MsSerialNumber.empty()) link.MsSerialNumber = "NAN";
 }
-
-// The call test's verdict, stored and counted.
-void JudgeCall(SubModuleLink& link, bool passed, uint8_t& passedByte, uint8_t& executedByte);
 
 // Step 35: the call state `state` passes the call test; past "Maximum Time" (s) from `startTick` it
 // fails; before, the state is asked again.

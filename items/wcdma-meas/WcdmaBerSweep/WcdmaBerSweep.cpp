@@ -366,11 +366,8 @@ private:
       p.PointIndex += 1;
       repeat();
     } else {
-      m.SearchExecuted = kav::kExecuted;
       m.LastPointIndex = PointAt(p.PointIndex);
-      const bool passed = p.TxLevel <= p.RfLevelUpperLimit;
-      m.SearchPassed = passed ? 1 : 0;
-      kav::CountVerdict(*Link, passed);
+      kav::RecordVerdict(*Link, p.TxLevel <= p.RfLevelUpperLimit, m.SearchPassed, m.SearchExecuted);
       Link->ItemDone = true;
     }
     if (step != 12 && p.PointIndex >= kPoints - 1) {

@@ -326,9 +326,7 @@ public:
           break;
         case 7:
           r.MaxAccPassed = 1;
-          e.Passed = 1;
-          e.Executed = kav::kExecuted;
-          kav::CountVerdict(l, true);
+          kav::RecordVerdict(l, true, e.Passed, e.Executed);
           break;
         default: break;
       }

@@ -236,11 +236,7 @@ public:
           m.MaxUePower = m.MinUePower + 8.0;
         }
         m.MaxEvmBelowThresholdState = m.MaxUePower < p.EvmThreshold ? kav::kExecutedInvalid : kav::kExecuted;
-        auto pass = [&l](uint8_t& passed, uint8_t& state) {
-          passed = 1;
-          state = kav::kExecuted;
-          kav::CountVerdict(l, true);
-        };
+        auto pass = [&l](uint8_t& passed, uint8_t& state) { kav::RecordVerdict(l, true, passed, state); };
         if (Has(p, PhdTest)) pass(m.MaxPhaseDiscontinuityPassed, m.MaxPhaseDiscontinuityState);
         if (Has(p, EvmTest)) pass(m.MaxEvmPassed, m.MaxEvmState);
         if (Has(p, FrequencyErrorTest)) pass(m.MaxFrequencyErrorPassed, m.MaxFrequencyErrorState);
@@ -443,9 +439,7 @@ private:
         l.NanCount += 1;
         return;
       }
-      passedByte = passed ? 1 : 0;
-      state = kav::kExecuted;
-      kav::CountVerdict(l, passed);
+      kav::RecordVerdict(l, passed, passedByte, state);
     };
     if (Has(p, PhdTest)) {
       const bool over = std::fabs(m.MaxPhaseDiscontinuity) > p.StaticPhdUpperLimit;

@@ -310,11 +310,7 @@ private:
     if (unreadable) Link->NanCount += 1;
   }
   void Pass(Result& r) { MarkPassed(r.Passed, r.Executed); }
-  void MarkPassed(uint8_t& passed, uint8_t& executed) {
-    passed = 1;
-    executed = kav::kExecuted;
-    kav::CountVerdict(*Link, true);
-  }
+  void MarkPassed(uint8_t& passed, uint8_t& executed) { kav::RecordVerdict(*Link, true, passed, executed); }
   double R(double a, double b) { return Link->Randomize(a, b); }
 
   void QueueStep(P& p, int step);
@@ -694,9 +690,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!Has(p, EmissionMask) || !Need(8)) break;
       bool all = true;
       for (size_t k = 0; k < 8; ++k) all = all && kav::PartAt(Parts(), k) == "OK";
-      m.EmissionMaskPassed = all ? 1 : 0;
-      m.EmissionMaskExecuted = kav::kExecuted;
-      kav::CountVerdict(*Link, all);
+      kav::RecordVerdict(*Link, all, m.EmissionMaskPassed, m.EmissionMaskExecuted);
       break;
     }
     case 30:
@@ -800,9 +794,7 @@ void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit
     return;
   }
   const bool passed = ratio <= channelLimit || Number(centrePart) + ratio <= absoluteLimit;
-  r.Passed = passed ? 1 : 0;
-  r.Executed = kav::kExecuted;
-  kav::CountVerdict(*Link, passed);
+  kav::RecordVerdict(*Link, passed, r.Passed, r.Executed);
 }
 
 void myTestItem::EvaluateAclrFilter(const P& p, M& m) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -15,6 +14,7 @@
 #include "EdgeBlocks.h"
 #include "GsmConnectBlocks.h"
 #include "HandoffBlocks.h"
+#include "ItemTestKit.h"
 #include "RunFixture.h"
 
 namespace {
@@ -39,26 +39,13 @@ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Prepare("kav_gsm_call_run"));
     app_.config->debugLog = 1;
-    // The notices the items show; the text travels by address while the message is sent.
-    port_.SetHandler(kav::UM_SHOW_NOTICE, [this](kav::WPARAM text, kav::LPARAM picture) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      notices_.push_back("show " + *reinterpret_cast<const std::string*>(text) + " #" + std::to_string(picture));
-      return kav::LRESULT{0};
-    });
-    port_.SetHandler(kav::UM_HIDE_NOTICE, [this](kav::WPARAM, kav::LPARAM) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      notices_.push_back("hide");
-      return kav::LRESULT{0};
-    });
   }
-  std::vector<std::string> Notices() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return notices_;
-  }
+  // The notices the items showed and hid. The sequencer thread records them while it sends; they are read only
+  // once Run() has joined that thread, so the recording needs no lock of its own.
+  std::vector<std::string> Notices() const { return notices_.Lines(); }
 
 private:
-  std::mutex mutex_;
-  std::vector<std::string> notices_;
+  kav::test::NoticeRecorder notices_{port_};
 };
 
 // The phone registers, is called, measured in 8PSK and handed over to WCDMA; every verdict passes.
