@@ -6,7 +6,7 @@ function(kav_wcdma_release_item lib variant)
   set(common ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   kav_add_item(${lib} FAMILY wcdma-call SOURCES ${common}/CallRelease.cpp
                STRINGS ${common}/CallRelease.tsv strings.tsv TESTS ${ARG_TESTS} TEST_ITEMS ${ARG_TEST_ITEMS}
-               BITMAPS 9001=../common/WcdmaCall.bmp VERSION 1.0.0.1)
+               BITMAPS 9001=../../control/common/tester.bmp VERSION 1.0.0.1)
   target_compile_definitions(${lib} PRIVATE KAV_RELEASE_VARIANT=${variant})
   target_include_directories(${lib} PRIVATE ${common})
 endfunction()
