@@ -8,6 +8,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Bitmap.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 
@@ -23,15 +24,12 @@ using kav::test::StandIn;
 std::string PictureOf(const kav::dlg::DialogSession& s, int id) {
   const kav::dlg::Control* c = s.Model().Find(id);
   if (c == nullptr) return "no control";
-  const kav::ModuleHandle module = s.Model().Module();
-  for (size_t i = 0; module != nullptr && i < module->bitmapCount; ++i) {
-    if (module->bitmaps[i].id != c->bitmapId) continue;
-    const std::string& lib = Item().Path();
-    kav::Bitmap bitmap;
-    if (!kav::LoadBmpFile(lib.substr(0, lib.rfind('/') + 1) + module->bitmaps[i].file, bitmap)) return "unreadable";
-    return kav::Format("%d x %d", bitmap.width, bitmap.height);
-  }
-  return kav::Format("no bitmap %d", c->bitmapId);
+  const std::string& lib = Item().Path();
+  const std::string file = kav::ModuleBitmapPath(s.Model().Module(), c->bitmapId, lib.substr(0, lib.rfind('/')));
+  if (file.empty()) return kav::Format("no bitmap %d", c->bitmapId);
+  kav::Bitmap bitmap;
+  if (!kav::LoadBmpFile(file, bitmap)) return "unreadable";
+  return kav::Format("%d x %d", bitmap.width, bitmap.height);
 }
 
 TEST(ShieldLid, NameAndBlocks) {
