@@ -385,6 +385,7 @@ void DumpModel(Out& out, const DialogSession& session) {
     if (c.mask != 0) line += kav::Format(" mask 0x%08x", c.mask);
     if (c.kind == ControlKind::Double || c.format != "%g") line += " format " + Quote(c.format);
     if (c.kind == ControlKind::Button) line += kav::Format(" result %d", c.result);
+    if (c.wide) line += " wide";
     if (c.bitmapId != 0) line += kav::Format(" bitmap %d", c.bitmapId);
     if (c.buddy != 0) line += kav::Format(" buddy %d", c.buddy);
     if (c.buddy != 0 && c.kind == ControlKind::Check) line += kav::Format(" keeps %d", c.keepCode);

@@ -155,6 +155,9 @@ struct Control {
   bool cut = false;
   // Int, UInt: the edit takes a decimal number and stores it cut toward zero (2.9 stores 2).
   bool fraction = false;
+  // Button: stands alone on a row across the whole width of the dialog, below every other
+  // control and the row of closing buttons (a prompt's single button, say).
+  bool wide = false;
   // Any control: run when it loses the focus to another control or to OK (an edit finished),
   // after its value was taken into the working copy.
   std::function<void(DialogSession&)> onLeave;

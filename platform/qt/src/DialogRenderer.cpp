@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
@@ -326,6 +327,8 @@ void DialogRenderer::Build() {
   }
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
+  // Wide buttons each fill a row of their own under the closing buttons, as wide as the dialog.
+  std::vector<QPushButton*> wideButtons;
   // Controls that share a row hint: the row they fill, and a label waiting for its control.
   QHBoxLayout* row = nullptr;
   int rowY = 0;
@@ -383,11 +386,12 @@ void DialogRenderer::Build() {
       row = nullptr;  // an end draws nothing; what follows goes where the model placed it
       continue;
     }
-    if (IsClosingButton(c)) {
+    if (IsClosingButton(c) || (c.kind == ControlKind::Button && c.wide)) {
       row = nullptr;
       auto* button = static_cast<QPushButton*>(MakeButton(i));
       if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
-      buttonRow->addWidget(button);
+      if (c.wide) wideButtons.push_back(button);
+      else buttonRow->addWidget(button);
       continue;
     }
     QFormLayout* form = formOf(i);
@@ -445,6 +449,10 @@ void DialogRenderer::Build() {
   content->setAutoFillBackground(false);
   body_->viewport()->setAutoFillBackground(false);
   top->addLayout(buttonRow);
+  for (QPushButton* button : wideButtons) {
+    button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+    top->addWidget(button);
+  }
 }
 
 void DialogRenderer::showEvent(QShowEvent* event) {

@@ -967,4 +967,56 @@ TEST_F(QtRendererTest, ControlsAfterTheEndOfAFrameStandBelowIt) {
   EXPECT_EQ(block.clicks, 1);
 }
 
+// A wide button fills a row of its own across the dialog, under everything else; an ordinary
+// closing button keeps its place in the button row.
+TEST_F(QtRendererTest, AWideButtonSpansTheDialogBelowTheOtherControls) {
+  struct WideCase {
+    const char* name;
+    bool okWide;
+    bool withCancel;
+  };
+  const WideCase cases[] = {
+      {"a prompt's only button, wide", true, false},
+      {"a wide OK under a Cancel", true, true},
+      {"an ordinary OK", false, false},
+      {"ordinary OK and Cancel", false, true},
+  };
+  enum : int { kText = 70 };
+  for (const WideCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    DialogModel m(&kModule, 9202, 0, "wide");
+    // Wide enough that a button the width of its caption is plainly narrower than the dialog.
+    kav::dlg::Control& text = m.Label(kText, 0, "Close the lid of the box, then go on.");
+    text.y = 1;
+    text.w = 240;
+    m.Button(kav::IDOK, 0, kav::IDOK).wide = row.okWide;
+    if (row.withCancel) m.Button(kav::IDCANCEL, 0, kav::IDCANCEL);
+    kavtest::WhenModal<DialogRenderer>([&row](DialogRenderer* d) {
+      auto* body = d->findChild<QScrollArea*>(QStringLiteral("body"));
+      auto* ok = Child<QPushButton>(d, kav::IDOK);
+      ASSERT_TRUE(body != nullptr && ok != nullptr);
+      const QRect okRect(ok->mapTo(d, QPoint(0, 0)), ok->size());
+      const QRect bodyRect(body->mapTo(d, QPoint(0, 0)), body->size());
+      EXPECT_TRUE(ok->isDefault());
+      if (row.okWide) {
+        EXPECT_EQ(okRect.left(), bodyRect.left());
+        EXPECT_EQ(okRect.width(), bodyRect.width()) << "as wide as the dialog's content";
+        EXPECT_GT(okRect.top(), bodyRect.bottom());
+      } else {
+        EXPECT_LT(okRect.width(), bodyRect.width() / 2) << "as wide as its caption";
+      }
+      if (row.withCancel) {
+        auto* cancel = Child<QPushButton>(d, kav::IDCANCEL);
+        ASSERT_NE(cancel, nullptr);
+        const QRect cancelRect(cancel->mapTo(d, QPoint(0, 0)), cancel->size());
+        if (row.okWide) EXPECT_GT(okRect.top(), cancelRect.bottom()) << "below the row of closing buttons";
+        else EXPECT_EQ(okRect.top(), cancelRect.top()) << "beside Cancel";
+      }
+      Press(d, kav::IDOK);
+    });
+    DialogSession session(m, nullptr, 0);
+    EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  }
+}
+
 }  // namespace
