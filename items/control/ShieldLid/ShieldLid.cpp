@@ -42,7 +42,7 @@ public:
     if (Link->StepNumber != 0) return true;
     kav::dlg::DialogModel model(ModuleHandle, IDD_CLOSE_LID, IDD_CLOSE_LID);
     model.Picture(IDB_OPEN_BOX, IDB_OPEN_BOX);
-    model.Button(kav::IDOK, 0, kav::IDOK);
+    model.Button(kav::IDOK, 0, kav::IDOK).wide = true;
     kav::dlg::RunDialog(model, nullptr, 0);
     return true;
   }

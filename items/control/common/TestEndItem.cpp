@@ -138,7 +138,7 @@ void ShowInfoDialog(SubModuleLink& link, ModuleHandle module, const EndOfTestPar
   model.Derived(IDC_INFO_FAILED, [n = counts.failed](const dlg::DialogSession&) { return Format("%i", n); });
   model.Label(0, IDS_INFO_NAN);
   model.Derived(IDC_INFO_NAN, [n = counts.nan](const dlg::DialogSession&) { return Format("%i", n); });
-  model.Button(IDC_INFO_PROCEED, IDS_INFO_PROCEED, IDOK);
+  model.Button(IDC_INFO_PROCEED, IDS_INFO_PROCEED, IDOK).wide = true;
   model.autoCloseMs = params.AutoCloseDialog != 0 ? params.CloseAfterTime : 0;
   model.autoCloseId = IDC_INFO_PROCEED;
   model.background = [counts](const dlg::DialogSession&) { return InfoBackground(counts); };
