@@ -45,12 +45,6 @@ void AttenuationGroup(dlg::DialogModel& model, std::span<const Field> fields, si
   model.Double(7024, BindAt(fields, out));
 }
 
-void DescriptionGroup(dlg::DialogModel& model, std::span<const Field> fields, size_t description) {
-  model.Group(kStatic, IDS_DESCRIPTION_GROUP);
-  model.Text(9019, BindAt(fields, description));
-  model.GroupEnd();
-}
-
 void AnalyzerFilters(dlg::DialogModel& model, ModuleHandle module, std::span<const Field> fields, size_t bandPass,
                      size_t weighting) {
   model.Group(kStatic, IDS_ANALYZER_GROUP);
@@ -117,6 +111,12 @@ void CarrierRows(dlg::DialogModel& limits, std::span<const Field> fields, int er
 }
 
 namespace {
+// The description in its frame; the buttons after it stand below the frame.
+void DescriptionGroup(dlg::DialogModel& model, std::span<const Field> fields, size_t description) {
+  model.Group(kStatic, IDS_DESCRIPTION_GROUP);
+  model.Text(kDescription, BindAt(fields, description));
+  model.GroupEnd();
+}
 void CloseButtons(dlg::DialogModel& model) {
   model.Button(IDOK, 0, IDOK);
   model.Button(IDCANCEL, IDS_CANCEL, IDCANCEL);

@@ -39,13 +39,6 @@ void AttenuationGroup(dlg::DialogModel& model, std::span<const Field> fields) {
   AttenuationGroup(model, fields, offsetof(P, AttenuationIn), offsetof(P, AttenuationOut));
 }
 
-// The description and its frame; what the item declares next (its limits button) stands below the frame.
-void DescriptionGroup(dlg::DialogModel& model, std::span<const Field> fields, size_t description);
-template <class P>
-void DescriptionGroup(dlg::DialogModel& model, std::span<const Field> fields) {
-  DescriptionGroup(model, fields, offsetof(P, Description));
-}
-
 // The analyzer group's heading with its band-pass and weighting lists; the item adds its own settings after them.
 void AnalyzerFilters(dlg::DialogModel& model, ModuleHandle module, std::span<const Field> fields, size_t bandPass,
                      size_t weighting);
