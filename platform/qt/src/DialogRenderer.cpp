@@ -846,7 +846,10 @@ void DialogRenderer::RefreshControl(size_t index) {
         // Unchanged text is left alone, so the cursor stays where the operator types.
         if (edit->text() != text) {
           edit->setText(text);
-          if (c.kind == ControlKind::HexBytes) static_cast<ByteFieldEdit*>(edit)->ShowCaret(session_.GetCaret(c.id));
+          if (c.kind == ControlKind::HexBytes)
+            static_cast<ByteFieldEdit*>(edit)->ShowCaret(session_.GetCaret(c.id));
+          else if (!edit->hasFocus())
+            edit->setCursorPosition(0);  // a text longer than its field shows its beginning, not its end
         }
       }
       if (c.struckOut) {

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -965,6 +966,27 @@ TEST_F(QtRendererTest, ControlsAfterTheEndOfAFrameStandBelowIt) {
   DialogSession session(m, &block, sizeof block);
   EXPECT_EQ(host_.RunModal(session), kav::IDOK);
   EXPECT_EQ(block.clicks, 1);
+}
+
+// A text longer than its field shows its beginning when the dialog opens, as an edit given its text does.
+TEST_F(QtRendererTest, ALongTextShowsItsBeginning) {
+  struct Values {
+    char description[40];
+  };
+  constexpr int kDescription = 70;
+  DialogModel m(&kModule, 9202, 0, "long text");
+  m.Text(kDescription, offsetof(Values, description), sizeof(Values::description));
+  m.OkCancel();
+  Values block{};
+  std::snprintf(block.description, sizeof block.description, "%s", "Enter your description here, at length");
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    auto* edit = Child<QLineEdit>(d, kDescription);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
 }
 
 // A wide button fills a row of its own across the dialog, under everything else; an ordinary
