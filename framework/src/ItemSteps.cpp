@@ -57,6 +57,18 @@ bool HoldsNumber(std::string_view text) {
 
 bool PartHoldsNumber(const StringList& parts, size_t k) { return k < parts.size() && HoldsNumber(parts[k]); }
 
+std::optional<double> ReadNumber(std::string_view text) {
+  if (!HoldsNumber(text)) return std::nullopt;
+  const double value = ParseDouble(std::string(text).c_str());
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ReadPart(const StringList& parts, size_t k) {
+  if (k >= parts.size()) return std::nullopt;
+  return ReadNumber(parts[k]);
+}
+
 uint32_t TruncatedUInt32(double value) {
   if (!std::isfinite(value) || value <= -2147483649.0 || value >= 4294967296.0) return 0;
   return static_cast<uint32_t>(static_cast<int64_t>(value));
@@ -128,6 +140,27 @@ bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, d
   executedByte = kExecuted;
   CountVerdict(link, passed);
   return passed;
+}
+
+Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, double asJudged, LimitTest test,
+                     double lower, double upper, uint8_t& passedByte, uint8_t& executedByte) {
+  if (reading) {
+    return JudgeValue(link, false, *reading, test, lower, upper, passedByte, executedByte) ? Verdict::Passed
+                                                                                           : Verdict::Failed;
+  }
+  if (WithinLimits(test, asJudged, lower, upper)) {
+    JudgeValue(link, true, asJudged, test, lower, upper, passedByte, executedByte);
+    return Verdict::Invalid;
+  }
+  JudgeValue(link, false, asJudged, test, lower, upper, passedByte, executedByte);
+  return Verdict::Failed;
+}
+
+Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTest test, double lower, double upper,
+                     uint8_t& passedByte, uint8_t& executedByte) {
+  if (reading) return JudgeReading(link, reading, 0.0, test, lower, upper, passedByte, executedByte);
+  JudgeValue(link, true, 0.0, test, lower, upper, passedByte, executedByte);
+  return Verdict::Invalid;
 }
 
 bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, uint8_t& passedByte,

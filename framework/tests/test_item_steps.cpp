@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "kav/Dialogs.h"
@@ -78,6 +79,29 @@ TEST(AnswerParts, OnlyATextStartingWithANumberIsAReading) {
   EXPECT_FALSE(kav::PartHoldsNumber(parts, 1));
   EXPECT_FALSE(kav::PartHoldsNumber(parts, 2));
   EXPECT_FALSE(kav::PartHoldsNumber(parts, 3));  // missing
+}
+
+TEST(AnswerParts, OnlyAFiniteNumberIsReadAsOne) {
+  const struct {
+    const char* text;
+    bool readable;
+    double value;
+  } cases[] = {
+      {"12", true, 12.0},    {"-3.5", true, -3.5},  {" 1.5E+01", true, 15.0}, {"7x", true, 7.0},
+      {"NAN", false, 0},     {"nan", false, 0},     {"ERR", false, 0},        {"", false, 0},
+      {"INF", false, 0},     {"-1e999", false, 0},  {"1e999", false, 0},      {"-", false, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = kav::ReadNumber(c.text);
+    EXPECT_EQ(r.has_value(), c.readable) << "'" << c.text << "'";
+    if (r && c.readable) {
+      EXPECT_DOUBLE_EQ(*r, c.value) << c.text;
+    }
+  }
+  const std::vector<std::string> parts = {"-20.5", "NAN"};
+  EXPECT_DOUBLE_EQ(kav::ReadPart(parts, 0).value_or(0), -20.5);
+  EXPECT_FALSE(kav::ReadPart(parts, 1).has_value());
+  EXPECT_FALSE(kav::ReadPart(parts, 2).has_value());  // missing
 }
 
 TEST(CopyToField, CutsTerminatesAndClearsWhatAnOlderTextLeft) {
@@ -162,6 +186,52 @@ TEST(Verdicts, JudgedValuesCountOnceAndNanMarksTheResultInvalid) {
   EXPECT_EQ(link.PassedCount.load(), 1);
   EXPECT_EQ(link.FailedCount.load(), 1);
   EXPECT_EQ(link.NanCount.load(), 1);
+}
+
+// An unreadable value never passes: it fails where the item's rule (judging it as `asJudged`) fails it,
+// and is invalid where that rule would pass it.
+TEST(Verdicts, AValueNeverMeasuredNeverPasses) {
+  using kav::LimitTest;
+  using kav::Verdict;
+  struct Case {
+    const char* name;
+    std::optional<double> reading;
+    double asJudged;
+    LimitTest test;
+    double lower, upper;
+    Verdict verdict;
+    uint8_t passedByte, executedByte;
+  };
+  const Case cases[] = {
+      {"reading within", 1.5, 0.0, LimitTest::Range, 1.0, 2.0, Verdict::Passed, 1, kav::kExecuted},
+      {"reading outside", 2.5, 0.0, LimitTest::Range, 1.0, 2.0, Verdict::Failed, 0, kav::kExecuted},
+      {"none, 0 fails the range", std::nullopt, 0.0, LimitTest::Range, 1.0, 2.0, Verdict::Failed, 0, kav::kExecuted},
+      {"none, 0 passes the upper", std::nullopt, 0.0, LimitTest::Upper, 0, 2.0, Verdict::Invalid, 7,
+       kav::kExecutedInvalid},
+      {"none, 0 at the lower edge", std::nullopt, 0.0, LimitTest::Lower, 0.0, 0, Verdict::Invalid, 7,
+       kav::kExecutedInvalid},
+      {"none, 0 below the lower", std::nullopt, 0.0, LimitTest::Lower, 0.001, 0, Verdict::Failed, 0, kav::kExecuted},
+      {"none, judged as -999", std::nullopt, -999.0, LimitTest::Magnitude, 0, 5.0, Verdict::Failed, 0,
+       kav::kExecuted},
+  };
+  for (const Case& c : cases) {
+    SubModuleLink link;
+    uint8_t passed = 7, executed = 0;
+    EXPECT_EQ(kav::JudgeReading(link, c.reading, c.asJudged, c.test, c.lower, c.upper, passed, executed), c.verdict)
+        << c.name;
+    EXPECT_EQ(passed, c.passedByte) << c.name;
+    EXPECT_EQ(executed, c.executedByte) << c.name;
+    EXPECT_EQ(link.PassedCount.load(), c.verdict == Verdict::Passed ? 1 : 0) << c.name;
+    EXPECT_EQ(link.FailedCount.load(), c.verdict == Verdict::Failed ? 1 : 0) << c.name;
+    EXPECT_EQ(link.NanCount.load(), c.verdict == Verdict::Invalid ? 1 : 0) << c.name;
+  }
+  // Where the rule does not judge a missing value at all, it is invalid whatever the limits.
+  SubModuleLink link;
+  uint8_t passed = 7, executed = 0;
+  EXPECT_EQ(kav::JudgeReading(link, std::nullopt, LimitTest::Range, 1.0, 2.0, passed, executed), Verdict::Invalid);
+  EXPECT_EQ(executed, kav::kExecutedInvalid);
+  EXPECT_EQ(link.NanCount.load(), 1);
+  EXPECT_EQ(link.FailedCount.load() + link.PassedCount.load(), 0);
 }
 
 TEST(Verdicts, OnlyTheExactMatchingWordPasses) {

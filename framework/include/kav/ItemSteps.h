@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include "kav/Export.h"
@@ -34,6 +35,12 @@ KAV_API bool PartIsNan(const StringList& parts, size_t k);
 KAV_API bool HoldsNumber(std::string_view text);
 // Whether part k holds a number so (a missing part does not).
 KAV_API bool PartHoldsNumber(const StringList& parts, size_t k);
+// The one reader of a value the instrument gave: the number a text starts with, or nothing when the
+// text holds none ("NAN", "ERR", an empty or missing part) or the number is not finite ("-1e999"): such a
+// value was never measured, and no item may judge it as if it had been.
+KAV_API std::optional<double> ReadNumber(std::string_view text);
+// The same for part k of a split answer (a missing part reads as nothing).
+KAV_API std::optional<double> ReadPart(const StringList& parts, size_t k);
 // A number cut toward zero as a 32-bit field of a block keeps it (a negative one wraps as the
 // signed value would), or 0 for no number or one outside −2^31 … 2^32 − 1, where the
 // conversion would be undefined.
@@ -59,6 +66,15 @@ KAV_API uint32_t MsSinceStamp(double stamp);
 KAV_API bool WaitOver(double stamp, double seconds);
 // A wait that goes on: the sequencer runs the same step again after `delayMs`.
 KAV_API void PollAgain(SubModuleLink& link, int delayMs);
+// The bound of a wait that no notice on screen announces (a poll for a state the phone or instrument
+// may never reach) where the item has no "Maximum Time" of its own. The slowest real devices (a
+// registration after a cold start, a fading simulator settling, a long BER count) need a few minutes;
+// ten minutes leaves them room and still frees an unattended line well within a shift's quarter hour.
+constexpr double kSilentWaitLimitS = 600.0;
+// Whether a silent wait begun at `stamp` has passed its bound (the item's own limit where it has one).
+inline bool SilentWaitOver(double stamp, double limitS = kSilentWaitLimitS) { return WaitOver(stamp, limitS); }
+// The shortest pause between two queries of one poll: a repeated query never floods the instrument.
+constexpr int kMinPollPauseMs = 10;
 
 // ---------------------------------------------------------------- verdicts
 
@@ -82,6 +98,17 @@ KAV_API void RecordVerdict(SubModuleLink& link, bool passed, uint8_t& passedByte
 // value (`isNan`) counts in NanCount and leaves the Passed byte as it was. Returns the verdict.
 KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest test, double lower, double upper,
                         uint8_t& passedByte, uint8_t& executedByte);
+// How a value came out: judged passed or failed, or invalid (not measured, and not failed by the item's rule).
+enum class Verdict { Passed, Failed, Invalid };
+// The one judge of a value the instrument may not have given. A reading is judged against its limits.
+// No reading: where the item's rule judges such a value as `asJudged` (0 in many items) and that fails,
+// it stays failed; where it would pass, the value is invalid (Executed 0xFF, NanCount): a value that was
+// never measured never passes.
+KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, double asJudged, LimitTest test,
+                             double lower, double upper, uint8_t& passedByte, uint8_t& executedByte);
+// No reading where the item's rule does not judge one: invalid.
+KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTest test, double lower,
+                             double upper, uint8_t& passedByte, uint8_t& executedByte);
 // The tester's matching word ("MATC" when it found the measurement within its limits): the word
 // goes into its char field, the verdict is "MATC" exactly, counted, and the Executed byte is 1.
 // Returns the verdict.
