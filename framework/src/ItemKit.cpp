@@ -117,7 +117,11 @@ void LoadBools(SubModuleLink* link, const Field& f, void* block) {
   }
 }
 
-bool Skipped(const Field& f, const void* block) { return f.key == nullptr || (f.when != nullptr && !f.when(block)); }
+bool Skipped(const Field& f, const void* block, bool writing) {
+  if (f.key == nullptr) return true;
+  if (f.when == nullptr || (f.whenWrites && !writing)) return false;
+  return !f.when(block);
+}
 
 // Bytes the row covers in its block.
 size_t Extent(const Field& f) {
@@ -185,7 +189,7 @@ void SaveFields(SubModuleLink* link, std::span<const Field> fields, const void* 
   if (link == nullptr || block == nullptr) return;
   for (const Field& row : fields) {
     Field f;
-    if (Skipped(row, block) || !Placed(row, other, blockSize, &f)) continue;
+    if (Skipped(row, block, true) || !Placed(row, other, blockSize, &f)) continue;
     switch (f.type) {
       case ParamType::None: break;
       case ParamType::Char: SaveNumbers<char>(link, f, block); break;
@@ -216,7 +220,7 @@ void LoadFields(SubModuleLink* link, std::span<const Field> fields, void* block,
   if (link == nullptr || block == nullptr) return;
   for (const Field& row : fields) {
     Field f;
-    if (Skipped(row, block) || !Placed(row, other, blockSize, &f)) continue;
+    if (Skipped(row, block, false) || !Placed(row, other, blockSize, &f)) continue;
     switch (f.type) {
       case ParamType::None: break;
       case ParamType::Char: LoadNumbers<char>(link, f, block); break;

@@ -298,6 +298,30 @@ TEST(ItemKit, ConditionSkipsTheKeyBothWays) {
   EXPECT_EQ(back.Extra, 7);  // not read while Enabled is clear
 }
 
+// A note some blocks carry: written only where its own bytes say so, read wherever a file has it.
+TEST(ItemKit, AWrittenWhenRowIsReadWheneverTheFileHoldsIt) {
+  struct Note {
+    int32_t Reason;
+    int32_t Position;
+  };
+  static constexpr auto noted = [](const void* block) { return static_cast<const Note*>(block)->Reason != 0; };
+  const kav::Field rows[] = {
+      KAV_FIELD(Note, Reason, "Reason", 0).WrittenWhen(+noted),
+      KAV_FIELD(Note, Position, "Position", 0).WrittenWhen(+noted),
+  };
+  Note none{0, 5};
+  SubModuleLink link;
+  kav::SaveFields(&link, rows, &none);
+  EXPECT_TRUE(link.ParamTags.empty());
+  const Note cut{2, 4};
+  kav::SaveFields(&link, rows, &cut);
+  EXPECT_EQ(link.ParamTags, (kav::StringList{"Reason", "Position"}));
+  Note back{0, 0};
+  kav::LoadFields(&link, rows, &back);
+  EXPECT_EQ(back.Reason, 2);
+  EXPECT_EQ(back.Position, 4);
+}
+
 TEST(ItemKit, MissingKeysTakeReadDefaultsOrKeepTheBlock) {
   SubModuleLink link;
   Block b = Defaults();

@@ -134,6 +134,8 @@ void ResetRunFields(CKavroApp& app) {
   link.FailedCount = 0;
   link.PassedCount = 0;
   link.NanCount = 0;
+  link.RunCutPosition = -1;
+  link.RunCutReason = RunCutNone;
   kav::CopyText(link.OperatorName, sizeof link.OperatorName, FieldText(config.operatorName, sizeof config.operatorName).c_str());
   kav::CopyText(link.ReportComment, sizeof link.ReportComment, FieldText(config.comment, sizeof config.comment).c_str());
   kav::CopyText(link.HeaderBitmapPath, sizeof link.HeaderBitmapPath,

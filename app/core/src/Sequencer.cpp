@@ -450,6 +450,11 @@ void Sequencer::ApplyStepResult() {
   const int result = link.StepResult;
   // A jump to the test end from a step that is not the item's last ends the item as well.
   const bool ended = link.ItemDone || result == StepToTestEnd;
+  // Stop on fail sends the run there with its failure already counted; any other jump there is
+  // an item's stop on an error.
+  const bool stopOnFail = (app_.config->reportSetting.load() & ReportStopOnFail) && link.FailedCount.load() > 0;
+  if (result == StepToTestEnd && app_.config->jumpToEndOfTest.load() && !stopOnFail)
+    CutShort(link.ItemIndex, RunCutItemStop);
   if (link.ItemDone) {
     ClearCommandLists();
     ClearAnswerLists();
@@ -459,6 +464,8 @@ void Sequencer::ApplyStepResult() {
       link.ItemIndex = JumpBackTo(link.JumpTarget, link.ItemIndex);
       link.FailedCount = 0;
       link.PassedCount = 0;
+      link.RunCutPosition = -1;
+      link.RunCutReason = RunCutNone;
     } else if (result == StepJumpForward) {
       link.ItemIndex = JumpForwardTo(link.JumpTarget, link.ItemIndex);
     } else {
@@ -481,6 +488,21 @@ void Sequencer::ApplyStepResult() {
   if (ended) ItemEnded();
 }
 
+void Sequencer::CutShort(int index, int32_t reason) {
+  SubModuleLink& link = *app_.link;
+  const CKavroDoc& doc = *app_.document;
+  // A test end's own steps are the end of the run, not a cut.
+  if (index >= 0 && index < static_cast<int>(doc.idents.size()) && IsTestEnd(doc.idents[index])) return;
+  // The first cut names the run's cause; what follows is the test end's own business.
+  if (link.RunCutReason == RunCutNone) {
+    link.RunCutPosition = index;
+    link.RunCutReason = reason;
+  }
+  // One failed result, so that the test end's count, the autosave's name and the yield agree
+  // that the device was not shown to pass; a failure already counted says so already.
+  if (link.FailedCount.load() == 0) link.FailedCount = 1;
+}
+
 // ----- States 10 and 11
 
 void Sequencer::Delay() {
@@ -499,6 +521,7 @@ void Sequencer::Delay() {
 void Sequencer::Timeout() {
   SubModuleLink& link = *app_.link;
   if (app_.config->jumpToEndOfTest.load()) {
+    CutShort(link.ItemIndex, RunCutNoAnswer);
     ClearCommandLists();
     ClearAnswerLists();
     link.ItemDone = false;

@@ -50,6 +50,9 @@ struct RuleCase {
   int failedAtEnd;
   int passedAtEnd = 0;
   int nanAtEnd = 0;
+  // An item's stop on an error sent the run to the test end: which item, and the failure counted for it.
+  int cutPosition = -1;
+  int cutReason = RunCutNone;
 };
 
 Eval Result(int result, bool done = true, std::string jump = "", int fail = 0, int pass = 0, int nan = 0) {
@@ -102,21 +105,39 @@ const RuleCase kRuleCases[] = {
              Result(42, false), Result(42, true)}}},
      true, false,
      "Init0 =Init0:0 A0 =A0:0 A0 =A0:1 A0 =A0:2 A0 =A0:3 A0 =A0:4 B0 =B0:0", 0},
+    // A run that an item's stop sends to the test end has not tested the device: one failure.
     {"ToTestEndWithoutTestEndItemEndsRun",
      {"Init", "A", "B"},
      {{"A", {Result(StepToTestEnd)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0", 0},
+     "Init0 =Init0:0 A0 =A0:0", 1, 0, 0, 1, RunCutItemStop},
     {"ToTestEndFindsTestEnd",
      {"Init", "A", "B", "Test End", "C"},
      {{"A", {Result(StepToTestEnd, true, "", 0, 1)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 C0 =C0:0", 0, 1},
+     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 C0 =C0:0", 1, 1, 0, 1, RunCutItemStop},
+    {"ToTestEndAfterAFailureCountsNoSecond",
+     {"Init", "A", "B", "Test End"},
+     {{"B", {Result(StepToTestEnd, true, "", 2, 1)}}},
+     true, false,
+     "Init0 =Init0:0 A0 =A0:0 B0 =B0:0 Test End0 =Test End0:0", 2, 1, 0, 2, RunCutItemStop},
+    {"JumpBackForgetsTheCutOfThePassBefore",
+     {"Init", "A", "Test End"},
+     {{"A", {Result(StepToTestEnd), Result(StepContinue, true, "", 0, 1)}},
+      {"Test End", {Result(StepJumpBack, true, "A"), Result(StepContinue)}}},
+     true, false,
+     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0 A0 =A0:0 Test End0 =Test End0:1", 0, 1},
+    {"ToTestEndFromTheTestEndIsNoCut",
+     {"Init", "A", "Test End"},
+     {{"Test End", {Result(StepToTestEnd, true, "", 0, 1)}}},
+     true, false,
+     "Init0 =Init0:0 A0 =A0:0 Test End0 =Test End0:0", 0, 1},
     {"ToTestEndPrefersExtendedTestEndWhenItComesFirst",
      {"Init", "A", "B", "Extended Test End", "Test End"},
      {{"A", {Result(StepToTestEnd)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 Extended Test End0 =Extended Test End0:0 Test End0 =Test End0:0", 0},
+     "Init0 =Init0:0 A0 =A0:0 Extended Test End0 =Extended Test End0:0 Test End0 =Test End0:0", 1, 0, 0, 1,
+     RunCutItemStop},
     {"ToTestEndWithoutJumpStops",
      {"Init", "A", "Test End"},
      {{"A", {Result(StepToTestEnd)}}},
@@ -126,7 +147,7 @@ const RuleCase kRuleCases[] = {
      {"Init", "A", "Test End"},
      {{"A", {Result(StepContinue, false), Result(StepToTestEnd, false)}}},
      true, false,
-     "Init0 =Init0:0 A0 =A0:0 A1 =A1:1 Test End1 =Test End1:0", 0},
+     "Init0 =Init0:0 A0 =A0:0 A1 =A1:1 Test End1 =Test End1:0", 1, 0, 0, 1, RunCutItemStop},
     {"StopOnFailWithJumpEndsItemAndSparesTestEnd",
      {"Init", "A", "B", "Test End"},
      {{"A", {Result(StepContinue, false, "", 1)}}, {"Test End", {Result(StepContinue, false, "", 1)}}},
@@ -168,6 +189,8 @@ TEST_P(SequencerRules, Run) {
   EXPECT_EQ(app_.link->FailedCount.load(), c.failedAtEnd);
   EXPECT_EQ(app_.link->PassedCount.load(), c.passedAtEnd);
   EXPECT_EQ(app_.link->NanCount.load(), c.nanAtEnd);
+  EXPECT_EQ(app_.link->RunCutPosition, c.cutPosition);
+  EXPECT_EQ(app_.link->RunCutReason, c.cutReason);
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
@@ -255,6 +278,10 @@ TEST_F(SequencerTest, TimeoutWithJumpContinuesAtTestEndWithoutMessage) {
                      "=Test End0:0");
   EXPECT_EQ(events_.Count("timeout message 1"), 0);
   EXPECT_TRUE(MessageBoxes().empty());
+  // The device was not measured: the run counts it failed and names the item that got no answer.
+  EXPECT_EQ(app_.link->FailedCount.load(), 1);
+  EXPECT_EQ(app_.link->RunCutPosition, 1);
+  EXPECT_EQ(app_.link->RunCutReason, RunCutNoAnswer);
   // The answer was given up only after the channel's time-out of 5 s.
   EXPECT_GT(clock_->NowMs() - clockStart_, 5000u);
 }

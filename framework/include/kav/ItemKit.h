@@ -50,6 +50,7 @@ struct Field {
   const double* elementDefaults = nullptr;
   int elementDefaultCount = 0;
   int firstElementDefault = 0;
+  bool whenWrites = false;  // `when` decides the writing only; a file that holds the key is read
 
   // The bytes are run state or a setting defaults must not reset (a connector the tester names).
   constexpr Field Keep() const { return With(&Field::keep, true); }
@@ -57,6 +58,11 @@ struct Field {
   constexpr Field ReadDefault(double value) const { return With(&Field::readDef, value); }
   // Stored only while `rule` says so over the block.
   constexpr Field When(bool (*rule)(const void* block)) const { return With(&Field::when, rule); }
+  // Written only while `rule` says so over the block, but read whenever the file holds the key: for a
+  // rule over the very bytes the read fills (a note that only some blocks carry).
+  constexpr Field WrittenWhen(bool (*rule)(const void* block)) const {
+    return With(&Field::when, rule).With(&Field::whenWrites, true);
+  }
   // A text whose default is string `stringId` of the item's module in the current language.
   constexpr Field DefaultText(int stringId) const { return With(&Field::defTextId, stringId); }
   // A field placed by the other block (see `place`).

@@ -41,6 +41,8 @@ enum StepResultCode : int {
 
 // TransferFlags bits of the auxiliary serial channel.
 enum : int { TransferNoAnswer = 0x1, TransferBinary = 0x2 };
+// Why a run went on at the test end before its items were done (SubModuleLink::RunCutReason).
+enum RunCutCode : int32_t { RunCutNone = 0, RunCutNoAnswer = 1, RunCutItemStop = 2 };
 
 // ViewMode bits.
 enum : int {
@@ -173,6 +175,11 @@ public:
   char ViewFilter[44] = {};
   uint32_t SequenceStartTick = 0;
   uint32_t SequenceEndTick = 0;
+  // A run that reached the test end because an answer never came or an item stopped on an error
+  // has not tested the device: the sequencer counts it failed and notes here which item (its
+  // sequence position) ended it and why (RunCutCode), for the test end's report.
+  int32_t RunCutPosition = -1;
+  int32_t RunCutReason = RunCutNone;
 
   // ---- Parameter store
   bool ParamDefaults = false;

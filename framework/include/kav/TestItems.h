@@ -426,6 +426,8 @@ struct kav::layout::Described<SubModuleLink> {
       KAV_LAYOUT_MEMBER(SubModuleLink, ViewFilter),
       KAV_LAYOUT_MEMBER(SubModuleLink, SequenceStartTick),
       KAV_LAYOUT_MEMBER(SubModuleLink, SequenceEndTick),
+      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutPosition),
+      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutReason),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamDefaults),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamTags),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamValues),

@@ -254,7 +254,7 @@ TEST(EndOfTest, InfoDialogClosesByTimerOrByProceed) {
 // The sequencer's jump to the test end (StepResult 4) still fills the block and shows the dialog.
 TEST(EndOfTest, AJumpToTheTestEndStillFillsTheBlock) {
   ASSERT_TRUE(ItemOrNull());
-  RunOutcomeItem failing({kav::GetTickCount(), "SN-1", 0, 1, 0, false, StepToTestEnd}, "Failing");
+  RunOutcomeItem failing({kav::GetTickCount(), "SN-1", 0, 1, 0, false, StepToTestEnd, RunCutNoAnswer}, "Failing");
   Marker skipped("Skipped");
   SequenceHarness h;
   h.Add(&failing, nullptr, {});
@@ -265,6 +265,8 @@ TEST(EndOfTest, AJumpToTheTestEndStillFillsTheBlock) {
   EXPECT_EQ(skipped.runs, 0);
   EXPECT_TRUE(ResultOf(h.Meas(end)).Valid);
   EXPECT_EQ(ResultOf(h.Meas(end)).FailedTests, 1);
+  EXPECT_EQ(ResultOf(h.Meas(end)).CutReason, RunCutNoAnswer) << "the report names why the run ended early";
+  EXPECT_EQ(ResultOf(h.Meas(end)).CutPosition, 0);
   ASSERT_EQ(h.Dialogs().Log().size(), 1u);
   EXPECT_EQ(h.Dialogs().Log()[0].text, "Info Dialog");
 }
@@ -325,8 +327,8 @@ TEST(EndOfTest, LongSerialNumbersAreCutToTheFieldAndReportedWhole) {
   const EndOfTestResult r = ResultOf(h.Meas(end));
   EXPECT_EQ(std::string(r.SerialNumber, 255), serial.substr(0, 255));
   EXPECT_EQ(r.SerialNumber[255], 0);
-  EXPECT_EQ(std::string(r.reserved, r.reserved + sizeof r.reserved), std::string(sizeof r.reserved, '\0'))
-      << "the reserved bytes stay 0";
+  EXPECT_EQ(r.CutReason, 0) << "a run that was not cut short leaves the bytes 0";
+  EXPECT_EQ(r.CutPosition, 0);
   const auto texts = kav::test::ReportTexts(h.DrawReport());
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "MS Serial Number: " + serial.substr(0, 255));
@@ -361,6 +363,13 @@ void CheckReport(const ReportCase& c) {
 }
 
 const std::vector<uint8_t> kFull = MeasBlock(true, "SN-42", 5, 0, 2, 12345);
+
+std::vector<uint8_t> CutBlock(int reason, uint16_t position) {
+  std::vector<uint8_t> meas = MeasBlock(true, "", 2, 1, 0, 1000);
+  kav::test::Put<uint8_t>(meas, offsetof(EndOfTestResult, CutReason), static_cast<uint8_t>(reason));
+  kav::test::Put<uint16_t>(meas, offsetof(EndOfTestResult, CutPosition), position);
+  return meas;
+}
 
 TEST(EndOfTest, ReportDrawsOrExportsTheSummary) {
   ASSERT_TRUE(ItemOrNull());
@@ -398,6 +407,23 @@ TEST(EndOfTest, ReportDrawsOrExportsTheSummary) {
       {"XmlExportNotRun", ReportMode::XmlExport, std::vector<uint8_t>(sizeof(EndOfTestResult), 0),
        {"header 3 Execution Time=0.0"}, 5},
       {"ExportWithoutSwitchOnlyCounts", ReportMode::ExportWithoutSwitch, kFull, {}, 4},
+      // A run cut short says which test ended it and why, on a line of its own.
+      {"ScreenCutByNoAnswer", ReportMode::Screen, CutBlock(RunCutNoAnswer, 2),
+       {"rect 10 17 640 20 fill C0C0C0", "text 10 40 000000 \"Result:\"",
+        "text 392 40 000000 \"2 Tests passed / 1 Tests failed\"",
+        "text 10 60 000000 \"Run ended early at test 3: no answer came\"",
+        "text 10 80 000000 \"(Execution Time: 1.0 Seconds)\""},
+       5},
+      {"TextExportCutByTheItem", ReportMode::TextExport, CutBlock(RunCutItemStop, 0),
+       {"header 2 Result:=2 Tests passed / 1 Tests failed",
+        "name 4 Run ended early at test 1: the test stopped on an error", "name 5 (Execution Time: 1.0 Seconds)"},
+       6},
+      {"XmlExportCut", ReportMode::XmlExport, CutBlock(RunCutNoAnswer, 6),
+       {"header 2 Tests passed=2", "header 3 Tests failed=1", "header 4 Tests with NANs=0",
+        "header 6 Run ended early=Run ended early at test 7: no answer came", "header 8 Execution Time=1.0"},
+       10},
+      {"UnknownReasonShowsNothing", ReportMode::TextExport, CutBlock(9, 2),
+       {"header 2 Result:=2 Tests passed / 1 Tests failed", "name 4 (Execution Time: 1.0 Seconds)"}, 5},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -424,6 +450,19 @@ TEST(EndOfTest, StoresItsKeysInOrder) {
   EXPECT_EQ(link.ParamTags, (kav::StringList{"Number_of_Passed_Tests", "Number_of_Failed_Tests", "Valid",
                                              "Serial_Number", "Sequence_Time", "Number_of_Tests_with_NAN"}));
   EXPECT_EQ(link.ParamValues, (kav::StringList{"5", "1", "1", "SN-42", "12345", "2"}));
+
+  // The cut of a run is stored only where there was one, behind the keys a whole run writes.
+  meas = CutBlock(RunCutItemStop, 4);
+  link.ClearParams();
+  item->SaveMeasdata(&link, params.data(), meas.data());
+  ASSERT_EQ(link.ParamTags.size(), 8u);
+  EXPECT_EQ(link.ParamTags[6], "Run_Cut_Short_Reason");
+  EXPECT_EQ(link.ParamTags[7], "Run_Cut_Short_Item");
+  EXPECT_EQ(link.ParamValues[6], "2");
+  EXPECT_EQ(link.ParamValues[7], "4");
+  std::vector<uint8_t> loaded(sizeof(EndOfTestResult), 0);
+  item->LoadMeasdata(&link, params.data(), loaded.data());
+  EXPECT_EQ(loaded, meas);
 }
 
 // The keys land at the documented offsets of the stored blocks; missing keys read as 0,

@@ -16,6 +16,8 @@ namespace kav::control {
 
 namespace {
 
+bool RunWasCut(const void* block) { return static_cast<const EndOfTestResult*>(block)->CutReason != RunCutNone; }
+
 const Field kResultFields[] = {
     KAV_FIELD(EndOfTestResult, PassedTests, "Number of Passed Tests", 0),
     KAV_FIELD(EndOfTestResult, FailedTests, "Number of Failed Tests", 0),
@@ -23,6 +25,9 @@ const Field kResultFields[] = {
     KAV_TEXT(EndOfTestResult, SerialNumber, "Serial Number", nullptr),
     KAV_FIELD(EndOfTestResult, SequenceTime, "Sequence Time", 0),
     KAV_FIELD(EndOfTestResult, NanTests, "Number of Tests with NAN", 0),
+    // Written only for a run cut short, so that the report of a whole run stays as it always was.
+    KAV_FIELD(EndOfTestResult, CutReason, "Run Cut Short Reason", 0).WrittenWhen(&RunWasCut),
+    KAV_FIELD(EndOfTestResult, CutPosition, "Run Cut Short Item", 0).WrittenWhen(&RunWasCut),
 };
 
 constexpr uint32_t kGreen = 0x00C000;  // RGB(0, 192, 0) as 0x00BBGGRR
@@ -164,6 +169,9 @@ void EvaluateTestEnd(SubModuleLink& link, ModuleHandle module, const void* inits
       result.PassedTests = link.PassedCount;
       result.FailedTests = link.FailedCount;
       result.NanTests = link.NanCount;
+      const bool cut = link.RunCutReason != RunCutNone && link.RunCutPosition >= 0;
+      result.CutReason = cut ? static_cast<uint8_t>(link.RunCutReason) : 0;
+      result.CutPosition = cut ? static_cast<uint16_t>(std::min(link.RunCutPosition, 0xFFFF)) : 0;
       CopyText(result.SerialNumber, sizeof result.SerialNumber, link.MsSerialNumber.c_str());
       result.Valid = 1;
       // The sequencer turns the request into the autosave and print right after this step.
@@ -229,6 +237,18 @@ void ShowTestEndSummary(SubModuleLink& link, ModuleHandle module, const EndOfTes
     }
   }
   c.CurrentLine += 1;
+
+  if (result.Valid != 0 && (result.CutReason == RunCutNoAnswer || result.CutReason == RunCutItemStop)) {
+    const int id = result.CutReason == RunCutNoAnswer ? IDS_RUN_CUT_NO_ANSWER : IDS_RUN_CUT_ITEM_STOP;
+    const std::string line = Format(LoadString(module, id).c_str(), result.CutPosition + 1);
+    switch (target) {
+      case ReportTarget::TextExport: link.ShowTestName(line.c_str(), nullptr, nullptr); break;
+      case ReportTarget::XmlExport: link.ShowHeaderEntry(module, IDS_RUN_CUT_NAME, line.c_str()); break;
+      case ReportTarget::Screen: DrawText(link, kFontSerial, c.HeaderNameX, y(c.CurrentLine), line); break;
+      case ReportTarget::CountOnly: break;
+    }
+    c.CurrentLine += 1;
+  }
 
   const double seconds = result.SequenceTime / 1000.0;
   const std::string execution = Format(LoadString(module, IDS_EXECUTION_LINE).c_str(), seconds);

@@ -39,7 +39,8 @@ struct EndOfTestResult {
   int32_t FailedTests;
   uint8_t Valid;           // flag: the block was filled by a run
   char SerialNumber[256];
-  uint8_t reserved[3];
+  uint8_t CutReason;       // RunCutCode: the run reached this item early (0: it did not)
+  uint16_t CutPosition;    // the sequence position (from 0) of the item that ended it early
   uint32_t SequenceTime;   // milliseconds from the run start to this item
   int32_t NanTests;
 };
@@ -47,6 +48,8 @@ static_assert(sizeof(EndOfTestResult) == 276);
 static_assert(offsetof(EndOfTestResult, FailedTests) == 4);
 static_assert(offsetof(EndOfTestResult, Valid) == 8);
 static_assert(offsetof(EndOfTestResult, SerialNumber) == 9);
+static_assert(offsetof(EndOfTestResult, CutReason) == 265);
+static_assert(offsetof(EndOfTestResult, CutPosition) == 266);
 static_assert(offsetof(EndOfTestResult, SequenceTime) == 268);
 static_assert(offsetof(EndOfTestResult, NanTests) == 272);
 

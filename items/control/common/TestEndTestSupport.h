@@ -26,6 +26,7 @@ public:
     int nan = 0;
     bool staleAutosaveRequest = false;
     int stepResult = StepContinue;
+    int cutReason = RunCutNone;  // as the sequencer notes a run cut short at this item
   };
   explicit RunOutcomeItem(Outcome outcome, const char* name = "Run Outcome") : outcome_(std::move(outcome)), name_(name) {}
   void GetName(char* buffer, int length) override { std::strncpy(buffer, name_, static_cast<size_t>(length)); }
@@ -38,6 +39,10 @@ public:
     l->NanCount += outcome_.nan;
     if (outcome_.staleAutosaveRequest) l->AutosaveRequest = true;
     l->StepResult = outcome_.stepResult;
+    if (outcome_.cutReason != RunCutNone) {
+      l->RunCutReason = outcome_.cutReason;
+      l->RunCutPosition = l->ItemIndex;
+    }
     return true;
   }
   bool DemoResult(void* link, void* p, void* m) override { return EvaluateResult(link, p, m); }

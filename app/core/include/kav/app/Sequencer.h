@@ -108,6 +108,8 @@ private:
   void Evaluate();
   bool EvaluateStep();
   void ApplyStepResult();
+  // The run goes on at the test end before item `index` was done: the device counts as failed.
+  void CutShort(int index, int32_t reason);
   void Delay();
   void Timeout();
   void EndOfRun();
