@@ -220,8 +220,7 @@ public:
     if (part != 0) return false;
     meas::ShowRxHeaders(*Link, ModuleHandle, meas::RxViewOf(p),
                         {kav::Format(Text(IDS_GENERATOR_LINE).c_str(), p.StartFrequency, p.StopFrequency, p.GenixLevel,
-                                     p.GenixAttenuation)},
-                        true);
+                                     p.GenixAttenuation)});
     if (!m.FerExecuted || !p.CallEstablished) {
       Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, "", nullptr);
       kav::ShowVerdict(*Link, false, m.FerExecuted);
