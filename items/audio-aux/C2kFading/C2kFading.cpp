@@ -36,7 +36,7 @@ enum : int {
 };
 
 const kav::Field kParamFields[] = {
-    KAV_FIELD(P, IddType, "IDD Type", 0),
+    KAV_FIELD(P, IddType, "IDD Type", 0).Keep(),
     KAV_TEXT(P, Description, "Description", nullptr).DefaultText(IDS_DEFAULT_DESCRIPTION),
     KAV_TEXT(P, AuxDeviceName, "AUX Device Name", "Tavex"),
     KAV_FIELD(P, TestNumber, "Test Number", 0),

@@ -63,6 +63,19 @@ TEST(C2kFading, SizesDefaultsAndKeysInOrder) {
   SetParams(Item(), bytes, {{"Band Class", "2"}});
   EXPECT_EQ(BlockAs<FadingParams>(bytes).DataRate, 2);
   EXPECT_EQ(BlockAs<FadingParams>(bytes).BandClass, 2);
+  // The type code and the stored-only values survive new defaults.
+  p.IddType = 9001;
+  p.NotANumber = 1;
+  p.InsertionLoss = 1.5;
+  p.Speed = 30.0;
+  bytes = BytesOf(p);
+  Item().Item()->LoadDefaults(bytes.data());
+  const FadingParams kept = BlockAs<FadingParams>(bytes);
+  EXPECT_EQ(kept.IddType, 9001);
+  EXPECT_EQ(kept.NotANumber, 1);
+  EXPECT_EQ(kept.InsertionLoss, 1.5);
+  EXPECT_EQ(kept.Speed, 30.0);
+  EXPECT_EQ(kept.RfChannel, 283);
 }
 
 // Up to the band check for `p`, whose step 1 set-up the case names.

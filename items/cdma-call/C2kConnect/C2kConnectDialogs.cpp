@@ -328,12 +328,17 @@ dlg::DialogModel CallSetupDialog(const Dialogs& d, const dlg::DialogModel& limit
   m.Button(kav::IDOK, IDS_CDMA_OK, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CDMA_CANCEL, kav::IDCANCEL);
   m.onInit = FollowServiceOption;
-  // The identity goes between quotes into a command when the call is forced: digits only.
+  // The identity goes between quotes into a command when the call is forced: digits only then. Unforced it is only
+  // kept, whatever it holds, but never with what would break a quoted command open once forcing is chosen.
   const kav::ModuleHandle module = d.module;
   m.okGuard = [module](const dlg::DialogSession& s) -> std::optional<dlg::Refusal> {
     const auto* p = reinterpret_cast<const ConnectParams*>(s.Working());
-    if (cdma::IsDigitText(kav::FieldText(p->UseSubscriberId))) return std::nullopt;
-    return dlg::Refusal{kav::LoadString(module, IDS_BAD_SUBSCRIBER_ID), IDC_SUBSCRIBER_ID};
+    const std::string id = kav::FieldText(p->UseSubscriberId);
+    if ((p->SelectedTests & kForceCall) != 0 && !cdma::IsDigitText(id))
+      return dlg::Refusal{kav::LoadString(module, IDS_BAD_SUBSCRIBER_ID), IDC_SUBSCRIBER_ID};
+    if (!kav::IsSendableText(id))
+      return dlg::Refusal{kav::LoadString(module, IDS_UNSENDABLE_SUBSCRIBER_ID), IDC_SUBSCRIBER_ID};
+    return std::nullopt;
   };
   return m;
 }

@@ -522,23 +522,55 @@ TEST(C2kConnect, ConfigurationDialog) {
     EXPECT_EQ(q.PacketSch[1].ForwardEnable, 1);
   }
   {
-    SCOPED_TRACE("refusals: a channel out of range, an identity that is not digits");
+    SCOPED_TRACE("refusals: a channel out of range");
     auto p = Defaults();
     host->QueueDialog([](kav::dlg::DialogSession& s) {
       s.SetText(7001, "0");
       s.Click(kav::IDOK);
       EXPECT_FALSE(s.Ended());
-      s.SetText(7001, "100");
-      s.SetText(7021, "12;3");
-      s.Click(kav::IDOK);
-      EXPECT_FALSE(s.Ended());
-      EXPECT_EQ(s.LastError(), "The mobile ID to force the call may hold digits only !");
       s.Click(kav::IDCANCEL);
       return s.Result();
     });
     std::vector<uint8_t> block = BytesOf(p);
     Item().Item()->ConfigureTest(block.data());
     EXPECT_EQ(BlockAs<ConnectParams>(block).RFChannel, 283u);
+  }
+  // The identity is sent, between quotes, only when the call is forced: digits then; unforced any text is kept
+  // but one that would break a quoted command open.
+  const struct {
+    const char* name;
+    bool force;
+    const char* id;
+    const char* refusal;  // null: stored
+  } identities[] = {
+      {"forced, digits", true, "3101500123", nullptr},
+      {"forced, not digits", true, "12AB", "The mobile ID to force the call may hold digits only !"},
+      {"forced, a quote", true, "12'3", "The mobile ID to force the call may hold digits only !"},
+      {"unforced, not digits", false, "IMSI 12AB", nullptr},
+      {"unforced, a ';'", false, "12;3", "The mobile ID must not hold quotes, ';' or line breaks !"},
+      {"unforced, a quote", false, "12\"3", "The mobile ID must not hold quotes, ';' or line breaks !"},
+  };
+  for (const auto& c : identities) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    host->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.SetCheck(24003, c.force);
+      s.SetText(7021, c.id);
+      s.Click(kav::IDOK);
+      if (c.refusal == nullptr) {
+        EXPECT_TRUE(s.Ended());
+      } else {
+        EXPECT_FALSE(s.Ended());
+        EXPECT_EQ(s.LastError(), c.refusal);
+        s.Click(kav::IDCANCEL);
+      }
+      return s.Result();
+    });
+    std::vector<uint8_t> block = BytesOf(p);
+    Item().Item()->ConfigureTest(block.data());
+    const auto q = BlockAs<ConnectParams>(block);
+    EXPECT_STREQ(q.UseSubscriberId, c.refusal == nullptr ? c.id : "000000000001");
+    EXPECT_EQ((q.SelectedTests & kForceCall) != 0, c.refusal == nullptr && c.force);
   }
 }
 

@@ -548,12 +548,10 @@ public:
         else if (known) NetworkLines(p, m);
         return false;
       case 1:
-        // A target outside the list has no test name of its own.
+        // A target outside the list has no test name: its verdict line stands alone.
         if (known) {
           const int id = (p.WithFallback != 0 ? IDS_TEST_NAME_0_FALLBACK : IDS_TEST_NAME_0) + 2 * p.HandoffTarget;
           Link->ShowTestName(ModuleHandle, id, nullptr, nullptr);
-        } else {
-          Link->ShowTestName(ModuleHandle, IDS_NONE, nullptr, nullptr);
         }
         kav::ShowVerdict(*Link, m.HandoffPassed != 0, m.HandoffExecuted);
         Link->ShowSingleLine();
@@ -794,7 +792,6 @@ private:
             kav::Format(Text(IDS_SERVICE_LINE).c_str(), name.c_str(), pair.forward, pair.reverse).c_str(), true);
       }
     }
-    Link->ShowSingleLine();
   }
 };
 

@@ -1,6 +1,8 @@
 // "CDMA 2000 Handoff" through the item harness: group checks, handoffs to AMPS, to another group and within the group, the waits for the call, the service reconfiguration and verdict, path loss, demo, report and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -468,7 +470,20 @@ TEST(C2kHandover, DemoPassesWithinLimits) {
   }
 }
 
-// The report in both languages (texts in Windows-1252), executed or not.
+// The rules across the page (the result columns' upright lines aside) that the item's report parts draw.
+size_t RulesOf(const HandoverParams& p, const HandoverMeas& m) {
+  kav::test::RecordingCanvas canvas;
+  std::vector<uint8_t> params = kav::test::BytesOf(p), meas = kav::test::BytesOf(m);
+  for (int part = 0; part < 2; ++part) Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  const auto lines = kav::test::ReportLines(canvas.surface.Calls());
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    return std::sscanf(l.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4 && y1 == y2 && x1 != x2;
+  }));
+}
+
+// The report in both languages (texts in Windows-1252), executed or not; only the AMPS settings end in a rule of
+// their own before the verdict's.
 TEST(C2kHandover, ReportLines) {
   EnglishAtEnd english;
   const struct {
@@ -479,22 +494,24 @@ TEST(C2kHandover, ReportLines) {
     int callMode;
     bool executed;
     Texts expected;
+    size_t rules;
   } cases[] = {
       {"AMPS, never executed", kav::LangEnglish, 0, false, 2, false,
        {"Control Channel 333, CMAC 0, ACC RF Level -30.0 dBm, Voice Channel 1, VMAC 2, AVC RF Level -30.0 dBm",
-        "SID 0, SCC 0, Attenuation (In/Out) 0.0 / 0.0 dB", "Handoff to AMPS:", "not performed"}},
+        "SID 0, SCC 0, Attenuation (In/Out) 0.0 / 0.0 dB", "Handoff to AMPS:", "not performed"}, 2},
       {"PCS with fallback", kav::LangEnglish, 3, true, 2, true,
        {"RF Channel 150, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB,Sync Ch. Level -16.0 dB, OCNS -1.5 dB",
         "PN Offset 0, FCH Frame Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB, Impairments: AWGN ---, Frequency Offset ---",
         "Connected Service Option: Speech Service 1, Forward Radio Conf. 1, Reverse Radio Conf. 1",
-        "Handoff to BC1 (North American PCS) with Fallback:", "passed"}},
+        "Handoff to BC1 (North American PCS) with Fallback:", "passed"}, 1},
       {"loopback 2 with its frame rate, German", kav::LangGerman, 7, true, 0, true,
        {"HF Kanal 150", "D\xE4mpfungen (Eing./Ausg.) 0.0 / 0.0 dB, St\xF6rsignale: AWGN ---",
         "Verwendete Serviceoption: Loopback Service 2, Forward Radio Conf. 1, Reverse Radio Conf. 1, Framerate: Full Rate",
-        "Handoff zu BC5 (NMT450 / Fallback):", "bestanden"}},
+        "Handoff zu BC5 (NMT450 / Fallback):", "bestanden"}, 1},
       {"the 700 MHz band's own German spelling", kav::LangGerman, 9, true, 7, true,
-       {"Handoff zu BC7 (North American 700 MHz /Fallback):"}},
-      {"a target outside the list", kav::LangEnglish, 13, false, 2, false, {"---", "not performed"}},
+       {"Handoff zu BC7 (North American 700 MHz /Fallback):"}, 1},
+      {"a target outside the list: the verdict without a name", kav::LangEnglish, 13, false, 2, false,
+       {"not performed"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -507,8 +524,9 @@ TEST(C2kHandover, ReportLines) {
     m.OCNSMeasured = 1;
     const std::string all = ReportOf(p, m);
     ExpectInOrder(all, c.expected);
+    EXPECT_EQ(RulesOf(p, m), c.rules);
     if (c.target == 13) {
-      EXPECT_EQ(all.find("RF Channel"), std::string::npos);
+      EXPECT_EQ(all, "not performed\n");
     }
   }
 }

@@ -258,7 +258,8 @@ public:
         else if (known) NetworkLines(p);
         return false;
       case 1:
-        Link->ShowTestName(ModuleHandle, known ? kTestNames[t] : IDS_NONE, nullptr, nullptr);
+        // A target outside the list has no test name: its verdict line stands alone.
+        if (known) Link->ShowTestName(ModuleHandle, kTestNames[t], nullptr, nullptr);
         kav::ShowVerdict(*Link, m.HandoffPassed != 0, m.HandoffExecuted);
         Link->ShowSingleLine();
         return true;

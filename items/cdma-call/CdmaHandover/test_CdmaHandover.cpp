@@ -261,7 +261,7 @@ TEST(CdmaHandover, ReportLines) {
        {"HF Kanal 25, HF Pegel -70.0 dBm, Traffic Kanal 8, Framerate: Full Rate, Pref. Call Mode: Voice Loopback 13 k",
         "D\xE4mpfungen (Eing./Ausg.) 0.0 / 0.0 dB", "Handoff zu CDMA PCS:", "bestanden"}},
       {"a call mode outside the list", kav::LangEnglish, 2, 9, true, {"Pref. Call Mode: ---", "Handoff to CDMA Cellular:"}},
-      {"a target outside the list", kav::LangEnglish, 6, 0, false, {"---", "not performed"}},
+      {"a target outside the list: the verdict without a name", kav::LangEnglish, 6, 0, false, {"not performed"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +270,11 @@ TEST(CdmaHandover, ReportLines) {
     p.CallModeIndex = c.callMode;
     HandoverMeas m{};
     m.HandoffPassed = m.HandoffExecuted = c.executed ? 1 : 0;
-    ExpectInOrder(ReportOf(p, m), c.expected);
+    const std::string all = ReportOf(p, m);
+    ExpectInOrder(all, c.expected);
+    if (c.target == 6) {
+      EXPECT_EQ(all, "not performed\n");
+    }
   }
 }
 

@@ -95,8 +95,8 @@ constexpr int kResetStep = 0, kCheckStep = 1, kGeneratorStep = meas::kGeneratorS
 class myTestItem : public meas::RxFerItem<P> {
 public:
   myTestItem()
-      : RxFerItem(kParamFields, {IDS_NAME, IDS_DEFAULT_DESCRIPTION, IDS_WRONG_STATE, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES},
-                  true) {}
+      : RxFerItem(kParamFields,
+                  {IDS_NAME, IDS_DEFAULT_DESCRIPTION, IDS_WRONG_STATE, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES}) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);
@@ -135,9 +135,9 @@ private:
     meas::NameGenerator(*Link, kav::FieldText(p.AuxDeviceName));
     auto& gen = Link->Aux1Commands;
     gen.push_back(kav::Format("SOUR:FREQ %6.5f MHz", p.InterfererFrequency + p.InterfererOffset));
-    gen.push_back(kav::Format("SOUR:POW %3.2f", p.InterfererLevel));
-    // The loss to the phone travels as the generator's level offset, not added to the level.
-    gen.push_back(kav::Format("SOUR:POW:OFFS %3.2f", p.GenixAttenuation));
+    // The loss to the phone is made up in the level sent, as in the CW tests: the generator's level offset stays
+    // as the reset left it, so no sign convention of the offset can weaken the interferer.
+    gen.push_back(kav::Format("SOUR:POW %3.2f", p.InterfererLevel + p.GenixAttenuation));
     for (const char* command : kBaseband) gen.push_back(command);
     gen.push_back("OUTP ON");
     gen.push_back("*OPC?");

@@ -36,7 +36,7 @@ TEST(C2kAcs, SizesDefaultsAndKeys) {
 }
 
 std::vector<Exchange> Interferer(const char* frequency, const char* level) {
-  std::vector<Exchange> e = {Genix(frequency), Genix(level), Genix("SOUR:POW:OFFS 16.80")};
+  std::vector<Exchange> e = {Genix(frequency), Genix(level)};
   for (const char* c :
        {"SOUR:BB:C2K:PRES", "SOUR:BB:C2K:LINK DOWN", "SOUR:BB:C2K:BST1:STAT ON", "SOUR:BB:C2K:BST1:TDIV OFF",
         "SOUR:BB:C2K:BST1:PNOF 0", "SOUR:BB:C2K:PPAR:RCON 3", "SOUR:BB:C2K:PPAR:PICH ON", "SOUR:BB:C2K:PPAR:SCH ON",
@@ -52,26 +52,27 @@ std::vector<Exchange> Interferer(const char* frequency, const char* level) {
   return e;
 }
 
-// The interferer sits at the offset in MHz from the carrier, its loss sent as the level offset; the PN offset
-// held as a real number is compared and sent as a whole one.
+// The interferer sits at the offset in MHz from the carrier, its loss made up in the level sent as in the CW tests
+// (no level offset); the PN offset held as a real number is compared and sent as a whole one.
 TEST(C2kAcs, RunsTheInterfererAtItsOffset) {
   const struct {
     const char* name;
     const char* standard;
-    double offset, level, pn;
+    double offset, level, attenuation, pn;
     const char* pnAnswer;
     const char* frequency;
     const char* power;
   } cases[] = {
-      {"cellular +2.5 MHz", "USC", 2.5, -37, 0, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -37.00"},
-      {"PCS -2.5 MHz, PN 12 held", "NAPC", -2.5, -37, 12, "12", "SOUR:FREQ 1941.65000 MHz", "SOUR:POW -37.00"},
-      {"PN 12 differs", "USC", 2.5, -30, 12, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -30.00"},
+      {"cellular +2.5 MHz", "USC", 2.5, -37, 16.8, 0, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -20.20"},
+      {"PCS -2.5 MHz, PN 12 held", "NAPC", -2.5, -37, 3.5, 12, "12", "SOUR:FREQ 1941.65000 MHz", "SOUR:POW -33.50"},
+      {"PN 12 differs, no loss", "USC", 2.5, -30, 0.0, 12, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -30.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     P p = DefaultsAs<P>(Item());
     p.InterfererOffset = c.offset;
     p.InterfererLevel = c.level;
+    p.GenixAttenuation = c.attenuation;
     p.PnOffset = c.pn;
     CallRun<P, M> run(p, Groups(kC2kCell));
     const std::string pn = c.pn == 12 ? "12" : "0";

@@ -122,6 +122,12 @@ TEST(C2kBlocking, DemoPassesAndReportsTheGeneratorOfItsMode) {
     EXPECT_TRUE(has(c.line));
     EXPECT_TRUE(has("CDMA2000  Receiver Blocking Test"));
     EXPECT_TRUE(has("(100 Frames)"));
+
+    // The header lines are optional, as in every receiver test: the condensed view keeps only the result.
+    const std::vector<std::string> condensed = FerReport(Item(), h.Params(item), h.Meas(item), ViewCondensed);
+    EXPECT_FALSE(Has(condensed, c.line));
+    EXPECT_FALSE(Has(condensed, "Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8"));
+    EXPECT_TRUE(Has(condensed, "CDMA2000  Receiver Blocking Test"));
   }
 }
 

@@ -220,8 +220,7 @@ public:
     if (part != 0) return false;
     meas::ShowRxHeaders(*Link, ModuleHandle, meas::RxViewOf(p),
                         {kav::Format(Text(IDS_GENERATOR_LINE).c_str(), p.StartFrequency, p.StopFrequency, p.GenixLevel,
-                                     p.GenixAttenuation)},
-                        true);
+                                     p.GenixAttenuation)});
     if (!m.FerExecuted || !p.CallEstablished) {
       Link->ShowTestName(ModuleHandle, IDS_TEST_NAME, "", nullptr);
       kav::ShowVerdict(*Link, false, m.FerExecuted);
@@ -284,8 +283,12 @@ private:
       p.LoopCounter = p.NoOfLoops;
       return;
     }
-    // Text where the rate should be is no rate of 0 %: it counts as the tester's "NAN".
+    // Text where the rate should be is no rate of 0 %: it counts as the tester's "NAN". Its slot shows no rate at
+    // no frequency, failed, whatever a passed frequency left in it before.
     if (!meas::PartHoldsNumber(Link->AnswerParts, 0)) {
+      m.Fer[k] = 0.0;
+      m.FerPassed[k] = 0;
+      m.FrequencyList[k] = 0;
       p.Nan = 1;
       m.FerExecuted = 1;
       k = NextSlot(k);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
@@ -54,13 +55,21 @@ TEST(C2kBlocking2, ScansTheInterfererThroughItsRange) {
     std::vector<int32_t> frequencies;  // slots 0 to k
     int passedCount, failedCount;
     std::vector<std::string> messages;
+    std::vector<std::pair<double, uint8_t>> results = {};  // FER and verdict of slots 0 to k, where named
   } cases[] = {
       {"all pass, the last stays in slot 0", 2051, 2053, 0, 0, 0, {"CEST", "CEST", "CEST"},
        {"1.0,OK", "10.0,OK", "3.0,OK"}, 0, {2053}, 1, 0, {}},
       {"one failure in the middle", 2051, 2053, 0, 0, 0, {"CEST", "CEST", "CEST"}, {"1.0,OK", "10.01,FAIL", "2.0,OK"},
        1, {2052, 2053}, 0, 1, {}},
       {"NAN ends with the sync message", 2051, 2053, 0, 0, 0, {"CEST"}, {"NAN,NAN"}, 1, {0}, 0, 2,
-       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}},
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}, {{0.0, 0}}},
+      {"NAN after a pass: the pass's slot shows no rate, failed", 2051, 2053, 0, 0, 0, {"CEST", "CEST"},
+       {"1.5,OK", "NAN,NAN"}, 1, {0}, 0, 2,
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}, {{0.0, 0}}},
+      {"NAN after a failure takes the next slot", 2051, 2053, 0, 0, 0, {"CEST", "CEST"}, {"12.5,FAIL", "NAN,NAN"}, 2,
+       {2051, 0}, 0, 2,
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."},
+       {{12.5, 0}, {0.0, 0}}},
       {"text counts as NAN", 2051, 2053, 0, 0, 0, {"CEST"}, {"INV,INV"}, 1, {0}, 0, 2,
        {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}},
       {"a lost call ends the item", 2051, 2053, 0, 0, 0, {"CEST", "REG"}, {"1.0,OK"}, 1, {2051}, 0, 1,
@@ -105,6 +114,10 @@ TEST(C2kBlocking2, ScansTheInterfererThroughItsRange) {
       EXPECT_EQ(m.FrequencyList[29], c.frequencies[1]);
     } else {
       for (size_t i = 0; i < c.frequencies.size(); ++i) EXPECT_EQ(m.FrequencyList[i], c.frequencies[i]) << i;
+    }
+    for (size_t i = 0; i < c.results.size(); ++i) {
+      EXPECT_EQ(m.Fer[i], c.results[i].first) << i;
+      EXPECT_EQ(m.FerPassed[i], c.results[i].second) << i;
     }
     EXPECT_EQ(m.FerExecuted, 1);
     EXPECT_EQ(h.Link().PassedCount, c.passedCount);

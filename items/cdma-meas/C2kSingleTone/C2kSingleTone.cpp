@@ -49,8 +49,8 @@ constexpr meas::RxPresetTable kPresetTable{
 class myTestItem : public meas::RxFerItem<P> {
 public:
   myTestItem()
-      : RxFerItem(kParamFields, {IDS_NAME, IDS_DEFAULT_DESCRIPTION, IDS_WRONG_STATE, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES},
-                  false) {}
+      : RxFerItem(kParamFields,
+                  {IDS_NAME, IDS_DEFAULT_DESCRIPTION, IDS_WRONG_STATE, IDS_NOT_IN_CALL, IDS_TOO_FEW_VALUES}) {}
 
   void ConfigureTest(void* initset) override {
     kav::dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDS_CAPTION);

@@ -111,13 +111,20 @@ TEST(C2kSingleTone, DemoPassesWithinTheLimitAndReports) {
   EXPECT_EQ(h.Link().PassedCount, 1);
   EXPECT_EQ(BlockAs<P>(h.Params(item)).Connector, 1);
 
+  const std::vector<std::string> headers = {
+      "RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB",
+      "Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8",
+      "CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB",
+  };
   const std::vector<std::string> texts = FerReport(Item(), h.Params(item), h.Meas(item));
-  const auto has = [&texts](const std::string& t) { return Has(texts, t); };
-  EXPECT_TRUE(has("RF Channel 283, RF Level -101.0 dBm, Traffic Channel 8, Traffic Level -15.6dB,Pilot Level -7.0 dB"));
-  EXPECT_TRUE(has("Frame Offset 0, PN Offset 0, Attenuation (In/Out) 6.8 / 6.8"));
-  EXPECT_TRUE(has("CW Offset: 900.00 kHz, CW Level: -30.00 dBm, CW Pathloss 16.80 dB"));
-  EXPECT_TRUE(has("CDMA2000  Single Tone Desensitization   FER: "));
-  EXPECT_TRUE(has("(100 Frames)"));
+  for (const std::string& line : headers) EXPECT_TRUE(Has(texts, line)) << line;
+  EXPECT_TRUE(Has(texts, "CDMA2000  Single Tone Desensitization   FER: "));
+  EXPECT_TRUE(Has(texts, "(100 Frames)"));
+
+  // The header lines are the test's settings, optional as in every receiver test: the condensed view leaves them out.
+  const std::vector<std::string> condensed = FerReport(Item(), h.Params(item), h.Meas(item), ViewCondensed);
+  for (const std::string& line : headers) EXPECT_FALSE(Has(condensed, line)) << line;
+  EXPECT_TRUE(Has(condensed, "CDMA2000  Single Tone Desensitization   FER: "));
 }
 
 // The list follows the values typed once they form a complete number; a chosen test sets its values only.

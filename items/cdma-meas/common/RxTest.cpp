@@ -118,7 +118,8 @@ void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {
 }
 
 void ShowRxHeaders(SubModuleLink& link, ModuleHandle module, const RxView& v,
-                   const std::vector<std::string>& generatorLines, bool optional) {
+                   const std::vector<std::string>& generatorLines) {
+  constexpr bool optional = true;
   const auto text = [module](int id) { return LoadString(module, id); };
   link.ShowTestSetHeader(Format(text(31).c_str(), static_cast<int>(v.call.rfChannel), v.rfLevel,
                                 static_cast<int>(v.call.fch), v.fchLevel, v.pilotLevel)
@@ -132,9 +133,9 @@ void ShowRxHeaders(SubModuleLink& link, ModuleHandle module, const RxView& v,
 }
 
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::vector<std::string>& generatorLines, bool optionalHeaders) {
+                  const std::vector<std::string>& generatorLines) {
   if (part == 0) {
-    ShowRxHeaders(link, module, v, generatorLines, optionalHeaders);
+    ShowRxHeaders(link, module, v, generatorLines);
     return false;
   }
   if (part != 1) return false;

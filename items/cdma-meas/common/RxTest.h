@@ -167,13 +167,14 @@ void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const Rx
                     int notInCallId, int tooFewId);
 void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m);
 // The report's header lines: strings 31 and 32 with the channels, levels, offsets and attenuations, then the item's
-// generator lines. Optional lines give way in the condensed views.
+// generator lines. They are the test's settings, optional lines of every receiver test alike: the condensed views
+// leave them out.
 void ShowRxHeaders(SubModuleLink& link, ModuleHandle module, const RxView& v,
-                   const std::vector<std::string>& generatorLines, bool optional);
+                   const std::vector<std::string>& generatorLines);
 // Parts 0 and 1 of the report: the two header lines (strings 31 and 32), the item's generator lines, then the
-// FER result (strings 33 and 35). Returns true for part 1. Optional header lines give way in the condensed views.
+// FER result (strings 33 and 35). Returns true for part 1.
 bool ShowRxReport(SubModuleLink& link, ModuleHandle module, int part, const RxView& v, const FerRecord& m,
-                  const std::vector<std::string>& generatorLines, bool optionalHeaders = false);
+                  const std::vector<std::string>& generatorLines);
 
 // The string ids of a receiver test with the FER record.
 struct RxStrings {
@@ -187,10 +188,9 @@ struct RxStrings {
 template <class Params>
 class RxFerItem : public ItemFrame<Params, FerRecord, Takes::Attenuations> {
 public:
-  RxFerItem(std::span<const Field> paramFields, const RxStrings& ids, bool optionalHeaders)
+  RxFerItem(std::span<const Field> paramFields, const RxStrings& ids)
       : ItemFrame<Params, FerRecord, Takes::Attenuations>(paramFields, kFerRecordFields, ids.name, ids.description),
-        ids_(ids),
-        optionalHeaders_(optionalHeaders) {}
+        ids_(ids) {}
 
   bool ExecuteTest(void* link, void* initset) override {
     SubModuleLink& l = *this->Use(link);
@@ -221,7 +221,7 @@ public:
     SubModuleLink& l = *this->Use(link);
     auto& p = *static_cast<Params*>(initset);
     return ShowRxReport(l, this->ModuleHandle, part, RxViewOf(p), *static_cast<const FerRecord*>(measset),
-                        GeneratorLines(p), optionalHeaders_);
+                        GeneratorLines(p));
   }
 
 protected:
@@ -236,7 +236,6 @@ protected:
 
 private:
   RxStrings ids_;
-  bool optionalHeaders_;
 };
 
 // Whether a number edit's text is complete enough to match the predefined tests against: not empty, not a lone

@@ -157,11 +157,13 @@ inline void ExpectFallbacks(const std::vector<FallbackCase>& cases, TestItems& b
 }
 
 // The demo with block `params` passes once, after `straight` on steps 0 to 4, after `switched` (a fallback
-// recorded) on the return path, which leaves the fallback behind; the call ends on `endAddress`.
+// recorded) on the return path, which leaves the fallback behind; the call ends on `endAddress`. Either path keeps
+// the release's start.
 inline void ExpectDemoPassesOnce(TestItems& straight, TestItems& switched, std::vector<uint8_t> params,
                                  int endAddress) {
   for (const bool fallback : {false, true}) {
     SCOPED_TRACE(fallback ? "after a fallback handoff" : "straight");
+    ManualClock clock(123456);
     SequenceHarness h;
     h.SetDemo(true);
     h.Add(fallback ? &switched : &straight, nullptr, {});
@@ -170,6 +172,7 @@ inline void ExpectDemoPassesOnce(TestItems& straight, TestItems& switched, std::
     const auto m = BlockAs<tdma::ReleaseMeas>(h.Meas(item));
     EXPECT_EQ(m.ReleasePassed, 1);
     EXPECT_EQ(m.ReleaseExecuted, 1);
+    EXPECT_EQ(m.ReleaseStartTime, 123456u);  // taken when the release was ordered, on either path
     EXPECT_EQ(h.Link().PassedCount, 1);
     EXPECT_EQ(h.Link().FailedCount, 0);
     EXPECT_EQ(h.Link().CurrentSecAddress, endAddress);

@@ -24,9 +24,18 @@ void JudgeRelease(SubModuleLink& link, ReleaseMeas& m, bool passed) {
   RecordVerdict(link, passed, m.ReleasePassed, m.ReleaseExecuted);
 }
 
+namespace {
+
+constexpr int kPollMs = 100;
+// Step 2 writes this so that the sequencer's advance leads to the return from a fallback handoff.
+constexpr int kBeforeSwitchedPath = 9;
+
+}  // namespace
+
 bool ReleaseDemoResult(SubModuleLink& link, ReleaseMeas& m) {
   switch (link.StepNumber) {
     case 2:
+    case kBeforeSwitchedPath:  // step 2 on its way to the return from a fallback handoff
       m.ReleaseStartTime = GetTickCount();
       break;
     case 3:
@@ -54,14 +63,6 @@ bool ReleaseDisplayResult(SubModuleLink& link, ModuleHandle module, int testName
   link.ShowSingleLine();
   return true;
 }
-
-namespace {
-
-constexpr int kPollMs = 100;
-// Step 2 writes this so that the sequencer's advance leads to the return from a fallback handoff.
-constexpr int kBeforeSwitchedPath = 9;
-
-}  // namespace
 
 bool ReleaseItem::ExecuteTest(void* link, void* initset) {
   Use(link);
