@@ -1,4 +1,5 @@
-// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks that each dialog and its OK and Cancel lie on the screen.
+// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks
+// that each dialog and its OK and Cancel lie on the screen, and that none scrolls but those named with their reason.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -101,10 +102,9 @@ private:
   inline static int shot_ = 0;
 };
 
-// Dialogs that scroll even with their frames side by side, each with the reason, by library and caption
-// ("(German)" after the library for the German drawing).
-const std::set<std::string> kScrollingDialogs = {
-};
+// Dialogs that scroll even with their frames side by side, each with the reason, as "<library>: <caption>" (with
+// " (German)" after the library for the German drawing). None so far.
+const std::set<std::string> kScrollingDialogs = {};
 
 std::string Text(const QRect& r) {
   return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
