@@ -581,12 +581,14 @@ void DialogRenderer::FitToScreen() {
   const bool wide = wanted.width() > room.width();
   if (tall) wanted.rwidth() += bar;
   if (wide) wanted.rheight() += bar;
-  // A bar the body showed while its columns were being chosen goes where nothing is left to
-  // scroll; the dialog is then no smaller than what it shows.
-  body_->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  body_->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  setMinimumSize(wide ? 0 : wanted.width(), tall ? 0 : wanted.height());
+  // A bar the body showed while its columns were being chosen would stay, over the controls,
+  // with nothing to scroll: the bars are weighed anew once the body has its final size.
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   resize(wanted.boundedTo(room));
+  if (QLayout* top = layout()) top->activate();
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void DialogRenderer::TakePieces(Sheet& sheet, QVBoxLayout* built) {
