@@ -1,4 +1,5 @@
-// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks that each dialog and its OK and Cancel lie on the screen.
+// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks
+// that each dialog and its OK and Cancel lie on the screen, and that none scrolls but those named with their reason.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,13 +52,15 @@ struct Placed {
   QRect frame;
   std::vector<std::pair<const char*, QRect>> buttons;  // OK and Cancel where the operator sees them
   bool scrollsSideways = false;
+  bool scrolls = false;  // some of the body lies out of sight until the operator scrolls
 };
 
 // Draws every dialog an item opens as the program does, without its modal loop, notes where the
 // dialog and its closing buttons lie, and cancels it.
 class FittingHost : public kav::ScriptedDialogHost {
 public:
-  explicit FittingHost(std::string resourceDir) : resourceDir_(std::move(resourceDir)) {}
+  FittingHost(std::string resourceDir, std::string library)
+      : resourceDir_(std::move(resourceDir)), library_(std::move(library)) {}
 
   int RunModal(kav::dlg::DialogSession& session) override {
     {
@@ -63,8 +68,10 @@ public:
       dialog.show();
       QApplication::processEvents();
       Placed shown{session.Model().Caption(), dialog.frameGeometry(), {}, false};
-      if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body")))
+      if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body"))) {
         shown.scrollsSideways = body->horizontalScrollBar()->isVisible();
+        shown.scrolls = shown.scrollsSideways || body->verticalScrollBar()->isVisible();
+      }
       for (const auto& [id, name] : {std::pair{kav::IDOK, "OK"}, std::pair{kav::IDCANCEL, "Cancel"}}) {
         const auto* button = dialog.findChild<QPushButton*>(QString::number(id));
         if (button == nullptr) continue;
@@ -76,7 +83,8 @@ public:
       }
       // KAV_DIALOG_SHOTS=<folder> keeps a picture of every dialog, for a look at what the operator sees.
       if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0') {
-        QString name = QString::fromStdString(session.Model().Caption()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+        QString name = QString::fromStdString(library_ + " " + session.Model().Caption())
+                           .replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
         dialog.grab().save(QString("%1/%2-%3-%4.png").arg(shots).arg(++shot_).arg(kav::GetLanguage()).arg(name));
       }
       placed.push_back(std::move(shown));
@@ -90,8 +98,13 @@ public:
 
 private:
   std::string resourceDir_;
+  std::string library_;
   inline static int shot_ = 0;
 };
+
+// Dialogs that scroll even with their frames side by side, each with the reason, as "<library>: <caption>" (with
+// " (German)" after the library for the German drawing). None so far.
+const std::set<std::string> kScrollingDialogs = {};
 
 std::string Text(const QRect& r) {
   return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
@@ -106,20 +119,28 @@ TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
   const std::vector<std::string> plugins = PluginsIn(g_folder);
   ASSERT_FALSE(plugins.empty()) << "no plug-ins in " << g_folder;
   int checked = 0;
+  std::set<std::string> scrolling;
+  int scrollingIn[2] = {0, 0};
   for (const std::string& path : plugins) {
     std::string error;
     std::unique_ptr<kav::test::LoadedItem> loaded = kav::test::LoadedItem::Load(path, &error);
     if (!loaded) continue;  // an exporter or the GPIB library beside the items
     for (const int language : {kav::LangEnglish, kav::LangGerman}) {
       kav::SetLanguage(language);
-      FittingHost host(g_folder);
+      FittingHost host(g_folder, loaded->Name());
       kav::SetDialogHost(&host);
       std::vector<uint8_t> params = loaded->DefaultParams();
       loaded->Item()->ConfigureTest(params.data());
       kav::SetDialogHost(nullptr);
       for (const Placed& shown : host.placed) {
-        SCOPED_TRACE(loaded->Name() + (language == kav::LangGerman ? " (German): " : ": ") + shown.caption);
+        const std::string name = loaded->Name() + (language == kav::LangGerman ? " (German): " : ": ") + shown.caption;
+        SCOPED_TRACE(name);
         ++checked;
+        if (shown.scrolls) {
+          scrolling.insert(name);
+          ++scrollingIn[language == kav::LangGerman ? 1 : 0];
+          std::printf("scrolls: %s (%s)\n", name.c_str(), Text(shown.frame).c_str());
+        }
         EXPECT_TRUE(area.contains(shown.frame)) << "the dialog is " << Text(shown.frame);
         // Only a dialog as wide as the screen may need its body moved sideways.
         EXPECT_FALSE(shown.scrollsSideways && shown.frame.width() < area.width() - 32) << Text(shown.frame);
@@ -130,6 +151,10 @@ TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
   }
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_GT(checked, 0);
+  std::printf("%d dialogs, %d scroll (English %d, German %d)\n", checked, scrollingIn[0] + scrollingIn[1],
+              scrollingIn[0], scrollingIn[1]);
+  // The operator sees every setting at once, but where a dialog cannot show them all.
+  EXPECT_EQ(scrolling, kScrollingDialogs);
 }
 
 }  // namespace

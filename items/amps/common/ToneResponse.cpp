@@ -161,20 +161,25 @@ std::vector<dlg::Choice> WeightingChoices() {
 void SingleToneBlock(dlg::DialogModel& model, std::span<const Field> fields, size_t planOffset, size_t selectedOffset,
                      const ToneRowIds (&ids)[kSingleTones]) {
   constexpr int kStatic = -1;
+  // A table: a row of each tone under the columns' heads, the unit of the limits under the table.
+  constexpr int kHeader = 8;
+  constexpr int kRowPitch = 14;
   model.Group(kStatic, 0);
-  model.Label(kStatic, IDS_ENABLE);
-  model.Label(kStatic, IDS_AT_FREQUENCY);
-  model.Label(kStatic, IDS_LOWER_LIMIT);
-  model.Label(kStatic, IDS_UPPER_LIMIT);
-  model.Label(kStatic, IDS_UNIT_DB);
+  model.Label(kStatic, 0).y = kHeader;
+  model.Label(kStatic, IDS_ENABLE).y = kHeader;
+  model.Label(kStatic, IDS_AT_FREQUENCY).y = kHeader;
+  model.Label(kStatic, IDS_LOWER_LIMIT).y = kHeader;
+  model.Label(kStatic, IDS_UPPER_LIMIT).y = kHeader;
   for (int k = 0; k < kSingleTones; ++k) {
     const size_t at = planOffset + sizeof(TonePlan) * static_cast<size_t>(k);
-    model.Label(kStatic, IDS_SINGLE_TONE_ROW1 + k);
-    model.Bit(ids[k].enable, 0, BindAt(fields, selectedOffset), 1u << k);
-    model.Double(ids[k].frequency, BindAt(fields, at + offsetof(TonePlan, Frequency)));
-    model.Double(ids[k].lower, BindAt(fields, at + offsetof(TonePlan, Lower)));
-    model.Double(ids[k].upper, BindAt(fields, at + offsetof(TonePlan, Upper)));
+    const int y = kHeader + kRowPitch * (k + 1);
+    model.Label(kStatic, IDS_SINGLE_TONE_ROW1 + k).y = y;
+    model.Bit(ids[k].enable, 0, BindAt(fields, selectedOffset), 1u << k).y = y;
+    model.Double(ids[k].frequency, BindAt(fields, at + offsetof(TonePlan, Frequency))).y = y;
+    model.Double(ids[k].lower, BindAt(fields, at + offsetof(TonePlan, Lower))).y = y;
+    model.Double(ids[k].upper, BindAt(fields, at + offsetof(TonePlan, Upper))).y = y;
   }
+  model.Label(kStatic, IDS_UNIT_DB);
 }
 
 }  // namespace kav::amps

@@ -265,8 +265,7 @@ void RunCallSetupDialog(kav::ModuleHandle module, bool attFromTable, std::span<c
   wcdma::AddSentCodeRow(m, cell, callFields,
                         {"HS-SCCH 1:", IDC_HSSCCH_DEFAULT, IDC_HSSCCH_CODE, IDC_HSSCCH_LEVEL, kHsScch1CodeDefault,
                          d.Field(AT(HsScch1Code)), cellFields.hsscch1});
-  m.Label(IDC_STATIC, 0, "HS-PDSCH (All codes):");
-  cell.Level(IDC_HSPDSCH_LEVEL, cellFields.hspdsch);
+  wcdma::AddPlainLevelRow(m, cell, "HS-PDSCH (All codes):", IDC_HSPDSCH_LEVEL, cellFields.hspdsch);
   wcdma::AddOffsetAndRunningCell(m, cell, callFields, d.Field(AT(DpcchDpdchOffset)));
   wcdma::AddAdditionalAndAnalyzer(m, callFields, additional);
 

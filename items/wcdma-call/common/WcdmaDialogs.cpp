@@ -259,13 +259,39 @@ dlg::Control& AddOpenLoopBox(dlg::DialogModel& m, const dlg::Binding& selected, 
   return box;
 }
 
+namespace {
+
+// The channel levels stand in a table of four columns: the channel, its default box, its code and
+// its level, one row each, under the table's header.
+constexpr int kLevelRowPitch = 14;
+
+// The row below the table's last one.
+int NextLevelRow(const dlg::DialogModel& m) { return m.Controls().back().y + kLevelRowPitch; }
+
+}  // namespace
+
+dlg::Control& AddPlainLevelRow(dlg::DialogModel& m, CellControls& cell, const char* name, int level,
+                               const dlg::Binding& field) {
+  // Empty cells keep the level in its column.
+  const int y = NextLevelRow(m);
+  m.Label(IDC_STATIC, 0, name).y = y;
+  m.Label(IDC_STATIC, 0).y = y;
+  m.Label(IDC_STATIC, 0).y = y;
+  dlg::Control& edit = cell.Level(level, field);
+  edit.y = y;
+  return edit;
+}
+
 void AddSentCodeRow(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f, const SentCodeRow& row) {
-  m.Label(IDC_STATIC, 0, row.name);
-  m.Bit(row.box, 0, f.excludeCodes, row.bit);
-  m.UInt(row.code, row.codeField).enabled = [codes = f.excludeCodes, bit = row.bit](const dlg::DialogSession& s) {
+  const int y = NextLevelRow(m);
+  m.Label(IDC_STATIC, 0, row.name).y = y;
+  m.Bit(row.box, 0, f.excludeCodes, row.bit).y = y;
+  dlg::Control& code = m.UInt(row.code, row.codeField);
+  code.enabled = [codes = f.excludeCodes, bit = row.bit](const dlg::DialogSession& s) {
     return (Bits(s, codes) & bit) == 0;
   };
-  cell.Level(row.level, row.levelField);
+  code.y = y;
+  cell.Level(row.level, row.levelField).y = y;
 }
 
 void AddOffsetAndRunningCell(dlg::DialogModel& m, CellControls& cell, const CallSetupFields& f,
@@ -305,9 +331,11 @@ dlg::Control& AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f,
 void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
                          const CallSetupFields& f, const DialogTexts& t) {
   m.Group(IDC_STATIC, t.channelConfiguration);
-  m.Label(IDC_STATIC, 0, "Dorn Default");
-  m.Label(IDC_STATIC, 0, "Code");
-  m.Label(IDC_STATIC, t.levelColumn);
+  constexpr int kHeader = 8;
+  m.Label(IDC_STATIC, 0).y = kHeader;
+  m.Label(IDC_STATIC, 0, "Dorn Default").y = kHeader;
+  m.Label(IDC_STATIC, 0, "Code").y = kHeader;
+  m.Label(IDC_STATIC, t.levelColumn).y = kHeader;
   const auto never = [](const dlg::DialogSession&) { return false; };
   const struct {
     const char* name;
@@ -317,10 +345,7 @@ void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFiel
                      {"P-SCH:", IDC_PSCH_LEVEL, cellFields.psch},
                      {"S-SCH:", IDC_SSCH_LEVEL, cellFields.ssch},
                      {"P-CCPCH:", IDC_PCCPCH_LEVEL, cellFields.pccpch}};
-  for (const auto& row : plainLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    cell.Level(row.level, row.field);
-  }
+  for (const auto& row : plainLevels) AddPlainLevelRow(m, cell, row.name, row.level, row.field);
   const struct {
     const char* name;
     int box, code, level;
@@ -334,10 +359,16 @@ void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFiel
       {"AICH:", IDC_AICH_DEFAULT, IDC_AICH_CODE, IDC_AICH_LEVEL, f.aichBit, f.aichCode, cellFields.aich, true},
   };
   for (const auto& row : codedLevels) {
-    m.Label(IDC_STATIC, 0, row.name);
-    m.Bit(row.box, 0, f.excludeCodes, row.bit).enabled = never;
-    m.UInt(row.code, row.codeField).enabled = never;
+    const int y = NextLevelRow(m);
+    m.Label(IDC_STATIC, 0, row.name).y = y;
+    dlg::Control& box = m.Bit(row.box, 0, f.excludeCodes, row.bit);
+    box.enabled = never;
+    box.y = y;
+    dlg::Control& code = m.UInt(row.code, row.codeField);
+    code.enabled = never;
+    code.y = y;
     dlg::Control& level = cell.Level(row.level, row.levelField);
+    level.y = y;
     if (row.lockedOnRunningCell)
       level.enabled = [codes = f.excludeCodes, bit = f.skipNetworkBit](const dlg::DialogSession& s) {
         return (Bits(s, codes) & bit) == 0;

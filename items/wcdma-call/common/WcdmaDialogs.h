@@ -246,6 +246,10 @@ dlg::Control& AddAttenuationGroup(dlg::DialogModel& m, const CallSetupFields& f,
 void AddChannelLevelRows(dlg::DialogModel& m, CellControls& cell, const CellFields& cellFields,
                          const CallSetupFields& f, const DialogTexts& t = {});
 
+// A row of that table with a level and no default box or code, below its last row.
+dlg::Control& AddPlainLevelRow(dlg::DialogModel& m, CellControls& cell, const char* name, int level,
+                               const dlg::Binding& field);
+
 // The analyzer group: the manual level, edited while neither autoranging nor following the cell.
 void AddAnalyzerGroup(dlg::DialogModel& m, const CallSetupFields& f, const DialogTexts& t = {});
 

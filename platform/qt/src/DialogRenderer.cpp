@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -220,11 +222,49 @@ public:
   }
 };
 
-QFormLayout* NewForm(QVBoxLayout* column) {
+QFormLayout* NewForm() {
   auto* form = new QFormLayout;
+  form->setContentsMargins(0, 0, 0, 0);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  column->addLayout(form);
   return form;
+}
+
+// Where the columns of a sheet begin: the blocks of heights `heights` (in order, `gap` between
+// two in a column) cut into `count` runs, the tallest run as short as can be; of equal cuts the
+// one whose earlier columns are the fuller.
+std::vector<size_t> ColumnStarts(const std::vector<int>& heights, int gap, size_t count) {
+  const size_t n = heights.size();
+  count = std::max<size_t>(1, std::min(count, n));
+  const auto span = [&](size_t from, size_t to) {  // the height of blocks [from, to) in one column
+    int total = 0;
+    for (size_t k = from; k < to; ++k) total += heights[k] + (k > from ? gap : 0);
+    return total;
+  };
+  // tallest[c][k]: the least height of the tallest column when the first k blocks fill c + 1 columns.
+  constexpr int kNone = std::numeric_limits<int>::max();
+  std::vector<std::vector<int>> tallest(count, std::vector<int>(n + 1, kNone));
+  std::vector<std::vector<size_t>> start(count, std::vector<size_t>(n + 1, 0));
+  for (size_t k = 0; k <= n; ++k) tallest[0][k] = span(0, k);
+  for (size_t c = 1; c < count; ++c) {
+    for (size_t k = c + 1; k <= n; ++k) {
+      // The last column takes blocks [j, k); the latest j of the best keeps the earlier columns full.
+      for (size_t j = c; j < k; ++j) {
+        if (tallest[c - 1][j] == kNone) continue;
+        const int worst = std::max(tallest[c - 1][j], span(j, k));
+        if (worst <= tallest[c][k]) {
+          tallest[c][k] = worst;
+          start[c][k] = j;
+        }
+      }
+    }
+  }
+  std::vector<size_t> starts(count, 0);
+  size_t end = n;
+  for (size_t c = count - 1; c > 0; --c) {
+    starts[c] = start[c][end];
+    end = starts[c];
+  }
+  return starts;
 }
 
 }  // namespace
@@ -307,16 +347,24 @@ void DialogRenderer::Build() {
   auto* content = new QWidget;
   auto* bodyColumn = new QVBoxLayout(content);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
+  // Everything a sheet shows is a child of the sheet itself, whichever column holds it: the
+  // focus goes through the controls in the order they were declared. While the dialog is built
+  // its frames and loose controls stand in one column, in order.
+  std::vector<QVBoxLayout*> building;
+  const auto newSheet = [this, &building](QWidget* holder) {
+    auto* columns = new QHBoxLayout(holder);
+    columns->setContentsMargins(0, 0, 0, 0);
+    sheets_.push_back(Sheet{holder, columns, {}});
+    building.push_back(new QVBoxLayout);
+    columns->addLayout(building.back());
+  };
   auto* first = new QWidget;
-  auto* firstColumn = new QVBoxLayout(first);
-  firstColumn->setContentsMargins(0, 0, 0, 0);
+  newSheet(first);
   bodyColumn->addWidget(first);
   top->addWidget(body_, 1);
-  std::vector<QVBoxLayout*> columns{firstColumn};
-  QVBoxLayout* column = firstColumn;
-  // The form of the dialog (or page) itself; after one of its frames a new one begins below it,
-  // for controls that follow the end of that frame.
-  QFormLayout* pageForm = NewForm(column);
+  // The form of the dialog (or page) itself, made when a control first needs it; after one of
+  // its frames a new one begins below it, for controls that follow the end of that frame.
+  QFormLayout* pageForm = nullptr;
 
   for (const Control& c : controls) {
     if (c.kind == ControlKind::Page) {
@@ -330,8 +378,11 @@ void DialogRenderer::Build() {
   // Wide buttons each fill a row of their own under the closing buttons, as wide as the dialog.
   std::vector<QPushButton*> wideButtons;
   // Controls that share a row hint: the row they fill, and a label waiting for its control.
-  QHBoxLayout* row = nullptr;
+  // Consecutive rows make a table whose columns line up across its rows.
+  QGridLayout* row = nullptr;
   int rowY = 0;
+  int rowIndex = 0;
+  int cell = 0;
   QFormLayout* rowForm = nullptr;
   size_t rowLabel = controls.size();
   // The form of each frame, by the frame's position; the session says which frame holds a control.
@@ -341,11 +392,8 @@ void DialogRenderer::Build() {
     if (frame >= 0 && static_cast<size_t>(frame) < frameForms.size() && frameForms[static_cast<size_t>(frame)] != nullptr)
       return frameForms[static_cast<size_t>(frame)];
     if (pageForm == nullptr) {
-      auto* below = new QWidget;
-      pageForm = new QFormLayout(below);
-      pageForm->setContentsMargins(0, 0, 0, 0);
-      pageForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-      column->addWidget(below);
+      pageForm = NewForm();
+      building.back()->addLayout(pageForm);
     }
     return pageForm;
   };
@@ -359,9 +407,8 @@ void DialogRenderer::Build() {
       page->setObjectName(name);
       shown_[i].widget = page;
       shown_[i].tab = tabs_->addTab(page, QString());
-      column = new QVBoxLayout(page);
-      columns.push_back(column);
-      pageForm = NewForm(column);
+      newSheet(page);
+      pageForm = nullptr;
       continue;
     }
     if (c.kind == ControlKind::Group) {
@@ -373,7 +420,7 @@ void DialogRenderer::Build() {
       if (session_.FrameAt(i) >= 0) {
         formOf(i)->addRow(box);
       } else {
-        column->addWidget(box);
+        building.back()->addWidget(box);
         pageForm = nullptr;
       }
       auto* form = new QFormLayout(box);
@@ -396,13 +443,20 @@ void DialogRenderer::Build() {
     }
     QFormLayout* form = formOf(i);
     if (c.y != 0) {
-      if (row == nullptr || rowY != c.y || rowForm != form) {
+      if (row == nullptr || rowForm != form) {
         auto* holder = new QWidget;
-        row = new QHBoxLayout(holder);
+        row = new QGridLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         form->addRow(holder);
         rowY = c.y;
+        rowIndex = 0;
+        cell = 0;
         rowForm = form;
+        rowLabel = controls.size();
+      } else if (rowY != c.y) {
+        rowY = c.y;
+        ++rowIndex;
+        cell = 0;
         rowLabel = controls.size();
       }
       QWidget* widget = c.kind == ControlKind::Label ? MakeLabel(i) : c.kind == ControlKind::Button ? MakeButton(i)
@@ -414,8 +468,9 @@ void DialogRenderer::Build() {
       rowLabel = c.kind == ControlKind::Label ? i : controls.size();
       // Dialog units across are quarters of the dialog font's average character.
       if (c.w > 0) widget->setMinimumWidth(c.w * fontMetrics().averageCharWidth() / 4);
-      // Equal cells keep the columns of rows with as many controls aligned; a bar stays narrow.
-      row->addWidget(widget, 1, c.kind == ControlKind::LevelBar ? Qt::AlignHCenter : Qt::Alignment());
+      // Equal cells where there is room; a bar stays narrow.
+      row->setColumnStretch(cell, 1);
+      row->addWidget(widget, rowIndex, cell++, c.kind == ControlKind::LevelBar ? Qt::AlignHCenter : Qt::Alignment());
       continue;
     }
     row = nullptr;
@@ -443,7 +498,10 @@ void DialogRenderer::Build() {
         break;
     }
   }
-  for (QVBoxLayout* each : columns) each->addStretch(1);
+  for (size_t s = 0; s < sheets_.size(); ++s) {
+    TakePieces(sheets_[s], building[s]);
+    Arrange(sheets_[s], 1);
+  }
   body_->setWidget(content);
   // The dialog's own background (a result colour, say) shows through the body.
   content->setAutoFillBackground(false);
@@ -486,21 +544,146 @@ void DialogRenderer::FitToScreen() {
                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(std::min(std::max(list->minimumWidth(), lines), room.width() * 3 / 4));
   }
-  // The body's wish follows its content, which the scroll area does not pass on by itself.
-  body_->updateGeometry();
-  if (QLayout* top = layout()) {
-    top->invalidate();
-    top->activate();
+  // Each sheet takes the fewest columns whose tallest fits the screen's height. The sheets
+  // are as tall as their dialog allows: the dialog less what its body does not hold (and, for
+  // pages, less their tabs), as measured with each sheet in one column.
+  const bool paged = sheets_.size() > 1;
+  for (Sheet& sheet : sheets_) Arrange(sheet, 1);  // shown again: measured anew
+  const int dialogHeight = Wanted().height();
+  int tallestSheet = 0;
+  for (size_t s = paged ? 1 : 0; s < sheets_.size(); ++s)
+    tallestSheet = std::max(tallestSheet, sheets_[s].holder->sizeHint().height());
+  const int sheetRoom = room.height() - (dialogHeight - tallestSheet);
+  for (size_t s = paged ? 1 : 0; s < sheets_.size(); ++s) {
+    Sheet& sheet = sheets_[s];
+    if (sheet.holder->sizeHint().height() <= sheetRoom) continue;
+    // Too tall: more columns while the dialog stays within the screen's width; where none lets
+    // it fit, the count that leaves the least to scroll.
+    int best = 1;
+    int bestHeight = sheet.holder->sizeHint().height();
+    for (int count = 2; count <= static_cast<int>(sheet.pieces.size()); ++count) {
+      Arrange(sheet, count);
+      if (Wanted().width() > room.width()) break;
+      const int height = sheet.holder->sizeHint().height();
+      if (height < bestHeight) {
+        best = count;
+        bestHeight = height;
+      }
+      if (height <= sheetRoom) break;
+    }
+    Arrange(sheet, best);
   }
 
   // Controls keep their sizes; what does not fit on the screen scrolls.
-  QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+  QSize wanted = Wanted();
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const bool tall = wanted.height() > room.height();
   const bool wide = wanted.width() > room.width();
   if (tall) wanted.rwidth() += bar;
   if (wide) wanted.rheight() += bar;
+  // A bar the body showed while its columns were being chosen would stay, over the controls,
+  // with nothing to scroll: the bars are weighed anew once the body has its final size.
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   resize(wanted.boundedTo(room));
+  if (QLayout* top = layout()) top->activate();
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void DialogRenderer::TakePieces(Sheet& sheet, QVBoxLayout* built) {
+  int run = 0;
+  for (int k = 0; k < built->count(); ++k) {
+    QLayoutItem* item = built->itemAt(k);
+    if (QWidget* frame = item->widget()) {
+      sheet.pieces.push_back(Piece{frame, -1, {}});
+      continue;
+    }
+    auto* form = qobject_cast<QFormLayout*>(item->layout());
+    if (form == nullptr) continue;
+    ++run;
+    bool heading = false;  // the last piece ends in a label alone, which heads the row after it
+    for (int r = 0; r < form->rowCount(); ++r) {
+      QWidget* label = nullptr;
+      QWidget* field = nullptr;
+      if (QLayoutItem* spanning = form->itemAt(r, QFormLayout::SpanningRole)) {
+        field = spanning->widget();
+      } else {
+        if (QLayoutItem* l = form->itemAt(r, QFormLayout::LabelRole)) label = l->widget();
+        if (QLayoutItem* f = form->itemAt(r, QFormLayout::FieldRole)) field = f->widget();
+      }
+      if (field == nullptr) continue;
+      if (heading) sheet.pieces.back().rows.emplace_back(label, field);
+      else sheet.pieces.push_back(Piece{nullptr, run, {{label, field}}});
+      heading = label == nullptr && qobject_cast<QLabel*>(field) != nullptr;
+    }
+  }
+}
+
+void DialogRenderer::Arrange(Sheet& sheet, int count) {
+  // The columns go with the forms of loose controls in them; frames and controls stay the sheet's.
+  while (QLayoutItem* column = sheet.columns->takeAt(0)) delete column;
+  const int gap = std::max(0, style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType,
+                                                     Qt::Vertical, nullptr, this));
+  // What is hidden takes no room.
+  const auto height = [](QWidget* w) { return w == nullptr || w->isHidden() ? 0 : w->sizeHint().height(); };
+  std::vector<int> heights;
+  for (const Piece& piece : sheet.pieces) {
+    if (piece.frame != nullptr) {
+      heights.push_back(height(piece.frame));
+      continue;
+    }
+    int total = 0;
+    for (const auto& [label, field] : piece.rows) {
+      const int row = std::max(height(label), height(field));
+      if (row > 0) total += row + (total > 0 ? gap : 0);
+    }
+    heights.push_back(total);
+  }
+  const std::vector<size_t> starts = ColumnStarts(heights, gap, static_cast<size_t>(std::max(count, 1)));
+  QVBoxLayout* column = nullptr;
+  QFormLayout* form = nullptr;
+  int formRun = -1;
+  size_t next = 0;  // the column to begin next
+  for (size_t k = 0; k < sheet.pieces.size(); ++k) {
+    if (column == nullptr || (next < starts.size() && k == starts[next])) {
+      if (column != nullptr) column->addStretch(1);
+      column = new QVBoxLayout;
+      sheet.columns->addLayout(column, 1);
+      form = nullptr;
+      ++next;
+    }
+    const Piece& piece = sheet.pieces[k];
+    if (piece.frame != nullptr) {
+      column->addWidget(piece.frame);
+      form = nullptr;
+      continue;
+    }
+    // Loose controls of one run in one column share a form, their labels aligned.
+    if (form == nullptr || formRun != piece.run) {
+      form = NewForm();
+      column->addLayout(form);
+      formRun = piece.run;
+    }
+    for (const auto& [label, field] : piece.rows) {
+      if (label != nullptr) form->addRow(label, field);
+      else form->addRow(field);
+    }
+  }
+  if (column == nullptr) {
+    column = new QVBoxLayout;
+    sheet.columns->addLayout(column, 1);
+  }
+  column->addStretch(1);
+}
+
+QSize DialogRenderer::Wanted() {
+  // Layouts keep what they measured: all of them measure again. (The body's wish follows its
+  // content, which the scroll area does not pass on by itself.)
+  for (QLayout* each : findChildren<QLayout*>()) each->invalidate();
+  for (QWidget* each : findChildren<QWidget*>()) each->updateGeometry();
+  if (QLayout* top = layout()) top->activate();
+  return sizeHint().expandedTo(minimumSizeHint());
 }
 
 QWidget* DialogRenderer::MakeLabel(size_t index) {

@@ -808,21 +808,26 @@ TEST_F(QtRendererTest, ADialogFitsTheScreenItOpensOn) {
     const char* name;
     int edits;
     const char* longLine;
+    bool framed;  // the edits in one frame, which no column break divides
     bool scrolls;
   };
-  // Every edit's row is more than ten pixels high.
+  // Every edit's row is more than ten pixels high, and less than thirty.
   const int tooMany = screen.height() / 10 + 10;
+  const int twoColumns = screen.height() / 20;
   const Case cases[] = {
-      {"a short dialog is shown whole", 3, "Two", false},
-      {"a dialog taller than the screen scrolls", tooMany, "Two", true},
-      {"a list is as wide as its longest line", 3, "Compare IMEI to Scanned IMEI and Serial Number\t1.2.3.4", false},
+      {"a short dialog is shown whole", 3, "Two", false, false},
+      {"a frame taller than the screen scrolls", tooMany, "Two", true, true},
+      {"loose controls taller than the screen stand in columns", twoColumns, "Two", false, false},
+      {"a list is as wide as its longest line", 3, "Compare IMEI to Scanned IMEI and Serial Number\t1.2.3.4", false, false},
   };
   constexpr int kFirstEdit = 4000;
   constexpr int kLongList = 3999;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialogModel m(&kModule, 9105, 0, "Fit");
+    if (c.framed) m.Group(3998, 0, "Edits");
     for (int i = 0; i < c.edits; ++i) m.Int(kFirstEdit + i, offsetof(BarBlock, pcl));
+    if (c.framed) m.GroupEnd();
     m.List(kLongList, offsetof(BarBlock, pcl), FieldType::Int32, {{0, "One", 1}, {0, c.longLine, 2}});
     m.OkCancel();
     BarBlock block{};
@@ -1038,6 +1043,76 @@ TEST_F(QtRendererTest, AWideButtonSpansTheDialogBelowTheOtherControls) {
     });
     DialogSession session(m, nullptr, 0);
     EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+  }
+}
+
+// Frames taller together than the screen stand in columns side by side, each whole, read (and
+// tabbed through) down a column, then the next; a dialog that fits stays one column.
+TEST_F(QtRendererTest, FramesStandInColumnsInReadingOrder) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct ColumnCase {
+    const char* name;
+    int frames;
+    bool columns;
+  };
+  // A frame of six edits is some 200 pixels high: half of them stand in a column of the screen's height.
+  const ColumnCase cases[] = {
+      {"two frames fit one above the other", 2, false},
+      {"frames half again as high as the screen", screen.height() / 130, true},
+  };
+  constexpr int kEditsPerFrame = 6;
+  constexpr int kFirstFrame = 5000;
+  constexpr int kFirstEdit = 5100;
+  for (const ColumnCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    DialogModel m(&kModule, 9203, 0, "Columns");
+    std::vector<int> edits;
+    for (int f = 0; f < row.frames; ++f) {
+      m.Group(kFirstFrame + f, 0, "Frame " + std::to_string(f));
+      for (int e = 0; e < kEditsPerFrame; ++e) {
+        const int id = kFirstEdit + f * kEditsPerFrame + e;
+        m.Label(-1, 0, "Level " + std::to_string(e) + ":");
+        m.Int(id, offsetof(BarBlock, pcl));
+        edits.push_back(id);
+      }
+    }
+    m.OkCancel();
+    BarBlock block{};
+    kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+      EXPECT_TRUE(screen.contains(d->frameGeometry())) << d->frameGeometry().width() << " x " << d->frameGeometry().height();
+      auto* body = d->findChild<QScrollArea*>(QStringLiteral("body"));
+      ASSERT_NE(body, nullptr);
+      EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+      EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+      int columns = 1;
+      for (int f = 1; f < row.frames; ++f) {
+        auto* before = Child<QGroupBox>(d, kFirstFrame + f - 1);
+        auto* frame = Child<QGroupBox>(d, kFirstFrame + f);
+        ASSERT_TRUE(before != nullptr && frame != nullptr);
+        const QRect a(before->mapTo(d, QPoint(0, 0)), before->size());
+        const QRect b(frame->mapTo(d, QPoint(0, 0)), frame->size());
+        if (b.left() == a.left()) {
+          EXPECT_GT(b.top(), a.bottom()) << "below the frame before it, in its column";
+        } else {
+          EXPECT_GT(b.left(), a.right()) << "at the top of the next column";
+          EXPECT_LT(b.top(), a.top());
+          ++columns;
+        }
+      }
+      if (row.columns) EXPECT_GT(columns, 1);
+      else EXPECT_EQ(columns, 1);
+      // The Tab key goes through the edits as they were declared.
+      std::vector<int> tabbed;
+      QWidget* w = Child<QLineEdit>(d, edits.front());
+      ASSERT_NE(w, nullptr);
+      for (size_t k = 0; k < 4 * edits.size() && tabbed.size() < edits.size(); ++k, w = w->nextInFocusChain()) {
+        if (qobject_cast<QLineEdit*>(w) != nullptr) tabbed.push_back(w->objectName().toInt());
+      }
+      EXPECT_EQ(tabbed, edits);
+      Press(d, kav::IDCANCEL);
+    });
+    DialogSession session(m, &block, sizeof block);
+    EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
   }
 }
 

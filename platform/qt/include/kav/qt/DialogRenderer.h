@@ -4,11 +4,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kav/DialogModel.h"
 
 class QButtonGroup;
+class QHBoxLayout;
+class QVBoxLayout;
 class QPixmap;
 class QScrollArea;
 class QShowEvent;
@@ -49,10 +52,31 @@ private:
     int tab = -1;                  // a page's tab
     bool paired = false;           // a label shown beside the control it names
   };
+  // The dialog itself or one of its pages: its frames, and the loose controls between them,
+  // stand in columns side by side, read down a column, then the next.
+  // What a column holds whole: a frame, or a row of loose controls (a label and its field, one
+  // control across, a table of controls side by side), with the row a label alone heads.
+  struct Piece {
+    QWidget* frame = nullptr;
+    int run = -1;  // loose rows: which run of loose controls between frames they belong to
+    std::vector<std::pair<QWidget*, QWidget*>> rows;  // label (or null) and field
+  };
+  struct Sheet {
+    QWidget* holder = nullptr;
+    QHBoxLayout* columns = nullptr;
+    std::vector<Piece> pieces;  // in declaration order, the order of the focus too
+  };
   void Build();
-  // Lists as wide as their widest line; the dialog no larger than the screen's free area, its
-  // body scrolling when the controls need more.
+  // Lists as wide as their widest line; the frames in as few columns as let the dialog fit the
+  // screen's free area; the dialog no larger than that area, its body scrolling when the
+  // controls need more.
   void FitToScreen();
+  // The pieces of a sheet as the dialog was built, in one column, into `built`.
+  void TakePieces(Sheet& sheet, QVBoxLayout* built);
+  // Puts the sheet's pieces into `count` columns, the tallest column as short as can be.
+  void Arrange(Sheet& sheet, int count);
+  // The dialog's wish once its layouts take the present arrangement.
+  QSize Wanted();
   QWidget* MakeWidget(size_t index);
   QWidget* MakeLabel(size_t index);
   QWidget* MakeButton(size_t index);
@@ -69,6 +93,7 @@ private:
   dlg::DialogSession& session_;
   std::string resourceDir_;
   std::vector<Shown> shown_;
+  std::vector<Sheet> sheets_;  // the dialog's own (first), then its pages
   std::map<int, std::function<void()>> pictureDrawers_;
   QTabWidget* tabs_ = nullptr;
   QScrollArea* body_ = nullptr;
