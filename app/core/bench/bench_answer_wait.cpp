@@ -100,15 +100,20 @@ public:
 };
 
 // A sequence of one item of `steps` queries over GpibAccess and the stand-in driver to the
-// simulator; `polling` is "IEEE488 UsePolling".
+// simulator; `polling` is "IEEE488 UsePolling". Without `driverWaits` the program sees a
+// driver that has no answer wait, as a site's real one may be, and serial-polls.
 class Rig {
 public:
-  Rig(const Simulator& sim, bool polling, const std::string& query, int steps)
+  Rig(const Simulator& sim, bool polling, const std::string& query, int steps, bool driverWaits = true)
       : sim_(sim), item_("Basic Initializing", query, steps), steps_(steps) {
     app_.libraryDir = BuildBinDir();
     if (!app_.BindGpibLibrary("GpibAccess")) {
       error_ = "GpibAccess not found beside the benchmark";
       return;
+    }
+    if (!driverWaits) {
+      app_.gpib.WaitMessage = nullptr;
+      app_.gpib.AbortWait = nullptr;
     }
     ConfigRecord& c = *app_.config;
     c.programDir = sim.dir.string();
@@ -172,7 +177,8 @@ double Median(std::vector<double> values) {
 // first alternates), both connecting anew; a first round warms up and is not counted.
 // Quick answers get more rounds, since a busy machine moves their times most. Reported: the
 // medians per query and the median of the rounds' ratios (sequencer / bare).
-// Arguments: the instrument's answer delay in ms, and "IEEE488 UsePolling".
+// Arguments: the instrument's answer delay in ms, "IEEE488 UsePolling", and whether the
+// driver offers its answer wait (without it a polled answer is found by serial polls alone).
 void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   const int delayMs = static_cast<int>(state.range(0));
   const int rounds = delayMs == 0 ? 15 : delayMs == 1 ? 7 : 3;
@@ -181,7 +187,7 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(1) != 0, Query(delayMs), kQueries);
+  Rig rig(sim, state.range(1) != 0, Query(delayMs), kQueries, state.range(2) != 0);
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
@@ -221,22 +227,31 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   state.counters["sequencer_us"] = Median(sequencer);
   state.counters["ratio"] = Median(ratio);
 }
+// Without polling the read waits in the driver, whatever it offers: that case is not repeated.
+void AnswerWaitCases(benchmark::internal::Benchmark* b) {
+  for (int delayMs : {0, 1, 3, 6}) {
+    b->Args({delayMs, 1, 1});
+    b->Args({delayMs, 0, 1});
+    b->Args({delayMs, 1, 0});
+  }
+}
 BENCHMARK(BM_AnswerWaitVsBareClient)
-    ->ArgNames({"delay_ms", "polling"})
-    ->ArgsProduct({{0, 1, 3, 6}, {1, 0}})
+    ->ArgNames({"delay_ms", "polling", "driver_wait"})
+    ->Apply(AnswerWaitCases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // One query that the instrument answers after 2 s: the sequencer thread's CPU time from
 // sending it to evaluating its answer, which is nearly all waiting.
+// Arguments: "IEEE488 UsePolling", and whether the driver offers its answer wait.
 void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1);
+  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1, state.range(1) != 0);
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
@@ -252,9 +267,8 @@ void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   state.counters["worker_cpu_ms"] = Median(cpu);
 }
 BENCHMARK(BM_SequencerCpuWhileWaiting)
-    ->ArgName("polling")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"polling", "driver_wait"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -30,12 +30,16 @@ namespace {
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
 // The pause between two serial polls of a GPIB wait where the driver cannot wait for the
-// message itself: about as long as the poll took, so that an answer is seen about one poll
-// after it came while polling takes no more than about half the thread's time. A poll that
-// costs next to nothing still gets a pause (no spinning), a slow one no more than the
-// longest, and a failed one the longest: asking sooner does not mend it.
+// message itself grows with the time already waited, a quarter of it: an answer that comes
+// at once is seen within a few dozen microseconds, one that comes later at most about a
+// quarter of its time late, and a device that stays silent for seconds is asked a few dozen
+// times in all instead of tens of thousands (each waking of the thread costs it far more
+// than the poll). A pause is never shorter than the poll before it (polling takes at most
+// about half the thread's time), never none (no spinning), never longer than the longest,
+// and after a failed poll the longest: asking sooner does not mend it. A stop ends any pause.
 constexpr uint32_t kShortestPollPauseUs = 20;
-constexpr uint32_t kLongestPollPauseUs = 16000;
+constexpr uint32_t kLongestPollPauseUs = 250000;
+constexpr uint64_t kWaitPerPause = 4;
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;
@@ -610,6 +614,9 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
   // is not asked again in this wait.
   bool driverWaits = waitMessage_ != nullptr;
   bool messageReported = false;
+  // The time this wait has polled and paused so far; the clock's whole milliseconds, where
+  // they say more, take in how much later than asked the pauses have ended.
+  uint64_t waitedUs = 0;
   for (;;) {
     if (driverWaits) {
       const uint32_t elapsed = clock.NowMs() - start;
@@ -634,14 +641,21 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     if (driverWaits) continue;
     const uint32_t elapsed = clock.NowMs() - start;
     if (elapsed >= maxWaitMs) return false;
+    const auto pollUs =
+        static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
+    waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
     uint64_t pauseUs = kLongestPollPauseUs;
     if (!(status & GpibErr)) {
-      const auto pollUs = std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count();
-      pauseUs = std::clamp<uint64_t>(static_cast<uint64_t>(pollUs), kShortestPollPauseUs, kLongestPollPauseUs);
+      pauseUs = std::clamp<uint64_t>(std::max(pollUs, waitedUs / kWaitPerPause), kShortestPollPauseUs,
+                                     kLongestPollPauseUs);
     }
-    pauseUs = std::min<uint64_t>(pauseUs, uint64_t{maxWaitMs - elapsed} * 1000u);
+    // The last millisecond of the wait still counts: a long pause ends in it, so that an
+    // answer that comes just before the time is up is still seen; from there the rest is paused.
+    const uint32_t lastLookMs = maxWaitMs - 1;
+    pauseUs = std::min<uint64_t>(pauseUs, uint64_t{elapsed < lastLookMs ? lastLookMs - elapsed : 1} * 1000u);
     // A stop request cuts the pause short.
     if (clock.WaitForMicroseconds(static_cast<uint32_t>(pauseUs))) return false;
+    waitedUs += pauseUs;
     if (clock.NowMs() - start >= maxWaitMs) return false;
   }
 }
