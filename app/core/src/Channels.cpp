@@ -617,29 +617,34 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
   // The time this wait has polled and paused so far; the clock's whole milliseconds, where
   // they say more, take in how much later than asked the pauses have ended.
   uint64_t waitedUs = 0;
+  uint32_t elapsed = 0;  // as of the last look at the clock
   for (;;) {
     if (driverWaits) {
-      const uint32_t elapsed = clock.NowMs() - start;
       if (elapsed >= maxWaitMs) return false;
       const int waited = WaitInDriver(handle, maxWaitMs - elapsed);
+      elapsed = clock.NowMs() - start;
       if (waited & GpibErr) {
         if (StopRequested()) return false;
         driverWaits = false;
       } else {
         messageReported = (waited & GpibRqs) != 0;
-        if (!messageReported && clock.NowMs() - start < maxWaitMs) driverWaits = false;
+        if (!messageReported && elapsed < maxWaitMs) driverWaits = false;
       }
       // An answer is in time when it is there before the time is up: no look after that.
-      if (clock.NowMs() - start >= maxWaitMs) return false;
+      if (elapsed >= maxWaitMs) return false;
     }
-    const auto pollStart = std::chrono::steady_clock::now();
+    // A poll after the driver's wait is expected to see the message: only polls that a
+    // pause may follow are timed.
+    const bool timed = !driverWaits;
+    std::chrono::steady_clock::time_point pollStart;
+    if (timed) pollStart = std::chrono::steady_clock::now();
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
     if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
-    const auto pollTime = std::chrono::steady_clock::now() - pollStart;
+    const auto pollTime = timed ? std::chrono::steady_clock::now() - pollStart : std::chrono::nanoseconds(0);
     if (messageReported) driverWaits = false;
     if (driverWaits) continue;
-    const uint32_t elapsed = clock.NowMs() - start;
+    elapsed = clock.NowMs() - start;
     if (elapsed >= maxWaitMs) return false;
     const auto pollUs =
         static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
