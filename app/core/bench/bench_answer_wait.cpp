@@ -196,19 +196,21 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   auto perQueryUs = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count() / kQueries;
   };
-  std::vector<double> bare, sequencer, ratio;
+  std::vector<double> bare, sequencer, ratio, bareCpu, sequencerCpu;
   for (auto _ : state) {
     for (int round = 0; round <= rounds; ++round) {
-      double bareUs = 0, sequencerUs = 0;
+      double bareUs = 0, sequencerUs = 0, bareCpuUs = 0;
       for (int half = 0; half < 2; ++half) {
         const Clock::time_point start = Clock::now();
         if ((half == 0) == (round % 2 == 0)) {
+          const double cpuStartMs = ThreadCpuMs();
           BareClient client(sim.process.Port());
           if (!client.Exchange(Query(delayMs), kQueries)) {
             state.SkipWithError("no answer to the bare client");
             return;
           }
           bareUs = perQueryUs(start, Clock::now());
+          bareCpuUs = (ThreadCpuMs() - cpuStartMs) * 1000.0 / kQueries;
         } else {
           if (!rig.Run()) {
             state.SkipWithError(rig.Error().c_str());
@@ -221,11 +223,17 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
       bare.push_back(bareUs);
       sequencer.push_back(sequencerUs);
       ratio.push_back(sequencerUs / bareUs);
+      bareCpu.push_back(bareCpuUs);
+      sequencerCpu.push_back((rig.Item().cpuEndMs - rig.Item().cpuStartMs) * 1000.0 / kQueries);
     }
   }
   state.counters["bare_us"] = Median(bare);
   state.counters["sequencer_us"] = Median(sequencer);
   state.counters["ratio"] = Median(ratio);
+  // The CPU time per query of the thread that asks (the sequencer's from its first query to
+  // its last answer): where it exceeds the bare client's, the step's own work costs the time.
+  state.counters["bare_cpu_us"] = Median(bareCpu);
+  state.counters["sequencer_cpu_us"] = Median(sequencerCpu);
 }
 // Without polling the read waits in the driver, whatever it offers: that case is not repeated.
 void AnswerWaitCases(benchmark::internal::Benchmark* b) {
