@@ -1,4 +1,5 @@
 // Benchmark of waiting for GPIB answers: a tester answering after 0 to 6 ms beside a bare socket client, and the CPU time of a long wait.
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -246,6 +247,75 @@ void AnswerWaitCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_AnswerWaitVsBareClient)
     ->ArgNames({"delay_ms", "polling", "driver_wait"})
     ->Apply(AnswerWaitCases)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sequencer beside a pyvisa-py script (pyvisa_queries.py, a TCPIP socket resource) asking the
+// same 1,000 queries of the simulator answering at once, in alternating order as above; the
+// script's time counts from opening its resource, the sequencer's from the run's start.
+// The interpreter is KAV_BENCH_PYTHON, else /usr/bin/python3; without pyvisa-py it is skipped.
+// Argument: "IEEE488 UsePolling". Reported: the medians per query and of the rounds' ratios.
+void BM_AnswerWaitVsPyvisa(benchmark::State& state) {
+  Simulator& sim = Sim();
+  if (!sim.ok) {
+    state.SkipWithError("testersim did not start");
+    return;
+  }
+  Rig rig(sim, state.range(0) != 0, Query(0), kQueries);
+  if (!rig.Error().empty()) {
+    state.SkipWithError(rig.Error().c_str());
+    return;
+  }
+  const char* python = getenv("KAV_BENCH_PYTHON");
+  const std::string command = std::string(python != nullptr && *python != '\0' ? python : "/usr/bin/python3") + " " +
+                              KAV_BENCH_DIR "/pyvisa_queries.py " + std::to_string(sim.process.Port()) + " " +
+                              Query(0) + " " + std::to_string(kQueries) + " 2>/dev/null";
+  // The script's own time in microseconds, or a negative value when it failed.
+  auto runScript = [&command]() -> double {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[64] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    const int status = pclose(pipe);
+    return read && status == 0 ? std::atof(line) : -1;
+  };
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> script, sequencer, ratio;
+  constexpr int kRounds = 7;
+  for (auto _ : state) {
+    for (int round = 0; round <= kRounds; ++round) {
+      double scriptUs = 0, sequencerUs = 0;
+      for (int half = 0; half < 2; ++half) {
+        if ((half == 0) == (round % 2 == 0)) {
+          scriptUs = runScript() / kQueries;
+          if (scriptUs <= 0) {
+            state.SkipWithError("the pyvisa-py script did not run (no pyvisa-py for the interpreter?)");
+            return;
+          }
+        } else {
+          const Clock::time_point start = Clock::now();
+          if (!rig.Run()) {
+            state.SkipWithError(rig.Error().c_str());
+            return;
+          }
+          sequencerUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kQueries;
+        }
+      }
+      if (round == 0) continue;
+      script.push_back(scriptUs);
+      sequencer.push_back(sequencerUs);
+      ratio.push_back(sequencerUs / scriptUs);
+    }
+  }
+  state.counters["pyvisa_us"] = Median(script);
+  state.counters["sequencer_us"] = Median(sequencer);
+  state.counters["ratio"] = Median(ratio);
+}
+BENCHMARK(BM_AnswerWaitVsPyvisa)
+    ->ArgName("polling")
+    ->Arg(1)
+    ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
