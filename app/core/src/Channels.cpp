@@ -30,16 +30,17 @@ namespace {
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
 // The pause between two serial polls of a GPIB wait where the driver cannot wait for the
-// message itself grows with the time already waited, a quarter of it: an answer that comes
-// at once is seen within a few dozen microseconds, one that comes later at most about a
-// quarter of its time late, and a device that stays silent for seconds is asked a few dozen
-// times in all instead of tens of thousands (each waking of the thread costs it far more
-// than the poll). A pause is never shorter than the poll before it (polling takes at most
-// about half the thread's time), never none (no spinning), never longer than the longest,
-// and after a failed poll the longest: asking sooner does not mend it. A stop ends any pause.
+// message itself grows with the time already waited, half of it: an answer that comes at
+// once is seen within a few dozen microseconds, one that comes later at most about half its
+// time late, and a device that stays silent for seconds is asked a score of times in all
+// instead of tens of thousands (each waking of the thread costs it far more than the poll,
+// a long pause hardly more than a short one). A pause is never shorter than the poll before
+// it (polling takes at most about half the thread's time), never none (no spinning), never
+// longer than the longest, and after a failed poll the longest: asking sooner does not mend
+// it. A stop ends any pause.
 constexpr uint32_t kShortestPollPauseUs = 20;
-constexpr uint32_t kLongestPollPauseUs = 250000;
-constexpr uint64_t kWaitPerPause = 4;
+constexpr uint32_t kLongestPollPauseUs = 500000;
+constexpr uint64_t kWaitPerPause = 2;
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;

@@ -433,7 +433,7 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
   const Case cases[] = {
       {"a poll of next to no time still gets a pause", std::chrono::microseconds(0), false, 20},
       {"a slow poll gets a pause as long", std::chrono::microseconds(3000), false, 3000},
-      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 250000},
+      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 500000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -451,13 +451,13 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
     // The last two pauses are cut: one to end in the last millisecond, which still counts, the rest after it.
     for (size_t i = 0; i + 2 < clock.pausesUs.size(); ++i) {
       EXPECT_GE(clock.pausesUs[i], c.shortestPauseUs) << i;
-      EXPECT_LE(clock.pausesUs[i], 250000u) << i;
+      EXPECT_LE(clock.pausesUs[i], 500000u) << i;
     }
   }
   gpib_.pollCost = std::chrono::microseconds(0);
   gpib_.pollFails = false;
   // A device silent for 2 s: the pauses begin at the shortest, so that a quick answer is seen
-  // at once, and grow to the longest, so that the silence costs a few dozen polls (a pause
+  // at once, and grow to the longest, so that the silence costs a score of polls (a pause
   // about as long as a cheap poll would have made it thousands).
   gpib_.polls = 0;
   clock.pausesUs.clear();
@@ -466,8 +466,8 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
   ASSERT_GE(clock.pausesUs.size(), 3u);
   EXPECT_EQ(clock.pausesUs.front(), 20u);
   EXPECT_TRUE(std::is_sorted(clock.pausesUs.begin(), clock.pausesUs.end() - 2));
-  EXPECT_EQ(clock.pausesUs[clock.pausesUs.size() - 3], 250000u);
-  EXPECT_LE(gpib_.polls, 50);
+  EXPECT_EQ(clock.pausesUs[clock.pausesUs.size() - 3], 500000u);
+  EXPECT_LE(gpib_.polls, 30);
   // A stop wakes the pause between two polls.
   clock.Interrupt();
   gpib_.polls = 0;
