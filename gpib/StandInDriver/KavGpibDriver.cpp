@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "DeviceConfig.h"
@@ -96,6 +97,7 @@ struct Device {
   int fd = -1;
   bool slicedReceive = false;  // fd lets recv() block for one slice (AllowSlicedReceive)
   std::string pending;  // received bytes not yet read
+  std::string outgoing;  // the message being written
   std::map<int, int> options;
 
   ~Device() {
@@ -112,6 +114,9 @@ struct Table {
   std::mutex mutex;
   std::map<int, std::shared_ptr<Device>> devices;
   std::map<int, std::map<int, int>> boardOptions;
+  // Changes, under `mutex`, with every device added or removed: a thread's remembered
+  // look-up that has the current value still names the device the table holds.
+  std::atomic<uint64_t> generation{0};
 };
 
 Table& Descriptors() {
@@ -119,11 +124,34 @@ Table& Descriptors() {
   return table;
 }
 
-std::shared_ptr<Device> DeviceOf(int ud) {
+// The calling thread's last look-up. A run asks for the same device four times a query;
+// this spares each call the table's lock and the device's reference count. The reference
+// kept here holds a device taken offline meanwhile until the thread looks up another one.
+struct LastLookup {
+  int ud = -1;
+  uint64_t generation = 0;
+  std::shared_ptr<Device> dev;
+};
+thread_local LastLookup t_lastLookup;
+
+// The device of a descriptor, or null; valid until the calling thread's next look-up.
+Device* DeviceOf(int ud) {
   Table& t = Descriptors();
+  LastLookup& last = t_lastLookup;
+  if (last.ud == ud && last.dev != nullptr && last.generation == t.generation.load(std::memory_order_acquire)) {
+    return last.dev.get();
+  }
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.devices.find(ud);
-  return it == t.devices.end() ? nullptr : it->second;
+  if (it == t.devices.end()) {
+    last.dev.reset();
+    last.ud = -1;
+    return nullptr;
+  }
+  last.ud = ud;
+  last.generation = t.generation.load(std::memory_order_relaxed);
+  last.dev = it->second;
+  return last.dev.get();
 }
 
 bool IsBoardDescriptor(int ud) { return ud >= 0 && ud < kBoardCount; }
@@ -147,7 +175,7 @@ bool LoadBoard(int board, BoardConfig& config) {
 // The board a board or device descriptor belongs to; -1 (status set) for an unknown one.
 int BoardOf(int ud) {
   if (IsBoardDescriptor(ud)) return ud;
-  if (std::shared_ptr<Device> dev = DeviceOf(ud)) return dev->board;
+  if (const Device* dev = DeviceOf(ud)) return dev->board;
   Fail(kEdvr, EBADF);
   return -1;
 }
@@ -200,12 +228,13 @@ size_t FindAnswerEnd(const Device& dev, size_t from) {
   return std::string::npos;
 }
 
-// Whether a wait until `deadline` may begin with the slice in recv().
-bool SliceFits(const Device& dev, const Deadline& deadline) {
-  if (!dev.slicedReceive) return false;
-  const int left = deadline.RemainingMs();
-  return left < 0 || left >= kReceiveSliceMs + kReceiveSliceSpareMs;
+// Whether a wait of `timeoutMs` (negative: without a limit) may begin with the slice in recv().
+bool SliceFits(const Device& dev, int timeoutMs) {
+  return dev.slicedReceive && (timeoutMs < 0 || timeoutMs >= kReceiveSliceMs + kReceiveSliceSpareMs);
 }
+
+// A device's read time-out in milliseconds; -1 for none.
+int ReadTimeoutMs(const Device& dev) { return dev.timeoutCode == 0 ? -1 : kTimeoutMs[dev.timeoutCode]; }
 
 long HandOver(Device& dev, void* buffer, size_t n) {
   std::memcpy(buffer, dev.pending.data(), n);
@@ -214,14 +243,17 @@ long HandOver(Device& dev, void* buffer, size_t n) {
 }
 
 int Read(Device& dev, void* buffer, size_t count) {
-  const Deadline deadline = DeadlineFor(dev.timeoutCode);
-  bool slice = SliceFits(dev, deadline);
+  // The clock is read once there is something to wait for: an answer that has arrived
+  // (as after a serial poll that saw it) is handed over without it.
+  std::optional<Deadline> deadline;
+  bool slice = SliceFits(dev, ReadTimeoutMs(dev));
   size_t scanned = 0;
   for (;;) {
     const size_t end = FindAnswerEnd(dev, scanned);
     if (end != std::string::npos && end + 1 <= count) return Succeed(HandOver(dev, buffer, end + 1), kEnd);
     // The answer is longer than the buffer: the rest stays for the next read.
     if (dev.pending.size() >= count) return Succeed(HandOver(dev, buffer, count));
+    if (!deadline) deadline = DeadlineFor(dev.timeoutCode);
     scanned = dev.pending.size();
     if (dev.fd < 0) {
       if (dev.pending.empty()) return Fail(kEnol);
@@ -234,7 +266,7 @@ int Read(Device& dev, void* buffer, size_t count) {
       slice = false;  // a quiet slice ends in EAGAIN, and poll() waits for the rest
     } else {
       int error = 0;
-      if (!WaitReadable(dev.fd, deadline, error)) {
+      if (!WaitReadable(dev.fd, *deadline, error)) {
         if (error != 0) return Fail(kEdvr, error);
         // What arrived of the answer is handed over, as a bus transfer would have moved it.
         return Fail(kEabo, HandOver(dev, buffer, dev.pending.size()), kTimo);
@@ -258,8 +290,10 @@ int Read(Device& dev, void* buffer, size_t count) {
 int Write(Device& dev, const char* data, size_t count) {
   if (count == 0) return Succeed(0);
   if (!EnsureConnected(dev)) return t_ibsta;
-  // EOI with the last byte ends the message; on a text socket the line end does.
-  std::string message(data, count);
+  // EOI with the last byte ends the message; on a text socket the line end does. The
+  // device's buffer is reused, so that a command costs no allocation.
+  std::string& message = dev.outgoing;
+  message.assign(data, count);
   if (dev.eot && message.back() != '\n') message += '\n';
   int error = 0;
   const size_t sent = SendAll(dev.fd, message.data(), message.size(), DeadlineFor(dev.timeoutCode), error);
@@ -306,8 +340,9 @@ void ClearAbort(Device& dev) {
 // Blocks until a serial poll would report a message, as long as the socket stays quiet:
 // the instrument's first byte, the end of its connection, the time-out or an abort end it.
 int WaitForMessage(Device& dev, int timeoutMs) {
+  if (!dev.pending.empty()) return Succeed(0, kRqs);
   const Deadline deadline = Deadline::In(timeoutMs);
-  bool slice = SliceFits(dev, deadline) && !dev.abortRequested.load();
+  bool slice = SliceFits(dev, timeoutMs) && !dev.abortRequested.load();
   for (;;) {
     if (!dev.pending.empty()) return Succeed(0, kRqs);
     if (dev.fd < 0) return Fail(kEnol);
@@ -458,6 +493,7 @@ int OpenDevice(int boardIndex, int pad, int sad, int timeout, int sendEoi, int e
     return -1;
   }
   t.devices[ud] = std::move(dev);
+  t.generation.fetch_add(1, std::memory_order_release);
   Succeed();
   return ud;
 }
@@ -465,7 +501,7 @@ int OpenDevice(int boardIndex, int pad, int sad, int timeout, int sendEoi, int e
 int WriteDevice(int ud, const void* data, long numBytes) {
   if (numBytes < 0 || (data == nullptr && numBytes > 0)) return Fail(kEarg);
   if (IsBoardDescriptor(ud)) return Fail(kEcap);  // only device writes are mapped to sockets
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   std::lock_guard<std::mutex> lock(dev->io);
   return Write(*dev, static_cast<const char*>(data), static_cast<size_t>(numBytes));
@@ -474,7 +510,7 @@ int WriteDevice(int ud, const void* data, long numBytes) {
 int ReadDevice(int ud, void* buffer, long numBytes) {
   if (numBytes < 0 || (buffer == nullptr && numBytes > 0)) return Fail(kEarg);
   if (IsBoardDescriptor(ud)) return Fail(kEcap);
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   if (numBytes == 0) return Succeed(0);
   std::lock_guard<std::mutex> lock(dev->io);
@@ -483,7 +519,7 @@ int ReadDevice(int ud, void* buffer, long numBytes) {
 
 int PollDevice(int ud, char* pollByte) {
   if (pollByte == nullptr || IsBoardDescriptor(ud)) return Fail(kEarg);
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   std::lock_guard<std::mutex> lock(dev->io);
   return SerialPoll(*dev, pollByte);
@@ -492,7 +528,7 @@ int PollDevice(int ud, char* pollByte) {
 int WaitDevice(int ud, int timeoutMs) {
   if (timeoutMs < 0) return Fail(kEarg);
   if (IsBoardDescriptor(ud)) return Fail(kEcap);
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   std::lock_guard<std::mutex> lock(dev->io);
   return WaitForMessage(*dev, timeoutMs);
@@ -500,7 +536,7 @@ int WaitDevice(int ud, int timeoutMs) {
 
 int AbortDeviceWait(int ud) {
   if (IsBoardDescriptor(ud)) return Fail(kEcap);
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   const uint64_t one = 1;
   dev->abortRequested.store(true);
@@ -520,7 +556,10 @@ int SetOnline(int ud, int online) {
     auto it = t.devices.find(ud);
     if (it == t.devices.end()) return Fail(kEdvr, EBADF);
     dev = it->second;
-    if (online == 0) t.devices.erase(it);
+    if (online == 0) {
+      t.devices.erase(it);
+      t.generation.fetch_add(1, std::memory_order_release);
+    }
   }
   std::lock_guard<std::mutex> lock(dev->io);
   if (online == 0) {
@@ -543,7 +582,7 @@ int Configure(int ud, int option, int setting) {
     t.boardOptions[ud][option] = setting;
     return Succeed();
   }
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   std::lock_guard<std::mutex> lock(dev->io);
   return ConfigureDevice(*dev, option, setting);
@@ -556,7 +595,7 @@ int Ask(int ud, int option, int* result) {
     if (!LoadBoard(ud, config)) return t_ibsta;
     return AskBoard(ud, config, option, result);
   }
-  std::shared_ptr<Device> dev = DeviceOf(ud);
+  Device* dev = DeviceOf(ud);
   if (!dev) return Fail(kEdvr, EBADF);
   std::lock_guard<std::mutex> lock(dev->io);
   return AskDevice(*dev, option, result);

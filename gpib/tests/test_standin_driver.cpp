@@ -327,6 +327,23 @@ TEST_F(StandInDriver, AReleasedDescriptorIsInvalid) {
   EXPECT_EQ(f.ibonl(ud, 0) & kErr, kErr);
 }
 
+// A descriptor given again to another device reaches that device, also from the thread that
+// used it for the one before.
+TEST_F(StandInDriver, AReusedDescriptorNamesItsNewDevice) {
+  const int ud = OpenTester();
+  ASSERT_GE(ud, 0);
+  EXPECT_EQ(Send(ud, "ECHO? tester") & kErr, 0);
+  EXPECT_EQ(Receive(ud, 100), "tester\n");
+  EXPECT_EQ(f.ibonl(ud, 0) & kErr, 0);
+  const int again = f.ibdev(0, 5, 0, 10, 1, 0, nullptr);
+  ASSERT_EQ(again, ud);
+  EXPECT_EQ(Send(again, "ECHO? aux") & kErr, 0);
+  EXPECT_EQ(Receive(again, 100), "aux\n");
+  EXPECT_EQ(tester_.Received(), "ECHO? tester\n");
+  EXPECT_EQ(aux_.Received(), "ECHO? aux\n");
+  f.ibonl(again, 0);
+}
+
 TEST_F(StandInDriver, OpeningFailsForAddressesWithoutAnInstrument) {
   struct Case {
     const char* name;

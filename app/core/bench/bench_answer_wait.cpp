@@ -1,4 +1,5 @@
 // Benchmark of waiting for GPIB answers: a tester answering after 0 to 6 ms beside a bare socket client, and the CPU time of a long wait.
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -100,15 +101,20 @@ public:
 };
 
 // A sequence of one item of `steps` queries over GpibAccess and the stand-in driver to the
-// simulator; `polling` is "IEEE488 UsePolling".
+// simulator; `polling` is "IEEE488 UsePolling". Without `driverWaits` the program sees a
+// driver that has no answer wait, as a site's real one may be, and serial-polls.
 class Rig {
 public:
-  Rig(const Simulator& sim, bool polling, const std::string& query, int steps)
+  Rig(const Simulator& sim, bool polling, const std::string& query, int steps, bool driverWaits = true)
       : sim_(sim), item_("Basic Initializing", query, steps), steps_(steps) {
     app_.libraryDir = BuildBinDir();
     if (!app_.BindGpibLibrary("GpibAccess")) {
       error_ = "GpibAccess not found beside the benchmark";
       return;
+    }
+    if (!driverWaits) {
+      app_.gpib.WaitMessage = nullptr;
+      app_.gpib.AbortWait = nullptr;
     }
     ConfigRecord& c = *app_.config;
     c.programDir = sim.dir.string();
@@ -172,7 +178,8 @@ double Median(std::vector<double> values) {
 // first alternates), both connecting anew; a first round warms up and is not counted.
 // Quick answers get more rounds, since a busy machine moves their times most. Reported: the
 // medians per query and the median of the rounds' ratios (sequencer / bare).
-// Arguments: the instrument's answer delay in ms, and "IEEE488 UsePolling".
+// Arguments: the instrument's answer delay in ms, "IEEE488 UsePolling", and whether the
+// driver offers its answer wait (without it a polled answer is found by serial polls alone).
 void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   const int delayMs = static_cast<int>(state.range(0));
   const int rounds = delayMs == 0 ? 15 : delayMs == 1 ? 7 : 3;
@@ -181,7 +188,7 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(1) != 0, Query(delayMs), kQueries);
+  Rig rig(sim, state.range(1) != 0, Query(delayMs), kQueries, state.range(2) != 0);
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
@@ -190,19 +197,21 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   auto perQueryUs = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count() / kQueries;
   };
-  std::vector<double> bare, sequencer, ratio;
+  std::vector<double> bare, sequencer, ratio, bareCpu, sequencerCpu;
   for (auto _ : state) {
     for (int round = 0; round <= rounds; ++round) {
-      double bareUs = 0, sequencerUs = 0;
+      double bareUs = 0, sequencerUs = 0, bareCpuUs = 0;
       for (int half = 0; half < 2; ++half) {
         const Clock::time_point start = Clock::now();
         if ((half == 0) == (round % 2 == 0)) {
+          const double cpuStartMs = ThreadCpuMs();
           BareClient client(sim.process.Port());
           if (!client.Exchange(Query(delayMs), kQueries)) {
             state.SkipWithError("no answer to the bare client");
             return;
           }
           bareUs = perQueryUs(start, Clock::now());
+          bareCpuUs = (ThreadCpuMs() - cpuStartMs) * 1000.0 / kQueries;
         } else {
           if (!rig.Run()) {
             state.SkipWithError(rig.Error().c_str());
@@ -215,28 +224,112 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
       bare.push_back(bareUs);
       sequencer.push_back(sequencerUs);
       ratio.push_back(sequencerUs / bareUs);
+      bareCpu.push_back(bareCpuUs);
+      sequencerCpu.push_back((rig.Item().cpuEndMs - rig.Item().cpuStartMs) * 1000.0 / kQueries);
     }
   }
   state.counters["bare_us"] = Median(bare);
   state.counters["sequencer_us"] = Median(sequencer);
   state.counters["ratio"] = Median(ratio);
+  // The CPU time per query of the thread that asks (the sequencer's from its first query to
+  // its last answer): where it exceeds the bare client's, the step's own work costs the time.
+  state.counters["bare_cpu_us"] = Median(bareCpu);
+  state.counters["sequencer_cpu_us"] = Median(sequencerCpu);
+}
+// Without polling the read waits in the driver, whatever it offers: that case is not repeated.
+void AnswerWaitCases(benchmark::internal::Benchmark* b) {
+  for (int delayMs : {0, 1, 3, 6}) {
+    b->Args({delayMs, 1, 1});
+    b->Args({delayMs, 0, 1});
+    b->Args({delayMs, 1, 0});
+  }
 }
 BENCHMARK(BM_AnswerWaitVsBareClient)
-    ->ArgNames({"delay_ms", "polling"})
-    ->ArgsProduct({{0, 1, 3, 6}, {1, 0}})
+    ->ArgNames({"delay_ms", "polling", "driver_wait"})
+    ->Apply(AnswerWaitCases)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sequencer beside a pyvisa-py script (pyvisa_queries.py, a TCPIP socket resource) asking the
+// same 1,000 queries of the simulator answering at once, in alternating order as above; the
+// script's time counts from opening its resource, the sequencer's from the run's start.
+// The interpreter is KAV_BENCH_PYTHON, else /usr/bin/python3; without pyvisa-py it is skipped.
+// Argument: "IEEE488 UsePolling". Reported: the medians per query and of the rounds' ratios.
+void BM_AnswerWaitVsPyvisa(benchmark::State& state) {
+  Simulator& sim = Sim();
+  if (!sim.ok) {
+    state.SkipWithError("testersim did not start");
+    return;
+  }
+  Rig rig(sim, state.range(0) != 0, Query(0), kQueries);
+  if (!rig.Error().empty()) {
+    state.SkipWithError(rig.Error().c_str());
+    return;
+  }
+  const char* python = getenv("KAV_BENCH_PYTHON");
+  const std::string command = std::string(python != nullptr && *python != '\0' ? python : "/usr/bin/python3") + " " +
+                              KAV_BENCH_DIR "/pyvisa_queries.py " + std::to_string(sim.process.Port()) + " " +
+                              Query(0) + " " + std::to_string(kQueries) + " 2>/dev/null";
+  // The script's own time in microseconds, or a negative value when it failed.
+  auto runScript = [&command]() -> double {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[64] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    const int status = pclose(pipe);
+    return read && status == 0 ? std::atof(line) : -1;
+  };
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> script, sequencer, ratio;
+  constexpr int kRounds = 7;
+  for (auto _ : state) {
+    for (int round = 0; round <= kRounds; ++round) {
+      double scriptUs = 0, sequencerUs = 0;
+      for (int half = 0; half < 2; ++half) {
+        if ((half == 0) == (round % 2 == 0)) {
+          scriptUs = runScript() / kQueries;
+          if (scriptUs <= 0) {
+            state.SkipWithError("the pyvisa-py script did not run (no pyvisa-py for the interpreter?)");
+            return;
+          }
+        } else {
+          const Clock::time_point start = Clock::now();
+          if (!rig.Run()) {
+            state.SkipWithError(rig.Error().c_str());
+            return;
+          }
+          sequencerUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kQueries;
+        }
+      }
+      if (round == 0) continue;
+      script.push_back(scriptUs);
+      sequencer.push_back(sequencerUs);
+      ratio.push_back(sequencerUs / scriptUs);
+    }
+  }
+  state.counters["pyvisa_us"] = Median(script);
+  state.counters["sequencer_us"] = Median(sequencer);
+  state.counters["ratio"] = Median(ratio);
+}
+BENCHMARK(BM_AnswerWaitVsPyvisa)
+    ->ArgName("polling")
+    ->Arg(1)
+    ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // One query that the instrument answers after 2 s: the sequencer thread's CPU time from
 // sending it to evaluating its answer, which is nearly all waiting.
+// Arguments: "IEEE488 UsePolling", and whether the driver offers its answer wait.
 void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1);
+  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1, state.range(1) != 0);
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
@@ -252,9 +345,8 @@ void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   state.counters["worker_cpu_ms"] = Median(cpu);
 }
 BENCHMARK(BM_SequencerCpuWhileWaiting)
-    ->ArgName("polling")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"polling", "driver_wait"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

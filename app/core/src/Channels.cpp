@@ -30,12 +30,17 @@ namespace {
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
 // The pause between two serial polls of a GPIB wait where the driver cannot wait for the
-// message itself: about as long as the poll took, so that an answer is seen about one poll
-// after it came while polling takes no more than about half the thread's time. A poll that
-// costs next to nothing still gets a pause (no spinning), a slow one no more than the
-// longest, and a failed one the longest: asking sooner does not mend it.
+// message itself grows with the time already waited, half of it: an answer that comes at
+// once is seen within a few dozen microseconds, one that comes later at most about half its
+// time late, and a device that stays silent for seconds is asked a score of times in all
+// instead of tens of thousands (each waking of the thread costs it far more than the poll,
+// a long pause hardly more than a short one). A pause is never shorter than the poll before
+// it (polling takes at most about half the thread's time), never none (no spinning), never
+// longer than the longest, and after a failed poll the longest: asking sooner does not mend
+// it. A stop ends any pause.
 constexpr uint32_t kShortestPollPauseUs = 20;
-constexpr uint32_t kLongestPollPauseUs = 16000;
+constexpr uint32_t kLongestPollPauseUs = 500000;
+constexpr uint64_t kWaitPerPause = 2;
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;
@@ -610,38 +615,53 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
   // is not asked again in this wait.
   bool driverWaits = waitMessage_ != nullptr;
   bool messageReported = false;
+  // The time this wait has polled and paused so far; the clock's whole milliseconds, where
+  // they say more, take in how much later than asked the pauses have ended.
+  uint64_t waitedUs = 0;
+  uint32_t elapsed = 0;  // as of the last look at the clock
   for (;;) {
     if (driverWaits) {
-      const uint32_t elapsed = clock.NowMs() - start;
       if (elapsed >= maxWaitMs) return false;
       const int waited = WaitInDriver(handle, maxWaitMs - elapsed);
+      elapsed = clock.NowMs() - start;
       if (waited & GpibErr) {
         if (StopRequested()) return false;
         driverWaits = false;
       } else {
         messageReported = (waited & GpibRqs) != 0;
-        if (!messageReported && clock.NowMs() - start < maxWaitMs) driverWaits = false;
+        if (!messageReported && elapsed < maxWaitMs) driverWaits = false;
       }
       // An answer is in time when it is there before the time is up: no look after that.
-      if (clock.NowMs() - start >= maxWaitMs) return false;
+      if (elapsed >= maxWaitMs) return false;
     }
-    const auto pollStart = std::chrono::steady_clock::now();
+    // A poll after the driver's wait is expected to see the message: only polls that a
+    // pause may follow are timed.
+    const bool timed = !driverWaits;
+    std::chrono::steady_clock::time_point pollStart;
+    if (timed) pollStart = std::chrono::steady_clock::now();
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
     if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
-    const auto pollTime = std::chrono::steady_clock::now() - pollStart;
+    const auto pollTime = timed ? std::chrono::steady_clock::now() - pollStart : std::chrono::nanoseconds(0);
     if (messageReported) driverWaits = false;
     if (driverWaits) continue;
-    const uint32_t elapsed = clock.NowMs() - start;
+    elapsed = clock.NowMs() - start;
     if (elapsed >= maxWaitMs) return false;
+    const auto pollUs =
+        static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
+    waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
     uint64_t pauseUs = kLongestPollPauseUs;
     if (!(status & GpibErr)) {
-      const auto pollUs = std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count();
-      pauseUs = std::clamp<uint64_t>(static_cast<uint64_t>(pollUs), kShortestPollPauseUs, kLongestPollPauseUs);
+      pauseUs = std::clamp<uint64_t>(std::max(pollUs, waitedUs / kWaitPerPause), kShortestPollPauseUs,
+                                     kLongestPollPauseUs);
     }
-    pauseUs = std::min<uint64_t>(pauseUs, uint64_t{maxWaitMs - elapsed} * 1000u);
+    // The last millisecond of the wait still counts: a long pause ends in it, so that an
+    // answer that comes just before the time is up is still seen; from there the rest is paused.
+    const uint32_t lastLookMs = maxWaitMs - 1;
+    pauseUs = std::min<uint64_t>(pauseUs, uint64_t{elapsed < lastLookMs ? lastLookMs - elapsed : 1} * 1000u);
     // A stop request cuts the pause short.
     if (clock.WaitForMicroseconds(static_cast<uint32_t>(pauseUs))) return false;
+    waitedUs += pauseUs;
     if (clock.NowMs() - start >= maxWaitMs) return false;
   }
 }

@@ -409,9 +409,10 @@ public:
   std::vector<uint32_t> pausesUs;
 };
 
-// Without the driver's answer wait: a serial poll, then a pause about as long as the poll
-// took (never none), until the message is there or the time is up; no look after that.
-TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedAboutAsLongAsAPollTakes) {
+// Without the driver's answer wait: a serial poll, then a pause at least as long as the poll
+// took (never none) that grows with the time waited, until the message is there or the time
+// is up; no look after that.
+TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDeviceIsSilent) {
   app_.config->testerGpib.deviceHandle = 7;
   app_.config->gpibUsePolling = 1;
   SubModuleLink& l = *app_.link;
@@ -432,7 +433,7 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedAboutAsLongAsAPollTakes)
   const Case cases[] = {
       {"a poll of next to no time still gets a pause", std::chrono::microseconds(0), false, 20},
       {"a slow poll gets a pause as long", std::chrono::microseconds(3000), false, 3000},
-      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 16000},
+      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 500000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,17 +444,30 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedAboutAsLongAsAPollTakes)
     clock.pausesUs.clear();
     const uint32_t start = clock.NowMs();
     ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
-    EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 100, clock));
-    EXPECT_EQ(clock.NowMs() - start, 100u);  // the whole time, not beyond
-    ASSERT_FALSE(clock.pausesUs.empty());
+    EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
+    EXPECT_EQ(clock.NowMs() - start, 1000u);  // the whole time, not beyond
+    ASSERT_GE(clock.pausesUs.size(), 3u);
     EXPECT_EQ(gpib_.polls, static_cast<int>(clock.pausesUs.size()));  // one poll before each pause
-    for (size_t i = 0; i + 1 < clock.pausesUs.size(); ++i) {
+    // The last two pauses are cut: one to end in the last millisecond, which still counts, the rest after it.
+    for (size_t i = 0; i + 2 < clock.pausesUs.size(); ++i) {
       EXPECT_GE(clock.pausesUs[i], c.shortestPauseUs) << i;
-      EXPECT_LE(clock.pausesUs[i], 16000u) << i;
+      EXPECT_LE(clock.pausesUs[i], 500000u) << i;
     }
   }
   gpib_.pollCost = std::chrono::microseconds(0);
   gpib_.pollFails = false;
+  // A device silent for 2 s: the pauses begin at the shortest, so that a quick answer is seen
+  // at once, and grow to the longest, so that the silence costs a score of polls (a pause
+  // about as long as a cheap poll would have made it thousands).
+  gpib_.polls = 0;
+  clock.pausesUs.clear();
+  ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+  EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 2000, clock));
+  ASSERT_GE(clock.pausesUs.size(), 3u);
+  EXPECT_EQ(clock.pausesUs.front(), 20u);
+  EXPECT_TRUE(std::is_sorted(clock.pausesUs.begin(), clock.pausesUs.end() - 2));
+  EXPECT_EQ(clock.pausesUs[clock.pausesUs.size() - 3], 500000u);
+  EXPECT_LE(gpib_.polls, 30);
   // A stop wakes the pause between two polls.
   clock.Interrupt();
   gpib_.polls = 0;

@@ -154,7 +154,7 @@ private:
   void BindAnswerWait();
   // Serial-polls a GPIB device until it has its message: true then, false once `maxWaitMs`
   // have passed or a stop came. Between two polls it blocks in the driver's answer wait, or
-  // else pauses about as long as a poll takes.
+  // else pauses, the longer the longer it has waited (never shorter than a poll takes).
   bool WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineClock& clock);
   // One answer wait in the driver, which AbortWait can end from another thread.
   int WaitInDriver(int handle, uint32_t ms);
