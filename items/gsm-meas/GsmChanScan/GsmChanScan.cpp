@@ -189,7 +189,7 @@ public:
     model.Group(IDC_STATIC, 0);
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     const kav::ModuleHandle module = ModuleHandle;
     model.okGuard = [module](const kav::dlg::DialogSession& s) -> std::optional<kav::dlg::Refusal> {
       const auto start = s.WorkingField<uint32_t>(static_cast<long>(offsetof(P, StartChannel)));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -491,6 +492,11 @@ TEST(GsmChanScan, GraphAxesAndCurves) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GsmChanScan, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(ChanScanParams, Description), sizeof(ChanScanParams{}.Description));
+}
 
 TEST(GsmChanScan, DialogEditsTheScanAndResetsTheChannelCount) {
   ScopedDialogs host;
