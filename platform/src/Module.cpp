@@ -41,7 +41,7 @@ const char* FindString(ModuleHandle module, int id, int language) {
   const StringEntry* it =
       std::lower_bound(begin, end, id, [](const StringEntry& entry, int key) { return entry.id < key; });
   if (it == end || it->id != id) return nullptr;
-  // A text without a German translation shows the English one; an empty German text is one.
+  // A text without a German translation (null) shows the English one; an empty German text shows as it is.
   if (language == LangGerman && it->german != nullptr) return it->german;
   return it->english != nullptr ? it->english : "";
 }
