@@ -14,10 +14,13 @@ endfunction()
 # Generates the module descriptor of `target` from one or more strings tables and adds it to the target's sources.
 # A table's row is id <TAB> name <TAB> English <TAB> German, or id <TAB> English <TAB> German for an id without a
 # name (UTF-8; '#' starts a comment line). Texts become Windows-1252 in the built table. An id and a name may
-# stand only once in all the tables together: a clash fails the build, naming both places. With IDS_DIR, the
+# stand only once in all the tables together: a clash fails the build, naming both places. A German column of just
+# \0 holds an empty German text; an empty column is a text not translated, shown in English. With IDS_DIR, the
 # header of each table's named ids (<table>.ids.h: one `constexpr int NAME = id;` each) is written there too.
+# With TRACE, the library writes "<TRACE>.DLL Initializing!" to the debugger trace when it is loaded and
+# "<TRACE>.DLL Terminating!" when it is unloaded.
 function(kav_module_strings target)
-  cmake_parse_arguments(ARG "" "NAME;VERSION;IDS_DIR" "STRINGS;BITMAPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;VERSION;IDS_DIR;TRACE" "STRINGS;BITMAPS" ${ARGN})
   if(NOT ARG_VERSION)
     set(ARG_VERSION "${PROJECT_VERSION}.0")
   endif()
@@ -30,6 +33,10 @@ function(kav_module_strings target)
   foreach(bmp IN LISTS ARG_BITMAPS)
     list(APPEND bitmap_args --bitmap ${bmp})
   endforeach()
+  set(trace_args)
+  if(ARG_TRACE)
+    set(trace_args --trace ${ARG_TRACE})
+  endif()
   set(headers)
   set(ids_args)
   if(ARG_IDS_DIR)
@@ -40,7 +47,7 @@ function(kav_module_strings target)
   add_custom_command(
     OUTPUT ${out} ${headers}
     COMMAND kavstrings --name ${ARG_NAME} --version ${ARG_VERSION} ${input_args} --output ${out} ${ids_args}
-            ${bitmap_args}
+            ${bitmap_args} ${trace_args}
     DEPENDS kavstrings ${ARG_STRINGS}
     COMMENT "Generating string table of ${ARG_NAME}"
     VERBATIM)
@@ -92,10 +99,11 @@ kav_item_pch_owner()
 
 # kav_add_item(<Lib> FAMILY <family> SOURCES ... STRINGS [../common/Shared.tsv ...] strings.tsv
 #              [TESTS test_*.cpp ...] [TEST_ITEMS <Lib> ...] [TEST_LIBS <lib> ...] [LIBS <lib> ...]
-#              [BITMAPS <id>=<file> ...] [VERSION a.b.c.d])
+#              [BITMAPS <id>=<file> ...] [VERSION a.b.c.d] [TRACE_NAME <name>])
 # Builds <Lib>.so into the program directory with only the entry points and the module descriptor visible, and
 # registers its conformance test and unit tests, labelled family:<family>. The library must live in
-# items/<family>/<Lib>/.
+# items/<family>/<Lib>/. Loading and unloading it is traced under its file name in upper case, or as TRACE_NAME
+# spells it.
 # STRINGS takes the library's string tables, relative to its folder: a family's shared texts and the library's
 # own, whose ids and names must not clash. The named ids of all of them come in through "ItemStrings.h", on the
 # include path of the library and of its tests.
@@ -103,7 +111,8 @@ kav_item_pch_owner()
 # loads other libraries names them in TEST_ITEMS: they are built before it runs, and kav::test::TestItemPath()
 # gives their paths. TEST_LIBS are linked into the tests besides the harness (e.g. a family's common library).
 function(kav_add_item lib)
-  cmake_parse_arguments(ARG "" "FAMILY;VERSION" "SOURCES;STRINGS;TESTS;TEST_ITEMS;TEST_LIBS;BITMAPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FAMILY;VERSION;TRACE_NAME" "SOURCES;STRINGS;TESTS;TEST_ITEMS;TEST_LIBS;BITMAPS;LIBS"
+                        ${ARGN})
   if(NOT ARG_FAMILY)
     message(FATAL_ERROR "kav_add_item(${lib}): FAMILY is missing")
   endif()
@@ -137,8 +146,12 @@ function(kav_add_item lib)
     list(APPEND tables ${path})
   endforeach()
   set(ids_dir ${CMAKE_CURRENT_BINARY_DIR}/${lib}_string_ids)
+  set(trace ${ARG_TRACE_NAME})
+  if(NOT trace)
+    string(TOUPPER ${lib} trace)
+  endif()
   kav_module_strings(${lib} NAME ${lib} STRINGS ${tables} VERSION ${ARG_VERSION} BITMAPS ${bitmaps}
-                     IDS_DIR ${ids_dir})
+                     IDS_DIR ${ids_dir} TRACE ${trace})
   kav_ids_headers(headers ${ids_dir} ${tables})
   set(includes)
   foreach(header IN LISTS headers)
@@ -159,7 +172,7 @@ function(kav_add_item lib)
     return()
   endif()
   set(labels "unit;family:${ARG_FAMILY}")
-  add_test(NAME conformance.${lib} COMMAND kav_conformance $<TARGET_FILE:${lib}>)
+  add_test(NAME conformance.${lib} COMMAND kav_conformance $<TARGET_FILE:${lib}> --trace-name ${trace})
   set_tests_properties(conformance.${lib} PROPERTIES LABELS "${labels};conformance" TIMEOUT ${KAV_TEST_TIMEOUT})
 
   if(ARG_TESTS AND KAV_ITEM_TESTS)

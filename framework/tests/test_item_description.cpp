@@ -14,7 +14,7 @@ constexpr int IDS_LONG_DEFAULT = 19;
 
 const kav::StringEntry kStrings[] = {
     {IDS_DEFAULT, "Enter your description here", "Geben Sie hier Ihre Beschreibung ein"},
-    {IDS_LONG_DEFAULT, "A default description of more than forty characters", ""},
+    {IDS_LONG_DEFAULT, "A default description of more than forty characters", nullptr},
 };
 const kav::ModuleDescriptor kModule{"Described", {1, 0, 0, 0}, kStrings, std::size(kStrings), nullptr, 0, 0};
 

@@ -354,7 +354,7 @@ TEST(CommonSettings, OnlyWhatTheBlockMarksValidIsTaken) {
 }
 
 TEST(Stops, AnItemOnARunningCallStopsOutsideAGsmSignallingGroup) {
-  const kav::StringEntry strings[] = {{20, "Wrong function group", ""}};
+  const kav::StringEntry strings[] = {{20, "Wrong function group", nullptr}};
   const kav::ModuleDescriptor module{"Item", {1, 0, 0, 0}, strings, 1, nullptr, 0, 0};
   kav::ScriptedDialogHost host;
   kav::DialogHost* previous = kav::GetDialogHost();

@@ -41,7 +41,8 @@ const char* FindString(ModuleHandle module, int id, int language) {
   const StringEntry* it =
       std::lower_bound(begin, end, id, [](const StringEntry& entry, int key) { return entry.id < key; });
   if (it == end || it->id != id) return nullptr;
-  if (language == LangGerman && it->german != nullptr && it->german[0] != '\0') return it->german;
+  // A text without a German translation (null) shows the English one; an empty German text shows as it is.
+  if (language == LangGerman && it->german != nullptr) return it->german;
   return it->english != nullptr ? it->english : "";
 }
 

@@ -49,7 +49,7 @@ static_assert(offsetof(TestBlock, level) == 16 && offsetof(TestBlock, flags) == 
 enum : int { kName = 1000, kCount, kTotal, kLevel, kActive, kFast, kMode, kBand, kTwice, kCountLabel, kKey };
 
 const kav::StringEntry kStrings[] = {
-    {100, "Count", "Anzahl"}, {101, "Active", ""}, {102, "Fast mode", "Schnell"},
+    {100, "Count", "Anzahl"}, {101, "Active", nullptr}, {102, "Fast mode", "Schnell"},
     {103, "Off", "Aus"},      {200, "Test Dialog", "Testdialog"},
 };
 const kav::ModuleDescriptor kModule{"TestLib", {1, 0, 0, 0}, kStrings, std::size(kStrings), nullptr, 0, 0};

@@ -12,12 +12,13 @@
 namespace {
 
 const kav::StringEntry kStrings[] = {
-    {4, "Loop End", ""},
+    {4, "Loop End", nullptr},
     {18, "Description", "Beschreibung"},
     {22, "Loop Start", "Schleifenanfang"},
+    {23, "Enter your description here", ""},
     {40, "", ""},
 };
-const kav::ModuleDescriptor kModule{"LoopEnd", {1, 0, 0, 0}, kStrings, 4, nullptr, 0, 0};
+const kav::ModuleDescriptor kModule{"LoopEnd", {1, 0, 0, 0}, kStrings, 5, nullptr, 0, 0};
 
 // Keeps the process-wide language and the locale variables as they were.
 class ModuleTest : public ::testing::Test {
@@ -77,9 +78,11 @@ TEST_F(ModuleTest, LanguageSettingAndSystemLanguage) {
 TEST_F(ModuleTest, FindStringLooksUpByIdWithGermanFallback) {
   EXPECT_STREQ(kav::FindString(&kModule, 22, kav::LangEnglish), "Loop Start");
   EXPECT_STREQ(kav::FindString(&kModule, 22, kav::LangGerman), "Schleifenanfang");
-  EXPECT_STREQ(kav::FindString(&kModule, 4, kav::LangGerman), "Loop End");  // empty German text
+  EXPECT_STREQ(kav::FindString(&kModule, 4, kav::LangGerman), "Loop End");  // no German translation
+  EXPECT_STREQ(kav::FindString(&kModule, 23, kav::LangGerman), "");        // a German text, empty
+  EXPECT_STREQ(kav::FindString(&kModule, 23, kav::LangEnglish), "Enter your description here");
   EXPECT_STREQ(kav::FindString(&kModule, 40, kav::LangGerman), "");        // exists, empty in both
-  for (int id : {0, 3, 5, 21, 23, 41}) EXPECT_EQ(kav::FindString(&kModule, id, kav::LangEnglish), nullptr) << id;
+  for (int id : {0, 3, 5, 21, 24, 41}) EXPECT_EQ(kav::FindString(&kModule, id, kav::LangEnglish), nullptr) << id;
   EXPECT_EQ(kav::FindString(nullptr, 4, kav::LangEnglish), nullptr);
   const kav::ModuleDescriptor empty{"Empty", {}, nullptr, 0, nullptr, 0, 0};
   EXPECT_EQ(kav::FindString(&empty, 4, kav::LangEnglish), nullptr);

@@ -1,5 +1,6 @@
 // Conformance test of one item plug-in (or, with --all, of every plug-in in a folder): what the program relies on.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "kav/ExportData.h"
 #include "kav/Module.h"
 #include "kav/PathLossRecords.h"
+#include "kav/Trace.h"
 
 namespace {
 
@@ -31,6 +33,23 @@ std::string g_path;
 std::string g_folder;
 std::string g_loadError;
 kav::test::LoadedItem* g_item = nullptr;
+// The file name the library traces its loading and unloading under, and what it traced on a first load and unload.
+std::string g_traceName;
+std::vector<std::string> g_traced;
+std::vector<std::string> g_loadTrace;
+std::vector<std::string> g_unloadTrace;
+void CaptureTrace(const char* text) { g_traced.emplace_back(text); }
+
+// Loads the library once and unloads it again before the program's own load, with the trace captured.
+void TraceLoadAndUnload(const std::string& path) {
+  kav::SetTraceSink(CaptureTrace);
+  if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    g_loadTrace = std::exchange(g_traced, {});
+    dlclose(handle);
+    g_unloadTrace = std::exchange(g_traced, {});
+  }
+  kav::SetTraceSink(nullptr);
+}
 
 std::vector<std::string> PluginsIn(const std::string& folder) {
   std::vector<std::string> paths;
@@ -67,6 +86,13 @@ TEST(ConformanceLoad, LoadsLikeTheProgramAndCarriesTheInterfaceTag) {
   std::memset(text, 'x', sizeof text);
   loaded->Item()->GetVerificationString(text, 80);
   EXPECT_STREQ(text, kav::kInterfaceText);
+}
+
+// The debugger trace names the library's file when it is loaded and when it is unloaded, once each.
+TEST(ConformanceLoad, TracesItsFileNameWhenLoadedAndUnloaded) {
+  if (g_traceName.empty()) GTEST_SKIP() << "no trace name given";
+  EXPECT_EQ(g_loadTrace, std::vector<std::string>{g_traceName + ".DLL Initializing!\n"});
+  EXPECT_EQ(g_unloadTrace, std::vector<std::string>{g_traceName + ".DLL Terminating!\n"});
 }
 
 TEST_F(Conformance, NameIsPresentShortAndInBothLanguages) {
@@ -792,15 +818,19 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--all") {
     g_folder = argv[2];
     ::testing::GTEST_FLAG(filter) = "ConformanceAll.*";
-  } else if (argc == 2) {
+  } else if (argc == 2 || (argc == 4 && std::string(argv[2]) == "--trace-name")) {
     g_path = argv[1];
+    if (argc == 4) {
+      g_traceName = argv[3];
+      TraceLoadAndUnload(g_path);
+    }
     // A filter given on the command line picks among one library's tests.
     const std::string given = ::testing::GTEST_FLAG(filter);
     ::testing::GTEST_FLAG(filter) = (given == "*" ? std::string() : given) + "-ConformanceAll.*";
     // Loaded once, before any test, and kept loaded like the program keeps its items.
     g_item = kav::test::LoadedItem::Load(g_path, &g_loadError).release();
   } else {
-    fprintf(stderr, "usage: kav_conformance <item.so> | --all <folder>\n");
+    fprintf(stderr, "usage: kav_conformance <item.so> [--trace-name <name>] | --all <folder>\n");
     return 2;
   }
   return RUN_ALL_TESTS();

@@ -21,7 +21,11 @@ struct Entry {
   int id;
   std::string english;
   std::string german;
+  bool untranslated;  // no German text: the lookup shows the English one
 };
+
+// A column of just this marker holds a text that is there and empty (an empty column is one not translated).
+constexpr const char* kEmptyText = "\\0";
 
 // An id that code names: one constant in the header of its table.
 struct Named {
@@ -122,7 +126,7 @@ std::string IdsHeader(const std::string& table, const std::vector<Named>& names)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name, version = "1.0.0.0", output, idsDir;
+  std::string name, version = "1.0.0.0", output, idsDir, trace;
   std::vector<std::string> inputs;
   std::vector<std::pair<int, std::string>> bitmaps;
   for (int i = 1; i < argc; ++i) {
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
     else if (arg == "--input") inputs.push_back(next());
     else if (arg == "--output") output = next();
     else if (arg == "--ids-dir") idsDir = next();
+    else if (arg == "--trace") trace = next();
     else if (arg == "--bitmap") {
       std::string spec = next();
       auto eq = spec.find('=');
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
   // Without a descriptor to write, only the headers of the named ids (for a family library that shares a table).
   if (inputs.empty() || (output.empty() && idsDir.empty()) || output.empty() != name.empty())
     Fail("usage: kavstrings [--name N --output F] --input T [--input T2 ...] [--ids-dir D] [--version a.b.c.d] "
-         "[--bitmap id=file]");
+         "[--bitmap id=file] [--trace FileName]");
 
   unsigned v[4] = {0, 0, 0, 0};
   if (std::sscanf(version.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) < 3) Fail("bad version " + version);
@@ -191,11 +196,13 @@ int main(int argc, char** argv) {
         namePlaces[rowName] = where;
         names.push_back({rowName, static_cast<int>(id)});
       }
+      const bool untranslated = cols[2].empty();
+      if (cols[2] == kEmptyText) cols[2].clear();
       std::string en = kav::Utf8ToCp1252(Unescape(cols[1], where));
       std::string de = kav::Utf8ToCp1252(Unescape(cols[2], where));
       if (kav::Cp1252ToUtf8(en) != Unescape(cols[1], where) || kav::Cp1252ToUtf8(de) != Unescape(cols[2], where))
         Fail(where + ": text holds characters that Windows-1252 cannot hold");
-      entries[static_cast<int>(id)] = Entry{static_cast<int>(id), en, de};
+      entries[static_cast<int>(id)] = Entry{static_cast<int>(id), en, de, untranslated};
       places[static_cast<int>(id)] = where;
     }
     if (!idsDir.empty()) {
@@ -222,20 +229,24 @@ int main(int argc, char** argv) {
     << "#include \"kav/Export.h\"\n#include \"kav/ModuleDescriptor.h\"\n#include \"kav/Trace.h\"\n\n"
     << "namespace {\n"
     << "const kav::StringEntry kStrings[] = {\n";
-  for (auto& [id, e] : entries) o << "  {" << id << ", " << Literal(e.english) << ", " << Literal(e.german) << "},\n";
+  for (auto& [id, e] : entries)
+    o << "  {" << id << ", " << Literal(e.english) << ", " << (e.untranslated ? "nullptr" : Literal(e.german)) << "},\n";
   if (entries.empty()) o << "  {0, \"\", \"\"},\n";
   o << "};\n";
   o << "const kav::BitmapEntry kBitmaps[] = {\n";
   for (auto& [id, file] : bitmaps) o << "  {" << id << ", " << Literal(file) << "},\n";
   if (bitmaps.empty()) o << "  {0, \"\"},\n";
   o << "};\n";
-  std::string upper = name;
-  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   o << "const kav::ModuleDescriptor kDescriptor = {" << Literal(name) << ", {" << v[0] << ", " << v[1] << ", " << v[2]
-    << ", " << v[3] << "}, kStrings, " << entries.size() << ", kBitmaps, " << bitmaps.size() << ", " << tag << "};\n"
-    << "__attribute__((constructor)) void ModuleLoaded() { kav::Trace(\"%s\", " << Literal(upper + ".DLL Initializing!\n") << "); }\n"
-    << "__attribute__((destructor)) void ModuleUnloaded() { kav::Trace(\"%s\", " << Literal(upper + ".DLL Terminating!\n") << "); }\n"
-    << "}  // namespace\n\n"
+    << ", " << v[3] << "}, kStrings, " << entries.size() << ", kBitmaps, " << bitmaps.size() << ", " << tag << "};\n";
+  // A library announces its loading and unloading on the debugger trace under its file name, spelt as its users
+  // know it.
+  if (!trace.empty())
+    o << "__attribute__((constructor)) void ModuleLoaded() { kav::Trace(\"%s\", "
+      << Literal(trace + ".DLL Initializing!\n") << "); }\n"
+      << "__attribute__((destructor)) void ModuleUnloaded() { kav::Trace(\"%s\", "
+      << Literal(trace + ".DLL Terminating!\n") << "); }\n";
+  o << "}  // namespace\n\n"
     << "// The module's own descriptor, for code inside the module.\n"
     << "kav::ModuleHandle KavThisModule() { return &kDescriptor; }\n"
     << "extern \"C\" KAV_API kav::ModuleHandle KavModuleDescriptor() { return &kDescriptor; }\n";

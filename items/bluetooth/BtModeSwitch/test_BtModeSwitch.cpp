@@ -257,4 +257,32 @@ TEST(BtModeSwitch, DefaultDescriptionIsNone) {
   EXPECT_STREQ(Item().Item()->GetDescription(q.data()), "Hold check");
 }
 
+// The default description is English only: German defaults hold an empty one, which then means none, while
+// the English text stands as a description of its own.
+TEST(BtModeSwitch, DefaultDescriptionPerLanguage) {
+  const struct {
+    const char* name;
+    int language;
+    const char* defaults;
+    const char* other;  // a description that is not the language's default
+  } cases[] = {
+      {"English", kav::LangEnglish, "Enter your description here", ""},
+      {"German", kav::LangGerman, "", "Enter your description here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::SetLanguage(c.language);
+    std::vector<uint8_t> p = Item().DefaultParams();
+    EXPECT_STREQ(BlockAs<ModeParams>(p).Description, c.defaults);
+    EXPECT_EQ(Item().Item()->GetDescription(p.data()), nullptr);
+    ModeParams own = BlockAs<ModeParams>(p);
+    std::snprintf(own.Description, sizeof own.Description, "%s", c.other);
+    std::vector<uint8_t> q = BytesOf(own);
+    const char* shown = Item().Item()->GetDescription(q.data());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown, c.other);
+    kav::SetLanguage(kav::LangEnglish);
+  }
+}
+
 }  // namespace

@@ -893,10 +893,21 @@ void myTestItem::ConfigureTest(void* initset) {
                {{0, "1 / 16", 0}, {0, "1 /  8", 1}, {0, "1 /  4", 2}, {0, "1 /  2", 3}, {0, "1", 4}});
   limits.Button(kav::IDOK, 0, kav::IDOK);
 
+  dlg::DialogModel wrongPattern(ModuleHandle, IDD_WRONG_PATTERN, IDD_WRONG_PATTERN);
+  wrongPattern.Label(IDC_STATIC, IDS_WRONG_PATTERN);
+  wrongPattern.Button(kav::IDOK, 0, kav::IDOK);
+  // TX test sends no dynamic pseudo-random pattern: the static one takes its place, and the operator is told.
+  const auto staticPatternInTxTest = [testModeAt, patternAt, &wrongPattern](DialogSession& s) {
+    if (s.WorkingField<int32_t>(testModeAt) != 1 || s.WorkingField<int32_t>(patternAt) != 5) return;
+    s.SetWorkingField<int32_t>(patternAt, 4);
+    s.RunSubDialog(wrongPattern);
+  };
+
   dlg::DialogModel m(ModuleHandle, IDD_TEST_SET, IDD_TEST_SET);
   m.Picture(IDC_PICTURE, IDB_PICTURE);
   m.Label(IDC_STATIC, IDS_LABEL_TEST_MODE);
-  m.Combo(IDC_TEST_MODE, Bind("Test Mode Type"), {{IDS_LOOPBACK_ENTRY, {}, 0}, {IDS_TX_TEST_ENTRY, {}, 1}});
+  m.Combo(IDC_TEST_MODE, Bind("Test Mode Type"), {{IDS_LOOPBACK_ENTRY, {}, 0}, {IDS_TX_TEST_ENTRY, {}, 1}}).onChange =
+      staticPatternInTxTest;
   m.Label(IDC_STATIC, IDS_LABEL_HOPPING);
   m.Combo(IDC_HOPPING, Bind("Hopping Scheme Index"),
           {{0, "Europe/USA", 0}, {0, "France", 1}, {0, "Reduced Hopping", 2}, {0, "RX/TX on single", 3}});
@@ -905,7 +916,8 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Label(IDC_STATIC, IDS_LABEL_PATTERN);
   m.Combo(IDC_PATTERN, Bind("Data Pattern Type"),
           {{0, "00000000", 0}, {0, "11111111", 1}, {0, "10101010", 2}, {0, "11110000", 3}, {0, "Static PRBS", 4},
-           {0, "Dynamic PRBS", 5}});
+           {0, "Dynamic PRBS", 5}})
+      .onChange = staticPatternInTxTest;
   m.Label(IDC_STATIC, IDS_LABEL_TX_CHANNEL);
   m.UInt(IDC_TX_CHANNEL, Bind("TX Frequency (Channel)"), 0, kLastChannel).enabled = single;
   m.Label(IDC_STATIC, IDS_LABEL_RX_CHANNEL);
@@ -948,14 +960,14 @@ void myTestItem::ConfigureTest(void* initset) {
   m.Button(IDC_LIMITS, IDS_LIMITS_BUTTON, 0).onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
   m.Button(kav::IDOK, 0, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
-  // Only the ten tests exist; the scan's first slot follows its start channel.
-  m.onInit = [selectedAt, followStart](DialogSession& s) {
+  // Only the ten tests exist; the scan's first slot follows its start channel; a stored block may pair TX test
+  // with the dynamic pattern.
+  m.onInit = [selectedAt, followStart, staticPatternInTxTest](DialogSession& s) {
     s.SetWorkingField<uint32_t>(selectedAt, s.WorkingField<uint32_t>(selectedAt) & ((1u << kTests) - 1));
     followStart(s);
+    staticPatternInTxTest(s);
   };
-  m.okGuard = [this, testModeAt, patternAt, startAt, stopAt](const DialogSession& s) -> std::optional<dlg::Refusal> {
-    if (s.WorkingField<int32_t>(testModeAt) == 1 && s.WorkingField<int32_t>(patternAt) == 5)
-      return dlg::Refusal{Text(IDS_WRONG_PATTERN), IDC_PATTERN};
+  m.okGuard = [this, startAt, stopAt](const DialogSession& s) -> std::optional<dlg::Refusal> {
     if (s.WorkingField<uint32_t>(startAt) > s.WorkingField<uint32_t>(stopAt))
       return dlg::Refusal{Text(IDS_START_ABOVE_STOP), IDC_START};
     return std::nullopt;

@@ -435,7 +435,7 @@ TEST(BtSuite, ScanGraphExtremes) {
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(SuiteMeas) + 3 * sizeof(double)), -1.25);
 }
 
-// OK is refused for a dynamic PRBS pattern in TX test and for a start above the stop; OK clears bits no box shows
+// OK is refused for a start above the stop; OK clears bits no box shows
 // and lets the scan start where the start channel says; Cancel keeps everything.
 TEST(BtSuite, ConfigurationDialog) {
   const struct {
@@ -444,8 +444,7 @@ TEST(BtSuite, ConfigurationDialog) {
     uint32_t start;
     const char* refusal;
   } cases[] = {
-      {"TX test with dynamic PRBS", 1, 5, 0, "No Dynamic PRBS pattern for TX mode possible!"},
-      {"start above stop", 0, 5, 78, nullptr},
+      {"start above stop", 0, 5, 78, "The start channel must not lie above the stop channel !"},
       {"accepted", 1, 4, 12, nullptr},
   };
   for (const auto& c : cases) {
@@ -480,6 +479,56 @@ TEST(BtSuite, ConfigurationDialog) {
     EXPECT_EQ(p.StartChannel, 12u);
     EXPECT_EQ(p.ChannelCount, 12u);
     EXPECT_EQ(p.DataPatternType, 4);
+  }
+}
+
+// TX test has no dynamic pseudo-random pattern: choosing the pair in either order, or opening a block that holds
+// it, switches the pattern to the static one and shows "Wrong Pattern!" once; OK then stores the static one.
+TEST(BtSuite, DynamicPatternInTxTestTurnsStatic) {
+  const struct {
+    const char* name;
+    int32_t storedMode, storedPattern;
+    std::vector<std::pair<int, int>> choices;  // list id, index, in order
+    int32_t pattern;
+    bool warned;
+  } cases[] = {
+      {"TX test, then the dynamic pattern", 0, 2, {{2003, 1}, {7005, 5}}, 4, true},
+      {"the dynamic pattern, then TX test", 0, 2, {{7005, 5}, {2003, 1}}, 4, true},
+      {"a block that holds both", 1, 5, {}, 4, true},
+      {"the dynamic pattern in loopback", 0, 2, {{2003, 0}, {7005, 5}}, 5, false},
+      {"TX test with the static pattern", 0, 2, {{2003, 1}, {7005, 4}}, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.TestModeType = c.storedMode;
+    p.DataPatternType = c.storedPattern;
+    ScopedDialogs host;
+    const auto warning = [](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.Model().DialogId(), 9002);
+      const auto& controls = s.Model().Controls();
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&s](const kav::dlg::Control& control) {
+        return s.Model().CaptionOf(control) == "No Dynamic PRBS pattern for TX mode possible!";
+      }));
+      s.Click(kav::IDOK);
+      return s.Result();
+    };
+    const auto main = [&c](kav::dlg::DialogSession& s) {
+      for (const auto& [id, index] : c.choices) s.Select(id, index);
+      EXPECT_EQ(s.GetSelection(7005), c.pattern);
+      s.Click(kav::IDOK);
+      EXPECT_EQ(s.LastError(), "");
+      return s.Result();
+    };
+    // The warning of a block that holds both comes while the dialog opens, before the operator acts.
+    if (c.storedPattern == 5) host->QueueDialog(warning);
+    host->QueueDialog(main);
+    if (c.storedPattern != 5) host->QueueDialog(warning);
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_EQ(p.DataPatternType, c.pattern);
+    int warnings = 0;
+    for (const auto& shown : host->Log()) warnings += shown.text == "Wrong Pattern!" ? 1 : 0;
+    EXPECT_EQ(warnings, c.warned ? 1 : 0);
   }
 }
 

@@ -135,7 +135,7 @@ public:
     model.Label(IDC_STATIC, IDS_GROUP_LIMITS);
     model.Label(IDC_STATIC, IDS_BLER_LIMIT);
     model.Double(IDC_BLER_LIMIT, KAV_BIND(P, BlerUpperLimit));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,6 +372,11 @@ TEST(GprsBer, ReportLinesPerMode) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GprsBer, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(GprsBerParams, Description), sizeof(GprsBerParams{}.Description));
+}
 
 TEST(GprsBer, DialogEditsTheBlockAndCancelLeavesEveryByte) {
   ScopedDialogs host;

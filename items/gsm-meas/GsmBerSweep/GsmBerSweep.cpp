@@ -123,7 +123,7 @@ public:
     model.UInt(IDC_FRAMES, KAV_BIND(P, Frames));
     model.Label(IDC_STATIC, IDS_SEARCH_VALUE);
     model.Double(IDC_SEARCH_VALUE, KAV_BIND(P, SearchValue));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     if (kav::dlg::RunDialog(model, initset, sizeof(P)) != kav::IDOK) return;
     StartSearch(*static_cast<P*>(initset));
   }
@@ -157,7 +157,8 @@ public:
       case 2: Queue("%i;CONF:SIGN:SMOD?"); break;
       case 3: Queue("%i;CONF:BSS:MSL:MTIM?"); break;
       case 4:
-        // The item has no connector setting of its own: the losses go to connector 1.
+        // The item has no connector setting of its own and asks the tester for none: the losses always go to
+        // the second connector ("INP2", "OUTP2").
         TakeChannelLosses(p, p.TchChannel, 1);
         Queue("%i;PROC:SIGN:TCH:TIM?");
         break;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,11 @@ TEST(GsmBerSweep, ReportLines) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GsmBerSweep, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(BerSweepParams, Description), sizeof(BerSweepParams{}.Description));
+}
 
 TEST(GsmBerSweep, DialogOkRestartsTheSearchCancelLeavesEveryByte) {
   ScopedDialogs host;

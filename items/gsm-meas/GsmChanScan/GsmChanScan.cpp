@@ -189,7 +189,7 @@ public:
     model.Group(IDC_STATIC, 0);
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     const kav::ModuleHandle module = ModuleHandle;
     model.okGuard = [module](const kav::dlg::DialogSession& s) -> std::optional<kav::dlg::Refusal> {
       const auto start = s.WorkingField<uint32_t>(static_cast<long>(offsetof(P, StartChannel)));
@@ -211,8 +211,10 @@ public:
     switch (Link->StepNumber) {
       case 0:
         if (!kav::gsmmeas::AcceptRun(*Link, ModuleHandle)) return true;
+        // Every pass scans the whole range: a loop back finds the run's copy past the stop channel.
+        p.CurrentChannel = p.StartChannel;
         // The per-channel arrays hold channels 0 to 1023: a block from a file must keep the scan inside them.
-        if (!chanscan::ChannelsValid(p) || p.CurrentChannel > p.StopChannel) {
+        if (!chanscan::ChannelsValid(p)) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_BAD_CHANNELS);
           return true;
         }

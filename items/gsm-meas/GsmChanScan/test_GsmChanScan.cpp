@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,7 +176,6 @@ TEST(GsmChanScan, RefusesABlockWhoseChannelsMakeNoScan) {
   } cases[] = {
       {"start above stop", 20, 10, 20},
       {"stop beyond 1023", 1000, 1024, 1000},
-      {"channel count beyond the stop", 10, 20, 21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +254,57 @@ TEST(GsmChanScan, PreparesOnlyWhatTheTesterDoesNotHold) {
     EXPECT_EQ(r.P().MultiSlotActive, c.multislot);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), 14);
     EXPECT_EQ(r.end.runs, 1);
+  }
+}
+
+// Every pass scans from the start channel: a jump back finds the run's copy of the block past the stop
+// channel, and a channel count stored in a file is only where an earlier pass ended.
+TEST(GsmChanScan, EveryPassScansFromTheStartChannel) {
+  const struct {
+    const char* name;
+    uint32_t current;
+    int passes;
+  } cases[] = {
+      {"two passes over one block", 5, 2},
+      {"three passes over one block", 5, 3},
+      {"a stored channel count past the stop channel", 7, 1},
+      {"a stored channel count inside the range", 6, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChanScanParams p = Scan(5, 6);
+    p.CurrentChannel = c.current;
+    int jumps = c.passes - 1;
+    StandIn call = GroupsStandIn("GSM Call Setup", {{SecAddrGSM900Sig, kGsm900}}, kGsm900);
+    StandIn loop("Loop End", [&jumps](SubModuleLink& l) {
+      if (jumps-- <= 0) return;
+      l.StepResult = StepJumpBack;
+      l.JumpTarget = "GSM Channel Scan";
+    });
+    Marker end{"Test End"};
+    SequenceHarness h;
+    h.Add(&call, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Add(&loop, nullptr, {});
+    h.Add(&end, nullptr, {});
+    std::vector<Exchange> script;
+    for (int pass = 0; pass < c.passes; ++pass)
+      script = script + PrepScript({}) + ChannelScript(5, "20.0,21.0") + ChannelScript(6, "22.0,23.0");
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_TRUE(h.Dialogs().Log().empty());
+    const std::vector<std::string> run = h.ItemsRun();
+    EXPECT_EQ(std::count(run.begin(), run.end(), "GSM Channel Scan"), c.passes);
+    EXPECT_EQ(end.runs, 1);
+    // The counters start again with the jump back: the last pass's two channels.
+    EXPECT_EQ(h.Link().PassedCount, 2);
+    EXPECT_EQ(h.Link().FailedCount, 0);
+    const ChanScanMeas m = BlockAs<ChanScanMeas>(h.Meas(item));
+    EXPECT_EQ(m.AveragePowerExecuted[5], 1);
+    EXPECT_EQ(m.AveragePowerExecuted[6], 1);
+    EXPECT_EQ(m.MaxAveragePower, 22.0);
+    EXPECT_EQ(m.MaxAveragePowerChannel, 6u);
+    EXPECT_EQ(m.MinAveragePowerChannel, 5u);
   }
 }
 
@@ -491,6 +542,11 @@ TEST(GsmChanScan, GraphAxesAndCurves) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GsmChanScan, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(ChanScanParams, Description), sizeof(ChanScanParams{}.Description));
+}
 
 TEST(GsmChanScan, DialogEditsTheScanAndResetsTheChannelCount) {
   ScopedDialogs host;

@@ -494,7 +494,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Bit(7010, IDS_CHK_DROPPED_CALL, KAV_BIND(P, Features), kDroppedCallToTestEnd);
   // Never shown: the run's order of the BER fetch stays as stored.
   model.Bit(7009, 0, KAV_BIND(P, Features), kBerEarly).visible = [](const DialogSession&) { return false; };
-  DescriptionAndButtons(model, kTexts, [&] {
+  DescriptionAndButtons(model, kTexts, kav::gsmmeas::DescriptionEntry::UpToField, [&] {
     model.Button(3, IDS_LIMITS, 0).onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
   });
   // The bit words keep only the bits their boxes show; "Features" keeps its hidden bit.

@@ -165,7 +165,7 @@ public:
     model.GroupEnd();
     model.Label(IDC_STATIC, IDS_MEAS_SLOT);
     model.UInt(IDC_MEAS_SLOT, KAV_BIND(P, MeasSlot));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -495,6 +496,11 @@ TEST(GsmMultiSlot, GraphAxesPerSlotCount) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GsmMultiSlot, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(MultiSlotParams, Description), sizeof(MultiSlotParams{}.Description));
+}
 
 TEST(GsmMultiSlot, DialogOffersOneToFourSlotsAndCancelLeavesEveryByte) {
   const struct {

@@ -96,7 +96,7 @@ public:
       model.UInt(kChannelEdits[k], BindAt(offsetof(P, TchChannel) + static_cast<size_t>(k) * sizeof(uint32_t)));
     }
     model.Check(IDC_GRAPHICS, IDS_GRAPHICS, KAV_BIND(P, IncludeGraphics));
-    DescriptionAndButtons(model, kDialogTexts);
+    DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::CutToField);
     kav::dlg::RunDialog(model, initset, sizeof(P));
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -352,6 +353,11 @@ TEST(GsmPowerLevels, BarGraphPerMode) {
 }
 
 // ---------------------------------------------------------------- dialog
+
+// A description longer than its field is stored cut to it, not refused.
+TEST(GsmPowerLevels, DialogCutsALongDescription) {
+  ExpectLongDescriptionsStoredCut(Item().DefaultParams(), offsetof(PowerPclParams, Description), sizeof(PowerPclParams{}.Description));
+}
 
 TEST(GsmPowerLevels, DialogEditsEveryField) {
   ScopedDialogs host;

@@ -443,7 +443,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Group(IDC_STATIC, IDS_GROUP_BS_SIGNAL);
   model.Label(IDC_STATIC, IDS_RF_LEVEL);
   model.Double(IDC_RF_LEVEL, KAV_BIND(P, TchLevel));
-  AttenuationControls(model, kDialogTexts, true);
+  AttenuationControls(model, kDialogTexts, true, kav::gsmmeas::LossRange{-40.0, 50.0});
   // The measurements' four groups stand on their own: a box around boxes would show empty.
   static constexpr struct {
     int id, textId;
@@ -479,7 +479,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Radio(IDC_RX_MODE, KAV_BIND(P, RxTestMode),
               {{IDS_NO_RX_TEST, {}, kNoRxTest}, {IDS_RX_BER, {}, kRxBer}, {IDS_RX_RFER, {}, kRxRfer},
                {IDS_RX_BBB, {}, kRxBbb}});
-  DescriptionAndButtons(model, kDialogTexts, [&] {
+  DescriptionAndButtons(model, kDialogTexts, kav::gsmmeas::DescriptionEntry::UpToField, [&] {
     // Both limits dialogs are reachable in either language.
     model.Button(IDC_LIMITS1, IDS_LIMITS1, 0).onClick = [&limits1](DialogSession& s) { s.RunSubDialog(limits1); };
     model.Button(IDC_LIMITS2, IDS_LIMITS2, 0).onClick = [&limits2](DialogSession& s) { s.RunSubDialog(limits2); };

@@ -813,6 +813,45 @@ TEST(GsmSuite, LimitsDialogsAndDescription) {
   }
 }
 
+// Both losses take -40.0 to 50.0 dB: a value beyond either bound keeps the dialog open with the standard
+// message on that edit, and the block keeps its losses.
+TEST(GsmSuite, AttenuationEditsTakeMinus40To50Db) {
+  const struct {
+    const char* name;
+    int id;
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {"input at the upper bound", 9020, "50", true},   {"input above it", 9020, "150", false},
+      {"input 0.1 above it", 9020, "50.1", false},      {"input at the lower bound", 9020, "-40", true},
+      {"input below it", 9020, "-40.1", false},         {"output at the upper bound", 9021, "50", true},
+      {"output above it", 9021, "150", false},          {"output at the lower bound", 9021, "-40", true},
+      {"output below it", 9021, "-40.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kAllTests);
+    p.AttenuationIn = 1.5;
+    p.AttenuationOut = 2.5;
+    std::vector<uint8_t> block = BytesOf(p);
+    ScopedDialogs host;
+    host->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.SetText(c.id, c.text);
+      s.Click(kav::IDOK);
+      if (s.Ended()) return s.Result();
+      EXPECT_EQ(s.LastError(), "Please enter a number between -40 and 50.");
+      EXPECT_EQ(s.Focus(), c.id);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(block.data());
+    const P after = BlockAs<P>(block);
+    const double typed = std::stod(c.text);
+    EXPECT_EQ(after.AttenuationIn, c.taken && c.id == 9020 ? typed : 1.5);
+    EXPECT_EQ(after.AttenuationOut, c.taken && c.id == 9021 ? typed : 2.5);
+  }
+}
+
 TEST(GsmSuite, AttenuationEditsFollowThePhoneTable) {
   ExpectAttenuationEditsFollowThePhoneTable(BytesOf(Params(kAllTests)), [](kav::dlg::DialogSession& s) { s.Click(kav::IDCANCEL); });
 }

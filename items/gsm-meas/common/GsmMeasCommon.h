@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -112,6 +113,13 @@ struct DialogTexts {
   int attenuations, input, output, description, cancel;
 };
 
+// The losses the attenuation edits take, in dB.
+struct LossRange {
+  double min, max;
+};
+// A description longer than its field: refused with the standard message, or stored cut to the field.
+enum class DescriptionEntry { UpToField, CutToField };
+
 // What every GSM measurement item does alike around its own steps: commands on the group it runs on,
 // texts of its module, the path losses of the common settings, of the table or of its dialog, and the
 // shared parts of its configuration dialog. `Params` has AttenuationIn, AttenuationOut and Description.
@@ -156,24 +164,32 @@ protected:
   }
 
   // The "Attenuations" box. With `lockedByTable` (an item that looks the losses up in the table) the two
-  // edits are greyed while the table gives them; without it they stay editable.
-  void AttenuationControls(dlg::DialogModel& model, const DialogTexts& texts, bool lockedByTable) {
+  // edits are greyed while the table gives them; without it they stay editable. With `range` both edits
+  // refuse a loss outside it.
+  void AttenuationControls(dlg::DialogModel& model, const DialogTexts& texts, bool lockedByTable,
+                           std::optional<LossRange> range = std::nullopt) {
     const bool fromTable = lockedByTable && this->AttTakenFromTable(false);
     const auto ownLoss = [fromTable](const dlg::DialogSession&) { return !fromTable; };
+    const auto edit = [this, &model, &range](int id, size_t offset) -> dlg::Control& {
+      return range ? model.Double(id, this->BindAt(offset), range->min, range->max)
+                   : model.Double(id, this->BindAt(offset));
+    };
     model.Group(IDC_STATIC, texts.attenuations);
     model.Label(IDC_STATIC, texts.input);
-    dlg::Control& in = model.Double(IDC_ATT_IN, this->BindAt(offsetof(Params, AttenuationIn)));
+    dlg::Control& in = edit(IDC_ATT_IN, offsetof(Params, AttenuationIn));
     if (lockedByTable) in.enabled = ownLoss;
     model.Label(IDC_STATIC, texts.output);
-    dlg::Control& out = model.Double(IDC_ATT_OUT, this->BindAt(offsetof(Params, AttenuationOut)));
+    dlg::Control& out = edit(IDC_ATT_OUT, offsetof(Params, AttenuationOut));
     if (lockedByTable) out.enabled = ownLoss;
   }
   // The "Description" box and the OK and Cancel buttons that end every configuration dialog; `below` declares
-  // what stands under the box, outside it, before OK and Cancel (the buttons to the limits dialogs).
-  void DescriptionAndButtons(dlg::DialogModel& model, const DialogTexts& texts,
+  // what stands under the box, outside it, before OK and Cancel (the buttons to the limits dialogs). `entry`
+  // says whether a description longer than the field is refused or stored cut to it.
+  void DescriptionAndButtons(dlg::DialogModel& model, const DialogTexts& texts, DescriptionEntry entry,
                              const std::function<void()>& below = nullptr) {
     model.Group(IDC_STATIC, texts.description);
-    model.Text(IDC_DESCRIPTION, this->BindAt(offsetof(Params, Description)));
+    model.Text(IDC_DESCRIPTION, this->BindAt(offsetof(Params, Description))).cut =
+        entry == DescriptionEntry::CutToField;
     if (below) {
       model.GroupEnd();
       below();

@@ -73,6 +73,32 @@ inline void ExpectAttenuationEditsFollowThePhoneTable(
   }
 }
 
+// The description edit (9019) of the item's dialog over a field of `size` bytes at `offset`: a text that
+// fills the field, one character more and a text far longer are all taken on OK and stored cut to the
+// field's `size` - 1 characters, terminated.
+inline void ExpectLongDescriptionsStoredCut(const std::vector<uint8_t>& params, size_t offset, size_t size) {
+  const struct {
+    const char* name;
+    size_t length;
+  } cases[] = {{"fills the field", size - 1}, {"one character more", size}, {"far longer", size + 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> block = params;
+    ScopedDialogs host;
+    host->QueueDialog([&c](dlg::DialogSession& s) {
+      s.SetText(9019, std::string(c.length, 'x'));
+      s.Click(IDOK);
+      EXPECT_EQ(s.LastError(), "");
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(block.data());
+    std::vector<uint8_t> field(size, 'x');
+    field.back() = 0;
+    const auto at = block.begin() + static_cast<long>(offset);
+    EXPECT_EQ(std::vector<uint8_t>(at, at + static_cast<long>(size)), field);
+  }
+}
+
 // Opens the item's dialog on `params` and cancels it once `check` has looked at it.
 inline void LookAtDialog(std::vector<uint8_t> params, const std::function<void(dlg::DialogSession&)>& check) {
   ScopedDialogs host;

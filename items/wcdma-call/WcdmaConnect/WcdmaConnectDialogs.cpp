@@ -113,8 +113,13 @@ dlg::DialogModel AdditionalDialog(const Dialogs& d) {
   m.Bit(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, d.Field(AT(Options)), kSkipPositioning);
   // The key is a secret: masked in the edits, never shown anywhere in clear.
   m.Group(IDC_STATIC, 0, "Authentication Key");
-  m.Text(IDC_KEY_PART1, d.Field(AT(AuthenticationPart1))).password = true;
-  m.Text(IDC_KEY_PART2, d.Field(AT(AuthenticationPart2))).password = true;
+  // An additional call setup sends no key either: the halves are locked with the network.
+  dlg::Control& key1 = m.Text(IDC_KEY_PART1, d.Field(AT(AuthenticationPart1)));
+  key1.password = true;
+  key1.enabled = unlocked;
+  dlg::Control& key2 = m.Text(IDC_KEY_PART2, d.Field(AT(AuthenticationPart2)));
+  key2.password = true;
+  key2.enabled = unlocked;
   m.okGuard = [module = d.module](const dlg::DialogSession& s) {
     return CheckKeys(s, module, IDC_KEY_PART1, IDC_KEY_PART2);
   };

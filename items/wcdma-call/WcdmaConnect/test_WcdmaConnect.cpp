@@ -629,6 +629,32 @@ TEST(WcdmaConnect, SubDialogs) {
   }
 }
 
+// The additional settings opened with "Additional Call Setup" ticked lock what such a setup does not send:
+// identity, timers, security, authentication, scrambling codes and both key halves; the out-of-sync time
+// and the settings it does send stay editable. Unticked, all of them are editable.
+TEST(WcdmaConnect, AdditionalCallSetupLocksTheNetworkSettings) {
+  const std::vector<int> locked = {1003, 1004, 1005, 1008, 1009, 1013, 1014, 7019, 7024, 7031, 1006, 1007};
+  const std::vector<int> open = {1010, 1016, 1017, 7008, 7004, 7012, 7020, 7021, 7022, 25002};
+  for (bool additional : {false, true}) {
+    SCOPED_TRACE(additional);
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    host->QueueDialog([additional](kav::dlg::DialogSession& s) {
+      s.SetCheck(1025, additional);
+      s.Click(1016);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    host->QueueDialog([&](kav::dlg::DialogSession& s) {
+      for (int id : locked) EXPECT_EQ(s.IsEnabled(id), !additional) << id;
+      for (int id : open) EXPECT_TRUE(s.IsEnabled(id)) << id;
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+  }
+}
+
 // Dialog 7014 from the call setup dialog: the lines of the defaults, the shared warning of the three
 // broadcast values, a lone minus changes nothing, and its values reach the block only by the main OK.
 TEST(WcdmaConnect, OpenLoopDialog) {

@@ -17,7 +17,8 @@ KAV_API int GetLanguage();
 // 0 when the module has no such string (the buffer then holds an empty text).
 KAV_API int LoadString(ModuleHandle module, int id, char* buffer, int size);
 KAV_API std::string LoadString(ModuleHandle module, int id);
-// The same in a given language; falls back to English when the German text is empty.
+// The same in a given language; falls back to English where the text has no German translation (an empty
+// German text is one).
 KAV_API const char* FindString(ModuleHandle module, int id, int language);
 
 }  // namespace kav

@@ -9,7 +9,7 @@ namespace kav {
 struct StringEntry {
   int id;
   const char* english;  // Windows-1252
-  const char* german;   // Windows-1252
+  const char* german;   // Windows-1252; null where the text has no German translation (the English one shows)
 };
 
 struct BitmapEntry {

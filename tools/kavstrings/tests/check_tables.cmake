@@ -1,5 +1,7 @@
 # Checks that kavstrings merges several string tables into one descriptor, writes a header of the named ids
-# for each table, and refuses an id or a name that stands twice and a name that is no identifier.
+# for each table, and refuses an id or a name that stands twice and a name that is no identifier; that a German
+# text not translated differs from an empty one; and that the descriptor traces loading and unloading only
+# when asked, under the name as given.
 # Run by CTest: cmake -DKAVSTRINGS=<tool> -DDIR=<this folder> -DOUT=<dir> -P check_tables.cmake
 
 # Runs kavstrings with the arguments after `message` and expects it to fail with `message` in its error output.
@@ -72,3 +74,24 @@ expect_failure("a name that is no identifier" "badname.tsv:1: bad name '2ND_TEXT
                --name Bad --input ${DIR}/badname.tsv --output ${OUT}/bad_module.cpp)
 expect_failure("two tables of one file name" "own.ids.h is that of ${DIR}/own.tsv already"
                --input ${DIR}/own.tsv --input ${DIR}/again/own.tsv --ids-dir ${family})
+
+# A German text not translated falls back to the English one (null); "\0" is an empty German text.
+set(out ${OUT}/languages_module.cpp)
+execute_process(COMMAND ${KAVSTRINGS} --name Lang --input ${DIR}/languages.tsv --output ${out}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the languages table failed: ${err}")
+endif()
+expect_text(${out} "{1, \"English only\", nullptr}")
+expect_text(${out} "{2, \"Empty in German\", \"\"}")
+expect_no_text(${out} "ModuleLoaded")
+
+# The trace of loading and unloading, under the name as given.
+set(out ${OUT}/traced_module.cpp)
+execute_process(COMMAND ${KAVSTRINGS} --name Traced --input ${DIR}/own.tsv --output ${out} --trace MixedCase
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a traced descriptor failed: ${err}")
+endif()
+expect_text(${out} "\"MixedCase.DLL Initializing!\\012\"")
+expect_text(${out} "\"MixedCase.DLL Terminating!\\012\"")
