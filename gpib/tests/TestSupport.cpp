@@ -3,7 +3,10 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +14,32 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace kav::gpibtest {
+
+pid_t ThisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+bool AwaitBlocked(pid_t tid, Blocked where) {
+  // The kernel names the system call a thread sleeps in ("running" while it runs), but announces no change of it: the
+  // thread is looked at every millisecond.
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(path);
+    long call = -1;
+    if (in >> call) {
+      const bool receive = call == SYS_recvfrom;
+      const bool poll = call == SYS_poll || call == SYS_ppoll;
+      if ((receive && where != Blocked::InPoll) || (poll && where != Blocked::InReceive)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 GpibLibrary GpibLibrary::Load(const std::string& path) {
   GpibLibrary lib;

@@ -1,5 +1,7 @@
 // Helpers of the GPIB tests: loading GpibAccess as the program does, temporary folders, environment, exports.
 #pragma once
+#include <sys/types.h>
+
 #include <set>
 #include <string>
 
@@ -62,6 +64,15 @@ public:
 private:
   std::string old_;
 };
+
+// Where a thread of this process sleeps while it waits for an instrument: in the receive that begins a wait (its
+// first slice), in the poll that follows it, or in either.
+enum class Blocked { InReceive, InPoll, InEither };
+// The calling thread's id, for AwaitBlocked from another thread.
+pid_t ThisThread();
+// Waits until thread `tid` sleeps in a wait of the kind `where` says, so that what the test does next happens during
+// that wait and not before it; false when it does not within a minute.
+bool AwaitBlocked(pid_t tid, Blocked where);
 
 // The names a shared library file defines in its dynamic symbol table.
 std::set<std::string> ExportedNames(const std::string& path);

@@ -160,8 +160,8 @@ TEST_F(StandInDriver, AnAnswerCutByTheClosedConnectionIsAFailedRead) {
     ASSERT_TRUE(tester_.WaitForLines(linesBefore + 1));
     std::thread release;
     if (c.duringTheRead) {
-      release = std::thread([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      release = std::thread([this, reader = ThisThread()] {
+        EXPECT_TRUE(AwaitBlocked(reader, Blocked::InEither)) << "the read never waited";
         tester_.Release();
       });
     } else {
@@ -190,8 +190,8 @@ TEST_F(StandInDriver, WaitMessageReturnsWhenTheAnswerArrives) {
   ASSERT_GE(ud, 0);
   Send(ud, "HOLD?");
   ASSERT_TRUE(tester_.WaitForLines(1));
-  std::thread release([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::thread release([this, waiter = ThisThread()] {
+    EXPECT_TRUE(AwaitBlocked(waiter, Blocked::InEither)) << "the wait never began";
     tester_.Release();
   });
   const int status = f.WaitMessage(ud, 60000);
@@ -219,8 +219,8 @@ TEST_F(StandInDriver, AnAbortEndsTheWaitItFindsOrTheNextOne) {
   const int ud = OpenTester();
   ASSERT_GE(ud, 0);
   Send(ud, "SILENT?");
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::thread stopper([&, waiter = ThisThread()] {
+    EXPECT_TRUE(AwaitBlocked(waiter, Blocked::InEither)) << "the wait never began";
     EXPECT_EQ(f.AbortWait(ud) & kErr, 0);
   });
   EXPECT_EQ(f.WaitMessage(ud, 60000) & (kErr | kTimo | kRqs), kErr);
@@ -243,36 +243,43 @@ TEST_F(StandInDriver, AnAbortEndsTheWaitItFindsOrTheNextOne) {
 // is still taken, the time-out is not cut short, and an abort during the slice ends the wait.
 TEST_F(StandInDriver, TheFirstSliceOfAWaitChangesNeitherItsAnswerNorItsEnd) {
   using Clock = std::chrono::steady_clock;
+  // When the other thread answers or aborts: at once (before the wait or during its slice), once the wait sleeps in
+  // its slice, once the slice is over and the wait sleeps in its poll, or never.
+  enum class When { AtOnce, InTheSlice, AfterTheSlice, Never };
   struct Case {
     const char* name;
-    bool read;         // ibrd (1 s time-out) rather than WaitMessage
-    int waitMs;        // WaitMessage's time-out
-    int releaseAfterMs;  // -1: no answer
-    bool abortAfter;     // abort at releaseAfterMs instead of answering
+    bool read;           // ibrd (1 s time-out) rather than WaitMessage
+    int waitMs;          // WaitMessage's time-out
+    When when;
+    bool abort;          // abort then instead of answering
     int status;          // of kErr | kTimo | kRqs | kEnd
     std::string answer;  // ibrd's
     int atLeastMs;
   };
+  constexpr int kSliceMs = 10;  // the driver's
   const Case cases[] = {
-      {"answer within the slice", false, 5000, 0, false, kRqs, "", 0},
-      {"answer after the slice", false, 5000, 60, false, kRqs, "", 60},
-      {"no answer: the whole time-out", false, 120, -1, false, kTimo, "", 120},
-      {"abort during the slice", false, 5000, 2, true, kErr, "", 0},
-      {"read: answer after the slice", true, 0, 60, false, kEnd, "HELD\n", 60},
-      {"read: no answer, the whole time-out", true, 0, -1, false, kErr | kTimo, "", 1000},
+      {"answer within the slice", false, 5000, When::AtOnce, false, kRqs, "", 0},
+      {"answer after the slice", false, 5000, When::AfterTheSlice, false, kRqs, "", kSliceMs},
+      {"no answer: the whole time-out", false, 120, When::Never, false, kTimo, "", 120},
+      {"abort during the slice", false, 5000, When::InTheSlice, true, kErr, "", 0},
+      {"read: answer after the slice", true, 0, When::AfterTheSlice, false, kEnd, "HELD\n", kSliceMs},
+      {"read: no answer, the whole time-out", true, 0, When::Never, false, kErr | kTimo, "", 1000},
   };
   size_t lines = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int ud = OpenTester(1);
     ASSERT_GE(ud, 0);
-    Send(ud, c.releaseAfterMs >= 0 && !c.abortAfter ? "HOLD?" : "SILENT?");
+    Send(ud, c.when != When::Never && !c.abort ? "HOLD?" : "SILENT?");
     ASSERT_TRUE(tester_.WaitForLines(++lines));
     const Clock::time_point start = Clock::now();
-    std::thread other([&] {
-      if (c.releaseAfterMs < 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.releaseAfterMs));
-      if (c.abortAfter) {
+    std::thread other([&, waiter = ThisThread()] {
+      if (c.when == When::Never) return;
+      if (c.when != When::AtOnce) {
+        const Blocked where = c.when == When::InTheSlice ? Blocked::InReceive : Blocked::InPoll;
+        ASSERT_TRUE(AwaitBlocked(waiter, where)) << "the wait never slept there";
+      }
+      if (c.abort) {
         f.AbortWait(ud);
       } else {
         tester_.Release();
@@ -290,7 +297,7 @@ TEST_F(StandInDriver, TheFirstSliceOfAWaitChangesNeitherItsAnswerNorItsEnd) {
     EXPECT_EQ(status & (kErr | kTimo | kRqs | kEnd), c.status);
     EXPECT_EQ(answer, c.answer);
     EXPECT_GE(elapsed, std::chrono::milliseconds(c.atLeastMs));
-    if (c.abortAfter) {
+    if (c.abort) {
       EXPECT_EQ(f.ThreadIberr(), kEabo);
     }
     f.ibonl(ud, 0);

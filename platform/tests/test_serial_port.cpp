@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,15 @@ protected:
   // What the device side sends to the port.
   void DeviceSends(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Waits until the port has at least `count` bytes to read: the terminal hands on what the device wrote in its
+  // own time, after the write has returned.
+  void AwaitArrived(size_t count) {
+    int ready = 0;
+    while (ioctl(slave_, FIONREAD, &ready) == 0 && static_cast<size_t>(ready) < count) {
+      pollfd p{slave_, POLLIN, 0};
+      ASSERT_GT(poll(&p, 1, 5000), 0) << ready << " of " << count << " bytes arrived";
+    }
   }
   // What the port sent to the device: reads exactly `count` bytes, each wait bounded.
   std::string DeviceReceives(size_t count) {
@@ -225,6 +235,7 @@ TEST_F(SerialPortTest, EachEndRuleEndsTheAnswer) {
 TEST_F(SerialPortTest, AnswerInPiecesContinuesAcrossReads) {
   OpenPort();
   DeviceSends("CONNECT 96");
+  AwaitArrived(10);  // a read without time takes only what is there
   auto first = port_.ReadUntil(SerialEnd::Modem, 100, 0);
   EXPECT_EQ(first.status, SerialStatus::Timeout);
   EXPECT_EQ(first.data, "CONNECT 96");

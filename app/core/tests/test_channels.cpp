@@ -960,10 +960,10 @@ protected:
     ASSERT_NE(app_.config->testerSerial.deviceHandle, 0);
     ASSERT_NE(app_.config->auxSerial.deviceHandle, 0);
   }
-  // Reads `n` bytes the port wrote (waiting for them in poll, at most two seconds).
+  // Reads `n` bytes the port wrote (waiting for them in poll).
   static std::string ReadMaster(int master, size_t n) {
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDueMs);
     while (out.size() < n) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{master, POLLIN, 0};
@@ -983,6 +983,14 @@ protected:
     }
   }
 
+  // Waits until what the device side wrote has reached the port: the terminal hands it on in its own time.
+  static void AwaitArrived(int port) {
+    pollfd p{port, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, kDueMs), 1);
+  }
+
+  // The bound of a wait for bytes already written: only a test that would hang reaches it.
+  static constexpr int kDueMs = 20000;
   int testerMaster_ = -1;
   int auxMaster_ = -1;
   kav::app::SystemEngineClock realClock_;
@@ -1044,8 +1052,9 @@ TEST_F(ChannelsSerialTest, TesterAnswersEndAtTheEventCharacterAndAreCleanedUp) {
     ReadMaster(testerMaster_, 5 + CommandTerminator(c.termination, false).size());
     // The answer is there before the wait starts: it counts as arrived.
     WriteMaster(testerMaster_, c.received);
+    AwaitArrived(app_.config->testerSerial.deviceHandle);
     channels_->ArmAnswerWait(ChannelTesterSerial);
-    ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+    ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, kDueMs, realClock_));
     channels_->ReadAnswer(ChannelTesterSerial);
     ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
     EXPECT_EQ(l.TesterAnswers.back(), c.stored);
@@ -1064,7 +1073,7 @@ TEST_F(ChannelsSerialTest, PartialAnswerWaitsAndTimesOutThenCompletes) {
   WriteMaster(testerMaster_, "PART");
   EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterSerial, 50, realClock_));
   WriteMaster(testerMaster_, "IAL\n");
-  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, kDueMs, realClock_));
   channels_->ReadAnswer(ChannelTesterSerial);
   ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
   EXPECT_EQ(l.TesterAnswers.back(), "PARTIAL");
@@ -1073,14 +1082,13 @@ TEST_F(ChannelsSerialTest, PartialAnswerWaitsAndTimesOutThenCompletes) {
 TEST_F(ChannelsSerialTest, InputBeforeTheCommandIsDropped) {
   Open();
   WriteMaster(testerMaster_, "STALE\n");
-  pollfd p{app_.config->testerSerial.deviceHandle, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 2000), 1);  // the stale line has reached the port
+  AwaitArrived(app_.config->testerSerial.deviceHandle);  // the stale line has reached the port
   SubModuleLink& l = *app_.link;
   l.TesterCommands = {"READ?"};
   ASSERT_TRUE(channels_->SendCommands(ChannelTesterSerial));
   EXPECT_EQ(ReadMaster(testerMaster_, 6), "READ?\n");
   WriteMaster(testerMaster_, "FRESH\n");
-  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, 2000, realClock_));
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelTesterSerial, kDueMs, realClock_));
   channels_->ReadAnswer(ChannelTesterSerial);
   ASSERT_TRUE(channels_->StoreAnswers(ChannelTesterSerial));
   EXPECT_EQ(l.TesterAnswers, kav::StringList{"FRESH"});
@@ -1138,7 +1146,7 @@ TEST_F(ChannelsSerialTest, ModemLikeAuxPortWaitsForAResultLineAndKeepsTheWholeAn
   WriteMaster(auxMaster_, "AT+CGSN\r\r\n350000000000000\r\n");
   EXPECT_FALSE(channels_->WaitAnswer(ChannelAuxSerial, 50, realClock_));
   WriteMaster(auxMaster_, "\r\nOK\r\n");
-  ASSERT_TRUE(channels_->WaitAnswer(ChannelAuxSerial, 2000, realClock_));
+  ASSERT_TRUE(channels_->WaitAnswer(ChannelAuxSerial, kDueMs, realClock_));
   channels_->ReadAnswer(ChannelAuxSerial);
   ASSERT_TRUE(channels_->StoreAnswers(ChannelAuxSerial));
   EXPECT_EQ(l.AuxSerialAnswers.back(), "AT+CGSN\r\r\n350000000000000\r\n\r\nOK\r");

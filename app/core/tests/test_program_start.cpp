@@ -1,10 +1,13 @@
 // Tests of the program's start as a process: a window system it cannot reach ends it with its message and a failure status.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -12,7 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,17 +74,23 @@ Ended RunIn(const std::string& program, const std::string& dir, const std::vecto
     ADD_FAILURE() << program << " cannot be started: " << std::strerror(error);
     return ended;
   }
+  // The process's descriptor becomes readable when it ends: the wait sleeps until then.
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (process < 0) ADD_FAILURE() << "no descriptor of process " << pid << ": " << std::strerror(errno);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+  while (process >= 0 && waitpid(pid, &status, WNOHANG) == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ending{process, POLLIN, 0};
+    if (left.count() <= 0 || (poll(&ending, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
       ended.timedOut = true;
-      return ended;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (process < 0 || ended.timedOut) waitpid(pid, &status, 0);
+  if (process >= 0) close(process);
+  if (ended.timedOut) return ended;
   ended.exited = WIFEXITED(status);
   ended.code = ended.exited ? WEXITSTATUS(status) : -1;
   ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,7 +16,6 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -155,7 +153,7 @@ protected:
       frame_ = std::make_unique<CMainFrame>(*app_);
       frame_->show();
       frame_->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+      EXPECT_TRUE(kavtest::WaitActive(frame_.get()));
     }
     return *frame_;
   }
@@ -1196,10 +1194,10 @@ TEST_F(MainFrameTest, RestartWaitsForTheRunsEndOnItsSignal) {
   seqtest::Eval pause;
   pause.result = StepPause;
   first.evals.push_back(pause);
-  QEventLoop loop;
   std::atomic<int> runs{0};
   first.onExecute = [&](SubModuleLink&) {
-    if (++runs == 2) QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    ++runs;
+    kavtest::WakeUi();
   };
   for (auto* item : {&first, &second}) {
     app_->loadedItems.push_back(item);
@@ -1219,13 +1217,7 @@ TEST_F(MainFrameTest, RestartWaitsForTheRunsEndOnItsSignal) {
   frame.Port().Post(kav::UM_RESTART_SEQUENCE, 0, 0);
 
   ASSERT_TRUE(frame.ExecuteCommand(app::ID_STOP));
-  bool timedOut = false;
-  QTimer::singleShot(30000, &loop, [&] {
-    timedOut = true;
-    loop.quit();
-  });
-  loop.exec();
-  ASSERT_FALSE(timedOut) << "no restart";
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return runs.load() == 2; })) << "no restart";
   EXPECT_FALSE(frame.RestartPending());
   kavtest::RunOnWorker([this] { app_->sequencer->Join(); });
   EXPECT_EQ(runs.load(), 2);
@@ -1237,13 +1229,11 @@ class ChoosingUi : public kav::app::CommandUi {
 public:
   std::deque<std::string> answers;
   int calls = 0;
-  std::function<void()> onCall;
   bool AskScannedCode(const std::string&, std::string&) override { return false; }
   bool AskProceedAsAdministrator() override { return false; }
   bool AskSequenceForCode(const std::string&, const std::string&, int, std::string&) override { return false; }
   bool AskShortcut(const std::string&, const kav::StringList&, int, const std::string&, int, std::string& chosen) override {
     ++calls;
-    if (onCall) onCall();
     if (answers.empty()) return false;
     chosen = answers.front();
     answers.pop_front();
@@ -1273,19 +1263,9 @@ TEST_F(MainFrameTest, ARunEndsWithTheRestartOfTheSelection) {
 
   ChoosingUi selection;
   selection.answers = {"LINE1"};
-  QEventLoop loop;
-  selection.onCall = [&] {
-    if (selection.calls == 2) QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-  };
   frame.SetSelectionUi(&selection);
   ASSERT_TRUE(frame.ExecuteCommand(app::ID_START));
-  bool timedOut = false;
-  QTimer::singleShot(30000, &loop, [&] {
-    timedOut = true;
-    loop.quit();
-  });
-  loop.exec();
-  ASSERT_FALSE(timedOut) << "no restart after the run";
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return selection.calls >= 2; })) << "no restart after the run";
   EXPECT_EQ(selection.calls, 2);
   EXPECT_EQ(events.Count("Second0"), 1) << "one run";
   EXPECT_EQ(app_->runMode.load(), RunModeIdle) << "the cancelled selection leaves the program idle";

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -29,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../platform/qt/tests/QtTestSupport.h"
 #include "DemoReport.h"
 #include "ItemHarness.h"
 #include "kav/Format.h"
@@ -181,7 +180,7 @@ TEST_F(ReportViewTest, KeysAndWheelScrollOnlyWhileTheBarIsShown) {
   CKavroView view(app);
   view.resize(800, 600);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(kavtest::WaitExposed(&view));
   view.viewport()->repaint();
   QCoreApplication::processEvents();
   // A report that fits the window: no bar, and the keys and the wheel leave it alone.
@@ -233,20 +232,14 @@ TEST_F(ReportViewTest, RepaintRequestFromAnotherThread) {
   CKavroView view(app);
   view.resize(400, 300);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  QEventLoop loop;
+  ASSERT_TRUE(kavtest::WaitExposed(&view));
   struct PaintSpy : QObject {
-    QEventLoop* loop = nullptr;
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) {
-        ++paints;
-        loop->quit();
-      }
+      if (event->type() == QEvent::Paint) ++paints;
       return false;
     }
   } spy;
-  spy.loop = &loop;
   QCoreApplication::processEvents();
   view.viewport()->installEventFilter(&spy);
   spy.paints = 0;
@@ -254,9 +247,7 @@ TEST_F(ReportViewTest, RepaintRequestFromAnotherThread) {
     for (int i = 0; i < 50; ++i) view.InvalidateFromAnyThread();
   });
   sequencer.join();
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // deadline
-  loop.exec();
-  EXPECT_GE(spy.paints, 1);
+  EXPECT_TRUE(kavtest::WaitUntil([&] { return spy.paints >= 1; }));
   view.viewport()->removeEventFilter(&spy);
   view.hide();
 }
@@ -271,7 +262,7 @@ TEST_F(ReportViewLockTest, BusyPaintShowsLastPictureAndRepaintsLater) {
   CKavroView view(app);
   view.resize(400, 300);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(kavtest::WaitExposed(&view));
   const QImage before = view.viewport()->grab().toImage();
   ASSERT_GT(Ink(before, 0, 0, before.width(), before.height()), 0);
 
@@ -289,17 +280,16 @@ TEST_F(ReportViewLockTest, BusyPaintShowsLastPictureAndRepaintsLater) {
   EXPECT_EQ(view.Render(before.size()).convertToFormat(before.format()), before);
 
   struct PaintSpy : QObject {
-    QEventLoop loop;
+    bool painted = false;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      if (event->type() == QEvent::Paint) painted = true;
       return false;
     }
   } spy;
   view.viewport()->installEventFilter(&spy);
   release.set_value();
   sequencer.join();
-  QTimer::singleShot(5000, &spy.loop, &QEventLoop::quit);  // deadline
-  spy.loop.exec();
+  EXPECT_TRUE(kavtest::WaitUntil([&] { return spy.painted; })) << "no repaint once the lock was free";
   view.viewport()->removeEventFilter(&spy);
   const QImage after = view.viewport()->grab().toImage();
   EXPECT_GT(Ink(after, 0, 0, after.width(), after.height()), Ink(before, 0, 0, before.width(), before.height()));
@@ -369,24 +359,14 @@ TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {
   MakeReport(40, 3);
   CKavroView view(app);
   int previewPages = -1;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QTimer::singleShot(0, &view, [&] {
-    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (preview == nullptr) return;
+  kavtest::WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
     if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
       widget->updatePreview();
       previewPages = widget->pageCount();
     }
     preview->reject();
   });
-  // Whatever happens, no dialog outlives the test.
-  QObject::connect(&deadline, &QTimer::timeout, [] {
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  });
-  deadline.start(20000);
   view.OnCommand(kav::ui::kCmdPrintPreview);
-  deadline.stop();
   EXPECT_GE(previewPages, 3);
 }
 

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QStyleOptionViewItem>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/qt/tests/QtTestSupport.h"
 #include "kav/Dialogs.h"
 #include "kav/Ini.h"
 #include "kav/Module.h"
@@ -32,23 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kav::ui;
 
-// Runs `act` once the modal window named `name` shows; after some seconds without it the test
-// fails and closes whatever modal window there is, so that it ends.
-void WhenShown(const QString& name, std::function<void(QWidget*)> act, int attemptsLeft = 2000) {
-  QTimer::singleShot(attemptsLeft == 2000 ? 0 : 5, [name, act = std::move(act), attemptsLeft]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal->objectName() == name && modal->isVisible()) {
-      act(modal);
-      return;
-    }
-    if (attemptsLeft > 0) {
-      WhenShown(name, std::move(act), attemptsLeft - 1);
-      return;
-    }
-    ADD_FAILURE() << "window " << name.toStdString() << " did not open";
-    if (modal != nullptr) modal->close();
-  });
-}
+using kavtest::WhenShown;
 
 QStringList Lines(const QListWidget* list) {
   QStringList lines;

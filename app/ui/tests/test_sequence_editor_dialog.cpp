@@ -13,10 +13,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -27,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/qt/tests/QtTestSupport.h"
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
@@ -106,7 +105,7 @@ protected:
     SetAppSequence(idents);
     dialog = std::make_unique<SequenceEditorDialog>(app);
     dialog->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(kavtest::WaitExposed(dialog.get()));
     return *dialog;
   }
   static QStringList Texts(const QListWidget* list) {
@@ -369,18 +368,12 @@ TEST_F(SequenceEditorDialogTest, DoubleClickOpensTheEntrysProperties) {
 TEST_F(SequenceEditorDialogTest, RunSequenceEditorEndsWithTheButtonsResult) {
   SetAppSequence({"A"});
   bool clicked = false;
-  std::function<void()> clickOk = [&] {
-    auto* running = qobject_cast<SequenceEditorDialog*>(QApplication::activeModalWidget());
-    if (running == nullptr) {
-      QTimer::singleShot(10, clickOk);  // not shown yet
-      return;
-    }
+  kavtest::WhenModal<SequenceEditorDialog>([&](SequenceEditorDialog* running) {
     running->Editor().SelectAvailable(0);
     running->Editor().OnAdd();
     clicked = true;
     QTest::mouseClick(running->Button(Ids::Ok), Qt::LeftButton);
-  };
-  QTimer::singleShot(0, clickOk);
+  });
   EXPECT_EQ(kav::IDOK, kav::ui::RunSequenceEditor(app, nullptr));
   EXPECT_TRUE(clicked);
   EXPECT_EQ(QStringList({"A", "A"}), AppIdents());
@@ -398,9 +391,7 @@ TEST_F(SequenceEditorDialogTest, FileDialogsShowSequenceFilesOfEitherLetterCase)
   auto* view = fileDialog.findChild<QListView*>(QStringLiteral("listView"));
   ASSERT_NE(view, nullptr);
   // The folder is read in the background; its files arrive as inserted rows.
-  QSignalSpy inserted(view->model(), &QAbstractItemModel::rowsInserted);
-  while (view->model()->rowCount(view->rootIndex()) < 3 && inserted.wait(5000)) {
-  }
+  EXPECT_TRUE(kavtest::WaitUntil([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }));
   QStringList shown;
   const QModelIndex root = view->rootIndex();
   for (int i = 0; i < view->model()->rowCount(root); ++i) shown << view->model()->index(i, 0, root).data().toString();

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTimer>
 
 #include <condition_variable>
 #include <cstring>
@@ -29,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/qt/tests/QtTestSupport.h"
 #include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -47,39 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kav::ui;
 
-// Runs `act` once the modal window named `name` is showing; looked for from the event loop
-// every few milliseconds. After some seconds without it the test fails and the modal
-// window, if any, is closed, so that the test ends.
-void WhenShown(const QString& name, std::function<void(QWidget*)> act, int attemptsLeft = 2000) {
-  QTimer::singleShot(attemptsLeft == 2000 ? 0 : 5, [name, act = std::move(act), attemptsLeft]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal->objectName() == name && modal->isVisible()) {
-      act(modal);
-      return;
-    }
-    if (attemptsLeft > 0) {
-      WhenShown(name, std::move(act), attemptsLeft - 1);
-      return;
-    }
-    ADD_FAILURE() << "window " << name.toStdString() << " did not open";
-    if (modal != nullptr) modal->close();
-  });
-}
-
-// WhenShown for the next message box, whatever its name.
-void WhenMessageBox(std::function<void(QMessageBox*)> act, int attemptsLeft = 2000) {
-  QTimer::singleShot(5, [act = std::move(act), attemptsLeft]() mutable {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box != nullptr && box->isVisible()) {
-      act(box);
-      return;
-    }
-    if (attemptsLeft > 0) {
-      WhenMessageBox(std::move(act), attemptsLeft - 1);
-      return;
-    }
-    ADD_FAILURE() << "no message box opened";
-  });
-}
+using kavtest::WhenShown;
 
 template <class T> T* Child(QWidget* window, int id) {
   T* found = window->findChild<T*>(QString::number(id));
@@ -124,6 +92,7 @@ int BusAsk(int, int, int* value) {
 int BusFind(int, const uint16_t*, uint16_t* results, int) {
   std::unique_lock<std::mutex> lock(g_bus->mutex);
   g_bus->entered = true;
+  kavtest::WakeUi();
   if (g_bus->block) g_bus->cv.wait(lock, [] { return g_bus->released; });
   results[0] = static_cast<uint16_t>(g_bus->testerPad | (0x60 << 8));
   g_bus->count = 1;
@@ -275,13 +244,11 @@ TEST_F(SettingsDialogsTest, TesterSearchKeepsTheWindowAliveAndCanBeCancelled) {
   bool sawProgress = false;
   bool sawWait = false;
   std::function<void(QWidget*)> cancelInDriver = [&](QWidget* progress) {
-    {
+    // The search's worker gets into the driver call on its own time.
+    ASSERT_TRUE(kavtest::WaitUntil([&] {
       std::lock_guard<std::mutex> lock(bus_.mutex);
-      if (!bus_.entered) {
-        WhenShown(QtSearchPresenter::kProgressName, cancelInDriver);  // not in the driver yet
-        return;
-      }
-    }
+      return bus_.entered;
+    })) << "the search never called the driver";
     // This runs from the event loop while the driver call blocks: the window is alive.
     sawProgress = true;
     EXPECT_EQ(Child<QLabel>(progress, IDC_SEARCH_STATUS)->text(), "Please wait ...");
@@ -354,7 +321,7 @@ TEST_F(SettingsDialogsTest, DevicePathFieldAndItsRefusalInBothLanguages) {
       edit->selectAll();
       QTest::keyClicks(edit, "/dev/ttyUSB_kavro_absent");
       // The refusal is a message box of its own, shown while OK is being clicked.
-      WhenMessageBox([&shown](QMessageBox* box) {
+      kavtest::WhenModal<QMessageBox>([&shown](QMessageBox* box) {
         shown = box->text();
         box->button(QMessageBox::Ok)->click();
       });

@@ -1,7 +1,6 @@
 // Offscreen tests of the report view's zoom entries: their check marks in the window's menu and the horizontal offset after a zoom.
 #include <QAction>
 #include <QScrollBar>
-#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/qt/tests/QtTestSupport.h"
 #include "kav/Dialogs.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
@@ -76,7 +76,9 @@ TEST_F(ViewZoomTest, TheFixedZoomEntryOfTheZoomIsChecked) {
 TEST_F(ViewZoomTest, ZoomingOutDropsAnOffsetThePageNoLongerNeeds) {
   frame_->resize(600, 500);
   frame_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  ASSERT_TRUE(kavtest::WaitExposed(frame_.get()));
+  // The view measures the page at its zoom when it paints: here at once, not when the window system gets to it.
+  const auto paint = [this] { view_->viewport()->repaint(); };
   const int dpi = view_->viewport()->logicalDpiX();
   const int page = static_cast<int>(dpi * 7.5);
   struct Case {
@@ -93,11 +95,11 @@ TEST_F(ViewZoomTest, ZoomingOutDropsAnOffsetThePageNoLongerNeeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view_->OnCommand(cmd::Zoom200);
-    QTest::qWait(20);
+    paint();
     view_->ScrollBy(false, kav::ui::ScrollCode::Bottom);
     ASSERT_EQ(view_->Layout().hScrollPos, kav::ui::kScrollRange);
     ASSERT_TRUE(frame_->ExecuteCommand(c.command));
-    QTest::qWait(20);
+    paint();
     EXPECT_EQ(view_->Layout().hScrollPos, c.fits ? 0 : kav::ui::kScrollRange);
   }
 }

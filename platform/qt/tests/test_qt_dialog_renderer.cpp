@@ -845,7 +845,7 @@ TEST_F(QtRendererTest, ADialogFitsTheScreenItOpensOn) {
       // It is never narrower than its controls.
       EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
       // The keys go to the first control, as in any dialog, not to the area that scrolls.
-      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      EXPECT_TRUE(kavtest::WaitActive(d));
       EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d, kFirstEdit));
       for (int i = 0; i < c.edits; ++i) {
         QLineEdit* edit = Child<QLineEdit>(d, kFirstEdit + i);
@@ -910,7 +910,7 @@ TEST_F(QtRendererTest, CompositeFormsTakeTheOperatorsInput) {
 
     // Qt tells where the focus goes only within the active window.
     d->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(kavtest::WaitActive(d));
     auto* leaving = Child<QLineEdit>(d, kLeaving);
     leaving->setFocus();
     Type(d, kLeaving, QStringLiteral("41"));

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -122,9 +121,7 @@ TEST(QtMessagePortTest, SendWhileAModalDialogIsOpenNeitherDeadlocksNorCrashes) {
   });
   std::atomic<LRESULT> result{0};
   bool dialogClosed = false;
-  bool timedOut = false;
   std::thread worker;
-  QEventLoop loop;
   QTimer::singleShot(0, [&] {
     QDialog dialog;
     dialog.setModal(true);
@@ -138,15 +135,8 @@ TEST(QtMessagePortTest, SendWhileAModalDialogIsOpenNeitherDeadlocksNorCrashes) {
     });
     dialog.exec();
     dialogClosed = true;
-    loop.quit();
   });
-  QTimer::singleShot(30000, &loop, [&] {
-    timedOut = true;
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    loop.quit();
-  });
-  loop.exec();
-  if (timedOut) {
+  if (!kavtest::WaitUntil([&] { return dialogClosed; })) {
     std::fprintf(stderr, "send during a modal dialog did not come back: deadlock\n");
     std::_Exit(3);
   }

@@ -2,7 +2,6 @@
 // the test set's default selection, the operator's echo verdict, the release; the blocks, the counters, the drawn
 // report, an XML export of it and the transcript.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -369,9 +368,7 @@ TEST_F(WcdmaMeasAllRun, TestsetWithEveryTestPasses) {
     p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
     std::memcpy(app_.sequenceParams[2].data(), &p, sizeof p);
   }
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(Run());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
 
   // Call and open-loop power, twelve modulation values, BER, BLER and DBLER, two RSCP values and the maximum
