@@ -373,7 +373,7 @@ private:
   void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, kav::LimitTest test, double lower,
              double upper) {
     value = Part(part);
-    kav::JudgeReading(*Link, Reading(part), 0.0, test, lower, upper, passed, executed);
+    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), test, lower, upper, passed, executed);
   }
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);

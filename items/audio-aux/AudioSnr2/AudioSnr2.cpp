@@ -239,7 +239,7 @@ private:
   // A voltage the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
   void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, double lower, double upper) {
     value = Part(part);
-    kav::JudgeReading(*Link, Reading(part), 0.0, kav::LimitTest::Range, lower, upper, passed, executed);
+    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), kav::LimitTest::Range, lower, upper, passed, executed);
   }
   // Whether the signal's RMS of step 3, the ratio's numerator, was given.
   bool signalRead_ = false;

@@ -265,10 +265,12 @@ private:
     Queue(Format("CONF:SPEC:ACP:CCH %i", static_cast<int>(centre)));
     Queue("INIT:SPEC:ACP");
   }
-  // The verdict of one entry against its limit, counted. A value the tester did not give is kept as 0: it fails
-  // where 0 fails, and where 0 would pass it is not passed but counted invalid.
-  void Judge(AcpBlock& b, int e, double limit, bool read, bool& invalid) {
-    const bool within = b.value[e] <= limit;
+  // The verdict of one entry against its limit, counted. A value the tester did not give is kept as 0 and judged
+  // as the rule reads it (a text as 0): it fails where that fails, and where it would pass it is not passed but
+  // counted invalid.
+  void Judge(AcpBlock& b, int e, double limit, size_t part, bool& invalid) {
+    const bool read = kav::ReadPart(Link->AnswerParts, part).has_value();
+    const bool within = (read ? b.value[e] : kav::PartNumber(Link->AnswerParts, part)) <= limit;
     if (!read && within) {
       Invalid(b, e, invalid);
       return;
@@ -302,12 +304,12 @@ private:
     const auto read = [&l](int g) { return kav::ReadPart(l.AnswerParts, 12 + static_cast<size_t>(g)).has_value(); };
     bool invalid = b.state == kav::kExecutedInvalid;
     if (!kav::PartIsNan(l.AnswerParts, 12)) {
-      Judge(b, e[0], p.Limit3, read(0), invalid);
+      Judge(b, e[0], p.Limit3, 12, invalid);
     } else {
       invalid = true;
       ++l.NanCount;
     }
-    Judge(b, e[1], p.Limit2, read(1), invalid);
+    Judge(b, e[1], p.Limit2, 13, invalid);
     // -1 and +1 have no limit: a power the tester gave passes.
     for (int g : {2, 3}) {
       if (!read(g)) {
@@ -317,8 +319,8 @@ private:
       b.passed[e[g]] = 1;
       ++l.PassedCount;
     }
-    Judge(b, e[4], p.Limit2, read(4), invalid);
-    Judge(b, e[5], p.Limit3, read(5), invalid);
+    Judge(b, e[4], p.Limit2, 16, invalid);
+    Judge(b, e[5], p.Limit3, 17, invalid);
     b.state = invalid ? kav::kExecutedInvalid : kav::kExecuted;
   }
   // Files the fixed measurement's seven entries under channels `to` .. `to` + 6 and marks entries 0 to 6 with `rest`.

@@ -171,7 +171,8 @@ public:
       // The edges have no limit of their own: measured is passed, not measured invalid.
       constexpr double kNoLimit = std::numeric_limits<double>::infinity();
       kav::JudgeReading(l, fL, kav::LimitTest::Upper, 0.0, kNoLimit, r.fL.passed, r.fL.executed);
-      kav::JudgeReading(l, span, 0.0, kav::LimitTest::Upper, 0.0, p->Limit, r.span.passed, r.span.executed);
+      kav::JudgeReading(l, span, kav::PartNumber(parts, 11) / 1000.0, kav::LimitTest::Upper, 0.0, p->Limit,
+                        r.span.passed, r.span.executed);
       kav::JudgeReading(l, fH, kav::LimitTest::Upper, 0.0, kNoLimit, r.fH.passed, r.fH.executed);
       return true;
     }

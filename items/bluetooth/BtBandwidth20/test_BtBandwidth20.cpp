@@ -107,7 +107,8 @@ TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
       {"edges NAN", 1, Scalar("NAN", "NAN", "900000"), 0.0, 0.0, 900.0, 1, 0xFF, 0xFF, 1, 1, 0, 2},
       // Text is no more a measurement than "NAN": kept as 0.0, never passed.
       {"edges and bandwidth as text", 1, Scalar("ERR", "ERR", "ERR"), 0.0, 0.0, 0.0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 3},
-      {"bandwidth not finite", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, 0.0, 0, 1, 1, 0xFF, 2, 0, 1},
+      // A number too large is kept as 0.0 but judged as the infinity it reads: that fails the limit.
+      {"bandwidth not finite fails", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, 0.0, 0, 1, 1, 1, 2, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

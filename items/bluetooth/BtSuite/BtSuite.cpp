@@ -449,7 +449,7 @@ private:
           r.executed[c][s] = reading ? kav::kExecuted : kav::kExecutedInvalid;
           continue;
         }
-        kav::JudgeReading(l, reading, 0.0, kav::LimitTest::Range, Lower(p, t), Upper(p, t), r.passed[c][s],
+        kav::JudgeReading(l, reading, kav::PartNumber(parts, static_cast<size_t>(4 * t + 1 + s)), kav::LimitTest::Range, Lower(p, t), Upper(p, t), r.passed[c][s],
                           r.executed[c][s]);
       }
     }

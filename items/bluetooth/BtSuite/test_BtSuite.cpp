@@ -151,7 +151,8 @@ TEST(BtSuite, JudgesTheMultiPacketResult) {
        MultiPacket({{1, "ERR"}, {5, "ERR"}, {9, "ERR"}, {13, "ERR"}, {17, "ERR"}, {21, "ERR"}, {25, "ERR"}, {29, "ERR"},
                     {33, "ERR"}, {37, "ERR"}}),
        0, 2, 8, 0, 0xFF, 0.0, false},
-      {"a minimum not finite", 0x1, true, MultiPacket({{1, "1.0"}, {2, "-1e999"}}), 1, 0, 1, 1, 1, 1.0, false},
+      {"a minimum not finite fails as the infinity it reads", 0x1, true, MultiPacket({{1, "1.0"}, {2, "-1e999"}}), 1,
+       1, 0, 1, 1, 1.0, false},
       {"42 values", 0x1, false, MultiPacket({{1, "1.0"}}, 42), 0, 0, 0, 0, 0, 0.0, true},
   };
   for (const auto& c : cases) {

@@ -367,17 +367,26 @@ private:
   double Store(double& target, size_t k) {
     const std::optional<double> reading = kav::ReadPart(Link->AnswerParts, k);
     target = reading.value_or(0.0);
-    if (!reading) Unread.push_back(&target);
+    if (!reading) Unread.push_back({&target, kav::PartNumber(Link->AnswerParts, k)});
     return target;
   }
   double Field(double& target, const P& p, size_t average) {
     return Store(target, p.MeasurementMode == 0 ? average : average + 1);
   }
-  bool IsUnread(const double& value) const { return std::find(Unread.begin(), Unread.end(), &value) != Unread.end(); }
-  // A value kept as 0 is judged as that 0 where it fails, and is invalid where it would pass.
-  void Judge(const double& value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed) {
-    kav::JudgeReading(*Link, IsUnread(value) ? std::nullopt : std::optional<double>(value), value, test, lower, upper,
-                      passed, executed);
+  // The rule's reading of an unread value (a text as 0, a number too large as its infinity), or none.
+  const double* RuleReading(const double& value) const {
+    for (const auto& entry : Unread)
+      if (entry.first == &value) return &entry.second;
+    return nullptr;
+  }
+  bool IsUnread(const double& value) const { return RuleReading(value) != nullptr; }
+  // A value the tester did not give is judged as the rule reads it where that fails (`offset` is what the rule
+  // adds to the part), and is invalid where it would pass.
+  void Judge(const double& value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed,
+             double offset = 0.0) {
+    const double* rule = RuleReading(value);
+    kav::JudgeReading(*Link, rule != nullptr ? std::nullopt : std::optional<double>(value),
+                      rule != nullptr ? *rule + offset : value, test, lower, upper, passed, executed);
   }
   void EvaluateFer(const P& p, M& m);
   void EvaluateOverview(const P& p, M& m, int32_t mask);
@@ -395,7 +404,7 @@ private:
   static constexpr int32_t kMaxLevelAdjustments = 10;
   int32_t LevelAdjustments = 0;
   // The values of the step being evaluated that the tester did not give.
-  std::vector<const double*> Unread;
+  std::vector<std::pair<const double*, double>> Unread;
   // Whether the code domain power's I answer (step 58) was not given.
   bool CdpIUnread = false;
 };
@@ -1134,13 +1143,13 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
       m.ClosedLoopDownRange = Store(m.ClosedLoopDownRange, 3) + 15.0;
       Judge(m.ClosedLoopDownRange, LimitTest::Upper, 0.0, p.ClosedLoopDownRange, m.ClosedLoopDownRangePassed,
-            m.ClosedLoopDownRangeExecuted);
+            m.ClosedLoopDownRangeExecuted, 15.0);
       break;
     case 44:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
       m.ClosedLoopUpRange = Store(m.ClosedLoopUpRange, 3) + 15.0;
       Judge(m.ClosedLoopUpRange, LimitTest::Lower, p.ClosedLoopUpRange, 0.0, m.ClosedLoopUpRangePassed,
-            m.ClosedLoopUpRangeExecuted);
+            m.ClosedLoopUpRangeExecuted, 15.0);
       break;
     case 46:
     case 48:

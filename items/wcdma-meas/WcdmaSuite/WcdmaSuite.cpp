@@ -300,12 +300,14 @@ private:
   double Number(size_t k) const { return Reading(k).value_or(0.0); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
   bool Unreadable(size_t k) const { return !Reading(k).has_value(); }
-  // An unread value is judged as the 0 it is kept as: where 0 fails, the result fails; where 0 would pass, the
+  // How the item's rule takes part k: a text reads as 0, a number too large as the infinity it converts to.
+  double AsJudged(size_t k) const { return kav::PartNumber(Parts(), k); }
+  // An unread value is judged as the rule takes it: where that fails, the result fails; where it would pass, the
   // result is invalid, never passed.
   void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
     const std::optional<double> reading = Reading(k);
     r.Value = reading.value_or(0.0);
-    kav::JudgeReading(*Link, reading, 0.0, test, lower, upper, r.Passed, r.Executed);
+    kav::JudgeReading(*Link, reading, AsJudged(k), test, lower, upper, r.Passed, r.Executed);
   }
   // The receiver results whose step asks for the tester's "NAN": that one is invalid, whatever the limits.
   void JudgeNanTested(Result& r, size_t k, LimitTest test, double lower, double upper) {
@@ -782,22 +784,24 @@ void myTestItem::EvaluateModulation(const P& p, M& m) {
     r.Value = reading.value_or(0.0);
     if (reading && q.magnitude) reading = std::fabs(*reading);
     const double limit = p.*q.limit;
-    kav::JudgeReading(*Link, reading, 0.0, q.test, limit, limit, r.Passed, r.Executed);
+    const double asJudged = q.magnitude ? std::fabs(AsJudged(part)) : AsJudged(part);
+    kav::JudgeReading(*Link, reading, asJudged, q.test, limit, limit, r.Passed, r.Executed);
   }
   if (Has(p, UePower))
     JudgePart(m.UePowerModulation, wcdma ? 36 : 30, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
 }
 
 // A ratio passes on its channel limit or, failing that, when the centre power less the ratio stays within the
-// absolute limit. A value the tester did not give is taken as 0: a fail stays failed, a pass that rests on it is
-// invalid.
+// absolute limit. A value the tester did not give is taken as the rule takes it: a fail stays failed, a pass that
+// rests on it is invalid.
 void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart,
                                 double absoluteLimit) {
   const std::optional<double> ratio = Reading(ratioPart);
   const std::optional<double> centre = Reading(centrePart);
   r.Value = ratio.value_or(0.0);
-  const bool onChannel = r.Value <= channelLimit;
-  const bool passed = onChannel || centre.value_or(0.0) - r.Value <= absoluteLimit;
+  const double x = AsJudged(ratioPart);
+  const bool onChannel = x <= channelLimit;
+  const bool passed = onChannel || AsJudged(centrePart) - x <= absoluteLimit;
   const bool allRead = ratio.has_value() && (onChannel || centre.has_value());
   kav::RecordJudgement(*Link, passed, allRead, r.Passed, r.Executed);
 }

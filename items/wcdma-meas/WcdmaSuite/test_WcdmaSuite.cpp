@@ -318,10 +318,11 @@ std::string PartsWith(int n, const std::string& fill, std::initializer_list<std:
   return s;
 }
 
-// A "NAN", a text or a number that is not finite where a number belongs measured nothing. The result is judged
-// as the 0 it is kept as where that fails (a 0 dBm minimum power, a 0 waveform quality), invalid where the 0 would
-// pass (a 0 EVM), invalid too where its step asks for the tester's "NAN"; a UE report value, never judged nor
-// counted, is only marked invalid. The other parts are judged.
+// A "NAN", a text or a number that is not finite where a number belongs measured nothing; it is kept as 0. The
+// result is judged as the rule reads the part (a text as 0, a number too large as its infinity) where that fails
+// (a 0 dBm minimum power, a 0 waveform quality), invalid where it would pass (a 0 EVM), invalid too where its step
+// asks for the tester's "NAN"; a UE report value, never judged nor counted, is only marked invalid. The other parts
+// are judged.
 TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
   enum class Unread { Invalid, Failed, Shown };
   const struct {
@@ -348,8 +349,10 @@ TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
        Unread::Failed, 1},
       {"minimum power RMS NAN (a 0 fails)", MinPowerRms, 0, 33, "0,0,0,0,NAN,0", 0, &SuiteMeas::MinPowerRms,
        Unread::Failed, 0},
-      {"minimum power RMS not finite (-inf would pass)", MinPowerRms, 0, 33, "0,0,0,0,-1e999,0", 0,
-       &SuiteMeas::MinPowerRms, Unread::Failed, 0},
+      {"minimum power RMS not finite (as -inf it would pass)", MinPowerRms, 0, 33, "0,0,0,0,-1e999,0", 0,
+       &SuiteMeas::MinPowerRms, Unread::Invalid, 0},
+      {"maximum power RMS not finite (as +inf it fails)", MaxPowerRms, 0, 23, "0,0,0,0,1e999,0", 0,
+       &SuiteMeas::MaxPowerRms, Unread::Failed, 0},
       {"minimum power peak NAN", MinPowerRms, MinPowerPeak, 33, "0,NAN,0,0,-55,0", 0, &SuiteMeas::MinPowerPeak,
        Unread::Failed, 1},
       {"UE power NAN in the ACLR filter answer", AclrFilter | AclrWithUePower, 0, 24,
