@@ -163,6 +163,16 @@ Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTe
   return Verdict::Invalid;
 }
 
+Verdict RecordJudgement(SubModuleLink& link, bool passed, bool allRead, uint8_t& passedByte, uint8_t& executedByte) {
+  if (passed && !allRead) {
+    executedByte = kExecutedInvalid;
+    ++link.NanCount;
+    return Verdict::Invalid;
+  }
+  RecordVerdict(link, passed, passedByte, executedByte);
+  return passed ? Verdict::Passed : Verdict::Failed;
+}
+
 bool MatchWord(SubModuleLink& link, std::string_view word, char* field, size_t size, uint8_t& passedByte,
                uint8_t& executedByte) {
   CopyToField(field, size, word);

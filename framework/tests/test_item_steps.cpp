@@ -234,6 +234,32 @@ TEST(Verdicts, AValueNeverMeasuredNeverPasses) {
   EXPECT_EQ(link.FailedCount.load() + link.PassedCount.load(), 0);
 }
 
+// A rule over several values: a fail stays failed whatever was read; a pass needs every value read.
+TEST(Verdicts, AJudgementOverUnreadValuesNeverPasses) {
+  using kav::Verdict;
+  const struct {
+    const char* name;
+    bool passed, allRead;
+    Verdict verdict;
+    uint8_t passedByte, executedByte;
+  } cases[] = {
+      {"passed on readings", true, true, Verdict::Passed, 1, kav::kExecuted},
+      {"failed on readings", false, true, Verdict::Failed, 0, kav::kExecuted},
+      {"failed with an unread value", false, false, Verdict::Failed, 0, kav::kExecuted},
+      {"passed on an unread value", true, false, Verdict::Invalid, 7, kav::kExecutedInvalid},
+  };
+  for (const auto& c : cases) {
+    SubModuleLink link;
+    uint8_t passed = 7, executed = 0;
+    EXPECT_EQ(kav::RecordJudgement(link, c.passed, c.allRead, passed, executed), c.verdict) << c.name;
+    EXPECT_EQ(passed, c.passedByte) << c.name;
+    EXPECT_EQ(executed, c.executedByte) << c.name;
+    EXPECT_EQ(link.PassedCount.load(), c.verdict == Verdict::Passed ? 1 : 0) << c.name;
+    EXPECT_EQ(link.FailedCount.load(), c.verdict == Verdict::Failed ? 1 : 0) << c.name;
+    EXPECT_EQ(link.NanCount.load(), c.verdict == Verdict::Invalid ? 1 : 0) << c.name;
+  }
+}
+
 TEST(Verdicts, OnlyTheExactMatchingWordPasses) {
   struct Case {
     const char* word;

@@ -109,6 +109,12 @@ KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading,
 // No reading where the item's rule does not judge one: invalid.
 KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTest test, double lower,
                              double upper, uint8_t& passedByte, uint8_t& executedByte);
+// A verdict the item's rule reached over several values of which some may be unread (a ratio judged against its
+// channel limit or, failing that, through the carrier power; an error computed from a trace): the rule's outcome
+// with the unread values taken as the rule takes them. A fail stays failed; a pass that rests on a value the
+// instrument did not give is invalid (Executed 0xFF, NanCount). Returns the verdict.
+KAV_API Verdict RecordJudgement(SubModuleLink& link, bool passed, bool allRead, uint8_t& passedByte,
+                                uint8_t& executedByte);
 // The tester's matching word ("MATC" when it found the measurement within its limits): the word
 // goes into its char field, the verdict is "MATC" exactly, counted, and the Executed byte is 1.
 // Returns the verdict.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "Ana3gTxSpur1Blocks.h"
@@ -153,7 +154,10 @@ public:
     const int r = p.Count;
     const bool inTable = r >= 0 && r < kRanges;
     switch (l.StepNumber) {
-      case 0: p.Passed = 1; break;
+      case 0:
+        p.Passed = 1;
+        unread_ = false;
+        break;
       case 1:
         kav::rx3g::ReadChannelAndBand(l, p.DlChannel, p.Band, p.DlFrequency);
         PlaceCarrierRanges(p);
@@ -161,7 +165,12 @@ public:
       case 2: p.UlPower = ana::MaxPowerOf(l); break;
       case 3:
         if (!inTable) break;
-        if (ana::NewestAnalyzerNumber(l) == 0) {
+        // The analyzer's fail count: 0 passes the range. No answer ("NAN", a text, nothing) is no pass: the
+        // range is not passed, and the item, unless another range failed, is invalid.
+        if (const std::optional<double> fails = ana::NewestAnalyzerReading(l); !fails) {
+          m.LimitsPassed[r] = 0;
+          unread_ = true;
+        } else if (*fails == 0) {
           m.LimitsPassed[r] = 1;
         } else {
           m.LimitsPassed[r] = 0;
@@ -173,7 +182,7 @@ public:
         m.PeakValues[r] = ana::NewestAnalyzerNumber(l);
         p.Count = r + 1;
         break;
-      case kLastStep: Close(l, p, m); break;
+      case kLastStep: Close(l, p, m, unread_); break;
       default: break;
     }
     return true;
@@ -201,7 +210,7 @@ public:
         m.PeakValues[r] = l.Randomize(std::min(-92.0, p.Limits[r]), std::min(-36.0, p.Limits[r]));
         p.Count = r + 1;
         break;
-      case kLastStep: Close(l, p, m); break;
+      case kLastStep: Close(l, p, m, false); break;
       default: break;
     }
     return true;
@@ -226,11 +235,13 @@ public:
   }
 
 private:
-  static void Close(SubModuleLink& l, const P& p, M& m) {
-    kav::CountVerdict(l, p.Passed != 0);
-    m.Executed = 1;
+  static void Close(SubModuleLink& l, const P& p, M& m, bool unread) {
+    uint8_t passed = p.Passed;
+    kav::RecordJudgement(l, p.Passed != 0, !unread, passed, m.Executed);
     l.ItemDone = true;
   }
+  // Whether a range's fail count of this run was not given.
+  bool unread_ = false;
 };
 
 }  // namespace

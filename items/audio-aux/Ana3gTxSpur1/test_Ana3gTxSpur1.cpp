@@ -69,7 +69,7 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     const char* stop4;
     const char* start5;
     std::vector<std::string> fails;
-    int passed, failed;
+    int passed, failed, nan = 0;
   } cases[] = {
       {"BandI", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"0", "0", "0", "0", "0", "0"}, 1, 0},
@@ -78,6 +78,12 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
       // An unmatched band keeps the stored band (I) for the carrier and its duplex distance.
       {"UnmatchedBandKeepsTheStoredOne", "10700,XB1", 1, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"1", "0", "1", "0", "0", "0"}, 0, 1},
+      // A fail count the analyzer did not give is no 0: the range is not passed and the item is invalid, unless
+      // another range failed.
+      {"FailCountNanOrTextIsNoPass", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "NAN", "0", "ERR", "0", "0"}, 0, 0, 1},
+      {"AFailedRangeBesideAnUnreadOneFails", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000",
+       "2152.50000", {"0", "NAN", "2", "0", "0", "0"}, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,9 +109,10 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     EXPECT_EQ(SentCommands(h, Item().Name()), CommandsIn(script));
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_EQ(StepNumbers(h, item).back(), 6);
     const auto m = BlockAs<SpurMeas>(h.Meas(item));
-    EXPECT_EQ(m.Executed, 1);
+    EXPECT_EQ(m.Executed, c.nan != 0 ? 0xFF : 1);
     for (int r = 0; r < 6; ++r) {
       EXPECT_EQ(m.LimitsPassed[r], c.fails[r] == "0" ? 1 : 0) << r;
       EXPECT_EQ(m.PeakValues[r], -50.0 - r) << r;

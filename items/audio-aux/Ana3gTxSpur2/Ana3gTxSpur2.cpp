@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "Ana3gTxSpur2Blocks.h"
@@ -155,20 +156,35 @@ public:
     M& m = *static_cast<M*>(measset);
     const int b = p.Count;
     switch (l.StepNumber) {
-      case 0: p.Passed = 1; break;
+      case 0:
+        p.Passed = 1;
+        unread_ = false;
+        break;
       case 2: p.UlPower = ana::MaxPowerOf(l); break;
       case 3:
         if (!InTable(b)) break;
         m.BandPassed[b] = 1;
-        if (b == kLineBand && ana::NewestAnalyzerNumber(l) != 0) m.BandPassed[b] = 0, p.Passed = 0;
+        if (b == kLineBand) {
+          // The analyzer's fail count: no answer ("NAN", a text, nothing) is no pass of the band.
+          const std::optional<double> fails = ana::NewestAnalyzerReading(l);
+          if (!fails) m.BandPassed[b] = 0, unread_ = true;
+          else if (*fails != 0) m.BandPassed[b] = 0, p.Passed = 0;
+        }
         break;
       case 4:
-        if (InTable(b)) Reading(l, p, m, ana::NewestAnalyzerNumber(l));
+        if (!InTable(b)) break;
+        // A level the analyzer did not give is kept as 0 dBm: a band it fails fails, one it would pass rests on it.
+        if (const std::optional<double> level = ana::NewestAnalyzerReading(l); level) {
+          Reading(l, p, m, *level);
+        } else {
+          unread_ = true;
+          Reading(l, p, m, 0.0);
+        }
         break;
       case 5:
         if (b == kLineBand) m.MaximumFrequencies[b] = ana::NewestAnalyzerNumber(l) / 1e6;
         break;
-      case kLastStep: Close(l, p, m); break;
+      case kLastStep: Close(l, p, m, unread_); break;
       default: break;
     }
     return true;
@@ -200,7 +216,7 @@ public:
       case 5:
         if (b == kLineBand) m.MaximumFrequencies[b] = l.Randomize(p.StartFrequencies[b], p.StopFrequencies[b]);
         break;
-      case kLastStep: Close(l, p, m); break;
+      case kLastStep: Close(l, p, m, false); break;
       default: break;
     }
     return true;
@@ -278,13 +294,15 @@ private:
   }
 
   // Every band counts, not only the one the limit line judged.
-  static void Close(SubModuleLink& l, const P& p, M& m) {
+  static void Close(SubModuleLink& l, const P& p, M& m, bool unread) {
     bool passed = p.Passed != 0;
-    for (int b = 0; b < kBands; ++b) passed = passed && m.BandPassed[b] != 0;
-    kav::CountVerdict(l, passed);
-    m.Executed = 1;
+    for (int b = 0; b < kBands; ++b) passed = passed && (m.BandPassed[b] != 0 || (unread && b == kLineBand));
+    uint8_t verdict = 0;
+    kav::RecordJudgement(l, passed, !unread, verdict, m.Executed);
     l.ItemDone = true;
   }
+  // Whether a fail count or a level of this run was not given.
+  bool unread_ = false;
 
   void Line(SubModuleLink& l, double limit, double frequency, double level, uint8_t passed, uint8_t executed) {
     l.ShowTestName(ModuleHandle, IDS_LABEL, kav::Format("%s%3.1f%s", "Power at ", frequency, " MHz").c_str(), nullptr);

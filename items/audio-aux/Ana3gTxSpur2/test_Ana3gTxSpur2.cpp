@@ -115,6 +115,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     int passed, failed;
     std::vector<uint8_t> bandPassed;
     std::vector<int32_t> violations, generalViolations;
+    int nan = 0;
   } cases[] = {
       // 50 readings in the first band, the last at 934.8 MHz, as the accumulated frequency runs.
       {"AllBelowTheLimits", Readings(925.0, 50, "-90", {{7, "-80.5"}}), Readings(935.0, 125, "-90"),
@@ -131,6 +132,12 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
        Readings(1805.0, 375, "-90", {{374, "-70.9"}}), "0", {}, 0, 1, {1, 1, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}},
       {"LimitLineFailsTheLastBand", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "1", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      // A fail count the analyzer did not give is no 0: the band is not passed and the item invalid.
+      {"LimitLineNanIsNoPass", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
+       "NAN", {}, 0, 0, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+      // A level the analyzer did not give, kept as 0 dBm, is over the general limit: that stays a failure.
+      {"ALevelNanFailsAsZeroDbm", Readings(925.0, 3, "-90", {{2, "NAN"}}), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +151,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     EXPECT_EQ(SentCommands(run.h, Item().Name()), CommandsIn(script));
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nan);
     EXPECT_EQ(run.LastStep(), 7);
     EXPECT_EQ(run.Messages(), c.messages);
     EXPECT_EQ(run.notices.events, std::vector<int>(4, 0));  // four shown, none hidden
@@ -154,7 +162,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
                                         "Spurious emissions test running\n\nfrom 1893.5 MHz to 1919.6 MHz.\n"}));
     const auto m = run.M<SpurMeas>();
     const auto p = run.P<SpurParams>();
-    EXPECT_EQ(m.Executed, 1);
+    EXPECT_EQ(m.Executed, c.nan != 0 ? 0xFF : 1);
     EXPECT_NEAR(p.UlPower, 24.0, 1e-9);
     for (int b = 0; b < 4; ++b) {
       EXPECT_EQ(m.BandPassed[b], c.bandPassed[b]) << b;

@@ -288,18 +288,18 @@ public:
       const uint32_t tests = p.SelectedTests;
       using kav::LimitTest;
       if (tests & audiocheck2::kAcPeak)
-        Judge(m.AcPeak.Value, m.AcPeak.Passed, m.AcPeak.Executed, Part(variable ? 4 : 0), LimitTest::Range,
+        Judge(m.AcPeak.Value, m.AcPeak.Passed, m.AcPeak.Executed, variable ? 4 : 0, LimitTest::Range,
               p.AcPeakLower, p.AcPeakUpper);
       if (tests & audiocheck2::kAcRms)
-        Judge(m.AcRms.Value, m.AcRms.Passed, m.AcRms.Executed, Part(variable ? 5 : 1), LimitTest::Range, p.AcRmsLower,
+        Judge(m.AcRms.Value, m.AcRms.Passed, m.AcRms.Executed, variable ? 5 : 1, LimitTest::Range, p.AcRmsLower,
               p.AcRmsUpper);
       if (tests & audiocheck2::kDc)
-        Judge(m.Dc.Value, m.Dc.Passed, m.Dc.Executed, Part(2), LimitTest::Range, p.DcLower, p.DcUpper);
+        Judge(m.Dc.Value, m.Dc.Passed, m.Dc.Executed, 2, LimitTest::Range, p.DcLower, p.DcUpper);
       if (tests & audiocheck2::kDistortion)
-        Judge(m.Distortion.Value, m.Distortion.Passed, m.Distortion.Executed, Part(3), LimitTest::Upper, 0.0,
+        Judge(m.Distortion.Value, m.Distortion.Passed, m.Distortion.Executed, 3, LimitTest::Upper, 0.0,
               p.DistortionUpper);
       if (tests & audiocheck2::kFrequencyCount)
-        Judge(m.FrequencyCount, m.FrequencyPassed, m.FrequencyExecuted, Part(6), LimitTest::Range, p.FrequencyLower,
+        Judge(m.FrequencyCount, m.FrequencyPassed, m.FrequencyExecuted, 6, LimitTest::Range, p.FrequencyLower,
               p.FrequencyUpper);
     }
     return true;
@@ -369,10 +369,11 @@ public:
   }
 
 private:
-  void Judge(double& value, uint8_t& passed, uint8_t& executed, double measured, kav::LimitTest test, double lower,
+  // A value the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
+  void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, kav::LimitTest test, double lower,
              double upper) {
-    value = measured;
-    kav::JudgeValue(*Link, false, value, test, lower, upper, passed, executed);
+    value = Part(part);
+    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), test, lower, upper, passed, executed);
   }
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);

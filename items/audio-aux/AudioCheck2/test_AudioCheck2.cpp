@@ -174,7 +174,7 @@ TEST(AudioCheck2, JudgesEachSelectedValue) {
     bool variable;
     const char* answer;
     std::vector<double> values;  // peak, RMS, DC, distortion, frequency
-    std::vector<int> passed;     // -1: not executed
+    std::vector<int> passed;     // -1: not executed, 2: invalid
   } cases[] = {
       {"all, fixed filter", audiocheck2::kAllTests, false, kRead, {1.5, 1.0, 0.05, 2.0, 1000.0}, {1, 1, 1, 1, 1}},
       {"all, variable filter", audiocheck2::kAllTests, true, kRead, {1.6, 1.1, 0.05, 2.0, 1000.0}, {1, 1, 1, 1, 1}},
@@ -185,8 +185,15 @@ TEST(AudioCheck2, JudgesEachSelectedValue) {
        {1.0999, 1.2001, 0.1001, 5.0001, 949.9}, {0, 0, 0, 0, 0}},
       {"defaults: RMS and distortion only", audiocheck2::kAcRms | audiocheck2::kDistortion, false, kRead,
        {0, 1.0, 0, 2.0, 0}, {-1, 1, -1, 1, -1}},
-      // A "NAN" reads as 0, a number like any other.
-      {"NAN reads 0", audiocheck2::kDc, false, "1,1,NAN,1,1,1,1", {0, 0, 0, 0, 0}, {-1, -1, 1, -1, -1}},
+      // A value the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
+      {"NAN DC, 0 V within the range: invalid", audiocheck2::kDc, false, "1,1,NAN,1,1,1,1", {0, 0, 0, 0, 0},
+       {-1, -1, 2, -1, -1}},
+      {"NAN RMS, 0 V under the range: failed", audiocheck2::kAcRms, false, "1,NAN,0,1,1,1,1", {0, 0, 0, 0, 0},
+       {-1, 0, -1, -1, -1}},
+      {"distortion as text: invalid", audiocheck2::kDistortion, false, "1,1,0,ERR,1,1,1", {0, 0, 0, 0, 0},
+       {-1, -1, -1, 2, -1}},
+      {"frequency not finite: failed as 0 Hz", audiocheck2::kFrequencyCount, false, "1,1,0,1,1,1,-1e999",
+       {0, 0, 0, 0, 0}, {-1, -1, -1, -1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,22 +207,23 @@ TEST(AudioCheck2, JudgesEachSelectedValue) {
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     const Check2Meas m = r.M<Check2Meas>();
     const audiocheck2::Result* results[] = {&m.AcPeak, &m.AcRms, &m.Dc, &m.Distortion};
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, invalid = 0;
     for (int k = 0; k < 5; ++k) {
       const double value = k < 4 ? results[k]->Value : m.FrequencyCount;
       const uint8_t pass = k < 4 ? results[k]->Passed : m.FrequencyPassed;
       const uint8_t executed = k < 4 ? results[k]->Executed : m.FrequencyExecuted;
       EXPECT_DOUBLE_EQ(value, c.values[k]) << k;
-      EXPECT_EQ(executed, c.passed[k] < 0 ? 0 : 1) << k;
+      EXPECT_EQ(executed, c.passed[k] < 0 ? 0 : c.passed[k] == 2 ? 0xFF : 1) << k;
       if (c.passed[k] >= 0) {
-        EXPECT_EQ(pass, c.passed[k]) << k;
+        EXPECT_EQ(pass, c.passed[k] == 1 ? 1 : 0) << k;
       }
       passed += c.passed[k] == 1;
       failed += c.passed[k] == 0;
+      invalid += c.passed[k] == 2;
     }
     EXPECT_EQ(r.h.Link().PassedCount, passed);
     EXPECT_EQ(r.h.Link().FailedCount, failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, invalid);
   }
 }
 

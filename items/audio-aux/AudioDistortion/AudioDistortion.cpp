@@ -165,6 +165,7 @@ public:
     const auto& p = *static_cast<const P*>(initset);
     const int step = Link->StepNumber;
     if (step == 0) {
+      levelsUnread_ = false;
       kav::audio::AcceptAudioGroup(*Link, ModuleHandle);
       return true;
     }
@@ -235,18 +236,26 @@ public:
       if (!Parts(kMultitoneParts)) return true;
       const double v = p.GeneratorLevel;
       m.Levels[0] = std::pow(10.0, Part(0) / 20.0) * v;
+      levelsUnread_ = levelsUnread_ || !Reading(0);
       for (int n = 2; n <= 9; ++n) {
         if (!Selected(p, n)) continue;
         m.Levels[n - 1] = kav::PartIsNan(Link->AnswerParts, n - 1) ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
+        // A harmonic the analyzer measures later replaces what the multitone gave for its parked tone.
+        if (!AnalyzerMeasures(p, n)) levelsUnread_ = levelsUnread_ || !Reading(static_cast<size_t>(n - 1));
       }
     } else if (step >= 6 && step <= 13 && AnalyzerMeasures(p, step - 4)) {
-      if (Parts(kAnalyzerParts)) m.Levels[step - 5] = Part(5);
+      if (Parts(kAnalyzerParts)) {
+        m.Levels[step - 5] = Part(5);
+        levelsUnread_ = levelsUnread_ || !Reading(5);
+      }
     } else if (step == 14) {
       double sum = 0.0;
       for (int n = 2; n <= 9; ++n)
         if (Selected(p, n)) sum += m.Levels[n - 1] * m.Levels[n - 1];
       m.Thd = m.Levels[0] != 0.0 ? std::sqrt(sum) * 100.0 / m.Levels[0] : 100.0;
-      Judge(m, m.Thd <= p.ThdUpperLimit);
+      // A level the tester did not give was kept as the rule keeps it: a distortion that fails with it fails, a
+      // pass that rests on it is invalid.
+      kav::RecordJudgement(*Link, m.Thd <= p.ThdUpperLimit, !levelsUnread_, m.Passed, m.Executed);
     }
     return true;
   }
@@ -320,6 +329,8 @@ private:
     Queue("%i;READ:AFAN?");
   }
   void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.Passed, m.Executed); }
+  // Whether a level of this run was not given by the tester (kept as 0, or as 0 dB for the fundamental).
+  bool levelsUnread_ = false;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kav/DialogModel.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -106,19 +107,20 @@ struct PathCase {
   std::vector<Exchange> script;
   std::vector<double> levels;  // d1 to d9 afterwards
   double thd;
-  bool passed;
+  kav::Verdict verdict;
 };
 
 TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
   const double r2 = std::sqrt(2.0);
   const PathCase cases[] = {
-      // All tones below 16 kHz: only the multitone path; a "NAN" harmonic reads 0 V without an error.
+      // All tones below 16 kHz: only the multitone path; a "NAN" harmonic is kept as 0 V without an error, and
+      // a pass that rests on it is invalid.
       {"1000 Hz: multitone only",
        Params(1000.0, audiothd::kAllHarmonics, 2.0),
        MultitoneScript(1000.0, Multitone({"0.0", "-40.0", "-40.0", "NAN", "NAN", "NAN", "NAN", "NAN", "NAN"})),
        {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
        r2,
-       true},
+       kav::Verdict::Invalid},
       // Tones 8 and 9 (16 and 18 kHz) are parked at 100 Hz and measured by the analyzer instead.
       {"2000 Hz: both paths",
        Params(2000.0, audiothd::kAllHarmonics, 1.0),
@@ -128,7 +130,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            AnalyzerRead(18000.0, "0.01"),
        {1.0, 0.01, 0, 0, 0, 0, 0, 0.0, 0.01},
        r2,
-       false},
+       kav::Verdict::Failed},
       // Harmonic 7 at exactly 16 kHz belongs to the analyzer.
       {"16000/7 Hz: d7 through the analyzer",
        Params(16000.0 / 7, HarmonicBit(7), 100.0),
@@ -137,7 +139,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            Generator(16000.0 / 7) + AnalyzerRead(16000.0, "0.05"),
        {1.0, 0, 0, 0, 0, 0, 0.05, 0, 0},
        5.0,
-       true},
+       kav::Verdict::Passed},
       // No multitone: d1 stays 0 and THD is 100 %.
       {"9000 Hz: d2 through the analyzer only",
        Params(9000.0, audiothd::kAllHarmonics, 10.0),
@@ -145,7 +147,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")} + AnalyzerRead(18000.0, "0.2"),
        {0, 0.2, 0, 0, 0, 0, 0, 0, 0},
        100.0,
-       false},
+       kav::Verdict::Failed},
       // 2f = 20 kHz is out of reach: nothing is measured, and a 100 % limit passes.
       {"10000 Hz: nothing measured",
        Params(10000.0, audiothd::kAllHarmonics, 100.0),
@@ -153,15 +155,16 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")},
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        100.0,
-       true},
+       kav::Verdict::Passed},
       // No harmonic selected: no analyzer step at all, and THD 0 % on a measured fundamental.
-      {"no harmonic selected at 9000 Hz", Params(9000.0, 0, 0.1), {}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0, false},
+      {"no harmonic selected at 9000 Hz", Params(9000.0, 0, 0.1), {}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0,
+       kav::Verdict::Failed},
       {"no harmonic selected at 1000 Hz",
        Params(1000.0, 0, 0.1),
        MultitoneScript(1000.0, Multitone({"0.0", "-40.0"})),
        {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
        0.0,
-       true},
+       kav::Verdict::Passed},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,11 +179,11 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
     const ThdMeas m = r.M<ThdMeas>();
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(m.Levels[k], c.levels[k], 1e-9) << "d" << k + 1;
     EXPECT_NEAR(m.Thd, c.thd, 1e-9);
-    EXPECT_EQ(m.Passed, c.passed ? 1 : 0);
-    EXPECT_EQ(m.Executed, 1);
-    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(m.Passed, c.verdict == kav::Verdict::Passed ? 1 : 0);
+    EXPECT_EQ(m.Executed, c.verdict == kav::Verdict::Invalid ? 0xFF : 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.verdict == kav::Verdict::Passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.verdict == kav::Verdict::Failed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.verdict == kav::Verdict::Invalid ? 1 : 0);
     EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsmCall);
   }
 }

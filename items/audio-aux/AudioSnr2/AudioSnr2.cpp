@@ -180,25 +180,22 @@ public:
     using kav::LimitTest;
     if (Link->StepNumber == 3 && AnyTest(p)) {
       if (!Parts(kAnalyzerParts)) return true;
-      if (Has(p, audiosnr2::kAcPeak)) {
-        m.AcPeak = Part(0);
-        kav::JudgeValue(*Link, false, m.AcPeak, LimitTest::Range, p.AcPeakLower, p.AcPeakUpper, m.AcPeakPassed,
-                        m.AcPeakExecuted);
-      }
+      if (Has(p, audiosnr2::kAcPeak)) Judge(m.AcPeak, m.AcPeakPassed, m.AcPeakExecuted, 0, p.AcPeakLower, p.AcPeakUpper);
       // The signal's RMS is the ratio's numerator too; it is judged only as a test of its own.
-      if (Has(p, audiosnr2::kAcRms) || Has(p, audiosnr2::kSnr)) m.AcRms = Part(1);
-      if (Has(p, audiosnr2::kAcRms))
-        kav::JudgeValue(*Link, false, m.AcRms, LimitTest::Range, p.AcRmsLower, p.AcRmsUpper, m.AcRmsPassed,
-                        m.AcRmsExecuted);
-      if (Has(p, audiosnr2::kDc)) {
-        m.Dc = Part(2);
-        kav::JudgeValue(*Link, false, m.Dc, LimitTest::Range, p.DcLower, p.DcUpper, m.DcPassed, m.DcExecuted);
+      if (Has(p, audiosnr2::kAcRms) || Has(p, audiosnr2::kSnr)) {
+        m.AcRms = Part(1);
+        signalRead_ = Reading(1).has_value();
       }
+      if (Has(p, audiosnr2::kAcRms)) Judge(m.AcRms, m.AcRmsPassed, m.AcRmsExecuted, 1, p.AcRmsLower, p.AcRmsUpper);
+      if (Has(p, audiosnr2::kDc)) Judge(m.Dc, m.DcPassed, m.DcExecuted, 2, p.DcLower, p.DcUpper);
     } else if (Link->StepNumber == 5 && Has(p, audiosnr2::kSnr)) {
       if (!Parts(kAnalyzerParts)) return true;
       m.Noise = Part(1);
       m.Snr = SignalToNoise(m.AcRms, m.Noise);
-      kav::JudgeValue(*Link, false, m.Snr, LimitTest::Lower, p.SnrLower, 0.0, m.SnrPassed, m.SnrExecuted);
+      // A noise the analyzer did not give is kept as 0, the best ratio there is: a pass on it, or on a signal
+      // it did not give, is invalid; a ratio that fails with them fails.
+      kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Lower, m.Snr, p.SnrLower, 0.0),
+                           signalRead_ && Reading(1).has_value(), m.SnrPassed, m.SnrExecuted);
     }
     return true;
   }
@@ -239,6 +236,13 @@ public:
   }
 
 private:
+  // A voltage the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
+  void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, double lower, double upper) {
+    value = Part(part);
+    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), kav::LimitTest::Range, lower, upper, passed, executed);
+  }
+  // Whether the signal's RMS of step 3, the ratio's numerator, was given.
+  bool signalRead_ = false;
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);
     kav::RecordVerdict(*Link, true, passed, executed);

@@ -81,30 +81,45 @@ TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
     uint32_t tests;
     std::vector<Exchange> script;
     double rms, noise, snr;
-    int snrPassed;  // -1: not executed
-    int passed, failed;
+    int snrPassed;  // -1: not executed, 2: invalid
+    int passed, failed, nan;
   } cases[] = {
       // Defaults: RMS and S/N; 1 V over 10 mV is 40 dB, at the limit: passed.
       {"defaults, S/N at the limit", audiosnr2::kAcRms | audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.01, 0)), 1.0,
-       0.01, 40.0, 1, 2, 0},
+       0.01, 40.0, 1, 2, 0, 0},
       {"S/N just short", audiosnr2::kAcRms | audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.0101, 0)), 1.0,
-       0.0101, 20.0 * std::log10(1.0 / 0.0101), 0, 1, 1},
+       0.0101, 20.0 * std::log10(1.0 / 0.0101), 0, 1, 1, 0},
       // Without the RMS test the signal is still read for the ratio, but not judged or counted.
       {"S/N alone", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 2.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.002, 0)), 2.0,
-       0.002, 60.0, 1, 1, 0},
+       0.002, 60.0, 1, 1, 0, 0},
       {"no noise left: 999.9 dB", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0, 0)), 1.0, 0.0,
-       999.9, 1, 1, 0},
+       999.9, 1, 1, 0, 0},
       // No signal has no finite ratio: it fails as the worst one.
       {"no signal: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(0, 0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.01, 0)), 0.0, 0.01,
-       -999.9, 0, 0, 1},
-      {"no test: generator on and off only", 0, GeneratorOn() + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 0},
+       -999.9, 0, 0, 1, 0},
+      {"no test: generator on and off only", 0, GeneratorOn() + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 0, 0},
       {"voltages without S/N: no noise step", audiosnr2::kAcRms | audiosnr2::kAcPeak | audiosnr2::kDc,
-       GeneratorOn() + Signal(Read(1.8, 1.0, 0.1)) + std::vector<Exchange>{kGeneratorOff}, 1.0, 0, 0, -1, 2, 1},
+       GeneratorOn() + Signal(Read(1.8, 1.0, 0.1)) + std::vector<Exchange>{kGeneratorOff}, 1.0, 0, 0, -1, 2, 1, 0},
+      // A value the analyzer did not give is kept as 0: a noise of 0 would be the best ratio there is (invalid,
+      // not passed), a signal of 0 the worst (failed).
+      {"noise NAN: 999.9 dB on it is invalid", audiosnr2::kSnr,
+       GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,NAN,0,0,0,0,1000"),
+       1.0, 0.0, 999.9, 2, 0, 0, 1},
+      {"signal NAN: no signal fails", audiosnr2::kSnr,
+       GeneratorOn() + Signal("1.5,NAN,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.01, 0)),
+       0.0, 0.01, -999.9, 0, 0, 1, 0},
+      {"signal and noise as text: invalid", audiosnr2::kSnr,
+       GeneratorOn() + Signal("ERR,ERR,ERR,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
+           Noise("ERR,ERR,ERR,0,0,0,1000"),
+       0.0, 0.0, 999.9, 2, 0, 0, 1},
+      {"voltages NAN: the peak fails as 0 V, the DC within a range holding 0 V is invalid",
+       audiosnr2::kAcPeak | audiosnr2::kDc,
+       GeneratorOn() + Signal("NAN,1.0,NAN,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,14 +132,14 @@ TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
     EXPECT_DOUBLE_EQ(m.AcRms, c.rms);
     EXPECT_DOUBLE_EQ(m.Noise, c.noise);
     EXPECT_NEAR(m.Snr, c.snr, 1e-9);
-    EXPECT_EQ(m.SnrExecuted, c.snrPassed < 0 ? 0 : 1);
+    EXPECT_EQ(m.SnrExecuted, c.snrPassed < 0 ? 0 : c.snrPassed == 2 ? 0xFF : 1);
     if (c.snrPassed >= 0) {
-      EXPECT_EQ(m.SnrPassed, c.snrPassed);
+      EXPECT_EQ(m.SnrPassed, c.snrPassed == 1 ? 1 : 0);
     }
     EXPECT_EQ(m.AcRmsExecuted, (c.tests & audiosnr2::kAcRms) ? 1 : 0);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nan);
     EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsmCall);
   }
 }

@@ -36,7 +36,7 @@ void QueueMaxPower(SubModuleLink& link, int controlState) {
 
 double MaxPowerOf(SubModuleLink& link) {
   SplitNewestAnswer(link);
-  return PartNumber(link.AnswerParts, 4);
+  return ReadPart(link.AnswerParts, 4).value_or(0.0);
 }
 
 void QueueSweepRange(SubModuleLink& link, double start, double stop, double pathLoss, double refLevel, double rbw) {
@@ -67,10 +67,12 @@ size_t SplitNewestAuxAnswer(SubModuleLink& link) {
   return link.AnswerParts.size();
 }
 
-double NewestAnalyzerNumber(SubModuleLink& link) {
+std::optional<double> NewestAnalyzerReading(SubModuleLink& link) {
   SplitNewestAuxAnswer(link);
-  return PartNumber(link.AnswerParts, 0);
+  return ReadPart(link.AnswerParts, 0);
 }
+
+double NewestAnalyzerNumber(SubModuleLink& link) { return NewestAnalyzerReading(link).value_or(0.0); }
 
 dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
                             const dlg::Binding (&pathLosses)[4], const double (&stdLimits)[4]) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -37,7 +38,10 @@ void QueueLimitLine(SubModuleLink& link, double start, double stop, double limit
 // Splits the newest answer of the first auxiliary channel at ',' and ';' into `link.AnswerParts` (none for no
 // answer); returns the number of parts.
 size_t SplitNewestAuxAnswer(SubModuleLink& link);
-// The newest analyzer answer's first value (0 for none or a missing part).
+// The newest analyzer answer's first value as the analyzer gave it: nothing for "NAN", a text, no answer or no
+// finite number.
+std::optional<double> NewestAnalyzerReading(SubModuleLink& link);
+// The same kept as a number (0 for none).
 double NewestAnalyzerNumber(SubModuleLink& link);
 
 // The analyzer dialog: four rows of limit and path loss, "Use Std Limits" setting only the limits. Its

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,7 +65,10 @@ protected:
   }
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
   bool Parts(size_t needed) { return EnoughParts(*this->Link, this->ModuleHandle, needed); }
-  double Part(size_t k) const { return PartNumber(this->Link->AnswerParts, k); }
+  // The analyzer's number in part k, or nothing where it gave none ("NAN", a text, no finite number).
+  std::optional<double> Reading(size_t k) const { return ReadPart(this->Link->AnswerParts, k); }
+  // What the item keeps of part k: a value the analyzer did not give is kept as 0.
+  double Part(size_t k) const { return Reading(k).value_or(0.0); }
   void Headings(const Params& p) {
     ShowFrameHeadings(*this->Link, this->ModuleHandle, p.GeneratorFrequency, p.GeneratorLevel, p.Coupling);
   }

@@ -208,7 +208,7 @@ public:
       AcpBlock& b = m->block[k];
       // Parts 12 to 14 are -3 .. -1, 15 to 17 are +1 .. +3, part 18 the transmit channel itself.
       const size_t partOf[kSinglePoints] = {12, 13, 14, 18, 15, 16, 17};
-      for (int e = 0; e < kSinglePoints; ++e) b.value[e] = kav::PartNumber(l.AnswerParts, partOf[e]);
+      for (int e = 0; e < kSinglePoints; ++e) b.value[e] = kav::ReadPart(l.AnswerParts, partOf[e]).value_or(0.0);
       JudgeGroup(*p, b);
       if (all && k == 1) MoveFixed(b, kMiddleCentre - 3, kNotMeasured);
       if (all && k == 2) MoveFixed(b, kav::bt::kLastChannel - 6, kHighFloor);
@@ -229,7 +229,7 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kGroupParts, IDS_TOO_FEW_VALUES)) return true;
       AcpBlock& b = m->block[k];
       double values[6];
-      for (int g = 0; g < 6; ++g) values[g] = kav::PartNumber(l.AnswerParts, 12 + g);
+      for (int g = 0; g < 6; ++g) values[g] = kav::ReadPart(l.AnswerParts, 12 + static_cast<size_t>(g)).value_or(0.0);
       JudgeSweepGroup(*p, b, first, values);
       if (k == 0) {
         c += 6;
@@ -265,41 +265,63 @@ private:
     Queue(Format("CONF:SPEC:ACP:CCH %i", static_cast<int>(centre)));
     Queue("INIT:SPEC:ACP");
   }
-  // The verdict of one entry against its limit, counted.
-  void Judge(AcpBlock& b, int e, double limit) {
-    b.passed[e] = b.value[e] <= limit ? 1 : 0;
-    kav::CountVerdict(*Link, b.passed[e] != 0);
+  // The verdict of one entry against its limit, counted. A value the tester did not give is kept as 0 and judged
+  // as the rule reads it (a text as 0): it fails where that fails, and where it would pass it is not passed but
+  // counted invalid.
+  void Judge(AcpBlock& b, int e, double limit, size_t part, bool& invalid) {
+    const bool read = kav::ReadPart(Link->AnswerParts, part).has_value();
+    const bool within = (read ? b.value[e] : kav::PartNumber(Link->AnswerParts, part)) <= limit;
+    if (!read && within) {
+      Invalid(b, e, invalid);
+      return;
+    }
+    b.passed[e] = within ? 1 : 0;
+    kav::CountVerdict(*Link, within);
+  }
+  void Invalid(AcpBlock& b, int e, bool& invalid) {
+    b.passed[e] = 0;
+    ++Link->NanCount;
+    invalid = true;
   }
   // The seven entries of a fixed measurement: -3 and +3 against the far limit, -2 and +2 against the near one, -1
   // and +1 passed and counted, the transmit channel passed uncounted.
   void JudgeGroup(const AcpParams& p, AcpBlock& b) {
     const int32_t entries[6] = {0, 1, 2, 4, 5, 6};
     JudgeSix(p, b, entries);
-    b.passed[3] = 1;
+    // The transmit channel is shown, never counted: passed only when the tester gave its power.
+    b.passed[3] = kav::ReadPart(Link->AnswerParts, 18) ? 1 : 0;
   }
   // A sweep group: the same pattern over six channels, whatever their distance from the transmit channel.
   void JudgeSweepGroup(const AcpParams& p, AcpBlock& b, const int32_t (&channel)[6], const double (&values)[6]) {
     for (int g = 0; g < 6; ++g) b.value[channel[g]] = values[g];
     JudgeSix(p, b, channel);
   }
-  // Six entries judged far, near, passed, passed, near, far; only the first part decides "NAN", and the block state
-  // follows it.
+  // Six entries, from part 12 on, judged far, near, passed, passed, near, far. The first part's "NAN" makes that
+  // entry invalid unjudged; any entry the tester did not give makes the block invalid, and an earlier invalid
+  // group of the block keeps it so.
   void JudgeSix(const AcpParams& p, AcpBlock& b, const int32_t (&e)[6]) {
     SubModuleLink& l = *Link;
+    const auto read = [&l](int g) { return kav::ReadPart(l.AnswerParts, 12 + static_cast<size_t>(g)).has_value(); };
+    bool invalid = b.state == kav::kExecutedInvalid;
     if (!kav::PartIsNan(l.AnswerParts, 12)) {
-      Judge(b, e[0], p.Limit3);
-      b.state = kav::kExecuted;
+      Judge(b, e[0], p.Limit3, 12, invalid);
     } else {
-      b.state = kav::kExecutedInvalid;
+      invalid = true;
       ++l.NanCount;
     }
-    Judge(b, e[1], p.Limit2);
+    Judge(b, e[1], p.Limit2, 13, invalid);
+    // -1 and +1 have no limit: a power the tester gave passes.
     for (int g : {2, 3}) {
+      if (!read(g)) {
+        Invalid(b, e[g], invalid);
+        continue;
+      }
       b.passed[e[g]] = 1;
       ++l.PassedCount;
     }
-    Judge(b, e[4], p.Limit2);
-    Judge(b, e[5], p.Limit3);
+    Judge(b, e[4], p.Limit2, 16, invalid);
+    Judge(b, e[5], p.Limit3, 17, invalid);
+    b.state = invalid ? kav::kExecutedInvalid : kav::kExecuted;
   }
   // Files the fixed measurement's seven entries under channels `to` .. `to` + 6 and marks entries 0 to 6 with `rest`.
   static void MoveFixed(AcpBlock& b, uint32_t to, double rest) {

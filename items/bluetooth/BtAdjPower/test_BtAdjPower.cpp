@@ -121,8 +121,8 @@ TEST(BtAdjPower, StopsBeforeMeasuringWithoutTheConnection) {
               [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<AcpMeas>(meas).block[0].value[0], 0.0); });
 }
 
-// One transmit channel judged from its answer (the other two pass): limits inclusive, -1 and +1 passed and counted,
-// the transmit channel passed uncounted, and only the first value deciding "NAN".
+// One transmit channel judged from its answer (the other two pass): limits inclusive, -1 and +1 passed and counted
+// when the tester gave them, the transmit channel passed uncounted, the first value's "NAN" invalid unjudged.
 TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
   const std::string good = Fixed({"-50", "-30", "1", "1", "-30", "-50", "2"});
   const struct {
@@ -137,8 +137,11 @@ TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
       {"at the limits, loopback", 1, Fixed(), {1, 1, 1, 1, 1, 1, 1}, 1, -40.0, 6, 0, 0},
       {"0.1 dB above each limit, TX test", 0, Fixed({"-39.9", "-19.9", "9", "9", "-19.9", "-39.9", "9"}),
        {0, 0, 1, 1, 1, 0, 0}, 1, -39.9, 2, 4, 0},
-      {"first value NAN", 1, Fixed({"NAN", "-20", "5", "5", "NAN", "-40", "NAN"}), {0, 1, 1, 1, 1, 0, 1}, 0xFF, 0.0, 4,
+      {"first value NAN", 1, Fixed({"NAN", "-20", "5", "5", "NAN", "-40", "NAN"}), {0, 1, 1, 0, 1, 0, 1}, 0xFF, 0.0, 4,
        1, 1},
+      // -1 and +1 pass on any power the tester gives, and on none.
+      {"-1 NAN and +1 as text: invalid, not passed", 1, Fixed({"-50", "-30", "NAN", "ERR", "-30", "-50", "2"}),
+       {1, 1, 0, 1, 0, 1, 1}, 0xFF, -50.0, 4, 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,18 +158,22 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kScalarParts, IDS_TOO_FEW_VALUES)) return true;
       const kav::StringList& parts = l.AnswerParts;
       BandRecord& r = m->record[k];
-      r.peak = kav::PartNumber(parts, 2);
-      r.fL.value = kav::PartNumber(parts, 9) / 1000.0;
-      r.span.value = kav::PartNumber(parts, 11) / 1000.0;
-      r.fH.value = kav::PartNumber(parts, 10) / 1000.0;
-      // The edges have no limit of their own: measured is passed.
+      // A part the tester did not give ("NAN", a text, no finite number) is kept as 0.0 and never passes.
+      const auto kilohertz = [&parts](size_t k) -> std::optional<double> {
+        const std::optional<double> hz = kav::ReadPart(parts, k);
+        return hz ? std::optional<double>(*hz / 1000.0) : std::nullopt;
+      };
+      const std::optional<double> fL = kilohertz(9), span = kilohertz(11), fH = kilohertz(10);
+      r.peak = kav::ReadPart(parts, 2).value_or(0.0);
+      r.fL.value = fL.value_or(0.0);
+      r.span.value = span.value_or(0.0);
+      r.fH.value = fH.value_or(0.0);
+      // The edges have no limit of their own: measured is passed, not measured invalid.
       constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-      kav::JudgeValue(l, kav::PartIsNan(parts, 9), r.fL.value, kav::LimitTest::Upper, 0.0, kNoLimit, r.fL.passed,
-                      r.fL.executed);
-      kav::JudgeValue(l, kav::PartIsNan(parts, 11), r.span.value, kav::LimitTest::Upper, 0.0, p->Limit,
-                      r.span.passed, r.span.executed);
-      kav::JudgeValue(l, kav::PartIsNan(parts, 10), r.fH.value, kav::LimitTest::Upper, 0.0, kNoLimit, r.fH.passed,
-                      r.fH.executed);
+      kav::JudgeReading(l, fL, kav::LimitTest::Upper, 0.0, kNoLimit, r.fL.passed, r.fL.executed);
+      kav::JudgeReading(l, span, kav::PartNumber(parts, 11) / 1000.0, kav::LimitTest::Upper, 0.0, p->Limit,
+                        r.span.passed, r.span.executed);
+      kav::JudgeReading(l, fH, kav::LimitTest::Upper, 0.0, kNoLimit, r.fH.passed, r.fH.executed);
       return true;
     }
     if (const int k = TraceRecord(step); k >= 0 && p->GraphicsSelected != 0) {
@@ -181,7 +186,8 @@ public:
         return true;
       }
       double* trace = Traces::Of(measset, k);
-      for (int i = 0; i < kTracePoints; ++i) trace[i] = std::atof(parts[static_cast<size_t>(i)].c_str());
+      // A point the tester did not give is drawn and stored as 0.0, a number the report file can hold.
+      for (int i = 0; i < kTracePoints; ++i) trace[i] = kav::ReadNumber(parts[static_cast<size_t>(i)]).value_or(0.0);
     }
     return true;
   }

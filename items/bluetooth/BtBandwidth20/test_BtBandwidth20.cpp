@@ -105,6 +105,10 @@ TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
       {"0.1 kHz above, TX test", 0, Scalar("-500000", "500100", "1000100"), -500.0, 500.1, 1000.1, 0, 1, 1, 1, 2, 1, 0},
       {"bandwidth NAN", 1, Scalar("-400000", "400000", "NAN"), -400.0, 400.0, 0.0, 0, 1, 1, 0xFF, 2, 0, 1},
       {"edges NAN", 1, Scalar("NAN", "NAN", "900000"), 0.0, 0.0, 900.0, 1, 0xFF, 0xFF, 1, 1, 0, 2},
+      // Text is no more a measurement than "NAN": kept as 0.0, never passed.
+      {"edges and bandwidth as text", 1, Scalar("ERR", "ERR", "ERR"), 0.0, 0.0, 0.0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 3},
+      // A number too large is kept as 0.0 but judged as the infinity it reads: that fails the limit.
+      {"bandwidth not finite fails", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, 0.0, 0, 1, 1, 1, 2, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +153,8 @@ TEST(BtBandwidth20, TracesAndShortAnswers) {
     double span1;
   } cases[] = {
       {"564 and 600 values", 1, kGood, {full, longer, full}, 0, 14, -30.5, -20.0, 910.0},
+      // A point the tester did not give is 0.0, a number the report file keeps as it is (not a not-a-number).
+      {"NAN and text points are 0.0", 1, kGood, {Trace(564, "NAN"), Trace(564, "ERR"), full}, 0, 14, 0.0, 0.0, 910.0},
       {"563 values stop", 1, kGood, {full, shorter, full}, 1, 9, -30.5, 0.0, 910.0},
       {"eleven scalar parts stop", 0, Scalar("-1", "1", "2", 11), {}, 2, 5, 0.0, 0.0, 0.0},
   };

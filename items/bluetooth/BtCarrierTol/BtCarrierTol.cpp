@@ -121,8 +121,8 @@ public:
     const kav::StringList& parts = l.AnswerParts;
     ToleranceResult& r = m->set[s];
     r.value = kav::bt::LargestOfTwo(kav::PartNumber(parts, 2), kav::PartNumber(parts, 3));
-    kav::JudgeValue(l, kav::PartIsNan(parts, 2) || kav::PartIsNan(parts, 3), r.value, kav::LimitTest::Range,
-                    p->LimitLow, p->LimitUpp, r.passed, r.executed);
+    kav::bt::JudgeResultValue(l, {2, 3}, r.value, kav::LimitTest::Range, p->LimitLow, p->LimitUpp, r.passed,
+                              r.executed);
     return true;
   }
 

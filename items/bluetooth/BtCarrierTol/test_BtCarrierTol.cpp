@@ -78,6 +78,7 @@ TEST(BtCarrierTol, JudgesTheLargerReading) {
       {"equal magnitudes keep the first", 1, -30, 30, "0,0,30.0,-30.0", 30.0, 1, 1, 3, 0, 0, false},
       {"at the lower limit", 1, -30, 30, "0,0,-30.0,1", -30.0, 1, 1, 3, 0, 0, false},
       {"one reading NAN", 1, -75, 75, "0,0,NAN,5", 5.0, 0, 0xFF, 2, 0, 1, false},
+      {"one reading as text", 1, -75, 75, "0,0,ERR,5", 5.0, 0, 0xFF, 2, 0, 1, false},
       {"three parts", 1, -75, 75, "0,0,5", 0.0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

@@ -152,10 +152,9 @@ public:
     DriftResult& rate = m->rate[RecordOf(set, packet)];
     drift.value = kav::bt::LargestOfTwo(kav::PartNumber(parts, 6), kav::PartNumber(parts, 7));
     rate.value = kav::bt::LargestOfTwo(kav::PartNumber(parts, 10), kav::PartNumber(parts, 11));
-    kav::JudgeValue(l, kav::PartIsNan(parts, 6) || kav::PartIsNan(parts, 7), drift.value, kav::LimitTest::Range, low,
-                    upp, drift.passed, drift.executed);
-    kav::JudgeValue(l, kav::PartIsNan(parts, 10) || kav::PartIsNan(parts, 11), rate.value, kav::LimitTest::Range,
-                    p->RateLow, p->RateUpp, rate.passed, rate.executed);
+    kav::bt::JudgeResultValue(l, {6, 7}, drift.value, kav::LimitTest::Range, low, upp, drift.passed, drift.executed);
+    kav::bt::JudgeResultValue(l, {10, 11}, rate.value, kav::LimitTest::Range, p->RateLow, p->RateUpp, rate.passed,
+                              rate.executed);
     return true;
   }
 

@@ -189,7 +189,8 @@ TEST(BtDrift, JudgesTheLargerReading) {
       {"at the limit passes", Result("25.0", "0", "-20", "0"), 25.0, -20.0, 1, 1, 1, 1, 2, 0, 0, false},
       {"just over fails", Result("25.01", "0", "0", "20.01"), 25.01, 20.01, 1, 0, 1, 0, 0, 2, 0, false},
       {"one reading NAN", Result("10.0", "NAN", "2", "1"), 10.0, 2.0, 0xFF, 0, 1, 1, 1, 0, 1, false},
-      {"nan in small letters is a number", Result("nan", "4", "2", "1"), 4.0, 2.0, 1, 1, 1, 1, 2, 0, 0, false},
+      // Any other text is no reading either: the larger of 0 and 4 would pass, so the drift is invalid.
+      {"nan in small letters is no number", Result("nan", "4", "2", "1"), 4.0, 2.0, 0xFF, 0, 1, 1, 1, 0, 1, false},
       {"eleven parts", Result("1", "2", "3", "4", 11), 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

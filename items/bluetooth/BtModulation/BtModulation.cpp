@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,21 +151,25 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kAverageParts, IDS_TOO_FEW_VALUES)) return true;
       ModulationResult& f1 = m->set[s].f1Average;
       f1.value = kav::PartNumber(l.AnswerParts, 13);
-      kav::JudgeValue(l, kav::PartIsNan(l.AnswerParts, 13), f1.value, kav::LimitTest::Range, p->F1Low, p->F1Upp,
-                      f1.passed, f1.executed);
+      kav::bt::JudgeResultValue(l, {13}, f1.value, kav::LimitTest::Range, p->F1Low, p->F1Upp, f1.passed, f1.executed);
     } else if (const int s2 = F2Set(step); s2 >= 0) {
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kExtendedParts, IDS_TOO_FEW_VALUES)) return true;
       ModulationSet& r = m->set[s2];
       const kav::StringList& parts = l.AnswerParts;
       r.f2Average.value = kav::PartNumber(parts, 13);
       r.f2Max.value = kav::PartNumber(parts, 24);
-      kav::JudgeValue(l, kav::PartIsNan(parts, 24), r.f2Max.value, kav::LimitTest::Lower, p->Threshold, 0.0,
-                      r.f2Max.passed, r.f2Max.executed);
-      // A quotient over an invalid, unmeasured or zero delta F1 says nothing about the device.
+      kav::bt::JudgeResultValue(l, {24}, r.f2Max.value, kav::LimitTest::Lower, p->Threshold, 0.0, r.f2Max.passed,
+                                r.f2Max.executed);
+      // A quotient over an invalid, unmeasured or zero delta F1 says nothing about the device. Over a delta F2
+      // average the tester did not give (read as 0) it fails where that fails and is invalid where it would pass.
       const bool judged = !kav::PartIsNan(parts, 13) && r.f1Average.executed == kav::kExecuted &&
                           r.f1Average.value != 0.0;
-      kav::JudgeValue(l, !judged, Ratio(r), kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed,
-                      r.f2Average.executed);
+      if (!judged)
+        kav::JudgeReading(l, std::nullopt, kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed,
+                          r.f2Average.executed);
+      else
+        kav::JudgeReading(l, kav::ReadPart(parts, 13) ? std::optional<double>(Ratio(r)) : std::nullopt, Ratio(r),
+                          kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed, r.f2Average.executed);
     }
     return true;
   }

@@ -93,6 +93,10 @@ TEST(BtModulation, JudgesDeltaF1DeltaF2MaxAndTheRatio) {
       {"delta F2 average NAN", 1, Answer("150"), Answer("NAN", "100"), 1, 1, 0xFF, 0, 2, 0, 1},
       {"delta F2 max NAN", 1, Answer("150"), Answer("130", "NAN"), 1, 0, 1, 1, 2, 0, 1},
       {"delta F1 NAN leaves the ratio invalid", 1, Answer("NAN"), Answer("130", "100"), 0xFF, 1, 0xFF, 0, 1, 0, 2},
+      // Text is no deviation: delta F1 read as 0 fails its range; delta F2 max read as 0 fails its threshold; a
+      // delta F2 average read as 0 fails the ratio.
+      {"delta F1 as text fails as 0", 1, Answer("ERR"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
+      {"delta F2 average as text fails the ratio as 0", 1, Answer("150"), Answer("ERR", "100"), 1, 1, 1, 0, 2, 1, 0},
       {"zero delta F1 leaves the ratio invalid", 1, Answer("0"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
   };
   for (const auto& c : cases) {

@@ -302,22 +302,22 @@ private:
     m.Peak[c] = kav::PartNumber(parts, 9);
     switch (p.PowerClass) {
       case 0:
-        kav::JudgeValue(l, kav::PartIsNan(parts, 1), m.Average[c], kav::LimitTest::Range, p.Class1Low, p.Class1Upp,
-                        m.AveragePassed[c], m.AverageExecuted[c]);
+        kav::bt::JudgeResultValue(l, {1}, m.Average[c], kav::LimitTest::Range, p.Class1Low, p.Class1Upp,
+                                  m.AveragePassed[c], m.AverageExecuted[c]);
         break;
       case 1:
-        kav::JudgeValue(l, kav::PartIsNan(parts, 1), m.Average[c], kav::LimitTest::Range, p.Class2Low, p.Class2Upp,
-                        m.AveragePassed[c], m.AverageExecuted[c]);
+        kav::bt::JudgeResultValue(l, {1}, m.Average[c], kav::LimitTest::Range, p.Class2Low, p.Class2Upp,
+                                  m.AveragePassed[c], m.AverageExecuted[c]);
         break;
       case 2:
-        kav::JudgeValue(l, kav::PartIsNan(parts, 1), m.Average[c], kav::LimitTest::Upper, 0.0, p.Class3Upp,
-                        m.AveragePassed[c], m.AverageExecuted[c]);
+        kav::bt::JudgeResultValue(l, {1}, m.Average[c], kav::LimitTest::Upper, 0.0, p.Class3Upp, m.AveragePassed[c],
+                                  m.AverageExecuted[c]);
         break;
       default:
         break;
     }
-    kav::JudgeValue(l, kav::PartIsNan(parts, 9), m.Peak[c], kav::LimitTest::Upper, 0.0, p.PeakUpp, m.PeakPassed[c],
-                    m.PeakExecuted[c]);
+    kav::bt::JudgeResultValue(l, {9}, m.Peak[c], kav::LimitTest::Upper, 0.0, p.PeakUpp, m.PeakPassed[c],
+                              m.PeakExecuted[c]);
   }
 
   // One power after a step: its trace entry and the step size from the entry before. Returns whether the loop goes

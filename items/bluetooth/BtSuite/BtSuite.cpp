@@ -411,6 +411,9 @@ private:
     Queue(Format("CONF:POW:MPR:MFR %i;*OPC?", static_cast<int>(measured)));
   }
 
+  // What the item keeps of part k: a value the tester did not give is kept as 0.
+  static double Number(const kav::StringList& parts, size_t k) { return kav::ReadPart(parts, k).value_or(0.0); }
+
   // The 43 values of the multi-packet result go into the slot of "Channel Count"; a short answer stores nothing.
   void TakeMultiPacket(SuiteParams& p, SuiteMeas& m) {
     SubModuleLink& l = *Link;
@@ -421,11 +424,11 @@ private:
     }
     const kav::StringList& parts = l.AnswerParts;
     for (int t = 0; t < kTests; ++t) {
-      for (int s = 0; s < kStatistics; ++s) m.tests[t].value[c][s] = kav::PartNumber(parts, 4 * t + 1 + s);
+      for (int s = 0; s < kStatistics; ++s) m.tests[t].value[c][s] = Number(parts, 4 * t + 1 + s);
     }
-    m.burstsPower = kav::PartNumber(parts, 40);
-    m.burstsTiming = kav::PartNumber(parts, 41);
-    m.burstsModulation = kav::PartNumber(parts, 42);
+    m.burstsPower = Number(parts, 40);
+    m.burstsTiming = Number(parts, 41);
+    m.burstsModulation = Number(parts, 42);
     const bool scan = p.ChannelScanEnabled != 0;
     const uint8_t included[kStatistics] = {p.AverageIncluded, p.MinimumIncluded, p.MaximumIncluded};
     for (int t = 0; t < kTests; ++t) {
@@ -438,12 +441,16 @@ private:
       }
       for (int s = 0; s < kStatistics; ++s) {
         if (included[s] == 0) continue;
+        // A statistic the tester did not give (a text, no finite number) is kept as 0: it fails where 0 fails and
+        // is invalid where 0 would pass.
+        const std::optional<double> reading = kav::ReadPart(parts, static_cast<size_t>(4 * t + 1 + s));
         if (scan) {
-          r.executed[c][s] = kav::kExecuted;  // a scan lists, it does not judge
+          // A scan lists, it does not judge.
+          r.executed[c][s] = reading ? kav::kExecuted : kav::kExecutedInvalid;
           continue;
         }
-        kav::JudgeValue(l, false, r.value[c][s], kav::LimitTest::Range, Lower(p, t), Upper(p, t), r.passed[c][s],
-                        r.executed[c][s]);
+        kav::JudgeReading(l, reading, kav::PartNumber(parts, static_cast<size_t>(4 * t + 1 + s)), kav::LimitTest::Range, Lower(p, t), Upper(p, t), r.passed[c][s],
+                          r.executed[c][s]);
       }
     }
     if (scan) {
@@ -472,7 +479,7 @@ private:
     double* values = reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(&m) + at);
     for (int k = 0; k < points; ++k) {
       const bool nan = nanAsFloor && kav::PartIsNan(l.AnswerParts, static_cast<size_t>(k));
-      values[k] = nan ? -999.0 : kav::PartNumber(l.AnswerParts, static_cast<size_t>(k)) / divisor;
+      values[k] = nan ? -999.0 : Number(l.AnswerParts, static_cast<size_t>(k)) / divisor;
     }
     l.ItemDone = false;
     return true;

@@ -145,7 +145,14 @@ TEST(BtSuite, JudgesTheMultiPacketResult) {
       {"nominal power just above", 0x1, false, MultiPacket({{1, "4.01"}}), 0, 1, 0, 0, 1, 4.01, false},
       {"peak power NAN: three invalid", 0x5, false, MultiPacket({{9, "NAN"}, {1, "1.5"}}), 1, 0, 3, 1, 1, 1.5, false},
       {"not selected: stored, not judged", 0x2, false, MultiPacket({{1, "99"}, {5, "-50"}}), 1, 0, 0, 0, 0, 99, false},
-      {"nan in small letters is a number", 0x1, false, MultiPacket({{1, "nan"}}), 1, 0, 0, 1, 1, 0.0, false},
+      // A value the tester did not give is kept as 0: invalid where 0 would pass, failed where it fails.
+      {"nan in small letters is no number either", 0x1, false, MultiPacket({{1, "nan"}}), 0, 0, 1, 0, 0xFF, 0.0, false},
+      {"every average ERR: none passes", 0x3FF, false,
+       MultiPacket({{1, "ERR"}, {5, "ERR"}, {9, "ERR"}, {13, "ERR"}, {17, "ERR"}, {21, "ERR"}, {25, "ERR"}, {29, "ERR"},
+                    {33, "ERR"}, {37, "ERR"}}),
+       0, 2, 8, 0, 0xFF, 0.0, false},
+      {"a minimum not finite fails as the infinity it reads", 0x1, true, MultiPacket({{1, "1.0"}, {2, "-1e999"}}), 1,
+       1, 0, 1, 1, 1.0, false},
       {"42 values", 0x1, false, MultiPacket({{1, "1.0"}}, 42), 0, 0, 0, 0, 0, 0.0, true},
   };
   for (const auto& c : cases) {

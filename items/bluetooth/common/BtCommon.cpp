@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <deque>
+#include <optional>
 
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
@@ -156,6 +157,20 @@ bool TxModeReportStart(SubModuleLink& link, ModuleHandle module, const TxModeTex
 }
 
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }
+
+void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, double value, LimitTest test,
+                      double lower, double upper, uint8_t& passed, uint8_t& executed) {
+  bool nan = false, read = true;
+  for (const size_t k : parts) {
+    nan = nan || PartIsNan(link.AnswerParts, k);
+    read = read && ReadPart(link.AnswerParts, k).has_value();
+  }
+  if (nan)
+    JudgeReading(link, std::nullopt, test, lower, upper, passed, executed);
+  else
+    JudgeReading(link, read ? std::optional<double>(value) : std::nullopt, value, test, lower, upper, passed,
+                 executed);
+}
 
 void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
                    std::initializer_list<std::initializer_list<GraphPoint>> runs) {

@@ -10,6 +10,7 @@
 
 #include "kav/DialogModel.h"
 #include "kav/ItemFrame.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -147,6 +148,12 @@ bool TxModeReportStart(SubModuleLink& link, ModuleHandle module, const TxModeTex
 
 // Of two readings of one result, the first unless the second is strictly larger in magnitude (signed value kept).
 double LargestOfTwo(double first, double second);
+
+// A value built from the result parts `parts` names, judged and counted: the tester's "NAN" in any of them makes
+// it invalid unjudged; another part the tester did not give (a text, no finite number) leaves `value` as the rule
+// reads it (a text as 0) to judge where that fails, and makes it invalid where it would pass.
+void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, double value, LimitTest test,
+                      double lower, double upper, uint8_t& passed, uint8_t& executed);
 
 // ---------------------------------------------------------------- report graphs
 

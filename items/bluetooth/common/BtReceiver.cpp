@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,16 @@ bool ReadChannelResult(SubModuleLink& link, ModuleHandle module, uint32_t channe
 
 void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judged, double upper, double& value,
               uint8_t& passed, uint8_t& executed) {
+  // "NAN" is invalid unjudged; another rate the tester did not give (a text, no finite number) is judged as the
+  // rule reads it (a text as 0 %) where that fails, and is invalid where it would pass.
   const bool nan = PartIsNan(parts, k);
-  value = nan ? 0.0 : PartNumber(parts, k);
-  if (judged) JudgeValue(link, nan, value, LimitTest::Upper, 0.0, upper, passed, executed);
+  const std::optional<double> reading = ReadPart(parts, k);
+  value = reading.value_or(0.0);
+  if (!judged) return;
+  if (nan)
+    JudgeReading(link, std::nullopt, LimitTest::Upper, 0.0, upper, passed, executed);
+  else
+    JudgeReading(link, reading, PartNumber(parts, k), LimitTest::Upper, 0.0, upper, passed, executed);
 }
 
 void DemoRate(SubModuleLink& link, double limit, double& value, uint8_t& passed, uint8_t& executed) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -188,6 +189,8 @@ constexpr size_t kAcpPowerPart = 25;
 
 // A part the answer lacks reads like the tester's "NAN": there is no value to judge.
 bool Invalid(const kav::StringList& parts, size_t k) { return k >= parts.size() || kav::PartIsNan(parts, k); }
+// What the item keeps of part k: a value the tester did not give is kept as 0.
+double Number(const kav::StringList& parts, size_t k) { return kav::ReadPart(parts, k).value_or(0.0); }
 
 // The graph values behind the block (no alignment promise there: copied, never cast).
 void StoreGraph(void* measset, const M& m) {
@@ -380,20 +383,27 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       const kav::StringList& parts = l.AnswerParts;
       const size_t mode = p.MeasurementMode == 0 ? 0 : 1;
       const auto at = [mode](size_t k) { return 3 * k + 1 + mode; };
-      for (size_t k = 0; k < std::size(kModulation); ++k) kModulation[k].result(m).Value = kav::PartNumber(parts, at(k));
-      m.AtPower.Value = kav::PartNumber(parts, at(kAtPowerIndex));
+      for (size_t k = 0; k < std::size(kModulation); ++k) kModulation[k].result(m).Value = Number(parts, at(k));
+      m.AtPower.Value = Number(parts, at(kAtPowerIndex));
       for (size_t k = 0; k < std::size(kModulation); ++k) {
         const Modulation& r = kModulation[k];
         if (p.*r.flag == 0) continue;
         const ResultRef result = r.result(m);
         const double limit = p.*r.limit;
-        kav::JudgeValue(l, Invalid(parts, at(k)), result.Value, r.test, limit, limit, result.Passed, result.Executed);
+        // "NAN" is invalid unjudged; any other value the tester did not give is judged as the 0 it is kept as
+        // where that fails, and is invalid where it would pass.
+        if (Invalid(parts, at(k)))
+          kav::JudgeReading(l, std::nullopt, r.test, limit, limit, result.Passed, result.Executed);
+        else
+          kav::JudgeReading(l, kav::ReadPart(parts, at(k)), kav::PartNumber(parts, at(k)), r.test, limit, limit,
+                            result.Passed, result.Executed);
       }
       if (p.AtPowerActivated != 0) {
-        const bool valid = !Invalid(parts, at(kAtPowerIndex));
-        m.AtPower.Passed = valid ? 1 : 0;
-        m.AtPower.Executed = valid ? kav::kExecuted : kav::kExecutedInvalid;
-        kav::CountVerdict(l, valid);
+        // "NAN" fails; a power given passes; a text is no power, and invalid.
+        const bool nan = Invalid(parts, at(kAtPowerIndex));
+        const bool read = kav::ReadPart(parts, at(kAtPowerIndex)).has_value();
+        kav::RecordJudgement(l, !nan, read, m.AtPower.Passed, m.AtPower.Executed);
+        if (nan) m.AtPower.Executed = kav::kExecutedInvalid;
       }
       break;
     }
@@ -403,33 +413,38 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if ((maximum ? p.MaximumPowerActivated : p.MinimumPowerActivated) == 0) break;
       Result& r = maximum ? m.MaximumPower : m.MinimumPower;
       kav::SplitNewestAnswer(l);
-      r.Value = kav::PartNumber(l.AnswerParts, 0);
-      // "NAN" is a measured failure; an empty answer has nothing to show and is marked invalid.
+      r.Value = Number(l.AnswerParts, 0);
+      // "NAN" is a measured failure; an empty answer has nothing to show and is marked invalid, failed. A text is
+      // no power: it never passes, and is invalid.
       const bool missing = l.AnswerParts.empty();
-      r.Passed = Invalid(l.AnswerParts, 0) ? 0 : 1;
-      r.Executed = missing ? kav::kExecutedInvalid : kav::kExecuted;
-      kav::CountVerdict(l, r.Passed != 0);
+      const bool failed = Invalid(l.AnswerParts, 0);
+      kav::RecordJudgement(l, !failed, kav::ReadPart(l.AnswerParts, 0).has_value(), r.Passed, r.Executed);
+      if (missing) r.Executed = kav::kExecutedInvalid;
       break;
     }
     case 4: {
       if (p.AcpActivated == 0) break;
       kav::SplitNewestAnswer(l);
       const kav::StringList& parts = l.AnswerParts;
-      m.AcpChannelPower = kav::PartNumber(parts, kAcpPowerPart);
-      for (size_t i = 0; i < 8; ++i) m.Acp[i] = kav::PartNumber(parts, kAcpFirstPart + i);
+      m.AcpChannelPower = Number(parts, kAcpPowerPart);
+      for (size_t i = 0; i < 8; ++i) m.Acp[i] = Number(parts, kAcpFirstPart + i);
       m.AcpPassed = 1;
       if (Invalid(parts, kAcpPowerPart)) {
         m.AcpExecuted = kav::kExecutedInvalid;
         ++l.NanCount;
       } else {
-        bool passed = true;
+        bool passed = true, allRead = true;
         for (int n = 0; n < 4; ++n) {
           if (p.AcpOffsetEnabled[n] == 0) continue;
           const double limit = n == 3 ? kAcpOuterLimit : kAcpInnerLimit;
           // Offset n+1 lies at 3 - n below the channel and at 4 + n above it.
           if (m.Acp[3 - n] > limit || m.Acp[4 + n] > limit) passed = false;
+          for (const size_t side : {static_cast<size_t>(3 - n), static_cast<size_t>(4 + n)})
+            allRead = allRead && kav::ReadPart(parts, kAcpFirstPart + side).has_value();
         }
-        kav::RecordVerdict(l, passed, m.AcpPassed, m.AcpExecuted);
+        // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
+        if (passed && !allRead) m.AcpPassed = 0;
+        kav::RecordJudgement(l, passed, allRead, m.AcpPassed, m.AcpExecuted);
       }
       if (p.AcpGraphicsActivated != 0) StoreGraph(measset, m);
       break;

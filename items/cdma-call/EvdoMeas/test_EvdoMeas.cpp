@@ -250,6 +250,8 @@ TEST(EvdoMeas, JudgesTheModulationValues) {
        0.0, 0.0, 0.0, 0.0, 0, 0xFF, 1, 0, 1, 0, 0xFF, 9, 2, 1},
       {"a short answer marks the missing values invalid", 1, Answer(30, "0", WithLowCarrier({{2, "1.0"}, {14, "0.5"}})),
        1.0, 0.5, 0.0, 0.0, 1, 1, 1, 0, 0xFF, 0, 0xFF, 10, 1, 1},
+      // Text is no value: judged as the 0 it is kept as where that fails, invalid where it would pass.
+      {"every value ERR: none passes", 1, Answer(36, "ERR"), 0.0, 0.0, 0.0, 0.0, 0, 0xFF, 0, 0, 1, 0, 0xFF, 0, 3, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,8 +307,10 @@ TEST(EvdoMeas, JudgesThePowerSteps) {
     std::string answer;
     double value;
     uint8_t passed, executed;
+    int nan = 0;
   } cases[] = {{"maximum measured", 2, "23.5", 23.5, 1, 1},
                {"maximum NAN", 2, "NAN", 0.0, 0, 1},
+               {"maximum as text: no power, invalid", 2, "ERR", 0.0, 0, 0xFF, 1},
                {"minimum measured", 3, "-55.0,1", -55.0, 1, 1},
                {"minimum without answer", 3, "", 0.0, 0, 0xFF}};
   for (const auto& c : cases) {
@@ -323,8 +327,8 @@ TEST(EvdoMeas, JudgesThePowerSteps) {
     EXPECT_EQ(r.Passed, c.passed);
     EXPECT_EQ(r.Executed, c.executed);
     EXPECT_EQ(link.PassedCount, c.passed);
-    EXPECT_EQ(link.FailedCount, 1 - c.passed);
-    EXPECT_EQ(link.NanCount, 0);
+    EXPECT_EQ(link.FailedCount, 1 - c.passed - c.nan);
+    EXPECT_EQ(link.NanCount, c.nan);
   }
 }
 
@@ -345,6 +349,7 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
       {"offset 4 at -53.9 fails", {{15, "-53.9"}}, 0, 27, 0, 1, 0, 1, 0},
       {"a disabled offset is not judged", {{15, "-10"}}, 4, 27, 1, 1, 1, 0, 0},
       {"NAN channel power", {{25, "NAN"}, {12, "0"}}, 0, 27, 1, 0xFF, 0, 0, 1},
+      {"an offset value as text fails as 0 dB", {{12, "ERR"}}, 0, 27, 0, 1, 0, 1, 0},
       {"an answer without the channel power", {}, 0, 20, 1, 0xFF, 0, 0, 1},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "C2kBandwidthBlocks.h"
@@ -198,8 +199,10 @@ private:
     std::string answer;
     if (!lumx::NewestAnalyzerAnswer(l, answer)) return;
     SeparateParts(&l.AnswerParts, &answer);
-    const bool invalid = kav::PartIsNan(l.AnswerParts, 0) || !meas::PartHoldsNumber(l.AnswerParts, 0);
-    const double mhz = invalid ? 0.0 : kav::PartNumber(l.AnswerParts, 0) / 1e6;
+    // A number too large ("1e999") is no bandwidth either.
+    const std::optional<double> hz = kav::ReadPart(l.AnswerParts, 0);
+    const bool invalid = !hz;
+    const double mhz = hz.value_or(0.0) / 1e6;
     if (!invalid) m.Obw = mhz;
     kav::JudgeValue(l, invalid, mhz, kav::LimitTest::Upper, 0.0, p.ObwUpperLimit, m.ObwPassed, m.ObwExecuted);
   }

@@ -155,6 +155,7 @@ TEST(C2kBandwidth, JudgesTheBandwidthAnswer) {
       {"above", {"1480001;1"}, 1.480001, 0, 1, 0, 1, 0},
       {"NAN", {"NAN,NAN"}, 0.0, 0, 0xFF, 0, 0, 1},
       {"not a number", {"INV"}, 0.0, 0, 0xFF, 0, 0, 1},
+      {"not finite (as -inf it would pass)", {"-1e999"}, 0.0, 0, 0xFF, 0, 0, 1},
       {"empty answer", {""}, 0.0, 0, 0xFF, 0, 0, 1},
       {"no answer", {}, 0.0, 0, 0, 0, 0, 0},
   };

@@ -211,6 +211,7 @@ TEST(C2kFer, JudgesTheAnswersOfBothStandards) {
       {"over the limit", 16, "0.51,100", 0, 1, 0, 1, 0, nullptr},
       {"NAN", 16, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
       {"not a number", 16, "INV,100", 0, 0xFF, 0, 0, 1, nullptr},
+      {"not finite (as -inf it would pass)", 16, "-1e999,100", 0, 0xFF, 0, 0, 1, nullptr},
       {"one field", 16, "0.1", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
       {"IS-95 state on a cdma2000 call", 2, "TCES", 0, 0, 0, 0, 0,
        "The Dorn must be in call state to perform this testitem !"},

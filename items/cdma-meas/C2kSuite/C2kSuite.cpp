@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -361,11 +362,31 @@ private:
     else
       Link->StepResult = StepRepeat;
   }
-  double Field(const P& p, size_t average) const {
-    return kav::PartNumber(Link->AnswerParts, p.MeasurementMode == 0 ? average : average + 1);
+  // Part k as the item keeps it: a value the tester did not give ("NAN", a text, no finite number) is kept as 0
+  // and remembered as unread for the judgement of this step.
+  double Store(double& target, size_t k) {
+    const std::optional<double> reading = kav::ReadPart(Link->AnswerParts, k);
+    target = reading.value_or(0.0);
+    if (!reading) Unread.push_back({&target, kav::PartNumber(Link->AnswerParts, k)});
+    return target;
   }
-  void Judge(double value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed) {
-    kav::JudgeValue(*Link, false, value, test, lower, upper, passed, executed);
+  double Field(double& target, const P& p, size_t average) {
+    return Store(target, p.MeasurementMode == 0 ? average : average + 1);
+  }
+  // The rule's reading of an unread value (a text as 0, a number too large as its infinity), or none.
+  const double* RuleReading(const double& value) const {
+    for (const auto& entry : Unread)
+      if (entry.first == &value) return &entry.second;
+    return nullptr;
+  }
+  bool IsUnread(const double& value) const { return RuleReading(value) != nullptr; }
+  // A value the tester did not give is judged as the rule reads it where that fails (`offset` is what the rule
+  // adds to the part), and is invalid where it would pass.
+  void Judge(const double& value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed,
+             double offset = 0.0) {
+    const double* rule = RuleReading(value);
+    kav::JudgeReading(*Link, rule != nullptr ? std::nullopt : std::optional<double>(value),
+                      rule != nullptr ? *rule + offset : value, test, lower, upper, passed, executed);
   }
   void EvaluateFer(const P& p, M& m);
   void EvaluateOverview(const P& p, M& m, int32_t mask);
@@ -382,6 +403,10 @@ private:
   // How often the closed loop moved the base station level before the phone sent -15 dBm.
   static constexpr int32_t kMaxLevelAdjustments = 10;
   int32_t LevelAdjustments = 0;
+  // The values of the step being evaluated that the tester did not give.
+  std::vector<std::pair<const double*, double>> Unread;
+  // Whether the code domain power's I answer (step 58) was not given.
+  bool CdpIUnread = false;
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -898,9 +923,8 @@ bool myTestItem::Parts(size_t least) {
 // "NAN" or a field that holds no number is no frame error rate of 0 %: it counts as invalid.
 void myTestItem::EvaluateFer(const P& p, M& m) {
   if (!Parts(2)) return;
-  const bool invalid = !kav::cdmameas::PartHoldsNumber(Link->AnswerParts, 1);
-  m.Fer = invalid ? 0.0 : kav::PartNumber(Link->AnswerParts, 1);
-  kav::JudgeValue(*Link, invalid, m.Fer, LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
+  Store(m.Fer, 1);
+  Judge(m.Fer, LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
 }
 
 // The frequency error, the timing error and the waveform quality: the overview and the modulation measurement both
@@ -930,17 +954,17 @@ void myTestItem::OverviewVerdicts(const P& p, M& m) {
 void myTestItem::EvaluateOverview(const P& p, M& m, int32_t mask) {
   if (!Parts(20)) return;
   if ((mask & kMaskSideband) != 0) {
-    m.SbLowerLevel = Field(p, 15);
-    m.SbHigherLevel = Field(p, 18);
+    Field(m.SbLowerLevel, p, 15);
+    Field(m.SbHigherLevel, p, 18);
     Judge(m.SbLowerLevel, LimitTest::Upper, 0.0, p.SbLowFrequencyUpperLimit, m.SbLowerLevelPassed,
           m.SbLowerLevelExecuted);
     Judge(m.SbHigherLevel, LimitTest::Upper, 0.0, p.SbHighFrequencyUpperLimit, m.SbHigherLevelPassed,
           m.SbHigherLevelExecuted);
   }
   if (OverviewAlone(mask)) {
-    m.CarrierFrequencyError = Field(p, 6);
-    m.WaveformQuality = Field(p, 12);
-    m.TimingError = Field(p, 9);
+    Field(m.CarrierFrequencyError, p, 6);
+    Field(m.WaveformQuality, p, 12);
+    Field(m.TimingError, p, 9);
     OverviewVerdicts(p, m);
   }
 }
@@ -981,7 +1005,7 @@ void myTestItem::EvaluateModulation(const P& p, M& m, int32_t mask) {
       &M::PeakPhaseError, &M::RmsPhaseError,   &M::CarrierFeedthru,    &M::IqImbalance,
       &M::CarrierFrequencyError, &M::TimingError, &M::WaveformQuality,
   };
-  for (size_t k = 0; k < std::size(kValues); ++k) m.*kValues[k] = Field(p, 1 + 3 * k);
+  for (size_t k = 0; k < std::size(kValues); ++k) Field(m.*kValues[k], p, 1 + 3 * k);
   ModulationVerdicts(p, m, mask);
 }
 
@@ -997,25 +1021,29 @@ void myTestItem::FillAcpGraph(const P& p, M& m) {
 void myTestItem::EvaluateAcp(const P& p, M& m) {
   if (!Parts(27)) return;
   const kav::StringList& parts = Link->AnswerParts;
-  m.AcpChannelPower = kav::PartNumber(parts, 25);
-  for (size_t i = 0; i < 8; ++i) m.Acp[i] = kav::PartNumber(parts, 8 + i);
+  Store(m.AcpChannelPower, 25);
+  for (size_t i = 0; i < 8; ++i) Store(m.Acp[i], 8 + i);
   m.AcpPassed = 1;
   FillAcpGraph(p, m);
   if (kav::PartIsNan(parts, 25)) {
     m.AcpExecuted = 0;
     return;
   }
-  bool passed = true;
+  bool passed = true, allRead = true;
   for (size_t k = 0; k < 4; ++k) {
     if (p.AcpEnable[k] == 0) continue;
     // ACPk lies at 3 - k below the carrier and at 4 + k above it.
     if (p.AcpUpperLimit[k] < m.Acp[3 - k] || p.AcpUpperLimit[k] < m.Acp[4 + k]) passed = false;
+    allRead = allRead && !IsUnread(m.Acp[3 - k]) && !IsUnread(m.Acp[4 + k]);
   }
-  kav::RecordVerdict(*Link, passed, m.AcpPassed, m.AcpExecuted);
+  // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
+  m.AcpPassed = 0;
+  kav::RecordJudgement(*Link, passed, allRead, m.AcpPassed, m.AcpExecuted);
 }
 
 bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   const auto [p, m, step, s, mask] = Enter(link, initset, measset);
+  Unread.clear();
   const std::string answer = kav::NewestAnswer(*Link);
   const kav::StringList whole{answer};
   const kav::cdmameas::CallValues call{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset};
@@ -1023,8 +1051,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 13: p.BandClass = kav::cdmameas::BandClassExact(answer); break;
     case 14:
       // Only a number is a measured level: "NAN" or no answer leaves the level unmeasured.
-      if (p.OcnsActive != 0 && kav::cdmameas::PartHoldsNumber(whole, 0)) {
-        m.OcnsLevel = kav::PartNumber(whole, 0);
+      if (const std::optional<double> level = kav::ReadPart(whole, 0); p.OcnsActive != 0 && level) {
+        m.OcnsLevel = *level;
         m.OcnsLevelMeasured = 1;
       }
       break;
@@ -1068,20 +1096,20 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 30: {
       const OpenLoop& o = kOpenLoops[(step - 26) / 2];
       if (!Any(s, o.bit) || !Parts(6)) break;
-      m.*o.power = kav::PartNumber(Link->AnswerParts, 3);
+      Store(m.*o.power, 3);
       Judge(m.*o.power, LimitTest::Range, p.*o.lower, p.*o.upper, m.*o.passed, m.*o.executed);
       break;
     }
     case 33:
       if (!Any(s, kMinimumPower) || !Parts(4)) break;
-      m.MinimumPower = kav::PartNumber(Link->AnswerParts, 3);
+      Store(m.MinimumPower, 3);
       Judge(m.MinimumPower, LimitTest::Upper, 0.0, p.MinimumPowerUpperLimit, m.MinimumPowerPassed,
             m.MinimumPowerExecuted);
       break;
     case 36:
       if (!Any(s, kMaximumPower) || !Parts(4)) break;
       if (!kav::PartIsNan(Link->AnswerParts, 1)) {
-        m.MaximumPower = kav::PartNumber(Link->AnswerParts, 3);
+        Store(m.MaximumPower, 3);
         Judge(m.MaximumPower, LimitTest::Range, p.MaximumPowerLowerLimit, p.MaximumPowerUpperLimit,
               m.MaximumPowerPassed, m.MaximumPowerExecuted);
       } else {
@@ -1091,7 +1119,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 39:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
       if (!kav::PartIsNan(Link->AnswerParts, 1)) {
-        const double power = kav::PartNumber(Link->AnswerParts, 0);
+        const double power = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
         if (power < -15.2 || power > -14.8) {
           if (LevelAdjustments >= kMaxLevelAdjustments) {
             // A phone that never settles at -15 dBm would hold the run here forever: both ranges are
@@ -1113,15 +1141,15 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 41:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
-      m.ClosedLoopDownRange = kav::PartNumber(Link->AnswerParts, 3) + 15.0;
+      m.ClosedLoopDownRange = Store(m.ClosedLoopDownRange, 3) + 15.0;
       Judge(m.ClosedLoopDownRange, LimitTest::Upper, 0.0, p.ClosedLoopDownRange, m.ClosedLoopDownRangePassed,
-            m.ClosedLoopDownRangeExecuted);
+            m.ClosedLoopDownRangeExecuted, 15.0);
       break;
     case 44:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
-      m.ClosedLoopUpRange = kav::PartNumber(Link->AnswerParts, 3) + 15.0;
+      m.ClosedLoopUpRange = Store(m.ClosedLoopUpRange, 3) + 15.0;
       Judge(m.ClosedLoopUpRange, LimitTest::Lower, p.ClosedLoopUpRange, 0.0, m.ClosedLoopUpRangePassed,
-            m.ClosedLoopUpRangeExecuted);
+            m.ClosedLoopUpRangeExecuted, 15.0);
       break;
     case 46:
     case 48:
@@ -1140,7 +1168,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!HasCurves(s) || !Parts(kCurvePoints)) break;
       const int t = (step - 47) / 2;
       std::vector<double> curve(kCurvePoints);
-      for (size_t i = 0; i < kCurvePoints; ++i) curve[i] = kav::PartNumber(Link->AnswerParts, i);
+      for (size_t i = 0; i < kCurvePoints; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0);
       StoreCurve(measset, CurveAt(s, t), curve);
       CurveRead(m, t) = 1;
       break;
@@ -1154,19 +1182,30 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       const size_t points = p.CdpSpreadingFactor == 1 ? 16 : 32;
       if (!Parts(points) || !HasCdpCurves(s)) break;
       std::vector<double> curve(kCdpPoints, 0.0);
-      for (size_t i = 0; i < points; ++i) curve[i] = kav::PartNumber(Link->AnswerParts, i);
+      for (size_t i = 0; i < points; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0);
       StoreCurve(measset, CdpCurveAt(s, step - 56), curve);
       break;
     }
     case 58:
-      if (Any(s, kCdp) && Hpsk(mask)) m.CdpIPassed = kav::PartInt(whole, 0) == 0 ? 1 : 0;
+      if (Any(s, kCdp) && Hpsk(mask)) {
+        // The I answer counts as an integer, the Q answer as a number; one the tester did not give is no 0.
+        const std::optional<double> i = kav::ReadPart(whole, 0);
+        CdpIUnread = !i;
+        m.CdpIPassed = i && std::trunc(*i) == 0.0 ? 1 : 0;
+      }
       break;
-    case 59:
+    case 59: {
       if (!Any(s, kCdp) || !Hpsk(mask)) break;
-      m.CdpQPassed = kav::PartNumber(whole, 0) == 0.0 ? 1 : 0;
-      m.CdpPassed = m.CdpIPassed != 0 && m.CdpQPassed != 0 ? 1 : 0;
-      m.CdpExecuted = kav::kExecuted;
+      const std::optional<double> q = kav::ReadPart(whole, 0);
+      m.CdpQPassed = q && *q == 0.0 ? 1 : 0;
+      // Kept as 0, an unread answer would pass: the result is then invalid (never counted, as no code domain
+      // verdict is); a readable answer other than 0 fails it.
+      const bool failed = (!CdpIUnread && m.CdpIPassed == 0) || (q && m.CdpQPassed == 0);
+      const bool unread = CdpIUnread || !q;
+      m.CdpPassed = !failed && !unread ? 1 : 0;
+      m.CdpExecuted = unread && !failed ? kav::kExecutedInvalid : kav::kExecuted;
       break;
+    }
     default:
       if (step >= 1 && step <= 12)
         kav::cdmameas::EvaluateCallRow(*Link, ModuleHandle, step, call, IDS_NOT_IN_VOICE_CALL, p.Connector);

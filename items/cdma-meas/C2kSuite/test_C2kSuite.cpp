@@ -355,6 +355,77 @@ TEST(C2kSuite, JudgesTheFrameErrorRate) {
   }
 }
 
+// A value the tester did not give ("NAN", text) is kept as 0: judged as that 0 where it fails, invalid where the 0
+// would pass. A phone out of sync that answers "NAN" everywhere passes nothing.
+TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
+  const auto fields = [](size_t n, const char* fill, std::initializer_list<std::pair<size_t, const char*>> set = {}) {
+    std::vector<std::string> f(n, fill);
+    for (const auto& [k, text] : set) f[k] = text;
+    std::string s;
+    for (size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
+    return s;
+  };
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t mask;
+    int step;
+    std::string answer;
+    int passed, failed, nan;
+  } cases[] = {
+      // EVM, magnitude and phase error (peak and RMS), frequency and timing error would pass as 0; the
+      // feedthrough (0 dB over -25) and the waveform quality (0 under 0.944) fail.
+      {"all-NAN modulation", kEvm | kMagnitudeError | kPhaseError | kFrequencyError | kTimeError | kWaveformQuality |
+           kCarrierFeedthrough, kMaskModulation, 22, fields(38, "NAN"), 0, 2, 8},
+      {"all-NAN overview", kFrequencyError | kTimeError | kWaveformQuality | kSideband,
+       kMaskOverview | kMaskSideband, 19, fields(20, "NAN"), 0, 3, 2},
+      {"open loop power 2 NAN, 0 dBm inside its window", kOpenLoop2, kMaskFer, 28, "0,0,0,NAN,0,0", 0, 0, 1},
+      {"open loop power 2 measured", kOpenLoop2, kMaskFer, 28, "0,0,0,0.0,0,0", 1, 0, 0},
+      {"minimum power NAN fails as 0 dBm", kMinimumPower, kMaskFer, 33, "0,0,0,NAN", 0, 1, 0},
+      {"maximum power as text fails as 0 dBm", kMaximumPower, kMaskFer, 36, "0,OK,0,ERR", 0, 1, 0},
+      {"closed loop down range NAN: 15 dB fails", kClosedLoop, kMaskFer, 41, "0,0,0,NAN", 0, 1, 0},
+      {"closed loop up range NAN: 15 dB fails", kClosedLoop, kMaskFer, 44, "0,0,0,NAN", 0, 1, 0},
+      {"an ACP value NAN fails as 0 dBc", kAcp, kMaskFer, 55, fields(27, "-60", {{11, "NAN"}, {25, "10"}}), 0, 1, 0},
+      {"FER not finite: invalid", kFer, kMaskFer, 18, "0,-1e999", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = c.mask;
+    Evaluated e(p, c.step, c.answer);
+    EXPECT_EQ(e.link.StepResult, 0);
+    EXPECT_EQ(e.link.PassedCount, c.passed);
+    EXPECT_EQ(e.link.FailedCount, c.failed);
+    EXPECT_EQ(e.link.NanCount, c.nan);
+  }
+  {
+    P p = Params(kEvm);
+    p.Optimization = kMaskModulation;
+    Evaluated e(p, 22, fields(38, "NAN"));
+    EXPECT_EQ(e.Meas().EvmPeakExecuted, 0xFF);
+    EXPECT_EQ(e.Meas().EvmPeakPassed, 0);
+    EXPECT_EQ(e.Meas().EvmPeak, 0.0);
+  }
+
+  // The code domain power passes on an I and a Q answer of 0; one the tester did not give is no 0. It is never
+  // counted, as no code domain verdict is.
+  const struct {
+    const char* i;
+    const char* q;
+    uint8_t passed, executed;
+  } codes[] = {{"0", "0.0", 1, 1}, {"NAN", "0", 0, 0xFF}, {"0", "NAN", 0, 0xFF}, {"NAN", "1", 0, 1}, {"ERR", "ERR", 0, 0xFF}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(std::string(c.i) + " / " + c.q);
+    P p = Params(kCdp);
+    p.Optimization = kMaskFer | kMaskHpsk;
+    Evaluated e(p, 58, c.i);
+    EvaluateStep(Item(), e.link, 59, c.q, e.params, e.meas);
+    EXPECT_EQ(e.Meas().CdpPassed, c.passed);
+    EXPECT_EQ(e.Meas().CdpExecuted, c.executed);
+    EXPECT_EQ(e.link.PassedCount + e.link.FailedCount + e.link.NanCount, 0);
+  }
+}
+
 // The modulation answer holds each value three parts after the one before: the average from part 1 on, or with
 // "Measurement Mode" 1 the maximum from part 2 on.
 TEST(C2kSuite, ReadsTheModulationValuesOfTheMode) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -554,8 +555,9 @@ private:
       return;
     }
     // "NAN" or text where the rate should be is no rate of 0 %: an invalid result, never a pass.
-    const bool invalid = !meas::PartHoldsNumber(Link->AnswerParts, 0);
-    m.Fer = invalid ? 0.0 : kav::PartNumber(Link->AnswerParts, 0);
+    const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 0);
+    const bool invalid = !fer;
+    m.Fer = fer.value_or(0.0);
     kav::JudgeValue(*Link, invalid, m.Fer, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
   }
 
@@ -579,8 +581,7 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
       return;
     }
-    const double fer =
-        meas::PartHoldsNumber(Link->AnswerParts, 1) ? kav::PartNumber(Link->AnswerParts, 1) : kNoFrameFer;
+    const double fer = kav::ReadPart(Link->AnswerParts, 1).value_or(kNoFrameFer);
     Decide(p, m, step, fer);
   }
 

@@ -1,6 +1,7 @@
 // The receiver tests' frame: FER record, tester steps, evaluation, demo, report and the number filter of their dialogs.
 #include "RxTest.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,9 @@ void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const Rx
     return;
   }
   // "NAN" or text where the rate should be is no rate of 0 %: an invalid result, never a pass.
-  const bool invalid = !PartHoldsNumber(link.AnswerParts, 0);
-  m.Fer = invalid ? 0.0 : PartNumber(link.AnswerParts, 0);
+  const std::optional<double> fer = ReadPart(link.AnswerParts, 0);
+  const bool invalid = !fer;
+  m.Fer = fer.value_or(0.0);
   JudgeValue(link, invalid, m.Fer, LimitTest::Upper, 0.0, v.ferUpperLimit, m.FerPassed, m.FerExecuted);
 }
 

@@ -762,21 +762,21 @@ void myTestItem::JudgeModPower(const P& p, Results& r, PowerWindow power, const 
   r.FrequencyError = kav::PartNumber(parts, 13 + t);
   using kav::LimitTest;
   if (Any(bits, tests.avg))
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 0), r.AvgBurstPower, LimitTest::Range, power.lower(), power.upper(),
-                    r.AvgBurstPowerPassed, r.AvgBurstPowerExecuted);
+    JudgeAnswerPart(0, 15, LimitTest::Range, power.lower(), power.upper(), r.AvgBurstPowerPassed,
+                    r.AvgBurstPowerExecuted);
   if (Any(bits, tests.timing))
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 3), r.TimingError, LimitTest::Magnitude, 0, p.TimingErrorUpperLimit,
-                    r.TimingErrorPassed, r.TimingErrorExecuted);
+    JudgeAnswerPart(3, 3, LimitTest::Magnitude, 0, p.TimingErrorUpperLimit, r.TimingErrorPassed,
+                    r.TimingErrorExecuted);
   if (Any(bits, tests.tmpl)) Verdict(kav::PartAt(parts, 5) == "MATC", r.TemplatePassed, r.TemplateExecuted);
   if (Any(bits, tests.peak))
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 7 + t), r.PeakPhaseError, LimitTest::Magnitude, 0,
-                    p.PeakPhaseErrorUpperLimit, r.PeakPhaseErrorPassed, r.PeakPhaseErrorExecuted);
+    JudgeAnswerPart(7 + t, 7 + t, LimitTest::Magnitude, 0, p.PeakPhaseErrorUpperLimit, r.PeakPhaseErrorPassed,
+                    r.PeakPhaseErrorExecuted);
   if (Any(bits, tests.rms))
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 10 + t), r.RmsPhaseError, LimitTest::Magnitude, 0,
-                    p.RmsPhaseErrorUpperLimit, r.RmsPhaseErrorPassed, r.RmsPhaseErrorExecuted);
+    JudgeAnswerPart(10 + t, 10 + t, LimitTest::Magnitude, 0, p.RmsPhaseErrorUpperLimit, r.RmsPhaseErrorPassed,
+                    r.RmsPhaseErrorExecuted);
   if (Any(bits, tests.freq))
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 13 + t), r.FrequencyError, LimitTest::Magnitude, 0,
-                    p.FrequencyErrorUpperLimit, r.FrequencyErrorPassed, r.FrequencyErrorExecuted);
+    JudgeAnswerPart(13 + t, 13 + t, LimitTest::Magnitude, 0, p.FrequencyErrorUpperLimit, r.FrequencyErrorPassed,
+                    r.FrequencyErrorExecuted);
 }
 
 // The power and modulation answer has 16 parts; a shorter one ends the item before anything is read.

@@ -365,17 +365,16 @@ private:
         SlotResults& s = m.Slot[i];
         switch (g) {
           case Group::Average:
-            kav::JudgeValue(*Link, kav::PartIsNan(parts, 6 * i + 1), s.AvgBurstPower, kav::LimitTest::Range,
-                            p.PowerLowerLimit, p.PowerUpperLimit, s.AvgBurstPowerPassed, s.AvgBurstPowerExecuted);
+            JudgeAnswerPart(6 * i + 1, 6 * i + 1, kav::LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
+                            s.AvgBurstPowerPassed, s.AvgBurstPowerExecuted);
             break;
           case Group::Peak:
-            kav::JudgeValue(*Link, kav::PartIsNan(parts, 6 * i + 3), s.PeakBurstPower, kav::LimitTest::Range,
-                            p.PowerLowerLimit, p.PowerUpperLimit, s.PeakBurstPowerPassed, s.PeakBurstPowerExecuted);
+            JudgeAnswerPart(6 * i + 3, 6 * i + 3, kav::LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
+                            s.PeakBurstPowerPassed, s.PeakBurstPowerExecuted);
             break;
           case Group::Timing:
-            kav::JudgeValue(*Link, kav::PartIsNan(parts, 6 * i + 4), s.TimingError, kav::LimitTest::Range,
-                            -p.TimingErrorUpperLimit, p.TimingErrorUpperLimit, s.TimingErrorPassed,
-                            s.TimingErrorExecuted);
+            JudgeAnswerPart(6 * i + 4, 6 * i + 4, kav::LimitTest::Range, -p.TimingErrorUpperLimit,
+                            p.TimingErrorUpperLimit, s.TimingErrorPassed, s.TimingErrorExecuted);
             break;
           case Group::Template:
             // "INV": the tester could not judge the slot; counted nowhere.

@@ -277,6 +277,10 @@ TEST(GsmMultiSlot, SlotResultsJudgedForTheMeasuredSlots) {
       {"NAN and INV are invalid; INV counts nothing", 2, 2.0, true,
        {{"NAN", "33.0", "NAN", "MATC"}, {"33.0", "NAN", "0.0", "INV"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
        4, 0, 3, 0xFF, 1, 0xFF, 1, false, false, true, false},
+      // A text is no timing error: read as 0 it would pass, so it is invalid.
+      {"timing error as text is invalid, not passed", 2, 2.0, true,
+       {{"33.0", "33.0", "ERR", "MATC"}, {"33.0", "33.0", "0.0", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
+       7, 0, 1, 1, 1, 1, 1, true, true, true, false},
       {"timing limit 0 judges no timing error", 1, 0.0, true,
        {{"33.0", "33.0", "9.0", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
        3, 0, 0, 1, 1, 0, 0, true, false, true, false},

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,16 @@ private:
   kav::gsmmeas::ReportWait reports_;
   bool reportsMissing_ = false;  // the wait for new reports ran out in this run
 
+  // The tester's "NAN" is invalid unjudged. Any other value it did not give (a text, no finite number) is judged
+  // as the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
+  void JudgePart(const kav::StringList& parts, size_t k, kav::LimitTest test, double lower, double upper,
+                 uint8_t& passed, uint8_t& executed) {
+    if (kav::PartIsNan(parts, k))
+      kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
+    else
+      kav::JudgeReading(*Link, kav::ReadPart(parts, k), kav::PartNumber(parts, k), test, lower, upper, passed,
+                        executed);
+  }
   bool Handover(P& p);
   void ConfigureMeasurements(P& p);
   void HandoverCheck(const P& p, M& m, const char* word);
@@ -914,19 +925,19 @@ void myTestItem::PowerResults(const P& p, M& m, bool combined) {
   if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, combined ? 13 + a : 6)) return;
   const kav::StringList& parts = Link->AnswerParts;
   const uint32_t s = p.SelectedTests;
-  m.AvgBurstPower = kav::PartNumber(parts, 0);
-  m.PeakBurstPower = kav::PartNumber(parts, 1);
-  m.TimingError = kav::PartNumber(parts, 3);
+  m.AvgBurstPower = kav::ReadPart(parts, 0).value_or(0.0);
+  m.PeakBurstPower = kav::ReadPart(parts, 1).value_or(0.0);
+  m.TimingError = kav::ReadPart(parts, 3).value_or(0.0);
   kav::CopyToField(m.Template, kav::PartAt(parts, 5));
   if (combined) {
-    m.PeakPhaseError = kav::PartNumber(parts, 6 + a);
-    m.RmsPhaseError = kav::PartNumber(parts, 9 + a);
-    m.FrequencyError = kav::PartNumber(parts, 12 + a);
+    m.PeakPhaseError = kav::ReadPart(parts, 6 + a).value_or(0.0);
+    m.RmsPhaseError = kav::ReadPart(parts, 9 + a).value_or(0.0);
+    m.FrequencyError = kav::ReadPart(parts, 12 + a).value_or(0.0);
   }
   const double lower = p.AvgBurstPowerLowerLimit, upper = p.AvgBurstPowerUpperLimit;
-  const auto judge = [&](uint32_t bit, size_t part, double value, kav::LimitTest test, double lo, double hi,
+  const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double lo, double hi,
                          uint8_t& passed, uint8_t& executed) {
-    if (Any(s, bit)) kav::JudgeValue(*Link, kav::PartIsNan(parts, part), value, test, lo, hi, passed, executed);
+    if (Any(s, bit)) JudgePart(parts, part, test, lo, hi, passed, executed);
   };
   judge(kAvgPower, 0, m.AvgBurstPower, kav::LimitTest::Range, lower, upper, m.AvgBurstPowerPassed,
         m.AvgBurstPowerExecuted);
@@ -957,14 +968,14 @@ void myTestItem::ModulationResults(const P& p, M& m) {
   if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 14 + a)) return;
   const kav::StringList& parts = Link->AnswerParts;
   const uint32_t s = p.SelectedTests;
-  m.PeakPhaseError = kav::PartNumber(parts, 1 + a);
-  m.RmsPhaseError = kav::PartNumber(parts, 4 + a);
-  m.OriginOffset = kav::PartNumber(parts, 7 + a);
-  m.IqImbalance = kav::PartNumber(parts, 10 + a);
-  m.FrequencyError = kav::PartNumber(parts, 13 + a);
-  const auto judge = [&](uint32_t bit, size_t part, double value, kav::LimitTest test, double limit, uint8_t& passed,
+  m.PeakPhaseError = kav::ReadPart(parts, 1 + a).value_or(0.0);
+  m.RmsPhaseError = kav::ReadPart(parts, 4 + a).value_or(0.0);
+  m.OriginOffset = kav::ReadPart(parts, 7 + a).value_or(0.0);
+  m.IqImbalance = kav::ReadPart(parts, 10 + a).value_or(0.0);
+  m.FrequencyError = kav::ReadPart(parts, 13 + a).value_or(0.0);
+  const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double limit, uint8_t& passed,
                          uint8_t& executed) {
-    if (Any(s, bit)) kav::JudgeValue(*Link, kav::PartIsNan(parts, part), value, test, 0.0, limit, passed, executed);
+    if (Any(s, bit)) JudgePart(parts, part, test, 0.0, limit, passed, executed);
   };
   judge(kPeakPhaseError, 1 + a, m.PeakPhaseError, kav::LimitTest::Magnitude, p.PeakPhaseErrorUpperLimit,
         m.PeakPhaseErrorPassed, m.PeakPhaseErrorExecuted);

@@ -249,6 +249,13 @@ TEST(GsmSuite, PowerResults) {
       {"past the limits on RF2", "RF2", 2, "30.99,35.01,x,2.01,x,NOTM", 1, 1, 1, 1, false, false, false, false, 0, 4, 0,
        false},
       {"NAN", "RF1", 1, "NAN,33,x,NAN,x,NAN", 0xFF, 1, 0xFF, 0xFF, false, true, false, false, 1, 0, 3, false},
+      // Text is no value: judged as the 0 the rule reads it as where that fails, invalid where it would pass.
+      {"timing error as text: invalid, not passed", "RF1", 1, "33,33,x,ERR,x,MATC", 1, 1, 0xFF, 1, true, true, false,
+       true, 3, 0, 1, false},
+      {"average power as text fails as 0 dBm", "RF1", 1, "ERR,33,x,0,x,MATC", 1, 1, 1, 1, false, true, true, true, 3,
+       1, 0, false},
+      {"timing error not finite fails as the infinity it reads", "RF1", 1, "33,33,x,-1e999,x,MATC", 1, 1, 1, 1, true,
+       true, false, true, 3, 1, 0, false},
       {"five parts", "RF1", 1, "33,33,x,0,x", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

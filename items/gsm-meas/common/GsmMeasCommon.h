@@ -144,6 +144,19 @@ protected:
   void Queue(const char* command) { Add(Format(command, Address())); }
   std::string Text(int id) const { return LoadString(this->ModuleHandle, id); }
 
+  // The value of answer part `valuePart` judged and counted: the tester's "NAN" in part `nanPart` (the part the
+  // rule tests) makes it invalid unjudged; a value part the tester did not give (a text, no finite number) is
+  // judged as the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
+  void JudgeAnswerPart(size_t nanPart, size_t valuePart, LimitTest test, double lower, double upper,
+                       uint8_t& passed, uint8_t& executed) {
+    const StringList& parts = this->Link->AnswerParts;
+    if (PartIsNan(parts, nanPart))
+      JudgeReading(*this->Link, std::nullopt, test, lower, upper, passed, executed);
+    else
+      JudgeReading(*this->Link, ReadPart(parts, valuePart), PartNumber(parts, valuePart), test, lower, upper, passed,
+                   executed);
+  }
+
   // The newest answer read as one number (atof) or one integer (atoi); an empty answer reads 0.
   double FirstNumber() {
     SplitNewestAnswer(*this->Link);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "ItemStrings.h"
@@ -394,6 +395,8 @@ public:
     switch (b) {
       case 1:
         p.Connector = answer == "RF1" ? 0 : 1;
+        powerUnread_ = false;
+        for (auto& channel : unread_) channel[kIn] = channel[kOut] = false;
         return true;
       case 2:
         if (answer != "CEST") kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_CALL);
@@ -404,7 +407,7 @@ public:
         return true;
       case 4: {
         kav::SplitNewestAnswer(*Link);
-        const double channel = kav::PartNumber(Link->AnswerParts, 0);
+        const double channel = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
         // Only a channel number the tester can hold is compared.
         if (std::isfinite(channel) && channel > -2147483648.0 && channel < 2147483648.0 &&
             static_cast<int32_t>(channel) == p.DownlinkChannel[0])
@@ -426,7 +429,11 @@ public:
           Link->StepResult = StepRepeat;
           return true;
         }
-        m.NominalMaxPower = NominalPower(kav::PartNumber(Link->AnswerParts, 11));
+        {
+          const std::optional<double> powerClass = kav::ReadPart(Link->AnswerParts, 11);
+          powerUnread_ = !powerClass;
+          m.NominalMaxPower = NominalPower(powerClass.value_or(0.0));
+        }
         return true;
       default:
         break;
@@ -441,8 +448,11 @@ public:
         Link->StepResult = StepRepeat;
         return true;
       }
-      m.Channel[c].Report[k][0] = kav::PartNumber(Link->AnswerParts, 0);
-      m.Channel[c].Report[k][1] = kav::PartNumber(Link->AnswerParts, 1);
+      for (size_t v = 0; v < 2; ++v) {
+        const std::optional<double> level = kav::ReadPart(Link->AnswerParts, v);
+        m.Channel[c].Report[k][v] = level.value_or(0.0);
+        if (!level) unread_[c][kOut] = true;
+      }
       if (k == 6) DeriveOut(p, m, c);
     } else if (b >= 14 && b <= 24 && b % 2 == 0 && Out(p)) {
       if (CallCheck(answer)) Link->StepDelay = kLevelSettleMs;
@@ -454,11 +464,13 @@ public:
         Link->StepResult = StepRepeat;
         return true;
       }
-      m.Channel[c].MaximumPowerRms = kav::PartNumber(Link->AnswerParts, 4);
+      const std::optional<double> power = kav::ReadPart(Link->AnswerParts, 4);
+      m.Channel[c].MaximumPowerRms = power.value_or(0.0);
+      if (!power) unread_[c][kIn] = true;
       DeriveIn(p, m, c);
     } else if (b == 33) {
       if (!Parts(6)) return true;
-      const double power = kav::PartNumber(Link->AnswerParts, 0);
+      const double power = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
       const uint32_t since = kav::GetTickCount() - static_cast<uint32_t>(p.ClosedLoopStartTick);
       if (std::fabs(power - p.UeTargetPower) > kSettlingTolerance && since < kSettlingWindowMs)
         Link->StepResult = StepRepeat;
@@ -509,7 +521,8 @@ public:
       for (int d : {kIn, kOut}) {
         if (!(d == kIn ? In(p) : Out(p))) continue;
         Link->ShowTestName(ModuleHandle, LineId(c, d, p.OperatingBandIndex), nullptr, nullptr);
-        kav::ShowNumber(*Link, m.Calculated[c][d], "dB", 0xFF, m.Executed[c] != 0 ? 1 : 0);
+        kav::ShowNumber(*Link, m.Calculated[c][d], "dB", 0xFF,
+                        m.Executed[c] == kav::kExecutedInvalid ? kav::kExecutedInvalid : m.Executed[c] != 0 ? 1 : 0);
         any = true;
       }
       if (any) Link->ShowSingleLine();
@@ -621,13 +634,23 @@ private:
     double correction = 0.0;
     const double level = ReportedLevelCorrection(maxima, correction);
     m.Calculated[c][kOut] = (p.AttenuationOutStart + p.RfLevel + p.CpichLevel) - level - correction;
-    m.Executed[c] = 1;
-    kav::CountVerdict(*Link, true);
+    Derived(m, c, unread_[c][kOut]);
   }
 
   void DeriveIn(const LossParams& p, LossMeas& m, int c) {
     m.Calculated[c][kIn] = p.AttenuationInStart + m.NominalMaxPower - m.Channel[c].MaximumPowerRms;
-    m.Executed[c] = 1;
+    Derived(m, c, unread_[c][kIn] || powerUnread_);
+  }
+
+  // A derived attenuation is counted passed. One built on a value the tester did not give is no measurement: the
+  // channel is invalid (counted so) and the value is never filed for the phone.
+  void Derived(LossMeas& m, int c, bool unread) {
+    if (unread) {
+      m.Executed[c] = kav::kExecutedInvalid;
+      ++Link->NanCount;
+      return;
+    }
+    if (m.Executed[c] != kav::kExecutedInvalid) m.Executed[c] = 1;
     kav::CountVerdict(*Link, true);
   }
 
@@ -651,17 +674,25 @@ private:
     file.Load();
     const std::string band = kav::Format("WCDMA%i", p.OperatingBandIndex + 1);
     const char* const names[3] = {"L", "M", "H"};
+    // What was not measured is not filed: later runs of the phone keep the value it had.
     for (int c = 0; c < 3; ++c) {
-      if (In(p)) file.Set(section, band + "_" + names[c] + "_IN", kav::Format("%3.2f", m.Calculated[c][kIn]));
-      if (Out(p)) file.Set(section, band + "_" + names[c] + "_OUT", kav::Format("%3.2f", m.Calculated[c][kOut]));
+      if (In(p) && !unread_[c][kIn] && !powerUnread_)
+        file.Set(section, band + "_" + names[c] + "_IN", kav::Format("%3.2f", m.Calculated[c][kIn]));
+      if (Out(p) && !unread_[c][kOut])
+        file.Set(section, band + "_" + names[c] + "_OUT", kav::Format("%3.2f", m.Calculated[c][kOut]));
     }
-    if (In(p)) file.Set(section, band + "_TX_REFERENCE_POWER", kav::Format("%3.2f", m.NominalMaxPower));
+    if (In(p) && !powerUnread_)
+      file.Set(section, band + "_TX_REFERENCE_POWER", kav::Format("%3.2f", m.NominalMaxPower));
     if (Out(p)) file.Set(section, band + "_RX_REFERENCE_CPICHLEVEL", kav::Format("%3.2f", p.RfLevel + p.CpichLevel));
     // One write of the whole file: a failure leaves the old file as it was and is shown.
     if (!file.Save()) kav::MessageBox(kav::Format(Text(IDS_INI_FAILED).c_str(), path.c_str()), "");
   }
 
   bool bandAlreadySet_ = false;
+  // Which derivations of this run rest on a value the tester did not give (per channel, input and output), and
+  // whether the power class was not given.
+  bool unread_[3][2] = {};
+  bool powerUnread_ = false;
   // A plain buffer: the item is freed without its destructor, so it holds nothing on the heap.
   char description_[40] = {};
 };

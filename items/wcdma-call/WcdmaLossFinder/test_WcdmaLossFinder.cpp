@@ -174,6 +174,21 @@ TEST(WcdmaLossFinder, Evaluations) {
          EXPECT_EQ(e.link.StepResult, StepRepeat);
          EXPECT_EQ(e.m.Executed[0], 0);
        }},
+      // A power the tester did not give (a text, no finite number) is no 0 dBm: nothing is derived from it, the
+      // channel is invalid.
+      {"maximum power as text: invalid, not passed", 29, [](Evaluated& e) { e.m.NominalMaxPower = 24.0; },
+       "0,0,0,0,ERR,0",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.m.Executed[0], 0xFF);
+         EXPECT_EQ(e.link.PassedCount, 0);
+         EXPECT_EQ(e.link.NanCount, 1);
+       }},
+      {"report 7 as text: invalid, not passed", 25, [](Evaluated& e) { e.m.Channel[0].Report[0][1] = -55; }, "ERR,ERR",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.m.Executed[0], 0xFF);
+         EXPECT_EQ(e.link.PassedCount, 0);
+         EXPECT_EQ(e.link.NanCount, 1);
+       }},
       {"power class 5 stays 5", 9, [](Evaluated&) {}, "0,0,0,0,0,0,0,0,0,0,0,5",
        [](const Evaluated& e) { EXPECT_EQ(e.m.NominalMaxPower, 5.0); }},
       {"power class 1", 9, [](Evaluated&) {}, "0,0,0,0,0,0,0,0,0,0,0,1",

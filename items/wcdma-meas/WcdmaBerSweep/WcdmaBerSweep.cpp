@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ItemStrings.h"
@@ -27,9 +28,19 @@ using M = BerSweepMeas;
 using kav::wmeas::Queue;
 namespace dlg = kav::dlg;
 
-// The search ends as invalid when it strays this far from its start or takes this many measurements.
-constexpr double kMaxLevelSpan = 50.0;
-constexpr int kMaxMeasurements = 200;
+// The tester's downlink output level range. A search that has to leave it to find the level has not found it:
+// it ends there, failed.
+constexpr double kLowestLevel = -140.0;
+constexpr double kHighestLevel = -10.0;
+// The finest resolution the dialog offers; a smaller one from a file takes as long as this one.
+constexpr double kFinestResolution = 0.01;
+
+// A search whose BER keeps jumping around the target turns back and forth inside the range and ends too: after
+// as many measurements as the coarse walk across the whole range and the fine walk across it there and back.
+int MeasurementBound(double resolution) {
+  const double span = kHighestLevel - kLowestLevel;
+  return static_cast<int>(std::ceil(span / 2.0 + 2.0 * span / std::max(resolution, kFinestResolution)));
+}
 
 const kav::Field kParamFields[] = {
     KAV_LONG(P, DownlinkChannel, "Downlink Channel", 10562),
@@ -149,7 +160,7 @@ public:
       p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     } else if (step == 10) {
       kav::SplitNewestAnswer(*Link);
-      m.OcnsLevel = kav::PartNumber(Link->AnswerParts, 0);
+      m.OcnsLevel = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
       m.OcnsLevelMeasured = 1;
     } else if (step >= 12 && step <= 14) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 4, IDS_TOO_FEW_VALUES)) return true;
@@ -158,15 +169,16 @@ public:
         kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
         return true;
       }
-      // A BER the tester could not measure gives the search nothing to go by.
-      if (kav::PartIsNan(parts, 1)) {
+      // A BER the tester could not measure ("NAN", a text) gives the search nothing to go by.
+      const std::optional<double> ber = kav::ReadPart(parts, 1);
+      if (!ber) {
         EndInvalid(m);
         return true;
       }
       const int at = PointAt(p.PointIndex);
-      m.BerValues[at] = kav::PartNumber(parts, 1);
-      m.Bler = kav::PartNumber(parts, 2);
-      m.Dbler = kav::PartNumber(parts, 3);
+      m.BerValues[at] = *ber;
+      m.Bler = kav::ReadPart(parts, 2).value_or(0.0);
+      m.Dbler = kav::ReadPart(parts, 3).value_or(0.0);
       if (step != 12) m.UsedRfLevels[at] = p.TxLevel;
       Search(p, m, step, m.BerValues[at]);
     }
@@ -330,6 +342,13 @@ private:
     Link->ItemDone = true;
   }
 
+  // The search's end at its bound without the level: failed, the item ends.
+  void EndNotFound(M& m) {
+    kav::RecordVerdict(*Link, false, m.SearchPassed, m.SearchExecuted);
+    Link->StepResult = 0;
+    Link->ItemDone = true;
+  }
+
   // One search point judged: the phase's rule on the level and the point index, the point limit,
   // and the bounds that keep a search that never converges from running on.
   void Search(P& p, M& m, int step, double ber) {
@@ -375,9 +394,9 @@ private:
       std::copy(m.UsedRfLevels + 1, m.UsedRfLevels + kPoints, m.UsedRfLevels);
       p.PointIndex -= 1;
     }
-    if (m.SearchExecuted == 0 &&
-        (std::fabs(p.TxLevel - p.StartRfLevel) >= kMaxLevelSpan || measurements_ >= kMaxMeasurements))
-      EndInvalid(m);
+    if (m.SearchExecuted == 0 && (p.TxLevel < kLowestLevel || p.TxLevel > kHighestLevel ||
+                                  measurements_ >= MeasurementBound(p.TargetResolution)))
+      EndNotFound(m);
   }
 
   int measurements_ = 0;

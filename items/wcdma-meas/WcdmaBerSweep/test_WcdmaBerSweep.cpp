@@ -65,7 +65,10 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
       {"final: below T steps on, then a miss of the limit", -107.8, 3,
        {{14, "0.9", -107.9, 4, 1}, {14, "1.2", -107.9, 4, 0}}, 1, 0, 1, 0},
       {"a NAN BER ends the search invalid", -107.0, 2, {{14, "NAN", -107.0, 2, 0}}, 0xFF, 0, 0, 1},
-      {"50 dB from the start ends the search invalid", -148.0, 1, {{12, "0", -150.0, 1, 0}}, 0xFF, 0, 0, 1},
+      {"a BER as text ends the search invalid", -107.0, 2, {{14, "ERR", -107.0, 2, 0}}, 0xFF, 0, 0, 1},
+      {"below the tester's lowest level: not found, failed", -139.0, 1, {{12, "0", -141.0, 1, 0}}, 1, 0, 1, 0},
+      {"above the tester's highest level: not found, failed", -11.0, 0, {{12, "5", -9.0, 0, 0}}, 1, 0, 1, 0},
+      {"54 dB above the start the search goes on", -48.0, 0, {{12, "0.5", -46.0, 0, 1}}, 0, 0, 0, 0},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +96,9 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
   }
 }
 
-TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndStopsAfterTwoHundredMeasurements) {
+// A fine search at the finest resolution runs down to the tester's lowest level (the 2000 points from -100 dBm
+// at 0.02 dB each) and fails there; the arrays keep the latest 40 points on the way.
+TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndEndsFailedAtTheTestersLowestLevel) {
   kav::test::ScopedDialogs dialogs;
   BerSweepParams p = Defaults();
   p.TxLevel = -100.0;
@@ -107,7 +112,7 @@ TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndStopsAfterTwoHundredMeasurements
   Item().Item()->ExecuteTest(&link, params.data());
   // Bit errors below a fifth of the target: the fine phase steps down 0.02 dB a point.
   int measured = 0;
-  while (!link.ItemDone && measured < 300) {
+  while (!link.ItemDone && measured < 3000) {
     link.StepResult = 0;
     kav::test::EvaluateStep(Item(), link, 13, "CEST,0.1,0,0", params, meas);
     ++measured;
@@ -120,9 +125,37 @@ TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndStopsAfterTwoHundredMeasurements
       EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
     }
   }
-  EXPECT_EQ(measured, 200);
-  EXPECT_EQ(BlockAs<BerSweepMeas>(meas).SearchExecuted, 0xFF);
-  EXPECT_EQ(link.NanCount, 1);
+  EXPECT_NEAR(measured, 2000, 1) << "the last level sent lies within the range";
+  EXPECT_LT(BlockAs<BerSweepParams>(params).TxLevel, -140.0);
+  const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+  EXPECT_EQ(m.SearchExecuted, 1);
+  EXPECT_EQ(m.SearchPassed, 0);
+  EXPECT_EQ(link.FailedCount, 1);
+  EXPECT_EQ(link.NanCount + link.PassedCount, 0);
+}
+
+// A BER that jumps across the target turns the fine phase back and forth on two levels: the search ends failed
+// after the coarse and fine walks across the range (65 + 2 * 130 dB / 0.5 dB = 585 measurements).
+TEST(WcdmaBerSweep, ASearchTurningBackAndForthEnds) {
+  kav::test::ScopedDialogs dialogs;
+  BerSweepParams p = Defaults();
+  p.TxLevel = -100.0;
+  p.TargetResolution = 0.5;
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+  SubModuleLink link;
+  link.StepNumber = 6;
+  Item().Item()->ExecuteTest(&link, params.data());
+  int measured = 0;
+  while (!link.ItemDone && measured < 1000) {
+    link.StepResult = 0;
+    kav::test::EvaluateStep(Item(), link, 13, measured % 2 == 0 ? "CEST,0.1,0,0" : "CEST,1.5,0,0", params, meas);
+    ++measured;
+  }
+  EXPECT_EQ(measured, 585);
+  EXPECT_NEAR(BlockAs<BerSweepParams>(params).TxLevel, -101.0, 1e-9);
+  EXPECT_EQ(BlockAs<BerSweepMeas>(meas).SearchExecuted, 1);
+  EXPECT_EQ(link.FailedCount, 1);
 }
 
 TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
@@ -153,6 +186,7 @@ TEST(WcdmaBerSweep, DemoConvergesAndPassesAndDrawsItsGraph) {
       {"defaults", -100.0, -108.0, true},
       {"fine phase starting below the limit", -110.0, -100.0, false},
       {"fine phase starting at the limit", -100.0, -100.0, true},
+      {"start -70 dBm, limit -108 dBm: some 340 measurements", -70.0, -108.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -286,29 +286,37 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
   bool BandAlreadySet = false;
+  // Whether a code power of the current code domain answers was not given (kept as 0).
+  bool CodesUnread = false;
 
 private:
   kav::wmeas::Opening OpeningOf(const P& p) const { return {p.OperatingBandIndex, p.DownlinkChannel}; }
   void Error(int text) { kav::StopItemWithMessage(*Link, ModuleHandle, text); }
   bool Need(size_t parts) { return kav::wmeas::HasParts(*Link, ModuleHandle, parts, IDS_TOO_FEW_VALUES); }
   const kav::StringList& Parts() const { return Link->AnswerParts; }
-  double Number(size_t k) const { return kav::PartNumber(Parts(), k); }
+  // The tester's number in part k, or nothing where it gave none ("NAN", a text, a missing part, no finite number).
+  std::optional<double> Reading(size_t k) const { return kav::ReadPart(Parts(), k); }
+  // What the item stores of part k: a value the tester did not give is kept as 0.
+  double Number(size_t k) const { return Reading(k).value_or(0.0); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
-  // A "NAN" or a text without a number measured nothing: judged as the 0 it reads, it would pass or fail.
-  bool Unreadable(size_t k) const { return IsNan(k) || !kav::PartHoldsNumber(Parts(), k); }
+  bool Unreadable(size_t k) const { return !Reading(k).has_value(); }
+  // How the item's rule takes part k: a text reads as 0, a number too large as the infinity it converts to.
+  double AsJudged(size_t k) const { return kav::PartNumber(Parts(), k); }
+  // An unread value is judged as the rule takes it: where that fails, the result fails; where it would pass, the
+  // result is invalid, never passed.
   void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
-    r.Value = Number(k);
-    Judge(r, Unreadable(k), r.Value, test, lower, upper);
+    const std::optional<double> reading = Reading(k);
+    r.Value = reading.value_or(0.0);
+    kav::JudgeReading(*Link, reading, AsJudged(k), test, lower, upper, r.Passed, r.Executed);
   }
-  void Judge(Result& r, bool nan, double value, LimitTest test, double lower, double upper) {
-    kav::JudgeValue(*Link, nan, value, test, lower, upper, r.Passed, r.Executed);
+  // The receiver results whose step asks for the tester's "NAN": that one is invalid, whatever the limits.
+  void JudgeNanTested(Result& r, size_t k, LimitTest test, double lower, double upper) {
+    if (!IsNan(k)) return JudgePart(r, k, test, lower, upper);
+    r.Value = 0.0;
+    kav::JudgeReading(*Link, std::nullopt, test, lower, upper, r.Passed, r.Executed);
   }
-  // A value shown but never judged is still counted as measuring nothing when the tester had no number.
-  void Report(uint8_t& executed, size_t k) {
-    const bool unreadable = Unreadable(k);
-    executed = unreadable ? kav::kExecutedInvalid : kav::kExecuted;
-    if (unreadable) Link->NanCount += 1;
-  }
+  // A UE report value is shown, never judged nor counted: without a number it is only marked invalid.
+  void Report(uint8_t& executed, size_t k) { executed = Unreadable(k) ? kav::kExecutedInvalid : kav::kExecuted; }
   void Pass(Result& r) { MarkPassed(r.Passed, r.Executed); }
   void MarkPassed(uint8_t& passed, uint8_t& executed) { kav::RecordVerdict(*Link, true, passed, executed); }
   double R(double a, double b) { return Link->Randomize(a, b); }
@@ -625,20 +633,21 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!Has(p, Ber) || !Need(3)) break;
       m.Bler.Value = Number(1);
       m.Dbler.Value = Number(2);
-      JudgePart(m.Ber, 0, LimitTest::Upper, 0, p.BerUpper);
-      if (!Has(p, BlerOff)) JudgePart(m.Bler, 1, LimitTest::Upper, 0, p.BlerUpper);
-      if (!Has(p, DblerOff)) JudgePart(m.Dbler, 2, LimitTest::Upper, 0, p.DblerUpper);
+      JudgeNanTested(m.Ber, 0, LimitTest::Upper, 0, p.BerUpper);
+      if (!Has(p, BlerOff)) JudgeNanTested(m.Bler, 1, LimitTest::Upper, 0, p.BlerUpper);
+      if (!Has(p, DblerOff)) JudgeNanTested(m.Dbler, 2, LimitTest::Upper, 0, p.DblerUpper);
       break;
     case 14:
       if (!Has(p, UeReport) || !Has(p, ReportRscp) || !Need(2)) break;
-      JudgePart(m.RscpMin, 0, LimitTest::Lower, p.RscpLower, 0);
-      JudgePart(m.RscpMax, 1, LimitTest::Upper, 0, p.RscpUpper);
+      JudgeNanTested(m.RscpMin, 0, LimitTest::Lower, p.RscpLower, 0);
+      JudgeNanTested(m.RscpMax, 1, LimitTest::Upper, 0, p.RscpUpper);
       break;
     case 15:
       if (!Has(p, UeReport) || !Has(p, ReportEcNo) || !Need(2)) break;
       // The minimum is reported, never judged; the maximum stands on its own part.
       m.EcNoMin.Value = Number(0);
       Report(m.EcNoMin.Executed, 0);
+      if (IsNan(0)) Link->NanCount += 1;
       JudgePart(m.EcNoMax, 1, LimitTest::Upper, 0, p.EcNoUpper);
       break;
     case 16:
@@ -674,11 +683,10 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       m.MaxPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
       m.MaxPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
       if (Has2(p, MaxPowerPeak))
-        Judge(m.MaxPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MaxPowerPeak.Value, LimitTest::Range,
-              p.MaxPowerPeakLower, p.MaxPowerPeakUpper);
+        JudgePart(m.MaxPowerPeak, p.PowerMode == 0 ? 1 : 2, LimitTest::Range, p.MaxPowerPeakLower,
+                  p.MaxPowerPeakUpper);
       if (Has(p, MaxPowerRms))
-        Judge(m.MaxPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MaxPowerRms.Value, LimitTest::Range,
-              p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
+        JudgePart(m.MaxPowerRms, p.PowerMode == 0 ? 4 : 5, LimitTest::Range, p.MaxPowerRmsLower, p.MaxPowerRmsUpper);
       break;
     case 24:
       if (Has(p, AclrFilter)) EvaluateAclrFilter(p, m);
@@ -703,12 +711,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         if (!Need(6)) break;
         m.MinPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
         m.MinPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
-        if (Has2(p, MinPowerPeak))
-          Judge(m.MinPowerPeak, Unreadable(p.PowerMode == 0 ? 1 : 2), m.MinPowerPeak.Value, LimitTest::Upper, 0,
-                p.MinPowerPeakUpper);
-        if (Has(p, MinPowerRms))
-          Judge(m.MinPowerRms, Unreadable(p.PowerMode == 0 ? 4 : 5), m.MinPowerRms.Value, LimitTest::Upper, 0,
-                p.MinPowerRmsUpper);
+        if (Has2(p, MinPowerPeak)) JudgePart(m.MinPowerPeak, p.PowerMode == 0 ? 1 : 2, LimitTest::Upper, 0, p.MinPowerPeakUpper);
+        if (Has(p, MinPowerRms)) JudgePart(m.MinPowerRms, p.PowerMode == 0 ? 4 : 5, LimitTest::Upper, 0, p.MinPowerRmsUpper);
       }
       p.PowerControlStartTick = static_cast<int32_t>(kav::GetTickCount());
       break;
@@ -719,7 +723,10 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     }
     case 40:
-      if (Has(p, CodeDomainPower)) StoreCodes(m.CdpIValues, m.CdpISize);
+      if (!Has(p, CodeDomainPower)) break;
+      // The I branch comes first: it starts the record of codes the tester did not give.
+      CodesUnread = false;
+      StoreCodes(m.CdpIValues, m.CdpISize);
       break;
     case 41:
       if (!Has(p, CodeDomainPower)) break;
@@ -773,28 +780,30 @@ void myTestItem::EvaluateModulation(const P& p, M& m) {
     if (q.bit == PeakCodeDomainError && !wcdma) continue;
     Result& r = m.*q.result;
     const size_t part = static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart);
-    r.Value = Number(part);
-    const double judged = q.magnitude ? std::fabs(r.Value) : r.Value;
+    std::optional<double> reading = Reading(part);
+    r.Value = reading.value_or(0.0);
+    if (reading && q.magnitude) reading = std::fabs(*reading);
     const double limit = p.*q.limit;
-    Judge(r, Unreadable(part), judged, q.test, limit, limit);
+    const double asJudged = q.magnitude ? std::fabs(AsJudged(part)) : AsJudged(part);
+    kav::JudgeReading(*Link, reading, asJudged, q.test, limit, limit, r.Passed, r.Executed);
   }
   if (Has(p, UePower))
     JudgePart(m.UePowerModulation, wcdma ? 36 : 30, LimitTest::Range, p.UePowerLower, p.UePowerUpper);
 }
 
-// A ratio passes on its channel limit or, failing that, when the power it stands for (centre plus
-// ratio) stays below the absolute limit; without a measured centre that power is unknown.
+// A ratio passes on its channel limit or, failing that, when the centre power less the ratio stays within the
+// absolute limit. A value the tester did not give is taken as the rule takes it: a fail stays failed, a pass that
+// rests on it is invalid.
 void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart,
                                 double absoluteLimit) {
-  const double ratio = Number(ratioPart);
-  r.Value = ratio;
-  if (Unreadable(ratioPart) || (ratio > channelLimit && Unreadable(centrePart))) {
-    r.Executed = kav::kExecutedInvalid;
-    Link->NanCount += 1;
-    return;
-  }
-  const bool passed = ratio <= channelLimit || Number(centrePart) + ratio <= absoluteLimit;
-  kav::RecordVerdict(*Link, passed, r.Passed, r.Executed);
+  const std::optional<double> ratio = Reading(ratioPart);
+  const std::optional<double> centre = Reading(centrePart);
+  r.Value = ratio.value_or(0.0);
+  const double x = AsJudged(ratioPart);
+  const bool onChannel = x <= channelLimit;
+  const bool passed = onChannel || AsJudged(centrePart) - x <= absoluteLimit;
+  const bool allRead = ratio.has_value() && (onChannel || centre.has_value());
+  kav::RecordJudgement(*Link, passed, allRead, r.Passed, r.Executed);
 }
 
 void myTestItem::EvaluateAclrFilter(const P& p, M& m) {
@@ -834,7 +843,10 @@ void myTestItem::EvaluateAclrFft(const P& p, M& m) {
 bool myTestItem::StoreCodes(double* values, int32_t& size) {
   const size_t parts = kav::SplitNewestAnswer(*Link);
   const size_t kept = std::min(parts, static_cast<size_t>(kMaxCodes));
-  for (size_t i = 0; i < kept; ++i) values[i] = Number(i);
+  for (size_t i = 0; i < kept; ++i) {
+    values[i] = Number(i);
+    if (Unreadable(i)) CodesUnread = true;
+  }
   size = static_cast<int32_t>(kept);
   return true;
 }
@@ -863,7 +875,9 @@ void myTestItem::SearchCodeDomain(const P& p, M& m) {
       m.CdpMaximumAtQ = 0;
     }
   }
-  kav::JudgeValue(*Link, false, m.CdpMaximum, LimitTest::Upper, 0, p.CdpUpper, m.CdpErrorPassed, m.CdpErrorExecuted);
+  // An unread code, kept as 0, may have hidden the real maximum: a pass over it is invalid.
+  kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Upper, m.CdpMaximum, 0, p.CdpUpper), !CodesUnread,
+                       m.CdpErrorPassed, m.CdpErrorExecuted);
 }
 
 void myTestItem::EvaluateInnerLoop(const P& p, M& m) {
@@ -945,14 +959,16 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
     const RampErrors e = RampStepErrors(r.values, r.rising, lo, hi);
     Result& average = m.*r.average;
     Result& maximum = m.*r.maximum;
-    // A point read as 0 where the tester had none would bend both errors: neither is judged.
+    // A point the tester did not give is kept as 0: errors that fail with it fail; a pass resting on it is
+    // invalid.
     const bool unreadable = maximum.Executed == kav::kExecutedInvalid;
-    if (e.averaged || unreadable) {
-      average.Value = e.average;
-      Judge(average, unreadable, average.Value, LimitTest::Upper, 0, p.FullRangeAvgUpper);
-    }
-    maximum.Value = e.maximum;
-    Judge(maximum, unreadable, maximum.Value, LimitTest::Upper, 0, p.FullRangeMaxUpper);
+    const auto judge = [&](Result& r, double value, double limit) {
+      r.Value = value;
+      kav::JudgeReading(*Link, unreadable ? std::nullopt : std::optional<double>(value), value, LimitTest::Upper, 0,
+                        limit, r.Passed, r.Executed);
+    };
+    if (e.averaged || unreadable) judge(average, e.average, p.FullRangeAvgUpper);
+    judge(maximum, e.maximum, p.FullRangeMaxUpper);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "WcdmaSuiteBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 namespace {
@@ -196,10 +197,12 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.EcNoMax.Executed, 1);
          EXPECT_EQ(l.NanCount, 1);
        }},
-      {"Ec/No NAN maximum is invalid, not judged as 0", UeReport | ReportEcNo, 0, 15, "-6,NAN", nullptr,
+      {"Ec/No NAN maximum fails as the 0 it reads", UeReport | ReportEcNo, 0, 15, "-6,NAN", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
-         EXPECT_EQ(m.EcNoMax.Executed, 0xFF);
-         EXPECT_EQ(l.PassedCount + l.FailedCount, 0);
+         EXPECT_EQ(m.EcNoMax.Executed, 1);
+         EXPECT_EQ(m.EcNoMax.Passed, 0);
+         EXPECT_EQ(l.FailedCount, 1);
+         EXPECT_EQ(l.NanCount + l.PassedCount, 0);
        }},
       {"Ec/No maximum from its own part", UeReport | ReportEcNo, 0, 15, "-9,-3.9", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
@@ -214,13 +217,13 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.TimingErrorMin, -3);
          EXPECT_EQ(m.TimingErrorMinExecuted, 1);
          EXPECT_EQ(m.TimingErrorMaxExecuted, 0xFF);
-         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.NanCount, 0) << "shown, never counted";
        }},
       {"reported UE TX power maximum as text", UeReport | ReportTxPower, 0, 17, "20,---", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.UeTxPowerMin.Executed, 1);
          EXPECT_EQ(m.UeTxPowerMaxExecuted, 0xFF);
-         EXPECT_EQ(l.NanCount, 1);
+         EXPECT_EQ(l.NanCount, 0);
          EXPECT_EQ(l.PassedCount + l.FailedCount, 0);
        }},
       {"emission mask with one FAIL", EmissionMask, 0, 29, "OK,OK,OK,FAIL,OK,OK,OK,OK", nullptr,
@@ -269,15 +272,30 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
          EXPECT_EQ(l.StepResult, 4);
          EXPECT_EQ(m.EvmPeak.Executed, 0);
        }},
-      // FFT ratios at parts 6-9: -30 misses the -33 channel limit; centre + ratio against -50.
-      {"ACLR absolute rule: centre + ratio exactly at the limit passes", AclrFft, 0, 26,
-       "0,-20," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
+      // FFT ratios at parts 6-9: -30 misses the -33 and -43 channel limits; centre - ratio against -50.
+      {"ACLR absolute rule: centre - ratio exactly at the limit passes", AclrFft, 0, 26,
+       "0,-80," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.AclrM2Rms.Passed, 1);
          EXPECT_EQ(l.PassedCount, 4);
        }},
-      {"ACLR absolute rule missed", AclrFft, 0, 26, "0,-19," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"),
-       nullptr, [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 4); }},
+      {"ACLR absolute rule missed by a hair", AclrFft, 0, 26,
+       "0,-79.99," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 4); }},
+      {"ACLR centre -20, ratio -30: 10 dB over the absolute limit fails (the sum -50 would pass)", AclrFft, 0, 26,
+       "0,-20," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.AclrP1Rms.Passed, 0);
+         EXPECT_EQ(m.AclrP1Rms.Executed, 1);
+         EXPECT_EQ(l.FailedCount, 4);
+         EXPECT_EQ(l.PassedCount, 0);
+       }},
+      {"ACLR centre -90 passes on the absolute rule", AclrFft, 0, 26,
+       "0,-90," + Parts(4, "0") + ",-30,-30,-30,-30," + Parts(9, "0"), nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.PassedCount, 4); }},
+      {"ACLR ratios on their channel limits alone, centre -20", AclrFft, 0, 26,
+       "0,-20," + Parts(4, "0") + ",-43,-33,-33,-43," + Parts(9, "0"), nullptr,
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.PassedCount, 4); }},
       {"ACLR filter peak ratios and UE power", AclrFilter | AclrWithUePower, 0, 24,
        "-20,-20," + Parts(12, "0") + ",-44,-34,-34,-44," + Parts(4, "0") + ",3", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
@@ -300,57 +318,84 @@ std::string PartsWith(int n, const std::string& fill, std::initializer_list<std:
   return s;
 }
 
-// A "NAN" or a text where a number belongs measured nothing: the result is invalid and counted so, never
-// judged as the 0 it reads (a 0 EVM would pass, a 0 dBm minimum power fail); the other parts are judged.
-TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
+// A "NAN", a text or a number that is not finite where a number belongs measured nothing; it is kept as 0. The
+// result is judged as the rule reads the part (a text as 0, a number too large as its infinity) where that fails
+// (a 0 dBm minimum power, a 0 waveform quality), invalid where it would pass (a 0 EVM), invalid too where its step
+// asks for the tester's "NAN"; a UE report value, never judged nor counted, is only marked invalid. The other parts
+// are judged.
+TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
+  enum class Unread { Invalid, Failed, Shown };
   const struct {
     const char* name;
     uint32_t tests, tests2;
     int step;
     std::string answer;
     int demodulation;
-    Result SuiteMeas::*invalid;
+    Result SuiteMeas::*unread;
+    Unread verdict;
     int passed;
   } cases[] = {
-      {"EVM peak NAN", Evm, 0, 12, PartsWith(37, "0", {{1, "NAN"}}), 0, &SuiteMeas::EvmPeak, 1},
-      {"EVM RMS as text", Evm, 0, 12, PartsWith(37, "0", {{4, "---"}}), 0, &SuiteMeas::EvmRms, 1},
-      {"waveform quality NAN (a 0 would fail)", WaveformQuality, 0, 12, PartsWith(37, "0.999", {{28, "NAN"}}), 0,
-       &SuiteMeas::WaveformQuality, 0},
+      {"EVM peak NAN", Evm, 0, 12, PartsWith(37, "0", {{1, "NAN"}}), 0, &SuiteMeas::EvmPeak, Unread::Invalid, 1},
+      {"EVM RMS as text", Evm, 0, 12, PartsWith(37, "0", {{4, "---"}}), 0, &SuiteMeas::EvmRms, Unread::Invalid, 1},
+      {"waveform quality NAN (a 0 fails)", WaveformQuality, 0, 12, PartsWith(37, "0.999", {{28, "NAN"}}), 0,
+       &SuiteMeas::WaveformQuality, Unread::Failed, 0},
       {"UE power NAN in the WCDMA modulation", UePower, 0, 12, PartsWith(37, "0", {{36, "NAN"}}), 0,
-       &SuiteMeas::UePowerModulation, 0},
+       &SuiteMeas::UePowerModulation, Unread::Invalid, 0},
       {"UE power NAN in the QPSK modulation", UePower, 0, 12, PartsWith(31, "0", {{30, "NAN"}}), 1,
-       &SuiteMeas::UePowerModulation, 0},
-      {"maximum power RMS NAN", MaxPowerRms, MaxPowerPeak, 23, "0,24,0,0,NAN,0", 0, &SuiteMeas::MaxPowerRms, 1},
+       &SuiteMeas::UePowerModulation, Unread::Invalid, 0},
+      {"maximum power RMS NAN (a 0 fails)", MaxPowerRms, MaxPowerPeak, 23, "0,24,0,0,NAN,0", 0,
+       &SuiteMeas::MaxPowerRms, Unread::Failed, 1},
       {"maximum power peak as text", MaxPowerRms, MaxPowerPeak, 23, "0,OVER,0,0,21,0", 0, &SuiteMeas::MaxPowerPeak,
-       1},
-      {"minimum power RMS NAN (a 0 would fail)", MinPowerRms, 0, 33, "0,0,0,0,NAN,0", 0, &SuiteMeas::MinPowerRms, 0},
-      {"minimum power peak NAN", MinPowerRms, MinPowerPeak, 33, "0,NAN,0,0,-55,0", 0, &SuiteMeas::MinPowerPeak, 1},
+       Unread::Failed, 1},
+      {"minimum power RMS NAN (a 0 fails)", MinPowerRms, 0, 33, "0,0,0,0,NAN,0", 0, &SuiteMeas::MinPowerRms,
+       Unread::Failed, 0},
+      {"minimum power RMS not finite (as -inf it would pass)", MinPowerRms, 0, 33, "0,0,0,0,-1e999,0", 0,
+       &SuiteMeas::MinPowerRms, Unread::Invalid, 0},
+      {"maximum power RMS not finite (as +inf it fails)", MaxPowerRms, 0, 23, "0,0,0,0,1e999,0", 0,
+       &SuiteMeas::MaxPowerRms, Unread::Failed, 0},
+      {"minimum power peak NAN", MinPowerRms, MinPowerPeak, 33, "0,NAN,0,0,-55,0", 0, &SuiteMeas::MinPowerPeak,
+       Unread::Failed, 1},
       {"UE power NAN in the ACLR filter answer", AclrFilter | AclrWithUePower, 0, 24,
-       PartsWith(23, "-60", {{0, "-20"}, {1, "-20"}, {22, "NAN"}}), 0, &SuiteMeas::UePowerAclr, 8},
-      {"ACLR filter peak ratio NAN", AclrFilter, 0, 24, PartsWith(22, "-60", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}),
-       0, &SuiteMeas::AclrM1Peak, 7},
+       PartsWith(23, "-60", {{0, "-20"}, {1, "-20"}, {22, "NAN"}}), 0, &SuiteMeas::UePowerAclr, Unread::Invalid, 8},
+      {"ACLR filter peak ratio NAN (0 dBc fails both rules)", AclrFilter, 0, 24,
+       PartsWith(22, "-60", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::AclrM1Peak, Unread::Failed, 7},
       {"ACLR FFT ratio NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {6, "NAN"}}), 0,
-       &SuiteMeas::AclrM2Rms, 3},
-      {"ACLR ratio over its channel limit, centre NAN", AclrFft, 0, 26,
-       PartsWith(19, "-50", {{1, "NAN"}, {9, "-30"}}), 0, &SuiteMeas::AclrP2Rms, 3},
-      {"ACLR ratios within their channel limits, centre NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{1, "NAN"}}),
-       0, nullptr, 4},
+       &SuiteMeas::AclrM2Rms, Unread::Failed, 3},
+      {"ACLR ratio over its channel limit, centre NAN (0 + 30 dB fails)", AclrFft, 0, 26,
+       PartsWith(19, "-50", {{1, "NAN"}, {9, "-30"}}), 0, &SuiteMeas::AclrP2Rms, Unread::Failed, 3},
+      {"ACLR ratio NAN, centre -60 (0 dBc would pass the absolute rule)", AclrFft, 0, 26,
+       PartsWith(19, "-50", {{0, "-60"}, {1, "-60"}, {7, "NAN"}}), 0, &SuiteMeas::AclrM1Rms, Unread::Invalid, 3},
+      {"ACLR ratios within their channel limits, centre NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{1, "NAN"}}), 0,
+       nullptr, Unread::Invalid, 4},
       {"occupied bandwidth NAN", AclrFft | AclrWithOccupiedBw, 0, 26,
-       PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::OccupiedBw, 4},
-      {"BER as text (a 0 would pass)", Ber, 0, 13, "---,0,0", 0, &SuiteMeas::Ber, 2},
-      {"BLER as text", Ber, 0, 13, "0,x,0", 0, &SuiteMeas::Bler, 2},
-      {"DBLER as text", Ber, 0, 13, "0,0,OFF", 0, &SuiteMeas::Dbler, 2},
-      {"RSCP minimum as text (a 0 would pass)", UeReport | ReportRscp, 0, 14, "---,-55", 0, &SuiteMeas::RscpMin, 1},
-      {"Ec/No maximum as text", UeReport | ReportEcNo, 0, 15, "-6,---", 0, &SuiteMeas::EcNoMax, 0},
-      {"reported Ec/No minimum as text", UeReport | ReportEcNo, 0, 15, "---,-5", 0, &SuiteMeas::EcNoMin, 1},
-      {"reported UE BLER minimum NAN", UeReport | ReportBler, 0, 16, "NAN,0.1", 0, &SuiteMeas::UeBlerMin, 0},
-      {"reported UE BLER maximum as text", UeReport | ReportBler, 0, 16, "0.1,---", 0, &SuiteMeas::UeBlerMax, 0},
+       PartsWith(19, "-50", {{0, "-20"}, {1, "-20"}, {15, "NAN"}}), 0, &SuiteMeas::OccupiedBw, Unread::Invalid, 4},
+      {"BER as text (a 0 would pass)", Ber, 0, 13, "---,0,0", 0, &SuiteMeas::Ber, Unread::Invalid, 2},
+      {"BLER as text", Ber, 0, 13, "0,x,0", 0, &SuiteMeas::Bler, Unread::Invalid, 2},
+      {"DBLER as text", Ber, 0, 13, "0,0,OFF", 0, &SuiteMeas::Dbler, Unread::Invalid, 2},
+      {"RSCP minimum as text (a 0 would pass)", UeReport | ReportRscp, 0, 14, "---,-55", 0, &SuiteMeas::RscpMin,
+       Unread::Invalid, 1},
+      {"RSCP maximum as text (a 0 fails)", UeReport | ReportRscp, 0, 14, "-55,---", 0, &SuiteMeas::RscpMax,
+       Unread::Failed, 1},
+      {"RSCP maximum NAN, invalid as its step asks", UeReport | ReportRscp, 0, 14, "-55,NAN", 0, &SuiteMeas::RscpMax,
+       Unread::Invalid, 1},
+      {"Ec/No maximum as text (a 0 fails)", UeReport | ReportEcNo, 0, 15, "-6,---", 0, &SuiteMeas::EcNoMax,
+       Unread::Failed, 0},
+      {"Ec/No maximum NAN (a 0 fails)", UeReport | ReportEcNo, 0, 15, "-6,NAN", 0, &SuiteMeas::EcNoMax,
+       Unread::Failed, 0},
+      {"reported Ec/No minimum as text", UeReport | ReportEcNo, 0, 15, "---,-5", 0, &SuiteMeas::EcNoMin,
+       Unread::Shown, 1},
+      {"reported UE BLER minimum NAN", UeReport | ReportBler, 0, 16, "NAN,0.1", 0, &SuiteMeas::UeBlerMin,
+       Unread::Shown, 0},
+      {"reported UE BLER maximum as text", UeReport | ReportBler, 0, 16, "0.1,---", 0, &SuiteMeas::UeBlerMax,
+       Unread::Shown, 0},
       {"reported UE TX power minimum NAN", UeReport | ReportTxPower, 0, 17, "NAN,20", 0, &SuiteMeas::UeTxPowerMin,
+       Unread::Shown, 0},
+      {"reported path loss as text", UeReport | ReportPathloss, 0, 19, "N/A", 0, &SuiteMeas::Pathloss, Unread::Shown,
        0},
-      {"reported path loss as text", UeReport | ReportPathloss, 0, 19, "N/A", 0, &SuiteMeas::Pathloss, 0},
       {"inner loop average NAN (a 0 would pass)", InnerLoopPower, 0, 43, "NAN,0,0.1,0,0,0,0,0", 0,
-       &SuiteMeas::IlpAvgTpc1, 1},
-      {"inner loop maximum as text", InnerLoopPower, 0, 43, "0.1,0,---,0,0,0,0,0", 0, &SuiteMeas::IlpMaxTpc1, 1},
+       &SuiteMeas::IlpAvgTpc1, Unread::Invalid, 1},
+      {"inner loop maximum as text", InnerLoopPower, 0, 43, "0.1,0,---,0,0,0,0,0", 0, &SuiteMeas::IlpMaxTpc1,
+       Unread::Invalid, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -366,13 +411,15 @@ TEST(WcdmaSuite, NanOrTextPartsMakeTheirResultInvalid) {
     kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
     const SuiteMeas m = BlockAs<SuiteMeas>(meas);
     EXPECT_EQ(link.StepResult, 0);
-    if (c.invalid != nullptr) {
-      EXPECT_EQ((m.*c.invalid).Executed, 0xFF);
-      EXPECT_EQ((m.*c.invalid).Passed, 0);
+    const bool failed = c.unread != nullptr && c.verdict == Unread::Failed;
+    const bool invalid = c.unread != nullptr && c.verdict == Unread::Invalid;
+    if (c.unread != nullptr) {
+      EXPECT_EQ((m.*c.unread).Executed, failed ? 1 : 0xFF);
+      EXPECT_EQ((m.*c.unread).Passed, 0);
     }
-    EXPECT_EQ(link.NanCount, c.invalid != nullptr ? 1 : 0);
+    EXPECT_EQ(link.NanCount, invalid ? 1 : 0);
     EXPECT_EQ(link.PassedCount, c.passed);
-    EXPECT_EQ(link.FailedCount, 0);
+    EXPECT_EQ(link.FailedCount, failed ? 1 : 0);
   }
 }
 
@@ -420,6 +467,41 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
   };
   RunSteps(cases, std::size(cases));
 
+  // A code power the tester did not give is kept as 0 for the search: a maximum that fails with it fails; a
+  // pass over it is invalid (its real value might have been the failing maximum).
+  {
+    using kav::Verdict;
+    const struct {
+      const char* name;
+      const char* i;
+      const char* q;
+      double threshold;
+      Verdict verdict;
+    } codes[] = {
+        {"all read", "-40,-50", "-45,-60", -10.0, Verdict::Passed},
+        {"NAN kept as 0 under a 1 dB threshold is the maximum and fails", "-40,NAN", "-45,-60", 1.0, Verdict::Failed},
+        {"NAN over a -10 dB threshold: the pass rests on it", "-40,-50", "NAN,-60", -10.0, Verdict::Invalid},
+    };
+    for (const auto& c : codes) {
+      SCOPED_TRACE(c.name);
+      kav::test::ScopedDialogs dialogs;
+      SuiteParams cp = Defaults();
+      cp.SelectedTests = CodeDomainPower;
+      cp.CdpThreshold = c.threshold;
+      std::vector<uint8_t> params = BytesOf(cp);
+      std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+      SubModuleLink link;
+      kav::test::EvaluateStep(Item(), link, 40, c.i, params, meas);
+      kav::test::EvaluateStep(Item(), link, 41, c.q, params, meas);
+      const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+      EXPECT_EQ(m.CdpErrorExecuted, c.verdict == Verdict::Invalid ? 0xFF : 1);
+      EXPECT_EQ(m.CdpErrorPassed, c.verdict == Verdict::Passed ? 1 : 0);
+      EXPECT_EQ(link.PassedCount, c.verdict == Verdict::Passed ? 1 : 0);
+      EXPECT_EQ(link.FailedCount, c.verdict == Verdict::Failed ? 1 : 0);
+      EXPECT_EQ(link.NanCount, c.verdict == Verdict::Invalid ? 1 : 0);
+    }
+  }
+
   // Exact 1 dB steps inside the thresholds give no error in either direction.
   kav::test::ScopedDialogs dialogs;
   SuiteParams p = Defaults();
@@ -440,18 +522,22 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
   }
   EXPECT_EQ(link.PassedCount, 4);
 
-  // The same exact ramps with one answered point replaced: a point the tester did not measure makes
-  // both errors of its ramp invalid at step 81 (read as 0 it would be judged); the other ramp is judged.
+  // The same exact ramps with one answered point replaced by one the tester did not give, kept as 0: an error
+  // that fails with it fails; one that passes with it is invalid; the other ramp is judged.
+  using kav::Verdict;
   const struct {
     const char* name;
     int step;
     size_t part;
     const char* text;
-    bool downInvalid, upInvalid;
+    Verdict avgDown, maxDown, avgUp, maxUp;
   } points[] = {
-      {"NAN in the falling ramp", 55, 4, "NAN", true, false},
-      {"text in the last block of the rising ramp", 80, 10, "---", false, true},
-      {"NAN beyond the 11 stored parts", 49, 15, "NAN", false, false},
+      {"NAN at -17 dBm in the falling ramp: a 17 dB step fails, the average rests on it", 55, 4, "NAN",
+       Verdict::Invalid, Verdict::Failed, Verdict::Passed, Verdict::Passed},
+      {"text outside the thresholds in the rising ramp: both would pass", 80, 10, "---", Verdict::Passed,
+       Verdict::Passed, Verdict::Invalid, Verdict::Invalid},
+      {"NAN beyond the 11 stored parts", 49, 15, "NAN", Verdict::Passed, Verdict::Passed, Verdict::Passed,
+       Verdict::Passed},
   };
   for (const auto& c : points) {
     SCOPED_TRACE(c.name);
@@ -475,17 +561,18 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
     kav::test::EvaluateStep(Item(), run, c.step, answer, params, meas);
     kav::test::EvaluateStep(Item(), run, 81, "", params, meas);
     m = BlockAs<SuiteMeas>(meas);
-    for (const auto& [r, invalid] : {std::pair{&m.FullRangeAvgDown, c.downInvalid},
-                                     {&m.FullRangeMaxDown, c.downInvalid},
-                                     {&m.FullRangeAvgUp, c.upInvalid},
-                                     {&m.FullRangeMaxUp, c.upInvalid}}) {
-      EXPECT_EQ(r->Executed, invalid ? 0xFF : 1);
-      EXPECT_EQ(r->Passed, invalid ? 0 : 1);
+    int counts[3] = {0, 0, 0};
+    for (const auto& [r, verdict] : {std::pair{&m.FullRangeAvgDown, c.avgDown},
+                                     {&m.FullRangeMaxDown, c.maxDown},
+                                     {&m.FullRangeAvgUp, c.avgUp},
+                                     {&m.FullRangeMaxUp, c.maxUp}}) {
+      EXPECT_EQ(r->Executed, verdict == Verdict::Invalid ? 0xFF : 1);
+      EXPECT_EQ(r->Passed, verdict == Verdict::Passed ? 1 : 0);
+      ++counts[static_cast<int>(verdict)];
     }
-    const int invalidRamps = (c.downInvalid ? 1 : 0) + (c.upInvalid ? 1 : 0);
-    EXPECT_EQ(run.NanCount, 2 * invalidRamps);
-    EXPECT_EQ(run.PassedCount, 4 - 2 * invalidRamps);
-    EXPECT_EQ(run.FailedCount, 0);
+    EXPECT_EQ(run.PassedCount, counts[static_cast<int>(Verdict::Passed)]);
+    EXPECT_EQ(run.FailedCount, counts[static_cast<int>(Verdict::Failed)]);
+    EXPECT_EQ(run.NanCount, counts[static_cast<int>(Verdict::Invalid)]);
   }
 }
 

@@ -292,19 +292,21 @@ TEST_F(WcdmaMeasRun, TestsetWithNanValuesGoesOn) {
   EXPECT_EQ(Count(transcript, Wcdma(">> 33;PROC:SIGN:ACT CREL")), 1u);
 }
 
-// The RMS minimum power reads "NAN": invalid and counted so, not failed as the 0 dBm it reads; the run goes on
+// The RMS minimum power reads "NAN": the power was never measured, and the 0 dBm it is kept as fails the upper
+// limit, so the phone fails (an invalid result would let it pass with "NAN Counts As Failed" off); the run goes on
 // through the ACLR to the release.
 TEST_F(WcdmaMeasRun, TestsetWithNanPowerGoesOn) {
   ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn", "wcdma-meas-nan-power.scn"}));
   ASSERT_NO_FATAL_FAILURE(RunTestset());
   EXPECT_TRUE(dialogs_.Log().empty()) << dialogs_.Log().front().text;
   const SubModuleLink& link = *app_.link;
-  EXPECT_EQ(link.NanCount.load(), 1);
-  EXPECT_EQ(link.FailedCount.load(), 0);
+  EXPECT_EQ(link.NanCount.load(), 0);
+  EXPECT_EQ(link.FailedCount.load(), 1);
   EXPECT_EQ(link.PassedCount.load(), 23) << "the default run's 25 without the minimum power and the echo";
   const SuiteMeas m = TestsetMeas();
-  EXPECT_EQ(m.MinPowerRms.Executed, kav::kExecutedInvalid);
+  EXPECT_EQ(m.MinPowerRms.Executed, kav::kExecuted);
   EXPECT_EQ(m.MinPowerRms.Passed, 0);
+  EXPECT_EQ(m.MinPowerRms.Value, 0.0);
   EXPECT_EQ(m.MaxPowerRms.Passed, 1);
   EXPECT_EQ(m.AclrM1Rms.Passed, 1);
   const std::vector<std::string> transcript = Transcript();
