@@ -20,6 +20,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/Messages.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -315,6 +316,7 @@ public:
     const Place at = PlaceOf(step);
     switch (at.base) {
       case 0:
+        reportPoll_.Reset();
         if (Link->SecAddressTable[SecAddrWCDMASig] <= 0 ||
             Link->CurrentSecAddress != Link->SecAddressTable[SecAddrWCDMASig])
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
@@ -422,10 +424,7 @@ public:
         return true;
       case 9:
         if (!Parts(12)) return true;
-        if (kav::PartIsNan(Link->AnswerParts, 11)) {
-          Link->StepResult = StepRepeat;
-          return true;
-        }
+        if (kav::PartIsNan(Link->AnswerParts, 11)) return AskAgain();
         m.NominalMaxPower = NominalPower(kav::PartNumber(Link->AnswerParts, 11));
         return true;
       default:
@@ -437,10 +436,7 @@ public:
       const int k = (b - 13) / 2;
       if (!Parts(2)) return true;
       // A report not yet made is read again; nothing of it is kept or derived from.
-      if (kav::PartIsNan(Link->AnswerParts, 0) || kav::PartIsNan(Link->AnswerParts, 1)) {
-        Link->StepResult = StepRepeat;
-        return true;
-      }
+      if (kav::PartIsNan(Link->AnswerParts, 0) || kav::PartIsNan(Link->AnswerParts, 1)) return AskAgain();
       m.Channel[c].Report[k][0] = kav::PartNumber(Link->AnswerParts, 0);
       m.Channel[c].Report[k][1] = kav::PartNumber(Link->AnswerParts, 1);
       if (k == 6) DeriveOut(p, m, c);
@@ -450,10 +446,7 @@ public:
       CallCheck(answer);
     } else if (b == 29 && In(p)) {
       if (!Parts(6)) return true;
-      if (kav::PartIsNan(Link->AnswerParts, 4)) {
-        Link->StepResult = StepRepeat;
-        return true;
-      }
+      if (kav::PartIsNan(Link->AnswerParts, 4)) return AskAgain();
       m.Channel[c].MaximumPowerRms = kav::PartNumber(Link->AnswerParts, 4);
       DeriveIn(p, m, c);
     } else if (b == 33) {
@@ -461,7 +454,7 @@ public:
       const double power = kav::PartNumber(Link->AnswerParts, 0);
       const uint32_t since = kav::GetTickCount() - static_cast<uint32_t>(p.ClosedLoopStartTick);
       if (std::fabs(power - p.UeTargetPower) > kSettlingTolerance && since < kSettlingWindowMs)
-        Link->StepResult = StepRepeat;
+        kav::PollAgain(*Link, kav::wcdma::kPollMs);
       if (Link->StepNumber == 85) WriteSettings(p, m);
     }
     return true;
@@ -596,6 +589,14 @@ private:
     }
   }
 
+  // A value the tester has not measured yet is asked for again after a pause; a tester that never
+  // gives one would hold an unattended line, so past the silent-wait bound the item stops.
+  bool AskAgain() {
+    if (reportPoll_.Over(*Link)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_VALUE);
+    else kav::PollAgain(*Link, kav::wcdma::kPollMs);
+    return true;
+  }
+
   bool Parts(size_t least) {
     if (kav::SplitNewestAnswer(*Link) >= least) return true;
     kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
@@ -662,6 +663,7 @@ private:
   }
 
   bool bandAlreadySet_ = false;
+  kav::SilentPoll reportPoll_;
   // A plain buffer: the item is freed without its destructor, so it holds nothing on the heap.
   char description_[40] = {};
 };
