@@ -142,7 +142,8 @@ const MeasuringContext kContexts[] = {
      "signalling on: registration tests and registration 600 s each, the call Maximum Time"},
     {"WcdmaEcho", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"WcdmaHangup", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
-    {"WcdmaLossFinder", SecAddrWCDMASig, 900, "each unmeasured value asked for up to 600 s, 100 ms apart"},
+    {"WcdmaLossFinder", SecAddrWCDMASig, 900, "each unmeasured value asked for up to 600 s, 100 ms apart",
+     false, "its readings of text as numbers, mended on the verdict-items branch"},
     // wcdma-meas
     {"HsdpaCdpTrace", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"WcdmaBerSweep", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
