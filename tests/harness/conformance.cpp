@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -22,7 +24,9 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "MeasuringContexts.h"
 #include "kav/ExportData.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/PathLossRecords.h"
 #include "kav/Trace.h"
@@ -302,6 +306,7 @@ public:
   SafeContext& operator=(const SafeContext&) = delete;
 
   kav::ScriptedDialogHost& Dialogs() { return *dialogs_; }
+  kav::HeadlessMessagePort& Port() { return *port_; }
 
 private:
   kav::test::TempDir dir_;
@@ -792,6 +797,235 @@ INSTANTIATE_TEST_SUITE_P(FillsAnswersAndStates, GarbageRuns,
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
                                   "_" + std::get<2>(info.param).name;
                          });
+
+// ---------------------------------------------------------------- verdicts and waits where the item measures
+//
+// Each plug-in runs in the context its table row names (the function group a call set-up left current,
+// every tester option present) from its defaults, on a manual clock, with one answer to every query.
+// A value the instruments never gave is never a pass, and a wait no notice announces ends by itself:
+// the answers that keep a poll waiting (nothing, an unreadable text, any word the items poll for,
+// repeated for ever) must not hold an unattended line.
+
+// Answers none of which is a value, also where a query asks for many.
+const char* const kUnreadable[] = {"NAN", "ERR", "",
+                                   "NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN",
+                                   "ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR",
+                                   ",,,,,,,,,,,,,,,,,,,"};
+// The words the items' polls wait for or judge, each one given for ever.
+const char* const kStatusWords[] = {"CEST", "RF1", "REG",  "TEST", "VCES", "TCES", "SYNC", "SSL",  "SOFF", "TED",
+                                    "CONN", "ATT", "RMIN", "RMAX", "CSW",  "CED",  "SOP",  "ON",   "HOLD", "BATC",
+                                    "AUT",  "AUD", "VCEL", "SON",  "SBY",  "RDY",  "PARK", "PAG",  "INQ",  "FULL",
+                                    "ALER", "ACEL", "RUN", "OFF",  "IDLE", "0",    "1",    "MATC", "NMAT"};
+
+// How a run on the manual clock went.
+struct ClockedRun {
+  bool ended = false;         // the item finished or left for elsewhere
+  bool operatorWait = false;  // it still waits, or paused the run, while a notice asks the operator to act
+  double seconds = 0;         // clock time from its first step to its end (or to where the run was cut)
+  int32_t passed = 0;
+  bool queried = false;       // it asked an instrument something
+  int lastStep = 0;
+  std::string flood;          // a step that repeated its query without a pause
+  // For each answered step: how it ended, and whether a verdict passed in it.
+  std::vector<StepEnd> ends;
+  std::vector<bool> passedIn;
+};
+
+constexpr uint32_t kRunStartTick = 1000000;
+// A repeated step moves the clock on at least this far: the waits are measured to the second, not to the
+// millisecond (each item's own tests do that), and a run of ten minutes takes a few hundred steps.
+constexpr uint32_t kRepeatJumpMs = 1000;
+// Clock time past its bound after which a run is given up as one that never ends.
+constexpr double kCutAfterBoundS = 120;
+constexpr int kMaxClockedSteps = 400000;
+
+// Runs the item from its defaults as the sequencer does, every query answered with `answer` (none: the
+// answer lists stay empty), until it ends or `cutS` seconds of clock time have passed.
+ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const AnswerSource& answers, double cutS,
+                      size_t maxAnswered = SIZE_MAX) {
+  SafeContext context;
+  kav::test::NoticeRecorder notices(context.Port());
+  kav::test::ManualClock clock(kRunStartTick);
+  std::vector<uint8_t> defaults = g_item->DefaultParams();
+  GuardedBlock params(defaults.size(), BlockFill{"Zeroes", 0, 0}, 0);
+  std::memcpy(params.data(), defaults.data(), defaults.size());
+  const int32_t measSize = item->GetMeasDataSize(params.data());
+  GuardedBlock meas(static_cast<size_t>(std::clamp(measSize, 0, kMaxBlockSize)), BlockFill{"Zeroes", 0, 0}, 0);
+  SubModuleLink link;
+  PrepareRun(link, LinkState{row.lib, row.group, kAllTesterOptions});
+  const ChannelLists channels[] = {
+      {&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
+      {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
+      {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
+      {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount},
+  };
+  ClockedRun run;
+  uint64_t elapsedMs = 0;
+  int lastStep = -1;
+  std::vector<std::string> lastCommands;
+  link.StepNumber = 0;
+  for (int taken = 0; taken < kMaxClockedSteps && run.ends.size() < maxAnswered; ++taken) {
+    run.lastStep = link.StepNumber;
+    const int32_t passedBefore = link.PassedCount;
+    link.StepResult = StepContinue;
+    link.StepDelay = 0;
+    link.TransferFlags = 0;
+    link.ItemDone = true;
+    item->ExecuteTest(&link, params.data());
+    size_t answered = 0;
+    std::vector<std::string> commands;
+    for (const ChannelLists& c : channels) {
+      if (c.commands->empty()) continue;
+      commands.insert(commands.end(), c.commands->begin(), c.commands->end());
+      if (c.commands->back().find('?') == std::string::npos) continue;
+      run.queried = true;
+      if (const std::string* text = answers(run.ends.size() + answered)) {
+        c.answers->push_back(*text);
+        ++*c.count;
+      }
+      ++answered;
+    }
+    item->EvaluateResult(&link, params.data(), meas.data());
+    for (const ChannelLists& c : channels) c.commands->clear();
+    link.Aux1DeviceName.clear();
+    link.Aux2DeviceName.clear();
+    const int result = link.StepResult;
+    const bool leaves = link.ItemDone || result == StepToTestEnd || result == StepPause;
+    const StepEnd end = result == StepToTestEnd ? StepEnd::Stopped
+                        : leaves                ? StepEnd::Done
+                        : result == StepContinue ? StepEnd::Advanced
+                                                 : StepEnd::Repeated;
+    run.ends.insert(run.ends.end(), answered, end);
+    run.passedIn.insert(run.passedIn.end(), answered, link.PassedCount > passedBefore);
+    // The same query again at once (a scan that asks for the next channel is no repetition).
+    const bool again = !commands.empty() && run.lastStep == lastStep && commands == lastCommands;
+    lastStep = run.lastStep;
+    lastCommands = commands;
+    if (result == StepRepeat && again && link.StepDelay < kav::kMinPollPauseMs && run.flood.empty())
+      run.flood = "step " + std::to_string(run.lastStep) + " repeats its query after " +
+                  std::to_string(link.StepDelay) + " ms";
+    uint64_t advance = static_cast<uint64_t>(std::max(0, link.StepDelay));
+    if (result == StepRepeat) advance = std::max<uint64_t>(advance, kRepeatJumpMs);
+    elapsedMs += advance;
+    clock.Set(static_cast<uint32_t>(kRunStartTick + elapsedMs));
+    if (result == StepPause) {
+      run.operatorWait = true;  // the operator goes on
+      break;
+    }
+    if (link.ItemDone || result == StepToTestEnd) {
+      run.ended = true;
+      break;
+    }
+    if (result == StepContinue) ++link.StepNumber;
+    if (static_cast<double>(elapsedMs) / 1000.0 > cutS) break;
+  }
+  run.seconds = static_cast<double>(elapsedMs) / 1000.0;
+  run.passed = link.PassedCount;
+  if (!run.ended && !notices.events.empty() && notices.events.back() >= 0) run.operatorWait = true;
+  link.TesterOptions = "";
+  EXPECT_TRUE(params.GuardsIntact());
+  EXPECT_TRUE(meas.GuardsIntact());
+  return run;
+}
+
+// The answers a verdict run chooses at most: past its first measurements an item repeats what it did.
+constexpr size_t kMaxVerdictAnswers = 60;
+
+bool IsUnreadable(const std::string& text) {
+  return std::find(std::begin(kUnreadable), std::end(kUnreadable), text) != std::end(kUnreadable);
+}
+
+// A run led to where the item measures: each query is answered with an unreadable text where the item
+// goes on after it, else with the tester's word that takes it furthest (a call state, a ready state), as
+// the guided run above finds them. No verdict may pass in a step whose answer was unreadable.
+std::vector<std::string> PassesOnUnreadableWhereItMeasures(const MeasuringContext& row) {
+  std::vector<std::string> candidates(std::begin(kUnreadable), std::end(kUnreadable));
+  candidates.insert(candidates.end(), std::begin(kStatusWords), std::end(kStatusWords));
+  std::vector<size_t> chosen;
+  const double cutS = row.boundS + kCutAfterBoundS;
+  for (bool goesOn = true; goesOn && chosen.size() < kMaxVerdictAnswers;) {
+    size_t best = 0;
+    StepEnd bestEnd = StepEnd::Stopped;
+    goesOn = false;
+    for (size_t w = 0; w < candidates.size(); ++w) {
+      const ClockedRun run = RunOnClock(
+          g_item->Item(), row, [&](size_t n) { return &candidates[n < chosen.size() ? chosen[n] : w]; }, cutS,
+          chosen.size() + 1);
+      if (run.ends.size() <= chosen.size()) return {};  // no query reached
+      const StepEnd end = run.ends[chosen.size()];
+      if (w == 0 || end > bestEnd) {
+        best = w;
+        bestEnd = end;
+      }
+      if (end == StepEnd::Advanced) break;  // unreadable texts come first
+    }
+    goesOn = bestEnd == StepEnd::Advanced || bestEnd == StepEnd::Repeated;
+    chosen.push_back(best);
+  }
+  const ClockedRun run = RunOnClock(
+      g_item->Item(), row, [&](size_t n) { return n < chosen.size() ? &candidates[chosen[n]] : nullptr; }, cutS);
+  std::vector<std::string> faults;
+  std::string path;
+  for (size_t n = 0; n < run.passedIn.size() && n < chosen.size(); ++n) {
+    const std::string& text = candidates[chosen[n]];
+    path += (n == 0 ? "" : " | ") + (text.empty() ? std::string("\"\"") : text);
+    if (run.passedIn[n] && IsUnreadable(text))
+      faults.push_back("a verdict passed on \"" + text + "\" at answer " + std::to_string(n + 1) + " (answers " +
+                       path + ")");
+  }
+  return faults;
+}
+
+std::string LibraryOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+std::string Shown(const std::optional<std::string>& answer) { return answer ? "\"" + *answer + "\"" : "no answer"; }
+
+TEST(ConformanceVerdictsAndWaits, UnreadableAnswersNeverPassAndEveryWaitEnds) {
+  if (!g_item) GTEST_SKIP() << "no item loaded";
+  const std::string lib = LibraryOf(g_path);
+  const MeasuringContext* row = FindMeasuringContext(lib);
+  ASSERT_NE(row, nullptr) << lib << " has no row in the table of measuring contexts (MeasuringContexts.cpp)";
+  std::vector<std::optional<std::string>> answers = {std::nullopt};
+  for (const char* text : kUnreadable) answers.emplace_back(text);
+  for (const char* word : kStatusWords) answers.emplace_back(word);
+  std::vector<std::string> faults;
+  bool queried = false;
+  double longest = 0;
+  for (const auto& answer : answers) {
+    const ClockedRun run = RunOnClock(
+        g_item->Item(), *row, [&](size_t) { return answer ? &*answer : nullptr; }, row->boundS + kCutAfterBoundS);
+    queried = queried || run.queried;
+    if (run.ended) longest = std::max(longest, run.seconds);
+    const bool unreadable = !answer || std::find(std::begin(kUnreadable), std::end(kUnreadable), *answer) !=
+                                           std::end(kUnreadable);
+    if (unreadable && run.passed > 0 && !row->sendsNoQuery)
+      faults.push_back(std::to_string(run.passed) + " passed on " + Shown(answer));
+    if (!run.ended && !run.operatorWait)
+      faults.push_back("still waiting at step " + std::to_string(run.lastStep) + " after " +
+                       std::to_string(static_cast<int>(run.seconds)) + " s on " + Shown(answer) + " (bound " +
+                       std::to_string(static_cast<int>(row->boundS)) + " s)");
+    else if (run.ended && run.seconds > row->boundS)
+      faults.push_back("ended only after " + std::to_string(static_cast<int>(run.seconds)) + " s on " +
+                       Shown(answer) + " (bound " + std::to_string(static_cast<int>(row->boundS)) + " s)");
+    if (!run.flood.empty()) faults.push_back(run.flood + " on " + Shown(answer));
+  }
+  if (row->sendsNoQuery && queried) faults.push_back("its row says it sends no query, but it asked");
+  if (!row->sendsNoQuery)
+    for (std::string& fault : PassesOnUnreadableWhereItMeasures(*row)) faults.push_back(std::move(fault));
+  std::sort(faults.begin(), faults.end());
+  faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+  std::printf("[ waits    ] %s in %s, bound %.0f s, longest run %.0f s%s: %s\n", lib.c_str(),
+              row->group >= 0 && row->group < SecAddrCount ? kFunctionGroupNames[row->group] : "no group", row->boundS,
+              longest, queried ? "" : ", no query",
+              faults.empty() ? "ok" : (row->pending ? "fails as its row expects" : "FAILS"));
+  if (row->pending) {
+    EXPECT_FALSE(faults.empty()) << lib << " passes now: its row's pending mend (" << row->pending
+                                 << ") has come; take the mark out of MeasuringContexts.cpp";
+    for (const std::string& fault : faults) std::printf("[ pending  ] %s: %s\n", lib.c_str(), fault.c_str());
+    return;
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
+}
 
 TEST(ConformanceAll, ItemNamesAreUniqueAcrossTheBuild) {
   if (g_folder.empty()) GTEST_SKIP();

@@ -14,6 +14,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
 
@@ -113,6 +114,7 @@ public:
     const bool active = p.SignallingActive != 0;
     switch (Link->StepNumber) {
       case 0:
+        registrationPoll_.Reset();
         // Only the AMPS group itself says that its signalling may already run; no group, or another one, needs
         // the full set-up (a flag left from an earlier run must not skip the switch-on).
         p.SignallingActive = Link->CurrentSecAddress > 0 && Link->CurrentSecAddress == amps ? 1 : 0;
@@ -191,8 +193,12 @@ public:
       case 7:
         if (answer == "REG") {
           amps::HideNotice();
+        } else if (p.SignallingActive != 0 && registrationPoll_.Over(*Link)) {
+          // With signalling already on no notice asks the operator for anything: the wait ends, the call failed.
+          Judge(m, false);
+          Link->ItemDone = true;
         } else {
-          kav::PollAgain(*Link, kPollMs);  // no limit: the operator stops the run
+          kav::PollAgain(*Link, kPollMs);  // the operator, asked to switch the phone on, stops the run
         }
         break;
       case 8: m.Mpci = static_cast<uint32_t>(std::atoi(answer.c_str())); break;
@@ -284,6 +290,8 @@ private:
   std::string Text(int id) const { return kav::LoadString(ModuleHandle, id); }
   void Heading(const std::string& text) { Link->ShowTestSetHeader(text.c_str(), true); }
   void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.CallTestPassed, m.CallTestExecuted); }
+
+  kav::SilentPoll registrationPoll_;
 };
 
 }  // namespace

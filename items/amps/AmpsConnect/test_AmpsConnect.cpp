@@ -118,6 +118,51 @@ TEST(AmpsConnect, SetsUpTheSignallingUnlessItAlreadyRuns) {
   EXPECT_EQ(h.Link().CurrentSecAddress, 0);
 }
 
+// The registration: with the signalling already running no notice asks for anything, so the wait ends
+// at the silent-wait bound (600 s from its first repeat) as a failed call; asked to switch the phone on,
+// the operator ends it.
+TEST(AmpsConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
+  const struct {
+    const char* name;
+    int current;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> states;  // step 7 before "REG"
+    bool registered;
+  } cases[] = {
+      {"signalling on: at the bound the wait goes on", kAmps, {1000, 601000}, {"SON", "SON"}, true},
+      {"signalling on: 1 ms over fails", kAmps, {1000, 601001}, {"SON", "SON"}, false},
+      {"signalling on: unreadable answers, 1 ms over fails", kAmps, {1000, 601001}, {"NAN", ""}, false},
+      {"asked to switch on: no bound", 0, {1000, 4000000000u}, {"SON", "SON"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    auto before = Before(c.current);
+    SequenceHarness h;
+    kav::test::NoticeRecorder n(h.Port());
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(Defaults()));
+    const bool full = c.current != kAmps;
+    std::vector<Exchange> script;
+    if (!full) script.push_back(Tester("12;INP:STAT?", "RF2"));
+    script = script + Configuration(full);
+    if (full) script.push_back(Tester("12;PROC:SIGN:ACT SON;*OPC?", "1"));
+    for (const auto& state : c.states) script.push_back(Tester("12;SIGN:STAT?", state));
+    if (c.registered) script = script + Identity() + std::vector<Exchange>{Tester("12;SIGN:STAT?", "CEST")};
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<ConnectMeas>(h.Meas(item));
+    EXPECT_EQ(m.CallTestExecuted, 1);
+    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
+    if (!c.registered) {
+      EXPECT_EQ(StepNumbers(h, item).back(), 7);
+      EXPECT_TRUE(n.events.empty());
+    }
+  }
+}
+
 // The identity: quotes removed, the ESN converted only when asked (a one-character ESN becomes empty).
 TEST(AmpsConnect, ReadsTheIdentity) {
   const struct {
@@ -176,7 +221,10 @@ TEST(AmpsConnect, WaitsForTheCallUpToTheLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
+    // The signalling runs already: the registration's first repeat ("SON") reads the clock first.
+    std::vector<uint32_t> ticks = c.ticks;
+    ticks.insert(ticks.begin(), c.ticks.front());
+    ScriptedClock clock(ticks);
     auto before = Before(kAmps);
     auto p = Defaults();
     p.CallDirection = c.direction;

@@ -327,6 +327,7 @@ public:
     const bool fer = IsFerTest(p);
     switch (l.StepNumber) {
       case 0: {
+        measurementPoll_.Reset();
         if (!ListsHold(p)) {
           kav::StopItemWithMessage(l, ModuleHandle, IDS_SETTING_OUT_OF_LIST);
           return true;
@@ -435,7 +436,7 @@ public:
       case 3: p.BasebandRms = fading::NewestGeneratorNumber(l); break;
       case 7: p.BasebandInputCrest = fading::NewestGeneratorNumber(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
-      case 11: fading::PollMeasurement(l, ModuleHandle); break;
+      case 11: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         const size_t j = IsFerTest(p) ? 0 : 1;

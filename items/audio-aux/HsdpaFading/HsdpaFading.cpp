@@ -462,6 +462,7 @@ public:
     l.ItemDone = l.StepNumber >= kLastStep;
     switch (l.StepNumber) {
       case 0:
+        measurementPoll_.Reset();
         // The lists the run reads: a block from a file may hold any number.
         if (fading::InList(l, ModuleHandle, p.TestNumber, kTestCount) &&
             fading::InList(l, ModuleHandle, p.Propagation, Count(kFadingStandards)) &&
@@ -532,7 +533,7 @@ public:
         p.BasebandInputPeak = fading::NewestGeneratorNumber(l);
         p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest);
         break;
-      case 14: fading::PollMeasurement(l, ModuleHandle); break;
+      case 14: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
       case kLastStep: Result(l, p, m); break;
       default: break;
     }

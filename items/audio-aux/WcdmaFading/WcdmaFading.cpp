@@ -222,6 +222,7 @@ public:
     l.ItemDone = l.StepNumber >= kLastStep;
     switch (l.StepNumber) {
       case 0:
+        measurementPoll_.Reset();
         if (!fading::InList(l, ModuleHandle, p.TestNumber, kTestCount)) return true;
         Tester(l, "%i;CONF:IQIF:RXTX BYP");
         fading::QueueCableLosses(l, p.DownlinkCableLoss, p.UplinkCableLoss);
@@ -295,7 +296,7 @@ public:
       case 7: p.BasebandInputCrest = fading::NewestGeneratorNumber(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
       case 9: p.BasebandRms = fading::NewestGeneratorNumber(l); break;
-      case 12: fading::PollMeasurement(l, ModuleHandle); break;
+      case 12: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         m.Bler = kav::PartNumber(l.AnswerParts, 1);

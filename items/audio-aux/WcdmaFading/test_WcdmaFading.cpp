@@ -186,6 +186,35 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
   }
 }
 
+// No notice asks the operator for anything while the measurement runs: "RUN" is asked again a second later
+// up to the silent-wait bound (600 s from the first repeat), then the item stops with its own text.
+TEST(WcdmaFading, TheRunningMeasurementEndsAtTheSilentBound) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;  // one per "RUN"
+    std::vector<std::string> states;
+    bool stops;
+  } cases[] = {
+      {"at the bound the poll goes on", {1000, 601000}, {"RUN", "RUN", "RDY"}, false},
+      {"1 ms over stops", {1000, 601001}, {"RUN", "RUN"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    WcdmaRun r(Params(7));
+    const std::vector<Exchange> script = Script(7, false, {"CEST", "CEST", c.states, "0,0.2"});
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.Messages(),
+              c.stops ? std::vector<std::string>{"The measurement did not finish within the time limit !"}
+                      : std::vector<std::string>{});
+    const StepRecord& last = LastStepOf(r.h, Item().Name());
+    EXPECT_EQ(last.stepNumber, c.stops ? 12 : 13);
+    EXPECT_EQ(last.stepResult, c.stops ? 4 : 0);
+    EXPECT_EQ(r.h.Link().PassedCount, c.stops ? 0 : 1);
+  }
+}
+
 // Single steps: the device and group every step names, the channel type of a data rate, a test outside the list.
 TEST(WcdmaFading, StepsNameTheirDeviceAndChannelType) {
   const struct {

@@ -24,11 +24,12 @@ bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word) 
   return false;
 }
 
-void PollMeasurement(SubModuleLink& link, ModuleHandle module) {
+void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll) {
   SplitNewestAnswer(link);
   const std::string& state = PartAt(link.AnswerParts, 0);
   if (state == "RUN") {
-    PollAgain(link, 1000);
+    if (poll.Over(link)) StopItemWithMessage(link, module, IDS_MEASUREMENT_UNFINISHED);
+    else PollAgain(link, 1000);
   } else if (state == "ERR") {
     StopItemWithMessage(link, module, IDS_NOT_IN_CALL);
   }

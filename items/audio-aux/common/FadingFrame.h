@@ -12,6 +12,7 @@
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/SilentPoll.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::fading {
@@ -54,8 +55,9 @@ double NewestGeneratorNumber(const SubModuleLink& link);
 // the call-state text. Returns whether the item goes on.
 bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word);
 // The measurement's state: "RUN" asks again a second later, "ERR" stops the item like a lost call,
-// anything else goes on.
-void PollMeasurement(SubModuleLink& link, ModuleHandle module);
+// anything else goes on. No notice asks the operator for anything meanwhile: a measurement still
+// running after the silent-wait bound stops the item with its own text.
+void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll);
 // A stored list index the run uses must lie in its list: otherwise the item stops before it sends
 // anything (a block from a file may hold any number). Returns whether the item goes on.
 bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size);
@@ -147,6 +149,8 @@ protected:
   }
   void BasebandRows(dlg::DialogModel& model) { fading::BasebandRows(model, this->BindAt(offsetof(Params, Calibration))); }
   void RunSettings(dlg::DialogModel& model, void* initset) { RunSettingsDialog(model, initset, sizeof(Params)); }
+  // The measurement's poll; step 0 resets it.
+  SilentPoll measurementPoll_;
   // The description as the report's condition (a field from a file may lack its terminator).
   static std::string Condition(const Params& p) {
     return std::string(p.Description, strnlen(p.Description, sizeof p.Description));

@@ -15,6 +15,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/ResultLines.h"
 
 namespace {
@@ -127,6 +128,7 @@ public:
     SubModuleLink& l = *Link;
     switch (l.StepNumber) {
       case 0:
+        inquiryPoll_.Reset();
         if (!kav::bt::TakeBluetoothGroup(l, ModuleHandle, IDS_WRONG_GROUP, IDS_NOT_INSTALLED)) return true;
         if (!TextsSendable(*p)) {
           kav::StopItemWithMessage(l, ModuleHandle, IDS_UNSENDABLE_TEXT);
@@ -197,9 +199,15 @@ public:
     switch (l.StepNumber) {
       case 5:
       case 6:
-        // The inquiry has no limit of its own: the operator's Stop ends it.
-        if (p->InquirySelected != 0 && answer != (l.StepNumber == 5 ? "INQ" : "SBY"))
+        // No notice is up and "Maximum Time" is the paging's: the inquiry ends at the silent-wait bound,
+        // the connection failed.
+        if (p->InquirySelected == 0 || answer == (l.StepNumber == 5 ? "INQ" : "SBY")) break;
+        if (inquiryPoll_.Over(l)) {
+          Judge(*p, *m, false);
+          l.ItemDone = true;
+        } else {
           kav::PollAgain(l, kav::bt::kPollMs);
+        }
         break;
       case 9:
         if (answer == "CONN" || answer == "TEST") Judge(*p, *m, true);
@@ -313,6 +321,8 @@ private:
     p.CallPassed = passed ? 1 : 0;
     kav::RecordVerdict(*Link, passed, m.CallPassed, m.CallExecuted);
   }
+
+  kav::SilentPoll inquiryPoll_;
 };
 
 void myTestItem::ConfigureTest(void* initset) {

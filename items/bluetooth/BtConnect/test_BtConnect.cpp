@@ -185,6 +185,52 @@ TEST(BtConnect, PagesAndReadsTheIdentity) {
   }
 }
 
+// The inquiry (steps 5 and 6) has no notice and no limit of its own ("Maximum Time" is the paging's): each
+// of its waits ends at the silent-wait bound, 600 s from its first repeat, as a failed connection.
+TEST(BtConnect, TheInquiryEndsAtTheSilentBound) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> inquiry5, inquiry6;
+    bool passed;
+    int lastStep;
+  } cases[] = {
+      {"at the bound the wait goes on", {1000, 601000}, {"SBY", "SBY", "INQ"}, {"SBY"}, true, 12},
+      {"step 5: 1 ms over fails", {1000, 601001}, {"SBY", "SBY"}, {}, false, 5},
+      {"step 6: 1 ms over fails", {1000, 601001}, {"INQ"}, {"INQ", "NAN"}, false, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    kav::test::StandIn stage("Stage", [](SubModuleLink& l) { kav::test::InstallGroups(l, {{SecAddrBluetoothSig, kBt}}, 0); });
+    ConnectParams p = Defaults();
+    p.InquirySelected = 1;
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> script = Configuration(p);
+    script.push_back(Tester("12;PROC:SIGN:ACT INQ"));
+    for (const auto& a : c.inquiry5) script.push_back(Tester("12;SIGN:XST?", a));
+    for (const auto& a : c.inquiry6) script.push_back(Tester("12;SIGN:XST?", a));
+    if (c.passed)
+      script = script + std::vector<Exchange>{Tester("12;CONF:SIGN:PTAR BD01"), Tester("12;PROC:SIGN:ACT TEST"),
+                                              Tester("12;SIGN:XST?", "TEST"), Tester("12;SINF:NAME?", "A"),
+                                              Tester("12;SINF:VERS?", "0"), Tester("12;SINFo:BDAD?", "0x1")};
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    for (const auto& st : h.Steps())
+      if (st.itemIndex == item && st.stepResult == StepRepeat) {
+        EXPECT_EQ(st.stepDelay, 200);
+      }
+    const ConnectMeas m = BlockAs<ConnectMeas>(h.Meas(item));
+    EXPECT_EQ(m.CallExecuted, 1);
+    EXPECT_EQ(m.CallPassed, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(StepNumbers(h, item).back(), c.lastStep);
+  }
+}
+
 // A run stored with "Call Passed" set starts clear: step 1 clears it before the connection is judged again.
 TEST(BtConnect, ConnectorAndSchemeCommandsFollowTheBlock) {
   const struct {

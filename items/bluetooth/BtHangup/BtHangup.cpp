@@ -86,7 +86,7 @@ public:
     auto* m = static_cast<HangupMeas*>(measset);
     if (kav::NewestAnswer(*Link) == "SBY") Judge(*m, true);
     else if (kav::WaitOver(p->StartTime, p->MaximumTime)) Judge(*m, false);
-    else kav::PollAgain(*Link, 0);
+    else kav::PollAgain(*Link, kav::bt::kPollMs);  // never a query without a pause
     return true;
   }
 

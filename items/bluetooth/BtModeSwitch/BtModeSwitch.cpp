@@ -196,9 +196,17 @@ public:
         if (Await(*p, *m, answer, "HOLD")) Judge(*m, true);
         break;
       case 14:
-        // The return from hold has no limit: the operator's Stop ends it.
-        if (answer != "CONN") kav::PollAgain(l, kav::bt::kPollMs);
-        else HideNotice();
+        // The notice only names the mode, it asks nothing of the operator: the return from hold ends
+        // at the silent-wait bound, counted from the hold's activation, as a failed switch.
+        if (answer == "CONN") {
+          HideNotice();
+        } else if (kav::SilentWaitOver(p->CallStartTime)) {
+          Judge(*m, false);
+          l.ItemDone = true;
+          l.StepResult = StepToTestEnd;
+        } else {
+          kav::PollAgain(l, kav::bt::kPollMs);
+        }
         break;
       case 15:
         m->Timeout = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));

@@ -159,6 +159,45 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
   }
 }
 
+// The hold notice only names the mode: the return to the connection (step 14) ends at the silent-wait
+// bound, 600 s from the hold's activation, and the switch that reached hold fails after all.
+TEST(BtModeSwitch, TheReturnFromHoldEndsAtTheSilentBound) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;  // the hold's activation, then one per answer of step 14 that is not "CONN"
+    std::vector<std::string> returns;
+    bool back;
+  } cases[] = {
+      {"at the bound the wait goes on", {1000, 601000}, {"HOLD", "CONN"}, true},
+      {"1 ms over fails", {1000, 601001}, {"HOLD"}, false},
+      {"unreadable answers, 1 ms over fails", {1000, 2000, 601001}, {"NAN", ""}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}, {SecAddrAudioNSig, -1}}, kBt);
+    ModeParams p = Defaults();
+    p.Submode = kHold;
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> script = {Tester("12;SIGN:STAT?", "CONN"), Tester("12;SIGN:XST?", "CONN"),
+                                    Tester("12;CONF:NETW:HOLD:INT 5000"), Tester("12;PROC:SIGN:ACT HOLD;*OPC?", "1"),
+                                    Tester("12;SIGN:XST?", "HOLD")};
+    for (const auto& a : c.returns) script.push_back(Tester("12;SIGN:XST?", a));
+    if (c.back) script.push_back(Tester("12;CONF:MSIG:SVT?", "3200"));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<ModeMeas>(h.Meas(item));
+    EXPECT_EQ(m.SubmodeExecuted, 1);
+    EXPECT_EQ(m.SubmodePassed, c.back ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount, 1);  // reaching hold counted
+    EXPECT_EQ(h.Link().FailedCount, c.back ? 0 : 1);
+    EXPECT_EQ(h.Steps().back().stepResult, c.back ? StepContinue : StepToTestEnd);
+    EXPECT_EQ(StepNumbers(h, item).back(), c.back ? 24 : 14);
+  }
+}
+
 TEST(BtModeSwitch, DemoPassesAfterStep4) {
   auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
   SequenceHarness h;

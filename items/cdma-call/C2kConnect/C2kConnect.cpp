@@ -17,6 +17,7 @@
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/Module.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -190,7 +191,10 @@ public:
     auto& p = *static_cast<ConnectParams*>(initset);
     Link->ItemDone = false;
     switch (Link->StepNumber) {
-      case 0: ChooseGroup(p); break;
+      case 0:
+        registrationPoll_.Reset();
+        ChooseGroup(p);
+        break;
       case 1:
         if (ReuseConnection) Queue("%i;INP:STAT?");
         break;
@@ -326,7 +330,15 @@ public:
         if (force) AwaitCall(p, m, answer, 1000);
         break;
       case 12:
-        if (!force && answer != "REG" && answer != "CEST") PollAgain(100);  // no limit: the operator stops it
+        if (force || answer == "REG" || answer == "CEST") break;
+        if (ReuseConnection && registrationPoll_.Over(*Link)) {
+          // On a kept connection no notice asks the operator to switch the phone on: the wait ends, the
+          // call failed.
+          JudgeCall(m, false);
+          Link->ItemDone = true;
+        } else {
+          PollAgain(100);  // the operator, asked to switch the phone on, stops it
+        }
         break;
       case 13:
         if (Split(5)) Identity(p, m);
@@ -664,6 +676,7 @@ private:
   // Set in step 0 when the running connection serves the band; cleared in step 1 when the tester's RF input is
   // not the configured connector. One object serves every occurrence; each run sets it before reading it.
   bool ReuseConnection = false;
+  kav::SilentPoll registrationPoll_;
 };
 
 }  // namespace

@@ -172,6 +172,49 @@ TEST(C2kConnect, ReusesARunningConnectionOnTheConfiguredInput) {
   }
 }
 
+// Step 12 waits for the registration. On a reused connection no notice asks the operator to switch the
+// phone on: the wait ends at the silent-wait bound (600 s from its first repeat) as a failed call; after the
+// switch-on notice it has no bound.
+TEST(C2kConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
+  const std::string p = "10;";
+  const Script reused =
+      Step(p, {"INP:STAT?"}, "RF2") + Step(p, {"SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"}) +
+      Step(p, {"CONF:BSS:POW:CDMA -70.0", "CONF:BSS:CHAN:FFCH 8", "CONF:BSS:LEV:FFCH -14.0", "CONF:BSS:LEV:FPIC -7.0",
+               "CONF:BSS:LEV:FSYN -16.0", "CONF:BSS:FROF:FFCH 0", "CONF:BSS:LEV:OCNS:ENAB ON", "CONF:IMP:FOFF OFF",
+               "CONF:IMP:LEV:AWGN OFF"}) +
+      Step(p, {"CONF:SCON:SCL1:SERV SPE", "CONF:SCON:SCL1:SPE:SOPT S01D", "CONF:SCON:SCL1:SPE:S01D:FCH:RC 1,1"}) +
+      Step(p, {"CONF:BSS:CHAN?;PROP:PNOF?"}, "283,0") +
+      Step(p, {"CONF:NETW:SYST:SID 1", "CONF:NETW:IDEN:NID 1", "CONF:NETW:IDEN:MCC '1'", "CONF:BSS:PROP:PRT 5"});
+  const struct {
+    const char* name;
+    bool reuse;
+    std::vector<uint32_t> ticks;
+    Texts states;  // step 12 before "REG"
+    bool registered;
+  } cases[] = {
+      {"reused: at the bound the wait goes on", true, {1000, 601000}, {"IDLE", "IDLE"}, true},
+      {"reused: 1 ms over fails", true, {1000, 601001}, {"IDLE", "IDLE"}, false},
+      {"reused: unreadable answers, 1 ms over fails", true, {1000, 601001}, {"NAN", ""}, false},
+      {"switch-on asked: no bound", false, {1000, 4000000000u}, {"IDLE", "IDLE"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    ItemRun r(Defaults(), kC2kCell);
+    Script script = c.reuse ? reused : Step(p, {"INP:STAT?"}, "RF1") + NewCell();
+    for (const std::string& s : c.states) script = script + Step(p, {"SIGN:STAT?"}, s);
+    if (c.registered) script = script + Call();
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestExecuted, 1);
+    EXPECT_EQ(r.Meas().CallTestPassed, c.registered ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.registered ? 0 : 1);
+    if (!c.registered) {
+      EXPECT_EQ(StepNumbers(r.h, r.item).back(), 12);
+    }
+    ExpectRepeatDelay(r.h, r.item, 100, {12});
+  }
+}
+
 // Step 17 waits for the established call in 100 ms steps up to "Maximum Time"; after it the call fails and the
 // item ends without asking for the service option.
 TEST(C2kConnect, WaitsForTheCallUpToTheLimit) {

@@ -1,4 +1,5 @@
 // "CDMAone Call Setup": chooses the IS-95 signalling group of the network, configures the cell, waits for the phone's synchronisation, reads its identity, measures its standby and access probe powers and sets up the call.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,9 @@ using namespace cdmaconnect;
 
 constexpr long kPictureSwitchOn = 1, kPictureOriginate = 2, kPictureAnswer = 3;
 constexpr int kPollMs = 100;
+// "Maximum Time" (30 s by default, 0 accepted) is the call's: a phone being switched on takes longer to
+// synchronise, so the synchronisation wait is never shorter than this.
+constexpr double kSyncWaitFloorS = 300.0;
 
 // Dialog controls.
 constexpr int IDC_STATIC = -1;
@@ -261,9 +265,9 @@ public:
       case 3: ReadKeptCell(p); break;
       case 6:
         // A phone that never synchronises would hold an unattended run for good: the wait ends after
-        // "Maximum Time", with no call verdict.
+        // "Maximum Time", 300 s at the least, with no call verdict.
         if (answer == "SYNC") cdma::HideNotice();
-        else if (kav::WaitOver(syncWaitStart_, static_cast<double>(p.MaximumTime)))
+        else if (kav::WaitOver(syncWaitStart_, std::max(static_cast<double>(p.MaximumTime), kSyncWaitFloorS)))
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_SYNC);
         else PollAgain(kPollMs);
         break;

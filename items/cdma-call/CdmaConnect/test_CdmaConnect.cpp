@@ -271,9 +271,9 @@ TEST(CdmaConnect, WaitsForSynchronisationAndTheCall) {
   }
 }
 
-// Step 6 waits for synchronisation up to "Maximum Time" from step 5; past it the item stops with string 64
-// and no call verdict, the switch-on notice left for the operator. The clock moves on by `perRead` at
-// every read: step 5 takes the start, each state other than "SYNC" one more.
+// Step 6 waits for synchronisation up to "Maximum Time", 300 s at the least, from step 5; past it the item
+// stops with string 64 and no call verdict, the switch-on notice left for the operator. The clock moves on
+// by `perRead` at every read: step 5 takes the start, each state other than "SYNC" one more.
 TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
   const uint32_t nearWrap = 0xFFFFFFFFu - 1000;
   const struct {
@@ -285,11 +285,15 @@ TEST(CdmaConnect, StopsWaitingForSynchronisationAfterTheMaximumTime) {
     bool synchronised;
   } cases[] = {
       {"at once", 2, 1000, 5000, {"SYNC"}, true},
-      {"at the limit the wait goes on", 2, 1000, 1000, {"REG", "REG", "SYNC"}, true},
-      {"1 ms over stops", 2, 1000, 2001, {"REG"}, false},
-      {"across the wrap: at the limit", 2, nearWrap, 2000, {"REG", "SYNC"}, true},
-      {"across the wrap: 1 ms over", 2, nearWrap, 2001, {"REG"}, false},
-      {"0 s: the first other state stops", 0, 1000, 1, {"REG"}, false},
+      // A "Maximum Time" below 300 s (30 s by default, 0 accepted) waits 300 s all the same.
+      {"2 s: at the floor the wait goes on", 2, 1000, 150000, {"REG", "REG", "SYNC"}, true},
+      {"2 s: 1 ms over the floor stops", 2, 1000, 300001, {"REG"}, false},
+      {"0 s: at the floor the wait goes on", 0, 1000, 300000, {"REG", "SYNC"}, true},
+      {"0 s: 1 ms over the floor stops", 0, 1000, 300001, {"REG"}, false},
+      {"400 s: at the limit the wait goes on", 400, 1000, 400000, {"REG", "SYNC"}, true},
+      {"400 s: 1 ms over stops", 400, 1000, 400001, {"REG"}, false},
+      {"across the wrap: at the floor", 2, nearWrap, 300000, {"REG", "SYNC"}, true},
+      {"across the wrap: 1 ms over the floor", 2, nearWrap, 300001, {"REG"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -237,9 +237,11 @@ public:
         break;
       case 5:
         if (answer == "ATT") break;
-        // The limit counts from the last run of step 4, on the 32-bit tick count.
-        if (p->MaximumTimeForAttachActive != 0 &&
-            kav::WaitOver(p->CallStartingTime, static_cast<double>(p->MaximumTimeForAttach))) {
+        // The limit counts from the last run of step 4, on the 32-bit tick count. No notice is up
+        // during the attach (step 4 took it down), so with its own limit off the wait still ends.
+        if (kav::WaitOver(p->CallStartingTime, p->MaximumTimeForAttachActive != 0
+                                                   ? static_cast<double>(p->MaximumTimeForAttach)
+                                                   : kav::kSilentWaitLimitS)) {
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NOT_ATTACHED);
           return true;
         }

@@ -375,8 +375,8 @@ struct WaitCase {
   const char* message;
 };
 
-// The waits: synchronisation without limit, the attach within "Maximum Time for Attach" from the last
-// step 4 when its check is on, the test state within "MaximumTime" from step 16; at the limit the wait
+// The waits: synchronisation without limit (a notice asks the operator), the attach within "Maximum Time
+// for Attach" from the last step 4 when its check is on, else within the silent-wait bound, the test state within "MaximumTime" from step 16; at the limit the wait
 // goes on, 1 ms over it ends, also when the 32-bit tick count wraps in between.
 TEST(GprsConnect, WaitsAtTheirLimits) {
   const uint32_t w = 0xFFFFFFFFu - 1000;
@@ -393,8 +393,13 @@ TEST(GprsConnect, WaitsAtTheirLimits) {
       // step 4 stamps at each run (3 runs here), step 16 once; step 5 reads only with its check on.
       {"synchronisation has no limit", script({"IDLE", "", "SYNC"}, {"ATT"}, {"TEST"}), {1, 2, 3, 100}, false, true,
        nullptr},
-      {"attach unchecked: no limit", script({"SYNC"}, {"SYNC", "IDLE", "ATT"}, {"TEST"}), {1000, 2000}, false, true,
-       nullptr},
+      {"attach unchecked: the wait goes on", script({"SYNC"}, {"SYNC", "IDLE", "ATT"}, {"TEST"}), {1000, 2000}, false,
+       true, nullptr},
+      // Unchecked, no notice is up: the wait still ends at the silent-wait bound (600 s).
+      {"attach unchecked at the silent bound", script({"SYNC"}, {"IDLE", "ATT"}, {"TEST"}), {1000, 601000, 602000},
+       false, true, nullptr},
+      {"attach unchecked 1 ms over the silent bound", attachMissed, {1000, 601000, 601001}, false, false,
+       "The telephone did not reach the signaling state ATTACH.\\Please check the telephone setting!"},
       {"attach at the limit", script({"SYNC"}, {"IDLE", "ATT"}, {"TEST"}), {1000, 6000, 7000}, true, true, nullptr},
       {"attach 1 ms over", attachMissed, {1000, 6000, 6001}, true, false,
        "The telephone did not reach the signaling state ATTACH.\\Please check the telephone setting!"},

@@ -115,9 +115,15 @@ public:
         }
         break;
       case 10:
-        // Kept without a limit: the operator's Stop ends it.
-        if (answer == "SOFF") ReturnToSavedGroup();
-        else kav::PollAgain(*Link, kPollMs);
+        // No notice is up: the release's own limit ends the wait, a failed release.
+        if (answer == "SOFF") {
+          ReturnToSavedGroup();
+        } else if (ReleaseWaitOver(*p)) {
+          Judge(*m, false);
+          Link->ItemDone = true;
+        } else {
+          kav::PollAgain(*Link, kPollMs);
+        }
         break;
       case 11:
         if (answer == "ATT") Judge(*m, true);

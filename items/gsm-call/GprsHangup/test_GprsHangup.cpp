@@ -163,7 +163,7 @@ TEST(GprsHangup, FreesTheTesterAndReturnsOnlyAfterARecordedSwitch) {
   }
 }
 
-// The second path: after a band switch the item waits (without a limit) for "SOFF", goes back to the
+// The second path: after a band switch the item waits for "SOFF", goes back to the
 // saved group and waits there for "ATT" against the limit counted from the release.
 TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
   const struct {
@@ -202,6 +202,42 @@ TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
     EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
     EXPECT_EQ(h.Link().CurrentSecAddress, c.endAddress);
     EXPECT_FALSE(h.Link().SystemSwitched);
+  }
+}
+
+// No notice asks for the switch-off on the target group: the wait for "SOFF" ends at the release's limit
+// (5 s here, counted from the release), a failed release on the group it was on.
+TEST(GprsHangup, TheWaitForSignallingOffEndsAtTheLimit) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> onTarget;  // step 10
+    bool passed;
+  } cases[] = {
+      {"at the limit the wait goes on", {1000, 6000}, {"TEST", "SOFF"}, true},
+      {"1 ms over fails", {1000, 6001}, {"TEST"}, false},
+      {"an unreadable answer 1 ms over fails", {1000, 3000, 6001}, {"NAN", ""}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Stage before(Groups(kGsm1800, true, kGsm900));
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const int item = h.Add(Item(), Params(false));
+    std::vector<Exchange> script = {Tester("7;SIGN:PDAT:STAT?", "TEST"), Tester("7;PROC:SIGN:PDAT:ACT DISC")};
+    for (const std::string& a : c.onTarget) script.push_back(Tester("7;SIGN:PDAT:STAT?", a));
+    if (c.passed) script.push_back(Tester("5;SIGN:PDAT:STAT?", "ATT"));
+    h.Expect(script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    std::vector<int> steps = {0, 1, 2};
+    steps.insert(steps.end(), c.onTarget.size(), 10);
+    if (c.passed) steps.insert(steps.end(), {11, 12});
+    EXPECT_EQ(StepNumbers(h, item), steps);
+    EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
+    EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(h.Link().CurrentSecAddress, c.passed ? kGsm900 : kGsm1800);
   }
 }
 

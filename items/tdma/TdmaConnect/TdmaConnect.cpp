@@ -11,6 +11,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
 #include "kav/ResultLines.h"
@@ -116,6 +117,7 @@ public:
     const bool rf1 = p->Connector == 0;
     switch (Link->StepNumber) {
       case 0:
+        registrationPoll_.Reset();
         if (!ChooseGroup(*p)) return true;
         break;
       case 1:
@@ -208,8 +210,12 @@ public:
         if (answer == "REG") {
           kav::SendToMainWindow(kav::UM_HIDE_NOTICE, 0, 0);
           answerRetries_ = 0;
+        } else if (signallingOn_ && registrationPoll_.Over(*Link)) {
+          // With signalling already on no notice asks the operator for anything: the wait ends, the call failed.
+          Judge(*m, false);
+          Link->ItemDone = true;
         } else {
-          // No limit: the operator may take long to restart the phone, and Stop ends it.
+          // Asked to restart the phone, the operator may take long, and Stop ends it.
           kav::PollAgain(*Link, kPollMs);
         }
         break;
@@ -388,6 +394,7 @@ private:
 
   bool signallingOn_ = false;
   int answerRetries_ = 0;
+  kav::SilentPoll registrationPoll_;
 };
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST(TdmaConnect, KeepsTheRegistrationOnlyOnTheConfiguredConnector) {
   }
 }
 
-// The whole set-up from no group: registration polled without a limit, identity stored and handed to the
+// The whole set-up from no group: registration polled without a limit (a notice asks for the power cycle), identity stored and handed to the
 // context (ESN converted when asked), "PV" stripped, the coder read, one verdict.
 TEST(TdmaConnect, RegistersReadsTheIdentityAndSetsUpTheCall) {
   const struct {
@@ -235,6 +235,49 @@ TEST(TdmaConnect, RegistersReadsTheIdentityAndSetsUpTheCall) {
     EXPECT_EQ(m.CallTestExecuted, 1);
     EXPECT_EQ(h.Link().PassedCount, 1);
     EXPECT_EQ(h.Link().FailedCount, 0);
+  }
+}
+
+// With the registration kept on the connector no notice asks the operator for anything: the wait for
+// "REG" ends at the silent-wait bound (600 s from its first repeat) as a failed call; after the power-cycle
+// notice it has no bound.
+TEST(TdmaConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
+  const struct {
+    const char* name;
+    bool fresh;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> registration;  // states before "REG"
+    bool registered;
+  } cases[] = {
+      {"kept: at the bound the wait goes on", false, {1000, 601000}, {"SOFF", "IDLE"}, true},
+      {"kept: 1 ms over fails", false, {1000, 601001}, {"SOFF", "IDLE"}, false},
+      {"kept: unreadable answers, 1 ms over fails", false, {1000, 601001}, {"NAN", ""}, false},
+      {"power cycle asked: no bound", true, {1000, 4000000000u}, {"SOFF", "IDLE"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Stage before(kIs800);
+    SequenceHarness h;
+    NoticeRecorder notices(h.Port());
+    h.Add(&before, nullptr, {});
+    ConnectParams p = Defaults();
+    p.Connector = 1;
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<Exchange> s = Join({Tester("21;INP:STAT?", c.fresh ? "RF1" : "RF2")}, SetupSteps("21", 2, c.fresh));
+    for (const auto& state : c.registration) s.push_back(Tester("21;SIGN:STAT?", state));
+    if (c.registered) s = Join(s, Call("21"));
+    h.Expect(s);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<ConnectMeas>(h.Meas(item));
+    EXPECT_EQ(m.CallTestExecuted, 1);
+    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
+    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
+    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
+    if (!c.registered) {
+      EXPECT_EQ(StepNumbers(h, item).back(), 7);
+      EXPECT_TRUE(notices.events.empty());
+    }
   }
 }
 

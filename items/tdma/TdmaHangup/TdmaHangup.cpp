@@ -66,12 +66,15 @@ private:
         }
         break;
       case 10:
-        // The target group must have its signalling off before the saved group can take the phone back;
-        // this wait has no limit of its own.
+        // The target group must have its signalling off before the saved group can take the phone back.
+        // No notice asks for it: the release's own limit ends the wait, a failed release.
         if (answer == "SOFF") {
           tdma::HideReleaseNotice();
           Link->CurrentSecAddress = Link->SavedSecAddress;
           Link->SystemSwitched = false;
+        } else if (tdma::ReleaseWaitOver(m, p)) {
+          tdma::JudgeRelease(*Link, m, false);
+          Link->ItemDone = true;
         } else {
           PollAgain();
         }

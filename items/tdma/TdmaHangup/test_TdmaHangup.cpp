@@ -90,7 +90,7 @@ TEST(TdmaHangup, WaitsForTheRegistrationUpToTheLimit) {
 }
 
 // After a handoff with fallback the release goes to the target group; the item waits there for the
-// signalling off without a limit, goes back to the saved group and waits up to "Maximum Time" from the
+// signalling off (up to "Maximum Time"), goes back to the saved group and waits up to "Maximum Time" from the
 // release for the registration there. Freeing the tester follows a failure too.
 TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
   const std::vector<std::string> freed = {"21;PROC:SIGN:ACT SOFF"};
@@ -104,6 +104,40 @@ TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
           {"registered, tester freed in the saved group", true, {1000}, {"SOFF"}, kIs800, {"REG"}, true, freed, 0, false},
       },
       before, kIs1900, kIs800);
+}
+
+// No notice asks for the switch-off on the target system: the wait for "SOFF" ends at "Maximum Time" (5 s)
+// from the release, a failed release that stays on the target group.
+TEST(TdmaHangup, TheWaitForSignallingOffEndsAtTheLimit) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> switched;  // step 10
+    bool passed;
+  } cases[] = {
+      {"at the limit the wait goes on", {1000, 6000}, {"CEST", "SOFF"}, true},
+      {"1 ms over fails", {1000, 6001}, {"CEST"}, false},
+      {"unreadable answers, 1 ms over fails", {1000, 2000, 6001}, {"NAN", ""}, false},
+  };
+  const std::string target = std::to_string(kIs1900) + ";", saved = std::to_string(kIs800) + ";";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseStage before(kIs1900, true, kIs800);
+    kav::test::release::ReleaseRun r(c.ticks, before, Params(1, false));
+    std::vector<kav::test::Exchange> script = {Tester(target + "SIGN:STAT?", "CEST"), Tester(target + "PROC:SIGN:ACT CREL")};
+    for (const std::string& answer : c.switched) script.push_back(Tester(target + "SIGN:STAT?", answer));
+    if (c.passed) script.push_back(Tester(saved + "SIGN:STAT?", "REG"));
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    std::vector<int> steps = {0, 1, 2};
+    steps.insert(steps.end(), c.switched.size(), 10);
+    if (c.passed) steps.insert(steps.end(), {11, 12});
+    EXPECT_EQ(StepNumbers(r.h, r.item), steps);
+    kav::test::release::ExpectOneVerdict(r.h, r.item, c.passed, c.ticks.front());
+    EXPECT_EQ(r.h.Link().CurrentSecAddress, c.passed ? kIs800 : kIs1900);
+    EXPECT_EQ(r.h.Link().SystemSwitched, !c.passed);
+    EXPECT_EQ(r.notices.events, c.passed ? std::vector<int>{-1} : std::vector<int>{});
+  }
 }
 
 // Freeing the tester switches the signalling off in the group of the call and leaves no group current;

@@ -278,8 +278,10 @@ public:
         TakeOpenLoopParameter(p, p.ReportedCpichPower);
         break;
       case 17: case 21: case 25:
-        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
-          Link->StepResult = StepRepeat;
+        // Asked again after a pause; without the switch-on notice up the wait ends by itself.
+        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos &&
+            (!signallingActive_ || !SilentWaitFailed(m)))
+          kav::PollAgain(*Link, kav::wcdma::kPollMs);
         break;
       case 18: case 22: case 26: {
         const int n = kav::wcdma::RegistrationTestOf(step);
@@ -287,6 +289,7 @@ public:
         break;
       }
       case 28:
+        if (answer != "REG" && answer != "CEST" && signallingActive_ && SilentWaitFailed(m)) break;
         kav::wcdma::TakeRegistration(*Link, answer);
         break;
       case 29: case 30:
@@ -301,7 +304,8 @@ public:
         }
         break;
       case 32:
-        if (answer != "ATT") kav::PollAgain(*Link, kav::wcdma::kPollMs);
+        // The attach: no notice is up any more.
+        if (answer != "ATT" && !SilentWaitFailed(m)) kav::PollAgain(*Link, kav::wcdma::kPollMs);
         break;
       case 33:
         m.CallStartTick = kav::GetTickCount();

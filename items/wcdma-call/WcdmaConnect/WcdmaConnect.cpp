@@ -288,8 +288,10 @@ public:
         TakeOpenLoopParameter(p, p.ReportedCpichPower);
         break;
       case 17: case 21: case 25:
-        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos)
-          Link->StepResult = StepRepeat;
+        // Asked again after a pause; without the switch-on notice up the wait ends by itself.
+        if (RegistrationTest(p, kav::wcdma::RegistrationTestOf(step)) && answer.find("RDY") == std::string::npos &&
+            (!signallingActive_ || !SilentWaitFailed(m)))
+          kav::PollAgain(*Link, kav::wcdma::kPollMs);
         break;
       case 18: case 22: case 26: {
         const int n = kav::wcdma::RegistrationTestOf(step);
@@ -299,6 +301,7 @@ public:
         break;
       }
       case 28:
+        if (answer != "REG" && answer != "CEST" && signallingActive_ && SilentWaitFailed(m)) break;
         if (kav::wcdma::TakeRegistration(*Link, answer))
           Link->StepDelay = static_cast<int32_t>(p.DelayBeforeCalling > INT32_MAX ? INT32_MAX : p.DelayBeforeCalling);
         break;

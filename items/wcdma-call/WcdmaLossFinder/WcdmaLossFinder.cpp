@@ -21,6 +21,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 #include "kav/Messages.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -316,6 +317,7 @@ public:
     const Place at = PlaceOf(step);
     switch (at.base) {
       case 0:
+        reportPoll_.Reset();
         if (Link->SecAddressTable[SecAddrWCDMASig] <= 0 ||
             Link->CurrentSecAddress != Link->SecAddressTable[SecAddrWCDMASig])
           kav::StopItemWithMessage(*Link, ModuleHandle, IDS_WRONG_STATE);
@@ -425,10 +427,7 @@ public:
         return true;
       case 9:
         if (!Parts(12)) return true;
-        if (kav::PartIsNan(Link->AnswerParts, 11)) {
-          Link->StepResult = StepRepeat;
-          return true;
-        }
+        if (kav::PartIsNan(Link->AnswerParts, 11)) return AskAgain();
         {
           const std::optional<double> powerClass = kav::ReadPart(Link->AnswerParts, 11);
           powerUnread_ = !powerClass;
@@ -444,10 +443,7 @@ public:
       const int k = (b - 13) / 2;
       if (!Parts(2)) return true;
       // A report not yet made is read again; nothing of it is kept or derived from.
-      if (kav::PartIsNan(Link->AnswerParts, 0) || kav::PartIsNan(Link->AnswerParts, 1)) {
-        Link->StepResult = StepRepeat;
-        return true;
-      }
+      if (kav::PartIsNan(Link->AnswerParts, 0) || kav::PartIsNan(Link->AnswerParts, 1)) return AskAgain();
       for (size_t v = 0; v < 2; ++v) {
         const std::optional<double> level = kav::ReadPart(Link->AnswerParts, v);
         m.Channel[c].Report[k][v] = level.value_or(0.0);
@@ -460,10 +456,7 @@ public:
       CallCheck(answer);
     } else if (b == 29 && In(p)) {
       if (!Parts(6)) return true;
-      if (kav::PartIsNan(Link->AnswerParts, 4)) {
-        Link->StepResult = StepRepeat;
-        return true;
-      }
+      if (kav::PartIsNan(Link->AnswerParts, 4)) return AskAgain();
       const std::optional<double> power = kav::ReadPart(Link->AnswerParts, 4);
       m.Channel[c].MaximumPowerRms = power.value_or(0.0);
       if (!power) unread_[c][kIn] = true;
@@ -473,7 +466,7 @@ public:
       const double power = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
       const uint32_t since = kav::GetTickCount() - static_cast<uint32_t>(p.ClosedLoopStartTick);
       if (std::fabs(power - p.UeTargetPower) > kSettlingTolerance && since < kSettlingWindowMs)
-        Link->StepResult = StepRepeat;
+        kav::PollAgain(*Link, kav::wcdma::kPollMs);
       if (Link->StepNumber == 85) WriteSettings(p, m);
     }
     return true;
@@ -609,6 +602,14 @@ private:
     }
   }
 
+  // A value the tester has not measured yet is asked for again after a pause; a tester that never
+  // gives one would hold an unattended line, so past the silent-wait bound the item stops.
+  bool AskAgain() {
+    if (reportPoll_.Over(*Link)) kav::StopItemWithMessage(*Link, ModuleHandle, IDS_NO_VALUE);
+    else kav::PollAgain(*Link, kav::wcdma::kPollMs);
+    return true;
+  }
+
   bool Parts(size_t least) {
     if (kav::SplitNewestAnswer(*Link) >= least) return true;
     kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
@@ -693,6 +694,7 @@ private:
   // whether the power class was not given.
   bool unread_[3][2] = {};
   bool powerUnread_ = false;
+  kav::SilentPoll reportPoll_;
   // A plain buffer: the item is freed without its destructor, so it holds nothing on the heap.
   char description_[40] = {};
 };

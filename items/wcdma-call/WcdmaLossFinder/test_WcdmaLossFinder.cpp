@@ -252,6 +252,48 @@ TEST(WcdmaLossFinder, WaitsAndSettling) {
   }
 }
 
+// A value the tester has not measured yet ("NAN") is asked for again 100 ms later, never at once; a tester
+// that never gives one stops the item 600 s after the first repeat.
+TEST(WcdmaLossFinder, AValueNeverMeasuredIsAskedForUpToTheBound) {
+  const struct {
+    const char* name;
+    int step;
+    const char* answer;
+    std::vector<uint32_t> ticks;  // one per evaluation
+    bool stops;
+  } cases[] = {
+      {"power class: at the bound asked again", 9, "0,0,0,0,0,0,0,0,0,0,0,NAN", {1000, 601000}, false},
+      {"power class: 1 ms over stops", 9, "0,0,0,0,0,0,0,0,0,0,0,NAN", {1000, 601001}, true},
+      {"report: 1 ms over stops", 25, "NAN,NAN", {1000, 601001}, true},
+      {"maximum power: at the bound asked again", 29, "0,0,0,0,NAN,0", {1000, 601000}, false},
+      {"maximum power: 1 ms over stops", 29, "0,0,0,0,NAN,0", {1000, 601001}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScriptedClock clock(c.ticks);
+    kav::test::ScopedDialogs host;
+    Evaluated e{Defaults(), {}, {}};
+    kav::test::InstallGroups(e.link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    e.link.StepNumber = 0;
+    Item().Item()->ExecuteTest(&e.link, &e.p);  // a new run: no poll left from before
+    e.link.TesterCommands.clear();
+    for (size_t n = 0; n < c.ticks.size(); ++n) {
+      e.link.StepResult = StepContinue;
+      e.link.StepDelay = 0;
+      Evaluate(e, c.step, c.answer);
+    }
+    EXPECT_EQ(e.link.StepResult, c.stops ? StepToTestEnd : StepRepeat);
+    if (c.stops) {
+      ASSERT_EQ(host->Log().size(), 1u);
+      EXPECT_EQ(host->Log()[0].text, "The Dorn gave no value within the time limit !");
+    } else {
+      EXPECT_EQ(e.link.StepDelay, 100);
+      EXPECT_TRUE(host->Log().empty());
+    }
+    EXPECT_EQ(e.link.PassedCount, 0);
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;

@@ -8,6 +8,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/SilentPoll.h"
 
 namespace kav::wcdma {
 
@@ -46,6 +47,7 @@ protected:
   // cell counts as running where it ran there already.
   bool CheckGroup(const P& p, const GroupCheckMessages& messages, const char* option, bool keySent) {
     bool fromOwn = false;
+    silentPoll_.Reset();
     const std::string key1 = kav::FieldText(p.AuthenticationPart1), key2 = kav::FieldText(p.AuthenticationPart2);
     if (CheckCallGroup(*this->Link, this->ModuleHandle, messages, option, keySent, key1, key2, fromOwn))
       signallingActive_ = fromOwn;
@@ -54,10 +56,21 @@ protected:
 
   void Queue(const std::string& command) { kav::wcdma::Queue(*this->Link, command); }
 
+  // A wait for the phone that no notice announces (the registration with signalling on before the
+  // item, the attach): past the silent-wait bound the call is failed and the item ends. Returns
+  // whether it ended.
+  bool SilentWaitFailed(M& m) {
+    if (!silentPoll_.Over(*this->Link)) return false;
+    kav::RecordVerdict(*this->Link, false, m.CallTestPassed, m.CallTestExecuted);
+    this->Link->ItemDone = true;
+    return true;
+  }
+
   // Run state of one execution (the steps that read them wrote them first).
   bool signallingActive_ = false;
   bool bandAlreadySet_ = false;
   uint32_t identityTick_ = 0;
+  kav::SilentPoll silentPoll_;
 };
 
 }  // namespace kav::wcdma

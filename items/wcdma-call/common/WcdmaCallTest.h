@@ -155,6 +155,32 @@ void Evaluate(Evaluated<Params, Meas>& e, int step, const std::string& answer) {
   e.m = BlockAs<Meas>(m);
 }
 
+// The run state a call setup keeps for its later steps, as step 0 on the WCDMA group and step 1's
+// connector answer leave it: with `signallingOn` the group was current already and no switch-on notice
+// is shown, else the cell is set up afresh.
+template <class Params, class Meas>
+void StartOnTheGroup(Evaluated<Params, Meas>& e, bool signallingOn, const char* options) {
+  for (int32_t& address : e.link.SecAddressTable) address = -1;
+  e.link.SecAddressTable[SecAddrWCDMASig] = wcdmacall::kWcdma;
+  e.link.CurrentSecAddress = signallingOn ? wcdmacall::kWcdma : 0;
+  e.link.TesterOptions = options;
+  e.link.StepNumber = 0;
+  std::vector<uint8_t> p = BytesOf(e.p);
+  Item().Item()->ExecuteTest(&e.link, p.data());
+  e.p = BlockAs<Params>(p);
+  e.link.TesterCommands.clear();
+  Evaluate(e, 1, e.p.Connector == 0 ? "RF1" : "RF2");
+}
+
+// One evaluation of a polling step as the sequencer starts it: no result asked yet.
+template <class Params, class Meas>
+void EvaluatePoll(Evaluated<Params, Meas>& e, int step, const std::string& answer) {
+  e.link.StepResult = StepContinue;
+  e.link.StepDelay = 0;
+  e.link.ItemDone = false;
+  Evaluate(e, step, answer);
+}
+
 // The block after common settings of 4.5/5.5 dB and connector `connector`, valid by `flags`.
 template <class Params>
 Params AfterCommonSettings(std::vector<uint8_t> params, uint32_t flags, int32_t connector) {

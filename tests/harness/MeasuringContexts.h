@@ -1,0 +1,25 @@
+// Where each item plug-in measures, and how long it may run when the instruments never answer as hoped.
+#pragma once
+#include <string_view>
+#include "kav/SubModuleLink.h"
+
+// The context an item finds when it measures: the function group its family's call set-up left
+// current (every group assigned by the initialisation before), with every tester option present.
+struct MeasuringContext {
+  const char* lib;   // the library's file name without ".so"
+  int group;         // the current function group, or kNoGroup (groups assigned, none current)
+  double boundS;     // the longest the item may run, in clock time, on answers that never become ready
+  const char* note;  // what the bound is made of, or why a check does not apply
+  bool sendsNoQuery = false;  // it asks the instruments nothing, so no verdict of it rests on an answer
+  // A fault known and mended on another branch: the check expects this row to fail and fails itself
+  // once it no longer does (then this mark goes).
+  const char* pending = nullptr;
+};
+
+// No function group current, after an initialisation that assigned them all.
+constexpr int kNoGroup = SecAddrCount;
+// Every option the items look for in the tester's option list.
+extern const char* const kAllTesterOptions;
+
+// The row of `lib`, or null.
+const MeasuringContext* FindMeasuringContext(std::string_view lib);
