@@ -53,8 +53,9 @@ template <std::integral T, class S>
 constexpr T SaturatedInt(S value, T lo, T hi, T nan) {
   if constexpr (std::is_floating_point_v<S>) {
     if (std::isnan(value)) return nan;
-    // The bounds as doubles never lie beyond T's own, so the cast below is defined; a bound that is not exact
-    // as a double is kept by the integer comparison after it.
+    // A value strictly between the bounds as doubles is one T holds (a bound rounded up, as 2^63 for int64_t's
+    // top, still leaves none beyond), so the cast is defined; a bound not exact as a double is kept by the
+    // integer comparison after it.
     if (value <= static_cast<S>(lo)) return lo;
     if (value >= static_cast<S>(hi)) return hi;
     const T cut = static_cast<T>(value);
