@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
@@ -28,15 +29,8 @@ constexpr int kFontAnnex = 5;
 // many they only paint the plot grey anyway.
 constexpr double kMaxDivisions = 1000;
 
-// Truncation toward zero that never hands a NaN or an out-of-range double to the
-// integer conversion (both undefined behaviour): NaN gives 0, the rest is clamped.
-int Trunc(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double kLimit = 1 << 30;
-  if (v > kLimit) return static_cast<int>(kLimit);
-  if (v < -kLimit) return -static_cast<int>(kLimit);
-  return static_cast<int>(v);
-}
+// Pixel positions cut toward zero: NaN gives 0, the rest stays within ±2^30 so that sums of positions keep fitting.
+int Trunc(double v) { return kav::SaturatedInt<int>(v, -(1 << 30), 1 << 30); }
 
 // The product divided with rounding to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c) {

@@ -333,6 +333,72 @@ TEST(Numbers, AWholeNumberCutTowardZeroIntoA32BitField) {
   for (const Case& c : cases) EXPECT_EQ(kav::TruncatedUInt32(c.value), c.stored) << c.value;
 }
 
+TEST(Numbers, AStoredNumberSaturatesIntoTheIntegerTheCodeUses) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* name;
+    double value;
+    int32_t whole;    // over int32_t's whole range, NaN as 0
+    int32_t ranged;   // within 1 ... 100, NaN as 1 (the bound nearest 0)
+    int32_t stated;   // within -5 ... 5, NaN as -1
+  };
+  const Case cases[] = {
+      {"a fraction cut toward zero", 3.9, 3, 3, 3},
+      {"a negative fraction cut toward zero", -3.9, -3, 1, -3},
+      {"a whole number", 42.0, 42, 42, 5},
+      {"NaN", kNan, 0, 1, -1},
+      {"a negative NaN", -kNan, 0, 1, -1},
+      {"infinity", kInf, kMax, 100, 5},
+      {"minus infinity", -kInf, kMin, 1, -5},
+      {"just below the top", 2147483646.9, 2147483646, 100, 5},
+      {"the top", 2147483647.0, kMax, 100, 5},
+      {"past the top", 2147483648.0, kMax, 100, 5},
+      {"the bottom", -2147483648.0, kMin, 1, -5},
+      {"past the bottom", -2147483649.5, kMin, 1, -5},
+      {"a huge number", 1e300, kMax, 100, 5},
+      {"the upper bound", 100.0, 100, 100, 5},
+      {"just past the upper bound", 100.5, 100, 100, 5},
+      {"the lower bound", 1.0, 1, 1, 1},
+      {"just below the lower bound", 0.5, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kav::SaturatedInt<int32_t>(c.value), c.whole);
+    EXPECT_EQ(kav::SaturatedInt<int32_t>(c.value, 1, 100), c.ranged);
+    EXPECT_EQ(kav::SaturatedInt<int32_t>(c.value, -5, 5, -1), c.stated);
+  }
+
+  // Integers: a stored field narrowed, and a sum of stored fields taken wider and brought back.
+  struct IntCase {
+    const char* name;
+    int64_t value;
+    int32_t whole;
+    uint8_t narrow;  // within 0 ... 255
+  };
+  const IntCase ints[] = {
+      {"a channel plus its offset past the top", int64_t{kMax} + 36, kMax, 255},
+      {"a difference past the bottom", int64_t{kMin} - 1, kMin, 0},
+      {"in range", 200, 200, 200},
+      {"negative", -1, -1, 0},
+      {"past a byte", 256, 256, 255},
+  };
+  for (const IntCase& c : ints) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kav::SaturatedInt<int32_t>(c.value), c.whole);
+    EXPECT_EQ(kav::SaturatedInt<uint8_t>(c.value), c.narrow);
+  }
+  EXPECT_EQ(kav::SaturatedInt<uint32_t>(-1), 0u);                    // a signed stored field into an unsigned count
+  EXPECT_EQ(kav::SaturatedInt<int32_t>(uint32_t{0xFFFFFFFFu}), kMax);  // and the other way
+  EXPECT_EQ(kav::SaturatedInt<size_t>(-kInf), 0u);
+  EXPECT_EQ(kav::SaturatedInt<int64_t>(kInf), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(kav::SaturatedInt<int64_t>(9.3e18), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(kav::SaturatedInt<uint64_t>(1.9e19), std::numeric_limits<uint64_t>::max());
+  static_assert(kav::SaturatedInt<int16_t>(1e9) == 32767);
+}
+
 TEST(FunctionGroups, GsmSignallingGroupsAndAddresses) {
   EXPECT_EQ(kav::GsmSignallingGroup(0), SecAddrGSM400Sig);
   EXPECT_EQ(kav::GsmSignallingGroup(2), SecAddrGSM900Sig);

@@ -1,11 +1,16 @@
 // What the measurement and call items do alike on their steps: the newest answer and its parts,
 // waits against a tick kept in the block, verdicts counted in the context, and the item's stop with a message.
 #pragma once
+#include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include "kav/Export.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
@@ -45,6 +50,41 @@ KAV_API std::optional<double> ReadPart(const StringList& parts, size_t k);
 // signed value would), or 0 for no number or one outside −2^31 … 2^32 − 1, where the
 // conversion would be undefined.
 KAV_API uint32_t TruncatedUInt32(double value);
+// A stored number (a double or an integer of a parameter or measurement block, a report, an INI) as the integer
+// of type T that the code counts, indexes or addresses with: a double cut toward zero; a value below `lo` or above
+// `hi` (infinities too) is that bound; NaN is `nan`. A stored value may hold any bit pattern, and a conversion of
+// one outside T's range, or a sum that overflows, is undefined: sums and differences of stored integers are taken
+// in int64_t and brought back through here, e.g. SaturatedInt<int32_t>(int64_t{channel} + offset).
+template <std::integral T, class S>
+  requires(std::is_arithmetic_v<S> && !std::is_same_v<S, bool>)
+constexpr T SaturatedInt(S value, T lo, T hi, T nan) {
+  if constexpr (std::is_floating_point_v<S>) {
+    if (std::isnan(value)) return nan;
+    // A value strictly between the bounds as doubles is one T holds (a bound rounded up, as 2^63 for int64_t's
+    // top, still leaves none beyond), so the cast is defined; a bound not exact as a double is kept by the
+    // integer comparison after it.
+    if (value <= static_cast<S>(lo)) return lo;
+    if (value >= static_cast<S>(hi)) return hi;
+    const T cut = static_cast<T>(value);
+    return cut < lo ? lo : cut > hi ? hi : cut;
+  } else {
+    if (std::cmp_less(value, lo)) return lo;
+    if (std::cmp_greater(value, hi)) return hi;
+    return static_cast<T>(value);
+  }
+}
+// The same with NaN as 0, or as the bound nearest 0 where 0 lies outside [lo, hi].
+template <std::integral T, class S>
+  requires(std::is_arithmetic_v<S> && !std::is_same_v<S, bool>)
+constexpr T SaturatedInt(S value, T lo, T hi) {
+  return SaturatedInt<T>(value, lo, hi, lo > T{0} ? lo : hi < T{0} ? hi : T{0});
+}
+// The same over T's whole range, NaN as 0.
+template <std::integral T, class S>
+  requires(std::is_arithmetic_v<S> && !std::is_same_v<S, bool>)
+constexpr T SaturatedInt(S value) {
+  return SaturatedInt<T>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T{0});
+}
 // `text` cut to a char field of `size` bytes, always terminated, the rest zero-filled (the
 // block is stored byte for byte, so no byte of an older, longer text may stay behind).
 KAV_API void CopyToField(char* field, size_t size, std::string_view text);

@@ -33,7 +33,7 @@ std::optional<SweepGrid> MakeSweepGrid(double high, double low, double step, int
 SweepGrid ReportGrid(double high, double low, double step, int capacity) {
   const std::optional<double> n = RawCount(high, low, step);
   if (!n) return GridOf(std::isfinite(high) ? high : 0.0, 1.0, 1);
-  return GridOf(high, step, static_cast<int>(std::clamp(*n, 1.0, static_cast<double>(capacity))));
+  return GridOf(high, step, kav::SaturatedInt<int>(*n, 1, capacity));
 }
 
 std::optional<int> ElementOfIndex(const SweepGrid& grid, int index) {

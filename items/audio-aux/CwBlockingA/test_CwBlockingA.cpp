@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,11 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
        {kConnectionBroken}, false},
       {"TheTwentyFifthFailureStops", 2000, 2029, thirty, std::vector<std::string>(25, "5.0"), 0, 1, 25, 1, {}, 2000,
        {kTooManyFailed}, true},
+      // Stored frequencies whose span no count holds: the most loops, not a wrapped negative count that ends at once.
+      {"ASpanPastTheCountStillSweeps", -2, INT32_MAX, thirty, std::vector<std::string>(25, "5.0"), 0, 1, 25, 1, {}, -2,
+       {kTooManyFailed}, true},
+      {"UpToTheLargestFrequency", INT32_MAX - 2, INT32_MAX, {"CEST", "CEST", "CEST"}, {"0.05", "0.02", "0.1"}, 1, 0, 0,
+       1, {}, INT32_MAX, {}, true},
   };
   for (const Build& b : kBuilds)
     for (const auto& c : cases) {
@@ -148,7 +154,7 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
       const auto p = BlockAs<BlockingParams>(r.h.Params(r.item));
       const auto m = BlockAs<BlockingMeas>(r.h.Meas(r.item));
       EXPECT_EQ(p.NumberOfFailed, c.failedSubtests);
-      EXPECT_EQ(p.NumberOfLoops, c.stop - c.start + 1);
+      EXPECT_EQ(p.NumberOfLoops, std::min<int64_t>(int64_t{c.stop} - c.start + 1, INT32_MAX));
       EXPECT_EQ(m.Executed, c.executed);
       for (size_t k = 0; k < c.failedFrequencies.size(); ++k) {
         EXPECT_EQ(m.Frequency[k], c.failedFrequencies[k]);

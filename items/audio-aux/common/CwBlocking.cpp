@@ -113,7 +113,7 @@ public:
           l.ItemDone = true;
           return true;
         }
-        p.NumberOfLoops = p.StopFrequency - p.StartFrequency + 1;
+        p.NumberOfLoops = kav::SaturatedInt<int32_t>(int64_t{p.StopFrequency} - p.StartFrequency + 1);
         p.CurrentFrequency = p.StartFrequency;
         p.NumberOfFailed = 0;
         p.MaxFailed = cwblocking::kMaxFailed;
@@ -151,7 +151,7 @@ public:
       case 0: p.NanFlag = 0; break;
       case 2:
         rx::JudgeCallCheck(l, p.CallEstablished);
-        if (p.CallEstablished == 0) ++p.NumberOfFailed;
+        if (p.CallEstablished == 0) p.NumberOfFailed = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfFailed} + 1);
         break;
       case 4: Subtest(p, m); break;
       default:
@@ -174,8 +174,8 @@ public:
         Demo(p, m.Ber[0], m.Passed[0]);
         if (m.Passed[0] == 0) p.NumberOfFailed = 1;
         m.Frequency[0] = l.Randomize(static_cast<int>(p.StartFrequency), static_cast<int>(p.StopFrequency));
-        ++p.CurrentFrequency;
-        ++p.LoopCounter;
+        p.CurrentFrequency = kav::SaturatedInt<int32_t>(int64_t{p.CurrentFrequency} + 1);
+        p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.LoopCounter} + 1);
         if (kVariant.demoMarksExecuted) m.Executed = kav::kExecuted;
         break;
       default:
@@ -217,7 +217,7 @@ private:
     if (slot < 0 || slot >= cwblocking::kSlots) {
       // The sweep stops at the 25th failure; a count beyond the slots has no place to keep a result.
       rx::HideNotice();
-      p.LoopCounter = p.NumberOfLoops + 1;
+      p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfLoops} + 1);
       return;
     }
     Judge(p, m.Ber[slot], m.Passed[slot], m.Executed);
@@ -227,12 +227,12 @@ private:
     }
     m.Frequency[slot] = p.CurrentFrequency;
     if (m.Passed[slot] == 0) ++p.NumberOfFailed;
-    ++p.CurrentFrequency;
+    p.CurrentFrequency = kav::SaturatedInt<int32_t>(int64_t{p.CurrentFrequency} + 1);
     if (p.NumberOfFailed == p.MaxFailed) {
-      p.LoopCounter = p.NumberOfLoops + 1;
+      p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfLoops} + 1);
       kav::MessageBox(kTooManyFailed, "Kavro", kav::MB_OK);
     } else {
-      ++p.LoopCounter;
+      p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.LoopCounter} + 1);
     }
   }
 };

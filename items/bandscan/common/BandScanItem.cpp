@@ -117,10 +117,7 @@ bool Selected(const BandScanParams& p, const ChannelSet& set) { return (p.Select
 
 // The maximum level as whole dBm, the fraction dropped; a value from a file that is no number
 // or lies beyond any level gives a bounded number instead of an undefined conversion.
-int WholeDbm(double level) {
-  if (std::isnan(level)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(level), -1.0e9, 1.0e9));
-}
+int WholeDbm(double level) { return kav::SaturatedInt<int>(level, -1000000000, 1000000000); }
 
 // What the configuration dialog edits: the block, and the description with room for the 40
 // characters the dialog accepts (the block keeps 39 of them and the terminator). That copy is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "BtCommon.h"
@@ -312,8 +313,8 @@ private:
   // Sniff or park reached: stay there for the configured time, at most the supervision time-out.
   void Linger(ModeParams& p, const ModeMeas& m, int noticeId) {
     p.ParkSniffTime = std::min(p.ParkSniffTime, m.Timeout * kSecondsPerSlot);
-    // A negative time from a file waits not at all.
-    Link->StepDelay = p.ParkSniffTime > 0 ? static_cast<int>(p.ParkSniffTime * 1000) : 0;
+    // A negative time from a file, or no number, waits not at all; a time-out longer than a delay holds waits that long.
+    Link->StepDelay = kav::SaturatedInt<int>(p.ParkSniffTime * 1000, 0, std::numeric_limits<int>::max());
     ShowNotice(Text(noticeId));
   }
 

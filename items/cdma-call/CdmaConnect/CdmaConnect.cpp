@@ -325,7 +325,7 @@ public:
     const auto& m = *static_cast<const ConnectMeas*>(measset);
     switch (part) {
       case 0: {
-        const std::string rate = TextOrNone(p.FrameRate >= 0 && p.FrameRate < kFrameRateCount, IDS_FULL_RATE + p.FrameRate);
+        const std::string rate = ListText(IDS_FULL_RATE, p.FrameRate, kFrameRateCount);
         const bool modeKnown = p.CallModeIndex >= 0 && p.CallModeIndex < kCallModeCount;
         const std::string mode = TextOrNone(modeKnown, modeKnown ? kCallModeTexts[p.CallModeIndex] : 0);
         Link->ShowTestSetHeader(kav::Format(Text(IDS_SETTINGS_LINE).c_str(), static_cast<int>(p.RFChannel), p.RFLevel,
@@ -348,7 +348,7 @@ public:
                           m.MSProtocolRevision)
                   .c_str(),
               true);
-        const std::string network = TextOrNone(NetworkAt(p.NetworkIndex) != nullptr, IDS_NETWORK_FIRST + p.NetworkIndex);
+        const std::string network = ListText(IDS_NETWORK_FIRST, p.NetworkIndex, kNetworkCount);
         Link->ShowTestName(ModuleHandle, p.CallDirection == 1 ? IDS_CALL_TO_MOBILE : IDS_CALL_FROM_MOBILE,
                            network.c_str(), nullptr);
         kav::ShowVerdict(*Link, m.CallTestPassed != 0, m.CallTestExecuted);
@@ -362,6 +362,11 @@ public:
 private:
   // A list's text, or "---" for an index from outside the list.
   std::string TextOrNone(bool known, int id) const { return Text(known ? id : IDS_NONE); }
+  // Entry `index` of a list of `count` texts from string `first` on; a stored index from outside the list gives
+  // "---" without being added to the string id.
+  std::string ListText(int first, int32_t index, int count) const {
+    return TextOrNone(index >= 0 && index < count, index >= 0 && index < count ? first + index : 0);
+  }
 
   // Step 0: the group of the network; a running IS-95 connection of the same group is kept.
   void ChooseGroup(ConnectParams& p) {

@@ -153,7 +153,8 @@ public:
       case 0:
         p.LoopCounter = 0;
         if (p.StopFrequency >= p.StartFrequency) {
-          p.NoOfLoops = p.StopFrequency - p.StartFrequency + 1;
+          // A span of stored frequencies that overflows takes the most loops a count holds.
+          p.NoOfLoops = kav::SaturatedInt<int32_t>(int64_t{p.StopFrequency} - p.StartFrequency + 1);
           p.CurrentFrequency = p.StartFrequency;
           p.Nan = 0;
           k = 0;
@@ -300,13 +301,13 @@ private:
     m.FerPassed[k] = m.Fer[k] <= p.FerUpperLimit ? 1 : 0;
     if (!m.FerPassed[k]) k = NextSlot(k);
     if (k == p.MaximumNumberOfFailedSubTests) {
-      p.LoopCounter = p.NoOfLoops + 1;
+      p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.NoOfLoops} + 1);
       kav::MessageBox("25 subtests failed, measurements aborted.\n\n\n");
     } else if (k >= kSlots) {
       p.LoopCounter = p.NoOfLoops;
     } else {
-      ++p.CurrentFrequency;
-      ++p.LoopCounter;
+      p.CurrentFrequency = kav::SaturatedInt<int32_t>(int64_t{p.CurrentFrequency} + 1);
+      p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.LoopCounter} + 1);
     }
   }
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,11 @@ TEST(C2kBlocking2, ScansTheInterfererThroughItsRange) {
        {"25 subtests failed, measurements aborted.\n\n\n"}},
       {"a stored maximum past the slots stops when they are full", 2100, 2051, 40, 40, 100,
        std::vector<std::string>(30, "CEST"), std::vector<std::string>(30, fail), 30, {100, 129}, 0, 1, {}},
+      // Stored frequencies whose span no count holds: the scan takes the most loops, not a wrapped negative count.
+      {"a span past the count's range still scans", -2, INT32_MAX, 0, 0, 0, std::vector<std::string>(25, "CEST"),
+       std::vector<std::string>(25, fail), 25, {-2, 7, 22}, 0, 1, {"25 subtests failed, measurements aborted.\n\n\n"}},
+      {"a scan up to the largest frequency", INT32_MAX - 2, INT32_MAX, 0, 0, 0, {"CEST", "CEST", "CEST"},
+       {"1.0,OK", "10.0,OK", "3.0,OK"}, 0, {INT32_MAX}, 1, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

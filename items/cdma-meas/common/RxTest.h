@@ -88,12 +88,13 @@ struct RxView {
 };
 
 // The view of a receiver test's parameter block, whose fields every such item names alike. The tester takes and
-// reports the PN offset as a whole number: a block that holds it as a real one gives its whole part, 0 below zero.
+// reports the PN offset as a whole number: a block that holds it as a real one gives its whole part, 0 below zero
+// or for no number, the largest offset a field holds above it.
 template <class Block>
 RxView RxViewOf(Block& p) {
   uint32_t pn = 0;
   if constexpr (std::is_floating_point_v<decltype(p.PnOffset)>)
-    pn = static_cast<uint32_t>(p.PnOffset > 0 ? static_cast<int64_t>(p.PnOffset) : 0);
+    pn = SaturatedInt<uint32_t>(p.PnOffset);
   else
     pn = p.PnOffset;
   return RxView{{p.RfChannel, p.Fch, p.FchFrameOffset, pn},

@@ -210,12 +210,7 @@ struct ConfigDialog {
 };
 
 // Seconds as typed, stored in whole milliseconds; what no tick count can hold is held at its ends.
-uint32_t Milliseconds(double seconds) {
-  const double ms = seconds * 1000.0;
-  if (!(ms > 0.0)) return 0;
-  if (ms >= 4294967295.0) return UINT32_MAX;
-  return static_cast<uint32_t>(ms);
-}
+uint32_t Milliseconds(double seconds) { return kav::SaturatedInt<uint32_t>(seconds * 1000.0); }
 
 }  // namespace
 

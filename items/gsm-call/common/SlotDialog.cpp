@@ -8,6 +8,7 @@
 #include "SlotDialog.ids.h"
 #include "kav/Dialogs.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 
 namespace kav::gsmcall {
 
@@ -29,8 +30,8 @@ bool EdgeSlotsLocked(const MultiSlotValues& v, SlotDialogKind kind) { return Has
 
 // A bar position from a computed share: a value from a file may be no number or far outside.
 int32_t Truncated(double value) {
-  if (!std::isfinite(value)) return 0;
-  return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+  if (std::isinf(value)) return 0;
+  return kav::SaturatedInt<int32_t>(value);
 }
 
 MultiSlotValues ValuesOf(const dlg::DialogSession& s) {

@@ -1176,7 +1176,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       if (!Any(s, kRxLev)) break;
       const RxWindow w = RxLevWindow(p);
       Link->ShowTestName(ModuleHandle, IDS_RX_LEV, nullptr, nullptr);
-      kav::ShowWholeInRange(*Link, static_cast<int32_t>(w.lower), static_cast<int32_t>(w.upper),
+      kav::ShowWholeInRange(*Link, kav::SaturatedInt<int32_t>(w.lower), kav::SaturatedInt<int32_t>(w.upper),
                             static_cast<int32_t>(r.RxLev), "", r.RxLevPassed, r.RxLevExecuted);
       if (r.RxLevDroppedCall != 0) {
         Link->ShowTestName(ModuleHandle, IDS_DROPPED_LINE, nullptr, nullptr);

@@ -37,7 +37,7 @@ constexpr double kNanPower = -9999.9;
 // The HSDPA channels count fully in the downlink budget.
 constexpr double kHsWeight = 1.0;
 // A damaged summary must not ask for a graph taller than a page.
-constexpr double kMaxGraphLines = 60.0;
+constexpr int kMaxGraphLines = 60;
 constexpr kav::Color kGreen = 0x008000;
 constexpr kav::Color kDarkRed = 0x000080;
 
@@ -150,8 +150,8 @@ void WriteTrace(void* measset, size_t at, const double* values) {
   std::memcpy(static_cast<uint8_t*>(measset) + at, values, kTraceBytes);
 }
 
-// The lines a graph takes, from a value the summary gave, never more than a page.
-int Lines(double lines) { return static_cast<int>(std::clamp(std::trunc(lines), 0.0, kMaxGraphLines)); }
+// The lines a graph takes, from a value the summary gave, never more than a page (none for no number).
+int Lines(double lines) { return kav::SaturatedInt<int>(lines, 0, kMaxGraphLines); }
 
 class myTestItem : public kav::wmeas::MeasItem<P, M> {
 public:

@@ -86,9 +86,7 @@ bool Has(const P& p, uint32_t bits) { return (p.SelectedTests & bits) == bits; }
 
 // A tester count read the way atof reads it and cut to a whole number that fits the field.
 int32_t TruncatedCount(const kav::StringList& parts, size_t k) {
-  const double v = kav::PartNumber(parts, k);
-  if (!(v == v)) return 0;
-  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  return kav::SaturatedInt<int32_t>(kav::PartNumber(parts, k));
 }
 
 // An axis whose bounds are in order and apart: an empty range is widened by one step.

@@ -1733,7 +1733,7 @@ void myTestItem::ConfigureTest(void* initset) {
     if (w.dblerJudged == 0) w.p.SelectedTests |= DblerOff;
     w.p.SelectedTests2 &= MaxPowerPeak | MinPowerPeak;
     w.p.OperatingBandIndex = kav::wmeas::BandAfterOk(w.p.OperatingBandIndex, previousBand);
-    w.p.HoldoffTime = static_cast<uint32_t>(std::trunc(w.holdoffSeconds)) * 1000u;
+    w.p.HoldoffTime = kav::SaturatedInt<uint32_t>(w.holdoffSeconds) * 1000u;
     kav::wmeas::CheckUL_Limits(w.p.MaxPowerPeakLower, w.p.MaxPowerPeakUpper);
     kav::wmeas::CheckUL_Limits(w.p.MaxPowerRmsLower, w.p.MaxPowerRmsUpper);
     kav::wmeas::CheckUL_Limits(w.p.UePowerLower, w.p.UePowerUpper);
