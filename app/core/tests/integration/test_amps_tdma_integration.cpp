@@ -415,8 +415,9 @@ TEST_F(TdmaRun, ShortAcpAnswer) {
                                     {"TdmaHangup.so", "TDMA IS136 Call Release"},
                                     {"EndOfTest.so", "Test End"}}));
   ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The number of return values was unexpected low !"));
-  // The call, MS power and the ten modulation values passed; no ACP channel and no MAHO value was judged.
-  ExpectCounts(12, 0);
+  // The call, MS power and the ten modulation values passed; no ACP channel and no MAHO value was judged, and the
+  // run cut short by the test set counts the phone failed.
+  ExpectCounts(12, 1);
   const auto& power = *reinterpret_cast<const tdmaoutputpower::PowerMeas*>(app_.document->measBlocks[3].data());
   for (const tdmaoutputpower::PowerRecord& level : power.Mac) EXPECT_EQ(level.Executed, 0);
 
@@ -431,7 +432,8 @@ TEST_F(TdmaRun, ShortAcpAnswer) {
                   {"RSSI:", " 15 ", " 19 ", "not performed"},
                   {"Power at MAC2:", "24.00 dBm", "30.00 dBm", "not performed"},
                   {"Call Release Test:", "not performed"},
-                  {"12 Tests passed / 0 Tests failed"}});
+                  {"12 Tests passed / 1 Tests failed"},
+                  {"Run ended early at test 3: the test stopped on an error"}});
 }
 
 // Call setup, MAC power test, release and test end on a phone whose power answer at MAC 5 is one value short: the
@@ -445,8 +447,8 @@ TEST_F(TdmaRun, ShortPowerAnswer) {
                                     {"TdmaHangup.so", "TDMA IS136 Call Release"},
                                     {"EndOfTest.so", "Test End"}}));
   ASSERT_NO_FATAL_FAILURE(RunStoppedWith("The number of return values was unexpected low !"));
-  // The call and MAC 2 to 4 passed.
-  ExpectCounts(4, 0);
+  // The call and MAC 2 to 4 passed; the run cut short by the power test counts the phone failed.
+  ExpectCounts(4, 1);
   const auto& power = *reinterpret_cast<const tdmaoutputpower::PowerMeas*>(app_.document->measBlocks[2].data());
   EXPECT_DOUBLE_EQ(power.Mac[4].Value, 17.0);
   EXPECT_EQ(power.Mac[4].Executed, 1);
@@ -463,7 +465,8 @@ TEST_F(TdmaRun, ShortPowerAnswer) {
                   {"Power at MAC5:", "12.00 dBm", "18.00 dBm", "not performed"},
                   {"Power at MAC10:", "-13.00 dBm", "-5.00 dBm", "not performed"},
                   {"Call Release Test:", "not performed"},
-                  {"4 Tests passed / 0 Tests failed"}});
+                  {"4 Tests passed / 1 Tests failed"},
+                  {"Run ended early at test 3: the test stopped on an error"}});
 }
 
 // A phone that registers but never takes the call: the call setup polls until its "Maximum Time" (20 s from the

@@ -278,7 +278,8 @@ TEST_P(AuxRunSilentGenerator, GivesTheAux1TimeOut) {
 
   const SubModuleLink& link = *app_.link;
   EXPECT_EQ(link.PassedCount.load(), 2);
-  EXPECT_EQ(link.FailedCount.load(), 0);
+  // The blocking test never measured: a run that reaches the test end without it has not shown the phone to pass.
+  EXPECT_EQ(link.FailedCount.load(), c.jumpToEnd ? 1 : 0);
   EXPECT_EQ(link.NanCount.load(), 0);
   const CKavroDoc& doc = *app_.document;
   ASSERT_EQ(doc.measBlocks.size(), 5u);
@@ -297,7 +298,8 @@ TEST_P(AuxRunSilentGenerator, GivesTheAux1TimeOut) {
   runfix::ExpectGroupsInOrder(report, {{"Call to Mobile:", "passed"},
                                        {"In-band Blocking:", "", "not performed"},
                                        {"Call Release Test:", "not performed"}});
-  EXPECT_EQ(std::count(report.begin(), report.end(), "2 Tests passed / 0 Tests failed"), c.jumpToEnd ? 1 : 0);
+  EXPECT_EQ(std::count(report.begin(), report.end(), "2 Tests passed / 1 Tests failed"), c.jumpToEnd ? 1 : 0);
+  EXPECT_EQ(std::count(report.begin(), report.end(), "Run ended early at test 3: no answer came"), c.jumpToEnd ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, AuxRunSilentGenerator,
