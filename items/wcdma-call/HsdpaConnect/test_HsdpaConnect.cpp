@@ -634,42 +634,15 @@ TEST(HsdpaConnect, Dialogs) {
 // end 600 s after their first repeat as a failed call; while the switch-on notice asks the operator to
 // act, they have no bound.
 TEST(HsdpaConnect, WaitsNoNoticeAnnouncesEndAtTheSilentBound) {
-  const struct {
-    const char* name;
-    bool signallingOn;
-    int step;
-    const char* answer;
-    std::vector<uint32_t> ticks;  // one per evaluation
-    bool ends;
-  } cases[] = {
-      {"registration: at the bound the wait goes on", true, 28, "SYNC", {1000, 601000}, false},
-      {"registration: 1 ms over fails", true, 28, "SYNC", {1000, 601001}, true},
-      {"registration: unreadable, 1 ms over fails", true, 28, "NAN", {1000, 601001}, true},
-      {"registration after switch-on notice: no bound", false, 28, "SYNC", {1000, 4000000000u}, false},
-      {"registration test: at the bound the wait goes on", true, 17, "RUN", {1000, 601000}, false},
-      {"registration test: 1 ms over fails", true, 17, "RUN", {1000, 601001}, true},
-      {"registration test after switch-on notice: no bound", false, 17, "RUN", {1000, 4000000000u}, false},
+  std::vector<kav::test::SilentWait> cases = kav::test::RegistrationSilentWaits();
+  cases.insert(cases.end(), {
       {"attach: at the bound the wait goes on", true, 32, "DET", {1000, 601000}, false},
       {"attach: 1 ms over fails", true, 32, "NAN", {1000, 601001}, true},
       {"attach after a fresh cell: 1 ms over fails", false, 32, "DET", {1000, 601001}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    kav::test::ScriptedClock clock(c.ticks);
-    kav::test::Evaluated<HsdpaParams, HsdpaMeas> e{Defaults(), {}, {}};
-    e.p.SelectedOpenLoopTests = 0x11;  // registration test 1
-    kav::test::StartOnTheGroup(e, c.signallingOn, "J74");
-    for (size_t n = 0; n < c.ticks.size(); ++n) kav::test::EvaluatePoll(e, c.step, c.answer);
-    EXPECT_EQ(e.link.ItemDone, c.ends);
-    EXPECT_EQ(e.m.CallTestExecuted, c.ends ? 1 : 0);
-    EXPECT_EQ(e.m.CallTestPassed, 0);
-    EXPECT_EQ(e.link.FailedCount, c.ends ? 1 : 0);
-    EXPECT_EQ(e.link.PassedCount, 0);
-    if (!c.ends) {
-      EXPECT_EQ(e.link.StepResult, StepRepeat);
-      EXPECT_EQ(e.link.StepDelay, 100);
-    }
-  }
+  });
+  HsdpaParams p = Defaults();
+  p.SelectedOpenLoopTests = 0x11;  // registration test 1
+  kav::test::ExpectSilentWaitsBounded<HsdpaParams, HsdpaMeas>(cases, p, "J74");
 }
 
 }  // namespace

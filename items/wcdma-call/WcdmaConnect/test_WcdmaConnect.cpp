@@ -302,48 +302,18 @@ TEST(WcdmaConnect, Runs) {
 
 using Evaluated = kav::test::Evaluated<ConnectParams, ConnectMeas>;
 
-// The open-loop window with the defaults at -25 dBm is -58.7 to -40.7 dBm, both included; "NAN" is
-// invalid; one part only is too few values.
 // The waits for the phone that no notice announces end by themselves: with the signalling on before the
 // item (no switch-on notice) the registration (step 28) and the registration test's measurement (step 17)
 // end 600 s after their first repeat as a failed call; while the switch-on notice asks the operator to
 // act, they have no bound.
 TEST(WcdmaConnect, WaitsNoNoticeAnnouncesEndAtTheSilentBound) {
-  const struct {
-    const char* name;
-    bool signallingOn;
-    int step;
-    const char* answer;
-    std::vector<uint32_t> ticks;  // one per evaluation
-    bool ends;
-  } cases[] = {
-      {"registration: at the bound the wait goes on", true, 28, "SYNC", {1000, 601000}, false},
-      {"registration: 1 ms over fails", true, 28, "SYNC", {1000, 601001}, true},
-      {"registration: unreadable, 1 ms over fails", true, 28, "NAN", {1000, 601001}, true},
-      {"registration after switch-on notice: no bound", false, 28, "SYNC", {1000, 4000000000u}, false},
-      {"registration test: at the bound the wait goes on", true, 17, "RUN", {1000, 601000}, false},
-      {"registration test: 1 ms over fails", true, 17, "RUN", {1000, 601001}, true},
-      {"registration test after switch-on notice: no bound", false, 17, "RUN", {1000, 4000000000u}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    kav::test::ScriptedClock clock(c.ticks);
-    kav::test::Evaluated<ConnectParams, ConnectMeas> e{Defaults(), {}, {}};
-    e.p.SelectedOpenLoop = 0x11;  // registration test 1
-    kav::test::StartOnTheGroup(e, c.signallingOn, "");
-    for (size_t n = 0; n < c.ticks.size(); ++n) kav::test::EvaluatePoll(e, c.step, c.answer);
-    EXPECT_EQ(e.link.ItemDone, c.ends);
-    EXPECT_EQ(e.m.CallTestExecuted, c.ends ? 1 : 0);
-    EXPECT_EQ(e.m.CallTestPassed, 0);
-    EXPECT_EQ(e.link.FailedCount, c.ends ? 1 : 0);
-    EXPECT_EQ(e.link.PassedCount, 0);
-    if (!c.ends) {
-      EXPECT_EQ(e.link.StepResult, StepRepeat);
-      EXPECT_EQ(e.link.StepDelay, 100);
-    }
-  }
+  ConnectParams p = Defaults();
+  p.SelectedOpenLoop = 0x11;  // registration test 1
+  kav::test::ExpectSilentWaitsBounded<ConnectParams, ConnectMeas>(kav::test::RegistrationSilentWaits(), p, "");
 }
 
+// The open-loop window with the defaults at -25 dBm is -58.7 to -40.7 dBm, both included; "NAN" is
+// invalid; one part only is too few values.
 TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
   const kav::test::OpenLoopJudgement cases[] = {
       {"-58.7,0", 1, 1, 1, 0, 0, false}, {"-40.7,0", 1, 1, 1, 0, 0, false}, {"-58.8,0", 0, 1, 0, 1, 0, false},

@@ -1,4 +1,4 @@
-// Test helpers the WCDMA call items' tests share: the tester's exchanges, one step or evaluation by itself, the common settings, the call setups' scripts and the check of one open-loop judgement.
+// Test helpers the WCDMA call items' tests share: the tester's exchanges, one step or evaluation by itself, the common settings, the call setups' scripts, the check of one open-loop judgement and of the waits no notice announces.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -179,6 +179,52 @@ void EvaluatePoll(Evaluated<Params, Meas>& e, int step, const std::string& answe
   e.link.StepDelay = 0;
   e.link.ItemDone = false;
   Evaluate(e, step, answer);
+}
+
+// A wait for the phone that no notice announces: polled at `step` with `answer`, one tick per evaluation.
+struct SilentWait {
+  const char* name;
+  bool signallingOn;
+  int step;
+  const char* answer;
+  std::vector<uint32_t> ticks;
+  bool ends;
+};
+
+// The call setups' registration (step 28) and registration test's measurement (step 17): with the
+// signalling on before the item they end 600 s after their first repeat, after the switch-on notice never.
+inline std::vector<SilentWait> RegistrationSilentWaits() {
+  return {
+      {"registration: at the bound the wait goes on", true, 28, "SYNC", {1000, 601000}, false},
+      {"registration: 1 ms over fails", true, 28, "SYNC", {1000, 601001}, true},
+      {"registration: unreadable, 1 ms over fails", true, 28, "NAN", {1000, 601001}, true},
+      {"registration after switch-on notice: no bound", false, 28, "SYNC", {1000, 4000000000u}, false},
+      {"registration test: at the bound the wait goes on", true, 17, "RUN", {1000, 601000}, false},
+      {"registration test: 1 ms over fails", true, 17, "RUN", {1000, 601001}, true},
+      {"registration test after switch-on notice: no bound", false, 17, "RUN", {1000, 4000000000u}, false},
+  };
+}
+
+// Each wait of `cases` polled on block `p` after step 0 with tester options `options`: a wait that ends
+// is a failed call, one that goes on repeats every 100 ms.
+template <class Params, class Meas>
+void ExpectSilentWaitsBounded(const std::vector<SilentWait>& cases, const Params& p, const char* options) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    Evaluated<Params, Meas> e{p, {}, {}};
+    StartOnTheGroup(e, c.signallingOn, options);
+    for (size_t n = 0; n < c.ticks.size(); ++n) EvaluatePoll(e, c.step, c.answer);
+    EXPECT_EQ(e.link.ItemDone, c.ends);
+    EXPECT_EQ(e.m.CallTestExecuted, c.ends ? 1 : 0);
+    EXPECT_EQ(e.m.CallTestPassed, 0);
+    EXPECT_EQ(e.link.FailedCount, c.ends ? 1 : 0);
+    EXPECT_EQ(e.link.PassedCount, 0);
+    if (!c.ends) {
+      EXPECT_EQ(e.link.StepResult, StepRepeat);
+      EXPECT_EQ(e.link.StepDelay, 100);
+    }
+  }
 }
 
 // The block after common settings of 4.5/5.5 dB and connector `connector`, valid by `flags`.
