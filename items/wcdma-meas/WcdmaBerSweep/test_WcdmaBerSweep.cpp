@@ -1,6 +1,7 @@
 // "WCDMA BER Search" through the item harness: the search phases and their bounds, demo, report, graph and dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,66 +97,66 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
   }
 }
 
+// A search `s` of block `p` as step 6 starts it, then step 13 measured with `answer(n)` for the n-th measurement
+// until the item is done or `most` measurements were taken; `after` sees the search after each one.
+struct Search {
+  std::vector<uint8_t> params, meas;
+  SubModuleLink link;
+  int measured = 0;
+};
+void RunSearch(Search& s, const BerSweepParams& p, int most, const std::function<const char*(int)>& answer,
+               const std::function<void(const Search&)>& after = {}) {
+  kav::test::ScopedDialogs dialogs;
+  s.params = BytesOf(p);
+  s.meas.assign(sizeof(BerSweepMeas), 0);
+  s.link.StepNumber = 6;
+  Item().Item()->ExecuteTest(&s.link, s.params.data());
+  while (!s.link.ItemDone && s.measured < most) {
+    s.link.StepResult = 0;
+    kav::test::EvaluateStep(Item(), s.link, 13, answer(s.measured), s.params, s.meas);
+    ++s.measured;
+    if (after) after(s);
+  }
+}
+
 // A fine search at the finest resolution runs down to the tester's lowest level (the 2000 points from -100 dBm
 // at 0.02 dB each) and fails there; the arrays keep the latest 40 points on the way.
 TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndEndsFailedAtTheTestersLowestLevel) {
-  kav::test::ScopedDialogs dialogs;
   BerSweepParams p = Defaults();
   p.TxLevel = -100.0;
   p.StartRfLevel = -100.0;
   p.TargetResolution = 0.01;
-  std::vector<uint8_t> params = BytesOf(p);
-  std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
-  SubModuleLink link;
-  // Step 6 starts the search at the start level.
-  link.StepNumber = 6;
-  Item().Item()->ExecuteTest(&link, params.data());
   // Bit errors below a fifth of the target: the fine phase steps down 0.02 dB a point.
-  int measured = 0;
-  while (!link.ItemDone && measured < 3000) {
-    link.StepResult = 0;
-    kav::test::EvaluateStep(Item(), link, 13, "CEST,0.1,0,0", params, meas);
-    ++measured;
-    if (measured == 45) {
-      const BerSweepParams now = BlockAs<BerSweepParams>(params);
-      const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
-      EXPECT_EQ(now.PointIndex, 38);
-      // From the 39th point on each point drops the oldest: entry 0 holds the 8th, 0.02 dB apart.
-      EXPECT_NEAR(m.UsedRfLevels[0], -100.0 - 7 * 0.02, 1e-9);
-      EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
-    }
-  }
-  EXPECT_NEAR(measured, 2000, 1) << "the last level sent lies within the range";
-  EXPECT_LT(BlockAs<BerSweepParams>(params).TxLevel, -140.0);
-  const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+  Search s;
+  RunSearch(s, p, 3000, [](int) { return "CEST,0.1,0,0"; }, [](const Search& now) {
+    if (now.measured != 45) return;
+    const BerSweepMeas m = BlockAs<BerSweepMeas>(now.meas);
+    EXPECT_EQ(BlockAs<BerSweepParams>(now.params).PointIndex, 38);
+    // From the 39th point on each point drops the oldest: entry 0 holds the 8th, 0.02 dB apart.
+    EXPECT_NEAR(m.UsedRfLevels[0], -100.0 - 7 * 0.02, 1e-9);
+    EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
+  });
+  EXPECT_NEAR(s.measured, 2000, 1) << "the last level sent lies within the range";
+  EXPECT_LT(BlockAs<BerSweepParams>(s.params).TxLevel, -140.0);
+  const BerSweepMeas m = BlockAs<BerSweepMeas>(s.meas);
   EXPECT_EQ(m.SearchExecuted, 1);
   EXPECT_EQ(m.SearchPassed, 0);
-  EXPECT_EQ(link.FailedCount, 1);
-  EXPECT_EQ(link.NanCount + link.PassedCount, 0);
+  EXPECT_EQ(s.link.FailedCount, 1);
+  EXPECT_EQ(s.link.NanCount + s.link.PassedCount, 0);
 }
 
 // A BER that jumps across the target turns the fine phase back and forth on two levels: the search ends failed
 // after the coarse and fine walks across the range (65 + 2 * 130 dB / 0.5 dB = 585 measurements).
 TEST(WcdmaBerSweep, ASearchTurningBackAndForthEnds) {
-  kav::test::ScopedDialogs dialogs;
   BerSweepParams p = Defaults();
   p.TxLevel = -100.0;
   p.TargetResolution = 0.5;
-  std::vector<uint8_t> params = BytesOf(p);
-  std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
-  SubModuleLink link;
-  link.StepNumber = 6;
-  Item().Item()->ExecuteTest(&link, params.data());
-  int measured = 0;
-  while (!link.ItemDone && measured < 1000) {
-    link.StepResult = 0;
-    kav::test::EvaluateStep(Item(), link, 13, measured % 2 == 0 ? "CEST,0.1,0,0" : "CEST,1.5,0,0", params, meas);
-    ++measured;
-  }
-  EXPECT_EQ(measured, 585);
-  EXPECT_NEAR(BlockAs<BerSweepParams>(params).TxLevel, -101.0, 1e-9);
-  EXPECT_EQ(BlockAs<BerSweepMeas>(meas).SearchExecuted, 1);
-  EXPECT_EQ(link.FailedCount, 1);
+  Search s;
+  RunSearch(s, p, 1000, [](int n) { return n % 2 == 0 ? "CEST,0.1,0,0" : "CEST,1.5,0,0"; });
+  EXPECT_EQ(s.measured, 585);
+  EXPECT_NEAR(BlockAs<BerSweepParams>(s.params).TxLevel, -101.0, 1e-9);
+  EXPECT_EQ(BlockAs<BerSweepMeas>(s.meas).SearchExecuted, 1);
+  EXPECT_EQ(s.link.FailedCount, 1);
 }
 
 TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
