@@ -31,6 +31,13 @@ std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
   return BytesOf(p);
 }
 
+// The release of a context on the target group (address 7), then its states at step 10, `onTarget`.
+std::vector<Exchange> ReleaseOnTheTarget(const std::vector<std::string>& onTarget) {
+  std::vector<Exchange> script = {Tester("7;SIGN:PDAT:STAT?", "TEST"), Tester("7;PROC:SIGN:PDAT:ACT DISC")};
+  for (const std::string& a : onTarget) script.push_back(Tester("7;SIGN:PDAT:STAT?", a));
+  return script;
+}
+
 TEST(GprsHangup, NameSizesAndDefaults) {
   EXPECT_EQ(Item().Name(), "GPRS Call Release");
   EXPECT_EQ(Item().Item()->GetInitParamSize(), 12);
@@ -188,8 +195,7 @@ TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(c.freeResources));
-    std::vector<Exchange> script = {Tester("7;SIGN:PDAT:STAT?", "TEST"), Tester("7;PROC:SIGN:PDAT:ACT DISC")};
-    for (const std::string& a : c.onTarget) script.push_back(Tester("7;SIGN:PDAT:STAT?", a));
+    std::vector<Exchange> script = ReleaseOnTheTarget(c.onTarget);
     for (const std::string& a : c.onSaved) script.push_back(Tester("5;SIGN:PDAT:STAT?", a));
     if (c.freeResources) script.push_back(Tester("5;PROC:SIGN:ACT SOFF"));
     h.Expect(script);
@@ -225,8 +231,7 @@ TEST(GprsHangup, TheWaitForSignallingOffEndsAtTheLimit) {
     SequenceHarness h;
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), Params(false));
-    std::vector<Exchange> script = {Tester("7;SIGN:PDAT:STAT?", "TEST"), Tester("7;PROC:SIGN:PDAT:ACT DISC")};
-    for (const std::string& a : c.onTarget) script.push_back(Tester("7;SIGN:PDAT:STAT?", a));
+    std::vector<Exchange> script = ReleaseOnTheTarget(c.onTarget);
     if (c.passed) script.push_back(Tester("5;SIGN:PDAT:STAT?", "ATT"));
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
