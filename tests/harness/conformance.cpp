@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -353,8 +354,32 @@ struct ChannelLists {
   int32_t* count;
 };
 
+// The link's command lists with the answers and count of each.
+std::array<ChannelLists, 4> ChannelsOf(SubModuleLink& link) {
+  return {{{&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
+           {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
+           {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
+           {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount}}};
+}
+
+// Runs the link's step as the sequencer starts one: nothing asked yet, done unless the item says otherwise.
+void StartStep(TestItems* item, SubModuleLink& link, GuardedBlock& params) {
+  link.StepResult = StepContinue;
+  link.StepDelay = 0;
+  link.TransferFlags = 0;
+  link.ItemDone = true;
+  item->ExecuteTest(&link, params.data());
+}
+
 // How the step that took an answer ended, from worst to best for a run that is to go on.
 enum class StepEnd { Stopped, Repeated, Done, Advanced };
+
+// How a step with result `result` ended; `leaves`: the item is done or goes elsewhere.
+StepEnd EndOf(int result, bool leaves) {
+  if (result == StepToTestEnd) return StepEnd::Stopped;
+  if (leaves) return StepEnd::Done;
+  return result == StepContinue ? StepEnd::Advanced : StepEnd::Repeated;
+}
 
 // The answer to the n-th step that sent commands (null: the answer lists stay empty).
 using AnswerSource = std::function<const std::string*(size_t n)>;
@@ -372,21 +397,12 @@ std::vector<StepEnd> RunSteps(TestItems* item, SubModuleLink& link, GuardedBlock
                               const AnswerSource& answers, const LinkState& state, bool demo,
                               size_t maxAnswered = SIZE_MAX) {
   PrepareRun(link, state);
-  const ChannelLists channels[] = {
-      {&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
-      {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
-      {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
-      {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount},
-  };
+  const std::array<ChannelLists, 4> channels = ChannelsOf(link);
   std::vector<StepEnd> ends;
   int repeats = 0;
   for (int step = 0; step < kMaxSteps && ends.size() < maxAnswered;) {
     link.StepNumber = step;
-    link.StepResult = StepContinue;
-    link.StepDelay = 0;
-    link.TransferFlags = 0;
-    link.ItemDone = true;
-    item->ExecuteTest(&link, params.data());
+    StartStep(item, link, params);
     size_t answered = 0;
     for (const ChannelLists& c : channels) {
       if (c.commands->empty()) continue;
@@ -403,10 +419,7 @@ std::vector<StepEnd> RunSteps(TestItems* item, SubModuleLink& link, GuardedBlock
     link.Aux2DeviceName.clear();
     const int result = link.StepResult;
     const bool leaves = link.ItemDone || result == StepJumpForward || result == StepJumpBack || result == StepToTestEnd;
-    const StepEnd end = result == StepToTestEnd ? StepEnd::Stopped
-                        : leaves                ? StepEnd::Done
-                        : result == StepContinue ? StepEnd::Advanced
-                                                 : StepEnd::Repeated;
+    const StepEnd end = EndOf(result, leaves);
     ends.insert(ends.end(), answered, end);
     if (leaves) break;
     if (result == StepContinue || ++repeats > kMaxRepeats) {
@@ -853,12 +866,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
   GuardedBlock meas(static_cast<size_t>(std::clamp(measSize, 0, kMaxBlockSize)), BlockFill{"Zeroes", 0, 0}, 0);
   SubModuleLink link;
   PrepareRun(link, LinkState{row.lib, row.group, kAllTesterOptions});
-  const ChannelLists channels[] = {
-      {&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
-      {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
-      {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
-      {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount},
-  };
+  const std::array<ChannelLists, 4> channels = ChannelsOf(link);
   ClockedRun run;
   uint64_t elapsedMs = 0;
   int lastStep = -1;
@@ -867,11 +875,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
   for (int taken = 0; taken < kMaxClockedSteps && run.ends.size() < maxAnswered; ++taken) {
     run.lastStep = link.StepNumber;
     const int32_t passedBefore = link.PassedCount;
-    link.StepResult = StepContinue;
-    link.StepDelay = 0;
-    link.TransferFlags = 0;
-    link.ItemDone = true;
-    item->ExecuteTest(&link, params.data());
+    StartStep(item, link, params);
     size_t answered = 0;
     std::vector<std::string> commands;
     for (const ChannelLists& c : channels) {
@@ -891,10 +895,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
     link.Aux2DeviceName.clear();
     const int result = link.StepResult;
     const bool leaves = link.ItemDone || result == StepToTestEnd || result == StepPause;
-    const StepEnd end = result == StepToTestEnd ? StepEnd::Stopped
-                        : leaves                ? StepEnd::Done
-                        : result == StepContinue ? StepEnd::Advanced
-                                                 : StepEnd::Repeated;
+    const StepEnd end = EndOf(result, leaves);
     run.ends.insert(run.ends.end(), answered, end);
     run.passedIn.insert(run.passedIn.end(), answered, link.PassedCount > passedBefore);
     // The same query again at once (a scan that asks for the next channel is no repetition).
