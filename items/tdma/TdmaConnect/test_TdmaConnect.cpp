@@ -56,6 +56,19 @@ std::vector<Exchange> Join(std::vector<Exchange> a, const std::vector<Exchange>&
   return a;
 }
 
+// Block `p` run after a stage on the IS-136 800 group, on the clock's `ticks`, with the notices it shows.
+struct ClockedRun {
+  ClockedRun(std::vector<uint32_t> ticks, const ConnectParams& p) : clock(std::move(ticks)) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), BytesOf(p));
+  }
+  ScriptedClock clock;
+  Stage before{kIs800};
+  SequenceHarness h;
+  NoticeRecorder notices{h.Port()};
+  int item = -1;
+};
+
 TEST(TdmaConnect, NameSizesDefaultsAndKeys) {
   EXPECT_EQ(Item().Name(), "TDMA IS136 Call Setup");
   EXPECT_EQ(Item().Item()->GetInitParamSize(), 104);
@@ -256,14 +269,11 @@ TEST(TdmaConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    Stage before(kIs800);
-    SequenceHarness h;
-    NoticeRecorder notices(h.Port());
-    h.Add(&before, nullptr, {});
     ConnectParams p = Defaults();
     p.Connector = 1;
-    const int item = h.Add(Item(), BytesOf(p));
+    ClockedRun run(c.ticks, p);
+    SequenceHarness& h = run.h;
+    const int item = run.item;
     std::vector<Exchange> s = Join({Tester("21;INP:STAT?", c.fresh ? "RF1" : "RF2")}, SetupSteps("21", 2, c.fresh));
     for (const auto& state : c.registration) s.push_back(Tester("21;SIGN:STAT?", state));
     if (c.registered) s = Join(s, Call("21"));
@@ -276,7 +286,7 @@ TEST(TdmaConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
     EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
     if (!c.registered) {
       EXPECT_EQ(StepNumbers(h, item).back(), 7);
-      EXPECT_TRUE(notices.events.empty());
+      EXPECT_TRUE(run.notices.events.empty());
     }
   }
 }
@@ -339,15 +349,12 @@ TEST(TdmaConnect, WaitsForTheCallUpToTheLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    Stage before(kIs800);
-    SequenceHarness h;
-    NoticeRecorder notices(h.Port());
-    h.Add(&before, nullptr, {});
     ConnectParams p = Defaults();
     p.MaximumTime = c.maximumTime;
     p.CallDirection = c.callDirection;
-    const int item = h.Add(Item(), BytesOf(p));
+    ClockedRun run(c.ticks, p);
+    SequenceHarness& h = run.h;
+    const int item = run.item;
     std::vector<Exchange> s = Join({Tester("21;INP:STAT?", "RF2")}, SetupSteps("21", 2, false));
     std::vector<Exchange> call = Call("21");
     call.resize(6);
@@ -367,8 +374,8 @@ TEST(TdmaConnect, WaitsForTheCallUpToTheLimit) {
     EXPECT_EQ(StepNumbers(h, item).back(), c.passed ? 15 : 14);
     EXPECT_EQ(h.Steps().back().stepResult, StepContinue);
     const int picture = c.callDirection == 1 ? 3 : 2;
-    EXPECT_EQ(notices.events, c.passed ? (std::vector<int>{-1, picture, -1}) : (std::vector<int>{-1, picture}));
-    EXPECT_EQ(notices.texts.back(),
+    EXPECT_EQ(run.notices.events, c.passed ? (std::vector<int>{-1, picture, -1}) : (std::vector<int>{-1, picture}));
+    EXPECT_EQ(run.notices.texts.back(),
               c.callDirection == 1 ? "Please answer the call !" : "Please originate a call from mobile !");
   }
 }
