@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
@@ -30,6 +31,19 @@ std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
   p.MaximumTime = maximumTime;
   return BytesOf(p);
 }
+
+// A release by `Params(freeResources)` on the clock's `ticks`, after a stage that switched from the GSM 900
+// group to the current GSM 1800 one.
+struct SwitchedRelease {
+  SwitchedRelease(std::vector<uint32_t> ticks, bool freeResources) : clock(std::move(ticks)) {
+    h.Add(&before, nullptr, {});
+    item = h.Add(Item(), Params(freeResources));
+  }
+  ScriptedClock clock;
+  Stage before{Groups(kGsm1800, true, kGsm900)};
+  SequenceHarness h;
+  int item = -1;
+};
 
 // The release of a context on the target group (address 7), then its states at step 10, `onTarget`.
 std::vector<Exchange> ReleaseOnTheTarget(const std::vector<std::string>& onTarget) {
@@ -190,11 +204,9 @@ TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    Stage before(Groups(kGsm1800, true, kGsm900));
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(c.freeResources));
+    SwitchedRelease run(c.ticks, c.freeResources);
+    SequenceHarness& h = run.h;
+    const int item = run.item;
     std::vector<Exchange> script = ReleaseOnTheTarget(c.onTarget);
     for (const std::string& a : c.onSaved) script.push_back(Tester("5;SIGN:PDAT:STAT?", a));
     if (c.freeResources) script.push_back(Tester("5;PROC:SIGN:ACT SOFF"));
@@ -226,11 +238,9 @@ TEST(GprsHangup, TheWaitForSignallingOffEndsAtTheLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedClock clock(c.ticks);
-    Stage before(Groups(kGsm1800, true, kGsm900));
-    SequenceHarness h;
-    h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), Params(false));
+    SwitchedRelease run(c.ticks, false);
+    SequenceHarness& h = run.h;
+    const int item = run.item;
     std::vector<Exchange> script = ReleaseOnTheTarget(c.onTarget);
     if (c.passed) script.push_back(Tester("5;SIGN:PDAT:STAT?", "ATT"));
     h.Expect(script);
