@@ -269,6 +269,8 @@ TEST_F(LossOverrideDialog, LooksUpThePositionOnOpeningTypingAndSpinning) {
     EXPECT_EQ(Shown(s), (Fields{"0", "1", false, false})) << "NAN shows as 0";
     s.SetText(7010, "6");
     EXPECT_EQ(Shown(s), (Fields{"0", "1", false, false})) << "no number shows as 0";
+    s.SetText(7010, " 4  ");
+    EXPECT_EQ(Shown(s), (Fields{"3", "0", false, false})) << "spaces around the number are dropped";
     s.SetText(7010, "1");
     s.Spin(12000, -1);
     EXPECT_EQ(s.GetText(7010), "1") << "the down arrow stops at 1";
