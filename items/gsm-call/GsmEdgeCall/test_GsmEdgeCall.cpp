@@ -1489,6 +1489,8 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 0 on GSM 1800", 2, SecAddrGSM1800Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
+      {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
+      {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
       {"switching, packet data on GSM 1900, Gamma 1: the defaults", 2, SecAddrGSM1900Sig, true, 5, 1, 0,
        {-36, -32, -26, -23}},
       {"switching, packet data on GSM 1800, Gamma 0", 2, SecAddrGSM1800Sig, true, 5, 0, 0, {-24, -21, -21, -16}},
