@@ -966,6 +966,24 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
     EXPECT_EQ(m.Evm95.Executed, 0);  // not selected
     EXPECT_EQ(m.Evm95.Value, 3.0);   // but stored
   }
+
+  // The RMS phase error is judged by its magnitude: a negative overshoot fails too.
+  const struct {
+    const char* value;
+    bool passed;
+  } phase[] = {{"-4.0", true}, {"-4.1", false}, {"4.0", true}, {"4.1", false}};
+  for (const auto& e : phase) {
+    SCOPED_TRACE(kav::Format("RMS phase error %s, limit 4", e.value));
+    EdgeParams q = NothingMeasured();
+    q.MeasurementMode = 0;
+    q.RmsPhaseErrorEnabled = true;
+    q.RmsPhaseErrorLimit = 4.0;
+    std::string a = kModulationAnswer;
+    a.replace(a.find(",1.0,1.2,") + 1, 3, e.value);
+    m = BlockAs<EdgeMeas>(Step(q, 19, a).meas);
+    EXPECT_EQ(m.RmsPhaseError.Value, std::stod(e.value));
+    EXPECT_EQ(m.RmsPhaseError.Passed, e.passed);
+  }
 }
 
 // The spectrum results: a matching word each, "NAN" invalid; the combined one judged by its reference power.
