@@ -88,7 +88,7 @@ EndOfTestParams SharedParams(const void* initset) {
 std::span<const Field> EndOfTestResultFields() { return kResultFields; }
 
 std::optional<uint32_t> InfoBackground(const InfoCounts& counts) {
-  if (counts.passed == 1 && counts.failed == 0 && counts.nan == 0) return std::nullopt;
+  if (counts.passed == 0 && counts.failed == 0 && counts.nan == 0) return std::nullopt;
   if (counts.failed == 0 && counts.nan == 0) return kGreen;
   if (counts.failed != 0 || (counts.nan != 0 && counts.nanAsFailed)) return kRed;
   return kGreen;
