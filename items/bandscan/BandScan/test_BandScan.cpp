@@ -505,6 +505,8 @@ TEST(BandScan, TunesEachChannelAndNamesItInTheNotice) {
       {&kWcdma, "Band2B", 1, "1;RFAN:FREQ 1937.5 MHz", 9687},  // the notice counts from 9662, the report from 412
       {&kWcdma, "Band4B", 8, "1;RFAN:FREQ 2152.5 MHz", 1662},
       {&kWcdma, "Band5B", 2, "1;RFAN:FREQ 876.5 MHz", 1032},
+      {&kWcdma, "Band5B", 3, "1;RFAN:FREQ 877.5 MHz", 1037},
+      {&kWcdma, "Band5B", 4, "1;RFAN:FREQ 882.5 MHz", 1062},
       {&kWcdma, "Band5B", 5, "1;RFAN:FREQ 887.5 MHz", 1087},
       {&kWcdma, "Band6B", 1, "1;RFAN:FREQ 882.5 MHz", 1062},
   };

@@ -71,6 +71,14 @@ TEST(EndOfTest, FixedNameSizesAndDefaults) {
     item->GetName(buffer, length);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(length) + 1), std::string("Test End").substr(0, length) + "x");
   }
+  // A caller's empty or negative length and a missing buffer get nothing written.
+  for (int length : {0, -1}) {
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    item->GetName(buffer, length);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x')) << length;
+  }
+  item->GetName(nullptr, 8);
   EXPECT_EQ(item->GetInitParamSize(), 12);
   EXPECT_EQ(item->GetMeasDataSize(nullptr), 276);
   std::vector<uint8_t> defaults = ItemOrNull()->DefaultParams();

@@ -269,6 +269,8 @@ TEST_F(LossOverrideDialog, LooksUpThePositionOnOpeningTypingAndSpinning) {
     EXPECT_EQ(Shown(s), (Fields{"0", "1", false, false})) << "NAN shows as 0";
     s.SetText(7010, "6");
     EXPECT_EQ(Shown(s), (Fields{"0", "1", false, false})) << "no number shows as 0";
+    s.SetText(7010, " 4  ");
+    EXPECT_EQ(Shown(s), (Fields{"3", "0", false, false})) << "spaces around the number are dropped";
     s.SetText(7010, "1");
     s.Spin(12000, -1);
     EXPECT_EQ(s.GetText(7010), "1") << "the down arrow stops at 1";
@@ -381,6 +383,11 @@ TEST_F(LossOverrideDialog, SetRefusesWhatCannotBeWritten) {
        "The attenuation file could not be written !"},
       {"no number", "123456/123", "SEQ", "2", "abc", "2", "Please enter a number."},
       {"position out of range", "123456/123", "SEQ", "0", "1", "2", "Please enter an integer between 1 and 10000."},
+      {"position above the range", "123456/123", "SEQ", "10001", "1", "2",
+       "Please enter an integer between 1 and 10000."},
+      {"a serial one character longer than its field", "12345678901", "SEQ", "2", "1", "2", kav::dlg::MsgMaxChars(10)},
+      {"a sequence name one character longer than its field", "123456/123", std::string(80, 'S'), "2", "1", "2",
+       kav::dlg::MsgMaxChars(79)},
   };
   for (const RefusedSet& c : cases) {
     SCOPED_TRACE(c.what);

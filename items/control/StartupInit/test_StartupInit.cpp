@@ -600,6 +600,23 @@ TEST(StartupInit, HeaderDateFollowsTheLanguage) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], Line(640 - 7 * static_cast<int>(when.size()), 0, when));
   EXPECT_EQ(lines[1], Entry(0, "Bediener:", "Hans"));
+  // Before ten o'clock only the German time gives the hour two digits.
+  std::vector<uint8_t> morning = HeaderBlock("", "J5", "P");
+  const uint16_t nine = 9;
+  std::memcpy(morning.data() + offsetof(StartupInitResult, Hour), &nine, sizeof nine);
+  const struct {
+    int language;
+    std::string when;
+  } cases[] = {{kav::LangGerman, "Mittwoch, 6. Dezember 2006  09:05:09"},
+               {kav::LangEnglish, "Wednesday, December 06, 2006  9:05:09"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    kav::SetLanguage(c.language);
+    lines = DrawHeader(morning);
+    kav::SetLanguage(kav::LangEnglish);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Line(640 - 7 * static_cast<int>(c.when.size()), 0, c.when));
+  }
 }
 
 // The date stands in the value font, the shortcut in the name font; both give the previous font back.

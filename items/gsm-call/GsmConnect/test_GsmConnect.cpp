@@ -616,6 +616,14 @@ TEST(GsmConnect, ReportLines) {
         "Traffic Mode: Full Rate V1",
         "IMSI:   0. 0.1000000095,Serial: 12345678-123456-8, Revision: PH2P, Number: 0123, Traffic: FRV1, Power Class: 4",
         "Call from Mobile:", "passed", "Keypad Test:", "(Ref.: 0123)", "passed"}},
+      {"bit stream 0: the list's first", [](Params& p) { p.BitStream = 0; }, false,
+       {"Network: GSM 900, BCCH Channel/Level: 30/-85.0 dBm, TCH Channel: 62, TCH Level (dBm): -85.0, Support GSM, PCL: 15",
+        "(Main) Timeslot: 3, Attenuation (In/Out): 0.0/0.0 dB, Slot Mode: Single Slot, Bitstream: Echo, AuxTX: Off",
+        "Traffic Mode: Full Rate V1", "Call to Mobile:", "not performed"}},
+      {"bit stream 6: the list's last", [](Params& p) { p.BitStream = 6; }, false,
+       {"Network: GSM 900, BCCH Channel/Level: 30/-85.0 dBm, TCH Channel: 62, TCH Level (dBm): -85.0, Support GSM, PCL: 15",
+        "(Main) Timeslot: 3, Attenuation (In/Out): 0.0/0.0 dB, Slot Mode: Single Slot, Bitstream: Handset, AuxTX: Off",
+        "Traffic Mode: Full Rate V1", "Call to Mobile:", "not performed"}},
       {"values outside their lists give empty names",
        [](Params& p) {
          p.Network = 9;

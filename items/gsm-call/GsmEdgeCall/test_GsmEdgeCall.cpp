@@ -966,6 +966,24 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
     EXPECT_EQ(m.Evm95.Executed, 0);  // not selected
     EXPECT_EQ(m.Evm95.Value, 3.0);   // but stored
   }
+
+  // The RMS phase error is judged by its magnitude: a negative overshoot fails too.
+  const struct {
+    const char* value;
+    bool passed;
+  } phase[] = {{"-4.0", true}, {"-4.1", false}, {"4.0", true}, {"4.1", false}};
+  for (const auto& e : phase) {
+    SCOPED_TRACE(kav::Format("RMS phase error %s, limit 4", e.value));
+    EdgeParams q = NothingMeasured();
+    q.MeasurementMode = 0;
+    q.RmsPhaseErrorEnabled = true;
+    q.RmsPhaseErrorLimit = 4.0;
+    std::string a = kModulationAnswer;
+    a.replace(a.find(",1.0,1.2,") + 1, 3, e.value);
+    m = BlockAs<EdgeMeas>(Step(q, 19, a).meas);
+    EXPECT_EQ(m.RmsPhaseError.Value, std::stod(e.value));
+    EXPECT_EQ(m.RmsPhaseError.Passed, e.passed);
+  }
 }
 
 // The spectrum results: a matching word each, "NAN" invalid; the combined one judged by its reference power.
@@ -1489,6 +1507,11 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 0 on GSM 1800", 2, SecAddrGSM1800Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
+      {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
+      {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
+      {"switching, PCL 31 on GSM 1800", 2, SecAddrGSM1800Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
+      {"switching, PCL 3 on GSM 1900", 2, SecAddrGSM1900Sig, false, 3, 0, 0, {-33, -30, -26, -23}},
+      {"switching, PCL 4 on GSM 1900: the lowest power", 2, SecAddrGSM1900Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
       {"switching, packet data on GSM 1900, Gamma 1: the defaults", 2, SecAddrGSM1900Sig, true, 5, 1, 0,
        {-36, -32, -26, -23}},
       {"switching, packet data on GSM 1800, Gamma 0", 2, SecAddrGSM1800Sig, true, 5, 0, 0, {-24, -21, -21, -16}},
