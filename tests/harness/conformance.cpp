@@ -43,6 +43,9 @@ std::string g_traceName;
 std::vector<std::string> g_traced;
 std::vector<std::string> g_loadTrace;
 std::vector<std::string> g_unloadTrace;
+// The loader keeps a library whose code has unique symbols (the debug build's inline statics) until the
+// process ends; its unload line comes then, not at dlclose.
+bool g_stayedLoaded = false;
 void CaptureTrace(const char* text) { g_traced.emplace_back(text); }
 
 // Loads the library once and unloads it again before the program's own load, with the trace captured.
@@ -52,6 +55,10 @@ void TraceLoadAndUnload(const std::string& path) {
     g_loadTrace = std::exchange(g_traced, {});
     dlclose(handle);
     g_unloadTrace = std::exchange(g_traced, {});
+    if (void* kept = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+      g_stayedLoaded = true;
+      dlclose(kept);
+    }
   }
   kav::SetTraceSink(nullptr);
 }
@@ -97,7 +104,11 @@ TEST(ConformanceLoad, LoadsLikeTheProgramAndCarriesTheInterfaceTag) {
 TEST(ConformanceLoad, TracesItsFileNameWhenLoadedAndUnloaded) {
   if (g_traceName.empty()) GTEST_SKIP() << "no trace name given";
   EXPECT_EQ(g_loadTrace, std::vector<std::string>{g_traceName + ".DLL Initializing!\n"});
-  EXPECT_EQ(g_unloadTrace, std::vector<std::string>{g_traceName + ".DLL Terminating!\n"});
+  if (g_stayedLoaded) {
+    EXPECT_TRUE(g_unloadTrace.empty()) << "the library is still loaded, so it cannot have said it left";
+  } else {
+    EXPECT_EQ(g_unloadTrace, std::vector<std::string>{g_traceName + ".DLL Terminating!\n"});
+  }
 }
 
 TEST_F(Conformance, NameIsPresentShortAndInBothLanguages) {

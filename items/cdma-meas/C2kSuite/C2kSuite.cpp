@@ -367,7 +367,12 @@ private:
   double Store(double& target, size_t k) {
     const std::optional<double> reading = kav::ReadPart(Link->AnswerParts, k);
     target = reading.value_or(0.0);
-    if (!reading) Unread.push_back({&target, kav::PartNumber(Link->AnswerParts, k)});
+    if (!reading) {
+      if (UnreadCount < kMaxUnread)
+        Unread[UnreadCount++] = {&target, kav::PartNumber(Link->AnswerParts, k)};
+      else
+        UnreadOverflow = true;
+    }
     return target;
   }
   double Field(double& target, const P& p, size_t average) {
@@ -375,8 +380,10 @@ private:
   }
   // The rule's reading of an unread value (a text as 0, a number too large as its infinity), or none.
   const double* RuleReading(const double& value) const {
-    for (const auto& entry : Unread)
-      if (entry.first == &value) return &entry.second;
+    for (size_t i = 0; i < UnreadCount; ++i)
+      if (Unread[i].first == &value) return &Unread[i].second;
+    // More unread values than the list holds: none of this step's may pass, judged as the text reads (0).
+    if (UnreadOverflow) return &kNoReading;
     return nullptr;
   }
   bool IsUnread(const double& value) const { return RuleReading(value) != nullptr; }
@@ -404,7 +411,13 @@ private:
   static constexpr int32_t kMaxLevelAdjustments = 10;
   int32_t LevelAdjustments = 0;
   // The values of the step being evaluated that the tester did not give.
-  std::vector<std::pair<const double*, double>> Unread;
+  // A plain array: the item is freed without its destructor, so it holds nothing on the heap. No step reads
+  // more parts than this.
+  static constexpr size_t kMaxUnread = 128;
+  static constexpr double kNoReading = 0.0;
+  std::pair<const double*, double> Unread[kMaxUnread] = {};
+  size_t UnreadCount = 0;
+  bool UnreadOverflow = false;
   // Whether the code domain power's I answer (step 58) was not given.
   bool CdpIUnread = false;
 };
@@ -1043,7 +1056,8 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
 
 bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   const auto [p, m, step, s, mask] = Enter(link, initset, measset);
-  Unread.clear();
+  UnreadCount = 0;
+  UnreadOverflow = false;
   const std::string answer = kav::NewestAnswer(*Link);
   const kav::StringList whole{answer};
   const kav::cdmameas::CallValues call{p.RfChannel, p.Fch, p.FchFrameOffset, p.PnOffset};
