@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -437,6 +438,73 @@ TEST(FinishExt, DialogOnlyIfPassedFollowsTheSignetsEnabledBox) {
   ItemOrNull()->Item()->ConfigureTest(params.data());
   EXPECT_EQ(Block(params).BitmapActivated, 0);
   EXPECT_EQ(Block(params).SignetIfPassedOnly, 0);
+}
+
+// The built-in signet's month ring as an inspector reads it: 1 at one o'clock round to 12 at the top, each
+// number in the 5 x 7 digit font at three pixels a dot. A wrong dot in a digit, or a digit drawn off its place,
+// gives a number the inspector cannot read.
+const char* const kDigitRows[10][7] = {
+    {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "},
+    {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "},
+    {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"},
+    {"#### ", "    #", "    #", " ### ", "    #", "    #", "#### "},
+    {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "},
+    {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "},
+    {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "},
+    {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "},
+    {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "},
+    {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "},
+};
+
+// The rows of `digits` side by side, one blank column between digits.
+std::vector<std::string> ExpectedRows(const std::string& digits) {
+  std::vector<std::string> rows(7);
+  for (size_t i = 0; i < digits.size(); ++i)
+    for (int r = 0; r < 7; ++r) rows[r] += (i > 0 ? " " : "") + std::string(kDigitRows[digits[i] - '0'][r]);
+  return rows;
+}
+
+// What stands in the picture where `count` digits centred on (cx, cy) at `scale` would be: '#' for ink.
+std::vector<std::string> ReadRows(const kav::Bitmap& b, size_t count, int cx, int cy, int scale) {
+  const int width = static_cast<int>(count) * 6 * scale - scale;
+  const int left = cx - width / 2;
+  const int top = cy - 7 * scale / 2;
+  std::vector<std::string> rows(7);
+  for (int r = 0; r < 7; ++r) {
+    for (int col = 0; col < static_cast<int>(count) * 6 - 1; ++col) {
+      const int x = left + col * scale + scale / 2;
+      const int y = top + r * scale + scale / 2;
+      const bool ink = x >= 0 && y >= 0 && x < b.width && y < b.height &&
+                       b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.width) + static_cast<size_t>(x)] !=
+                           0xFFFFFFFFu;
+      rows[r] += ink ? '#' : ' ';
+    }
+  }
+  return rows;
+}
+
+TEST(FinishExt, TheBuiltInSignetsMonthRingReadsOneToTwelve) {
+  ASSERT_TRUE(ItemOrNull());
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
+  kav::Bitmap signet;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    signet = PreviewOf(s);
+    s.Click(kav::IDCANCEL);
+    return s.Result();
+  });
+  ItemOrNull()->Item()->ConfigureTest(params.data());
+  ASSERT_EQ(signet.width, 300);
+  ASSERT_EQ(signet.height, 300);
+  const double pi = std::acos(-1.0);
+  for (int month = 1; month <= 12; ++month) {
+    SCOPED_TRACE(month);
+    const std::string digits = std::to_string(month);
+    const double a = month * 30.0 * pi / 180.0;
+    const int cx = static_cast<int>(std::lround(150 + 121 * std::sin(a)));
+    const int cy = static_cast<int>(std::lround(150 - 121 * std::cos(a)));
+    EXPECT_EQ(ReadRows(signet, digits.size(), cx, cy, 3), ExpectedRows(digits));
+  }
 }
 
 // Browse: OK takes the chosen file, Cancel empties the name (the built-in signet);
