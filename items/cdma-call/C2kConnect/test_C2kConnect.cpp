@@ -132,6 +132,28 @@ TEST(C2kConnect, SetsUpACallFromTheTester) {
   EXPECT_EQ(r.Notices()[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
 }
 
+// The OCNS level is kept only when the tester gave a number; what it did not give shows as no level.
+TEST(C2kConnect, KeepsOnlyAGivenOcnsLevel) {
+  const struct {
+    const char* answer;
+    bool measured;
+    double level;
+  } cases[] = {
+      {"-2.5", true, -2.5}, {"0", true, 0.0}, {"NAN", false, 0.0}, {"ERR", false, 0.0}, {"-1e999", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ItemRun r(Defaults());
+    Script script = NewCell() + Call();
+    for (Exchange& e : script)
+      if (e.command == "10;CONF:BSS:LEV:OCNS:VAL?") e.answer = c.answer;
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().OCNSMeasured, c.measured ? 1 : 0);
+    EXPECT_EQ(r.Meas().OCNSLevel, c.level);
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+}
+
 // A reused connection skips the RF input, the standard, the channel and the signalling; the channel and PN offset
 // come back from the tester. An RF input that is not the connector cancels the reuse.
 TEST(C2kConnect, ReusesARunningConnectionOnTheConfiguredInput) {
@@ -289,18 +311,22 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
   }
 }
 
-// Standby and access probe powers against their limits; a power the tester could not measure fails.
+// Standby and access probe powers against their limits; "NAN" fails, a text is judged as 0.0: it fails outside
+// the limits and is invalid within them.
 TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   const struct {
     const char* name;
     const char* answer;
     bool standby, access;
+    bool accessInvalid = false;
   } cases[] = {
       {"both at their lower limits", "-90.0,-61.0", true, true},
       {"both at their upper limits", "-61.0,10.0", true, true},
       {"just outside", "-60.99,10.01", false, false},
       {"NAN is no 0.0", "NAN,NAN", false, false},
       {"standby measured, access probe not", "-70.0,NAN", true, false},
+      {"a text: 0.0 fails the standby limits, lies within the access probe's", "ERR,ERR", false, false, true},
+      {"an overflowing number fails", "-1e999,-70.0", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,8 +346,10 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
     EXPECT_EQ(m.StandbyPowerPassed, c.standby);
     EXPECT_EQ(m.AccessProbePowerPassed, c.access);
     EXPECT_EQ(m.StandbyPowerExecuted, 1);
-    EXPECT_EQ(m.AccessProbePowerExecuted, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access ? 0 : 1));
+    EXPECT_EQ(m.AccessProbePowerExecuted, c.accessInvalid ? 0xFF : 1);
+    EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access || c.accessInvalid ? 0 : 1));
+    EXPECT_EQ(r.h.Link().NanCount, c.accessInvalid ? 1 : 0);
+    EXPECT_EQ(r.h.Link().PassedCount, 1 + (c.standby ? 1 : 0) + (c.access ? 1 : 0));
   }
 }
 
@@ -335,6 +363,7 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   } cases[] = {
       {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
       {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
+      {"a text or an overflow is no value either", 3, 1, 8, {"ERR", "-20.5", "x", "-1e999"}, {-20.5, -999, -999}},
       {"0 probes record nothing", 0, 1, 8, {}, {}},
       {"0 sequences record nothing", 3, 0, 8, {}, {}},
   };
@@ -360,14 +389,13 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
     EXPECT_EQ(m.AccessProbesStairwayExecuted, c.readings.empty() ? 0 : 1);
     for (size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(m.AccessProbesStairwayValid[i], c.values[i] == -999 ? 0 : 1) << i;
-      if (c.values[i] != -999) {
-        EXPECT_EQ(m.AccessProbesStairway[i], c.values[i]) << i;
-      }
+      EXPECT_EQ(m.AccessProbesStairway[i], c.values[i] == -999 ? 0.0 : c.values[i]) << i;
     }
   }
 }
 
 // The call verdict compares the connected service option and radio configuration unless bit 0x20 says not to.
+// An option the tester did not give reads as 0, which the check lets pass: such a pass is invalid.
 TEST(C2kConnect, ChecksTheConnectedServiceOption) {
   const struct {
     const char* name;
@@ -375,12 +403,18 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
     const char* option;
     const char* rc;
     bool passed;
+    bool invalid = false;
   } cases[] = {
       {"as configured", 0, "SPE,1", "1,1", true},
       {"another option", 0, "SPE,3", "1,1", false},
       {"another pair", 0, "SPE,1", "3,3", false},
       {"an option the items do not know passes", 0, "SPE,4", "1,1", true},
       {"not compared", kNoServiceCheck, "SPE,3", "3,3", true},
+      {"an option that is no number", 0, "SPE,NAN", "1,1", false, true},
+      {"an option that is a text", 0, "SPE,\"ERR\"", "1,1", false, true},
+      {"no option, and another pair: failed", 0, "SPE,NAN", "3,3", false},
+      {"a pair that is no number fails", 0, "SPE,1", "NAN,1", false},
+      {"nothing read, nothing compared", kNoServiceCheck, "SPE,NAN", "NAN,NAN", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,8 +426,11 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
     script[script.size() - 1].answer = c.rc;
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed);
-    EXPECT_EQ(r.Messages().size(), c.passed ? 0u : 1u);
+    EXPECT_EQ(r.Meas().CallTestExecuted, c.invalid ? 0xFF : 1);
+    EXPECT_EQ(r.Messages().size(), c.passed || c.invalid ? 0u : 1u);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed || c.invalid ? 0 : 1);
+    EXPECT_EQ(r.h.Link().NanCount, c.invalid ? 1 : 0);
   }
 }
 

@@ -314,6 +314,7 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
     bool noCheck;
     Script service;  // steps 21 to 30 on the cell group
     bool passed;
+    bool invalid = false;  // the option the check passed was no number
   } cases[] = {
       {"speech 1 to loopback 2 at half rate", 0, 1, 0, 1, false,
        Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
@@ -351,6 +352,26 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
            Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "TDAT,32") +
            Step(kC2kCell, {"CINF:FCH:RC?"}, "3,3"),
        true},
+      {"an option that is no number: the pass is invalid", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,NAN") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1"),
+       false, true},
+      {"an option that is a text, and another pair: failed", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,\"ERR\"") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "3,3"),
+       false},
+      {"a pair that is no number fails", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "NAN,1"),
+       false},
+      {"no service check: what was read does not matter", 2, 0, 0, 0, true,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,NAN") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "NAN,NAN"),
+       true},
       {"the call lost after the change", 2, 0, 0, 0, false,
        Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
            Step(kC2kCell, {"SIGN:STAT?"}, "REG"),
@@ -376,11 +397,13 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
                           Step(kC2kCell, {"CONF:IMP:FOFF OFF", "CONF:IMP:LEV:AWGN OFF"});
     ASSERT_TRUE(r.Go(CallUp(kC2kCell) + inBand + c.service));
     EXPECT_EQ(r.Meas().HandoffPassed, c.passed ? 1 : 0);
-    EXPECT_EQ(r.Meas().HandoffExecuted, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(r.Meas().HandoffExecuted, c.invalid ? 0xFF : 1);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed || c.invalid ? 0 : 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.invalid ? 1 : 0);
     EXPECT_EQ(r.Meas().ActiveServiceOptionKnown, 1);
     const bool judged = std::string(c.name) != "the call lost after the change";
-    EXPECT_EQ(r.Messages(), (c.passed || !judged) ? Texts{} : Texts{wrong});
+    EXPECT_EQ(r.Messages(), (c.passed || c.invalid || !judged) ? Texts{} : Texts{wrong});
   }
 }
 
@@ -408,7 +431,7 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
   ASSERT_EQ(shown.size(), 8u);
   EXPECT_EQ(shown.front(), "The number of return values was unexpected low !");
 
-  for (const char* answer : {"NAN", "", "-3.25"}) {
+  for (const char* answer : {"NAN", "", "ERR", "-1e999", "-3.25"}) {
     SCOPED_TRACE(answer);
     auto p = Target(3);
     p.NoInterbandHandoff = 0;
@@ -419,6 +442,31 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
     SubModuleLink link;
     kav::test::EvaluateStep(Item(), link, 7, answer, params, meas);
     EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSMeasured, std::string(answer) == "-3.25" ? 1 : 0);
+    EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSLevel, std::string(answer) == "-3.25" ? -3.25 : 0.0);
+  }
+}
+
+// Within the group a read-back that holds the setting skips its set step; "NAN", a text or nothing never holds
+// one, not even a setting of 0.
+TEST(C2kHandover, SkipsOnlyTheSettingsTheTesterHolds) {
+  const struct {
+    int step;  // the read-back; its set step follows
+    const char* answer;
+    bool skipped;
+  } cases[] = {
+      {11, "150", true},  {11, "150.0", true}, {11, "151", false},   {11, "NAN", false}, {11, "-1e999", false},
+      {13, "8", true},    {13, "9", false},    {13, "ERR", false},   {15, "0", true},    {15, "NAN", false},
+      {15, "", false},    {15, "1", false},    {17, "+0", true},     {17, "x", false},   {17, "3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.step) + " '" + c.answer + "'");
+    auto p = Target(2);
+    p.NoInterbandHandoff = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(HandoverMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    EXPECT_EQ(link.StepNumber, c.step + (c.skipped ? 1 : 0));
   }
 }
 
