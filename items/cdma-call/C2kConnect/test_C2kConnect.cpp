@@ -364,6 +364,7 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
       {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
       {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
       {"a text or an overflow is no value either", 3, 1, 8, {"ERR", "-20.5", "x", "-1e999"}, {-20.5, -999, -999}},
+      {"a single probe is recorded", 1, 1, 8, {"-21.5"}, {-21.5}},
       {"0 probes record nothing", 0, 1, 8, {}, {}},
       {"0 sequences record nothing", 3, 0, 8, {}, {}},
   };
@@ -434,6 +435,86 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
   }
 }
 
+// A forced call needs no registration: the identity goes to the tester with the network, then the call is made in
+// the configured direction and waited for in 1 s steps up to "Maximum Time". A speech call from the phone reports
+// the number it dialled; the tester's call does not.
+TEST(C2kConnect, ForcesTheCallInEitherDirection) {
+  const std::string q = "10;";
+  const Script identity = Step(q, {"MSS?"}, kIdentity) + Step(q, {"CONF:BSS:LEV:OCNS:VAL?"}, "-1.5");
+  const Script service = Step(q, {"CINF:SOPT?"}, "SPE,1") + Step(q, {"CINF:FCH:RC?"}, "1,1");
+  const struct {
+    const char* name;
+    bool force;
+    int direction;
+    std::vector<uint32_t> ticks;  // the call's start, then one per wait that is judged
+    Script call;                  // from step 10 on
+    bool passed;
+    const char* dialed;
+    int lastStep;
+  } cases[] = {
+      {"forced, the tester calls", true, 1, {1000, 1500, 2000},
+       Step(q, {"PROC:SIGN:ACT CTM;:SIGN:STAT?"}, "IDLE") + Step(q, {"PROC:SIGN:ACT CTM;:SIGN:STAT?"}, "ALER") +
+           Step(q, {"SIGN:STAT?"}, "CEST") + identity + service,
+       true, "", 20},
+      {"forced, the phone calls and dials", true, 0, {1000, 1500, 2000},
+       Step(q, {"SIGN:STAT?"}, "ALER") + Step(q, {"SIGN:STAT?"}, "CEST") + identity + service +
+           Step(q, {"CINF:DNUM?"}, "5551234"),
+       true, "5551234", 20},
+      {"forced, no call within the limit", true, 0, {1000, 3000, 3001},
+       Step(q, {"SIGN:STAT?"}, "IDLE") + Step(q, {"SIGN:STAT?"}, "IDLE"), false, "", 11},
+      {"not forced, the phone calls and dials", false, 0, {1000, 1500},
+       Step(q, {"SIGN:STAT?"}, "REG") + identity + Step(q, {"SIGN:STAT?"}, "CEST") + service +
+           Step(q, {"CINF:DNUM?"}, "0800123"),
+       true, "0800123", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    auto p = Defaults();
+    p.MaximumTime = 2;
+    p.CallDirection = c.direction;
+    if (c.force) p.SelectedTests |= kForceCall;
+    std::memcpy(p.UseSubscriberId, "3101500123", sizeof "3101500123");
+    ItemRun r(p);
+    Script cell = NewCell();
+    if (c.force) {
+      for (auto it = cell.begin(); it != cell.end(); ++it)
+        if (it->command == q + "CONF:BSS:PROP:PRT 5") {
+          cell.insert(it, Tester(q + "CONF:MSS:ID '3101500123'"));
+          break;
+        }
+    }
+    ASSERT_TRUE(r.Go(cell + c.call));
+    const ConnectMeas m = r.Meas();
+    EXPECT_EQ(m.CallTestPassed, c.passed ? 1 : 0);
+    EXPECT_EQ(m.CallTestExecuted, 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_STREQ(m.DialedNumber, c.dialed);
+    EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.lastStep);
+    if (c.force) ExpectRepeatDelay(r.h, r.item, 1000, {c.direction == 1 ? 10 : 11});
+  }
+}
+
+// A frequency offset goes to the tester in Hz, a negative one too; none switches the impairment off.
+TEST(C2kConnect, SendsTheFrequencyOffsetInHertz) {
+  const struct {
+    double kHz;
+    const char* command;
+  } cases[] = {{0.0, "CONF:IMP:FOFF OFF"}, {1.5, "CONF:IMP:FOFF ON;FOFF 1500.0"}, {-0.25, "CONF:IMP:FOFF ON;FOFF -250.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto p = Defaults();
+    p.FrequencyOffset = c.kHz;
+    ItemRun r(p);
+    Script cell = NewCell();
+    for (Exchange& e : cell)
+      if (e.command == "10;CONF:IMP:FOFF OFF") e.command = std::string("10;") + c.command;
+    ASSERT_TRUE(r.Go(cell + Call()));
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+}
+
 // Path loss: only the phone table by shortcut gives values for the cdma2000 groups.
 TEST(C2kConnect, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
@@ -457,6 +538,28 @@ TEST(C2kConnect, DemoInventsValuesWithinTheLimits) {
   EXPECT_EQ(r.h.Link().PassedCount, 3);
   EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
   EXPECT_EQ(r.Params().ActiveServiceOption, 1);
+}
+
+// Demo: the notice of the call is taken down once the call stands, in either direction, forced or not.
+TEST(C2kConnect, DemoTakesDownTheCallNotice) {
+  const struct {
+    const char* name;
+    bool force;
+    int direction;
+  } cases[] = {{"the phone calls", false, 0}, {"the tester calls", false, 1}, {"forced, the phone calls", true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.CallDirection = c.direction;
+    if (c.force) p.SelectedTests |= kForceCall;
+    ItemRun r(p);
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.Go({}));
+    const std::vector<std::string> lines = r.recorder.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "hide");
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
 }
 
 // The report: settings, identity and call lines; the stairway in pages of whole sequences.

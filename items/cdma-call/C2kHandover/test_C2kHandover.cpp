@@ -634,6 +634,11 @@ TEST(C2kHandover, ConfigurationDialogs) {
       EXPECT_FALSE(s.IsEnabled(19006));
       s.SetCheck(19009, true);
       EXPECT_TRUE(s.IsEnabled(19006));
+      // Each control of the two rows its own value, so that a control bound to its neighbour's field shows.
+      for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
+               {19006, "11"}, {9036, "22"}, {19005, "3"}, {9035, "4"}, {9037, "5"}, {9038, "6"}, {9039, "7"},
+               {9040, "8"}, {9041, "2"}, {9029, "9"}, {9033, "10"}, {9030, "12"}, {9034, "13"}, {9031, "14"}})
+        s.SetText(id, text);
       s.SetText(9043, "A");
       s.SetText(9043, "AG");
       EXPECT_EQ(s.GetText(9043), "A");  // the G goes back
@@ -659,6 +664,22 @@ TEST(C2kHandover, ConfigurationDialogs) {
     EXPECT_EQ(q.FCHForwardPattern, confirm ? 0x0A : 0xA5);
     EXPECT_EQ(q.FCHReversePattern, 0xA5);
     EXPECT_EQ(q.FCHForwardCircularBufferFrames, confirm ? 255 : 2);
+    if (confirm) {
+      EXPECT_EQ(q.SCH0ForwardPattern, 0x11);
+      EXPECT_EQ(q.SCH0ReversePattern, 0x22);
+      EXPECT_EQ(q.SCH0ForwardCircularBufferFrames, 3);
+      EXPECT_EQ(q.SCH0ReverseCircularBufferFrames, 4);
+      EXPECT_EQ(q.SCH0ForwardTXOnPeriod, 5);
+      EXPECT_EQ(q.SCH0ReverseTXOnPeriod, 6);
+      EXPECT_EQ(q.SCH0ForwardTXOffPeriod, 7);
+      EXPECT_EQ(q.SCH0ReverseTXOffPeriod, 8);
+      EXPECT_EQ(q.SCH0ReverseMuxPDUs, 2);
+      EXPECT_EQ(q.FCHForwardTXOnPeriod, 9);
+      EXPECT_EQ(q.FCHReverseTXOnPeriod, 10);
+      EXPECT_EQ(q.FCHForwardTXOffPeriod, 12);
+      EXPECT_EQ(q.FCHReverseTXOffPeriod, 13);
+      EXPECT_EQ(q.FCHReverseCircularBufferFrames, 14);
+    }
     EXPECT_EQ(std::string(q.Description), confirm ? std::string(39, 'x') : "Enter your description here");
   }
   // Stored values the lists do not hold show no selection and stay; 6 is loopback 55 at position 2.
