@@ -665,6 +665,12 @@ TEST(C2kConnect, ConfigurationDialog) {
         s.SetText(19006, "a5");
         s.SetCheck(19014, true);
         EXPECT_TRUE(s.IsEnabled(19024));
+        // Both supplemental channels, each period its own value, so that a control bound to a neighbour shows.
+        s.SetCheck(19020, true);
+        for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
+                 {9037, "11"}, {9038, "12"}, {9039, "13"}, {9040, "14"}, {9044, "21"}, {9045, "22"}, {9046, "23"},
+                 {9047, "24"}})
+          s.SetText(id, text);
         s.Click(kav::IDOK);
         return s.Result();
       });
@@ -676,6 +682,16 @@ TEST(C2kConnect, ConfigurationDialog) {
       EXPECT_EQ(q.Sch[0].Data.ForwardPattern, 165);
       EXPECT_EQ(q.Sch[0].ForwardEnable, confirm ? 1 : 0);
       EXPECT_EQ(q.Sch[0].Data.ReverseMuxPdus, confirm ? 8 : 3);
+      if (confirm) {
+        EXPECT_EQ(q.Sch[0].Data.ForwardTxOnPeriod, 11);
+        EXPECT_EQ(q.Sch[0].Data.ReverseTxOnPeriod, 12);
+        EXPECT_EQ(q.Sch[0].Data.ForwardTxOffPeriod, 13);
+        EXPECT_EQ(q.Sch[0].Data.ReverseTxOffPeriod, 14);
+        EXPECT_EQ(q.Sch[1].Data.ForwardTxOnPeriod, 21);
+        EXPECT_EQ(q.Sch[1].Data.ReverseTxOnPeriod, 22);
+        EXPECT_EQ(q.Sch[1].Data.ForwardTxOffPeriod, 23);
+        EXPECT_EQ(q.Sch[1].Data.ReverseTxOffPeriod, 24);
+      }
     }
   }
   {

@@ -639,6 +639,8 @@ TEST(C2kHandover, ConfigurationDialogs) {
                {19006, "11"}, {9036, "22"}, {19005, "3"}, {9035, "4"}, {9037, "5"}, {9038, "6"}, {9039, "7"},
                {9040, "8"}, {9041, "2"}, {9029, "9"}, {9033, "10"}, {9030, "12"}, {9034, "13"}, {9031, "14"}})
         s.SetText(id, text);
+      s.Select(19008, 1);  // SCH0 forward pattern generation fixed, reverse random
+      s.Select(19001, 1);  // FCH reverse pattern generation fixed, forward random
       s.SetText(9043, "A");
       s.SetText(9043, "AG");
       EXPECT_EQ(s.GetText(9043), "A");  // the G goes back
@@ -679,6 +681,10 @@ TEST(C2kHandover, ConfigurationDialogs) {
       EXPECT_EQ(q.FCHForwardTXOffPeriod, 12);
       EXPECT_EQ(q.FCHReverseTXOffPeriod, 13);
       EXPECT_EQ(q.FCHReverseCircularBufferFrames, 14);
+      EXPECT_EQ(q.SCH0ForwardPatternGeneration, 1);
+      EXPECT_EQ(q.SCH0ReversePatternGeneration, 0);
+      EXPECT_EQ(q.FCHForwardPatternGeneration, 0);
+      EXPECT_EQ(q.FCHReversePatternGeneration, 1);
     }
     EXPECT_EQ(std::string(q.Description), confirm ? std::string(39, 'x') : "Enter your description here");
   }
