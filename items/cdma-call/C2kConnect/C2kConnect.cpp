@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -345,9 +346,10 @@ public:
         break;
       case 14:
         if (p.OCNSActive != 0) {
-          // "NAN" (or no answer at all) is no level: the report shows none.
-          m.OCNSLevel = std::atof(answer.c_str());
-          m.OCNSMeasured = (!answer.empty() && answer != "NAN") ? 1 : 0;
+          // "NAN", a text or no answer at all is no level: the report shows none.
+          const std::optional<double> level = kav::ReadNumber(answer);
+          m.OCNSLevel = level.value_or(0.0);
+          m.OCNSMeasured = level ? 1 : 0;
         }
         break;
       case 15:
@@ -362,8 +364,11 @@ public:
         }
         break;
       case 18:
-        if (!Messaging(p) && Split(2))
-          p.ActiveServiceOption = std::atoi(kav::WithoutQuotes(kav::PartAt(Link->AnswerParts, 1)).c_str());
+        if (!Messaging(p) && Split(2)) {
+          const std::string option = kav::WithoutQuotes(kav::PartAt(Link->AnswerParts, 1));
+          p.ActiveServiceOption = kav::ParseInt(option.c_str());
+          serviceOptionRead_ = kav::ReadNumber(option).has_value();
+        }
         break;
       case 19:
         if (!Messaging(p) && Split(2)) CallVerdict(p, m);
@@ -518,8 +523,9 @@ private:
   // reading takes the next entry.
   void StairwayReading(ConnectParams& p, ConnectMeas& m) {
     const std::string& reading = kav::PartAt(Link->AnswerParts, 1);
-    const bool valid = !(reading.size() == 3 && (reading[0] | 0x20) == 'n' && (reading[1] | 0x20) == 'a' &&
-                         (reading[2] | 0x20) == 'n');
+    // "NAN" in any case, a text or a missing part is a reading without a value.
+    const std::optional<double> value = kav::ReadNumber(reading);
+    const bool valid = value.has_value();
     bool skipped = false;
     if (p.AccNanCounts >= 1) {
       if (valid) p.AccNanCounts = -1;
@@ -530,7 +536,7 @@ private:
     } else {
       const int64_t index = static_cast<int64_t>(StairwayReadings(p)) - p.AccLoopCount - 1;
       if (index >= 0 && index < kStairwayEntries) {
-        m.AccessProbesStairway[index] = valid ? std::atof(reading.c_str()) : 0.0;
+        m.AccessProbesStairway[index] = value.value_or(0.0);
         m.AccessProbesStairwayValid[index] = valid ? 1 : 0;
       }
     }
@@ -556,7 +562,7 @@ private:
   void Identity(const ConnectParams& p, ConnectMeas& m) {
     const kav::StringList& parts = Link->AnswerParts;
     m.MSProtocolRevision = kav::PartInt(parts, 0);
-    m.MobileCountryCode = std::atoi(kav::WithoutQuotes(kav::PartAt(parts, 1)).c_str());
+    m.MobileCountryCode = kav::ParseInt(kav::WithoutQuotes(kav::PartAt(parts, 1)).c_str());
     const std::string subscriber = kav::WithoutQuotes(kav::PartAt(parts, 2));
     kav::CopyToField(m.SubscriberId, subscriber);
     Link->MsSubscriberId = kav::FieldText(m.SubscriberId);
@@ -571,19 +577,24 @@ private:
 
   void CallVerdict(const ConnectParams& p, ConnectMeas& m) {
     bool passed = true;
+    bool allRead = true;
     if (!Selected(p, kNoServiceCheck)) {
       // The option the tester reports must be the configured one; a number the items do not know passes.
       const int reported = cdma::ServiceOptionIndexOfNumber(p.ActiveServiceOption);
       if (reported >= 0 && reported != cdma::kMessaging && reported != p.CallModeIndex) passed = false;
+      // An option the tester did not give reads as 0, which the check passes: the call is not shown as the
+      // configured one on that.
+      allRead = serviceOptionRead_;
       cdma::RcPair pair{};
       if (p.CallModeIndex != 8 && ConfiguredPair(p, &pair)) {
         const int forward = kav::PartInt(Link->AnswerParts, 0);
         const int reverse = kav::PartInt(Link->AnswerParts, 1);
         if (forward != pair.forward || reverse != pair.reverse) passed = false;
+        allRead = allRead && kav::ReadPart(Link->AnswerParts, 0) && kav::ReadPart(Link->AnswerParts, 1);
       }
     }
     if (!passed) kav::MessageBox(Text(IDS_WRONG_SERVICE), "Kavro", kav::MB_OK);
-    JudgeCall(m, passed);
+    kav::RecordJudgement(*Link, passed, allRead, m.CallTestPassed, m.CallTestExecuted);
   }
 
   void JudgeCall(ConnectMeas& m, bool passed) { Count(m.CallTestPassed, m.CallTestExecuted, passed); }
@@ -677,6 +688,7 @@ private:
   // not the configured connector. One object serves every occurrence; each run sets it before reading it.
   bool ReuseConnection = false;
   kav::SilentPoll registrationPoll_;
+  bool serviceOptionRead_ = false;  // the option of the call came as a number
 };
 
 }  // namespace

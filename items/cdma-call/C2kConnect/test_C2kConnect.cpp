@@ -132,6 +132,28 @@ TEST(C2kConnect, SetsUpACallFromTheTester) {
   EXPECT_EQ(r.Notices()[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
 }
 
+// The OCNS level is kept only when the tester gave a number; what it did not give shows as no level.
+TEST(C2kConnect, KeepsOnlyAGivenOcnsLevel) {
+  const struct {
+    const char* answer;
+    bool measured;
+    double level;
+  } cases[] = {
+      {"-2.5", true, -2.5}, {"0", true, 0.0}, {"NAN", false, 0.0}, {"ERR", false, 0.0}, {"-1e999", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ItemRun r(Defaults());
+    Script script = NewCell() + Call();
+    for (Exchange& e : script)
+      if (e.command == "10;CONF:BSS:LEV:OCNS:VAL?") e.answer = c.answer;
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().OCNSMeasured, c.measured ? 1 : 0);
+    EXPECT_EQ(r.Meas().OCNSLevel, c.level);
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+}
+
 // A reused connection skips the RF input, the standard, the channel and the signalling; the channel and PN offset
 // come back from the tester. An RF input that is not the connector cancels the reuse.
 TEST(C2kConnect, ReusesARunningConnectionOnTheConfiguredInput) {
@@ -289,18 +311,22 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
   }
 }
 
-// Standby and access probe powers against their limits; a power the tester could not measure fails.
+// Standby and access probe powers against their limits; "NAN" fails, a text is judged as 0.0: it fails outside
+// the limits and is invalid within them.
 TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   const struct {
     const char* name;
     const char* answer;
     bool standby, access;
+    bool accessInvalid = false;
   } cases[] = {
       {"both at their lower limits", "-90.0,-61.0", true, true},
       {"both at their upper limits", "-61.0,10.0", true, true},
       {"just outside", "-60.99,10.01", false, false},
       {"NAN is no 0.0", "NAN,NAN", false, false},
       {"standby measured, access probe not", "-70.0,NAN", true, false},
+      {"a text: 0.0 fails the standby limits, lies within the access probe's", "ERR,ERR", false, false, true},
+      {"an overflowing number fails", "-1e999,-70.0", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,8 +346,10 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
     EXPECT_EQ(m.StandbyPowerPassed, c.standby);
     EXPECT_EQ(m.AccessProbePowerPassed, c.access);
     EXPECT_EQ(m.StandbyPowerExecuted, 1);
-    EXPECT_EQ(m.AccessProbePowerExecuted, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access ? 0 : 1));
+    EXPECT_EQ(m.AccessProbePowerExecuted, c.accessInvalid ? 0xFF : 1);
+    EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access || c.accessInvalid ? 0 : 1));
+    EXPECT_EQ(r.h.Link().NanCount, c.accessInvalid ? 1 : 0);
+    EXPECT_EQ(r.h.Link().PassedCount, 1 + (c.standby ? 1 : 0) + (c.access ? 1 : 0));
   }
 }
 
@@ -335,6 +363,8 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   } cases[] = {
       {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
       {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
+      {"a text or an overflow is no value either", 3, 1, 8, {"ERR", "-20.5", "x", "-1e999"}, {-20.5, -999, -999}},
+      {"a single probe is recorded", 1, 1, 8, {"-21.5"}, {-21.5}},
       {"0 probes record nothing", 0, 1, 8, {}, {}},
       {"0 sequences record nothing", 3, 0, 8, {}, {}},
   };
@@ -360,14 +390,13 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
     EXPECT_EQ(m.AccessProbesStairwayExecuted, c.readings.empty() ? 0 : 1);
     for (size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(m.AccessProbesStairwayValid[i], c.values[i] == -999 ? 0 : 1) << i;
-      if (c.values[i] != -999) {
-        EXPECT_EQ(m.AccessProbesStairway[i], c.values[i]) << i;
-      }
+      EXPECT_EQ(m.AccessProbesStairway[i], c.values[i] == -999 ? 0.0 : c.values[i]) << i;
     }
   }
 }
 
 // The call verdict compares the connected service option and radio configuration unless bit 0x20 says not to.
+// An option the tester did not give reads as 0, which the check lets pass: such a pass is invalid.
 TEST(C2kConnect, ChecksTheConnectedServiceOption) {
   const struct {
     const char* name;
@@ -375,12 +404,18 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
     const char* option;
     const char* rc;
     bool passed;
+    bool invalid = false;
   } cases[] = {
       {"as configured", 0, "SPE,1", "1,1", true},
       {"another option", 0, "SPE,3", "1,1", false},
       {"another pair", 0, "SPE,1", "3,3", false},
       {"an option the items do not know passes", 0, "SPE,4", "1,1", true},
       {"not compared", kNoServiceCheck, "SPE,3", "3,3", true},
+      {"an option that is no number", 0, "SPE,NAN", "1,1", false, true},
+      {"an option that is a text", 0, "SPE,\"ERR\"", "1,1", false, true},
+      {"no option, and another pair: failed", 0, "SPE,NAN", "3,3", false},
+      {"a pair that is no number fails", 0, "SPE,1", "NAN,1", false},
+      {"nothing read, nothing compared", kNoServiceCheck, "SPE,NAN", "NAN,NAN", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,8 +427,91 @@ TEST(C2kConnect, ChecksTheConnectedServiceOption) {
     script[script.size() - 1].answer = c.rc;
     ASSERT_TRUE(r.Go(script));
     EXPECT_EQ(r.Meas().CallTestPassed, c.passed);
-    EXPECT_EQ(r.Messages().size(), c.passed ? 0u : 1u);
+    EXPECT_EQ(r.Meas().CallTestExecuted, c.invalid ? 0xFF : 1);
+    EXPECT_EQ(r.Messages().size(), c.passed || c.invalid ? 0u : 1u);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed || c.invalid ? 0 : 1);
+    EXPECT_EQ(r.h.Link().NanCount, c.invalid ? 1 : 0);
+  }
+}
+
+// A forced call needs no registration: the identity goes to the tester with the network, then the call is made in
+// the configured direction and waited for in 1 s steps up to "Maximum Time". A speech call from the phone reports
+// the number it dialled; the tester's call does not.
+TEST(C2kConnect, ForcesTheCallInEitherDirection) {
+  const std::string q = "10;";
+  const Script identity = Step(q, {"MSS?"}, kIdentity) + Step(q, {"CONF:BSS:LEV:OCNS:VAL?"}, "-1.5");
+  const Script service = Step(q, {"CINF:SOPT?"}, "SPE,1") + Step(q, {"CINF:FCH:RC?"}, "1,1");
+  const struct {
+    const char* name;
+    bool force;
+    int direction;
+    std::vector<uint32_t> ticks;  // the call's start, then one per wait that is judged
+    Script call;                  // from step 10 on
+    bool passed;
+    const char* dialed;
+    int lastStep;
+  } cases[] = {
+      {"forced, the tester calls", true, 1, {1000, 1500, 2000},
+       Step(q, {"PROC:SIGN:ACT CTM;:SIGN:STAT?"}, "IDLE") + Step(q, {"PROC:SIGN:ACT CTM;:SIGN:STAT?"}, "ALER") +
+           Step(q, {"SIGN:STAT?"}, "CEST") + identity + service,
+       true, "", 20},
+      {"forced, the phone calls and dials", true, 0, {1000, 1500, 2000},
+       Step(q, {"SIGN:STAT?"}, "ALER") + Step(q, {"SIGN:STAT?"}, "CEST") + identity + service +
+           Step(q, {"CINF:DNUM?"}, "5551234"),
+       true, "5551234", 20},
+      {"forced, no call within the limit", true, 0, {1000, 3000, 3001},
+       Step(q, {"SIGN:STAT?"}, "IDLE") + Step(q, {"SIGN:STAT?"}, "IDLE"), false, "", 11},
+      {"not forced, the phone calls and dials", false, 0, {1000, 1500},
+       Step(q, {"SIGN:STAT?"}, "REG") + identity + Step(q, {"SIGN:STAT?"}, "CEST") + service +
+           Step(q, {"CINF:DNUM?"}, "0800123"),
+       true, "0800123", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    auto p = Defaults();
+    p.MaximumTime = 2;
+    p.CallDirection = c.direction;
+    if (c.force) p.SelectedTests |= kForceCall;
+    std::memcpy(p.UseSubscriberId, "3101500123", sizeof "3101500123");
+    ItemRun r(p);
+    Script cell = NewCell();
+    if (c.force) {
+      for (auto it = cell.begin(); it != cell.end(); ++it)
+        if (it->command == q + "CONF:BSS:PROP:PRT 5") {
+          cell.insert(it, Tester(q + "CONF:MSS:ID '3101500123'"));
+          break;
+        }
+    }
+    ASSERT_TRUE(r.Go(cell + c.call));
+    const ConnectMeas m = r.Meas();
+    EXPECT_EQ(m.CallTestPassed, c.passed ? 1 : 0);
+    EXPECT_EQ(m.CallTestExecuted, 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_STREQ(m.DialedNumber, c.dialed);
+    EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.lastStep);
+    if (c.force) ExpectRepeatDelay(r.h, r.item, 1000, {c.direction == 1 ? 10 : 11});
+  }
+}
+
+// A frequency offset goes to the tester in Hz, a negative one too; none switches the impairment off.
+TEST(C2kConnect, SendsTheFrequencyOffsetInHertz) {
+  const struct {
+    double kHz;
+    const char* command;
+  } cases[] = {{0.0, "CONF:IMP:FOFF OFF"}, {1.5, "CONF:IMP:FOFF ON;FOFF 1500.0"}, {-0.25, "CONF:IMP:FOFF ON;FOFF -250.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto p = Defaults();
+    p.FrequencyOffset = c.kHz;
+    ItemRun r(p);
+    Script cell = NewCell();
+    for (Exchange& e : cell)
+      if (e.command == "10;CONF:IMP:FOFF OFF") e.command = std::string("10;") + c.command;
+    ASSERT_TRUE(r.Go(cell + Call()));
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
   }
 }
 
@@ -420,6 +538,28 @@ TEST(C2kConnect, DemoInventsValuesWithinTheLimits) {
   EXPECT_EQ(r.h.Link().PassedCount, 3);
   EXPECT_EQ(r.h.Link().MsSubscriberId, "123456789012345");
   EXPECT_EQ(r.Params().ActiveServiceOption, 1);
+}
+
+// Demo: the notice of the call is taken down once the call stands, in either direction, forced or not.
+TEST(C2kConnect, DemoTakesDownTheCallNotice) {
+  const struct {
+    const char* name;
+    bool force;
+    int direction;
+  } cases[] = {{"the phone calls", false, 0}, {"the tester calls", false, 1}, {"forced, the phone calls", true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.CallDirection = c.direction;
+    if (c.force) p.SelectedTests |= kForceCall;
+    ItemRun r(p);
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.Go({}));
+    const std::vector<std::string> lines = r.recorder.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "hide");
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
 }
 
 // The report: settings, identity and call lines; the stairway in pages of whole sequences.
@@ -525,6 +665,12 @@ TEST(C2kConnect, ConfigurationDialog) {
         s.SetText(19006, "a5");
         s.SetCheck(19014, true);
         EXPECT_TRUE(s.IsEnabled(19024));
+        // Both supplemental channels, each period its own value, so that a control bound to a neighbour shows.
+        s.SetCheck(19020, true);
+        for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
+                 {9037, "11"}, {9038, "12"}, {9039, "13"}, {9040, "14"}, {9044, "21"}, {9045, "22"}, {9046, "23"},
+                 {9047, "24"}})
+          s.SetText(id, text);
         s.Click(kav::IDOK);
         return s.Result();
       });
@@ -536,6 +682,16 @@ TEST(C2kConnect, ConfigurationDialog) {
       EXPECT_EQ(q.Sch[0].Data.ForwardPattern, 165);
       EXPECT_EQ(q.Sch[0].ForwardEnable, confirm ? 1 : 0);
       EXPECT_EQ(q.Sch[0].Data.ReverseMuxPdus, confirm ? 8 : 3);
+      if (confirm) {
+        EXPECT_EQ(q.Sch[0].Data.ForwardTxOnPeriod, 11);
+        EXPECT_EQ(q.Sch[0].Data.ReverseTxOnPeriod, 12);
+        EXPECT_EQ(q.Sch[0].Data.ForwardTxOffPeriod, 13);
+        EXPECT_EQ(q.Sch[0].Data.ReverseTxOffPeriod, 14);
+        EXPECT_EQ(q.Sch[1].Data.ForwardTxOnPeriod, 21);
+        EXPECT_EQ(q.Sch[1].Data.ReverseTxOnPeriod, 22);
+        EXPECT_EQ(q.Sch[1].Data.ForwardTxOffPeriod, 23);
+        EXPECT_EQ(q.Sch[1].Data.ReverseTxOffPeriod, 24);
+      }
     }
   }
   {

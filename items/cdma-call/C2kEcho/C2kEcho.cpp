@@ -1,6 +1,7 @@
 // "CDMA 2000 Echotest": brings the running cdma2000 voice call to the configured channel settings where the tester holds others, sets path loss, levels and impairments, and asks the operator whether the phone passed the audio test.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -163,17 +164,18 @@ public:
       case 2:
         if (answer != "CEST") Stop(IDS_NOT_IN_CALL);
         break;
-      case 3: SkipSetWhen(std::atof(answer.c_str()) == static_cast<double>(p.RFChannel)); break;
-      case 5: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FCH)); break;
+      case 3: SkipSetWhen(ReadsAs(answer, static_cast<double>(p.RFChannel))); break;
+      case 5: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.FCH))); break;
       case 7:
-      case 11: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FCHFrameOffset)); break;
-      case 9: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.PNOffset)); break;
+      case 11: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.FCHFrameOffset))); break;
+      case 9: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.PNOffset))); break;
       case 13: p.BandClass = cdma::BandClassOfStandard(answer); break;
       case 14:
         if (p.OCNSActive != 0) {
-          // "NAN" (or no answer) is no level: the report shows none.
-          m.OCNSLevel = std::atof(answer.c_str());
-          m.OCNSLevelMeasured = (!answer.empty() && answer != "NAN") ? 1 : 0;
+          // "NAN", a text or no answer is no level: the report shows none.
+          const std::optional<double> level = kav::ReadNumber(answer);
+          m.OCNSLevel = level.value_or(0.0);
+          m.OCNSLevelMeasured = level ? 1 : 0;
         }
         break;
       case kQuestionStep: Ask(m); break;

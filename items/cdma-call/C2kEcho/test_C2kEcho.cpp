@@ -144,7 +144,10 @@ TEST(C2kEcho, SendsOnlyTheSettingsTheTesterLacks) {
       {"all held", {"283", "8", "0", "0", "0"}, {false, false, false, false, false}},
       {"all differ", {"384", "9", "3", "100", "2"}, {true, true, true, true, true}},
       {"the PN offset moved the frame offset", {"283", "8", "0", "12", "5"}, {false, false, false, true, true}},
-      {"a text that is no number reads as 0", {"283.0", "x", "NAN", "", "0"}, {false, true, false, false, false}},
+      {"a number in another form is the same", {"283.0", "8", "0.0", "+0", "0"}, {false, false, false, false, false}},
+      // "NAN", a text or nothing never holds a setting, not even 0.
+      {"what is no number is no setting", {"283.0", "x", "NAN", "", "ERR"}, {false, true, true, true, true}},
+      {"nor is a number out of range", {"-1e999", "8", "0", "0", "0"}, {true, false, false, false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +215,8 @@ TEST(C2kEcho, OcnsImpairmentsAndVerdict) {
   } cases[] = {
       {"defaults", true, false, 0.0, "-1.5", "CONF:OVER:MCQ:IMP OFF,OFF", true, true},
       {"NAN is no level", true, false, 0.0, "NAN", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
+      {"a text is no level", true, false, 0.0, "ERR", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
+      {"nor is a number out of range", true, false, 0.0, "-1e999", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
       {"OCNS off", false, false, 0.0, nullptr, "CONF:OVER:MCQ:IMP OFF,OFF", false, false},
       {"offset only", true, false, -0.5, "-1.5", "CONF:OVER:MCQ:IMP OFF,-0.5", true, true},
       {"AWGN only", true, true, 0.0, "-1.5", "CONF:OVER:MCQ:IMP 1.0,OFF", false, true},
@@ -234,9 +239,7 @@ TEST(C2kEcho, OcnsImpairmentsAndVerdict) {
     ASSERT_TRUE(r.Go(CallUp() + Unchanged() + rest));
     const EchoMeas m = r.Meas();
     EXPECT_EQ(m.OCNSLevelMeasured, c.measured ? 1 : 0);
-    if (c.measured) {
-      EXPECT_EQ(m.OCNSLevel, -1.5);
-    }
+    EXPECT_EQ(m.OCNSLevel, c.measured ? -1.5 : 0.0);
     EXPECT_EQ(m.EchotestPassed, c.yes ? 1 : 0);
     EXPECT_EQ(m.EchotestExecuted, 1);
     EXPECT_EQ(r.h.Link().PassedCount, c.yes ? 1 : 0);

@@ -2,6 +2,7 @@
 // or to another), with or without fallback, brings the call to the wanted service option and judges it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -451,16 +452,16 @@ public:
         }
         break;
       case 11:
-        if (band != nullptr && inBand) SkipSetWhen(std::atof(answer.c_str()) == static_cast<double>(p.RFChannel));
+        if (band != nullptr && inBand) SkipSetWhen(ReadsAs(answer, static_cast<double>(p.RFChannel)));
         break;
       case 13:
-        if (band != nullptr && inBand) SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FCH));
+        if (band != nullptr && inBand) SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.FCH)));
         break;
       case 15:
-        if (band != nullptr && inBand) SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FCHFrameOffset));
+        if (band != nullptr && inBand) SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.FCHFrameOffset)));
         break;
       case 17:
-        if (band != nullptr && inBand) SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.PNOffset));
+        if (band != nullptr && inBand) SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.PNOffset)));
         break;
       case 19:
         if (band != nullptr && inBand && p.OCNSActive != 0) ReadOcns(m, answer);
@@ -486,7 +487,13 @@ public:
         cdma::RcPair pair{};
         if (!ReadPair(pair)) break;
         const bool good = p.NoServiceOptionCheck != 0 || ServiceAsWanted(p, pair);
-        Verdict(m, good);
+        // An option the tester did not give reads as 0, which no wanted option is: a handoff is not shown as
+        // the wanted service on that.
+        const bool allRead = p.NoServiceOptionCheck != 0 ||
+                             (serviceOptionRead_ && (OptionAt(p.CallModeIndex) == nullptr ||
+                                                     (kav::ReadPart(Link->AnswerParts, 0) &&
+                                                      kav::ReadPart(Link->AnswerParts, 1))));
+        kav::RecordJudgement(*Link, good, allRead, m.HandoffPassed, m.HandoffExecuted);
         if (!good) kav::MessageBox(kav::LoadString(ModuleHandle, IDS_WRONG_SERVICE), "Kavro", kav::MB_OK);
         break;
       }
@@ -561,6 +568,7 @@ public:
   }
 
 private:
+  bool serviceOptionRead_ = false;  // the option of the call came as a number
   // The address of the target band's group, -1 for AMPS, a target outside the list or a group not installed.
   int TargetAddress(const cdma::Band* band) const { return band != nullptr ? Link->SecAddressTable[band->group] : -1; }
 
@@ -710,11 +718,11 @@ private:
     }
   }
 
-  // "NAN" (or no answer) is no level: the report shows none.
+  // "NAN", a text or no answer is no level: the report shows none.
   static void ReadOcns(HandoverMeas& m, const std::string& answer) {
-    const bool measured = !answer.empty() && answer != "NAN";
-    m.OCNSLevel = measured ? std::atof(answer.c_str()) : 0.0;
-    m.OCNSMeasured = measured ? 1 : 0;
+    const std::optional<double> level = kav::ReadNumber(answer);
+    m.OCNSLevel = level.value_or(0.0);
+    m.OCNSMeasured = level ? 1 : 0;
   }
 
   void ReadServiceOption(HandoverParams& p, HandoverMeas& m) {
@@ -722,7 +730,9 @@ private:
       Stop(IDS_TOO_FEW_VALUES);
       return;
     }
-    p.ActiveServiceOption = std::atoi(kav::WithoutQuotes(kav::PartAt(Link->AnswerParts, 1)).c_str());
+    const std::string option = kav::WithoutQuotes(kav::PartAt(Link->AnswerParts, 1));
+    p.ActiveServiceOption = kav::ParseInt(option.c_str());
+    serviceOptionRead_ = kav::ReadNumber(option).has_value();
     m.ActiveServiceOptionKnown = 1;
   }
 

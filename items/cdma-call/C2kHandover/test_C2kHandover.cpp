@@ -314,6 +314,7 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
     bool noCheck;
     Script service;  // steps 21 to 30 on the cell group
     bool passed;
+    bool invalid = false;  // the option the check passed was no number
   } cases[] = {
       {"speech 1 to loopback 2 at half rate", 0, 1, 0, 1, false,
        Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
@@ -351,6 +352,26 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
            Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "TDAT,32") +
            Step(kC2kCell, {"CINF:FCH:RC?"}, "3,3"),
        true},
+      {"an option that is no number: the pass is invalid", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,NAN") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1"),
+       false, true},
+      {"an option that is a text, and another pair: failed", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,\"ERR\"") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "3,3"),
+       false},
+      {"a pair that is no number fails", 2, 0, 0, 0, false,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "NAN,1"),
+       false},
+      {"no service check: what was read does not matter", 2, 0, 0, 0, true,
+       Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
+           Step(kC2kCell, {"SIGN:STAT?"}, "CEST") + Step(kC2kCell, {"CINF:SOPT?"}, "SPE,NAN") +
+           Step(kC2kCell, {"CINF:FCH:RC?"}, "NAN,NAN"),
+       true},
       {"the call lost after the change", 2, 0, 0, 0, false,
        Step(kC2kCell, {"CINF:SOPT?"}, "SPE,1") + Step(kC2kCell, {"CINF:FCH:RC?"}, "1,1") +
            Step(kC2kCell, {"SIGN:STAT?"}, "REG"),
@@ -376,11 +397,13 @@ TEST(C2kHandover, ReconfiguresTheServiceAndJudgesIt) {
                           Step(kC2kCell, {"CONF:IMP:FOFF OFF", "CONF:IMP:LEV:AWGN OFF"});
     ASSERT_TRUE(r.Go(CallUp(kC2kCell) + inBand + c.service));
     EXPECT_EQ(r.Meas().HandoffPassed, c.passed ? 1 : 0);
-    EXPECT_EQ(r.Meas().HandoffExecuted, 1);
-    EXPECT_EQ(r.h.Link().FailedCount, c.passed ? 0 : 1);
+    EXPECT_EQ(r.Meas().HandoffExecuted, c.invalid ? 0xFF : 1);
+    EXPECT_EQ(r.h.Link().FailedCount, c.passed || c.invalid ? 0 : 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed ? 1 : 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.invalid ? 1 : 0);
     EXPECT_EQ(r.Meas().ActiveServiceOptionKnown, 1);
     const bool judged = std::string(c.name) != "the call lost after the change";
-    EXPECT_EQ(r.Messages(), (c.passed || !judged) ? Texts{} : Texts{wrong});
+    EXPECT_EQ(r.Messages(), (c.passed || c.invalid || !judged) ? Texts{} : Texts{wrong});
   }
 }
 
@@ -408,7 +431,7 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
   ASSERT_EQ(shown.size(), 8u);
   EXPECT_EQ(shown.front(), "The number of return values was unexpected low !");
 
-  for (const char* answer : {"NAN", "", "-3.25"}) {
+  for (const char* answer : {"NAN", "", "ERR", "-1e999", "-3.25"}) {
     SCOPED_TRACE(answer);
     auto p = Target(3);
     p.NoInterbandHandoff = 0;
@@ -419,6 +442,31 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
     SubModuleLink link;
     kav::test::EvaluateStep(Item(), link, 7, answer, params, meas);
     EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSMeasured, std::string(answer) == "-3.25" ? 1 : 0);
+    EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSLevel, std::string(answer) == "-3.25" ? -3.25 : 0.0);
+  }
+}
+
+// Within the group a read-back that holds the setting skips its set step; "NAN", a text or nothing never holds
+// one, not even a setting of 0.
+TEST(C2kHandover, SkipsOnlyTheSettingsTheTesterHolds) {
+  const struct {
+    int step;  // the read-back; its set step follows
+    const char* answer;
+    bool skipped;
+  } cases[] = {
+      {11, "150", true},  {11, "150.0", true}, {11, "151", false},   {11, "NAN", false}, {11, "-1e999", false},
+      {13, "8", true},    {13, "9", false},    {13, "ERR", false},   {15, "0", true},    {15, "NAN", false},
+      {15, "", false},    {15, "1", false},    {17, "+0", true},     {17, "x", false},   {17, "3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.step) + " '" + c.answer + "'");
+    auto p = Target(2);
+    p.NoInterbandHandoff = 1;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(HandoverMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    EXPECT_EQ(link.StepNumber, c.step + (c.skipped ? 1 : 0));
   }
 }
 
@@ -586,6 +634,13 @@ TEST(C2kHandover, ConfigurationDialogs) {
       EXPECT_FALSE(s.IsEnabled(19006));
       s.SetCheck(19009, true);
       EXPECT_TRUE(s.IsEnabled(19006));
+      // Each control of the two rows its own value, so that a control bound to its neighbour's field shows.
+      for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
+               {19006, "11"}, {9036, "22"}, {19005, "3"}, {9035, "4"}, {9037, "5"}, {9038, "6"}, {9039, "7"},
+               {9040, "8"}, {9041, "2"}, {9029, "9"}, {9033, "10"}, {9030, "12"}, {9034, "13"}, {9031, "14"}})
+        s.SetText(id, text);
+      s.Select(19008, 1);  // SCH0 forward pattern generation fixed, reverse random
+      s.Select(19001, 1);  // FCH reverse pattern generation fixed, forward random
       s.SetText(9043, "A");
       s.SetText(9043, "AG");
       EXPECT_EQ(s.GetText(9043), "A");  // the G goes back
@@ -611,6 +666,26 @@ TEST(C2kHandover, ConfigurationDialogs) {
     EXPECT_EQ(q.FCHForwardPattern, confirm ? 0x0A : 0xA5);
     EXPECT_EQ(q.FCHReversePattern, 0xA5);
     EXPECT_EQ(q.FCHForwardCircularBufferFrames, confirm ? 255 : 2);
+    if (confirm) {
+      EXPECT_EQ(q.SCH0ForwardPattern, 0x11);
+      EXPECT_EQ(q.SCH0ReversePattern, 0x22);
+      EXPECT_EQ(q.SCH0ForwardCircularBufferFrames, 3);
+      EXPECT_EQ(q.SCH0ReverseCircularBufferFrames, 4);
+      EXPECT_EQ(q.SCH0ForwardTXOnPeriod, 5);
+      EXPECT_EQ(q.SCH0ReverseTXOnPeriod, 6);
+      EXPECT_EQ(q.SCH0ForwardTXOffPeriod, 7);
+      EXPECT_EQ(q.SCH0ReverseTXOffPeriod, 8);
+      EXPECT_EQ(q.SCH0ReverseMuxPDUs, 2);
+      EXPECT_EQ(q.FCHForwardTXOnPeriod, 9);
+      EXPECT_EQ(q.FCHReverseTXOnPeriod, 10);
+      EXPECT_EQ(q.FCHForwardTXOffPeriod, 12);
+      EXPECT_EQ(q.FCHReverseTXOffPeriod, 13);
+      EXPECT_EQ(q.FCHReverseCircularBufferFrames, 14);
+      EXPECT_EQ(q.SCH0ForwardPatternGeneration, 1);
+      EXPECT_EQ(q.SCH0ReversePatternGeneration, 0);
+      EXPECT_EQ(q.FCHForwardPatternGeneration, 0);
+      EXPECT_EQ(q.FCHReversePatternGeneration, 1);
+    }
     EXPECT_EQ(std::string(q.Description), confirm ? std::string(39, 'x') : "Enter your description here");
   }
   // Stored values the lists do not hold show no selection and stay; 6 is loopback 55 at position 2.

@@ -424,8 +424,9 @@ private:
   // Both powers are stored whichever the block selects; only the selected ones are judged.
   void Powers(const ConnectParams& p, ConnectMeas& m) {
     kav::SplitNewestAnswer(*Link);
-    m.StandbyPower = kav::PartNumber(Link->AnswerParts, 0);
-    m.AccessProbePower = kav::PartNumber(Link->AnswerParts, 1);
+    // A power the tester did not give is kept as 0.0, never as a number it did not send.
+    m.StandbyPower = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
+    m.AccessProbePower = kav::ReadPart(Link->AnswerParts, 1).value_or(0.0);
     JudgePowers(p, m);
   }
 

@@ -361,13 +361,15 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
   }
 }
 
-// Standby and access probe powers against their limits; a power the tester could not measure fails.
+// Standby and access probe powers against their limits; a power the tester could not measure fails; a text is
+// judged as 0.0, which fails outside the limits and is invalid within them.
 TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
   const struct {
     const char* name;
     uint32_t tests;
     const char* answer;  // null: no command
     int standby, access;  // verdict, -1 not performed
+    bool accessInvalid = false;
   } cases[] = {
       {"both at their lower limits", 3, "-90.0,-61.0", 1, 1},
       {"both at their upper limits", 3, "-61.0,10.0", 1, 1},
@@ -377,6 +379,9 @@ TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
       {"standby only", 1, "-70.0,NAN", 1, -1},
       {"access probe only", 2, "NAN,0.0", -1, 1},
       {"none selected: no command", 0, nullptr, -1, -1},
+      {"a text: 0.0 fails the standby limits, lies within the access probe's", 3, "ERR,ERR", 0, 0, true},
+      {"empty parts are missing ones: both fail", 3, ",", 0, 0},
+      {"an overflowing number fails", 3, "-70.0,1e999", 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,14 +393,15 @@ TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
     ASSERT_TRUE(r.Go(script + Step(kCell, {"PROC:SIGN:ACT CTM;*OPC?"}, "1") + Step(kCell, {"SIGN:STAT?"}, "TCES")));
     const ConnectMeas m = r.Meas();
     EXPECT_EQ(m.StandbyPowerExecuted, c.standby >= 0 ? 1 : 0);
-    EXPECT_EQ(m.AccessProbePowerExecuted, c.access >= 0 ? 1 : 0);
+    EXPECT_EQ(m.AccessProbePowerExecuted, c.accessInvalid ? 0xFF : c.access >= 0 ? 1 : 0);
     if (c.standby >= 0) {
       EXPECT_EQ(m.StandbyPowerPassed, c.standby);
     }
     if (c.access >= 0) {
       EXPECT_EQ(m.AccessProbePowerPassed, c.access);
     }
-    EXPECT_EQ(r.h.Link().FailedCount, (c.standby == 0 ? 1 : 0) + (c.access == 0 ? 1 : 0));
+    EXPECT_EQ(r.h.Link().FailedCount, (c.standby == 0 ? 1 : 0) + (c.access == 0 && !c.accessInvalid ? 1 : 0));
+    EXPECT_EQ(r.h.Link().NanCount, c.accessInvalid ? 1 : 0);
     EXPECT_EQ(r.h.Link().PassedCount, 1 + (c.standby == 1 ? 1 : 0) + (c.access == 1 ? 1 : 0));
   }
 }

@@ -2,6 +2,7 @@
 // fallback, or changes its channels within the group, and judges whether the call came up again.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -215,13 +216,13 @@ public:
       case kCellInBand + 9:
       case kPcsInBand + 9: Poll(m, answer == "TCES" || answer == "VCES", true); break;
       case kCellInBand:
-      case kPcsInBand: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.RFChannel)); break;
+      case kPcsInBand: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.RFChannel))); break;
       case kCellInBand + 2:
-      case kPcsInBand + 2: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.TrafficChannel)); break;
+      case kPcsInBand + 2: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.TrafficChannel))); break;
       case kCellInBand + 4:
-      case kPcsInBand + 4: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.FrameOffset)); break;
+      case kPcsInBand + 4: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.FrameOffset))); break;
       case kCellInBand + 6:
-      case kPcsInBand + 6: SkipSetWhen(std::atoi(answer.c_str()) == static_cast<int>(p.PNOffset)); break;
+      case kPcsInBand + 6: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.PNOffset))); break;
       default: break;
     }
     return true;

@@ -134,15 +134,15 @@ TEST(CdmaHandover, JumpsToTheTargetsBlock) {
        {0, 1, 2, 3, 70, 71, 72, 73, 74}, kCdmaPcs, true, kCdmaCell, true, nullptr},
       {"PCS within PCS, all held", kCdmaPcs, 4, {}, InBandHeld(kCdmaPcs) + Step(kCdmaPcs, {"SIGN:STAT?"}, "TCES"),
        {0, 1, 2, 3, 50, 52, 54, 56, 58, 59}, kCdmaPcs, true, 77, true, nullptr},
-      {"cellular within cellular, all differ", kCdmaCell, 3, {},
+      {"cellular within cellular, all differ; NAN holds no PN offset of 0", kCdmaCell, 3, {},
        Step(kCdmaCell, {"PROC:BSS:SIGN:RFCH?"}, "384") + Step(kCdmaCell, {"PROC:BSS:SIGN:RFCH 25"}) +
            Step(kCdmaCell, {"PROC:BSS:SIGN:TCH?"}, "9") + Step(kCdmaCell, {"PROC:BSS:SIGN:TCH 8"}) +
            Step(kCdmaCell, {"PROC:BSS:SIGN:FOFF?"}, "1") + Step(kCdmaCell, {"PROC:BSS:SIGN:FOFF 0"}) +
-           Step(kCdmaCell, {"PROC:BSS:SIGN:PNOF?"}, "NAN") +
+           Step(kCdmaCell, {"PROC:BSS:SIGN:PNOF?"}, "NAN") + Step(kCdmaCell, {"PROC:BSS:SIGN:PNOF 0"}) +
            Step(kCdmaCell, {"SENS:CORR:LOSS:INP1 0.0", "SENS:CORR:LOSS:OUTP1 0.0", "CONF:BSS:SIGN:FRAT FULL",
                             "PROC:BSS:SIGN:CMOD DL8", "CONF:OVER:MCQ:LEV -70.0,-14.0,-12.0"}) +
            Step(kCdmaCell, {"SIGN:STAT?"}, "VCES"),
-       {0, 1, 2, 3, 20, 21, 22, 23, 24, 25, 26, 28, 29}, kCdmaCell, true, 77, true, nullptr},
+       {0, 1, 2, 3, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, kCdmaCell, true, 77, true, nullptr},
       {"a target outside the list", kCdmaCell, 7, {}, {}, {0, 1, 2, 3, 4}, kCdmaCell, true, 77, false, nullptr},
       {"the PCS group is not installed", kCdmaCell, 4, {SecAddrCDMAPCSSig}, {}, {0, 1, 2, 3, 70}, kCdmaCell, true, 77,
        false, "This testitem requires an option, which was not installed on the Dorn!"},
@@ -163,6 +163,30 @@ TEST(CdmaHandover, JumpsToTheTargetsBlock) {
     EXPECT_EQ(r.Messages(), c.message ? Texts{c.message} : Texts{});
     EXPECT_EQ(r.next.runs, c.message ? 0 : 1);
     EXPECT_EQ(r.Params().Connector, 0);
+  }
+}
+
+// Within a group a read-back that holds the setting skips its set step, on either band; "NAN", a text or nothing
+// never holds one, not even a setting of 0.
+TEST(CdmaHandover, SkipsOnlyTheSettingsTheTesterHolds) {
+  const struct {
+    int target;
+    int step;  // the read-back; its set step follows
+    const char* answer;
+    bool skipped;
+  } cases[] = {
+      {3, 20, "25", true},  {3, 20, "26", false}, {3, 20, "NAN", false}, {4, 50, "25.0", true},
+      {4, 50, "x", false},  {3, 22, "8", true},   {3, 22, "9", false},   {4, 52, "ERR", false},
+      {3, 24, "0", true},   {3, 24, "NAN", false}, {4, 54, "", false},   {4, 56, "+0", true},
+      {4, 56, "3", false},  {3, 26, "NAN", false}, {3, 26, "-1e999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.step) + " '" + c.answer + "'");
+    std::vector<uint8_t> params = BytesOf(Target(c.target));
+    std::vector<uint8_t> meas(sizeof(HandoverMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    EXPECT_EQ(link.StepNumber, c.step + (c.skipped ? 1 : 0));
   }
 }
 

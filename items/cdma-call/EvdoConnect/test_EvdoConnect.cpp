@@ -269,6 +269,32 @@ TEST(EvdoConnect, ValuesOutsideTheirListsSendNothingAndReportDashes) {
   }
 }
 
+// The RF path of either connector, each with its own attenuations in and out.
+TEST(EvdoConnect, SetsTheRfPathOfEitherConnector) {
+  const struct {
+    int32_t connector;
+    Texts path;
+  } cases[] = {
+      {0, {"INP:STAT RF1", "OUTP:STAT RF1", "SENS:CORR:LOSS:INP1 1.5", "SENS:CORR:LOSS:OUTP1 2.5"}},
+      {1, {"INP:STAT RF2", "OUTP:STAT RF2", "SENS:CORR:LOSS:INP2 1.5", "SENS:CORR:LOSS:OUTP2 2.5"}},
+  };
+  const Texts standard = {"INP:STAT RF2", "OUTP:STAT RF2", "SENS:CORR:LOSS:INP2 0.0", "SENS:CORR:LOSS:OUTP2 0.0"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.connector);
+    auto p = Defaults();
+    p.Connector = c.connector;
+    p.AttenuationIn = 1.5;
+    p.AttenuationOut = 2.5;
+    ItemRun r(p);
+    Script script = Configure() + SessionOn() + States({"SOP"}) + Applications() + States({"CEST"});
+    for (Exchange& e : script)
+      for (size_t i = 0; i < standard.size(); ++i)
+        if (e.command == "15;" + standard[i]) e.command = "15;" + c.path[i];
+    ASSERT_TRUE(r.Go(script));
+    EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+}
+
 // The path loss comes from the phone table only by shortcut, for the band class of the network standard.
 TEST(EvdoConnect, TakesThePathLossFromTheShortcutTableByBandClass) {
   const struct {

@@ -325,6 +325,7 @@ TEST(EvdoSignal, DialogRulesAndRefusals) {
          EXPECT_TRUE(s.IsEnabled(10044));
          s.SetText(4005, "5");
          s.Select(10051, 11);
+         s.Select(10047, 7);  // the first terminal's rate lies next to the last lock bit
          s.SetCheck(4000, false);
          EXPECT_FALSE(s.IsEnabled(10047));
        },
@@ -333,6 +334,7 @@ TEST(EvdoSignal, DialogRulesAndRefusals) {
          EXPECT_EQ(p.AtDrcLockState[1], 1);
          EXPECT_EQ(p.AtDataRateIndex[1], 11);
          EXPECT_EQ(p.AtEnabled[0], 0);
+         EXPECT_EQ(p.AtDataRateIndex[0], 7);
          EXPECT_EQ(p.AtMacIndex[0], 8u);
        }},
       {"cancel drops the terminal settings", kav::IDCANCEL, nullptr,

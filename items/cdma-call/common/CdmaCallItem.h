@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/Numbers.h"
 #include "kav/ResultLines.h"
 
 namespace kav::cdma {
@@ -54,6 +57,15 @@ protected:
   // The tester already holds the value: the sequencer's advance passes over the set step.
   void SkipSetWhen(bool same) {
     if (same) this->Link->StepNumber += 1;
+  }
+  // Whether a read-back holds the value about to be set. "NAN" or a text is no value: it never equals a setting of
+  // 0, so the set is sent. A number is compared as the whole number the tester's integer setting reads as.
+  static bool ReadsAs(const std::string& answer, double set) {
+    const std::optional<double> reading = ReadNumber(answer);
+    return reading && *reading == set;
+  }
+  static bool ReadsAsInt(const std::string& answer, int32_t set) {
+    return ReadNumber(answer) && ParseInt(answer.c_str()) == set;
   }
 };
 
@@ -116,12 +128,15 @@ protected:
   static bool PowerSelected(const P& p, uint32_t bits) { return (p.SelectedTests & bits) != 0; }
 
   // Judges power `k` of the split answer to "READ:SAPP?" (0 standby, 1 access probe) into `value` and its
-  // bytes: one the tester could not measure ("NAN" or nothing) fails instead of passing as 0.0.
+  // bytes. "NAN" and a missing part are no number and fail; a text reads as 0.0, which fails outside the limits and
+  // is invalid within them. The value keeps 0.0.
   void JudgePower(size_t k, double lower, double upper, double& value, uint8_t& passed, uint8_t& executed) {
     const StringList& parts = this->Link->AnswerParts;
-    const bool measured = !PartIsNan(parts, k) && !PartAt(parts, k).empty();
-    value = PartNumber(parts, k);
-    this->Count(passed, executed, measured && WithinLimits(LimitTest::Range, value, lower, upper));
+    const std::optional<double> reading = ReadPart(parts, k);
+    value = reading.value_or(0.0);
+    const double asJudged = (PartIsNan(parts, k) || k >= parts.size()) ? std::numeric_limits<double>::quiet_NaN()
+                                                                         : PartNumber(parts, k);
+    JudgeReading(*this->Link, reading, asJudged, LimitTest::Range, lower, upper, passed, executed);
   }
   void JudgePowers(const P& p, M& m) {
     if (PowerSelected(p, kAccessProbePowerTest))
