@@ -151,6 +151,7 @@ TEST(WcdmaPhaseJump, JudgesEachSelectedResultByItsOwnRule) {
     std::string answer;
     uint8_t phdState, phdPassed, evmState, evmPassed, freqState, freqPassed, belowState;
     int passed, failed, nan;
+    double evmUpper = 17.5;
   } cases[] = {
       {"-70 degrees over the limit but jumps 3 apart passes", PhdTest, "-70,0,0,0,0,0,3,0,0", 1, 1, 0, 0, 0, 0, 1, 1, 0, 0},
       {"-70 degrees with jumps 5 apart fails", PhdTest, "-70,0,0,0,0,0,5,0,0", 1, 0, 0, 0, 0, 0, 1, 0, 1, 0},
@@ -166,12 +167,30 @@ TEST(WcdmaPhaseJump, JudgesEachSelectedResultByItsOwnRule) {
       {"all three, frequency error NAN", PhdTest | EvmTest | FrequencyErrorTest, "10,NAN,5,5,0,0,0,0,0", 1, 1, 1, 1,
        0xFF, 0, 1, 2, 0, 1},
       {"nothing selected judges nothing", 0, "99,999,99,1,0,0,9,0,0", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+      {"a word for the phase reads as 0 and never passes", PhdTest, "ERR,0,0,0,0,0,9,0,0", 0xFF, 0, 0, 0, 0, 0, 1, 0,
+       0, 1},
+      {"over the limit without a distance: the pass rests on it", PhdTest, "-70,0,0,0,0,0,NAN,0,0", 0xFF, 0, 0, 0, 0,
+       0, 1, 0, 0, 1},
+      {"within the limit a missing distance changes nothing", PhdTest, "59.9,0,0,0,0,0,NAN,0,0", 1, 1, 0, 0, 0, 0, 1,
+       1, 0, 0},
+      {"an endless phase with jumps 5 apart stays failed", PhdTest, "-1e999,0,0,0,0,0,5,0,0", 1, 0, 0, 0, 0, 0, 1, 0,
+       1, 0},
+      {"a word for the EVM within the limit is invalid", EvmTest, "0,0,OFF,OFF,0,0,0,0,0", 0, 0, 0xFF, 0, 0, 0, 0xFF,
+       0, 0, 1},
+      {"a word for the EVM under a negative limit stays failed", EvmTest, "0,0,OFF,1,0,0,0,0,0", 0, 0, 1, 0, 0, 0, 1,
+       0, 1, 0, -1.0},
+      {"a NAN EVM is invalid even under a negative limit", EvmTest, "0,0,NAN,1,0,0,0,0,0", 0, 0, 0xFF, 0, 0, 0, 1, 0,
+       0, 1, -1.0},
+      {"an endless frequency error fails", FrequencyErrorTest, "0,-1e999,0,0,0,0,0,0,0", 0, 0, 0, 0, 1, 0, 1, 0, 1, 0},
+      {"dashes for the frequency error are invalid", FrequencyErrorTest, "0,---,0,0,0,0,0,0,0", 0, 0, 0, 0, 0xFF, 0,
+       1, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kav::test::ScopedDialogs dialogs;
     PhaseJumpParams p = Defaults();
     p.SelectedTests = c.tests;
+    p.EvmUpperLimit = c.evmUpper;
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas(sizeof(PhaseJumpMeas), 0);
     SubModuleLink link;
@@ -204,6 +223,16 @@ TEST(WcdmaPhaseJump, ReadsCountsAndPowersAndRefusesShortAnswers) {
   EXPECT_EQ(m.MaxUePower, 8.5);
   EXPECT_EQ(m.MinUePower, -9.5);
   EXPECT_EQ(m.MaxEvmBelowThreshold, 4.0);
+  // Values the tester did not give are kept as 0, never as an infinity or a count it never reported.
+  std::vector<uint8_t> unread(sizeof(PhaseJumpMeas), 0);
+  SubModuleLink unreadLink;
+  kav::test::EvaluateStep(Item(), unreadLink, 11, "-1e999,NAN,1e999,ERR,1e999,NAN,-1e999,1e999,-1e999", params,
+                          unread);
+  m = BlockAs<PhaseJumpMeas>(unread);
+  for (double v : {m.MaxPhaseDiscontinuity, m.MaxFrequencyError, m.MaxEvm, m.MaxEvmBelowThreshold, m.MaxUePower,
+                   m.MinUePower})
+    EXPECT_EQ(v, 0.0);
+  for (int32_t count : {m.PhdAboveStaticCount, m.PhdAboveDynamicCount, m.PhdMinimumDistance}) EXPECT_EQ(count, 0);
 
   std::vector<uint8_t> untouched(sizeof(PhaseJumpMeas), 0);
   SubModuleLink shortLink;
