@@ -253,6 +253,84 @@ TEST(HsdpaCdpTrace, ReadsOnlyNumbersTheTesterGave) {
   }
 }
 
+// Every trace and summary at once: each fetched by its own command into its own place, each with its own values.
+TEST(HsdpaCdpTrace, FetchesEveryTraceIntoItsOwnPlace) {
+  CdpTraceParams p = Defaults();
+  p.SelectedTests = SkipChannelSetup | CodePowerSummary | GainFactorSummary | 0x7FFFC;
+  std::string gains = "9,9";
+  for (int k = 1; k <= 8; ++k) gains += "," + std::to_string(10 + k) + "," + std::to_string(k);
+  std::vector<Exchange> script = {T("INP:STAT?", "RF1"),
+                                  T("SIGN:PSW:STAT?", "PEST"),
+                                  T("CONF:UES:PCON:TPOW:REF TPOW"),
+                                  T("CONF:BSS:TPC:PTYP CLOP"),
+                                  T("CONF:UES:PCON:TPOW:VAL 0.0"),
+                                  T("CONF:NETW:OBAN?", "OB1"),
+                                  T("CONF:BSS:OPOW -50.60"),
+                                  T("TRIG:SOUR HSDP"),
+                                  T("LEV:MODE AUT"),
+                                  T("SENS:CORR:LOSS:INP1 0.0"),
+                                  T("SENS:CORR:LOSS:OUTP1 0.0"),
+                                  T("CONF:BSS:TPC:PTYP CLOP"),
+                                  T("CONF:BSS:TPC:PSET SET1"),
+                                  T("READ:CDP:TIME:CPOW?", Values(18, -20.0, 1.0)),
+                                  T("FETC:CDP:TIME:BFAC?", gains)};
+  const char* const fetches[kTraces] = {
+      "UEP", "DPCC:CPOW", "DPDC1:CPOW", "DPDC2:CPOW", "DPDC3:CPOW", "DPDC4:CPOW", "DPDC5:CPOW", "DPDC6:CPOW",
+      "HSDP:CPOW", "DPCC:BFAC", "DPDC1:BFAC", "DPDC2:BFAC", "DPDC3:BFAC", "DPDC4:BFAC", "DPDC5:BFAC", "DPDC6:BFAC",
+      "HSDP:BFAC"};
+  auto pointOf = [](int t) { return t <= 8 ? -30.0 - t : 0.5 + t; };
+  for (int t = 0; t < kTraces; ++t)
+    script.push_back(T(std::string("FETC:ARR:CDP:TIME:") + fetches[t] + "?", Repeat(470, std::to_string(pointOf(t)))));
+  script.push_back(T("TRIG:SOUR SIGN"));
+  TraceRun r(p, kWcdma, kWcdma, "J74");
+  r.h.Expect(script);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+  const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+  EXPECT_EQ(m.CdpExecuted, 1);
+  for (int k = 0; k <= 8; ++k) {
+    EXPECT_EQ(m.Summary[k].Max, -20.0 + 2 * k) << k;
+    EXPECT_EQ(m.Summary[k].Min, -19.0 + 2 * k) << k;
+  }
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(m.Summary[8 + k].Max, 10.0 + k) << k;
+    EXPECT_EQ(m.Summary[8 + k].Min, k) << k;
+  }
+  EXPECT_EQ(m.LastMax, 18.0);
+  EXPECT_EQ(m.LastMin, 8.0);
+  for (int t = 0; t < kTraces; ++t) {
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, t, 0), pointOf(t)) << t;
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, t, 469), pointOf(t)) << t;
+  }
+}
+
+TEST(HsdpaCdpTrace, DemoFillsOnlyTheSelectedSummariesAndTraces) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    int trace;
+    double point;
+    uint8_t gainState;
+  } cases[] = {
+      {"code powers; the demo has no DPDCH6 power", CodePowerSummary | TraceBit(7), 7, -9999.9, 0},
+      {"gain factors; the demo has no DPDCH6 gain", GainFactorSummary | TraceBit(15), 15, 0.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    TraceRun r(p, kWcdma, kWcdma, "J74");
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+    const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+    EXPECT_EQ(m.Summary[0].State, 1);
+    EXPECT_EQ(m.Summary[9].State, c.gainState);
+    EXPECT_EQ(m.LastState, c.gainState);
+    EXPECT_EQ(TracePoint(meas, c.tests, c.trace, 15), c.point);
+  }
+}
+
 TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
   kav::test::ScopedDialogs dialogs;
   CdpTraceParams p = Defaults();

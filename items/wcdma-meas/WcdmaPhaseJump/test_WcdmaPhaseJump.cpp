@@ -259,6 +259,7 @@ TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
     int32_t direction;
   } cases[] = {
       {"defaults: down pattern from the highest power", 0.0, 1},
+      {"down pattern around 10 dBm", 10.0, 1},
       {"up pattern from far below: held at -55 dBm", -60.0, 0},
       {"up pattern from far above: held at 24 dBm", 60.0, 0},
   };
@@ -275,6 +276,12 @@ TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
     EXPECT_EQ(r.h.Link().FailedCount, 0);
     EXPECT_EQ(m.CurvesDone, 1);
     EXPECT_EQ(m.MaxUePower - m.MinUePower, 8.0);
+    // The power the pattern starts from is drawn around the target, never left at the block's zero.
+    const double start = c.direction == 1 ? m.MaxUePower : m.MinUePower;
+    EXPECT_LE(std::fabs(start), std::fabs(c.target));
+    if (c.target != 0.0) {
+      EXPECT_NE(start, 0.0);
+    }
     EXPECT_EQ(m.MaxEvmBelowThresholdState, m.MaxUePower < p.EvmThreshold ? 0xFF : 1);
     const double base = c.direction == 1 ? m.MaxUePower : m.MinUePower;
     EXPECT_EQ(m.UePowerCurve[0], base);

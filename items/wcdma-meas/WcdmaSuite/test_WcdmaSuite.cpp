@@ -577,6 +577,116 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
 }
 
 // Step 37 repeats while the UE is more than 5 dB off its target and 3000 ms have not passed since step 33.
+// Each measurement step's commands for its selection and settings, one step executed at a time.
+TEST(WcdmaSuite, QueuesEachMeasurementStepForItsSelection) {
+  const struct {
+    const char* name;
+    uint32_t tests, tests2;
+    int step;
+    void (*tune)(SuiteParams&);
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"WCDMA modulation", Evm, 0, 12, [](SuiteParams& p) { p.ModulationSlots = 7; },
+       {"CONF:MOD:OVER:WCDM:DPCH:CONT:STAT 7", "READ:MOD:OVER:WCDM:DPCH?"}},
+      {"QPSK over 640 chips", UePower, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 0;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "CONF:MOD:OVER:QPSK:CONT:MLEN 640", "READ:MOD:OVER:QPSK?"}},
+      {"QPSK over 2560 chips", PhaseError, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 1;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "CONF:MOD:OVER:QPSK:CONT:MLEN 2560", "READ:MOD:OVER:QPSK?"}},
+      {"QPSK with another length sets none", PhaseError, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 2;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "READ:MOD:OVER:QPSK?"}},
+      {"no modulation quantity", Ber, 0, 12, nullptr, {}},
+      {"BER blocks", Ber, 0, 10, [](SuiteParams& p) { p.BerBlocks = 150; },
+       {"CONF:RXQ:BER:CONT:TBL 150", "INIT:RXQ:BER", "CONF:BSS:OCNS?"}},
+      {"the UE reports switched one by one", UeReport | ReportEcNo | ReportTxPower, 0, 11, nullptr,
+       {"CONF:RXQ:UER1:ENAB OFF", "CONF:RXQ:UER2:ENAB ON", "CONF:RXQ:UER3:ENAB OFF", "CONF:RXQ:UER4:ENAB ON",
+        "CONF:RXQ:UER5:ENAB OFF", "CONF:RXQ:UER6:ENAB OFF", "INIT:RXQ:UER"}},
+      {"the BLER report read", UeReport | ReportBler, 0, 16, nullptr, {"SENS:RXQ:UER3?"}},
+      {"the path loss report not selected", UeReport | ReportBler, 0, 19, nullptr, {}},
+      {"maximum power: manual level and all ones", MaxPowerRms, 0, 22, nullptr,
+       {"LEV:MODE MAN", "LEV:MAX 35.0", "CONF:BSS:TPC:PTYP ALL1"}},
+      {"ACLR alone asks the same level", AclrFft, 0, 22, nullptr,
+       {"LEV:MODE MAN", "LEV:MAX 35.0", "CONF:BSS:TPC:PTYP ALL1"}},
+      {"minimum power alone needs no maximum level", MinPowerRms, 0, 22, nullptr, {}},
+      {"peak maximum power", 0, MaxPowerPeak, 23, [](SuiteParams& p) { p.PowerSlots = 4; },
+       {"CONF:POW:MAX:TPC MAN", "CONF:POW:MAX:CONT:STAT 4", "READ:POW:MAX?"}},
+      {"ACLR by filter over 2560 chips", AclrFilter, 0, 24,
+       [](SuiteParams& p) {
+         p.AclrSlots = 5;
+         p.AclrLength = 3;
+       },
+       {"CONF:SPEC:MFIL:CONT:STAT 5", "CONF:SPEC:MFIL:CONT:MLEN 2560", "READ:SPEC:MFIL:REL?"}},
+      {"a chip length past the list sets none", AclrFilter, 0, 24,
+       [](SuiteParams& p) {
+         p.AclrSlots = 5;
+         p.AclrLength = 4;
+       },
+       {"CONF:SPEC:MFIL:CONT:STAT 5", "READ:SPEC:MFIL:REL?"}},
+      {"ACLR by filter ended", AclrFilter, 0, 25, nullptr, {"ABOR:SPEC:MFIL"}},
+      {"ACLR by FFT over 320 chips", AclrFft, 0, 26,
+       [](SuiteParams& p) {
+         p.AclrSlots = 6;
+         p.AclrLength = 0;
+       },
+       {"CONF:SPEC:MFFT:CONT:STAT 6", "CONF:SPEC:MFFT:CONT:MLEN 320", "READ:SPEC:MFFT:REL?"}},
+      {"ACLR by FFT ended", AclrFft, 0, 27, nullptr, {"ABOR:SPEC:MFFT"}},
+      {"emission mask over 640 chips", EmissionMask, 0, 28,
+       [](SuiteParams& p) {
+         p.AclrSlots = 2;
+         p.AclrLength = 1;
+       },
+       {"CONF:SPEC:EMASK:CONT:STAT 2", "CONF:SPEC:EMASK:CONT:MLEN 640", "READ:SPEC:EMASK?"}},
+      {"emission mask judged", EmissionMask, 0, 29, nullptr, {"CALC:ARR:SPEC:EMAS:CURR:MATC:LIM?"}},
+      {"emission mask graph", EmissionMask | EmissionMaskGraph, 0, 30, nullptr, {"FETC:ARR:SPEC:EMAS:AVER?"}},
+      {"emission mask without its graph", EmissionMask, 0, 30, nullptr, {}},
+      {"emission mask ended", EmissionMask, 0, 31, nullptr, {"ABOR:SPEC:EMASK"}},
+      {"minimum power below 19 dB input attenuation", MinPowerRms, 0, 32,
+       [](SuiteParams& p) { p.AttenuationIn = 18.9; }, {"LEV:MODE MAN", "LEV:MAX -35.0", "CONF:BSS:TPC:PTYP ALL0"}},
+      {"minimum power from 19 dB input attenuation", 0, MinPowerPeak, 32,
+       [](SuiteParams& p) { p.AttenuationIn = 19.0; }, {"LEV:MODE MAN", "LEV:MAX MIN", "CONF:BSS:TPC:PTYP ALL0"}},
+      {"peak minimum power", 0, MinPowerPeak, 33, [](SuiteParams& p) { p.PowerSlots = 9; },
+       {"CONF:POW:MIN:TPC MAN", "CONF:POW:MIN:CONT:STAT 9", "READ:POW:MIN?"}},
+      {"the level back to autoranging", MaxPowerRms, 0, 35, [](SuiteParams& p) { p.Autoranging = 1; },
+       {"LEV:MODE AUT;*OPC?"}},
+      {"the level back to the manual maximum", MinPowerRms, 0, 35,
+       [](SuiteParams& p) {
+         p.Autoranging = 0;
+         p.ManualLevel = 7.5;
+       },
+       {"LEV:MODE MAN", "LEV:MAX 7.5;*OPC?"}},
+      {"no power or ACLR test leaves the level", Ber, 0, 35, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.SelectedTests2 = c.tests2;
+    if (c.tune) c.tune(p);
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    std::vector<std::string> expected;
+    for (const auto& command : c.commands) expected.push_back(std::to_string(kWcdma) + ";" + command);
+    EXPECT_EQ(link.TesterCommands, expected);
+  }
+}
+
 TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
   const struct {
     const char* name;
@@ -625,6 +735,8 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   SuiteParams p = Defaults();
   p.SelectedTests = 0xFFFFFFFFu & ~(SkipChannelSetup | BlerOff | DblerOff | AclrFilter);
   p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
+  p.TpcLowerThreshold = -45.5;
+  p.TpcUpperThreshold = 20.5;
   MeasRun r(p);
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
@@ -649,6 +761,16 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   EXPECT_TRUE(shows("@ Channel "));
   EXPECT_TRUE(shows("Fullrange Ramp Down Avg. Error:"));
   EXPECT_TRUE(shows("Emission Mask Graph"));
+  EXPECT_TRUE(shows("Attenuation (In/Out) 0.0 / 0.0 dB, Lower Threshold: -45.5 dBm, Upper Threshold 20.5 dBm"));
+  // The graphs in their order: the inner loop's values before its steps, the falling ramp before the rising one.
+  auto lineOf = [&report](const std::string& text) {
+    for (size_t i = 0; i < report.size(); ++i)
+      if (report[i].find(text) != std::string::npos) return i;
+    return report.size();
+  };
+  const size_t order[] = {lineOf("Inner Loop TPC Graph"), lineOf("Inner Loop TPC Step Graph"),
+                          lineOf("Fullrange TPC Ramp Down"), lineOf("Fullrange TPC Ramp Up"), report.size()};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
 }
 
 // The configuration dialog: limit order on OK, the inverted BLER box, the holdoff in whole seconds, Cancel.
