@@ -1,6 +1,7 @@
 // "WCDMA BER Search" through the item harness: the search phases and their bounds, demo, report, graph and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,33 @@ TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
     EXPECT_EQ(meas, std::vector<uint8_t>(sizeof(BerSweepMeas), 0));
     ASSERT_EQ(dialogs->Log().size(), 1u);
     EXPECT_EQ(dialogs->Log()[0].text, c.message);
+  }
+}
+
+// A graph axis over an empty range still spans one step (a search value of 0, a search at one level).
+TEST(WcdmaBerSweep, GraphAxesNeverCollapse) {
+  const struct {
+    const char* name;
+    double searchValue;
+    uint8_t executed;
+    double txLevel, firstLevel;
+    const char* tick;
+  } cases[] = {
+      {"no search value: the BER axis spans 0.1", 0.0, 0, 0.0, 0.0, "0.1"},
+      {"searched at one whole level: the level axis spans 0.2", 1.0, 1, -70.0, -70.0, "-69.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BerSweepParams p = Defaults();
+    p.SearchValue = c.searchValue;
+    p.TxLevel = c.txLevel;
+    MeasRun r(p);
+    BerSweepMeas m{};
+    m.SearchExecuted = c.executed;
+    m.UsedRfLevels[0] = c.firstLevel;
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto texts = kav::test::ReportTexts(r.h.DrawReport());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.tick), texts.end()) << c.tick;
   }
 }
 
