@@ -336,6 +336,10 @@ TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   const ResultBC& b = ResultIn<ResultBC>(meas, 0xFF, 1);
   EXPECT_NEAR(b.Absolute[5] - b.Absolute[4], 1.0, 0.1);
   EXPECT_NEAR(b.Relative[4], b.Absolute[5] - b.Absolute[4], 1e-12);
+  // C falls from 0 dBm by 1 dB every five points, each point within 0.05 dB of its level.
+  const ResultBC& cPart = ResultIn<ResultBC>(meas, 0xFF, 2);
+  EXPECT_NEAR(cPart.Absolute[0], 0.0, 0.05);
+  EXPECT_NEAR(cPart.Absolute[5] - cPart.Absolute[4], -1.0, 0.1);
   const auto report = r.h.DrawReport();
   for (const char* text : {"Testpattern A:", "Testpattern H:", "Max. Acc. Error:", "Maximum Power:", "Minimum Power:",
                            "Test Pattern A (absolute values)", "Test Pattern H (relative values)",

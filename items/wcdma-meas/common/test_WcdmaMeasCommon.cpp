@@ -111,6 +111,12 @@ TEST(WcdmaMeasDialog, BudgetDecidesOkAndTheIconOnFinishedNumbersOnly) {
   EXPECT_FALSE(s.IsVisible(IDC_BUDGET_ICON));
   ASSERT_TRUE(s.Ok());
   EXPECT_EQ(block.levels[1], -10.3);
+  // The dialog's own check lets a sum of exactly 1.0 through too: the DPDCH alone at 0 dB.
+  Cell full = Defaults();
+  for (double& level : full.levels) level = -200.0;
+  full.levels[1] = 0.0;
+  dlg::DialogSession exact(d.model, &full, sizeof full);
+  EXPECT_TRUE(exact.Ok());
 }
 
 TEST(WcdmaMeasDialog, SkipDisablesSevenFieldsButTheBudgetCountsAllLevels) {
