@@ -340,6 +340,10 @@ TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   const ResultBC& cPart = ResultIn<ResultBC>(meas, 0xFF, 2);
   EXPECT_NEAR(cPart.Absolute[0], 0.0, 0.05);
   EXPECT_NEAR(cPart.Absolute[5] - cPart.Absolute[4], -1.0, 0.1);
+  // D climbs 1 dB a point from -10 dBm and holds at 22 dBm.
+  const ResultDEF& dPart = ResultIn<ResultDEF>(meas, 0xFF, 3);
+  EXPECT_NEAR(dPart.Absolute[1] - dPart.Absolute[0], 1.0, 0.41);
+  EXPECT_NEAR(dPart.Absolute[99], 22.0, 0.2);
   const auto report = r.h.DrawReport();
   for (const char* text : {"Testpattern A:", "Testpattern H:", "Max. Acc. Error:", "Maximum Power:", "Minimum Power:",
                            "Test Pattern A (absolute values)", "Test Pattern H (relative values)",

@@ -310,11 +310,13 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     const char* name;
     double phd, freq, maxPower, minPower;
     std::vector<std::string> ticks;
+    std::vector<std::string> exactTicks = {};
   } cases[] = {
       {"small results: the narrow ranges", 10.0, -40.0, 0.0, -8.0, {"-15.0 \xB0", "-50.0 Hz", "-9.0 dB"}},
       {"exactly 15 degrees and -50 Hz take the next range", 15.0, -50.0, 0.0, -8.0, {"-30.0 \xB0", "-100.0 Hz"}},
       {"large results: the widest ranges", -95.0, 150.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}},
       {"a damaged block with the powers swapped still gets an ordered axis", 0.0, 0.0, -8.0, 0.0, {"-7.0 dB", "-1.0 dB"}},
+      {"powers swapped 2 dB apart meet: the axis still spans a step", 0.0, 0.0, -2.0, 0.0, {"-1.0 dB"}, {"1.0 dB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,6 +332,8 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     r.h.Meas(r.index) = BytesOf(m);
     const auto report = r.h.DrawReport();
     for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
+    const auto texts = kav::test::ReportTexts(report);
+    for (const auto& tick : c.exactTicks) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
     EXPECT_TRUE(Shows(report, "Frequency Error versus Slot (PHD)"));
   }
 }

@@ -902,6 +902,72 @@ TEST(WcdmaSuite, ReportsTheInnerLoopByItsAlgorithm) {
   }
 }
 
+// The code domain search takes only codes below the threshold; with the I/Q leakage excluded, a code whose other
+// branch reaches the threshold is left out whole. A code exactly at the threshold is not below it.
+TEST(WcdmaSuite, SearchesTheCodeDomainBelowTheThreshold) {
+  const struct {
+    const char* name;
+    uint8_t exclude;
+    const char* i;
+    const char* q;
+    double maximum;
+    int32_t channel;
+    uint8_t atQ;
+  } cases[] = {
+      {"a Q code at the threshold is left out", 0, "-40,-50", "-20,-45", -40.0, 0, 0},
+      {"an I code at the threshold is left out", 0, "-20,-50", "-40,-45", -40.0, 0, 1},
+      {"leakage excluded: Q at the threshold leaves the pair out", 1, "-40,-50", "-20,-45", -45.0, 1, 1},
+      {"leakage excluded: I at the threshold leaves the pair out", 1, "-20,-50", "-40,-45", -45.0, 1, 1},
+      {"leakage excluded: both below, the higher I wins", 1, "-30,-50", "-40,-45", -30.0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = CodeDomainPower;
+    p.CdpThreshold = -20.0;
+    p.ExcludeIqLeakage = c.exclude;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 40, c.i, params, meas);
+    kav::test::EvaluateStep(Item(), link, 41, c.q, params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(m.CdpMaximum, c.maximum);
+    EXPECT_EQ(m.CdpMaximumChannel, c.channel);
+    EXPECT_EQ(m.CdpMaximumAtQ, c.atQ);
+  }
+}
+
+// The occupied bandwidth belongs to the FFT method, the UE power to the filter method.
+TEST(WcdmaSuite, ReportsEachAclrMethodWithItsOwnExtraLine) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    bool bandwidth, power;
+  } cases[] = {
+      {"filter alone", AclrFilter, false, false},
+      {"filter with UE power", AclrFilter | AclrWithUePower, false, true},
+      {"FFT with occupied bandwidth", AclrFft | AclrWithOccupiedBw, true, false},
+      {"FFT with the UE power bit", AclrFft | AclrWithUePower, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    MeasRun r(p);
+    r.h.Meas(r.index) = BytesOf(SuiteMeas{});
+    const auto report = r.h.DrawReport(false);
+    auto shows = [&report](const std::string& text) {
+      for (const auto& line : report)
+        if (line.find(text) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_EQ(shows("Occupied Bandwidth:"), c.bandwidth);
+    EXPECT_EQ(shows("UE Power"), c.power);
+  }
+}
+
 TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
   const struct {
     const char* name;
