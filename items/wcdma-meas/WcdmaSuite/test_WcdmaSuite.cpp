@@ -279,6 +279,17 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
          EXPECT_DOUBLE_EQ(m.UePowerModulation.Value, 0.30);
          EXPECT_EQ(m.CodePeakDomainError.Executed, 0);
        }},
+      {"signed quantities far below zero pass; peaks judged by their magnitude fail",
+       Evm | MagnitudeError | PhaseError | IqOriginOffset | IqImbalance | PeakCodeDomainError, 0, 12, Parts(37, "-100"),
+       nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         for (const Result* r : {&m.EvmRms, &m.RmsMagnitudeError, &m.RmsPhaseError, &m.OriginOffset, &m.IqImbalance,
+                                 &m.CodePeakDomainError})
+           EXPECT_EQ(r->Passed, 1);
+         for (const Result* r : {&m.EvmPeak, &m.PeakMagnitudeError, &m.PeakPhaseError}) EXPECT_EQ(r->Passed, 0);
+         EXPECT_EQ(l.PassedCount, 6);
+         EXPECT_EQ(l.FailedCount, 3);
+       }},
       {"WCDMA with 36 parts is short", Evm, 0, 12, Parts(36, "1"), nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(l.StepResult, 4);
