@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "HsdpaCdpTraceBlocks.h"
@@ -240,9 +241,11 @@ public:
       const auto& parts = l.AnswerParts;
       for (int k = step == 7 ? 0 : 1; k <= 8; ++k) {
         Summary e = EntryOf(m, step == 7 ? k : 8 + k);
-        e.Max = kav::PartNumber(parts, 2 * k);
-        e.Min = kav::PartNumber(parts, 2 * k + 1);
-        e.State = kav::PartIsNan(parts, 2 * k) || kav::PartIsNan(parts, 2 * k + 1) ? kav::kExecutedInvalid : kav::kExecuted;
+        // A bound the tester did not give is kept as 0 and marks the summary as not measured.
+        const std::optional<double> max = kav::ReadPart(parts, 2 * k), min = kav::ReadPart(parts, 2 * k + 1);
+        e.Max = max.value_or(0.0);
+        e.Min = min.value_or(0.0);
+        e.State = max && min ? kav::kExecuted : kav::kExecutedInvalid;
       }
       return true;
     }
@@ -253,7 +256,7 @@ public:
         if (!kav::wmeas::HasParts(l, ModuleHandle, kTracePoints, IDS_TOO_FEW_VALUES)) return true;
         double values[kTracePoints];
         for (int i = 0; i < kTracePoints; ++i)
-          values[i] = kav::PartIsNan(l.AnswerParts, i) ? (t <= 8 ? kNanPower : 0.0) : kav::PartNumber(l.AnswerParts, i);
+          values[i] = kav::ReadPart(l.AnswerParts, i).value_or(t <= 8 ? kNanPower : 0.0);
         WriteTrace(measset, at, values);
       }
       if (t == kTraces - 1) m.CdpExecuted = 1;

@@ -146,6 +146,191 @@ TEST(HsdpaCdpTrace, RunsItsStepsAndStopsWhereItMust) {
   }
 }
 
+TEST(HsdpaCdpTrace, SendsEachChannelItsOwnLevel) {
+  const struct {
+    const char* name;
+    bool noTarget;
+    std::vector<Exchange> target;
+  } cases[] = {
+      {"closed loop to the target power", false,
+       {T("CONF:UES:PCON:TPOW:REF TPOW"), T("CONF:BSS:TPC:PTYP CLOP"), T("CONF:UES:PCON:TPOW:VAL 12.3")}},
+      {"no target power: the reference only", true, {T("CONF:UES:PCON:TPOW:REF TPOW")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = CodePowerSummary;
+    p.NoTargetPowerSelected = c.noTarget;
+    p.UeTargetLevel = 12.3;
+    p.CpichLevel = -3.11;
+    p.PschLevel = -8.12;
+    p.SschLevel = -9.13;
+    p.PccpchLevel = -5.14;
+    p.SccpchLevel = -6.15;
+    p.DpcchDpdchOffset = 1.16;
+    p.DpdchLevel = -10.17;
+    p.HsScch1Level = -11.18;
+    p.HsPdschLevel = -4.19;
+    p.RfLevel = -60.21;
+    p.AichLevel = -1.22;
+    p.PichLevel = -2.23;
+    TraceRun r(p, kWcdma, kWcdma, "J74");
+    r.h.Expect(std::vector<Exchange>{T("INP:STAT?", "RF1"), T("SIGN:PSW:STAT?", "PEST")} + c.target +
+               std::vector<Exchange>{T("CONF:NETW:OBAN?", "OB2"), T("CONF:NETW:OBAN OB1"),
+                                     T("CONF:BSS:PHYS:LEV:CPIC:PRIM -3.11"), T("CONF:BSS:PHYS:LEV:SCH:PRIM -8.12"),
+                                     T("CONF:BSS:PHYS:LEV:SCH:SEC -9.13"), T("CONF:BSS:PHYS:LEV:CCPC:PRIM -5.14"),
+                                     T("CONF:BSS:PHYS:LEV:CCPC:SEC -6.15"), T("CONF:BSS:PHYS:DPCH:POFF 1.16"),
+                                     T("CONF:BSS:PHYS:LEV:DPDC -10.17"), T("CONF:BSS:PHYS:LEV:HSSC1 -11.18"),
+                                     T("CONF:BSS:PHYS:LEV:HSPD -4.19"), T("CONF:BSS:OPOW -60.21"),
+                                     T("TRIG:SOUR HSDP"), T("LEV:MODE AUT"), T("SENS:CORR:LOSS:INP1 0.0"),
+                                     T("SENS:CORR:LOSS:OUTP1 0.0"), T("CONF:BSS:TPC:PTYP CLOP"),
+                                     T("CONF:BSS:TPC:PSET SET1"), T("READ:CDP:TIME:CPOW?", kSummary),
+                                     T("TRIG:SOUR SIGN")});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_TRUE(r.h.Dialogs().Log().empty());
+  }
+}
+
+// Summary bounds and trace points the tester did not give: kept as 0 (a power point below every axis), the summary
+// marked as not measured.
+TEST(HsdpaCdpTrace, ReadsOnlyNumbersTheTesterGave) {
+  const struct {
+    const char* name;
+    int step;
+    std::string answer;
+    int entry;
+    double max, min;
+    uint8_t state;
+  } summaries[] = {
+      {"UE power read", 7, "1.5,-3.5," + Repeat(16, "0"), 0, 1.5, -3.5, 1},
+      {"a word for a maximum", 7, "9,9,OFF,-1.1," + Repeat(14, "0"), 1, 0.0, -1.1, 0xFF},
+      {"an endless minimum", 7, "9,9,0.5,-1e999," + Repeat(14, "0"), 1, 0.5, 0.0, 0xFF},
+      {"the HS-DPCCH code power in the last pair", 7, Repeat(16, "0") + ",-6.4,ERR", 8, -6.4, 0.0, 0xFF},
+      {"a gain factor read", 8, "9,9,15,14," + Repeat(14, "0"), 9, 15.0, 14.0, 1},
+      {"an empty gain factor", 8, "9,9,---,14," + Repeat(14, "0"), 9, 0.0, 14.0, 0xFF},
+      {"the HS-DPCCH gain factor in the last pair", 8, Repeat(16, "0") + ",8.1,1e999", 16, 8.1, 0.0, 0xFF},
+  };
+  for (const auto& c : summaries) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = CodePowerSummary | GainFactorSummary;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+    const double max = c.entry == 16 ? m.LastMax : m.Summary[c.entry].Max;
+    const double min = c.entry == 16 ? m.LastMin : m.Summary[c.entry].Min;
+    const uint8_t state = c.entry == 16 ? m.LastState : m.Summary[c.entry].State;
+    EXPECT_EQ(max, c.max);
+    EXPECT_EQ(min, c.min);
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(link.PassedCount + link.FailedCount + link.NanCount, 0);
+  }
+  const struct {
+    const char* name;
+    int trace;
+    std::string first;
+    double point;
+  } traces[] = {
+      {"a power point read", 2, "-35.5", -35.5},
+      {"a word for a power point", 2, "OFF", -9999.9},
+      {"an endless power point", 8, "-1e999", -9999.9},
+      {"a gain factor read", 10, "0.25", 0.25},
+      {"a word for a gain factor", 10, "ERR", 0.0},
+      {"an endless gain factor", 16, "1e999", 0.0},
+  };
+  for (const auto& c : traces) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = TraceBit(c.trace);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 9 + c.trace, c.first + "," + Repeat(469, "-2.5"), params, meas);
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, c.trace, 0), c.point);
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, c.trace, 1), -2.5);
+  }
+}
+
+// Every trace and summary at once: each fetched by its own command into its own place, each with its own values.
+TEST(HsdpaCdpTrace, FetchesEveryTraceIntoItsOwnPlace) {
+  CdpTraceParams p = Defaults();
+  p.SelectedTests = SkipChannelSetup | CodePowerSummary | GainFactorSummary | 0x7FFFC;
+  std::string gains = "9,9";
+  for (int k = 1; k <= 8; ++k) gains += "," + std::to_string(10 + k) + "," + std::to_string(k);
+  std::vector<Exchange> script = {T("INP:STAT?", "RF1"),
+                                  T("SIGN:PSW:STAT?", "PEST"),
+                                  T("CONF:UES:PCON:TPOW:REF TPOW"),
+                                  T("CONF:BSS:TPC:PTYP CLOP"),
+                                  T("CONF:UES:PCON:TPOW:VAL 0.0"),
+                                  T("CONF:NETW:OBAN?", "OB1"),
+                                  T("CONF:BSS:OPOW -50.60"),
+                                  T("TRIG:SOUR HSDP"),
+                                  T("LEV:MODE AUT"),
+                                  T("SENS:CORR:LOSS:INP1 0.0"),
+                                  T("SENS:CORR:LOSS:OUTP1 0.0"),
+                                  T("CONF:BSS:TPC:PTYP CLOP"),
+                                  T("CONF:BSS:TPC:PSET SET1"),
+                                  T("READ:CDP:TIME:CPOW?", Values(18, -20.0, 1.0)),
+                                  T("FETC:CDP:TIME:BFAC?", gains)};
+  const char* const fetches[kTraces] = {
+      "UEP", "DPCC:CPOW", "DPDC1:CPOW", "DPDC2:CPOW", "DPDC3:CPOW", "DPDC4:CPOW", "DPDC5:CPOW", "DPDC6:CPOW",
+      "HSDP:CPOW", "DPCC:BFAC", "DPDC1:BFAC", "DPDC2:BFAC", "DPDC3:BFAC", "DPDC4:BFAC", "DPDC5:BFAC", "DPDC6:BFAC",
+      "HSDP:BFAC"};
+  auto pointOf = [](int t) { return t <= 8 ? -30.0 - t : 0.5 + t; };
+  for (int t = 0; t < kTraces; ++t)
+    script.push_back(T(std::string("FETC:ARR:CDP:TIME:") + fetches[t] + "?", Repeat(470, std::to_string(pointOf(t)))));
+  script.push_back(T("TRIG:SOUR SIGN"));
+  TraceRun r(p, kWcdma, kWcdma, "J74");
+  r.h.Expect(script);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+  const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+  EXPECT_EQ(m.CdpExecuted, 1);
+  for (int k = 0; k <= 8; ++k) {
+    EXPECT_EQ(m.Summary[k].Max, -20.0 + 2 * k) << k;
+    EXPECT_EQ(m.Summary[k].Min, -19.0 + 2 * k) << k;
+  }
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(m.Summary[8 + k].Max, 10.0 + k) << k;
+    EXPECT_EQ(m.Summary[8 + k].Min, k) << k;
+  }
+  EXPECT_EQ(m.LastMax, 18.0);
+  EXPECT_EQ(m.LastMin, 8.0);
+  for (int t = 0; t < kTraces; ++t) {
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, t, 0), pointOf(t)) << t;
+    EXPECT_EQ(TracePoint(meas, p.SelectedTests, t, 469), pointOf(t)) << t;
+  }
+}
+
+TEST(HsdpaCdpTrace, DemoFillsOnlyTheSelectedSummariesAndTraces) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    int trace;
+    double point;
+    uint8_t gainState;
+  } cases[] = {
+      {"code powers; the demo has no DPDCH6 power", CodePowerSummary | TraceBit(7), 7, -9999.9, 0},
+      {"gain factors; the demo has no DPDCH6 gain", GainFactorSummary | TraceBit(15), 15, 0.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    TraceRun r(p, kWcdma, kWcdma, "J74");
+    r.h.SetDemo(true);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const std::vector<uint8_t>& meas = r.h.Meas(r.index);
+    const CdpTraceMeas m = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+    EXPECT_EQ(m.Summary[0].State, 1);
+    EXPECT_EQ(m.Summary[9].State, c.gainState);
+    EXPECT_EQ(m.LastState, c.gainState);
+    EXPECT_EQ(TracePoint(meas, c.tests, c.trace, 15), c.point);
+  }
+}
+
 TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
   kav::test::ScopedDialogs dialogs;
   CdpTraceParams p = Defaults();

@@ -1,6 +1,7 @@
 // "WCDMA BER Search" through the item harness: the search phases and their bounds, demo, report, graph and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "WcdmaBerSweepBlocks.h"
+#include "kav/Format.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
@@ -128,14 +130,25 @@ TEST(WcdmaBerSweep, KeepsTheLatestFortyPointsAndEndsFailedAtTheTestersLowestLeve
   p.TargetResolution = 0.01;
   // Bit errors below a fifth of the target: the fine phase steps down 0.02 dB a point.
   Search s;
-  RunSearch(s, p, 3000, [](int) { return "CEST,0.1,0,0"; }, [](const Search& now) {
-    if (now.measured != 45) return;
-    const BerSweepMeas m = BlockAs<BerSweepMeas>(now.meas);
-    EXPECT_EQ(BlockAs<BerSweepParams>(now.params).PointIndex, 38);
-    // From the 39th point on each point drops the oldest: entry 0 holds the 8th, 0.02 dB apart.
-    EXPECT_NEAR(m.UsedRfLevels[0], -100.0 - 7 * 0.02, 1e-9);
-    EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
-  });
+  // Each point's bit errors its own, a little above 0.1 %.
+  auto ber = [](int n) { return 0.1 + n * 1e-7; };
+  RunSearch(
+      s, p, 3000,
+      [&ber](int n) {
+        static std::string text;
+        text = kav::Format("CEST,%.9f,0,0", ber(n));
+        return text.c_str();
+      },
+      [&ber](const Search& now) {
+        if (now.measured != 45) return;
+        const BerSweepMeas m = BlockAs<BerSweepMeas>(now.meas);
+        EXPECT_EQ(BlockAs<BerSweepParams>(now.params).PointIndex, 38);
+        // From the 39th point on each point drops the oldest: entry 0 holds the 8th, 0.02 dB apart.
+        EXPECT_NEAR(m.UsedRfLevels[0], -100.0 - 7 * 0.02, 1e-9);
+        EXPECT_NEAR(m.UsedRfLevels[37], -100.0 - 44 * 0.02, 1e-9);
+        EXPECT_NEAR(m.BerValues[0], ber(7), 1e-10);
+        EXPECT_NEAR(m.BerValues[37], ber(44), 1e-10);
+      });
   EXPECT_NEAR(s.measured, 2000, 1) << "the last level sent lies within the range";
   EXPECT_LT(BlockAs<BerSweepParams>(s.params).TxLevel, -140.0);
   const BerSweepMeas m = BlockAs<BerSweepMeas>(s.meas);
@@ -175,6 +188,79 @@ TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
     EXPECT_EQ(meas, std::vector<uint8_t>(sizeof(BerSweepMeas), 0));
     ASSERT_EQ(dialogs->Log().size(), 1u);
     EXPECT_EQ(dialogs->Log()[0].text, c.message);
+  }
+}
+
+// A graph axis over an empty range still spans one step (a search value of 0, a search at one level).
+TEST(WcdmaBerSweep, GraphAxesNeverCollapse) {
+  const struct {
+    const char* name;
+    double searchValue;
+    uint8_t executed;
+    double txLevel, firstLevel;
+    const char* tick;
+  } cases[] = {
+      {"no search value: the BER axis spans 0.1", 0.0, 0, 0.0, 0.0, "0.1"},
+      {"searched at one whole level: the level axis spans 0.2", 1.0, 1, -70.0, -70.0, "-69.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BerSweepParams p = Defaults();
+    p.SearchValue = c.searchValue;
+    p.TxLevel = c.txLevel;
+    MeasRun r(p);
+    BerSweepMeas m{};
+    m.SearchExecuted = c.executed;
+    m.UsedRfLevels[0] = c.firstLevel;
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto texts = kav::test::ReportTexts(r.h.DrawReport());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.tick), texts.end()) << c.tick;
+  }
+}
+
+// The measuring steps' block size: at most 39 blocks on the first point, the full count from the second on.
+TEST(WcdmaBerSweep, MeasuresWithTheBlockCountOfItsStep) {
+  const struct {
+    int step;
+    uint32_t averaging;
+    const char* blocks;
+  } cases[] = {
+      {12, 50, "12;CONF:RXQ:BER:CONT:TBL 10"},
+      {12, 39, "12;CONF:RXQ:BER:CONT:TBL 7"},
+      {13, 50, "12;CONF:RXQ:BER:CONT:TBL 50"},
+      {14, 50, "12;CONF:RXQ:BER:CONT:TBL 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocks);
+    BerSweepParams p = Defaults();
+    p.BerAveraging = c.averaging;
+    p.ActualBerAveraging = 7;
+    p.TxLevel = -95.5;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands,
+              (std::vector<std::string>{c.blocks, "12;CONF:BSS:OPOW -95.50", "12;SIGN:STAT?;:READ:RXQ:BER?"}));
+  }
+}
+
+// The power control algorithm read back before the search.
+TEST(WcdmaBerSweep, ReadsTheTpcAlgorithm) {
+  const struct {
+    const char* answer;
+    int32_t mode;
+  } cases[] = {{"ALG1,1", 1}, {"ALG1,2", 2}, {"ALG2,1", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    BerSweepParams p = Defaults();
+    p.TpcAlgorithmMode = 0;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 8, c.answer, params, meas);
+    EXPECT_EQ(BlockAs<BerSweepParams>(params).TpcAlgorithmMode, c.mode);
   }
 }
 

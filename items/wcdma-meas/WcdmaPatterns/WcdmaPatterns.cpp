@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -484,22 +485,25 @@ private:
       case 2:
         if (!enough(n)) return;
         r.AbsoluteHasNan = 0;
+        // A value the tester did not give ("NAN", a text, no finite number) is kept as 0 and marks the part.
         for (int i = 0; i < n; ++i) {
-          if (kav::PartIsNan(parts, i)) r.AbsoluteHasNan = 1;
-          r.Absolute[i] = kav::PartNumber(parts, i);
+          const std::optional<double> value = kav::ReadPart(parts, i);
+          if (!value) r.AbsoluteHasNan = 1;
+          r.Absolute[i] = value.value_or(0.0);
         }
         break;
       case 3:
         if (!enough(n)) return;
         r.RelativeHasNan = 0;
         for (int i = 1; i < n; ++i) {
-          if (kav::PartIsNan(parts, i)) r.RelativeHasNan = 1;
-          r.Relative[i - 1] = kav::PartNumber(parts, i);
+          const std::optional<double> value = kav::ReadPart(parts, i);
+          if (!value) r.RelativeHasNan = 1;
+          r.Relative[i - 1] = value.value_or(0.0);
         }
         break;
       case 4:
         if (!enough(2)) return;
-        r.MaxAccError = kav::PartNumber(parts, 0);
+        r.MaxAccError = kav::ReadPart(parts, 0).value_or(0.0);
         r.MaxAccIndex = kav::PartInt(parts, 1);
         break;
       case 5: r.RelativePassed = kav::NewestAnswer(l) == "OK" ? 1 : 0; break;
@@ -510,13 +514,12 @@ private:
       case 7: {
         r.MaxAccPassed = kav::NewestAnswer(l) == "OK" ? 1 : 0;
         const bool passed = r.MaxAccPassed && r.RelativePassed;
-        e.Passed = passed ? 1 : 0;
-        kav::CountVerdict(l, passed);
-        if (r.AbsoluteHasNan || r.RelativeHasNan) {
+        const bool allRead = !(r.AbsoluteHasNan || r.RelativeHasNan);
+        // The tester's pass over values it did not give is invalid, never passed; its fail stays failed and is
+        // marked invalid as well.
+        if (kav::RecordJudgement(l, passed, allRead, e.Passed, e.Executed) == kav::Verdict::Failed && !allRead) {
           e.Executed = kav::kExecutedInvalid;
           l.NanCount += 1;
-        } else {
-          e.Executed = kav::kExecuted;
         }
         break;
       }
@@ -529,6 +532,9 @@ private:
     auto& l = *Link;
     m.MaxPower = -99.9;
     m.MinPower = 99.9;
+    // Whether a pattern the extreme is taken over had values the tester did not give: the extreme of the others
+    // may then miss the true one.
+    bool maxUnread = false, minUnread = false;
     auto last = [&](int k, bool higher) {
       WithResult(p, &m, k, [&](auto& r) {
         constexpr int n = PointsOf<std::remove_cvref_t<decltype(r)>>;
@@ -536,6 +542,7 @@ private:
         uint8_t& executed = higher ? m.MaxPowerExecuted : m.MinPowerExecuted;
         if (!demo && r.AbsoluteHasNan) {
           executed = kav::kExecutedInvalid;
+          (higher ? maxUnread : minUnread) = true;
           return;
         }
         const double end = r.Absolute[n - 1];
@@ -554,8 +561,7 @@ private:
         m.MaxPowerPassed = passed ? 1 : 0;
         m.MaxPowerExecuted = kav::kExecuted;
       } else if (m.MaxPowerExecuted == kav::kExecuted) {
-        m.MaxPowerPassed = passed ? 1 : 0;
-        kav::CountVerdict(l, passed);
+        kav::RecordJudgement(l, passed, !maxUnread, m.MaxPowerPassed, m.MaxPowerExecuted);
       } else {
         l.NanCount += 1;
       }
@@ -566,8 +572,7 @@ private:
         m.MinPowerPassed = passed ? 1 : 0;
         m.MinPowerExecuted = kav::kExecuted;
       } else if (m.MinPowerExecuted == kav::kExecuted) {
-        m.MinPowerPassed = passed ? 1 : 0;
-        kav::CountVerdict(l, passed);
+        kav::RecordJudgement(l, passed, !minUnread, m.MinPowerPassed, m.MinPowerExecuted);
       } else {
         l.NanCount += 1;
       }

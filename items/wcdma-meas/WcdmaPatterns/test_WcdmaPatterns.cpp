@@ -174,6 +174,9 @@ TEST(WcdmaPatterns, EvaluatesAnswersIntoThePatternPart) {
       {"too few absolute values store nothing", s + 2, Repeat(50, "1.0"), true, 0, 0, -1},
       {"the first relative part is not a step", s + 3, "NAN," + Repeat(50, "0.5"), false, 0, 0, -1},
       {"a NAN step", s + 3, "0,0.5,NAN," + Repeat(48, "0.5"), false, 0, 1, -1},
+      {"a word among the absolute values", s + 2, "OFF," + Repeat(50, "1.0"), false, 1, 0, -1},
+      {"an endless absolute value", s + 2, Repeat(50, "1.0") + ",1e999", false, 1, 0, -1},
+      {"an endless step", s + 3, "0,0.5,-1e999," + Repeat(48, "0.5"), false, 0, 1, -1},
       {"step judgements from the second part on", s + 6, "FAIL,OK,OK,FAIL," + Repeat(47, "OK"), false, 0, 0, 2},
       {"too few judgements", s + 6, Repeat(50, "OK"), true, 0, 0, -1},
   };
@@ -200,6 +203,11 @@ TEST(WcdmaPatterns, EvaluatesAnswersIntoThePatternPart) {
     EXPECT_EQ(r.RelativeHasNan, t.relNan);
     if (t.step == s + 3) {
       EXPECT_EQ(r.Relative[0], 0.5);
+      EXPECT_EQ(r.Relative[1], t.relNan ? 0.0 : 0.5);
+    }
+    if (t.step == s + 2) {
+      EXPECT_EQ(r.Absolute[0], t.absNan && t.answer[0] == 'O' ? 0.0 : 1.0);
+      EXPECT_EQ(r.Absolute[50], t.absNan && t.answer[0] != 'O' ? 0.0 : 1.0);
     }
     if (t.step == s + 6) {
       for (int i = 0; i < 50; ++i) EXPECT_EQ(r.LimitCheck[i], i == t.limitFalse ? 0 : 1) << i;
@@ -226,6 +234,9 @@ TEST(WcdmaPatterns, JudgesPowersFromTheLastPatternEvaluated) {
       {"F higher than D wins", 0x028, false, 19.0, 20.5, 0, 1, 20.5, 1, 0, 1, 0, 1},
       {"D invalid, F valid far below: the start value stays", 0x028, true, 21.0, -120.0, 0, 1, -99.9, 0, 0, 0, 1, 1},
       {"E exactly at the minimum's upper limit", 0x010, false, 0, 0, -50.0, 0, -99.9, 0, 1, 1, 0, 1},
+      {"D invalid, F within the limits: the maximum may be D's, invalid", 0x028, true, 21.0, 20.5, 0, 0xFF, 20.5, 0, 0,
+       0, 0, 2},
+      {"D invalid, F over the upper limit: failed whatever D was", 0x028, true, 21.0, 23.5, 0, 1, 23.5, 0, 0, 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +265,60 @@ TEST(WcdmaPatterns, JudgesPowersFromTheLastPatternEvaluated) {
   }
 }
 
+TEST(WcdmaPatterns, JudgesAPatternByTheTesterAndItsUnreadValues) {
+  const uint32_t selection = 0x006;  // C's part follows B's
+  const int c = 2, s = 28;
+  const struct {
+    const char* name;
+    uint8_t absNan, relNan, relPassed;
+    const char* accJudgement;
+    uint8_t passedByte, executed;
+    int passed, failed, nan;
+  } cases[] = {
+      {"every value read, both judgements OK", 0, 0, 1, "OK", 1, 1, 1, 0, 0},
+      {"the steps judged outside", 0, 0, 0, "OK", 0, 1, 0, 1, 0},
+      {"the accumulated error judged outside", 0, 0, 1, "FAIL", 0, 1, 0, 1, 0},
+      {"an unread absolute value makes the tester's pass invalid", 1, 0, 1, "OK", 0, 0xFF, 0, 0, 1},
+      {"an unread step makes the tester's pass invalid", 0, 1, 1, "OK", 0, 0xFF, 0, 0, 1},
+      {"the tester's fail over unread values stays failed", 1, 1, 1, "FAIL", 0, 0xFF, 0, 1, 1},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    PatternsParams p = Defaults();
+    p.SelectedTests = selection;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    ResultBC& r = ResultIn<ResultBC>(meas, selection, c);
+    r.AbsoluteHasNan = t.absNan;
+    r.RelativeHasNan = t.relNan;
+    r.RelativePassed = t.relPassed;
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, s + 7, t.accJudgement, params, meas);
+    const PatternsMeas m = BlockAs<PatternsMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 96));
+    EXPECT_EQ(m.Entries[c].Passed, t.passedByte);
+    EXPECT_EQ(m.Entries[c].Executed, t.executed);
+    EXPECT_EQ(m.Entries[1].Executed, 0);
+    EXPECT_EQ(link.PassedCount, t.passed);
+    EXPECT_EQ(link.FailedCount, t.failed);
+    EXPECT_EQ(link.NanCount, t.nan);
+  }
+}
+
+// A step outside the item's (a jump, a damaged step number) sends nothing and leaves the item ended as it was.
+TEST(WcdmaPatterns, StepsOutsideTheItemSendNothing) {
+  for (int step : {-1, 85, 1000}) {
+    SCOPED_TRACE(step);
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_TRUE(link.TesterCommands.empty());
+  }
+}
+
 TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   MeasRun r(Defaults());
   r.h.SetDemo(true);
@@ -271,6 +336,14 @@ TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   const ResultBC& b = ResultIn<ResultBC>(meas, 0xFF, 1);
   EXPECT_NEAR(b.Absolute[5] - b.Absolute[4], 1.0, 0.1);
   EXPECT_NEAR(b.Relative[4], b.Absolute[5] - b.Absolute[4], 1e-12);
+  // C falls from 0 dBm by 1 dB every five points, each point within 0.05 dB of its level.
+  const ResultBC& cPart = ResultIn<ResultBC>(meas, 0xFF, 2);
+  EXPECT_NEAR(cPart.Absolute[0], 0.0, 0.05);
+  EXPECT_NEAR(cPart.Absolute[5] - cPart.Absolute[4], -1.0, 0.1);
+  // D climbs 1 dB a point from -10 dBm and holds at 22 dBm.
+  const ResultDEF& dPart = ResultIn<ResultDEF>(meas, 0xFF, 3);
+  EXPECT_NEAR(dPart.Absolute[1] - dPart.Absolute[0], 1.0, 0.41);
+  EXPECT_NEAR(dPart.Absolute[99], 22.0, 0.2);
   const auto report = r.h.DrawReport();
   for (const char* text : {"Testpattern A:", "Testpattern H:", "Max. Acc. Error:", "Maximum Power:", "Minimum Power:",
                            "Test Pattern A (absolute values)", "Test Pattern H (relative values)",

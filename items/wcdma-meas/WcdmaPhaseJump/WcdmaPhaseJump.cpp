@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ItemStrings.h"
@@ -24,6 +25,7 @@ namespace {
 using namespace wcdmaphasejump;
 using P = PhaseJumpParams;
 using M = PhaseJumpMeas;
+using kav::LimitTest;
 using kav::wmeas::Queue;
 namespace dlg = kav::dlg;
 
@@ -84,9 +86,9 @@ const kav::Field kMeasFields[] = {
 
 bool Has(const P& p, uint32_t bits) { return (p.SelectedTests & bits) == bits; }
 
-// A tester count read the way atof reads it and cut to a whole number that fits the field.
+// A tester count cut to a whole number that fits the field; one the tester did not give is kept as 0.
 int32_t TruncatedCount(const kav::StringList& parts, size_t k) {
-  return kav::SaturatedInt<int32_t>(kav::PartNumber(parts, k));
+  return kav::SaturatedInt<int32_t>(kav::ReadPart(parts, k).value_or(0.0));
 }
 
 // An axis whose bounds are in order and apart: an empty range is widened by one step.
@@ -420,42 +422,52 @@ private:
     auto& l = *Link;
     if (!kav::wmeas::HasParts(l, ModuleHandle, 9, IDS_TOO_FEW_VALUES)) return;
     const auto& parts = l.AnswerParts;
-    m.MaxPhaseDiscontinuity = kav::PartNumber(parts, 0);
-    m.MaxFrequencyError = kav::PartNumber(parts, 1);
-    m.MaxEvm = kav::PartNumber(parts, 2);
-    m.MaxEvmBelowThreshold = kav::PartNumber(parts, 3);
+    // A value the tester did not give ("NAN", a text, no finite number) is kept as 0.
+    auto number = [&parts](size_t k) { return kav::ReadPart(parts, k).value_or(0.0); };
+    auto unread = [&parts](size_t k) { return !kav::ReadPart(parts, k).has_value(); };
+    m.MaxPhaseDiscontinuity = number(0);
+    m.MaxFrequencyError = number(1);
+    m.MaxEvm = number(2);
+    m.MaxEvmBelowThreshold = number(3);
     m.PhdAboveStaticCount = TruncatedCount(parts, 4);
     m.PhdAboveDynamicCount = TruncatedCount(parts, 5);
     m.PhdMinimumDistance = TruncatedCount(parts, 6);
-    m.MaxUePower = kav::PartNumber(parts, 7);
-    m.MinUePower = kav::PartNumber(parts, 8);
-    m.MaxEvmBelowThresholdState = kav::PartIsNan(parts, 3) ? kav::kExecutedInvalid : kav::kExecuted;
-    // A result the tester could not measure is invalid, never judged as 0.
-    auto judge = [&l](bool nan, bool passed, uint8_t& passedByte, uint8_t& state) {
-      if (nan) {
-        state = kav::kExecutedInvalid;
-        l.NanCount += 1;
+    m.MaxUePower = number(7);
+    m.MinUePower = number(8);
+    m.MaxEvmBelowThresholdState = unread(3) ? kav::kExecutedInvalid : kav::kExecuted;
+    // The tester's "NAN" is invalid whatever the limit; any other unread value is judged as the text reads (0 for a
+    // word), and where that would pass it is invalid: a value never measured never passes.
+    auto judge = [&](size_t k, LimitTest test, double upper, uint8_t& passedByte, uint8_t& state) {
+      if (kav::PartIsNan(parts, k)) {
+        kav::JudgeReading(l, std::nullopt, test, 0.0, upper, passedByte, state);
         return;
       }
-      kav::RecordVerdict(l, passed, passedByte, state);
+      kav::JudgeReading(l, kav::ReadPart(parts, k), kav::PartNumber(parts, k), test, 0.0, upper, passedByte, state);
     };
     if (Has(p, PhdTest)) {
-      const bool over = std::fabs(m.MaxPhaseDiscontinuity) > p.StaticPhdUpperLimit;
-      judge(kav::PartIsNan(parts, 0), !(over && m.PhdMinimumDistance >= kJudgedDistance), m.MaxPhaseDiscontinuityPassed,
-            m.MaxPhaseDiscontinuityState);
+      // The discontinuity fails only over the limit with a minimum distance of five or more, so a pass over the
+      // limit rests on the distance too.
+      const bool over = std::fabs(kav::PartNumber(parts, 0)) > p.StaticPhdUpperLimit;
+      const int32_t distance = kav::SaturatedInt<int32_t>(kav::PartNumber(parts, 6));
+      const bool read = !unread(0) && (!over || !unread(6));
+      if (kav::PartIsNan(parts, 0)) {
+        kav::RecordJudgement(l, true, false, m.MaxPhaseDiscontinuityPassed, m.MaxPhaseDiscontinuityState);
+      } else {
+        kav::RecordJudgement(l, !(over && distance >= kJudgedDistance), read, m.MaxPhaseDiscontinuityPassed,
+                             m.MaxPhaseDiscontinuityState);
+      }
     }
-    if (Has(p, EvmTest))
-      judge(kav::PartIsNan(parts, 2), m.MaxEvm <= p.EvmUpperLimit, m.MaxEvmPassed, m.MaxEvmState);
+    if (Has(p, EvmTest)) judge(2, LimitTest::Upper, p.EvmUpperLimit, m.MaxEvmPassed, m.MaxEvmState);
     if (Has(p, FrequencyErrorTest))
-      judge(kav::PartIsNan(parts, 1), std::fabs(m.MaxFrequencyError) <= p.FrequencyErrorUpperLimit,
-            m.MaxFrequencyErrorPassed, m.MaxFrequencyErrorState);
+      judge(1, LimitTest::Magnitude, p.FrequencyErrorUpperLimit, m.MaxFrequencyErrorPassed, m.MaxFrequencyErrorState);
   }
 
   // One per-slot curve from the answer, scaled; a short answer stops the item and stores nothing.
   template <size_t N>
   bool Curve(double (&curve)[N], double scale) {
     if (!kav::wmeas::HasParts(*Link, ModuleHandle, N, IDS_TOO_FEW_VALUES)) return false;
-    for (size_t i = 0; i < N; ++i) curve[i] = kav::PartNumber(Link->AnswerParts, i) * scale;
+    // A point the tester did not give is kept as 0.
+    for (size_t i = 0; i < N; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0) * scale;
     return true;
   }
 

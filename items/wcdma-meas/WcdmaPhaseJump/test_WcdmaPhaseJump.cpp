@@ -151,6 +151,7 @@ TEST(WcdmaPhaseJump, JudgesEachSelectedResultByItsOwnRule) {
     std::string answer;
     uint8_t phdState, phdPassed, evmState, evmPassed, freqState, freqPassed, belowState;
     int passed, failed, nan;
+    double evmUpper = 17.5;
   } cases[] = {
       {"-70 degrees over the limit but jumps 3 apart passes", PhdTest, "-70,0,0,0,0,0,3,0,0", 1, 1, 0, 0, 0, 0, 1, 1, 0, 0},
       {"-70 degrees with jumps 5 apart fails", PhdTest, "-70,0,0,0,0,0,5,0,0", 1, 0, 0, 0, 0, 0, 1, 0, 1, 0},
@@ -166,12 +167,30 @@ TEST(WcdmaPhaseJump, JudgesEachSelectedResultByItsOwnRule) {
       {"all three, frequency error NAN", PhdTest | EvmTest | FrequencyErrorTest, "10,NAN,5,5,0,0,0,0,0", 1, 1, 1, 1,
        0xFF, 0, 1, 2, 0, 1},
       {"nothing selected judges nothing", 0, "99,999,99,1,0,0,9,0,0", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+      {"a word for the phase reads as 0 and never passes", PhdTest, "ERR,0,0,0,0,0,9,0,0", 0xFF, 0, 0, 0, 0, 0, 1, 0,
+       0, 1},
+      {"over the limit without a distance: the pass rests on it", PhdTest, "-70,0,0,0,0,0,NAN,0,0", 0xFF, 0, 0, 0, 0,
+       0, 1, 0, 0, 1},
+      {"within the limit a missing distance changes nothing", PhdTest, "59.9,0,0,0,0,0,NAN,0,0", 1, 1, 0, 0, 0, 0, 1,
+       1, 0, 0},
+      {"an endless phase with jumps 5 apart stays failed", PhdTest, "-1e999,0,0,0,0,0,5,0,0", 1, 0, 0, 0, 0, 0, 1, 0,
+       1, 0},
+      {"a word for the EVM within the limit is invalid", EvmTest, "0,0,OFF,OFF,0,0,0,0,0", 0, 0, 0xFF, 0, 0, 0, 0xFF,
+       0, 0, 1},
+      {"a word for the EVM under a negative limit stays failed", EvmTest, "0,0,OFF,1,0,0,0,0,0", 0, 0, 1, 0, 0, 0, 1,
+       0, 1, 0, -1.0},
+      {"a NAN EVM is invalid even under a negative limit", EvmTest, "0,0,NAN,1,0,0,0,0,0", 0, 0, 0xFF, 0, 0, 0, 1, 0,
+       0, 1, -1.0},
+      {"an endless frequency error fails", FrequencyErrorTest, "0,-1e999,0,0,0,0,0,0,0", 0, 0, 0, 0, 1, 0, 1, 0, 1, 0},
+      {"dashes for the frequency error are invalid", FrequencyErrorTest, "0,---,0,0,0,0,0,0,0", 0, 0, 0, 0, 0xFF, 0,
+       1, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kav::test::ScopedDialogs dialogs;
     PhaseJumpParams p = Defaults();
     p.SelectedTests = c.tests;
+    p.EvmUpperLimit = c.evmUpper;
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas(sizeof(PhaseJumpMeas), 0);
     SubModuleLink link;
@@ -204,6 +223,16 @@ TEST(WcdmaPhaseJump, ReadsCountsAndPowersAndRefusesShortAnswers) {
   EXPECT_EQ(m.MaxUePower, 8.5);
   EXPECT_EQ(m.MinUePower, -9.5);
   EXPECT_EQ(m.MaxEvmBelowThreshold, 4.0);
+  // Values the tester did not give are kept as 0, never as an infinity or a count it never reported.
+  std::vector<uint8_t> unread(sizeof(PhaseJumpMeas), 0);
+  SubModuleLink unreadLink;
+  kav::test::EvaluateStep(Item(), unreadLink, 11, "-1e999,NAN,1e999,ERR,1e999,NAN,-1e999,1e999,-1e999", params,
+                          unread);
+  m = BlockAs<PhaseJumpMeas>(unread);
+  for (double v : {m.MaxPhaseDiscontinuity, m.MaxFrequencyError, m.MaxEvm, m.MaxEvmBelowThreshold, m.MaxUePower,
+                   m.MinUePower})
+    EXPECT_EQ(v, 0.0);
+  for (int32_t count : {m.PhdAboveStaticCount, m.PhdAboveDynamicCount, m.PhdMinimumDistance}) EXPECT_EQ(count, 0);
 
   std::vector<uint8_t> untouched(sizeof(PhaseJumpMeas), 0);
   SubModuleLink shortLink;
@@ -230,6 +259,7 @@ TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
     int32_t direction;
   } cases[] = {
       {"defaults: down pattern from the highest power", 0.0, 1},
+      {"down pattern around 10 dBm", 10.0, 1},
       {"up pattern from far below: held at -55 dBm", -60.0, 0},
       {"up pattern from far above: held at 24 dBm", 60.0, 0},
   };
@@ -246,6 +276,12 @@ TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
     EXPECT_EQ(r.h.Link().FailedCount, 0);
     EXPECT_EQ(m.CurvesDone, 1);
     EXPECT_EQ(m.MaxUePower - m.MinUePower, 8.0);
+    // The power the pattern starts from is drawn around the target, never left at the block's zero.
+    const double start = c.direction == 1 ? m.MaxUePower : m.MinUePower;
+    EXPECT_LE(std::fabs(start), std::fabs(c.target));
+    if (c.target != 0.0) {
+      EXPECT_NE(start, 0.0);
+    }
     EXPECT_EQ(m.MaxEvmBelowThresholdState, m.MaxUePower < p.EvmThreshold ? 0xFF : 1);
     const double base = c.direction == 1 ? m.MaxUePower : m.MinUePower;
     EXPECT_EQ(m.UePowerCurve[0], base);
@@ -274,11 +310,13 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     const char* name;
     double phd, freq, maxPower, minPower;
     std::vector<std::string> ticks;
+    std::vector<std::string> exactTicks = {};
   } cases[] = {
       {"small results: the narrow ranges", 10.0, -40.0, 0.0, -8.0, {"-15.0 \xB0", "-50.0 Hz", "-9.0 dB"}},
       {"exactly 15 degrees and -50 Hz take the next range", 15.0, -50.0, 0.0, -8.0, {"-30.0 \xB0", "-100.0 Hz"}},
       {"large results: the widest ranges", -95.0, 150.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}},
       {"a damaged block with the powers swapped still gets an ordered axis", 0.0, 0.0, -8.0, 0.0, {"-7.0 dB", "-1.0 dB"}},
+      {"powers swapped 2 dB apart meet: the axis still spans a step", 0.0, 0.0, -2.0, 0.0, {"-1.0 dB"}, {"1.0 dB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,6 +332,8 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     r.h.Meas(r.index) = BytesOf(m);
     const auto report = r.h.DrawReport();
     for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
+    const auto texts = kav::test::ReportTexts(report);
+    for (const auto& tick : c.exactTicks) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
     EXPECT_TRUE(Shows(report, "Frequency Error versus Slot (PHD)"));
   }
 }

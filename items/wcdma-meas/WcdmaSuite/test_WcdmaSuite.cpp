@@ -1,6 +1,7 @@
 // "WCDMA Call Testset" through the item harness: opening steps, command tables, evaluation per step, demo, report and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -157,6 +158,17 @@ std::string Parts(int n, const std::string& value) {
   return s;
 }
 
+// Inner loop limits of their own for each pair, and the algorithm mode.
+void IlpLimits(SuiteParams& p, int32_t mode) {
+  p.TpcAlgorithmMode = mode;
+  p.Ilp0AvgUpper = 0.11;
+  p.Ilp0MaxUpper = 0.21;
+  p.Ilp1AvgUpper = 0.31;
+  p.Ilp1MaxUpper = 0.61;
+  p.Ilp2AvgUpper = 0.41;
+  p.Ilp2MaxUpper = 0.81;
+}
+
 TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
   const StepCase cases[] = {
       {"TPC mode ALG2", 0, 0, 8, "ALG2,2", nullptr,
@@ -267,6 +279,17 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
          EXPECT_DOUBLE_EQ(m.UePowerModulation.Value, 0.30);
          EXPECT_EQ(m.CodePeakDomainError.Executed, 0);
        }},
+      {"signed quantities far below zero pass; peaks judged by their magnitude fail",
+       Evm | MagnitudeError | PhaseError | IqOriginOffset | IqImbalance | PeakCodeDomainError, 0, 12, Parts(37, "-100"),
+       nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         for (const Result* r : {&m.EvmRms, &m.RmsMagnitudeError, &m.RmsPhaseError, &m.OriginOffset, &m.IqImbalance,
+                                 &m.CodePeakDomainError})
+           EXPECT_EQ(r->Passed, 1);
+         for (const Result* r : {&m.EvmPeak, &m.PeakMagnitudeError, &m.PeakPhaseError}) EXPECT_EQ(r->Passed, 0);
+         EXPECT_EQ(l.PassedCount, 6);
+         EXPECT_EQ(l.FailedCount, 3);
+       }},
       {"WCDMA with 36 parts is short", Evm, 0, 12, Parts(36, "1"), nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(l.StepResult, 4);
@@ -304,6 +327,38 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
          EXPECT_EQ(m.UePowerAclr.Passed, 1);
          EXPECT_EQ(l.PassedCount, 5);
          EXPECT_EQ(l.FailedCount, 4);
+       }},
+      {"ACLR filter peak ratios against each channel's own limit, centre -20", AclrFilter, 0, 24,
+       "-20,-20," + Parts(12, "0") + ",-40.9,-31.1,-31.9,-42.1," + Parts(4, "0"),
+       [](SuiteParams& p) {
+         p.AclrM2PeakUpper = -41.0;
+         p.AclrM1PeakUpper = -31.0;
+         p.AclrP1PeakUpper = -32.0;
+         p.AclrP2PeakUpper = -42.0;
+       },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.AclrM2Peak.Passed, 0);
+         EXPECT_EQ(m.AclrM1Peak.Passed, 1);
+         EXPECT_EQ(m.AclrP1Peak.Passed, 0);
+         EXPECT_EQ(m.AclrP2Peak.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+         EXPECT_EQ(l.FailedCount, 6);
+       }},
+      {"ACLR FFT RMS ratios against each channel's own limit, centre -20", AclrFft, 0, 26,
+       "0,-20," + Parts(4, "0") + ",-40.9,-31.1,-31.9,-42.1," + Parts(9, "0"),
+       [](SuiteParams& p) {
+         p.AclrM2RmsUpper = -41.0;
+         p.AclrM1RmsUpper = -31.0;
+         p.AclrP1RmsUpper = -32.0;
+         p.AclrP2RmsUpper = -42.0;
+       },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.AclrM2Rms.Passed, 0);
+         EXPECT_EQ(m.AclrM1Rms.Passed, 1);
+         EXPECT_EQ(m.AclrP1Rms.Passed, 0);
+         EXPECT_EQ(m.AclrP2Rms.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+         EXPECT_EQ(l.FailedCount, 2);
        }},
   };
   RunSteps(cases, std::size(cases));
@@ -446,6 +501,33 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
       {"algorithm 2: 1 dB pair missed", InnerLoopPower, 0, 43, "0.21,0,0.51,0,0,0,0,0",
        [](SuiteParams& p) { p.TpcAlgorithmMode = 3; },
        [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 2); }},
+      {"algorithm 1 within its own limits, negative side", InnerLoopPower, 0, 43, "-0.3,-0.9,-0.6,-0.9,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 1); },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.IlpAvgTpc1.Passed, 1);
+         EXPECT_EQ(m.IlpMaxTpc1.Passed, 1);
+         EXPECT_EQ(m.IlpAvgTpc0.Executed, 0);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
+      {"algorithm 1 just over its own limits", InnerLoopPower, 0, 43, "0.32,0,0.62,0,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 1); },
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 2); }},
+      {"algorithm 2 within its own limits, negative side", InnerLoopPower, 0, 43, "-0.4,0,-0.8,0,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 2); },
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.PassedCount, 2); }},
+      {"algorithm 2 just over its own limits", InnerLoopPower, 0, 43, "0.42,0,0.82,0,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 2); },
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 2); }},
+      {"algorithm 2 in 1 dB steps within the 1 dB and 0 dB limits", InnerLoopPower, 0, 43, "-0.3,-0.1,-0.6,-0.2,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 3); },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.IlpAvgTpc0.Passed, 1);
+         EXPECT_EQ(m.IlpMaxTpc0.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 4);
+       }},
+      {"algorithm 2 in 1 dB steps just over every limit", InnerLoopPower, 0, 43, "0.32,0.12,0.62,0.22,0,0,0,0",
+       [](SuiteParams& p) { IlpLimits(p, 3); },
+       [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.FailedCount, 4); }},
       {"full range up alone leaves the falling ramp unjudged", FullRangeUp, 0, 81, "",
        [](SuiteParams&) {},
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
@@ -577,6 +659,326 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
 }
 
 // Step 37 repeats while the UE is more than 5 dB off its target and 3000 ms have not passed since step 33.
+// Each measurement step's commands for its selection and settings, one step executed at a time.
+TEST(WcdmaSuite, QueuesEachMeasurementStepForItsSelection) {
+  const struct {
+    const char* name;
+    uint32_t tests, tests2;
+    int step;
+    void (*tune)(SuiteParams&);
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"WCDMA modulation", Evm, 0, 12, [](SuiteParams& p) { p.ModulationSlots = 7; },
+       {"CONF:MOD:OVER:WCDM:DPCH:CONT:STAT 7", "READ:MOD:OVER:WCDM:DPCH?"}},
+      {"QPSK over 640 chips", UePower, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 0;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "CONF:MOD:OVER:QPSK:CONT:MLEN 640", "READ:MOD:OVER:QPSK?"}},
+      {"QPSK over 2560 chips", PhaseError, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 1;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "CONF:MOD:OVER:QPSK:CONT:MLEN 2560", "READ:MOD:OVER:QPSK?"}},
+      {"QPSK with another length sets none", PhaseError, 0, 12,
+       [](SuiteParams& p) {
+         p.DemodulationType = 1;
+         p.ModulationLength = 2;
+         p.ModulationSlots = 3;
+       },
+       {"CONF:MOD:OVER:QPSK:CONT:STAT 3", "READ:MOD:OVER:QPSK?"}},
+      {"no modulation quantity", Ber, 0, 12, nullptr, {}},
+      {"BER blocks", Ber, 0, 10, [](SuiteParams& p) { p.BerBlocks = 150; },
+       {"CONF:RXQ:BER:CONT:TBL 150", "INIT:RXQ:BER", "CONF:BSS:OCNS?"}},
+      {"the UE reports switched one by one", UeReport | ReportEcNo | ReportTxPower, 0, 11, nullptr,
+       {"CONF:RXQ:UER1:ENAB OFF", "CONF:RXQ:UER2:ENAB ON", "CONF:RXQ:UER3:ENAB OFF", "CONF:RXQ:UER4:ENAB ON",
+        "CONF:RXQ:UER5:ENAB OFF", "CONF:RXQ:UER6:ENAB OFF", "INIT:RXQ:UER"}},
+      {"the BLER report read", UeReport | ReportBler, 0, 16, nullptr, {"SENS:RXQ:UER3?"}},
+      {"the path loss report not selected", UeReport | ReportBler, 0, 19, nullptr, {}},
+      {"maximum power: manual level and all ones", MaxPowerRms, 0, 22, nullptr,
+       {"LEV:MODE MAN", "LEV:MAX 35.0", "CONF:BSS:TPC:PTYP ALL1"}},
+      {"ACLR alone asks the same level", AclrFft, 0, 22, nullptr,
+       {"LEV:MODE MAN", "LEV:MAX 35.0", "CONF:BSS:TPC:PTYP ALL1"}},
+      {"minimum power alone needs no maximum level", MinPowerRms, 0, 22, nullptr, {}},
+      {"peak maximum power", 0, MaxPowerPeak, 23, [](SuiteParams& p) { p.PowerSlots = 4; },
+       {"CONF:POW:MAX:TPC MAN", "CONF:POW:MAX:CONT:STAT 4", "READ:POW:MAX?"}},
+      {"ACLR by filter over 2560 chips", AclrFilter, 0, 24,
+       [](SuiteParams& p) {
+         p.AclrSlots = 5;
+         p.AclrLength = 3;
+       },
+       {"CONF:SPEC:MFIL:CONT:STAT 5", "CONF:SPEC:MFIL:CONT:MLEN 2560", "READ:SPEC:MFIL:REL?"}},
+      {"a chip length past the list sets none", AclrFilter, 0, 24,
+       [](SuiteParams& p) {
+         p.AclrSlots = 5;
+         p.AclrLength = 4;
+       },
+       {"CONF:SPEC:MFIL:CONT:STAT 5", "READ:SPEC:MFIL:REL?"}},
+      {"ACLR by filter ended", AclrFilter, 0, 25, nullptr, {"ABOR:SPEC:MFIL"}},
+      {"ACLR by FFT over 320 chips", AclrFft, 0, 26,
+       [](SuiteParams& p) {
+         p.AclrSlots = 6;
+         p.AclrLength = 0;
+       },
+       {"CONF:SPEC:MFFT:CONT:STAT 6", "CONF:SPEC:MFFT:CONT:MLEN 320", "READ:SPEC:MFFT:REL?"}},
+      {"ACLR by FFT ended", AclrFft, 0, 27, nullptr, {"ABOR:SPEC:MFFT"}},
+      {"emission mask over 640 chips", EmissionMask, 0, 28,
+       [](SuiteParams& p) {
+         p.AclrSlots = 2;
+         p.AclrLength = 1;
+       },
+       {"CONF:SPEC:EMASK:CONT:STAT 2", "CONF:SPEC:EMASK:CONT:MLEN 640", "READ:SPEC:EMASK?"}},
+      {"emission mask judged", EmissionMask, 0, 29, nullptr, {"CALC:ARR:SPEC:EMAS:CURR:MATC:LIM?"}},
+      {"emission mask graph", EmissionMask | EmissionMaskGraph, 0, 30, nullptr, {"FETC:ARR:SPEC:EMAS:AVER?"}},
+      {"emission mask without its graph", EmissionMask, 0, 30, nullptr, {}},
+      {"emission mask ended", EmissionMask, 0, 31, nullptr, {"ABOR:SPEC:EMASK"}},
+      {"minimum power below 19 dB input attenuation", MinPowerRms, 0, 32,
+       [](SuiteParams& p) { p.AttenuationIn = 18.9; }, {"LEV:MODE MAN", "LEV:MAX -35.0", "CONF:BSS:TPC:PTYP ALL0"}},
+      {"minimum power from 19 dB input attenuation", 0, MinPowerPeak, 32,
+       [](SuiteParams& p) { p.AttenuationIn = 19.0; }, {"LEV:MODE MAN", "LEV:MAX MIN", "CONF:BSS:TPC:PTYP ALL0"}},
+      {"peak minimum power", 0, MinPowerPeak, 33, [](SuiteParams& p) { p.PowerSlots = 9; },
+       {"CONF:POW:MIN:TPC MAN", "CONF:POW:MIN:CONT:STAT 9", "READ:POW:MIN?"}},
+      {"the level back to autoranging", MaxPowerRms, 0, 35, [](SuiteParams& p) { p.Autoranging = 1; },
+       {"LEV:MODE AUT;*OPC?"}},
+      {"the level back to the manual maximum", MinPowerRms, 0, 35,
+       [](SuiteParams& p) {
+         p.Autoranging = 0;
+         p.ManualLevel = 7.5;
+       },
+       {"LEV:MODE MAN", "LEV:MAX 7.5;*OPC?"}},
+      {"no power or ACLR test leaves the level", Ber, 0, 35, nullptr, {}},
+      {"BER level instead of the RF level", Ber | SkipChannelSetup, 0, 6,
+       [](SuiteParams& p) {
+         p.UseExtraBerLevel = 1;
+         p.BerRfLevel = -70.5;
+       },
+       {"CONF:BSS:OPOW -70.50"}},
+      {"the BER level needs the BER test", UePower | SkipChannelSetup, 0, 6,
+       [](SuiteParams& p) {
+         p.UseExtraBerLevel = 1;
+         p.BerRfLevel = -70.5;
+       },
+       {"CONF:BSS:OPOW -50.60"}},
+      {"BER fetched", Ber, 0, 13, nullptr, {"FETC:RXQ:BER?"}},
+      {"UE reports alone fetch nothing yet", UeReport | ReportBler, 0, 13, nullptr, {}},
+      {"UE reports ended", UeReport, 0, 20, nullptr, {"ABOR:RXQ:UER"}},
+      {"call state without the RF level", SkipChannelSetup, 0, 21, nullptr, {"SIGN:STAT?"}},
+      {"free-running trigger without power control tests", Ber, 0, 36, nullptr,
+       {"TRIG:SOUR FRUN", "CONF:NPOW:CONT 1,SING,NONE,NONE"}},
+      {"no free-running trigger with a power control test", InnerLoopPower, 0, 36, nullptr, {}},
+      {"signalling trigger back without power control tests", Ber, 0, 38, nullptr, {"TRIG:SOUR SIGN"}},
+      {"code domain power read", CodeDomainPower, 0, 38, nullptr, {"READ:CDP:AUT?"}},
+      {"code domain spreading factor", CodeDomainPower, 0, 39, nullptr, {"CONF:CDP:AUT:CONT:DSF?"}},
+      {"code domain I branch", CodeDomainPower, 0, 40, nullptr, {"FETC:ARR:CDP:AUT:ISIG:CURR?"}},
+      {"code domain Q branch", CodeDomainPower, 0, 41, nullptr, {"FETC:ARR:CDP:AUT:QSIG:CURR?"}},
+      {"inner loop pattern started", InnerLoopPower, 0, 42, nullptr,
+       {"CONF:POW:ILTP:CONT:REP SING,NONE,NONE", "CONF:POW:ILTP:CONT:TPCP:ALG 0,0,0,0,0,0,0,0,0,0",
+        "CONF:BSS:TPC:PATT '00000000001111111111'", "CONF:POW:ILTP:CONT:BSEC ON", "CONF:BSS:TPC:PTYP CPAT",
+        "INIT:POW:ILTP;*OPC?"}},
+      {"inner loop results", InnerLoopPower, 0, 43, nullptr, {"FETC:POW:ILTP:CURR?"}},
+      {"inner loop powers", InnerLoopPower, 0, 44, nullptr, {"FETC:ARR:POW:ILTP:UEP:CURR?"}},
+      {"inner loop steps", InnerLoopPower, 0, 45, nullptr, {"FETC:ARR:POW:ILTP:STEP:CURR?"}},
+      {"inner loop ended", InnerLoopPower, 0, 46, nullptr, {"CONF:BSS:TPC:PTYP CLOP"}},
+      {"no inner loop test", CodeDomainPower, 0, 42, nullptr, {}},
+      {"falling ramp prepared", FullRangeDown, 0, 47, [](SuiteParams& p) { p.TpcAlgorithmMode = 1; },
+       {"CONF:POW:ILTP:CONT:TPCP:ALG 0,0,0,0,0,0,0,0,0,0", "CONF:BSS:TPC:PATT '000000000000'",
+        "CONF:POW:ILTP:CONT:BSEC OFF", "LEV:MAX 37.0", "LEV:MODE MAN", "CONF:BSS:TPC:PTYP ALL1"}},
+      {"rising ramp prepared", FullRangeUp, 0, 64, [](SuiteParams& p) { p.TpcAlgorithmMode = 1; },
+       {"CONF:POW:ILTP:CONT:TPCP:ALG 1,1,1,1,1,1,1,1,1,1", "CONF:BSS:TPC:PATT '111111111111'",
+        "CONF:POW:ILTP:CONT:BSEC OFF", "LEV:MAX -29.0", "LEV:MODE MAN", "CONF:BSS:TPC:PTYP ALL0"}},
+      {"falling ramp started", FullRangeDown, 0, 48, nullptr, {"CONF:BSS:TPC:PTYP SPAL", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp read", FullRangeDown, 0, 49, nullptr, {"CONF:BSS:TPC:RPAT ON", "FETC:ARR:POW:ILTP:UEP:CURR?"}},
+      {"falling ramp's first segment", FullRangeDown, 0, 50, nullptr, {"LEV:MAX 26.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's last segment", FullRangeDown, 0, 62, nullptr, {"LEV:MAX -36.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's second segment", FullRangeUp, 0, 69, nullptr, {"LEV:MAX -7.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp past its levels", FullRangeUp, 0, 79, nullptr, {"INIT:POW:ILTP;*OPC?"}},
+      {"the rising ramp is not selected", FullRangeDown, 0, 66, nullptr, {}},
+      {"after the ramps: autoranging again", FullRangeUp, 0, 81, [](SuiteParams& p) { p.Autoranging = 1; },
+       {"LEV:MODE AUT", "CONF:BSS:TPC:PTYP CLOP"}},
+      {"after the ramps: the manual maximum again", FullRangeDown, 0, 81,
+       [](SuiteParams& p) {
+         p.Autoranging = 0;
+         p.ManualLevel = 12.5;
+       },
+       {"LEV:MODE MAN", "LEV:MAX 12.5", "CONF:BSS:TPC:PTYP CLOP"}},
+      {"no ramp: closed loop only", Ber, 0, 81, nullptr, {"CONF:BSS:TPC:PTYP CLOP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.SelectedTests2 = c.tests2;
+    if (c.tune) c.tune(p);
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    std::vector<std::string> expected;
+    for (const auto& command : c.commands) expected.push_back(std::to_string(kWcdma) + ";" + command);
+    EXPECT_EQ(link.TesterCommands, expected);
+  }
+}
+
+// The code domain bars are labelled at a spacing that follows their count.
+TEST(WcdmaSuite, CodeDomainBarsAreLabelledByTheirCount) {
+  const struct {
+    int32_t size;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {16, {"1", "15"}, {}},
+      {64, {"5", "60"}, {"1", "63"}},
+      {128, {"10", "120"}, {"5", "125"}},
+      {256, {"20", "240"}, {"10", "250"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    SuiteParams p = Defaults();
+    p.SelectedTests = CodeDomainPower;
+    MeasRun r(p);
+    SuiteMeas m{};
+    m.CdpISize = c.size;
+    m.CdpQSize = 0;
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto texts = kav::test::ReportTexts(r.h.DrawReport());
+    auto has = [&texts](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    for (const auto& label : c.shown) EXPECT_TRUE(has(label)) << label;
+    for (const auto& label : c.hidden) EXPECT_FALSE(has(label)) << label;
+  }
+}
+
+// The code domain error belongs to the WCDMA demodulation: QPSK measures none and the report shows none.
+TEST(WcdmaSuite, ReportsTheCodeDomainErrorOnlyForWcdmaDemodulation) {
+  const struct {
+    const char* name;
+    int32_t demodulation;
+    bool shown;
+  } cases[] = {{"WCDMA", 0, true}, {"QPSK", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = PeakCodeDomainError | UePower;
+    p.DemodulationType = c.demodulation;
+    MeasRun r(p);
+    SuiteMeas m{};
+    m.CodePeakDomainError.Value = -31.5;
+    m.CodePeakDomainError.Executed = kav::kExecuted;
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto report = r.h.DrawReport();
+    bool shown = false;
+    for (const auto& line : report) shown = shown || line.find("Code Peak Domain Error:") != std::string::npos;
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// The inner loop's lines: the 1 dB pair alone when it was not measured, else every pair of the algorithm with its
+// own limits and the algorithm named.
+TEST(WcdmaSuite, ReportsTheInnerLoopByItsAlgorithm) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    uint8_t executed;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {"not measured", 2, 0, {"Innerloop TPCcmd 1 Max. Error:"}, {"Algorithm"}},
+      {"algorithm 1 in 2 dB steps", 2, 1, {"Algorithm 1, 2dB Steps"}, {"Algorithm 1, 1dB Steps"}},
+      {"algorithm 1 in 1 dB steps", 1, 1, {"Algorithm 1, 1dB Steps"}, {"Algorithm 2"}},
+      {"algorithm 2", 3, 1, {"Algorithm 2"}, {"Algorithm 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = InnerLoopPower;
+    IlpLimits(p, c.mode);
+    MeasRun r(p);
+    SuiteMeas m{};
+    for (Result* res : {&m.IlpAvgTpc1, &m.IlpMaxTpc1, &m.IlpAvgTpc0, &m.IlpMaxTpc0}) {
+      res->Value = 0.05;
+      res->Passed = 1;
+      res->Executed = c.executed;
+    }
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto report = r.h.DrawReport(false);
+    auto shows = [&report](const std::string& text) {
+      for (const auto& line : report)
+        if (line.find(text) != std::string::npos) return true;
+      return false;
+    };
+    for (const auto& text : c.shown) EXPECT_TRUE(shows(text)) << text;
+    for (const auto& text : c.hidden) EXPECT_FALSE(shows(text)) << text;
+  }
+}
+
+// The code domain search takes only codes below the threshold; with the I/Q leakage excluded, a code whose other
+// branch reaches the threshold is left out whole. A code exactly at the threshold is not below it.
+TEST(WcdmaSuite, SearchesTheCodeDomainBelowTheThreshold) {
+  const struct {
+    const char* name;
+    uint8_t exclude;
+    const char* i;
+    const char* q;
+    double maximum;
+    int32_t channel;
+    uint8_t atQ;
+  } cases[] = {
+      {"a Q code at the threshold is left out", 0, "-40,-50", "-20,-45", -40.0, 0, 0},
+      {"an I code at the threshold is left out", 0, "-20,-50", "-40,-45", -40.0, 0, 1},
+      {"leakage excluded: Q at the threshold leaves the pair out", 1, "-40,-50", "-20,-45", -45.0, 1, 1},
+      {"leakage excluded: I at the threshold leaves the pair out", 1, "-20,-50", "-40,-45", -45.0, 1, 1},
+      {"leakage excluded: both below, the higher I wins", 1, "-30,-50", "-40,-45", -30.0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = CodeDomainPower;
+    p.CdpThreshold = -20.0;
+    p.ExcludeIqLeakage = c.exclude;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 40, c.i, params, meas);
+    kav::test::EvaluateStep(Item(), link, 41, c.q, params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(m.CdpMaximum, c.maximum);
+    EXPECT_EQ(m.CdpMaximumChannel, c.channel);
+    EXPECT_EQ(m.CdpMaximumAtQ, c.atQ);
+  }
+}
+
+// The occupied bandwidth belongs to the FFT method, the UE power to the filter method.
+TEST(WcdmaSuite, ReportsEachAclrMethodWithItsOwnExtraLine) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    bool bandwidth, power;
+  } cases[] = {
+      {"filter alone", AclrFilter, false, false},
+      {"filter with UE power", AclrFilter | AclrWithUePower, false, true},
+      {"FFT with occupied bandwidth", AclrFft | AclrWithOccupiedBw, true, false},
+      {"FFT with the UE power bit", AclrFft | AclrWithUePower, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    MeasRun r(p);
+    r.h.Meas(r.index) = BytesOf(SuiteMeas{});
+    const auto report = r.h.DrawReport(false);
+    auto shows = [&report](const std::string& text) {
+      for (const auto& line : report)
+        if (line.find(text) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_EQ(shows("Occupied Bandwidth:"), c.bandwidth);
+    EXPECT_EQ(shows("UE Power"), c.power);
+  }
+}
+
 TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
   const struct {
     const char* name;
@@ -625,6 +1027,8 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   SuiteParams p = Defaults();
   p.SelectedTests = 0xFFFFFFFFu & ~(SkipChannelSetup | BlerOff | DblerOff | AclrFilter);
   p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
+  p.TpcLowerThreshold = -45.5;
+  p.TpcUpperThreshold = 20.5;
   MeasRun r(p);
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
@@ -649,6 +1053,16 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   EXPECT_TRUE(shows("@ Channel "));
   EXPECT_TRUE(shows("Fullrange Ramp Down Avg. Error:"));
   EXPECT_TRUE(shows("Emission Mask Graph"));
+  EXPECT_TRUE(shows("Attenuation (In/Out) 0.0 / 0.0 dB, Lower Threshold: -45.5 dBm, Upper Threshold 20.5 dBm"));
+  // The graphs in their order: the inner loop's values before its steps, the falling ramp before the rising one.
+  auto lineOf = [&report](const std::string& text) {
+    for (size_t i = 0; i < report.size(); ++i)
+      if (report[i].find(text) != std::string::npos) return i;
+    return report.size();
+  };
+  const size_t order[] = {lineOf("Inner Loop TPC Graph"), lineOf("Inner Loop TPC Step Graph"),
+                          lineOf("Fullrange TPC Ramp Down"), lineOf("Fullrange TPC Ramp Up"), report.size()};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
 }
 
 // The configuration dialog: limit order on OK, the inverted BLER box, the holdoff in whole seconds, Cancel.

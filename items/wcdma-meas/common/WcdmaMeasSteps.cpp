@@ -1,6 +1,7 @@
 // The shared opening steps of the WCDMA measurement items and their evaluation.
 #include "WcdmaMeasSteps.h"
 
+#include <optional>
 #include <utility>
 
 #include "WcdmaMeasDialog.h"
@@ -57,7 +58,9 @@ bool EvaluateOpeningStep(SubModuleLink& link, ModuleHandle module, int step, con
       return true;
     case 4: {
       kav::SplitNewestAnswer(link);
-      if (kav::TruncatedUInt32(kav::PartNumber(link.AnswerParts, 0)) == o.downlinkChannel) link.StepNumber += 1;
+      // The set is skipped only for a channel the tester gave: "NAN" or a text is no channel 0.
+      const std::optional<double> channel = kav::ReadPart(link.AnswerParts, 0);
+      if (channel && kav::TruncatedUInt32(*channel) == o.downlinkChannel) link.StepNumber += 1;
       return true;
     }
     default:

@@ -111,6 +111,12 @@ TEST(WcdmaMeasDialog, BudgetDecidesOkAndTheIconOnFinishedNumbersOnly) {
   EXPECT_FALSE(s.IsVisible(IDC_BUDGET_ICON));
   ASSERT_TRUE(s.Ok());
   EXPECT_EQ(block.levels[1], -10.3);
+  // The dialog's own check lets a sum of exactly 1.0 through too: the DPDCH alone at 0 dB.
+  Cell full = Defaults();
+  for (double& level : full.levels) level = -200.0;
+  full.levels[1] = 0.0;
+  dlg::DialogSession exact(d.model, &full, sizeof full);
+  EXPECT_TRUE(exact.Ok());
 }
 
 TEST(WcdmaMeasDialog, SkipDisablesSevenFieldsButTheBudgetCountsAllLevels) {
@@ -250,6 +256,7 @@ TEST(WcdmaMeasOpening, EvaluationReadsConnectorStateBandAndChannel) {
     bool bandSet;
     int stepAfter;
     bool stops;
+    uint32_t channel = 10562;
   };
   const Case cases[] = {
       {"RF1", 1, "RF1", 0, false, 1, false},
@@ -261,6 +268,10 @@ TEST(WcdmaMeasOpening, EvaluationReadsConnectorStateBandAndChannel) {
       {"on the channel", 4, "10562", 5, false, 5, false},
       {"on the channel with decimals", 4, "10562.9", 5, false, 5, false},
       {"another channel", 4, "10563", 5, false, 4, false},
+      {"channel 0 read back as 0", 4, "0", 5, false, 5, false, 0},
+      {"NAN is no channel 0: the channel is set", 4, "NAN", 5, false, 4, false, 0},
+      {"a text is no channel 0", 4, "OFF", 5, false, 4, false, 0},
+      {"no answer part is no channel 0", 4, "", 5, false, 4, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,7 +282,8 @@ TEST(WcdmaMeasOpening, EvaluationReadsConnectorStateBandAndChannel) {
     g.link.TesterAnswerCount = 1;
     int32_t connector = 5;
     bool bandSet = !c.bandSet;
-    EXPECT_TRUE(EvaluateOpeningStep(g.link, nullptr, c.step, o, connector, bandSet));
+    const Opening at{o.band, c.channel};
+    EXPECT_TRUE(EvaluateOpeningStep(g.link, nullptr, c.step, at, connector, bandSet));
     if (c.step == 1) {
       EXPECT_EQ(connector, c.connector);
     }
