@@ -314,12 +314,33 @@ TEST(HsdpaConnect, JudgesOpenLoopPower) {
   const kav::test::OpenLoopJudgement cases[] = {
       {"-57,0", 1, 1, 1, 0, 0, false},    {"-39,0", 1, 1, 1, 0, 0, false},  {"-57.01,0", 0, 1, 0, 1, 0, false},
       {"-38.99,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
-      {"-47", 0, 0, 0, 0, 0, true},
+      {"-47", 0, 0, 0, 0, 0, true},       {"ERR,0", 0, 1, 0, 1, 0, false},  {"-1e999,0", 0, 1, 0, 1, 0, false},
   };
   HsdpaParams p = Defaults();
   p.SelectedOpenLoopTests = 0x11;
   p.CpichLevel = -5.0;
   kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(cases, p);
+  // At -73 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  const kav::test::OpenLoopJudgement aroundZero[] = {
+      {"0,0", 1, 1, 1, 0, 0, false},
+      {"ERR,0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {"NAN,0", 0, 0xFF, 0, 0, 1, false},
+  };
+  p.OpenLoopBsPower[0] = -73.0;
+  kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(aroundZero, p);
+  // A text or an infinity is stored as the 0 it reads as; "NAN" leaves the value.
+  const struct {
+    const char* answer;
+    double value;
+  } stored[] = {{"ERR,0", 0.0}, {"-1e999,0", 0.0}, {"NAN,0", -47.0}};
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.answer);
+    Evaluated e{p, {}, {}};
+    e.m.Registration[0].Value = -47.0;
+    Evaluate(e, 18, c.answer);
+    EXPECT_EQ(e.m.Registration[0].Value, c.value);
+  }
 }
 
 // The single evaluations: read-backs, connector, band, waits, identities.
@@ -342,6 +363,16 @@ TEST(HsdpaConnect, Evaluations) {
        [](const Evaluated& e) {
          EXPECT_EQ(e.link.StepNumber, 8);
          EXPECT_EQ(e.p.UplinkInterference, -85.5);
+       }},
+      {"a text is no 0: step 8 sets it", 7, [](HsdpaParams& p) { p.UplinkInterference = 0.0; }, "ERR",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.StepNumber, 7);
+         EXPECT_EQ(e.p.UplinkInterference, 0.0);
+       }},
+      {"repeated call setup keeps its value for a text", 9, [](HsdpaParams& p) { p.ExcludeCodeSetting = 0x10; }, "ERR",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.StepNumber, 10);
+         EXPECT_EQ(e.p.ConstantValue, -29.0);
        }},
       {"repeated call setup keeps its value for no number", 11, [](HsdpaParams& p) { p.ExcludeCodeSetting = 0x10; },
        "NAN",

@@ -199,6 +199,9 @@ TEST(WcdmaLossFinder, Evaluations) {
       {"TPC 2 dB steps", 8, [](Evaluated&) {}, "ALG1,2", [](const Evaluated& e) { EXPECT_EQ(e.p.TpcAlgorithmMode, 2); }},
       {"already on the low channel: step 5 skipped", 4, [](Evaluated& e) { e.p.DownlinkChannel[0] = 10562; },
        "10562", [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 5); }},
+      {"a channel read back as NAN is no channel 0: step 5 sets it", 4,
+       [](Evaluated& e) { e.p.DownlinkChannel[0] = 0; }, "NAN",
+       [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 4); }},
       {"a channel no number can hold is not compared", 4, [](Evaluated& e) { e.p.DownlinkChannel[0] = 0; }, "1e300",
        [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 4); }},
       {"connector RF2", 1, [](Evaluated&) {}, "RF2", [](const Evaluated& e) { EXPECT_EQ(e.p.Connector, 1); }},
@@ -233,16 +236,21 @@ TEST(WcdmaLossFinder, WaitsAndSettling) {
     }
     EXPECT_EQ(link.StepDelay, c.delay);
   }
+  // A power not told has not settled, even toward a target of 0 dBm.
   const struct {
+    double target;
     const char* power;
     uint32_t now;
     bool repeated;
-  } settling[] = {{"38.1,0,0,0,0,0", 12999, true}, {"38.1,0,0,0,0,0", 13000, false}, {"38.0,0,0,0,0,0", 11000, false},
-                  {"27.9,0,0,0,0,0", 11000, true}};
+  } settling[] = {{33.0, "38.1,0,0,0,0,0", 12999, true}, {33.0, "38.1,0,0,0,0,0", 13000, false},
+                  {33.0, "38.0,0,0,0,0,0", 11000, false}, {33.0, "27.9,0,0,0,0,0", 11000, true},
+                  {0.0, "0,0,0,0,0,0", 11000, false},     {0.0, "NAN,0,0,0,0,0", 11000, true},
+                  {0.0, "ERR,0,0,0,0,0", 11000, true},    {0.0, "ERR,0,0,0,0,0", 13000, false}};
   for (const auto& c : settling) {
     SCOPED_TRACE(c.power);
     kav::test::ScriptedClock clock({10000, c.now});
     Evaluated e{Defaults(), {}, {}};
+    e.p.UeTargetPower = c.target;
     e.link.StepNumber = 30;
     kav::test::InstallGroups(e.link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
     Item().Item()->ExecuteTest(&e.link, &e.p);
