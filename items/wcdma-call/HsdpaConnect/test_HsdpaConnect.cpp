@@ -63,6 +63,22 @@ TEST(HsdpaConnect, BlocksKeysAndDefaults) {
   ASSERT_EQ(meas.tags.size(), 19u);
   EXPECT_EQ(meas.tags[6], "Call_Starting_Time");
   EXPECT_EQ(meas.tags.back(), "Open_Loop_Power_during_Call_Executed");
+  // Each open-loop result under its own keys.
+  HsdpaMeas r{};
+  for (int n = 0; n < 3; ++n) r.Registration[n].Value = -41.5 - n;
+  r.Call.Value = -44.5;
+  r.Registration[1].Passed = 1;
+  r.Registration[2].Executed = 0xFF;
+  r.Call.Executed = 1;
+  const auto results = kav::test::SavedMeas(Item(), p, BytesOf(r));
+  EXPECT_EQ(results["Open Loop Power during Registration 1"], "-41.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 2"], "-42.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 3"], "-43.500000");
+  EXPECT_EQ(results["Open Loop Power during Call"], "-44.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 2 Passed"], "1");
+  EXPECT_EQ(results["Open Loop Power during Registration 3 Passed"], "0");
+  EXPECT_EQ(results["Open Loop Power during Registration 3 Executed"], "255");
+  EXPECT_EQ(results["Open Loop Power during Call Executed"], "1");
 
   kav::test::ExpectCommonSettingsTaken<HsdpaParams>();
 }

@@ -103,6 +103,37 @@ TEST(WcdmaLossFinder, ChannelsPerBandAndLevels) {
   EXPECT_TRUE(StepCommands(29, p).empty());
 }
 
+// The measuring steps of a channel with both attenuations selected, on the low channel and, 26 and 52 steps on,
+// on the middle and high ones.
+TEST(WcdmaLossFinder, MeasuringStepsOfEachChannel) {
+  const struct {
+    int step;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {11,
+       {"8;CONF:RXQ:UER1:ENAB ON", "8;CONF:RXQ:UER2:ENAB OFF", "8;CONF:RXQ:UER3:ENAB OFF", "8;CONF:RXQ:UER4:ENAB OFF",
+        "8;CONF:RXQ:UER5:ENAB OFF", "8;CONF:RXQ:UER6:ENAB OFF", "8;INIT:RXQ:UER"}},
+      {13, {"8;SENS:RXQ:UER1?"}},
+      {15, {"8;INIT:RXQ:UER", "8;SENS:RXQ:UER1?"}},
+      {51, {"8;INIT:RXQ:UER", "8;SENS:RXQ:UER1?"}},
+      {26, {"8;ABOR:RXQ:UER"}},
+      {27, {"8;CONF:BSS:OPOW -50.60", "8;SIGN:STAT?"}},
+      {28, {"8;LEV:MODE MAN", "8;LEV:MAX 35.0", "8;CONF:BSS:TPC:PTYP ALL1"}},
+      {54, {"8;LEV:MODE MAN", "8;LEV:MAX 35.0", "8;CONF:BSS:TPC:PTYP ALL1"}},
+      {29, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
+      {81, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
+      {86, {"8;TRIG:SOUR SIGN"}},
+      {87, {"8;CONF:BSS:TPC:PTYP CLOP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    LossParams p = Defaults();
+    p.SelectedTests = kDeriveIn | kDeriveOut;
+    p.PowerAveraging = 7;
+    EXPECT_EQ(StepCommands(c.step, p), c.commands);
+  }
+}
+
 using Evaluated = kav::test::Evaluated<LossParams, LossMeas>;
 
 // The output attenuation from the seven maxima (RF Level -50.6 dBm, P-CPICH -3.3 dB, no start
@@ -397,6 +428,12 @@ TEST(WcdmaLossFinder, Runs) {
     }
     for (size_t at; (at = file.find("\r\n")) != std::string::npos;) file.replace(at, 2, "\n");
     EXPECT_EQ(file, c.file);
+    // Every command of the script was sent, the last ones too.
+    size_t sent = 0;
+    for (const auto& step : h.Steps()) sent += step.commands.size();
+    if (!c.demo) {
+      EXPECT_EQ(sent, c.script.size());
+    }
     if (c.demo) {
       EXPECT_EQ(h.Link().PassedCount, (c.tests & kDeriveIn) != 0 ? 6 : 3);
     }
@@ -426,6 +463,22 @@ TEST(WcdmaLossFinder, Report) {
                 "Operating Band 7 Mid Channel Attenuation Out:", "not performed",
                 "Operating Band 7 High Channel Attenuation In:", "not performed",
                 "Operating Band 7 High Channel Attenuation Out:", "not performed"}));
+  // One attenuation selected: its lines alone.
+  for (const bool in : {true, false}) {
+    SCOPED_TRACE(in);
+    LossParams q = p;
+    q.SelectedTests = in ? kDeriveIn : kDeriveOut;
+    SequenceHarness g;
+    const int i = g.Add(Item(), BytesOf(q));
+    g.Meas(i) = BytesOf(m);
+    const std::vector<std::string> texts = kav::test::ReportTexts(g.DrawReport());
+    ASSERT_EQ(texts.size(), 8u);
+    const std::string side = in ? "In:" : "Out:";
+    EXPECT_EQ(texts[2], "Operating Band 7 Low Channel Attenuation " + side);
+    EXPECT_EQ(texts[3], in ? "2.50 dB" : "0.10 dB");
+    EXPECT_EQ(texts[4], "Operating Band 7 Mid Channel Attenuation " + side);
+    EXPECT_EQ(texts[6], "Operating Band 7 High Channel Attenuation " + side);
+  }
 }
 
 TEST(WcdmaLossFinder, Dialog) {
