@@ -77,8 +77,10 @@ TEST(WcdmaLossFinder, ChannelsPerBandAndLevels) {
   const struct {
     int32_t band;
     int32_t low, mid, high;
-  } cases[] = {{0, 10562, 10700, 10838}, {2, 1162, 1337, 1513}, {3, 1537, 1638, 1738},
-               {4, 4357, 4408, 4458},    {5, 4387, 4413, 4413}, {8, 9237, 9312, 9387}, {9, 7, 8, 9}};
+  } cases[] = {{0, 10562, 10700, 10838}, {1, 9662, 9800, 9938}, {2, 1162, 1337, 1513},
+               {3, 1537, 1638, 1738},    {4, 4357, 4408, 4458}, {5, 4387, 4413, 4413},
+               {6, 2237, 2400, 2563},    {7, 2937, 3013, 3088}, {8, 9237, 9312, 9387},
+               {9, 7, 8, 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.band);
     LossParams p = Defaults();
@@ -391,6 +393,8 @@ TEST(WcdmaLossFinder, Runs) {
        "[other]\nK=1\n\n[3539_18__05_]\nWCDMA1_L_IN=@\nWCDMA1_L_OUT=0.10\nWCDMA1_M_IN=@\nWCDMA1_M_OUT=1.10\n"
        "WCDMA1_H_IN=@\nWCDMA1_H_OUT=2.10\nWCDMA1_TX_REFERENCE_POWER=24.00\nWCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
       {"demo without a serial number: no file", kWcdma, true, kDeriveOut, "", {}, {}, "[other]\nK=1\n"},
+      {"demo, input only: no output keys", kWcdma, true, kDeriveIn, "35391805", {}, {},
+       "[other]\nK=1\n\n[35391805]\nWCDMA1_L_IN=@\nWCDMA1_M_IN=@\nWCDMA1_H_IN=@\nWCDMA1_TX_REFERENCE_POWER=24.00\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,7 +439,7 @@ TEST(WcdmaLossFinder, Runs) {
       EXPECT_EQ(sent, c.script.size());
     }
     if (c.demo) {
-      EXPECT_EQ(h.Link().PassedCount, (c.tests & kDeriveIn) != 0 ? 6 : 3);
+      EXPECT_EQ(h.Link().PassedCount, ((c.tests & kDeriveIn) != 0 ? 3 : 0) + ((c.tests & kDeriveOut) != 0 ? 3 : 0));
     }
   }
 }
