@@ -324,6 +324,21 @@ TEST(HsdpaConnect, Runs) {
 
 using Evaluated = kav::test::Evaluated<HsdpaParams, HsdpaMeas>;
 
+// A step past the last one does nothing: no command, and the item stays done.
+TEST(HsdpaConnect, AStepPastTheLastDoesNothing) {
+  for (int step : {37, 100}) {
+    SCOPED_TRACE(step);
+    HsdpaParams p = Defaults();
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = step;
+    link.ItemDone = true;
+    EXPECT_TRUE(Item().Item()->ExecuteTest(&link, &p));
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_TRUE(link.ItemDone);
+  }
+}
+
 // Test 1 with a P-CPICH of -5 dB: expected 31 - 80 - 29 - (-25 - 5) = -48 dBm, window -57 ... -39 dBm,
 // both ends included.
 TEST(HsdpaConnect, JudgesOpenLoopPower) {

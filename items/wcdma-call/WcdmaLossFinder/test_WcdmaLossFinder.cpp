@@ -238,6 +238,16 @@ TEST(WcdmaLossFinder, Evaluations) {
       {"a channel no number can hold is not compared", 4, [](Evaluated& e) { e.p.DownlinkChannel[0] = 0; }, "1e300",
        [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 4); }},
       {"connector RF2", 1, [](Evaluated&) {}, "RF2", [](const Evaluated& e) { EXPECT_EQ(e.p.Connector, 1); }},
+      {"the tester on another band: step 4 sets the band", 3, [](Evaluated&) {}, "OB2",
+       [](const Evaluated& e) {
+         LossParams p = e.p;
+         EXPECT_EQ(StepCommands(4, p), (std::vector<std::string>{"8;CONF:NETW:OBAN OB1", "8;CONF:BSS:CHAN?"}));
+       }},
+      {"the tester on the band: step 4 only asks for the channel", 3, [](Evaluated&) {}, "OB1",
+       [](const Evaluated& e) {
+         LossParams p = e.p;
+         EXPECT_EQ(StepCommands(4, p), std::vector<std::string>{"8;CONF:BSS:CHAN?"});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,6 +403,9 @@ TEST(WcdmaLossFinder, Runs) {
        "[other]\nK=1\n\n[3539_18__05_]\nWCDMA1_L_IN=@\nWCDMA1_L_OUT=0.10\nWCDMA1_M_IN=@\nWCDMA1_M_OUT=1.10\n"
        "WCDMA1_H_IN=@\nWCDMA1_H_OUT=2.10\nWCDMA1_TX_REFERENCE_POWER=24.00\nWCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
       {"demo without a serial number: no file", kWcdma, true, kDeriveOut, "", {}, {}, "[other]\nK=1\n"},
+      {"demo, output only: no input keys, no transmitter reference", kWcdma, true, kDeriveOut, "35391805", {}, {},
+       "[other]\nK=1\n\n[35391805]\nWCDMA1_L_OUT=0.10\nWCDMA1_M_OUT=1.10\nWCDMA1_H_OUT=2.10\n"
+       "WCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
       {"demo, input only: no output keys", kWcdma, true, kDeriveIn, "35391805", {}, {},
        "[other]\nK=1\n\n[35391805]\nWCDMA1_L_IN=@\nWCDMA1_M_IN=@\nWCDMA1_H_IN=@\nWCDMA1_TX_REFERENCE_POWER=24.00\n"},
   };
