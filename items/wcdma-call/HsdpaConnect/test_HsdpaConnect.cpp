@@ -691,6 +691,28 @@ TEST(HsdpaConnect, Dialogs) {
   }
 }
 
+// Two lists whose stored value has no entry show none; OK stores their last entry.
+TEST(HsdpaConnect, ListsWithoutAnEntryStoreTheirLast) {
+  const struct {
+    int32_t nack, cycle;
+    int32_t storedNack, storedCycle;
+  } cases[] = {{11, -1, 10, 8}, {-1, 9, 10, 8}, {10, 8, 10, 8}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nack << "," << c.cycle);
+    kav::test::ScopedDialogs host;
+    HsdpaParams p = Defaults();
+    p.ForceNackMode = c.nack;
+    p.CqiFeedbackCycle = c.cycle;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_EQ(p.ForceNackMode, c.storedNack);
+    EXPECT_EQ(p.CqiFeedbackCycle, c.storedCycle);
+  }
+}
+
 // The waits for the phone that no notice announces end by themselves: with the signalling on before the
 // item (no switch-on notice) the registration (step 28) and the registration test's measurement (step 17)
 // end 600 s after their first repeat as a failed call; while the switch-on notice asks the operator to
