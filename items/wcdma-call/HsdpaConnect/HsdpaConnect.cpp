@@ -437,7 +437,7 @@ private:
   // Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; a repeated call
   // setup takes the cell's value over, so that the report and the expectations use what it broadcasts.
   void TakeOpenLoopParameter(const HsdpaParams& p, double& value) {
-    kav::wcdma::TakeOpenLoopParameter(*Link, value, Repeated(p), true);
+    kav::wcdma::TakeOpenLoopParameter(*Link, value, Repeated(p));
   }
 
   // A "NAN" answer leaves the stored value.

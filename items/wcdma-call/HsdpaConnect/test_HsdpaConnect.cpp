@@ -63,6 +63,22 @@ TEST(HsdpaConnect, BlocksKeysAndDefaults) {
   ASSERT_EQ(meas.tags.size(), 19u);
   EXPECT_EQ(meas.tags[6], "Call_Starting_Time");
   EXPECT_EQ(meas.tags.back(), "Open_Loop_Power_during_Call_Executed");
+  // Each open-loop result under its own keys.
+  HsdpaMeas r{};
+  for (int n = 0; n < 3; ++n) r.Registration[n].Value = -41.5 - n;
+  r.Call.Value = -44.5;
+  r.Registration[1].Passed = 1;
+  r.Registration[2].Executed = 0xFF;
+  r.Call.Executed = 1;
+  const auto results = kav::test::SavedMeas(Item(), p, BytesOf(r));
+  EXPECT_EQ(results["Open Loop Power during Registration 1"], "-41.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 2"], "-42.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 3"], "-43.500000");
+  EXPECT_EQ(results["Open Loop Power during Call"], "-44.500000");
+  EXPECT_EQ(results["Open Loop Power during Registration 2 Passed"], "1");
+  EXPECT_EQ(results["Open Loop Power during Registration 3 Passed"], "0");
+  EXPECT_EQ(results["Open Loop Power during Registration 3 Executed"], "255");
+  EXPECT_EQ(results["Open Loop Power during Call Executed"], "1");
 
   kav::test::ExpectCommonSettingsTaken<HsdpaParams>();
 }
@@ -308,18 +324,54 @@ TEST(HsdpaConnect, Runs) {
 
 using Evaluated = kav::test::Evaluated<HsdpaParams, HsdpaMeas>;
 
+// A step past the last one does nothing: no command, and the item stays done.
+TEST(HsdpaConnect, AStepPastTheLastDoesNothing) {
+  for (int step : {37, 100}) {
+    SCOPED_TRACE(step);
+    HsdpaParams p = Defaults();
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = step;
+    link.ItemDone = true;
+    EXPECT_TRUE(Item().Item()->ExecuteTest(&link, &p));
+    EXPECT_TRUE(link.TesterCommands.empty());
+    EXPECT_TRUE(link.ItemDone);
+  }
+}
+
 // Test 1 with a P-CPICH of -5 dB: expected 31 - 80 - 29 - (-25 - 5) = -48 dBm, window -57 ... -39 dBm,
 // both ends included.
 TEST(HsdpaConnect, JudgesOpenLoopPower) {
   const kav::test::OpenLoopJudgement cases[] = {
       {"-57,0", 1, 1, 1, 0, 0, false},    {"-39,0", 1, 1, 1, 0, 0, false},  {"-57.01,0", 0, 1, 0, 1, 0, false},
       {"-38.99,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
-      {"-47", 0, 0, 0, 0, 0, true},
+      {"-47", 0, 0, 0, 0, 0, true},       {"ERR,0", 0, 1, 0, 1, 0, false},  {"-1e999,0", 0, 1, 0, 1, 0, false},
   };
   HsdpaParams p = Defaults();
   p.SelectedOpenLoopTests = 0x11;
   p.CpichLevel = -5.0;
   kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(cases, p);
+  // At -73 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  const kav::test::OpenLoopJudgement aroundZero[] = {
+      {"0,0", 1, 1, 1, 0, 0, false},
+      {"ERR,0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {"NAN,0", 0, 0xFF, 0, 0, 1, false},
+  };
+  p.OpenLoopBsPower[0] = -73.0;
+  kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(aroundZero, p);
+  // A text or an infinity is stored as the 0 it reads as; "NAN" leaves the value.
+  const struct {
+    const char* answer;
+    double value;
+  } stored[] = {{"ERR,0", 0.0}, {"-1e999,0", 0.0}, {"NAN,0", -47.0}};
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.answer);
+    Evaluated e{p, {}, {}};
+    e.m.Registration[0].Value = -47.0;
+    Evaluate(e, 18, c.answer);
+    EXPECT_EQ(e.m.Registration[0].Value, c.value);
+  }
 }
 
 // The single evaluations: read-backs, connector, band, waits, identities.
@@ -342,6 +394,16 @@ TEST(HsdpaConnect, Evaluations) {
        [](const Evaluated& e) {
          EXPECT_EQ(e.link.StepNumber, 8);
          EXPECT_EQ(e.p.UplinkInterference, -85.5);
+       }},
+      {"a text is no 0: step 8 sets it", 7, [](HsdpaParams& p) { p.UplinkInterference = 0.0; }, "ERR",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.StepNumber, 7);
+         EXPECT_EQ(e.p.UplinkInterference, 0.0);
+       }},
+      {"repeated call setup keeps its value for a text", 9, [](HsdpaParams& p) { p.ExcludeCodeSetting = 0x10; }, "ERR",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.StepNumber, 10);
+         EXPECT_EQ(e.p.ConstantValue, -29.0);
        }},
       {"repeated call setup keeps its value for no number", 11, [](HsdpaParams& p) { p.ExcludeCodeSetting = 0x10; },
        "NAN",
@@ -626,6 +688,28 @@ TEST(HsdpaConnect, Dialogs) {
       c.expect(expected);
     }
     EXPECT_EQ(std::memcmp(&p, &expected, sizeof p), 0);
+  }
+}
+
+// Two lists whose stored value has no entry show none; OK stores their last entry.
+TEST(HsdpaConnect, ListsWithoutAnEntryStoreTheirLast) {
+  const struct {
+    int32_t nack, cycle;
+    int32_t storedNack, storedCycle;
+  } cases[] = {{11, -1, 10, 8}, {-1, 9, 10, 8}, {10, 8, 10, 8}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nack << "," << c.cycle);
+    kav::test::ScopedDialogs host;
+    HsdpaParams p = Defaults();
+    p.ForceNackMode = c.nack;
+    p.CqiFeedbackCycle = c.cycle;
+    host->QueueDialog([](kav::dlg::DialogSession& s) {
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+    EXPECT_EQ(p.ForceNackMode, c.storedNack);
+    EXPECT_EQ(p.CqiFeedbackCycle, c.storedCycle);
   }
 }
 

@@ -1,7 +1,7 @@
 // "WCDMA Call Setup": brings the tester's WCDMA cell up, waits for the phone's registration, reads its identities, applies its path loss and sets up the call.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Messages.h"
+#include "kav/Numbers.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
 
@@ -465,7 +466,7 @@ private:
   // Steps 7, 9, 11: the tester's value equal to the block's (or taken over by an additional call
   // setup) skips the setting step; otherwise the setting is sent and the DPCCH offset follows.
   void TakeOpenLoopParameter(ConnectParams& p, double& value) {
-    if (kav::wcdma::TakeOpenLoopParameter(*Link, value, NetworkSkipped(p), false)) p.SelectedOpenLoop |= kOffsetPending;
+    if (kav::wcdma::TakeOpenLoopParameter(*Link, value, NetworkSkipped(p))) p.SelectedOpenLoop |= kOffsetPending;
   }
 
   // A "NAN" answer stores what the tester's number parser makes of it.
@@ -490,8 +491,10 @@ private:
     }
     if (kav::wcdma::ImeiPending(*Link, answer, identityTick_)) return;
     const std::string imei = kav::WithoutQuotes(answer);
-    if (imei.size() < 15) {
-      // An IMEI that was not read has no TAC to look the phone up by.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (imei.size() < 15 || !std::all_of(imei.begin(), imei.begin() + 14, digit)) {
+      // An IMEI that was not read has no TAC to look the phone up by, and no check digit: one made from a text
+      // would pass for the phone's.
       Link->MsSerialNumber = "NAN";
       kav::CopyToField(m.SerialNumber, Link->MsSerialNumber);
       return;
@@ -502,13 +505,10 @@ private:
   // The serial number from the fourteen digits of TAC and SNR and the software version, then the
   // lookup by TAC.
   void TakeImeiDigits(const ConnectParams& p, ConnectMeas& m, const std::string& body, const std::string& svn) {
-    // The check digit counts a character that is no digit as 0.
-    std::string digits = body;
-    for (char& c : digits)
-      if (c < '0' || c > '9') c = '0';
-    const int checkDigit = kav::gsmcall::ImeiCheckDigit(static_cast<uint32_t>(std::atoi(digits.substr(0, 6).c_str())),
-                                                        static_cast<uint32_t>(std::atoi(digits.substr(6, 2).c_str())),
-                                                        static_cast<uint32_t>(std::atoi(digits.substr(8, 6).c_str())));
+    // `body` holds fourteen digits.
+    const int checkDigit = kav::gsmcall::ImeiCheckDigit(static_cast<uint32_t>(kav::ParseInt(body.substr(0, 6).c_str())),
+                                                        static_cast<uint32_t>(kav::ParseInt(body.substr(6, 2).c_str())),
+                                                        static_cast<uint32_t>(kav::ParseInt(body.substr(8, 6).c_str())));
     const std::string tac = body.substr(0, 8);
     std::string serial = tac + "-" + body.substr(8, 6);
     if ((p.Options & kWithCheckDigit) != 0) serial += kav::Format("-%i", checkDigit);
@@ -516,7 +516,7 @@ private:
     Link->MsSerialNumber = serial;
     kav::CopyToField(m.SerialNumber, serial);
     if (AttTakenFromTable(false) && kav::SendToMainWindow(kav::UM_GET_ATTENUATION_MODE) == 1)
-      Link->GetAttFromTable(std::atol(tac.c_str()), (p.Options & kSkipPositioning) != 0);
+      Link->GetAttFromTable(kav::ParseInt(tac.c_str()), (p.Options & kSkipPositioning) != 0);
   }
 
   // ---------------------------------------------------------------- report

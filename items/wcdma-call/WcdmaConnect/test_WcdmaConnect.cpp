@@ -318,11 +318,28 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
   const kav::test::OpenLoopJudgement cases[] = {
       {"-58.7,0", 1, 1, 1, 0, 0, false}, {"-40.7,0", 1, 1, 1, 0, 0, false}, {"-58.8,0", 0, 1, 0, 1, 0, false},
       {"-40.6,0", 0, 1, 0, 1, 0, false}, {"NAN,0", 0, 0xFF, 0, 0, 1, false}, {"NAN", 0, 0, 0, 0, 0, true},
-      {"-50", 0, 0, 0, 0, 0, true},
+      {"-50", 0, 0, 0, 0, 0, true},        {"ERR,0", 0, 1, 0, 1, 0, false}, {"-1e999,0", 0, 1, 0, 1, 0, false},
   };
   ConnectParams p = Defaults();
   p.SelectedOpenLoop = 0x11;
   kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(cases, p);
+  // At -74.7 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  const kav::test::OpenLoopJudgement aroundZero[] = {
+      {"0,0", 1, 1, 1, 0, 0, false},
+      {"ERR,0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {"NAN,0", 0, 0xFF, 0, 0, 1, false},
+  };
+  p.OpenLoopBsPower[0] = -74.7;
+  kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(aroundZero, p);
+  // What is stored for a value not measured is the 0 it reads as, never an infinity.
+  for (const char* answer : {"ERR,0", "-1e999,0", "NAN,0"}) {
+    SCOPED_TRACE(answer);
+    Evaluated e{p, {}, {}};
+    e.m.Registration[0].Value = -47.0;
+    Evaluate(e, 18, answer);
+    EXPECT_EQ(e.m.Registration[0].Value, 0.0);
+  }
 }
 
 // Steps 7, 9, 11: an equal value skips the setting step, an additional call setup takes the tester's.
@@ -330,19 +347,25 @@ TEST(WcdmaConnect, OpenLoopParametersFromTheTester) {
   const struct {
     const char* name;
     uint32_t exclude;
+    double configured;
     const char* answer;
     int stepAfter;
     double interference;
     bool pending;
   } cases[] = {
-      {"equal: step 8 skipped", 15, "-80", 8, -80.0, false},
-      {"different: set, offset pending", 15, "-85.5", 7, -80.0, true},
-      {"additional call setup takes it over", 0x1F, "-85.5", 8, -85.5, false},
+      {"equal: step 8 skipped", 15, -80.0, "-80", 8, -80.0, false},
+      {"different: set, offset pending", 15, -80.0, "-85.5", 7, -80.0, true},
+      {"additional call setup takes it over", 0x1F, -80.0, "-85.5", 8, -85.5, false},
+      {"NAN is no 0: set, offset pending", 15, 0.0, "NAN", 7, 0.0, true},
+      {"a text is no 0: set, offset pending", 15, 0.0, "ERR", 7, 0.0, true},
+      {"additional call setup keeps its value for NAN", 0x1F, -80.0, "NAN", 8, -80.0, false},
+      {"additional call setup keeps its value for a text", 0x1F, -80.0, "ERR", 8, -80.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Evaluated e{Defaults(), {}, {}};
     e.p.ExcludeCodeSetting = c.exclude;
+    e.p.UplinkInterference = c.configured;
     Evaluate(e, 7, c.answer);
     EXPECT_EQ(e.link.StepNumber, c.stepAfter);
     EXPECT_EQ(e.p.UplinkInterference, c.interference);
@@ -403,6 +426,9 @@ TEST(WcdmaConnect, ReadsTheImei) {
       {"NAN within 7000 ms: repeated", 1, 1, {0, 6999}, "NAN", "", true, {}},
       {"NAN after 7000 ms: no TAC to look up", 1, 1, {0, 7000}, "NAN", "NAN", false, {}},
       {"too short", 1, 1, {0, 10}, "\"12345\"", "NAN", false, {}},
+      // No check digit is made from a text, and no phone looked up by part of one.
+      {"a letter in the SNR", 1, 1, {0, 10}, "\"35391805000A179\"", "NAN", false, {}},
+      {"a letter in the TAC", 1, 1, {0, 10}, "\"3539A8050000179\"", "NAN", false, {}},
       {"not requested", 0, 1, {0, 10}, "whatever", "NAN", false, {}},
   };
   for (const auto& c : cases) {

@@ -409,10 +409,10 @@ public:
         return true;
       case 4: {
         kav::SplitNewestAnswer(*Link);
-        const double channel = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
-        // Only a channel number the tester can hold is compared.
-        if (std::isfinite(channel) && channel > -2147483648.0 && channel < 2147483648.0 &&
-            static_cast<int32_t>(channel) == p.DownlinkChannel[0])
+        // Only a channel number the tester told and can hold is compared: "NAN" is no channel 0.
+        const std::optional<double> channel = kav::ReadPart(Link->AnswerParts, 0);
+        if (channel && *channel > -2147483648.0 && *channel < 2147483648.0 &&
+            static_cast<int32_t>(*channel) == p.DownlinkChannel[0])
           Link->StepNumber += 1;
         return true;
       }
@@ -463,9 +463,10 @@ public:
       DeriveIn(p, m, c);
     } else if (b == 33) {
       if (!Parts(6)) return true;
-      const double power = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
+      // A power not told has not settled either.
+      const std::optional<double> power = kav::ReadPart(Link->AnswerParts, 0);
       const uint32_t since = kav::GetTickCount() - static_cast<uint32_t>(p.ClosedLoopStartTick);
-      if (std::fabs(power - p.UeTargetPower) > kSettlingTolerance && since < kSettlingWindowMs)
+      if ((!power || std::fabs(*power - p.UeTargetPower) > kSettlingTolerance) && since < kSettlingWindowMs)
         kav::PollAgain(*Link, kav::wcdma::kPollMs);
       if (Link->StepNumber == 85) WriteSettings(p, m);
     }

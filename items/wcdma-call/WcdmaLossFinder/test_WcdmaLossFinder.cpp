@@ -77,8 +77,10 @@ TEST(WcdmaLossFinder, ChannelsPerBandAndLevels) {
   const struct {
     int32_t band;
     int32_t low, mid, high;
-  } cases[] = {{0, 10562, 10700, 10838}, {2, 1162, 1337, 1513}, {3, 1537, 1638, 1738},
-               {4, 4357, 4408, 4458},    {5, 4387, 4413, 4413}, {8, 9237, 9312, 9387}, {9, 7, 8, 9}};
+  } cases[] = {{0, 10562, 10700, 10838}, {1, 9662, 9800, 9938}, {2, 1162, 1337, 1513},
+               {3, 1537, 1638, 1738},    {4, 4357, 4408, 4458}, {5, 4387, 4413, 4413},
+               {6, 2237, 2400, 2563},    {7, 2937, 3013, 3088}, {8, 9237, 9312, 9387},
+               {9, 7, 8, 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.band);
     LossParams p = Defaults();
@@ -101,6 +103,37 @@ TEST(WcdmaLossFinder, ChannelsPerBandAndLevels) {
   p.SelectedTests = 0;
   EXPECT_TRUE(StepCommands(13, p).empty());
   EXPECT_TRUE(StepCommands(29, p).empty());
+}
+
+// The measuring steps of a channel with both attenuations selected, on the low channel and, 26 and 52 steps on,
+// on the middle and high ones.
+TEST(WcdmaLossFinder, MeasuringStepsOfEachChannel) {
+  const struct {
+    int step;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {11,
+       {"8;CONF:RXQ:UER1:ENAB ON", "8;CONF:RXQ:UER2:ENAB OFF", "8;CONF:RXQ:UER3:ENAB OFF", "8;CONF:RXQ:UER4:ENAB OFF",
+        "8;CONF:RXQ:UER5:ENAB OFF", "8;CONF:RXQ:UER6:ENAB OFF", "8;INIT:RXQ:UER"}},
+      {13, {"8;SENS:RXQ:UER1?"}},
+      {15, {"8;INIT:RXQ:UER", "8;SENS:RXQ:UER1?"}},
+      {51, {"8;INIT:RXQ:UER", "8;SENS:RXQ:UER1?"}},
+      {26, {"8;ABOR:RXQ:UER"}},
+      {27, {"8;CONF:BSS:OPOW -50.60", "8;SIGN:STAT?"}},
+      {28, {"8;LEV:MODE MAN", "8;LEV:MAX 35.0", "8;CONF:BSS:TPC:PTYP ALL1"}},
+      {54, {"8;LEV:MODE MAN", "8;LEV:MAX 35.0", "8;CONF:BSS:TPC:PTYP ALL1"}},
+      {29, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
+      {81, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
+      {86, {"8;TRIG:SOUR SIGN"}},
+      {87, {"8;CONF:BSS:TPC:PTYP CLOP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    LossParams p = Defaults();
+    p.SelectedTests = kDeriveIn | kDeriveOut;
+    p.PowerAveraging = 7;
+    EXPECT_EQ(StepCommands(c.step, p), c.commands);
+  }
 }
 
 using Evaluated = kav::test::Evaluated<LossParams, LossMeas>;
@@ -199,9 +232,22 @@ TEST(WcdmaLossFinder, Evaluations) {
       {"TPC 2 dB steps", 8, [](Evaluated&) {}, "ALG1,2", [](const Evaluated& e) { EXPECT_EQ(e.p.TpcAlgorithmMode, 2); }},
       {"already on the low channel: step 5 skipped", 4, [](Evaluated& e) { e.p.DownlinkChannel[0] = 10562; },
        "10562", [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 5); }},
+      {"a channel read back as NAN is no channel 0: step 5 sets it", 4,
+       [](Evaluated& e) { e.p.DownlinkChannel[0] = 0; }, "NAN",
+       [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 4); }},
       {"a channel no number can hold is not compared", 4, [](Evaluated& e) { e.p.DownlinkChannel[0] = 0; }, "1e300",
        [](const Evaluated& e) { EXPECT_EQ(e.link.StepNumber, 4); }},
       {"connector RF2", 1, [](Evaluated&) {}, "RF2", [](const Evaluated& e) { EXPECT_EQ(e.p.Connector, 1); }},
+      {"the tester on another band: step 4 sets the band", 3, [](Evaluated&) {}, "OB2",
+       [](const Evaluated& e) {
+         LossParams p = e.p;
+         EXPECT_EQ(StepCommands(4, p), (std::vector<std::string>{"8;CONF:NETW:OBAN OB1", "8;CONF:BSS:CHAN?"}));
+       }},
+      {"the tester on the band: step 4 only asks for the channel", 3, [](Evaluated&) {}, "OB1",
+       [](const Evaluated& e) {
+         LossParams p = e.p;
+         EXPECT_EQ(StepCommands(4, p), std::vector<std::string>{"8;CONF:BSS:CHAN?"});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,16 +279,21 @@ TEST(WcdmaLossFinder, WaitsAndSettling) {
     }
     EXPECT_EQ(link.StepDelay, c.delay);
   }
+  // A power not told has not settled, even toward a target of 0 dBm.
   const struct {
+    double target;
     const char* power;
     uint32_t now;
     bool repeated;
-  } settling[] = {{"38.1,0,0,0,0,0", 12999, true}, {"38.1,0,0,0,0,0", 13000, false}, {"38.0,0,0,0,0,0", 11000, false},
-                  {"27.9,0,0,0,0,0", 11000, true}};
+  } settling[] = {{33.0, "38.1,0,0,0,0,0", 12999, true}, {33.0, "38.1,0,0,0,0,0", 13000, false},
+                  {33.0, "38.0,0,0,0,0,0", 11000, false}, {33.0, "27.9,0,0,0,0,0", 11000, true},
+                  {0.0, "0,0,0,0,0,0", 11000, false},     {0.0, "NAN,0,0,0,0,0", 11000, true},
+                  {0.0, "ERR,0,0,0,0,0", 11000, true},    {0.0, "ERR,0,0,0,0,0", 13000, false}};
   for (const auto& c : settling) {
     SCOPED_TRACE(c.power);
     kav::test::ScriptedClock clock({10000, c.now});
     Evaluated e{Defaults(), {}, {}};
+    e.p.UeTargetPower = c.target;
     e.link.StepNumber = 30;
     kav::test::InstallGroups(e.link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
     Item().Item()->ExecuteTest(&e.link, &e.p);
@@ -352,6 +403,11 @@ TEST(WcdmaLossFinder, Runs) {
        "[other]\nK=1\n\n[3539_18__05_]\nWCDMA1_L_IN=@\nWCDMA1_L_OUT=0.10\nWCDMA1_M_IN=@\nWCDMA1_M_OUT=1.10\n"
        "WCDMA1_H_IN=@\nWCDMA1_H_OUT=2.10\nWCDMA1_TX_REFERENCE_POWER=24.00\nWCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
       {"demo without a serial number: no file", kWcdma, true, kDeriveOut, "", {}, {}, "[other]\nK=1\n"},
+      {"demo, output only: no input keys, no transmitter reference", kWcdma, true, kDeriveOut, "35391805", {}, {},
+       "[other]\nK=1\n\n[35391805]\nWCDMA1_L_OUT=0.10\nWCDMA1_M_OUT=1.10\nWCDMA1_H_OUT=2.10\n"
+       "WCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
+      {"demo, input only: no output keys", kWcdma, true, kDeriveIn, "35391805", {}, {},
+       "[other]\nK=1\n\n[35391805]\nWCDMA1_L_IN=@\nWCDMA1_M_IN=@\nWCDMA1_H_IN=@\nWCDMA1_TX_REFERENCE_POWER=24.00\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,8 +445,14 @@ TEST(WcdmaLossFinder, Runs) {
     }
     for (size_t at; (at = file.find("\r\n")) != std::string::npos;) file.replace(at, 2, "\n");
     EXPECT_EQ(file, c.file);
+    // Every command of the script was sent, the last ones too.
+    size_t sent = 0;
+    for (const auto& step : h.Steps()) sent += step.commands.size();
+    if (!c.demo) {
+      EXPECT_EQ(sent, c.script.size());
+    }
     if (c.demo) {
-      EXPECT_EQ(h.Link().PassedCount, (c.tests & kDeriveIn) != 0 ? 6 : 3);
+      EXPECT_EQ(h.Link().PassedCount, ((c.tests & kDeriveIn) != 0 ? 3 : 0) + ((c.tests & kDeriveOut) != 0 ? 3 : 0));
     }
   }
 }
@@ -418,6 +480,22 @@ TEST(WcdmaLossFinder, Report) {
                 "Operating Band 7 Mid Channel Attenuation Out:", "not performed",
                 "Operating Band 7 High Channel Attenuation In:", "not performed",
                 "Operating Band 7 High Channel Attenuation Out:", "not performed"}));
+  // One attenuation selected: its lines alone.
+  for (const bool in : {true, false}) {
+    SCOPED_TRACE(in);
+    LossParams q = p;
+    q.SelectedTests = in ? kDeriveIn : kDeriveOut;
+    SequenceHarness g;
+    const int i = g.Add(Item(), BytesOf(q));
+    g.Meas(i) = BytesOf(m);
+    const std::vector<std::string> texts = kav::test::ReportTexts(g.DrawReport());
+    ASSERT_EQ(texts.size(), 8u);
+    const std::string side = in ? "In:" : "Out:";
+    EXPECT_EQ(texts[2], "Operating Band 7 Low Channel Attenuation " + side);
+    EXPECT_EQ(texts[3], in ? "2.50 dB" : "0.10 dB");
+    EXPECT_EQ(texts[4], "Operating Band 7 Mid Channel Attenuation " + side);
+    EXPECT_EQ(texts[6], "Operating Band 7 High Channel Attenuation " + side);
+  }
 }
 
 TEST(WcdmaLossFinder, Dialog) {

@@ -2,6 +2,7 @@
 #include "WcdmaCall.h"
 
 #include <cstring>
+#include <optional>
 
 #include "WcdmaCell.h"
 #include "kav/Format.h"
@@ -131,17 +132,17 @@ void QueueOpenLoopParameterStep(SubModuleLink& link, int step, bool network, con
   }
 }
 
-bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver, bool numbersOnly) {
+bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver) {
   kav::SplitNewestAnswer(link);
-  const bool isNumber =
-      !numbersOnly || (!kav::PartAt(link.AnswerParts, 0).empty() && !kav::PartIsNan(link.AnswerParts, 0));
-  const double told = kav::PartNumber(link.AnswerParts, 0);
-  if (isNumber && told == value) {
+  // A value the cell did not tell ("NAN", a text) is no 0: it never spares the setting, and the block keeps its own
+  // value, from which the open-loop windows are computed.
+  const std::optional<double> told = kav::ReadPart(link.AnswerParts, 0);
+  if (told && *told == value) {
     link.StepNumber += 1;
     return false;
   }
   if (takeOver) {
-    if (isNumber) value = told;
+    if (told) value = *told;
     link.StepNumber += 1;
     return false;
   }
@@ -320,9 +321,14 @@ void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const O
     return;
   }
   const bool nan = kav::PartIsNan(link.AnswerParts, 0);
-  const double told = kav::PartNumber(link.AnswerParts, 0);
-  kav::JudgeValue(link, nan, told, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
-  if (!nan || !keepOnNan) value = told;
+  const std::optional<double> told = kav::ReadPart(link.AnswerParts, 0);
+  // The tester's "NAN" is invalid; another text is judged as the 0 it reads as, so it fails outside a window
+  // around 0 and is invalid within one.
+  if (nan)
+    kav::JudgeReading(link, std::nullopt, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
+  else
+    kav::JudgeReading(link, told, 0.0, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
+  if (!nan || !keepOnNan) value = told.value_or(0.0);
 }
 
 std::string CutLine(std::string text) {

@@ -89,10 +89,10 @@ struct OpenLoopParameters {
 };
 void QueueOpenLoopParameterStep(SubModuleLink& link, int step, bool network, const OpenLoopParameters& values);
 // Steps 7, 9, 11: the tester's value equal to the block's skips the setting step; where `takeOver`
-// the tester's value replaces the block's and the setting step is skipped as well. With
-// `numbersOnly` an empty or "NAN" answer is never equal and never taken over (the step is skipped
-// all the same). The result: the setting step follows.
-bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver, bool numbersOnly);
+// the tester's value replaces the block's and the setting step is skipped as well. An answer that
+// holds no number ("NAN", a text, nothing) is never equal and never taken over (with `takeOver` the
+// step is skipped all the same). The result: the setting step follows.
+bool TakeOpenLoopParameter(SubModuleLink& link, double& value, bool takeOver);
 
 // The network's identity and requests up to the periodic update timer; the key halves were
 // checked at step 0 (16 hexadecimal digits each).
@@ -194,7 +194,9 @@ void WaitForCallState(SubModuleLink& link, const std::string& answer, const char
                       uint32_t maximumTime, uint8_t& passedByte, uint8_t& executedByte);
 
 // An open-loop answer judged against the window; fewer than two values stop the item with message
-// `tooFew`. `keepOnNan`: a "NAN" answer leaves the stored value as it was.
+// `tooFew`. A "NAN" answer is invalid; another answer that holds no number is judged as 0, so that it
+// fails outside a window around 0 and is invalid within one, and is stored as 0. `keepOnNan`: a "NAN"
+// answer leaves the stored value as it was.
 void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const OpenLoopWindow& w, bool keepOnNan,
                    double& value, uint8_t& passed, uint8_t& executed);
 

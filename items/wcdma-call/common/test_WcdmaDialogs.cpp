@@ -263,6 +263,23 @@ TEST(WcdmaDialogs, CallSetupPiecesFollowTheRunningCellBitAndTheCallersTexts) {
   }
 }
 
+// The warnings' picture is 16 pixels square, row by row: clear corners, the blue disc, the white mark.
+TEST(WcdmaDialogs, WarningIconRows) {
+  const auto icon = WarningIcon();
+  ASSERT_EQ(icon.width, 16);
+  ASSERT_EQ(icon.height, 16);
+  ASSERT_EQ(icon.pixels.size(), 256u);
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } cases[] = {{0, 0, 0u}, {5, 0, 0xFF1E50C8u}, {6, 2, 0xFFFFFFFFu}, {10, 5, 0xFFFFFFFFu},
+               {15, 5, 0xFF1E50C8u}, {7, 12, 0xFFFFFFFFu}, {15, 15, 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(icon.pixels[static_cast<size_t>(c.y * 16 + c.x)], c.colour);
+  }
+}
+
 TEST(WcdmaDialogs, CallTypeListMapsToStoredValues) {
   const auto choices = CallTypeChoices();
   ASSERT_EQ(choices.size(), 14u);
