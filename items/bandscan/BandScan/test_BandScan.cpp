@@ -457,6 +457,43 @@ TEST(BandScan, LevelStates) {
   EXPECT_TRUE(s.dialogs->Log().empty());
 }
 
+// A level the tester did not give ("NAN", text, an empty part, beyond any number) is kept as 0.0 dBm and
+// never leaves its channel free: it is occupied, and counted as not measured where 0.0 dBm would be free.
+TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
+  struct Row {
+    double threshold;
+    const char* level;
+    double stored;
+    bool occupied;
+    int32_t notMeasured;
+  };
+  const Row rows[] = {
+      {-100.0, "NAN", 0.0, true, 0},   // occupied on 0.0 dBm anyway
+      {5.0, "NAN", 0.0, true, 1},      // 0.0 dBm would be free
+      {5.0, "ERR", 0.0, true, 1},
+      {5.0, "", 0.0, true, 1},
+      {5.0, "-1e999", 0.0, true, 1},   // no infinite level stored, and never free
+      {-100.0, "1e999", 0.0, true, 0},
+      {5.0, "4.5", 4.5, false, 0},     // read levels on either side of the threshold
+      {5.0, "5.5", 5.5, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.level);
+    SCOPED_TRACE(row.threshold);
+    Stepper s(kGsm, Params(kGsm, 0x8, row.threshold));
+    s.Step(7);
+    Record gsm900 = RecordOf(kGsm, s.meas, "GSM900");
+    const Stepper::Result r = s.Step(8, Reading(row.level));
+    EXPECT_EQ(r.stepResult, StepRepeat);
+    EXPECT_EQ(Get<int32_t>(s.params, kCount), 1);
+    EXPECT_EQ(gsm900.Power(0), row.stored);
+    EXPECT_EQ(gsm900.Failed(0), row.occupied ? 1 : 0);
+    EXPECT_EQ(s.link.NanCount, row.notMeasured);
+    EXPECT_EQ(s.link.PassedCount, 0);
+    EXPECT_EQ(s.link.FailedCount, 0);
+  }
+}
+
 TEST(BandScan, TooFewValuesEndTheItemKeepingWhatWasStored) {
   for (const char* answer : {"0,0,0,0,-95.3", "", "-95.3;IOV"}) {
     SCOPED_TRACE(answer);
