@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -435,6 +436,34 @@ TEST(BtOutputPower, PowerControlReport) {
   EXPECT_NE(all.find("Power Step|Up|2.00 dB|8.00 dB|4.00 dB|"), std::string::npos) << all;
   EXPECT_NE(all.find("|Power at Maximum||6.50 dBm|Channel:  39|Channel:  78|"), std::string::npos) << all;
   EXPECT_EQ(all.find("Down"), std::string::npos) << all;
+}
+
+// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
+TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  p.GraphicsSelected = 1;
+  p.Done1 = p.Done2 = p.Done3 = p.DownDone1 = p.DownDone2 = p.DownDone3 = 1;
+  p.DownCounter1 = 0;
+  p.Counter1 = 1;
+  p.DownCounter2 = 3;
+  p.Counter2 = 4;
+  p.DownCounter3 = 5;
+  p.Counter3 = 6;
+  PowerMeas m{};
+  const double trace[] = {-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0};
+  for (size_t k = 0; k < std::size(trace); ++k) {
+    m.Trace[k] = trace[k];
+    m.TraceExecuted[k] = 1;
+  }
+  std::vector<uint8_t> meas(kMeasWithGraph, 0);
+  std::memcpy(meas.data(), &m, sizeof m);
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = meas;
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-14.10 dB|"), std::string::npos) << all;
 }
 
 // The class decides which limits may be edited.
