@@ -501,6 +501,23 @@ TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
   }
 }
 
+// With graphics the power trace comes first, the modulation trace second, each under its own title.
+TEST(BtSuite, TraceGraphsPowerFirst) {
+  SuiteParams p = Defaults();
+  p.IncludingGraphics = 1;
+  p.PowerGraphicsFlag = 1;
+  p.ModulationGraphicsFlag = 1;
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  const size_t power = all.find("|Power Graphic|"), modulation = all.find("|Modulation Graphic|");
+  ASSERT_NE(power, std::string::npos) << all;
+  ASSERT_NE(modulation, std::string::npos) << all;
+  EXPECT_LT(power, modulation) << all;
+}
+
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
 TEST(BtSuite, ScanGraphExtremes) {
   SuiteParams p = Defaults();
