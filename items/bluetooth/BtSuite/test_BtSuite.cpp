@@ -564,6 +564,17 @@ TEST(BtSuite, ConfigurationDialog) {
     p.StopChannel = 40;
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), "Test Set Configuration");
+      // The test boxes in two frames: "Power" above the first four, "Modulation" above the rest.
+      const auto& controls = s.Model().Controls();
+      std::vector<std::string> frames;
+      int boxes = 0;
+      for (const auto& control : controls) {
+        if (control.kind == kav::dlg::ControlKind::Bit) ++boxes;
+        if (control.kind == kav::dlg::ControlKind::Group && (s.Model().CaptionOf(control) == "Power" ||
+                                                             s.Model().CaptionOf(control) == "Modulation"))
+          frames.push_back(s.Model().CaptionOf(control) + " before box " + std::to_string(boxes));
+      }
+      EXPECT_EQ(frames, (std::vector<std::string>{"Power before box 0", "Modulation before box 4"}));
       EXPECT_FALSE(s.IsEnabled(7009));
       s.SetCheck(9009, true);
       EXPECT_TRUE(s.IsEnabled(7009));
