@@ -216,6 +216,22 @@ TEST(BandScan, NamesDefaultsAndBlockSizes) {
   }
 }
 
+// The layout check that holds every library's block rows to its sets: a key names its set and its row exactly.
+TEST(BandScan, TheRowCheckTakesOnlyTheExactKey) {
+  const struct {
+    const char *key, *set, *word;
+    bool same;
+  } cases[] = {
+      {"GSM450 Power", "GSM450", " Power", true},     {"GSM450 Failed", "GSM450", " Power", false},
+      {"GSM450 Powers", "GSM450", " Power", false},   {"GSM450 Pow", "GSM450", " Power", false},
+      {"GSM480 Power", "GSM450", " Power", false},    {"Band5B Exectuted", "Band5B", " Exectuted", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(kav::bandscan::KeyIs(c.key, c.set, c.word), c.same);
+  }
+}
+
 TEST(BandScan, StoresItsKeysInOrder) {
   for (const Library* lib : kLibraries) {
     SCOPED_TRACE(lib->name);
