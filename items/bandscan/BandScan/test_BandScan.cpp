@@ -216,6 +216,22 @@ TEST(BandScan, NamesDefaultsAndBlockSizes) {
   }
 }
 
+// The layout check that holds every library's block rows to its sets: a key names its set and its row exactly.
+TEST(BandScan, TheRowCheckTakesOnlyTheExactKey) {
+  const struct {
+    const char *key, *set, *word;
+    bool same;
+  } cases[] = {
+      {"GSM450 Power", "GSM450", " Power", true},     {"GSM450 Failed", "GSM450", " Power", false},
+      {"GSM450 Powers", "GSM450", " Power", false},   {"GSM450 Pow", "GSM450", " Power", false},
+      {"GSM480 Power", "GSM450", " Power", false},    {"Band5B Exectuted", "Band5B", " Exectuted", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(kav::bandscan::KeyIs(c.key, c.set, c.word), c.same);
+  }
+}
+
 TEST(BandScan, StoresItsKeysInOrder) {
   for (const Library* lib : kLibraries) {
     SCOPED_TRACE(lib->name);
@@ -455,6 +471,43 @@ TEST(BandScan, LevelStates) {
   }
   EXPECT_EQ(gsm900.Exectuted(), 0);
   EXPECT_TRUE(s.dialogs->Log().empty());
+}
+
+// A level the tester did not give ("NAN", text, an empty part, beyond any number) is kept as 0.0 dBm and
+// never leaves its channel free: it is occupied, and counted as not measured where 0.0 dBm would be free.
+TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
+  struct Row {
+    double threshold;
+    const char* level;
+    double stored;
+    bool occupied;
+    int32_t notMeasured;
+  };
+  const Row rows[] = {
+      {-100.0, "NAN", 0.0, true, 0},   // occupied on 0.0 dBm anyway
+      {5.0, "NAN", 0.0, true, 1},      // 0.0 dBm would be free
+      {5.0, "ERR", 0.0, true, 1},
+      {5.0, "", 0.0, true, 1},
+      {5.0, "-1e999", 0.0, true, 1},   // no infinite level stored, and never free
+      {-100.0, "1e999", 0.0, true, 0},
+      {5.0, "4.5", 4.5, false, 0},     // read levels on either side of the threshold
+      {5.0, "5.5", 5.5, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.level);
+    SCOPED_TRACE(row.threshold);
+    Stepper s(kGsm, Params(kGsm, 0x8, row.threshold));
+    s.Step(7);
+    Record gsm900 = RecordOf(kGsm, s.meas, "GSM900");
+    const Stepper::Result r = s.Step(8, Reading(row.level));
+    EXPECT_EQ(r.stepResult, StepRepeat);
+    EXPECT_EQ(Get<int32_t>(s.params, kCount), 1);
+    EXPECT_EQ(gsm900.Power(0), row.stored);
+    EXPECT_EQ(gsm900.Failed(0), row.occupied ? 1 : 0);
+    EXPECT_EQ(s.link.NanCount, row.notMeasured);
+    EXPECT_EQ(s.link.PassedCount, 0);
+    EXPECT_EQ(s.link.FailedCount, 0);
+  }
 }
 
 TEST(BandScan, TooFewValuesEndTheItemKeepingWhatWasStored) {

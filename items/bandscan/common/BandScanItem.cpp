@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,10 +306,10 @@ private:
     kav::SendToMainWindow(kav::UM_HIDE_NOTICE, reinterpret_cast<kav::WPARAM>(&none), 0);
   }
 
-  // What a measuring step got for its channel.
+  // What a measuring step got for its channel: no level where the tester gave none ("NAN", text, beyond any number).
   struct Reading {
     enum Kind { Stopped, Overrange, Level } kind;
-    double level;
+    std::optional<double> level;
   };
 
   // The effect of an evaluated step: step 1 and every step 2k+1 mark the set that the next
@@ -331,8 +332,13 @@ private:
     if (reading.kind == Reading::Stopped) return;
     SetRecordView record(measset, s);
     if (reading.kind == Reading::Level) {
-      record.SetPower(i, reading.level);
-      record.SetFailed(i, reading.level > p.Threshold);
+      // A channel without a level keeps 0.0 dBm, as a text level always read, and is never free on it: it is
+      // listed as occupied, and where 0.0 dBm would have passed as free it also counts as not measured.
+      const double level = reading.level.value_or(0.0);
+      const bool occupied = level > p.Threshold;
+      record.SetPower(i, level);
+      record.SetFailed(i, occupied || !reading.level);
+      if (!reading.level && !occupied) ++Link->NanCount;
       p.CurrentCount = i + 1;
     }
     if (p.CurrentCount == set.count) record.SetExectuted();
@@ -346,7 +352,7 @@ private:
     const size_t parts = kav::SplitNewestAnswer(*Link);
     if (parts < 6) {
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
-      return {Reading::Stopped, 0.0};
+      return {Reading::Stopped, std::nullopt};
     }
     if (p.Overranged != 0) p.FallbackToManualLevel = 1;
     p.Overranged = 0;
@@ -356,8 +362,8 @@ private:
         p.FallbackToManualLevel = 0;
       }
     }
-    if (p.Overranged != 0) return {Reading::Overrange, 0.0};
-    return {Reading::Level, kav::PartNumber(Link->AnswerParts, 5)};
+    if (p.Overranged != 0) return {Reading::Overrange, std::nullopt};
+    return {Reading::Level, kav::ReadPart(Link->AnswerParts, 5)};
   }
 
   // A range page: nothing at all unless the whole page lies within the set.

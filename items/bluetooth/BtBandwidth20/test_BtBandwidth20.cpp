@@ -109,6 +109,9 @@ TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
       {"edges and bandwidth as text", 1, Scalar("ERR", "ERR", "ERR"), 0.0, 0.0, 0.0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 3},
       // A number too large is kept as 0.0 but judged as the infinity it reads: that fails the limit.
       {"bandwidth not finite fails", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, 0.0, 0, 1, 1, 1, 2, 1, 0},
+      // Only the upper limit is judged: a bandwidth below zero, however far, is within it.
+      {"a negative bandwidth passes the upper limit", 1, Scalar("-400000", "400000", "-1500000"), -400.0, 400.0,
+       -1500.0, 1, 1, 1, 1, 3, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -245,6 +245,9 @@ TEST(BtBer, DemoScanPassesEveryChannel) {
   r.h.SetDemo(true);
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.h.Link().PassedCount, 10);
+  // The measuring step takes each channel's values, then the scan goes on with the next one: no release in between.
+  EXPECT_EQ(StepNumbers(r.h, r.item),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6, 7, 8, 9}));
   const auto m = BlockAs<BerMeas>(r.h.Meas(r.item));
   for (int c = 10; c <= 14; ++c) {
     EXPECT_GE(m.Ber[c], 0.0);

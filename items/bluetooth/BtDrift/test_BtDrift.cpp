@@ -173,6 +173,57 @@ TEST(BtDrift, RunsTheSelectedPacketTypesOnThreeChannelSets) {
   }
 }
 
+// Each packet type against its own drift limits, none of them the defaults, every edge and just beyond it, with
+// the rate's own limits on the side.
+TEST(BtDrift, EachPacketTypeHasItsOwnLimits) {
+  const struct {
+    const char* name;
+    const char *dh1, *dh3, *dh5, *rate;
+    bool passed;
+  } cases[] = {
+      {"at each upper limit", "12", "22", "32", "6", true},
+      {"just over each upper limit", "12.01", "22.01", "32.01", "6.01", false},
+      {"at each lower limit", "-11", "-21", "-31", "-5", true},
+      {"just under each lower limit", "-11.01", "-21.01", "-31.01", "-5.01", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+    auto p = Defaults();
+    p.Dh1Low = -11.0;
+    p.Dh1Upp = 12.0;
+    p.Dh3Low = -21.0;
+    p.Dh3Upp = 22.0;
+    p.Dh5Low = -31.0;
+    p.Dh5Upp = 32.0;
+    p.RateLow = -5.0;
+    p.RateUpp = 6.0;
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    const int item = h.Add(Item(), BytesOf(p));
+    const std::string zero = Result("0", "0");
+    const auto others = Measure("LBT", "DH1", "27", zero) + Measure("LBT", "DH3", "183", zero) +
+                        Measure("LBT", "DH5", "339", zero);
+    h.Expect(Preparation(1) + Measure("LBT", "DH1", "27", Result(c.dh1, "0", c.rate)) +
+             Measure("LBT", "DH3", "183", Result(c.dh3, "0", c.rate)) +
+             Measure("LBT", "DH5", "339", Result(c.dh5, "0", c.rate)) +
+             std::vector<Exchange>{Tester("12;CONF:MOD:DEV:MFR 39"), Tester("12;PROC:SSIG:LBT:FREQ 39,0;*OPC?", "1")} +
+             others +
+             std::vector<Exchange>{Tester("12;CONF:MOD:DEV:MFR 78"), Tester("12;PROC:SSIG:LBT:FREQ 78,0;*OPC?", "1")} +
+             others + std::vector<Exchange>{Tester("12;ABOR:MOD:DEV")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<DriftMeas>(h.Meas(item));
+    for (int k = 0; k < kPackets; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(m.drift[RecordOf(0, k)].passed, c.passed ? 1 : 0);
+      EXPECT_EQ(m.rate[RecordOf(0, k)].passed, c.passed ? 1 : 0);
+      EXPECT_EQ(m.drift[RecordOf(0, k)].executed, 1);
+    }
+    EXPECT_EQ(h.Link().PassedCount, 12 + (c.passed ? 6 : 0));
+    EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 6);
+  }
+}
+
 // One DH1 measurement on set 1: the larger reading (equal magnitudes keep the first), limits inclusive, "NAN" in one
 // reading, and an answer too short to hold the readings.
 TEST(BtDrift, JudgesTheLargerReading) {

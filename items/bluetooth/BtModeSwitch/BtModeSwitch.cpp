@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "BtCommon.h"
@@ -209,9 +210,14 @@ public:
           kav::PollAgain(l, kav::bt::kPollMs);
         }
         break;
-      case 15:
-        m->Timeout = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));
+      case 15: {
+        // A time-out the tester did not give ("NAN", text) is kept as 0 slots, but cuts no park or sniff
+        // time: that cut is written back into the sequence's block and would outlive the run.
+        const std::optional<double> slots = kav::ReadNumber(answer);
+        m->Timeout = slots ? kav::TruncatedUInt32(*slots) : 0;
+        timeoutRead_ = slots.has_value();
         break;
+      }
       case 17:
         if (Await(*p, *m, answer, kSniffWord)) Linger(*p, *m, IDS_NOTICE_SNIFF);
         break;
@@ -312,13 +318,15 @@ private:
 
   // Sniff or park reached: stay there for the configured time, at most the supervision time-out.
   void Linger(ModeParams& p, const ModeMeas& m, int noticeId) {
-    p.ParkSniffTime = std::min(p.ParkSniffTime, m.Timeout * kSecondsPerSlot);
+    if (timeoutRead_) p.ParkSniffTime = std::min(p.ParkSniffTime, m.Timeout * kSecondsPerSlot);
     // A negative time from a file, or no number, waits not at all; a time-out longer than a delay holds waits that long.
     Link->StepDelay = kav::SaturatedInt<int>(p.ParkSniffTime * 1000, 0, std::numeric_limits<int>::max());
     ShowNotice(Text(noticeId));
   }
 
   void Judge(ModeMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.SubmodePassed, m.SubmodeExecuted); }
+
+  bool timeoutRead_ = false;  // whether step 15 of this run read the supervision time-out
 };
 
 void myTestItem::ConfigureTest(void* initset) {

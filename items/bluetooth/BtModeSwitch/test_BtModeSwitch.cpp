@@ -76,6 +76,7 @@ struct PathCase {
   std::vector<std::string> notices;  // "show <text> #<picture>" / "hide"
   double parkSniffTime;
   int sniffDelay;                    // the delay after the sniff or park state was reached (0: none)
+  uint32_t timeout;                  // the supervision time-out kept, in slots
 };
 
 TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
@@ -85,38 +86,53 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
        kTest, "CONN",
        {Tester("12;PROC:SIGN:ACT TEST;*OPC?", "1"), Tester("12;PROC:SIGN:ACT TEST;*OPC?", "1"),
         Tester("12;SIGN:XST?", "CONN"), Tester("12;SIGN:XST?", "TEST"), svt},
-       {1000, 1000, 6000}, true, false, {}, 4.0, 0},
+       {1000, 1000, 6000}, true, false, {}, 4.0, 0, 3200},
       {"test, 1 ms over the fixed 5000 ms",
        kTest, "AUD",
        {Tester("12;PROC:SIGN:ACT SAUD;*OPC?", "1"), Tester("12;PROC:SIGN:ACT TEST;*OPC?", "1"),
         Tester("12;PROC:SIGN:ACT TEST;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN"), Tester("12;SIGN:XST?", "AUD")},
-       {1000, 1000, 5999, 6001}, false, true, {}, 4.0, 0},
+       {1000, 1000, 5999, 6001}, false, true, {}, 4.0, 0, 0},
       {"audio, echo, A-law, HV3, crosstalk; leaves sniff first",
        kAudio, "SNIF",
        {Tester("12;PROC:SIGN:ACT SSN;*OPC?", "1"), Tester("12;CONF:NETW:AUD:AIRC ALAW"),
         Tester("12;CONF:NETW:AUD:BITS ECHO"), Tester("12;CONF:NETW:AUD:PTYP HV3"), Tester("12;ROUT:SPEN GEN"),
         Tester("12;ROUT:SPD ANAL"), Tester("12;PROC:SIGN:ACT AUD;*OPC?", "1"), Tester("12;SIGN:XST?", "AUD"), svt},
-       {1000}, true, false, {}, 4.0, 0},
+       {1000}, true, false, {}, 4.0, 0, 3200},
       {"normal, from audio",
        kNormal, "AUD",
        {Tester("12;PROC:SIGN:ACT SAUD;*OPC?", "1"), Tester("12;SIGN:XST?", "AUD"),
         Tester("12;PROC:SIGN:ACT SAUD;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN"), svt},
-       {1000}, true, false, {}, 4.0, 0},
+       {1000}, true, false, {}, 4.0, 0, 3200},
       {"hold, from audio: notices until the connection is back",
        kHold, "AUD",
        {Tester("12;PROC:SIGN:ACT SAUD;*OPC?", "1"), Tester("12;CONF:NETW:HOLD:INT 5000"),
         Tester("12;PROC:SIGN:ACT HOLD;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN"), Tester("12;SIGN:XST?", "HOLD"),
         Tester("12;SIGN:XST?", "HOLD"), Tester("12;SIGN:XST?", "CONN"), svt},
-       {1000, 2000}, true, false, {"show Hold mode #0", "hide"}, 4.0, 0},
+       {1000, 2000}, true, false, {"show Hold mode #0", "hide"}, 4.0, 0, 3200},
       {"sniff, from test mode: the time cut to the supervision time-out",
        kSniff, "TEST",
        {Tester("12;PROC:SIGN:ACT STES;*OPC?", "1"), svt, Tester("12;PROC:SIGN:ACT SNIF;*OPC?", "1"),
         Tester("12;SIGN:XST?", "SNIF"), Tester("12;PROC:SIGN:ACT SSN;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
-       {1000, 3000}, true, false, {"show Sniff mode #0", "hide"}, 2.0, 2000},
+       {1000, 3000}, true, false, {"show Sniff mode #0", "hide"}, 2.0, 2000, 3200},
+      {"sniff: a time-out the tester did not give cuts nothing",
+       kSniff, "CONN",
+       {Tester("12;CONF:MSIG:SVT?", "NAN"), Tester("12;PROC:SIGN:ACT SNIF;*OPC?", "1"), Tester("12;SIGN:XST?", "SNIF"),
+        Tester("12;PROC:SIGN:ACT SSN;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
+       {1000, 3000}, true, false, {"show Sniff mode #0", "hide"}, 4.0, 4000, 0},
+      {"park: a time-out beyond any number cuts nothing either",
+       kPark, "CONN",
+       {Tester("12;CONF:MSIG:SVT?", "1e999"), Tester("12;PROC:SIGN:ACT PARK;*OPC?", "1"), Tester("12;SIGN:XST?", "PARK"),
+        Tester("12;PROC:SIGN:ACT SPAR;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
+       {1000, 3000}, true, false, {"show Park mode #0", "hide"}, 4.0, 4000, 0},
+      {"park: a time-out the tester gave cuts the time",
+       kPark, "CONN",
+       {Tester("12;CONF:MSIG:SVT?", "4800"), Tester("12;PROC:SIGN:ACT PARK;*OPC?", "1"), Tester("12;SIGN:XST?", "PARK"),
+        Tester("12;PROC:SIGN:ACT SPAR;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
+       {1000, 3000}, true, false, {"show Park mode #0", "hide"}, 3.0, 3000, 4800},
       {"park, from hold: never parked",
        kPark, "HOLD",
        {svt, Tester("12;PROC:SIGN:ACT PARK;*OPC?", "1"), Tester("12;SIGN:XST?", "CONN")},
-       {1000, 6001}, false, true, {}, 4.0, 0},
+       {1000, 6001}, false, true, {}, 4.0, 0, 3200},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +159,7 @@ TEST(BtModeSwitch, EachSubmodeItsOwnPath) {
     EXPECT_EQ(h.Steps().back().stepResult, c.endsAtTestEnd ? StepToTestEnd : StepContinue);
     if (!c.endsAtTestEnd) {
       EXPECT_EQ(StepNumbers(h, item).back(), 24);
-      EXPECT_EQ(m.Timeout, 3200u);
+      EXPECT_EQ(m.Timeout, c.timeout);
     }
     EXPECT_EQ(notices.Lines(), c.notices);
     const auto after = BlockAs<ModeParams>(h.Params(item));

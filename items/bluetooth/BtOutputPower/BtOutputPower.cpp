@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "BtCommon.h"
@@ -221,6 +222,7 @@ public:
         const uint32_t k = p->StepCounter;
         m->Trace[k] = kav::PartNumber(l.AnswerParts, 1);
         m->TraceExecuted[k] = kav::PartIsNan(l.AnswerParts, 1) ? kav::kExecutedInvalid : kav::kExecuted;
+        unread_[k] = !kav::ReadPart(l.AnswerParts, 1).has_value();
         AdjustLevel(*p, m->Trace[k] + 5.0);
         break;
       }
@@ -232,7 +234,8 @@ public:
           *run.downCounter = static_cast<int32_t>(k);
           m->MinPower[c] = m->Trace[k];
           m->MinPassed[c] = m->Trace[k] <= p->ControlAverage ? 1 : 0;
-          m->MinExecuted[c] = m->TraceExecuted[k];
+          // A minimum the tester did not give as a number passes nothing: it is invalid; failed, it stays failed.
+          m->MinExecuted[c] = unread_[k] && m->MinPassed[c] != 0 ? kav::kExecutedInvalid : m->TraceExecuted[k];
           AdjustLevel(*p, m->Trace[k] + 13.0);
           l.StepNumber = base + 3;
         }
@@ -327,6 +330,7 @@ private:
     if (!NextEntry(p) || !PowerParts()) return false;
     const uint32_t k = p.StepCounter;
     m.Trace[k] = kav::PartNumber(l.AnswerParts, 1);
+    unread_[k] = !kav::ReadPart(l.AnswerParts, 1).has_value();
     if (kav::PartIsNan(l.AnswerParts, 1)) {
       m.TraceExecuted[k] = kav::kExecutedInvalid;
       m.StepExecuted[k] = kav::kExecutedInvalid;
@@ -335,12 +339,19 @@ private:
       m.TraceExecuted[k] = kav::kExecuted;
       const double change = m.Trace[k] - m.Trace[k - 1];
       m.Step[k] = down ? std::fabs(change) : change;
-      kav::JudgeValue(l, false, m.Step[k], kav::LimitTest::Range, p.StepLow, p.StepUpp, m.StepPassed[k],
-                      m.StepExecuted[k]);
+      // A step from or to a power the tester did not give as a number ("NAN" before, text) is judged as those
+      // read as 0.0, but never passes.
+      const bool read = !unread_[k] && !unread_[k - 1];
+      kav::JudgeReading(l, read ? std::optional<double>(m.Step[k]) : std::nullopt, m.Step[k], kav::LimitTest::Range,
+                        p.StepLow, p.StepUpp, m.StepPassed[k], m.StepExecuted[k]);
     }
     AdjustLevel(p, down ? m.Trace[k - 1] + 5.0 : m.Trace[k] + 13.0);
     return true;
   }
+
+  // Which trace entries of this run the tester gave no number for: the block keeps them as 0.0 and, for text,
+  // as measured, so only the item can tell them from a real 0 dBm.
+  bool unread_[kTraceSize] = {};
 };
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -147,6 +148,47 @@ TEST(BtOutputPower, JudgesOutputPowerByClass) {
   }
 }
 
+// Each power class against its own limits, none of them the defaults: every edge and just beyond it, so that a
+// class judged by another's limits fails a row; a class off the list judges only the peak.
+TEST(BtOutputPower, EachPowerClassHasItsOwnLimits) {
+  const struct {
+    int32_t powerClass;
+    const char* average;
+    const char* peak;
+    uint8_t averagePassed, averageExecuted, peakPassed;
+  } cases[] = {
+      {0, "1.0", "12.0", 1, 1, 1},   {0, "11.0", "1", 1, 1, 1},   {0, "0.99", "12.01", 0, 1, 0},
+      {0, "11.01", "1", 0, 1, 1},    {1, "-3.0", "1", 1, 1, 1},   {1, "3.0", "1", 1, 1, 1},
+      {1, "-3.01", "1", 0, 1, 1},    {1, "3.01", "1", 0, 1, 1},   {2, "-1.0", "1", 1, 1, 1},
+      {2, "-0.99", "1", 0, 1, 1},    {2, "-50", "1", 1, 1, 1},    {3, "5", "12.01", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("class ") + std::to_string(c.powerClass) + ", average " + c.average);
+    PowerParams p = Defaults();
+    p.PowerClass = c.powerClass;
+    p.Class1Low = 1.0;
+    p.Class1Upp = 11.0;
+    p.Class2Low = -3.0;
+    p.Class2Upp = 3.0;
+    p.Class3Upp = -1.0;
+    p.PeakUpp = 12.0;
+    // Channels 2 and 3 pass whatever the class.
+    const std::string good = Power(c.powerClass == 0 ? "5" : c.powerClass == 1 ? "0" : "-5", "1");
+    PowerRun r;
+    RunWith(r, p, Preparation() + MeasureOn(Power(c.average, c.peak)) + SwitchTo(39, 0) + MeasureOn(good) +
+                      SwitchTo(78, 0) + MeasureOn(good) + std::vector<Exchange>{Tester("12;ABOR:POW:TIME")});
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto m = BlockAs<PowerMeas>(r.h.Meas(r.item));
+    EXPECT_EQ(m.AveragePassed[0], c.averagePassed);
+    EXPECT_EQ(m.AverageExecuted[0], c.averageExecuted);
+    EXPECT_EQ(m.PeakPassed[0], c.peakPassed);
+    const int judged = c.powerClass <= 2 ? 6 : 3;
+    const int failed = (c.averageExecuted != 0 && c.averagePassed == 0 ? 1 : 0) + (c.peakPassed == 0 ? 1 : 0);
+    EXPECT_EQ(r.h.Link().PassedCount, judged - failed);
+    EXPECT_EQ(r.h.Link().FailedCount, failed);
+  }
+}
+
 // One channel's loops in power control: down until "RMIN", up until "RMAX"; the step sizes, the level the tester's
 // input follows (capped at 26 dBm) and the counters the report reads.
 TEST(BtOutputPower, PowerControlLoops) {
@@ -200,6 +242,66 @@ TEST(BtOutputPower, PowerControlLoops) {
     if (inChannel == 2 || inChannel == 5) {
       EXPECT_EQ(s.stepDelay, 100);
     }
+  }
+}
+
+// Powers the tester gave no number for in the loops of the first channel: a step from or to one, or the minimum on
+// one, that would pass is invalid; one that fails stays failed. The other two channels measure 20, 16, 19 dBm
+// (two passing steps each, a failing minimum).
+TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
+  struct Case {
+    const char* name;
+    const char* first;       // trace 0
+    const char* afterDown;   // trace 1: the down step |1 - 0| and the minimum
+    const char* afterUp;     // trace 2: the up step 2 - 1
+    uint8_t downExecuted, upExecuted, minPassed, minExecuted;
+    int passed, failed, invalid;
+  };
+  const Case cases[] = {
+      {"all read", "10", "6", "9", 1, 1, 0, 1, 6, 0, 0},
+      {"NAN after the step down, the up step from it would pass", "10", "NAN", "3", 0xFF, 0xFF, 1, 0xFF, 4, 0, 3},
+      {"NAN after the step down, the up step from it fails", "10", "NAN", "9", 0xFF, 1, 1, 0xFF, 4, 1, 2},
+      {"text after the step down: the down step fails, minimum and up step would pass", "10", "ERR", "3", 1, 0xFF, 1,
+       0xFF, 4, 1, 1},
+      {"text first: the down step from it would pass", "ERR", "4", "7", 0xFF, 1, 1, 1, 5, 0, 1},
+      {"text first: the down step from it fails", "ERR", "10", "13", 1, 1, 0, 1, 5, 1, 0},
+      {"a power beyond any number after the step up: the step fails as it would on it", "10", "6", "1e999", 1, 1, 0,
+       1, 5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerParams p = Defaults();
+    p.Mode = kPowerControl;
+    p.LevelControl = 0;
+    p.StepLow = 2.0;
+    p.StepUpp = 6.0;
+    p.ControlAverage = 5.0;
+    const auto channel = [](const std::string& first, const std::string& down, const std::string& up) {
+      return MeasureOn(Power(first)) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;PCON:STAT?", "NONE")} +
+             MeasureOn(Power(down)) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;PCON:STAT?", "RMIN"),
+                                   Tester("12;PROC:PCON:STEP UP"), Tester("12;PCON:STAT?", "NONE")} +
+             MeasureOn(Power(up)) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP UP"), Tester("12;PCON:STAT?", "RMAX")};
+    };
+    const std::vector<Exchange> script = std::vector<Exchange>{Tester("12;SINF:FEAT:PCON?", "ON")} + Preparation() +
+                                         channel(c.first, c.afterDown, c.afterUp) + SwitchTo(39, 0) +
+                                         channel("20", "16", "19") + SwitchTo(78, 0) + channel("20", "16", "19") +
+                                         std::vector<Exchange>{Tester("12;ABOR:POW:TIME")};
+    PowerRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto m = BlockAs<PowerMeas>(r.h.Meas(r.item));
+    EXPECT_EQ(m.StepExecuted[1], c.downExecuted);
+    EXPECT_EQ(m.StepExecuted[2], c.upExecuted);
+    EXPECT_EQ(m.MinPassed[0], c.minPassed);
+    EXPECT_EQ(m.MinExecuted[0], c.minExecuted);
+    EXPECT_EQ(m.MinPassed[1], 0);
+    EXPECT_EQ(m.MinExecuted[1], 1);
+    EXPECT_EQ(r.h.Link().PassedCount, c.passed);
+    EXPECT_EQ(r.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(r.h.Link().NanCount, c.invalid);
   }
 }
 
@@ -274,6 +376,42 @@ TEST(BtOutputPower, SizeAndStoredKeys) {
   }
 }
 
+// The output power report shows each class's own limits beside the average, and the peak's limit.
+TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
+  const struct {
+    int32_t powerClass;
+    const char* expected;
+  } cases[] = {
+      {0, "Channel:  0|Average Power||1.00 dBm|11.00 dBm|5.50 dBm|Peak Power||12.00 dBm|7.25 dBm|"},
+      {1, "Channel:  0|Average Power||-3.00 dBm|3.00 dBm|5.50 dBm|Peak Power||12.00 dBm|7.25 dBm|"},
+      {2, "Channel:  0|Average Power||-1.00 dBm|5.50 dBm|Peak Power||12.00 dBm|7.25 dBm|"},
+      {3, "Channel:  0|Peak Power||12.00 dBm|7.25 dBm|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.powerClass);
+    PowerParams p = Defaults();
+    p.PowerClass = c.powerClass;
+    p.Class1Low = 1.0;
+    p.Class1Upp = 11.0;
+    p.Class2Low = -3.0;
+    p.Class2Upp = 3.0;
+    p.Class3Upp = -1.0;
+    p.PeakUpp = 12.0;
+    PowerMeas m{};
+    m.Average[0] = 5.5;
+    m.AverageExecuted[0] = 1;
+    m.Peak[0] = 7.25;
+    m.PeakExecuted[0] = 1;
+    m.PeakPassed[0] = 1;
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = BytesOf(m);
+    std::string all;
+    for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+    EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+  }
+}
+
 TEST(BtOutputPower, PowerControlReport) {
   PowerParams p = Defaults();
   p.Mode = kPowerControl;
@@ -298,6 +436,34 @@ TEST(BtOutputPower, PowerControlReport) {
   EXPECT_NE(all.find("Power Step|Up|2.00 dB|8.00 dB|4.00 dB|"), std::string::npos) << all;
   EXPECT_NE(all.find("|Power at Maximum||6.50 dBm|Channel:  39|Channel:  78|"), std::string::npos) << all;
   EXPECT_EQ(all.find("Down"), std::string::npos) << all;
+}
+
+// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
+TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  p.GraphicsSelected = 1;
+  p.Done1 = p.Done2 = p.Done3 = p.DownDone1 = p.DownDone2 = p.DownDone3 = 1;
+  p.DownCounter1 = 0;
+  p.Counter1 = 1;
+  p.DownCounter2 = 3;
+  p.Counter2 = 4;
+  p.DownCounter3 = 5;
+  p.Counter3 = 6;
+  PowerMeas m{};
+  const double trace[] = {-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0};
+  for (size_t k = 0; k < std::size(trace); ++k) {
+    m.Trace[k] = trace[k];
+    m.TraceExecuted[k] = 1;
+  }
+  std::vector<uint8_t> meas(kMeasWithGraph, 0);
+  std::memcpy(meas.data(), &m, sizeof m);
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = meas;
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-14.10 dB|"), std::string::npos) << all;
 }
 
 // The class decides which limits may be edited.

@@ -188,7 +188,8 @@ TEST(BtSuite, ScanWalksTheChannels) {
     const char* name;
     int32_t hopping;
     uint32_t start, stop;
-  } cases[] = {{"10 to 12", 0, 10, 12}, {"one channel at the top", 0, 78, 78}, {"single frequency", 3, 0, 1}};
+  } cases[] = {{"10 to 12", 0, 10, 12}, {"one channel at the top", 0, 78, 78}, {"single frequency", 3, 0, 1},
+               {"a hopping scheme and a packet type off the lists send neither", 4, 5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SuiteParams p = Defaults();
@@ -199,6 +200,10 @@ TEST(BtSuite, ScanWalksTheChannels) {
     p.ChannelCount = 40;  // from an earlier run: step 0 starts again
     std::vector<Exchange> script = Preparation();
     if (c.hopping == 3) script[3] = Tester("12;PROC:SIGN:HSCH RXTX;*OPC?", "1");
+    if (c.hopping == 4) {
+      p.PacketTypeIndex = 3;
+      script.erase(script.begin() + 2, script.begin() + 4);
+    }
     std::vector<int> steps = {0, 1, 2, 3, 4, 5};
     for (uint32_t ch = c.start; ch <= c.stop; ++ch) {
       const std::string n = std::to_string(ch);
@@ -307,6 +312,13 @@ TEST(BtSuite, DemoPassesTheSelectedTestsOnTheStartChannel) {
   }
   EXPECT_GE(m.tests[kNominalPower].value[7][kAverage], -6.0);
   EXPECT_LE(m.tests[kNominalPower].value[7][kAverage], 4.0);
+  // Nothing is written behind the test records: the scan curves' slots stay as they were.
+  for (const auto& row : m.scan) {
+    for (const CurveSlot& slot : row) {
+      EXPECT_EQ(slot.ref, 0u);
+      EXPECT_EQ(slot.executed, 0);
+    }
+  }
 }
 
 // 93 keys always, 4 more with graphics, 144 more with the scan; the per-channel arrays go out and back by channel.
@@ -416,6 +428,96 @@ TEST(BtSuite, ScanListsSplitAtTheMiddle) {
   }
 }
 
+// Without the detailed values the summary of the scan comes in three parts: the first two scan tests, the next
+// three, the last three; each lists the highest and the lowest value of every statistic included.
+TEST(BtSuite, ScanSummaryInThreeParts) {
+  const struct {
+    const char* name;
+    bool minimumToo;
+    size_t part1, part44, part45;  // summary rows
+  } cases[] = {{"average only", false, 4, 6, 6}, {"average and minimum", true, 8, 12, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = 1;
+    p.ShowDetailedValues = 0;
+    p.StartChannel = 0;
+    p.StopChannel = 3;
+    p.MinimumIncluded = c.minimumToo;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+    SuiteMeas m{};
+    for (int t = 0; t < kTests; ++t) m.tests[t].executed[3][kAverage] = 1;
+    std::memcpy(meas.data(), &m, sizeof m);
+    const auto rows = [&](int part) {
+      kav::test::RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+      size_t n = 0;
+      for (const auto& t : kav::test::ReportTexts(canvas.surface.Calls())) n += t.rfind("@ Channel: ", 0) == 0 ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(rows(1), c.part1);
+    EXPECT_EQ(rows(44), c.part44);
+    EXPECT_EQ(rows(45), c.part45);
+  }
+}
+
+// Each scan graph draws the curves of the statistics included: the average in the pen's colour, the minimum in dark
+// green, the maximum in dark red.
+TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
+  const struct {
+    bool average, minimum, maximum;
+  } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.average) + std::to_string(c.minimum) + std::to_string(c.maximum));
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = 1;
+    p.StartChannel = 3;
+    p.StopChannel = 6;
+    p.AverageIncluded = c.average;
+    p.MinimumIncluded = c.minimum;
+    p.MaximumIncluded = c.maximum;
+    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+    SuiteMeas m{};
+    for (int k = 0; k < 4; ++k) {
+      for (int s = 0; s < kStatistics; ++s) {
+        m.tests[kNominalPower].value[3 + k][s] = k + s;
+        m.tests[kNominalPower].executed[3 + k][s] = 1;
+      }
+    }
+    std::memcpy(meas.data(), &m, sizeof m);
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = meas;
+    const auto calls = h.DrawReport();
+    const auto pens = [&calls](const std::string& colour) {
+      return std::count_if(calls.begin(), calls.end(), [&colour](const std::string& call) {
+        return call.rfind("pen ", 0) == 0 && call.size() >= colour.size() &&
+               call.compare(call.size() - colour.size(), colour.size(), colour) == 0;
+      });
+    };
+    EXPECT_EQ(pens("008000") > 0, c.minimum);
+    EXPECT_EQ(pens("000080") > 0, c.maximum);
+  }
+}
+
+// With graphics the power trace comes first, the modulation trace second, each under its own title.
+TEST(BtSuite, TraceGraphsPowerFirst) {
+  SuiteParams p = Defaults();
+  p.IncludingGraphics = 1;
+  p.PowerGraphicsFlag = 1;
+  p.ModulationGraphicsFlag = 1;
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  const size_t power = all.find("|Power Graphic|"), modulation = all.find("|Modulation Graphic|");
+  ASSERT_NE(power, std::string::npos) << all;
+  ASSERT_NE(modulation, std::string::npos) << all;
+  EXPECT_LT(power, modulation) << all;
+}
+
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
 TEST(BtSuite, ScanGraphExtremes) {
   SuiteParams p = Defaults();
@@ -462,6 +564,17 @@ TEST(BtSuite, ConfigurationDialog) {
     p.StopChannel = 40;
     host->QueueDialog([&](kav::dlg::DialogSession& s) {
       EXPECT_EQ(s.Model().Caption(), "Test Set Configuration");
+      // The test boxes in two frames: "Power" above the first four, "Modulation" above the rest.
+      const auto& controls = s.Model().Controls();
+      std::vector<std::string> frames;
+      int boxes = 0;
+      for (const auto& control : controls) {
+        if (control.kind == kav::dlg::ControlKind::Bit) ++boxes;
+        if (control.kind == kav::dlg::ControlKind::Group && (s.Model().CaptionOf(control) == "Power" ||
+                                                             s.Model().CaptionOf(control) == "Modulation"))
+          frames.push_back(s.Model().CaptionOf(control) + " before box " + std::to_string(boxes));
+      }
+      EXPECT_EQ(frames, (std::vector<std::string>{"Power before box 0", "Modulation before box 4"}));
       EXPECT_FALSE(s.IsEnabled(7009));
       s.SetCheck(9009, true);
       EXPECT_TRUE(s.IsEnabled(7009));
