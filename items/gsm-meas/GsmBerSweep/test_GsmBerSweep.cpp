@@ -257,11 +257,12 @@ TEST(GsmBerSweep, EveryPassSearchesFromTheStart) {
   }
 }
 
-// A search that does not converge measures 40 times at most and then ends failed; a "NAN" BER ends it invalid.
+// A search that does not converge measures 40 times at most and then ends failed; a BER the tester did not give
+// ("NAN", a text) ends it invalid.
 TEST(GsmBerSweep, SearchesThatDoNotConverge) {
   std::vector<Measurement> forty;
   for (int i = 0; i < 40; ++i)
-    forty.push_back({10, nullptr, i % 2 == 0 ? "0,0.0,0,0" : "0,abc,0,0"});  // "abc" reads as 0.0 and steps down
+    forty.push_back({10, nullptr, i % 2 == 0 ? "0,0.0,0,0" : "0,0.1,0,0"});
   std::vector<std::string> levels;
   for (int i = 0; i < 40; ++i) levels.push_back(kav::Format("%3.1f", -90.0 - 5.0 * i));
   for (int i = 0; i < 40; ++i) forty[i].level = levels[i].c_str();
@@ -275,6 +276,8 @@ TEST(GsmBerSweep, SearchesThatDoNotConverge) {
       {"BER never above the first threshold", forty, 1, 1, 0, -290.0},
       {"NAN in phase 2", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,NAN,0,0"}}, 0xFF, 0, 1, -91.0},
       {"NAN at once", {{10, "-90.0", "0,NAN,NAN,NAN"}}, 0xFF, 0, 1, -90.0},
+      {"a text in phase 2 is no 0 %", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,abc,0,0"}}, 0xFF, 0, 1, -91.0},
+      {"an infinite BER at once", {{10, "-90.0", "0,-1e999,0,0"}}, 0xFF, 0, 1, -90.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -558,6 +558,8 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"RX Qual -1 fails", kRxBer, false, 34, "-1", 0, 1, 0, 0, 0},
       {"RX Lev 23 passes", kRxBer, false, 35, "23", 1, 0, 0, 0, 0},
       {"RX Lev 28 fails", kRxBer, false, 35, "28", 0, 1, 0, 0, 0},
+      {"RX Qual as a text is invalid, never passed", kRxBer, false, 34, "ERR", 0, 0, 1, 0, 0},
+      {"RX Lev as a text fails as 0", kRxBer, false, 35, "ERR", 0, 1, 0, 0, 0},
       {"RX Lev NAN", kRxBer, false, 35, "NAN", 0, 0, 1, 0, 0},
   };
   for (const auto& c : cases) {
