@@ -216,6 +216,7 @@ TEST(GprsBer, BlerModeResults) {
       {"past it", "NAN", "0,10.5,7", 0, 1, false, 0, 1, 0},
       {"NAN", "1", "0,NAN", 1, 0xFF, false, 0, 0, 1},
       {"a text is invalid, never passed", "62", "0,ERR", 62, 0xFF, false, 0, 0, 1},
+      {"below zero only the upper limit applies", "62", "0,-10.5", 62, 1, true, 1, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
