@@ -832,7 +832,9 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
   if (!kav::PartIsNan(parts, 1)) {
     const RxWindow w = RxLevWindow(p);
     const double level = static_cast<double>(static_cast<int32_t>(r.RxLev));
-    Verdict(level >= w.lower && level <= w.upper, r.RxLevPassed, r.RxLevExecuted);
+    // A level that came as a text is judged as the 0 it reads as where that fails, and is invalid where it would pass.
+    kav::RecordJudgement(*Link, level >= w.lower && level <= w.upper, kav::ReadPart(parts, 1).has_value(),
+                         r.RxLevPassed, r.RxLevExecuted);
     p.KeepTchLevel = 1;
   } else if (p.RxLevNanFlag == 0) {
     m.RxLevStartCount = count;
