@@ -1542,6 +1542,8 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 0 on GSM 1800", 2, SecAddrGSM1800Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
+      {"switching, PCL 0 on GSM 1900", 2, SecAddrGSM1900Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
+      {"switching, PCL 2 on GSM 1800", 2, SecAddrGSM1800Sig, false, 2, 0, 0, {-31, -28, -26, -23}},
       {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
       {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
       {"switching, PCL 31 on GSM 1800", 2, SecAddrGSM1800Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
@@ -1584,6 +1586,16 @@ TEST(GsmEdgeCall, GraphsDrawnOnlyWhereSelectedAndMeasured) {
   Drawn d = DrawGraph(p, MeasBlock(p, m), AddressOf(SecAddrGSM900Sig), 0);
   EXPECT_TRUE(d.ended);
   EXPECT_TRUE(d.calls.empty());
+  // Without either block nothing is drawn, and the appendix ends.
+  {
+    EdgeParams all = p;
+    all.SpecModGraphEnabled = all.SpecSwGraphEnabled = true;
+    std::vector<uint8_t> params = BytesOf(all), meas = MeasBlock(all, m);
+    kav::test::RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), nullptr, 1));
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, nullptr, meas.data(), 1));
+    EXPECT_TRUE(canvas.surface.Calls().empty());
+  }
   // Only the switching graph: parts 0 and 1 draw nothing.
   p.SpecSwGraphEnabled = true;
   for (int part : {0, 1}) {
