@@ -482,6 +482,10 @@ TEST(GprsConnect, SlotReadBackWithTooFewValues) {
       {"downlink, nine parts", 19, "OFF,ON,OFF,ON,OFF,ON,OFF,ON,-7.9",  //
        {0, 1, 0, 1, 0, 1, 0, 1}, {-7, 9, 9, 9, 9, 9, 9, 9}},
       {"downlink, NAN", 19, "ON,ON,ON,ON,ON,ON,ON,ON,NAN,2", {1, 1, 1, 1, 1, 1, 1, 1}, {0, 2, 9, 9, 9, 9, 9, 9}},
+      {"uplink, seventeen parts: the ninth pair is no slot", 18, "OFF,ON,OFF,ON,OFF,ON,OFF,ON,1,2,3,4,5,6,7,8,ON,77",
+       {0, 1, 0, 1, 0, 1, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"downlink, seventeen parts: the ninth pair is no slot", 19, "ON,OFF,ON,OFF,ON,OFF,ON,OFF,1,2,3,4,5,6,7,8,ON,77",
+       {1, 0, 1, 0, 1, 0, 1, 0}, {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,8 +499,20 @@ TEST(GprsConnect, SlotReadBackWithTooFewValues) {
     });
     SubModuleLink link;
     std::vector<uint8_t> m = NoMeas();
+    const ConnectParams before = ParamsOf(p);
     EvaluateStep(Item(), link, c.step, c.answer, p, m);
     const ConnectParams after = ParamsOf(p);
+    // The other direction and what follows the slots stay as they were.
+    EXPECT_EQ(std::memcmp(uplink ? before.EnableDownlink : before.EnableUplink,
+                          uplink ? after.EnableDownlink : after.EnableUplink, 8), 0);
+    if (uplink) {
+      EXPECT_EQ(std::vector<double>(before.DownlinkLevel, before.DownlinkLevel + 8),
+                std::vector<double>(after.DownlinkLevel, after.DownlinkLevel + 8));
+    } else {
+      EXPECT_EQ(std::vector<uint32_t>(before.GammaUplink, before.GammaUplink + 8),
+                std::vector<uint32_t>(after.GammaUplink, after.GammaUplink + 8));
+    }
+    EXPECT_EQ(after.AcknowledgeRlcMode, before.AcknowledgeRlcMode);
     const uint8_t* enables = uplink ? after.EnableUplink : after.EnableDownlink;
     EXPECT_EQ(std::vector<uint8_t>(enables, enables + 8), c.enables);
     for (int n = 0; n < 8; ++n) {
@@ -611,6 +627,29 @@ TEST(GprsConnect, DemoRun) {
   EXPECT_EQ(texts[7],
             "IMSI:   0. 0.1000000095, IMEI: 123456.78.     0. 0, Revision: PH2P,  Power Class: 4, Multi Slot Class: 8");
   EXPECT_EQ(texts[9], "passed");
+}
+
+// Each band and coding scheme is named in the report by its own word.
+TEST(GprsConnect, ReportNamesEachBandAndCodingScheme) {
+  const struct {
+    int32_t network, scheme;
+    const char *band, *word;
+  } cases[] = {{0, 0, "GSM 400", "CS1"},  {1, 3, "GSM 850", "CS4"},   {2, 4, "GSM 900", "MCS1"},
+               {3, 8, "GSM 1800", "MCS5"}, {4, 12, "GSM 1900", "MCS9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.band);
+    std::vector<uint8_t> p = DefaultsWith([&](ConnectParams& b) {
+      b.Network = c.network;
+      b.CodingScheme = c.scheme;
+    });
+    SequenceHarness h;
+    const int item = h.Add(Item(), p);
+    h.Meas(item) = NoMeas();
+    const auto texts = ReportTexts(h.DrawReport());
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0].rfind(std::string("Network: ") + c.band + ",", 0), 0u) << texts[0];
+    EXPECT_NE(texts[2].find(std::string("Coding Scheme: ") + c.word + ","), std::string::npos) << texts[2];
+  }
 }
 
 // Values outside their ranges (a hand-edited file) show no text; an item that ended before its

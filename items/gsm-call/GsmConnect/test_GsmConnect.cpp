@@ -68,8 +68,8 @@ std::vector<Exchange> Script(const Params& p, const Answers& r) {
   const std::string ts = std::to_string(p.TimeSlot);
   s.push_back(t("CONF:BSS:MSL:MTIM " + ts));
   s.push_back(t("CONFigure:BSSignal:CSWitched:TCH:SSLot:TIMeslot " + ts));
-  for (const char* c : {"CONF:BSS:MSL:LMOD IND", "CONF:MSS:MS:PCL 15", "CONF:BSS:LEV:UTIM -85.0", "CONF:NETW:TIM:MTC 30"})
-    s.push_back(t(c));
+  for (const char* c : {"CONF:BSS:MSL:LMOD IND", "CONF:MSS:MS:PCL 15", "CONF:BSS:LEV:UTIM -85.0"}) s.push_back(t(c));
+  s.push_back(t(p.MtcTimeoutActive ? "CONF:NETW:TIM:MTC " + std::to_string(p.MtcTimeout) : "CONF:NETW:TIM:MTC OFF"));
   s.push_back(t(p.SlotMode == 1 ? "CONF:SIGN:SMOD MSL" : "CONF:SIGN:SMOD SSL"));
   s.push_back(t("CONF:BSS:MSL:SCON:IND " + kav::gsmcall::OnOffList(p.EnableDownlinkSlot) +
                 ",0.0,-20.0,-20.0,0.0,-20.0,-20.0,-20.0,-20.0"));
@@ -448,11 +448,13 @@ TEST(GsmConnect, AtLinesOnTheAuxiliarySerialPort) {
   struct Case {
     uint32_t procedure;
     const char* atCommand;
-  } cases[] = {{2, "AT?"}, {3, "AT+CBST=7,0,1\r\n\r\nAT+CRLP=61\r\n"}};
+    bool mtcTimer;
+  } cases[] = {{2, "AT?", true}, {3, "AT+CBST=7,0,1\r\n\r\nAT+CRLP=61\r\n", true}, {2, "AT?", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.procedure);
+    SCOPED_TRACE(testing::Message() << c.procedure << (c.mtcTimer ? " with" : " without") << " the MTC timer");
     Params p = Defaults();
     p.CallProcedure = c.procedure;
+    p.MtcTimeoutActive = c.mtcTimer;
     kav::CopyToField(p.DialedNumberReference, "0123456789");
     kav::CopyToField(p.AtCommand, c.atCommand);
     kav::CopyToField(p.AtCommandAfterLocationUpdate, "AT+CFUN=1\nAT+COPS=0\r\nAT+CREG?");

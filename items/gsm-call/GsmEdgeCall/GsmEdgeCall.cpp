@@ -14,7 +14,7 @@ namespace {
 
 using P = EdgeParams;
 using M = EdgeMeas;
-using kav::JudgeValue;
+using kav::gsmcall::JudgeAnswerPart;
 using kav::LimitTest;
 using kav::MatchWord;
 
@@ -190,7 +190,7 @@ void FillSpectrum(double* array, const kav::StringList& parts, size_t first, con
   if (carrier) array[kCarrierIndex] = 0.0;
   for (size_t k = 0; k < count; ++k) {
     if (grid[k] < 0) continue;
-    array[grid[k]] = kav::PartIsNan(parts, first + k) ? kNoMeasurement : kav::PartNumber(parts, first + k);
+    array[grid[k]] = kav::ReadPart(parts, first + k).value_or(kNoMeasurement);
   }
 }
 
@@ -456,13 +456,13 @@ void myTestItem::EvaluateState(EdgeParams& p, EdgeMeas& m) {
     // Step 8 sends no query: the newest answer is an earlier step's, so it decides nothing
     // and step 9 always sets the level.
     case 10:
-      if (!ms && static_cast<uint32_t>(kav::ParseInt(answer.c_str())) == p.TimeSlot) ++Link->StepNumber;
+      if (!ms && kav::gsmcall::ReadsBackInt(kav::StringList{answer}, 0, p.TimeSlot)) ++Link->StepNumber;
       break;
     case 12:
-      if (!ms && kav::ParseDouble(answer.c_str()) == static_cast<double>(p.Tch)) ++Link->StepNumber;
+      if (!ms && kav::gsmcall::ReadsBack(kav::StringList{answer}, 0, p.Tch)) ++Link->StepNumber;
       break;
     case 14:
-      if (!ms && static_cast<uint32_t>(kav::ParseInt(answer.c_str())) == p.Pcl) ++Link->StepNumber;
+      if (!ms && kav::gsmcall::ReadsBackInt(kav::StringList{answer}, 0, p.Pcl)) ++Link->StepNumber;
       break;
     default: break;
   }
@@ -480,14 +480,14 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       m.PeakPower = kav::PartNumber(parts, 1);
       m.TimingError = kav::PartNumber(parts, 3);
       if (p.AvgPowerEnabled != 0)
-        JudgeValue(l, kav::PartIsNan(parts, 0), m.AvgPower.Value, LimitTest::Range, p.PowerLowerLimit,
-                   p.PowerUpperLimit, m.AvgPower.Passed, m.AvgPower.Executed);
+        JudgeAnswerPart(l, 0, 0, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit, m.AvgPower.Passed,
+                        m.AvgPower.Executed);
       if (p.PeakPowerEnabled != 0)
-        JudgeValue(l, kav::PartIsNan(parts, 1), m.PeakPower, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit,
-                   m.PeakPowerPassed, m.PeakPowerExecuted);
+        JudgeAnswerPart(l, 1, 1, LimitTest::Range, p.PowerLowerLimit, p.PowerUpperLimit, m.PeakPowerPassed,
+                        m.PeakPowerExecuted);
       if (p.TimingErrorEnabled != 0)
-        JudgeValue(l, kav::PartIsNan(parts, 3), m.TimingError, LimitTest::Magnitude, 0.0, p.TimingErrorLimit,
-                   m.TimingErrorPassed, m.TimingErrorExecuted);
+        JudgeAnswerPart(l, 3, 3, LimitTest::Magnitude, 0.0, p.TimingErrorLimit, m.TimingErrorPassed,
+                        m.TimingErrorExecuted);
       if (p.TemplateEnabled != 0) {
         MatchWord(l, kav::PartAt(parts, 5), m.Template, m.TemplatePassed, m.TemplateExecuted);
       } else {
@@ -510,13 +510,13 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
         Result& r = m.*row.result;
         r.Value = kav::PartNumber(parts, part);
         if (p.*row.enabled != 0)
-          JudgeValue(l, kav::PartIsNan(parts, part), r.Value, row.test, 0.0, p.*row.limit, r.Passed, r.Executed);
+          JudgeAnswerPart(l, part, part, row.test, 0.0, p.*row.limit, r.Passed, r.Executed);
       }
       const size_t part = kFreqErrorPart + mode;
       m.FreqError = kav::PartNumber(parts, part);
       if (p.FreqErrorEnabled != 0)
-        JudgeValue(l, kav::PartIsNan(parts, part), m.FreqError, LimitTest::Magnitude, 0.0, p.FreqErrorLimit,
-                   m.FreqErrorPassed, m.FreqErrorExecuted);
+        JudgeAnswerPart(l, part, part, LimitTest::Magnitude, 0.0, p.FreqErrorLimit, m.FreqErrorPassed,
+                        m.FreqErrorExecuted);
       break;
     }
     case 21:
@@ -561,6 +561,10 @@ void myTestItem::EvaluateMeasurement(EdgeParams& p, EdgeMeas& m, const Arrays& a
       if (kav::PartIsNan(parts, 0)) {
         m.SpecModExecuted = m.SpecSwExecuted = kav::kExecutedInvalid;
         l.NanCount += 2;
+      } else if (!kav::ReadPart(parts, 0)) {
+        // A reference level that came as a text is no measurement either: a match resting on it is no pass.
+        kav::RecordJudgement(l, kav::PartAt(parts, 2) == "MATC", false, m.SpecModPassed, m.SpecModExecuted);
+        kav::RecordJudgement(l, kav::PartAt(parts, 3) == "MATC", false, m.SpecSwPassed, m.SpecSwExecuted);
       } else {
         MatchWord(l, kav::PartAt(parts, 2), m.SpecMod, m.SpecModPassed, m.SpecModExecuted);
         MatchWord(l, kav::PartAt(parts, 3), m.SpecSw, m.SpecSwPassed, m.SpecSwExecuted);

@@ -490,6 +490,8 @@ TEST(GsmEdgeCall, StateAnswersSkipStepsOrStopTheItem) {
   packet.PacketData = true;
   EdgeParams gprs = Defaults();
   gprs.GprsOption = true;
+  EdgeParams zero = Defaults();
+  zero.TimeSlot = zero.Tch = zero.Pcl = 0;
   const struct {
     const char* name;
     EdgeParams params;
@@ -517,6 +519,11 @@ TEST(GsmEdgeCall, StateAnswersSkipStepsOrStopTheItem) {
       {"PCL as set", Defaults(), 14, "05", 15, false},
       {"another PCL", Defaults(), 14, "6", 14, false},
       {"multislot PCL", multi, 14, "5", 14, false},
+      // A setting of 0 is confirmed only by a 0 the tester gave.
+      {"timeslot 0 as set", zero, 10, "0", 11, false},
+      {"NAN is no timeslot 0", zero, 10, "NAN", 10, false},
+      {"a text is no channel 0", zero, 12, "ERR", 12, false},
+      {"an empty answer is no PCL 0", zero, 14, "", 14, false},
       // Step 8 asks nothing: an earlier answer equal to the level must not save the level.
       {"stale answer equal to the level", Defaults(), 8, "-85.0", 8, false},
       {"stale connector answer", Defaults(), 8, "RF1", 8, false},
@@ -685,7 +692,7 @@ Scenario PacketDataWithModulationSpectrum() {
   for (int i = 0; i < kBurstPoints; ++i) burst.push_back(kav::Format("%i", i % 7 - 3));
   std::vector<std::string> scon(28, "1");
   scon.push_back("2.9");
-  const std::string modArray = "NAN,-50,-49,-48,-47,-46,-45,-44,-43,-42,-41,99,-31,-32,-33,-34,-35,-36,-37,-38,-39,-40,-60";
+  const std::string modArray = "NAN,-50,-49,-48,-47,-46,-45,-44,x,-42,-41,99,-31,-32,-33,-34,-35,-36,-37,-38,-39,-40,-60";
   std::vector<Exchange> script =
       std::vector<Exchange>{
           T("SENS:SIGN:STAT?", "SYNC"),
@@ -734,6 +741,7 @@ Scenario PacketDataWithModulationSpectrum() {
             EXPECT_TRUE(m.SpecModGraphExecuted);
             const std::vector<double> mod = ArrayAt(r.meas, kFixedPart + kBurstBytes, kSpectrumPoints);
             EXPECT_EQ(mod[0], -90.0);  // "NAN"
+            EXPECT_EQ(mod[31], -90.0);  // a text
             EXPECT_EQ(mod[4], -50.0);
             EXPECT_EQ(mod[34], -41.0);
             EXPECT_EQ(mod[36], 0.0);  // the carrier: part 11 is not used
@@ -879,6 +887,8 @@ TEST(GsmEdgeCall, PowerVerdictsAtTheirLimits) {
        0, 0},
       {"average 30.99", &EdgeParams::AvgPowerEnabled, PowerAnswer("30.99", "0", "0", "MATC"), nullptr, 1, 0, 1, 0},
       {"average NAN", &EdgeParams::AvgPowerEnabled, PowerAnswer("NAN", "0", "0", "MATC"), nullptr, 0xFF, 0, 0, 1},
+      {"average as a text fails as 0", &EdgeParams::AvgPowerEnabled, PowerAnswer("ERR", "0", "0", "MATC"), nullptr, 1,
+       0, 1, 0},
       {"peak 33.0", &EdgeParams::PeakPowerEnabled, PowerAnswer("0", "33.0", "0", "MATC"),
        &EdgeMeas::PeakPowerExecuted, 1, 1, 0, 0},
       {"peak 33.5", &EdgeParams::PeakPowerEnabled, PowerAnswer("32", "33.5", "0", "MATC"),
@@ -895,6 +905,8 @@ TEST(GsmEdgeCall, PowerVerdictsAtTheirLimits) {
        &EdgeMeas::TimingErrorExecuted, 1, 0, 1, 0},
       {"timing NAN", &EdgeParams::TimingErrorEnabled, PowerAnswer("0", "0", "NAN", "MATC"),
        &EdgeMeas::TimingErrorExecuted, 0xFF, 0, 0, 1},
+      {"timing as a text is invalid, never passed", &EdgeParams::TimingErrorEnabled,
+       PowerAnswer("0", "0", "ERR", "MATC"), &EdgeMeas::TimingErrorExecuted, 0xFF, 0, 0, 1},
       {"template MATC", &EdgeParams::TemplateEnabled, PowerAnswer("0", "0", "0", "MATC"), &EdgeMeas::TemplateExecuted,
        1, 1, 0, 0},
       {"template NOMA", &EdgeParams::TemplateEnabled, PowerAnswer("0", "0", "0", "NOMA"), &EdgeMeas::TemplateExecuted,
@@ -986,7 +998,8 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
   }
 }
 
-// The spectrum results: a matching word each, "NAN" invalid; the combined one judged by its reference power.
+// The spectrum results: a matching word each, "NAN" invalid; the combined one judged by its reference power, which
+// must be a level the tester gave.
 TEST(GsmEdgeCall, SpectrumVerdicts) {
   EdgeParams modAlone = NothingMeasured(), swAlone = NothingMeasured(), both = NothingMeasured();
   modAlone.SpecModEnabled = true;
@@ -1006,6 +1019,8 @@ TEST(GsmEdgeCall, SpectrumVerdicts) {
       {"combined", both, 28, "-1.0,0,MATC,NOMA", 1, 1, 1, 1, 0},
       {"combined, reference NAN: both invalid", both, 28, "NAN,0,MATC,MATC", 0xFF, 0xFF, 0, 0, 2},
       {"combined, a NAN word is judged as a word", both, 28, "-1.0,0,NAN,MATC", 1, 1, 1, 1, 0},
+      {"combined, reference a text: a match is invalid, a mismatch fails", both, 28, "ERR,0,MATC,NOMA", 0xFF, 1, 0,
+       1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1013,7 +1028,7 @@ TEST(GsmEdgeCall, SpectrumVerdicts) {
     const EdgeMeas m = BlockAs<EdgeMeas>(s.meas);
     EXPECT_EQ(m.SpecModExecuted, c.modExecuted);
     EXPECT_EQ(m.SpecSwExecuted, c.swExecuted);
-    EXPECT_EQ(m.SpecRefPower, c.answer[0] == 'N' ? 0.0 : -1.0);
+    EXPECT_EQ(m.SpecRefPower, c.answer[0] == '-' ? -1.0 : 0.0);
     EXPECT_EQ(s.passed, c.passed);
     EXPECT_EQ(s.failed, c.failed);
     EXPECT_EQ(s.nan, c.nan);
@@ -1298,6 +1313,26 @@ TEST(GsmEdgeCall, ReportParts) {
         "Spectrum Reference Power: | @ 0 MHz | [] | [] | 0.00 dBm [P]", "----",
         "Spectrum Modulation:   | @ -1.40 MHz | [] | [] | -1.00 dBc [P]",
         "Spectrum Modulation:   | @ 1.40 MHz | [] | [] | -6.00 dBc [P]", "----"}},
+      {"all four variable points, each at its own offset below and above the carrier",
+       [](EdgeParams& q, EdgeMeas& n) {
+         q.SpecModEnabled = false;
+         q.SpecSwGraphEnabled = true, q.SpecSwOffsets = 0;
+         q.VarOffset1Active = q.VarOffset2Active = q.VarOffset3Active = q.VarOffset4Active = true;
+         q.VarOffset1Freq = 0.3, q.VarOffset2Freq = 0.5, q.VarOffset3Freq = 1.2, q.VarOffset4Freq = 1.6;
+         n.SpecSwExecuted = 1, n.SpecSwPassed = true, n.SpecSwGraphExecuted = true;
+         for (int i = 0; i < 16; ++i) n.VarPoints[i] = -i;
+       },
+       {},
+       {},
+       {"Spectrum due to Switching (8PSK): | [] | [] | passed [P]", "----",
+        "Spectrum Switching:   | @ -1.60 MHz | [] | [] | -8.00 dBm [P]",
+        "Spectrum Switching:   | @ -1.20 MHz | [] | [] | -9.00 dBm [P]",
+        "Spectrum Switching:   | @ -0.50 MHz | [] | [] | -10.00 dBm [P]",
+        "Spectrum Switching:   | @ -0.30 MHz | [] | [] | -11.00 dBm [P]",
+        "Spectrum Switching:   | @ 0.30 MHz | [] | [] | -12.00 dBm [P]",
+        "Spectrum Switching:   | @ 0.50 MHz | [] | [] | -13.00 dBm [P]",
+        "Spectrum Switching:   | @ 1.20 MHz | [] | [] | -14.00 dBm [P]",
+        "Spectrum Switching:   | @ 1.60 MHz | [] | [] | -15.00 dBm [P]", "----"}},
       {"an invalid spectrum shows its points invalid",
        [](EdgeParams& q, EdgeMeas& n) {
          q.SpecModEnabled = false;
@@ -1507,6 +1542,8 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 0 on GSM 1800", 2, SecAddrGSM1800Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
+      {"switching, PCL 0 on GSM 1900", 2, SecAddrGSM1900Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
+      {"switching, PCL 2 on GSM 1800", 2, SecAddrGSM1800Sig, false, 2, 0, 0, {-31, -28, -26, -23}},
       {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
       {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
       {"switching, PCL 31 on GSM 1800", 2, SecAddrGSM1800Sig, false, 31, 0, 0, {-25, -22, -22, -20}},
@@ -1549,6 +1586,16 @@ TEST(GsmEdgeCall, GraphsDrawnOnlyWhereSelectedAndMeasured) {
   Drawn d = DrawGraph(p, MeasBlock(p, m), AddressOf(SecAddrGSM900Sig), 0);
   EXPECT_TRUE(d.ended);
   EXPECT_TRUE(d.calls.empty());
+  // Without either block nothing is drawn, and the appendix ends.
+  {
+    EdgeParams all = p;
+    all.SpecModGraphEnabled = all.SpecSwGraphEnabled = true;
+    std::vector<uint8_t> params = BytesOf(all), meas = MeasBlock(all, m);
+    kav::test::RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), nullptr, 1));
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, nullptr, meas.data(), 1));
+    EXPECT_TRUE(canvas.surface.Calls().empty());
+  }
   // Only the switching graph: parts 0 and 1 draw nothing.
   p.SpecSwGraphEnabled = true;
   for (int part : {0, 1}) {

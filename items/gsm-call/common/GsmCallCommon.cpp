@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
@@ -120,6 +121,23 @@ std::string SerialNumberText(uint32_t tac, uint32_t fac, uint32_t snr, uint32_t 
 
 std::string SubscriberIdText(uint32_t mcc, uint32_t mnc, std::string_view msin) {
   return Format("%03i-%02i-", AsInt(mcc), AsInt(mnc)) + std::string(msin);
+}
+
+bool ReadsBack(const StringList& parts, size_t k, double set) {
+  const std::optional<double> reading = ReadPart(parts, k);
+  return reading && *reading == set;
+}
+
+bool ReadsBackInt(const StringList& parts, size_t k, int64_t set) {
+  return ReadPart(parts, k).has_value() && PartInt(parts, k) == set;
+}
+
+Verdict JudgeAnswerPart(SubModuleLink& link, size_t nanPart, size_t valuePart, LimitTest test, double lower,
+                        double upper, uint8_t& passed, uint8_t& executed) {
+  const StringList& parts = link.AnswerParts;
+  if (PartIsNan(parts, nanPart)) return JudgeReading(link, std::nullopt, test, lower, upper, passed, executed);
+  return JudgeReading(link, ReadPart(parts, valuePart), PartNumber(parts, valuePart), test, lower, upper, passed,
+                      executed);
 }
 
 long TacLookupCode(uint32_t tac, uint32_t fac) {

@@ -1,11 +1,13 @@
 // What the GSM/GPRS call items share: slot lists, bands, phone identity texts, coding-scheme words, and the Multi Slot dialog with its level bars.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "kav/DialogModel.h"
 #include "kav/ItemKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 
@@ -27,6 +29,19 @@ std::string OnOffList(const int32_t (&enabled)[8]);
 // "BATC") are both set; slots 2 to 6 follow their flags.
 std::string BcchModeSlotList(const uint8_t (&enabled)[8], bool bcchMode);
 std::string BcchModeSlotList(const int32_t (&enabled)[8], bool bcchMode);
+
+// ---------------------------------------------------------------- answers
+
+// Whether part k of a read-back holds the value that was set. A "NAN", a text or a missing part never does:
+// read as 0 it would match a setting of 0 and skip a command the tester never confirmed.
+bool ReadsBack(const StringList& parts, size_t k, double set);
+// The same for an integer setting, read as the integer the part starts with.
+bool ReadsBackInt(const StringList& parts, size_t k, int64_t set);
+// The value of part `valuePart` judged and counted: the tester's "NAN" in part `nanPart` (the part the rule
+// tests) makes it invalid unjudged; a value part the tester did not give (a text, no finite number) is judged as
+// the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
+Verdict JudgeAnswerPart(SubModuleLink& link, size_t nanPart, size_t valuePart, LimitTest test, double lower,
+                        double upper, uint8_t& passed, uint8_t& executed);
 
 // ---------------------------------------------------------------- bands
 

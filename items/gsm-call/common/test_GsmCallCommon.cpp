@@ -53,6 +53,35 @@ TEST(GsmCallIdentity, SubscriberTextAndLookupCode) {
   EXPECT_EQ(kav::gsmcall::TacLookupCode(1, 2), 102L);
 }
 
+// A read-back skips a setting only when the tester gave the very value: "NAN", a text, an empty or missing part and a
+// number that is not finite never match, not even a setting of 0.
+TEST(GsmCallAnswers, ReadBackMatchesOnlyAGivenValue) {
+  const struct {
+    const char* name;
+    kav::StringList parts;
+    size_t k;
+    double set;
+    bool asNumber, asInt;
+  } cases[] = {
+      {"the set value", {"-85.5"}, 0, -85.5, true, true},
+      {"a slot as an integer", {"3"}, 0, 3, true, true},
+      {"an integer read as atoi reads it", {"3.7"}, 0, 3, false, true},
+      {"another value", {"4"}, 0, 3, false, false},
+      {"zero given", {"0"}, 0, 0, true, true},
+      {"NAN is no zero", {"NAN"}, 0, 0, false, false},
+      {"a text is no zero", {"ERR"}, 0, 0, false, false},
+      {"an empty part is no zero", {""}, 0, 0, false, false},
+      {"a missing part is no zero", {"0"}, 1, 0, false, false},
+      {"an infinite number is no zero", {"-1e999"}, 0, 0, false, false},
+      {"the part asked for", {"62", "NAN", "5"}, 2, 5, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kav::gsmcall::ReadsBack(c.parts, c.k, c.set), c.asNumber);
+    EXPECT_EQ(kav::gsmcall::ReadsBackInt(c.parts, c.k, static_cast<int64_t>(c.set)), c.asInt);
+  }
+}
+
 TEST(GsmCallSlots, OnOffListsAndTheControlChannelRule) {
   const uint8_t slot3[8] = {0, 0, 0, 1, 0, 0, 0, 0};
   const uint8_t all[8] = {1, 1, 1, 1, 1, 1, 1, 1};

@@ -196,8 +196,7 @@ public:
         if (!BerMode(p) && kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 2)) {
           const kav::StringList& parts = Link->AnswerParts;
           m.Bler = kav::PartNumber(parts, 1);
-          kav::JudgeValue(*Link, kav::PartIsNan(parts, 1), m.Bler, kav::LimitTest::Upper, 0.0, p.BlerUpperLimit,
-                          m.BlerPassed, m.BlerExecuted);
+          JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BlerUpperLimit, m.BlerPassed, m.BlerExecuted);
         }
         break;
       default: break;
@@ -313,17 +312,20 @@ private:
     m.Crc = kav::PartInt(parts, 4);
     const std::string& word = kav::PartAt(parts, kConfidencePart);
     if (confidence) kav::CopyToField(m.ConfidenceText, std::string_view(word).substr(0, 4));
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 1), m.Ber, kav::LimitTest::Upper, 0.0, p.BerUpperLimit, m.BerPassed,
-                    m.BerExecuted);
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 2), m.UsfBler, kav::LimitTest::Upper, 0.0, p.UsfBlerUpperLimit,
-                    m.UsfBlerPassed, m.UsfBlerExecuted);
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 3), m.Dbler, kav::LimitTest::Upper, 0.0, p.DblerUpperLimit,
-                    m.DblerPassed, m.DblerExecuted);
-    // The CRC has no limit: a value that came passes, a "NAN" fails and counts as not performed.
+    JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BerUpperLimit, m.BerPassed, m.BerExecuted);
+    JudgeAnswerPart(2, 2, kav::LimitTest::Upper, 0.0, p.UsfBlerUpperLimit, m.UsfBlerPassed, m.UsfBlerExecuted);
+    JudgeAnswerPart(3, 3, kav::LimitTest::Upper, 0.0, p.DblerUpperLimit, m.DblerPassed, m.DblerExecuted);
+    // The CRC has no limit: a value that came passes, a "NAN" fails and counts as not performed; a text in its
+    // place is no value that came either: invalid, never passed.
     const bool crcCame = !kav::PartIsNan(parts, 4);
-    m.CrcPassed = crcCame ? 1 : 0;
-    m.CrcExecuted = crcCame ? kav::kExecuted : 0;
-    kav::CountVerdict(*Link, crcCame);
+    if (crcCame && !kav::ReadPart(parts, 4)) {
+      m.CrcPassed = 0;
+      kav::RecordJudgement(*Link, true, false, m.CrcPassed, m.CrcExecuted);
+    } else {
+      m.CrcPassed = crcCame ? 1 : 0;
+      m.CrcExecuted = crcCame ? kav::kExecuted : 0;
+      kav::CountVerdict(*Link, crcCame);
+    }
     if (confidence)
       kav::gsmmeas::JudgeConfidenceWord(*Link, word, m.ConfidencePassedFlag, m.ConfidenceEarly, m.ConfidenceExecuted,
                                         kav::gsmmeas::UnknownConfidenceWord::CountNothing);

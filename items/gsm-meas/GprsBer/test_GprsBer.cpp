@@ -161,6 +161,8 @@ TEST(GprsBer, BerModeResults) {
        1, 3, 0, ""},
       {"NAN USF BLER and NAN CRC", false, "RF1", 1, "0,0.1,NAN,1.0,NAN", 1, 0xFF, 0, 0, true, true, false, false,
        false, 2, 1, 1, ""},
+      {"texts where BER, USF BLER and CRC belong: invalid, never passed", false, "RF1", 1, "0,ERR,-1e999,1.0,ERR",
+       0xFF, 0xFF, 0xFF, 0, false, true, false, false, false, 1, 0, 3, ""},
       {"confidence EPAS", true, "RF1", 1, "0,0.1,0.1,0.1,0,x,EPAS", 1, 1, 1, 1, true, true, true, true, true, 5, 0, 0,
        "EPAS"},
       {"confidence EFA", true, "XYZ", 2, "0,0.1,0.1,0.1,0,x,EFA", 1, 1, 1, 1, true, true, true, false, true, 4, 1, 0,
@@ -213,6 +215,8 @@ TEST(GprsBer, BlerModeResults) {
       {"at the limit", "62", "0,10.0", 62, 1, true, 1, 0, 0},
       {"past it", "NAN", "0,10.5,7", 0, 1, false, 0, 1, 0},
       {"NAN", "1", "0,NAN", 1, 0xFF, false, 0, 0, 1},
+      {"a text is invalid, never passed", "62", "0,ERR", 62, 0xFF, false, 0, 0, 1},
+      {"below zero only the upper limit applies", "62", "0,-10.5", 62, 1, true, 1, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

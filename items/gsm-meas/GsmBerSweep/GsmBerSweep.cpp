@@ -212,17 +212,17 @@ public:
         break;
       case 4:
         if (kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 1) &&
-            kav::PartInt(Link->AnswerParts, 0) == static_cast<int64_t>(p.TimeSlot))
+            kav::gsmcall::ReadsBackInt(Link->AnswerParts, 0, p.TimeSlot))
           ++Link->StepNumber;
         break;
       case 6:
         if (kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 1) &&
-            kav::PartNumber(Link->AnswerParts, 0) == static_cast<double>(p.TchChannel))
+            kav::gsmcall::ReadsBack(Link->AnswerParts, 0, p.TchChannel))
           ++Link->StepNumber;
         break;
       case 8:
         if (kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 1) &&
-            kav::PartInt(Link->AnswerParts, 0) == static_cast<int64_t>(p.Pcl))
+            kav::gsmcall::ReadsBackInt(Link->AnswerParts, 0, p.Pcl))
           ++Link->StepNumber;
         break;
       case 11:
@@ -305,8 +305,8 @@ private:
     if (kind != nullptr) {
       if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, kind->parts)) return;
       const kav::StringList& parts = Link->AnswerParts;
-      // A BER the tester could not measure is no 0 %: the search cannot go on from it.
-      if (kav::PartIsNan(parts, 1)) {
+      // A BER the tester could not measure ("NAN", a text) is no 0 %: the search cannot go on from it.
+      if (!kav::ReadPart(parts, 1)) {
         EndSearch(m, kav::kExecutedInvalid);
         return;
       }

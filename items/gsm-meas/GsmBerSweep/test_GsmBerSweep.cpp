@@ -257,29 +257,39 @@ TEST(GsmBerSweep, EveryPassSearchesFromTheStart) {
   }
 }
 
-// A search that does not converge measures 40 times at most and then ends failed; a "NAN" BER ends it invalid.
+// A search that does not converge measures 40 times at most and then ends failed; a BER the tester did not give
+// ("NAN", a text) ends it invalid.
 TEST(GsmBerSweep, SearchesThatDoNotConverge) {
   std::vector<Measurement> forty;
   for (int i = 0; i < 40; ++i)
-    forty.push_back({10, nullptr, i % 2 == 0 ? "0,0.0,0,0" : "0,abc,0,0"});  // "abc" reads as 0.0 and steps down
+    forty.push_back({10, nullptr, i % 2 == 0 ? "0,0.0,0,0" : "0,0.1,0,0"});
   std::vector<std::string> levels;
   for (int i = 0; i < 40; ++i) levels.push_back(kav::Format("%3.1f", -90.0 - 5.0 * i));
   for (int i = 0; i < 40; ++i) forty[i].level = levels[i].c_str();
+  // A type no dialog offers (a block from elsewhere) reads no BER, whatever the tester answers.
+  std::vector<Measurement> unread = forty;
+  for (Measurement& m : unread) m.answer = "0,0.5,0,0";
   const struct {
     const char* name;
+    int32_t type;
+    const char* word;
     std::vector<Measurement> ms;
     uint8_t executed;
     int failed, nan;
     double level;
   } cases[] = {
-      {"BER never above the first threshold", forty, 1, 1, 0, -290.0},
-      {"NAN in phase 2", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,NAN,0,0"}}, 0xFF, 0, 1, -91.0},
-      {"NAN at once", {{10, "-90.0", "0,NAN,NAN,NAN"}}, 0xFF, 0, 1, -90.0},
+      {"BER never above the first threshold", 0, "BER", forty, 1, 1, 0, -290.0},
+      {"NAN in phase 2", 0, "BER", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,NAN,0,0"}}, 0xFF, 0, 1, -91.0},
+      {"NAN at once", 0, "BER", {{10, "-90.0", "0,NAN,NAN,NAN"}}, 0xFF, 0, 1, -90.0},
+      {"a text in phase 2 is no 0 %", 0, "BER", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,abc,0,0"}}, 0xFF, 0, 1, -91.0},
+      {"an infinite BER at once", 0, "BER", {{10, "-90.0", "0,-1e999,0,0"}}, 0xFF, 0, 1, -90.0},
+      {"type 3 measures nothing and ends failed", 3, nullptr, unread, 1, 1, 0, -290.0},
+      {"type -1 the same", -1, nullptr, unread, 1, 1, 0, -290.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SweepRun r(Sweep());
-    r.h.Expect(Prep("SSL", "3", "3", "62", "5") + Measure("BER", c.ms));
+    SweepRun r(Sweep(1.0, c.type));
+    r.h.Expect(Prep("SSL", "3", "3", "62", "5") + Measure(c.word, c.ms));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.M().SearchExecuted, c.executed);
     EXPECT_EQ(r.M().SearchPassed, 0);

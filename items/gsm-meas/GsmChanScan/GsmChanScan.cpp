@@ -279,16 +279,19 @@ public:
       case 2: p.MultiSlotActive = answer != "SSL" ? 1 : 0; break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 4:
-        if (single && FirstNumber() == p.TchLevel) ++Link->StepNumber;
+        if (single && AnswerReadsBack(p.TchLevel)) ++Link->StepNumber;
         break;
       case 6:
-        if (single && FirstInt() == static_cast<int64_t>(p.TimeSlot)) ++Link->StepNumber;
+        if (single && AnswerReadsBackInt(p.TimeSlot)) ++Link->StepNumber;
         break;
       case 8:
-        if (single && FirstInt() == static_cast<int64_t>(p.Pcl)) ++Link->StepNumber;
+        if (single && AnswerReadsBackInt(p.Pcl)) ++Link->StepNumber;
         break;
       case 10:
-        if (single) m.Bcch = kav::TruncatedUInt32(FirstNumber());
+        if (single) {
+          kav::SplitNewestAnswer(*Link);
+          m.Bcch = kav::TruncatedUInt32(kav::PartNumber(Link->AnswerParts, 0));
+        }
         break;
       case 13: MeasureChannel(p, m, measset); break;
       default: break;
@@ -310,7 +313,7 @@ public:
           m.AveragePower[c] = Link->Randomize(10.0, 20.0);
           m.PeakPower[c] = Link->Randomize(10.0, 20.0);
           for (const Series* s : {&kAverage, &kPeak})
-            if (p.*s->selected != 0) Judge(m, *s, c, true);
+            if (p.*s->selected != 0) kav::RecordVerdict(*Link, true, (m.*s->passed)[c], (m.*s->executed)[c]);
         }
         NextChannel(p, m, measset, 9);
         break;
@@ -389,21 +392,25 @@ public:
   }
 
 private:
-  void Judge(M& m, const Series& s, uint32_t channel, bool valueCame) {
-    kav::RecordVerdict(*Link, valueCame, (m.*s.passed)[channel], (m.*s.executed)[channel]);
+  // A "NAN" fails the channel; a power that came as another text or no finite number is invalid, never a pass,
+  // and (its Passed byte 0) no channel that brought a value for the extremes.
+  void Judge(M& m, const Series& s, uint32_t channel, const kav::StringList& parts, size_t k) {
+    (m.*s.passed)[channel] = 0;
+    kav::RecordJudgement(*Link, !kav::PartIsNan(parts, k), kav::ReadPart(parts, k).has_value(),
+                         (m.*s.passed)[channel], (m.*s.executed)[channel]);
   }
 
   // Part 0 is the average, part 1 the peak burst power of the channel; both are stored whatever is
-  // selected, and each selected one is counted: a "NAN" fails the channel.
+  // selected (0 for a value the tester did not give), and each selected one is counted.
   void MeasureChannel(P& p, M& m, void* measset) {
     if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 2)) return;
     const uint32_t c = p.CurrentChannel;
     if (c < kChannels) {
       const kav::StringList& parts = Link->AnswerParts;
-      m.AveragePower[c] = kav::PartNumber(parts, 0);
-      m.PeakPower[c] = kav::PartNumber(parts, 1);
-      if (p.AveragePowerSelected != 0) Judge(m, kAverage, c, !kav::PartIsNan(parts, 0));
-      if (p.PeakPowerSelected != 0) Judge(m, kPeak, c, !kav::PartIsNan(parts, 1));
+      m.AveragePower[c] = kav::ReadPart(parts, 0).value_or(0.0);
+      m.PeakPower[c] = kav::ReadPart(parts, 1).value_or(0.0);
+      if (p.AveragePowerSelected != 0) Judge(m, kAverage, c, parts, 0);
+      if (p.PeakPowerSelected != 0) Judge(m, kPeak, c, parts, 1);
     }
     NextChannel(p, m, measset, 11);
   }

@@ -309,28 +309,31 @@ TEST(GsmChanScan, EveryPassScansFromTheStartChannel) {
 }
 
 // Every channel from start to stop is moved to and measured once; each selected measurement counts
-// one verdict per channel, a "NAN" as failed; the extremes come from the channels that brought a value.
+// one verdict per channel, a "NAN" as failed, another text as invalid; the extremes come from the channels that
+// brought a value.
 TEST(GsmChanScan, ScansEveryChannelAndKeepsTheExtremes) {
   const struct {
     const char* name;
     uint32_t start, stop;
     bool average, peak;
     std::vector<std::string> answers;  // one per channel; more channels repeat the last
-    int passed, failed;
+    int passed, failed, nan;
     double maxAvg, minAvg;
     uint32_t maxAvgAt, minAvgAt;
     double maxPeak, minPeak;
     uint32_t maxPeakAt, minPeakAt;
   } cases[] = {
-      {"start = stop", 62, 62, true, false, {"20.5,21.5"}, 1, 0, 20.5, 20.5, 62, 62, 0, 0, 0, 0},
-      {"ties keep the lowest channel", 1, 3, true, true, {"30.1,5.0", "30.4,5.0", "30.4,4.0"}, 6, 0,
+      {"start = stop", 62, 62, true, false, {"20.5,21.5"}, 1, 0, 0, 20.5, 20.5, 62, 62, 0, 0, 0, 0},
+      {"ties keep the lowest channel", 1, 3, true, true, {"30.1,5.0", "30.4,5.0", "30.4,4.0"}, 6, 0, 0,
        30.4, 30.1, 2, 1, 5.0, 4.0, 1, 3},
-      {"channels 1 to 124, both", 1, 124, true, true, {"25.0,26.0"}, 248, 0, 25.0, 25.0, 1, 1, 26.0, 26.0, 1, 1},
-      {"powers below 0 and above 47 dBm are extremes too", 10, 12, true, false, {"-3.0,0", "50.0,0", "12.0,0"}, 3, 0,
+      {"channels 1 to 124, both", 1, 124, true, true, {"25.0,26.0"}, 248, 0, 0, 25.0, 25.0, 1, 1, 26.0, 26.0, 1, 1},
+      {"powers below 0 and above 47 dBm are extremes too", 10, 12, true, false, {"-3.0,0", "50.0,0", "12.0,0"}, 3, 0, 0,
        50.0, -3.0, 11, 10, 0, 0, 0, 0},
-      {"a NAN channel fails and is no extreme", 5, 7, true, true, {"NAN,10.0", "12.0,NAN", "11.0,9.0"}, 4, 2,
+      {"a NAN channel fails and is no extreme", 5, 7, true, true, {"NAN,10.0", "12.0,NAN", "11.0,9.0"}, 4, 2, 0,
        12.0, 11.0, 6, 7, 10.0, 9.0, 5, 7},
-      {"peak only: average values stored, not judged", 0, 1, false, true, {"20.0,22.0", "21.0,23.0"}, 2, 0,
+      {"a text or an infinite power is invalid and no extreme", 5, 7, true, true, {"ERR,10.0", "12.0,-1e999",
+       "11.0,9.0"}, 4, 0, 2, 12.0, 11.0, 6, 7, 10.0, 9.0, 5, 7},
+      {"peak only: average values stored, not judged", 0, 1, false, true, {"20.0,22.0", "21.0,23.0"}, 2, 0, 0,
        0, 0, 0, 0, 23.0, 22.0, 1, 0},
   };
   for (const auto& c : cases) {
@@ -345,7 +348,7 @@ TEST(GsmChanScan, ScansEveryChannelAndKeepsTheExtremes) {
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nan);
     const ChanScanMeas m = r.M();
     EXPECT_EQ(m.MaxAveragePower, c.maxAvg);
     EXPECT_EQ(m.MinAveragePower, c.minAvg);

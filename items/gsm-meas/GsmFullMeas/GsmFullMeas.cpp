@@ -728,15 +728,15 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (p.HandoverFlag != 0 || !gm::EnoughParts(*Link, ModuleHandle, 3)) return true;
       const kav::StringList& parts = Link->AnswerParts;
       // The phone already uses the mid channel, the slot and the highest power: no channel change.
-      if (kav::PartNumber(parts, 0) == static_cast<double>(p.TchMidChannel) &&
-          kav::PartInt(parts, 1) == static_cast<int32_t>(p.TimeSlot) && kav::PartInt(parts, 2) == MaxPcl(p))
+      if (kav::gsmcall::ReadsBack(parts, 0, p.TchMidChannel) && kav::gsmcall::ReadsBackInt(parts, 1, p.TimeSlot) &&
+          kav::gsmcall::ReadsBackInt(parts, 2, MaxPcl(p)))
         Link->StepNumber += 1;
       return true;
     }
     case 8: {
       if (!gm::EnoughParts(*Link, ModuleHandle, 2)) return true;
       m.RxLevStartCount = kav::PartInt(Link->AnswerParts, 0);
-      p.KeepTchLevel = kav::PartNumber(Link->AnswerParts, 1) == p.TchLevel ? 1 : 0;
+      p.KeepTchLevel = kav::gsmcall::ReadsBack(Link->AnswerParts, 1, p.TchLevel) ? 1 : 0;
       return true;
     }
     default: break;
@@ -832,7 +832,9 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
   if (!kav::PartIsNan(parts, 1)) {
     const RxWindow w = RxLevWindow(p);
     const double level = static_cast<double>(static_cast<int32_t>(r.RxLev));
-    Verdict(level >= w.lower && level <= w.upper, r.RxLevPassed, r.RxLevExecuted);
+    // A level that came as a text is judged as the 0 it reads as where that fails, and is invalid where it would pass.
+    kav::RecordJudgement(*Link, level >= w.lower && level <= w.upper, kav::ReadPart(parts, 1).has_value(),
+                         r.RxLevPassed, r.RxLevExecuted);
     p.KeepTchLevel = 1;
   } else if (p.RxLevNanFlag == 0) {
     m.RxLevStartCount = count;

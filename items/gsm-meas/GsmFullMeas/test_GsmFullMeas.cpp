@@ -267,6 +267,7 @@ TEST(GsmFullMeas, StepsQueueTheirCommands) {
       {"PCL 19", [](P& p, Context&) { p.SelectedPcls = 1u << 19; }, 101, {"3;PROC:SIGN:CHCC 62,3,19;*OPC?"}, false},
       {"last step", [](P& p, Context&) { p.SelectedPcls = 1u << 19; }, 102, {"3;READ:POW:MPR?"}, false},
       {"past the last step the item ends", none, 103, {}, true},
+      {"a stored PCL bit past 19 moves to no PCL", [](P& p, Context&) { p.SelectedPcls = 0xFFFFFFFFu; }, 103, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -489,6 +490,9 @@ TEST(GsmFullMeas, RxLevelLimitsWaitsAndDroppedCall) {
       {"-85.5: 27 passes", -85.5, 2, 1, 0, 0, 0, "200,27,CEST", 0, 1, 0, 0, 1, 1},
       {"-85.5: 28 fails", -85.5, 2, 1, 0, 0, 0, "200,28,CEST", 0, 0, 1, 0, 1, 0},
       {"24.9 is 24", -85.0, 2, 1, 0, 0, 0, "200,24.9,CEST", 0, 1, 0, 0, 1, 1},
+      {"a text fails as 0 at -85.0", -85.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 1, 0, 1, 0},
+      {"a text that would pass as 0 at -110.0 is invalid", -110.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 0, 1, 0xFF, 0},
+      {"0 passes at -110.0", -110.0, 2, 1, 0, 0, 0, "200,0,CEST", 0, 1, 0, 0, 1, 1},
       {"count grew by 2 only: wait", -85.0, 2, 0, 0, 117, 0, "119,25,CEST", 1, 0, 0, 0, 0, 0},
       {"count grew by 3", -85.0, 2, 0, 0, 117, 0, "120,25,CEST", 0, 1, 0, 0, 1, 1},
       {"first NAN: note the count and wait", -85.0, 2, 1, 0, 0, 0, "300,NAN,CEST", 1, 0, 0, 0, 0, 0},
@@ -626,6 +630,8 @@ TEST(GsmFullMeas, PowerLimitsPerPclAndBandClass) {
       {"GSM900 PCL 1 is 39 dBm", 2, 1, "41.0", true},
       {"GSM900 PCL 19 is 5 dBm with the 16-19 tolerance", 2, 19, "0.0", true},
       {"GSM900 PCL 19 past it", 2, 19, "-0.01", false},
+      {"GSM900 PCL 16 is 11 dBm with the 16-19 tolerance", 2, 16, "6.0", true},
+      {"GSM900 PCL 15 is 13 dBm with the 6-15 tolerance", 2, 15, "9.99", false},
       {"GSM1800 PCL 15 is 0 dBm, 14-15 tolerance", 3, 15, "5.0", true},
       {"GSM1800 PCL 16 is 0 dBm, PCL 0 tolerance", 3, 16, "2.01", false},
       {"GSM1800 PCL 9 is 12 dBm, 1-9 tolerance", 3, 9, "15.0", true},
@@ -689,6 +695,19 @@ TEST(GsmFullMeas, ModulationAndPowerAnswer) {
        }},
       {"timing error at minus the limit", 11, kTimingError, 0, ModPowerAnswer("33", "0", "-2.0"),
        [](const Evaluated& e) { EXPECT_EQ(e.m.Channels[kMid].TimingErrorPassed, 1); }},
+      {"phase and frequency errors below minus their limits fail", 11, kPeakPhaseError | kRmsPhaseError | kFrequencyError,
+       0, "0,0,0,0.5,0,MATC,0,-20.01,13.0,0,-5.01,6.0,0,-90.01,60,33",
+       [](const Evaluated& e) {
+         const ChannelResults& r = e.m.Channels[kMid];
+         EXPECT_EQ(r.PeakPhaseErrorExecuted, 1);
+         EXPECT_EQ(r.PeakPhaseErrorPassed, 0);
+         EXPECT_EQ(r.RmsPhaseErrorPassed, 0);
+         EXPECT_EQ(r.FrequencyErrorPassed, 0);
+         EXPECT_EQ(e.link.FailedCount, 3);
+       }},
+      {"phase and frequency errors at minus their limits pass", 11,
+       kPeakPhaseError | kRmsPhaseError | kFrequencyError, 0, "0,0,0,0.5,0,MATC,0,-20,13.0,0,-5,6.0,0,-90,60,33",
+       [](const Evaluated& e) { EXPECT_EQ(e.link.PassedCount, 3); }},
       {"only the selected verdicts", 84, kPclAvgPower | kPclTimingError, 0, ModPowerAnswer("23"),
        [](const Evaluated& e) {
          const PclResults& r = e.m.Pcl[10];
@@ -966,6 +985,11 @@ TEST(GsmFullMeas, ReportLines) {
   EXPECT_TRUE(Has(mod, "@ -1.00 MHz"));
   EXPECT_TRUE(Has(mod, "@ 1.00 MHz"));
   EXPECT_FALSE(Has(mod, "@ -0.80 MHz"));
+  // The variable points end the part: the one selected above the carrier is the last offset line, none past it.
+  const auto lastOffset = std::find_if(mod.rbegin(), mod.rend(),
+                                       [](const std::string& t) { return t.find(" MHz") != std::string::npos; });
+  ASSERT_NE(lastOffset, mod.rend());
+  EXPECT_NE(lastOffset->find("@ 1.00 MHz"), std::string::npos) << *lastOffset;
   const auto swit = texts(graphed, 2);
   EXPECT_TRUE(Has(swit, "@ - 1.8 MHz"));
   EXPECT_FALSE(Has(swit, "@ - 1.6 MHz"));

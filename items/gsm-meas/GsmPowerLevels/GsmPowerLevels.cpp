@@ -155,10 +155,10 @@ public:
         break;
       case 3: p.Connector = kav::gsmmeas::ConnectorOf(answer); break;
       case 4:
-        if (FirstNumber() == p.TchLevel) ++Link->StepNumber;
+        if (AnswerReadsBack(p.TchLevel)) ++Link->StepNumber;
         break;
       case 6:
-        if (FirstInt() == static_cast<int64_t>(p.TimeSlot)) ++Link->StepNumber;
+        if (AnswerReadsBackInt(p.TimeSlot)) ++Link->StepNumber;
         break;
       case 9: StorePowers(p, measset); break;
       case 10: JudgeLimits(p, *static_cast<PowerPclHead*>(measset)); break;
@@ -229,7 +229,8 @@ public:
 
 private:
   // A row is a leading part and one power per channel. Only complete rows count, at most as many as the
-  // block holds; a "NAN" in any complete row makes the measurement invalid.
+  // block holds; a power the tester did not give ("NAN", a text) in any complete row makes the measurement
+  // invalid: the tester's limit words may pass a row whose power it never measured.
   void StorePowers(const P& p, void* measset) {
     const size_t perRow = powerpcl::PartsPerRow(p), channels = powerpcl::ChannelsOf(p);
     if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, perRow)) return;
@@ -242,10 +243,11 @@ private:
     for (size_t r = 0; r < rows; ++r) {
       for (size_t k = 0; k < channels; ++k) {
         const size_t part = r * perRow + 1 + k;
-        if (kav::PartIsNan(parts, part)) {
+        const std::optional<double> power = kav::ReadPart(parts, part);
+        if (!power) {
           head.PowerPclExecuted = kav::kExecutedInvalid;
         } else if (p.IncludeGraphics != 0 && r < keptRows) {
-          static_cast<M*>(measset)->PowerPclValues[r * channels + k] = kav::PartNumber(parts, part);
+          static_cast<M*>(measset)->PowerPclValues[r * channels + k] = *power;
         }
       }
     }

@@ -154,7 +154,7 @@ std::vector<Exchange> Measure(const std::string& powers, const std::string& limi
 }
 
 // Rows per "Select Mode" (1 seven channels, anything else three); every complete limit row is examined,
-// the last one too; the verdict counts like every result, invalid after a "NAN" power.
+// the last one too; the verdict counts like every result, invalid after a power the tester did not give.
 TEST(GsmPowerLevels, RowsPerModeAndEveryLimitRowJudged) {
   const struct {
     const char* name;
@@ -183,6 +183,8 @@ TEST(GsmPowerLevels, RowsPerModeAndEveryLimitRowJudged) {
        LimitRows(1, 3), 3, 1, 0xFF, 0, 0, 1, {0.0, 31.0, 32.0}},
       {"NAN without graphics is invalid too", 1, false, "RF1", "-90.0", "3", PowerRows(1, 7) + ",1,NAN,1,1,1,1,1,1",
        LimitRows(2, 7), 14, 1, 0xFF, 0, 0, 1, {}},
+      {"a text or an infinite power is invalid too, and not stored", 0, true, "RF1", "-90.0", "3",
+       "0,ERR,31.0,-1e999", LimitRows(1, 3), 3, 1, 0xFF, 0, 0, 1, {0.0, 31.0, 0.0}},
       {"at most 224 values; a NAN beyond them still counts", 0, true, "RF1", "-90.0", "3",
        PowerRows(75, 3) + ",75,NAN,1,1", LimitRows(1, 3), 222, 1, 0xFF, 0, 0, 1, {30.1, 30.2, 30.3}},
   };

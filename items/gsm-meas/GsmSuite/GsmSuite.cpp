@@ -17,6 +17,7 @@
 #include "kav/ItemDescription.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/Numbers.h"
 #include "kav/ReportSurface.h"
 #include "kav/ResultLines.h"
 
@@ -316,6 +317,20 @@ private:
     else
       kav::JudgeReading(*Link, kav::ReadPart(parts, k), kav::PartNumber(parts, k), test, lower, upper, passed,
                         executed);
+  }
+  // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that: the
+  // tester's "NAN", or a report that never came, is invalid unjudged; a text is judged as 0 where that fails and is
+  // invalid where it would pass.
+  uint32_t JudgeReportValue(const std::string& answer, kav::LimitTest test, double lower, double upper,
+                            uint8_t& passed, uint8_t& executed) {
+    const std::optional<double> reading = kav::ReadNumber(answer);
+    const uint32_t value = kav::TruncatedUInt32(reading.value_or(0.0));
+    if (answer == "NAN" || reportsMissing_)
+      kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
+    else
+      kav::JudgeReading(*Link, reading ? std::optional<double>(value) : std::nullopt, 0.0, test, lower, upper, passed,
+                        executed);
+    return value;
   }
   bool Handover(P& p);
   void ConfigureMeasurements(P& p);
@@ -784,17 +799,17 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (p.HandoverFlag != 0 && Pda(p)) HandoverCheck(p, m, "TED");
       break;
     case 12:
-      if (!Pda(p) && !Msa(p) && FirstNumber() == p.TchLevel) ++Link->StepNumber;
+      if (!Pda(p) && !Msa(p) && AnswerReadsBack(p.TchLevel)) ++Link->StepNumber;
       break;
     case 14:
       if (!Pda(p) && !Msa(p) && enough(3)) {
         const kav::StringList& parts = Link->AnswerParts;
-        if (kav::PartNumber(parts, 0) == static_cast<double>(p.TchChannel) &&
-            kav::PartInt(parts, 1) == static_cast<int32_t>(p.TimeSlot) && kav::PartInt(parts, 2) == static_cast<int32_t>(p.Pcl))
+        if (kav::gsmcall::ReadsBack(parts, 0, p.TchChannel) && kav::gsmcall::ReadsBackInt(parts, 1, p.TimeSlot) &&
+            kav::gsmcall::ReadsBackInt(parts, 2, p.Pcl))
           ++Link->StepNumber;
       }
       break;
-    case 16: m.MeasReportCounter = static_cast<uint32_t>(FirstInt()); break;
+    case 16: m.MeasReportCounter = static_cast<uint32_t>(kav::ParseInt(answer.c_str())); break;
     case 18:
       if (Mpr(p)) PowerResults(p, m, true);
       break;
@@ -876,7 +891,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (p.RxTestMode != kNoRxTest) ReceiverResults(p, m);
       break;
     case 33:
-      if (Any(s, kRxQual | kRxLev) && static_cast<uint32_t>(FirstInt()) < m.MeasReportCounter + 3) {
+      // A counter the tester did not give reads 0: no new reports, and the wait goes on to its bound.
+      if (Any(s, kRxQual | kRxLev) && static_cast<uint32_t>(kav::ParseInt(answer.c_str())) < m.MeasReportCounter + 3) {
         if (!reports_.Over(Link->StepNumber)) {
           kav::PollAgain(*Link, 10);
           break;
@@ -888,16 +904,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 34:
       if (Any(s, kRxQual)) {
-        m.RxQual = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));
-        kav::JudgeValue(*Link, answer == "NAN" || reportsMissing_, m.RxQual, kav::LimitTest::Upper, 0.0,
-                        p.RxQualUpperLimit, m.RxQualPassed, m.RxQualExecuted);
+        m.RxQual = JudgeReportValue(answer, kav::LimitTest::Upper, 0.0, p.RxQualUpperLimit, m.RxQualPassed,
+                                    m.RxQualExecuted);
       }
       break;
     case 35:
       if (Any(s, kRxLev)) {
-        m.RxLev = kav::TruncatedUInt32(kav::PartNumber(kav::StringList{answer}, 0));
-        kav::JudgeValue(*Link, answer == "NAN" || reportsMissing_, m.RxLev, kav::LimitTest::Range, p.RxLevLowerLimit,
-                        p.RxLevUpperLimit, m.RxLevPassed, m.RxLevExecuted);
+        m.RxLev = JudgeReportValue(answer, kav::LimitTest::Range, p.RxLevLowerLimit, p.RxLevUpperLimit,
+                                   m.RxLevPassed, m.RxLevExecuted);
       }
       reportsMissing_ = false;
       break;

@@ -535,6 +535,97 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
   }
 }
 
+// The phase and frequency errors are judged by their magnitude, in the combined answer (step 18) and in the
+// modulation answer alone (step 21): a negative overshoot fails as a positive one does. Averaging type 1 moves
+// every value one part on.
+TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
+  const uint32_t alone = kPeakPhaseError | kRmsPhaseError | kFrequencyError, combined = kAvgPower | alone;
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int step;
+    const char *peak, *rms, *freq;
+    bool peakPassed, rmsPassed, freqPassed;
+  } cases[] = {
+      {"combined, at the limits", combined, 18, "-20", "5", "-90", true, true, true},
+      {"combined, past them below 0", combined, 18, "-20.1", "-5.1", "-90.1", false, false, false},
+      {"combined, past them above 0", combined, 18, "20.1", "5.1", "90.1", false, false, false},
+      {"alone, at the limits", alone, 21, "20", "-5", "90", true, true, true},
+      {"alone, past them below 0", alone, 21, "-20.1", "-5.1", "-90.1", false, false, false},
+      {"alone, past them above 0", alone, 21, "20.1", "5.1", "90.1", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.AveragingType = 1;
+    p.PeakPhaseErrorUpperLimit = 20.0;
+    p.RmsPhaseErrorUpperLimit = 5.0;
+    p.FrequencyErrorUpperLimit = 90.0;
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+    const bool both = c.step == 18;
+    std::vector<std::string> parts(both ? 14 : 15, "0");
+    if (both) parts[0] = "33.0", parts[1] = "34.0", parts[5] = "MATC";
+    parts[both ? 7 : 2] = c.peak;
+    parts[both ? 10 : 5] = c.rms;
+    parts[both ? 13 : 14] = c.freq;
+    std::string answer;
+    for (const std::string& part : parts) answer += (answer.empty() ? "" : ",") + part;
+    EvaluateStep(Item(), link, c.step, answer, params, meas);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(m.PeakPhaseErrorExecuted, 1);
+    EXPECT_EQ(m.RmsPhaseErrorExecuted, 1);
+    EXPECT_EQ(m.FrequencyErrorExecuted, 1);
+    EXPECT_EQ(m.PeakPhaseErrorPassed != 0, c.peakPassed);
+    EXPECT_EQ(m.RmsPhaseErrorPassed != 0, c.rmsPassed);
+    EXPECT_EQ(m.FrequencyErrorPassed != 0, c.freqPassed);
+    EXPECT_EQ(m.PeakPhaseError, std::stod(c.peak));
+    EXPECT_EQ(m.RmsPhaseError, std::stod(c.rms));
+    EXPECT_EQ(m.FrequencyError, std::stod(c.freq));
+    const int errorsPassed = c.peakPassed + c.rmsPassed + c.freqPassed;
+    EXPECT_EQ(link.PassedCount, errorsPassed + (both ? 1 : 0));
+    EXPECT_EQ(link.FailedCount, 3 - errorsPassed);
+    EXPECT_EQ(link.NanCount, 0);
+    EXPECT_TRUE(host->Log().empty());
+  }
+}
+
+// The power and phase error traces are read whole or not at all: one part short stops the item.
+TEST(GsmSuite, TracesTakeTheirFullLength) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int step, t, count;
+    bool read;
+  } cases[] = {
+      {"power trace of 668 parts", kAvgPower | kPowerGraph, 20, kPowerTrace, 668, true},
+      {"power trace of 667 parts", kAvgPower | kPowerGraph, 20, kPowerTrace, 667, false},
+      {"phase error trace of 588 parts", kPeakPhaseError | kPhaseErrorGraph, 22, kPhaseErrorTrace, 588, true},
+      {"phase error trace of 587 parts", kPeakPhaseError | kPhaseErrorGraph, 22, kPhaseErrorTrace, 587, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P p = Params(c.selected);
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+    std::string answer;
+    for (int i = 0; i < c.count; ++i) answer += (i ? "," : "") + kav::Format("%.1f", -0.5 * i);
+    EvaluateStep(Item(), link, c.step, answer, params, meas);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(c.t == kPowerTrace ? m.PowerGraphExecuted : m.PhaseErrorGraphExecuted, c.read ? 1 : 0);
+    const std::vector<double> trace = TraceOf(p, meas, c.t);
+    EXPECT_EQ(trace.front(), 0.0);
+    EXPECT_EQ(trace.back(), c.read ? -0.5 * (c.count - 1) : 0.0);
+    EXPECT_EQ(host->Log().size(), c.read ? 0u : 1u);
+  }
+}
+
 // The receiver: the rates of each mode, the confidence words, RX Qual and RX Lev at their limits, the report counter wait.
 TEST(GsmSuite, ReceiverAnswers) {
   const struct {
@@ -558,6 +649,8 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"RX Qual -1 fails", kRxBer, false, 34, "-1", 0, 1, 0, 0, 0},
       {"RX Lev 23 passes", kRxBer, false, 35, "23", 1, 0, 0, 0, 0},
       {"RX Lev 28 fails", kRxBer, false, 35, "28", 0, 1, 0, 0, 0},
+      {"RX Qual as a text is invalid, never passed", kRxBer, false, 34, "ERR", 0, 0, 1, 0, 0},
+      {"RX Lev as a text fails as 0", kRxBer, false, 35, "ERR", 0, 1, 0, 0, 0},
       {"RX Lev NAN", kRxBer, false, 35, "NAN", 0, 0, 1, 0, 0},
   };
   for (const auto& c : cases) {
@@ -720,6 +813,9 @@ TEST(GsmSuite, SwitchingLimitsByBandAndPcl) {
       {2, 0, -13, -21, -21, -24}, {0, 5, -19, -21, -21, -24}, {1, 10, -23, -26, -31, -34}, {2, 11, -23, -26, -32, -36},
       {3, 0, -22, -24, -24, -27}, {4, 4, -23, -26, -31, -35}, {3, 29, -16, -21, -21, -24}, {4, 29, -23, -26, -32, -36},
       {3, 30, -18, -21, -21, -24}, {4, 30, -19, -22, -22, -25}, {4, 31, -20, -22, -22, -25}, {3, 15, -23, -26, -32, -36},
+      {0, 3, -15, -21, -21, -24}, {1, 4, -17, -21, -21, -24}, {2, 6, -21, -23, -23, -26}, {0, 7, -23, -25, -25, -28},
+      {1, 8, -23, -26, -27, -30}, {2, 9, -23, -26, -29, -32}, {3, 1, -23, -25, -26, -29}, {4, 2, -23, -26, -28, -31},
+      {3, 3, -23, -26, -30, -33},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.network << " PCL " << c.pcl);

@@ -149,22 +149,17 @@ protected:
   // judged as the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
   void JudgeAnswerPart(size_t nanPart, size_t valuePart, LimitTest test, double lower, double upper,
                        uint8_t& passed, uint8_t& executed) {
-    const StringList& parts = this->Link->AnswerParts;
-    if (PartIsNan(parts, nanPart))
-      JudgeReading(*this->Link, std::nullopt, test, lower, upper, passed, executed);
-    else
-      JudgeReading(*this->Link, ReadPart(parts, valuePart), PartNumber(parts, valuePart), test, lower, upper, passed,
-                   executed);
+    gsmcall::JudgeAnswerPart(*this->Link, nanPart, valuePart, test, lower, upper, passed, executed);
   }
 
-  // The newest answer read as one number (atof) or one integer (atoi); an empty answer reads 0.
-  double FirstNumber() {
+  // Whether the newest answer reads back the value that was set (see gsmcall::ReadsBack).
+  bool AnswerReadsBack(double set) {
     SplitNewestAnswer(*this->Link);
-    return PartNumber(this->Link->AnswerParts, 0);
+    return gsmcall::ReadsBack(this->Link->AnswerParts, 0, set);
   }
-  int64_t FirstInt() {
+  bool AnswerReadsBackInt(int64_t set) {
     SplitNewestAnswer(*this->Link);
-    return PartInt(this->Link->AnswerParts, 0);
+    return gsmcall::ReadsBackInt(this->Link->AnswerParts, 0, set);
   }
 
   // The path losses of `channel` when the table gives them, then their correction on `connector`.

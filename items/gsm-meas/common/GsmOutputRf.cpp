@@ -12,7 +12,7 @@ std::vector<double> SpectrumTrace(const StringList& parts, size_t first, const i
   trace[kCarrierPoint] = carrier;
   for (size_t i = 0; i < count; ++i) {
     if (points[i] < 0) continue;
-    trace[static_cast<size_t>(points[i])] = PartIsNan(parts, first + i) ? kNoLevel : PartNumber(parts, first + i);
+    trace[static_cast<size_t>(points[i])] = ReadPart(parts, first + i).value_or(kNoLevel);
   }
   return trace;
 }

@@ -13,7 +13,7 @@ namespace kav::gsmmeas {
 // A spectrum graph: 73 points, point i at −1.8 MHz + i × 50 kHz from the carrier (point 36).
 constexpr size_t kSpectrumPoints = 73;
 constexpr size_t kCarrierPoint = 36;
-// The level of a point the tester did not measure (or answered "NAN" for).
+// The level of a point the tester did not measure (or answered "NAN" or a text for).
 constexpr double kNoLevel = -90.0;
 
 // Which answer part fills which point (-1: the part, the carrier of the modulation array, fills none).
@@ -21,7 +21,8 @@ constexpr int kModulationPoints[23] = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, 
                                        38, 40, 41, 44, 48, 52, 56, 60, 64, 68, 72};
 constexpr int kSwitchingPoints[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
 
-// A graph from `count` parts starting at `first`: "NAN" and points without a part stay at −90; the carrier point
+// A graph from `count` parts starting at `first`: points the tester gave no level for ("NAN", a text) and points
+// without a part stay at −90; the carrier point
 // holds `carrier` unless a part fills it. The caller has counted the parts.
 std::vector<double> SpectrumTrace(const StringList& parts, size_t first, const int* points, size_t count, double carrier);
 

@@ -8,6 +8,7 @@
 
 #include "GsmCallCommon.h"
 #include "GsmMeasCommon.h"
+#include "GsmOutputRf.h"
 #include "ItemTestKit.h"
 #include "kav/ItemKit.h"
 
@@ -161,6 +162,31 @@ TEST(GsmMeasAnswers, CallAndTestModeRequirementsStopTheItem) {
 }
 
 // The four verdict words, exactly; anything else is invalid, counted as the item says.
+// A spectrum point the tester gave no level for stays at −90 dB: "NAN", a text, an empty part and a number that is
+// not finite alike; the carrier point keeps its value unless a part fills it.
+TEST(GsmMeasSpectrum, PointsWithoutALevelStayAtTheFloor) {
+  constexpr int kPoints[] = {0, -1, kav::gsmmeas::kCarrierPoint, 40, 72, 44};
+  const struct {
+    const char* name;
+    kav::StringList parts;
+    double at0, carrier, at40, at72, at44;
+  } cases[] = {
+      {"every part a level", {"-10.5", "7", "-3", "-20.25", "-33", "-41"}, -10.5, -3, -20.25, -33, -41},
+      {"NAN and text", {"NAN", "7", "ERR", "-20", "", "-41"}, -90, -90, -20, -90, -41},
+      {"numbers that are not finite", {"-1e999", "7", "1e999", "-20", "-33", "-41"}, -90, -90, -20, -33, -41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> t = kav::gsmmeas::SpectrumTrace(c.parts, 0, kPoints, std::size(kPoints), 0.0);
+    EXPECT_EQ(t[0], c.at0);
+    EXPECT_EQ(t[kav::gsmmeas::kCarrierPoint], c.carrier);
+    EXPECT_EQ(t[40], c.at40);
+    EXPECT_EQ(t[72], c.at72);
+    EXPECT_EQ(t[44], c.at44);
+    EXPECT_EQ(t[1], kav::gsmmeas::kNoLevel);
+  }
+}
+
 TEST(GsmMeasConfidence, WordsAndTheirCounts) {
   using kav::gsmmeas::UnknownConfidenceWord;
   const struct {
