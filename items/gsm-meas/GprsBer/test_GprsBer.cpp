@@ -375,6 +375,38 @@ TEST(GprsBer, ReportLinesPerMode) {
   }
 }
 
+// A result is shown in the colour of its own verdict byte: green passed, red failed.
+TEST(GprsBer, ReportShowsEachResultWithItsOwnVerdict) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    uint8_t passed;
+    const char* value;  // the value's text in the report
+    const char* colour;
+  } cases[] = {
+      {"BLER passed", 1, 1, "5.00 %", "008000"},
+      {"BLER failed", 1, 0, "5.00 %", "000080"},
+      {"BER passed", 0, 1, "0.12 %", "008000"},
+      {"BER failed", 0, 0, "0.12 %", "000080"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = BytesOf(Params(c.mode));
+    GprsBerMeas m{};
+    m.Bler = 5.0, m.BlerPassed = c.passed, m.BlerExecuted = 1;
+    m.Ber = 0.125, m.BerPassed = c.passed, m.BerExecuted = 1;
+    std::vector<uint8_t> meas = BytesOf(m);
+    RecordingCanvas body;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&body.link, params.data(), meas.data(), 1));
+    EXPECT_TRUE(Item().Item()->DisplayResult(&body.link, params.data(), meas.data(), 2));
+    const std::string ending = std::string(" ") + c.colour + " \"" + c.value + "\"";
+    const auto texts = body.surface.CallsStartingWith("text ");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.size() >= ending.size() && t.compare(t.size() - ending.size(), ending.size(), ending) == 0;
+    })) << ::testing::PrintToString(texts);
+  }
+}
+
 // ---------------------------------------------------------------- dialog
 
 // A description longer than its field is stored cut to it, not refused.

@@ -1,7 +1,10 @@
 // "GSM Call Testset" through the item harness: blocks and keys, derived flags, the steps of a run, handover, evaluations, demo, report and graphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -447,6 +450,58 @@ TEST(GsmSuite, ConfiguresEverySelectedMeasurement) {
   for (int n = 1; n <= 11; ++n)
     EXPECT_EQ(link.TesterCommands[static_cast<size_t>(n)],
               kav::Format("3;CONF:SPEC:MOD:CONT:MPO%i:ENAB %s", n, n == 4 || n == 5 ? "ON" : "OFF"));
+}
+
+// The measuring steps 17 to 31 query only what the selection asks for, each step its own measurement.
+TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
+  using Steps = std::map<int, std::vector<std::string>>;
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t rxMode;
+    bool varOffset;
+    Steps steps;
+  } cases[] = {
+      {"BER with power and modulation in one measurement", kAvgPower | kRmsPhaseError, kRxBer, false,
+       {{17, {"3;INIT:RXQ:BER"}}, {18, {"3;INIT:POW:MPR", "3;FETC:POW:MPR?"}}}},
+      {"power and modulation apart, with their graphs", kAvgPower | kPowerGraph | kRmsPhaseError | kPhaseErrorGraph,
+       kNoRxTest, true,
+       {{19, {"3;INIT:POW", "3;FETC:POW?"}},
+        {20, {"3;FETC:ARR:POW?"}},
+        {21, {"3;INIT:MOD:XPER", "3;FETC:MOD:XPER?"}},
+        {22, {"3;FETC:ARR:MOD:XPER?"}}}},
+      {"modulation spectrum with its graph and a variable offset", kSpectrumModulation | kModulationGraph, kNoRxTest,
+       true,
+       {{23, {"3;INIT:SPEC:MOD", "3;FETC:SPEC:MOD?"}},
+        {24, {"3;FETC:ARR:SPEC:MOD?"}},
+        {25, {"3;FETC:ARR:SPEC:MOD:VMP?"}}}},
+      {"modulation spectrum alone", kSpectrumModulation, kNoRxTest, false,
+       {{23, {"3;INIT:SPEC:MOD", "3;FETC:SPEC:MOD?"}}}},
+      {"switching spectrum with its graph and a variable offset", kSpectrumSwitching | kSwitchingGraph, kNoRxTest, true,
+       {{26, {"3;INIT:SPEC:SWIT", "3;FETC:SPEC:SWIT?"}},
+        {27, {"3;FETC:ARR:SPEC:SWIT?"}},
+        {28, {"3;FETC:ARR:SPEC:SWIT:VMP?"}}}},
+      {"both spectra in one measurement", kSpectrumModulation | kSpectrumSwitching | kSwitchingGraph, kNoRxTest, true,
+       {{29, {"3;INIT:SPEC:MSW", "3;FETC:SPEC:MSW?"}},
+        {30, {"3;FETC:ARR:SPEC:MSW?"}},
+        {31, {"3;FETC:ARR:SPEC:MSW:VMP?"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected, c.rxMode);
+    std::fill(std::begin(p.VarOffsetActive), std::end(p.VarOffsetActive), uint8_t{0});
+    p.VarOffsetActive[2] = c.varOffset ? 1 : 0;
+    std::vector<uint8_t> params = BytesOf(p);
+    Steps queried;
+    for (int step = 17; step <= 31; ++step) {
+      SubModuleLink link;
+      link.CurrentSecAddress = kGsm900;
+      link.StepNumber = step;
+      Item().Item()->ExecuteTest(&link, params.data());
+      if (!link.TesterCommands.empty()) queried[step] = link.TesterCommands;
+    }
+    EXPECT_EQ(queried, c.steps);
+  }
 }
 
 // ---------------------------------------------------------------- evaluations of single steps
