@@ -78,6 +78,8 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     double rx, tx, rxMhz, txMhz;
     uint8_t rxPassed, txPassed;
     int passed, failed;
+    uint8_t rxExecuted = 1, txExecuted = 1;
+    int nan = 0;
   } cases[] = {
       {"defaults, both below their limits", {},
        Sweeps("0.8", kRxDefault, kTxDefault,
@@ -101,6 +103,11 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
        Sweeps("1.2", kRxDefault, Band("836.50000", "836.50000", "0.03000"),
               "-90", "880000000", "-62", "836500000"),
        -90.0, -62.0, 880.0, 836.5, 1, 1, 2, 0},
+      {"no level where 0 dBm would pass is invalid; an infinite one fails as 0 dBm does",
+       {{"RX Band Limit", "3.5"}},
+       Sweeps("0.8", kRxDefault, kTxDefault,
+              "NAN", "871000000", "-1e999", "845000000"),
+       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 1, kav::kExecutedInvalid, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,10 +125,11 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     EXPECT_DOUBLE_EQ(m.MaxTxSpuriousFrequency, c.txMhz);
     EXPECT_EQ(m.RxLimitPassed, c.rxPassed);
     EXPECT_EQ(m.TxLimitPassed, c.txPassed);
-    EXPECT_EQ(m.RxSpuriousExecuted, 1);
-    EXPECT_EQ(m.TxSpuriousExecuted, 1);
+    EXPECT_EQ(m.RxSpuriousExecuted, c.rxExecuted);
+    EXPECT_EQ(m.TxSpuriousExecuted, c.txExecuted);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_TRUE(Messages(h).empty());
   }
 }
