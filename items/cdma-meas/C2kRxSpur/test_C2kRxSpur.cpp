@@ -134,6 +134,31 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
   }
 }
 
+// The ranges the item only keeps come back from their own keys into their own fields.
+TEST(C2kRxSpur, KeepsTheUnsweptRangesFieldByField) {
+  std::vector<uint8_t> params = Item().DefaultParams();
+  SetParams(Item(), params,
+            {{"Out of Band Lower Band Edge1", "1.5"}, {"Out of Band Upper Band Edge1", "2.5"},
+             {"Out of Band RBW1", "0.03"},           {"Out of Band Limit1", "-41"},
+             {"Out of Band Insertion Loss1", "1.1"}, {"Out of Band Lower Band Edge2", "3.5"},
+             {"Out of Band Upper Band Edge2", "4.5"}, {"Out of Band RBW2", "0.1"},
+             {"Out of Band Limit2", "-42"},          {"Out of Band Insertion Loss2", "1.2"},
+             {"Add Lower Band Edge", "5.5"},         {"Add Upper Band Edge", "6.5"},
+             {"Add RBW", "0.3"},                     {"Add Limit", "-43"},
+             {"Add Insertion Loss", "1.3"}});
+  const P p = BlockAs<P>(params);
+  const c2krxspur::SpurRange* ranges[] = {&p.OutOfBand1, &p.OutOfBand2, &p.Add};
+  const double expected[3][5] = {{1.5, 2.5, 0.03, -41, 1.1}, {3.5, 4.5, 0.1, -42, 1.2}, {5.5, 6.5, 0.3, -43, 1.3}};
+  for (size_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(ranges[r]->LowerEdge, expected[r][0]);
+    EXPECT_EQ(ranges[r]->UpperEdge, expected[r][1]);
+    EXPECT_EQ(ranges[r]->Rbw, expected[r][2]);
+    EXPECT_EQ(ranges[r]->Limit, expected[r][3]);
+    EXPECT_EQ(ranges[r]->InsertionLoss, expected[r][4]);
+  }
+}
+
 // Edges in the wrong order in either band: the message, no command at all, both results not performed.
 TEST(C2kRxSpur, ReversedEdgesSendNothing) {
   const struct {
