@@ -1168,7 +1168,10 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
     EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
     EXPECT_TRUE(has("ACP Graphic"));
-    EXPECT_TRUE(has("I Signal, Result Order: Hadamard, Spreading Factor: 32"));
+    // The I signal's graph comes first, the Q signal's second.
+    const auto at = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    EXPECT_LT(at("I Signal, Result Order: Hadamard, Spreading Factor: 32"),
+              at("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
     EXPECT_TRUE(has("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
   }
 }
