@@ -864,6 +864,10 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     Commands commands;
     int32_t delay;
   } cases[] = {
+      {"call levels with both impairments", kOpenLoop2, 16,
+       {"PROC:BSS:POW:CDMA -68.5", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:IMP:FOFF 1.5",
+        "CONF:IMP:LEV:AWGN 2.5", "CONF:SCON:SCL1:SERV?;:CONF:SCON:SCL1:LOOP:SOPT?"},
+       0},
       {"open loop set-up", kOpenLoop2, 24,
        {"TRIG:SOUR FRUN", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:NPOW:CONT 7,SING,NONE,NONE",
         "CONF:BSS:PCB HOLD", "INIT:NPOW"},
@@ -917,6 +921,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     p.OpenLoopBsLevel1 = -61.0, p.OpenLoopBsLevel2 = -72.0, p.OpenLoopBsLevel3 = -83.0;
     p.MinimumPowerBsLevel = -44.5, p.MaximumPowerBsLevel = -101.5;
     p.AcpAveraging = 12;
+    p.FrequencyOffset = 1.5, p.AwgnActive = 1, p.AwgnLevel = 2.5;
     const double offsets[] = {0.885, 1.98, 2.5, 3.1205};
     const uint8_t enabled[] = {1, 0, 1, 1};
     for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = enabled[k];
