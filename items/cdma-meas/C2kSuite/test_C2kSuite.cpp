@@ -1173,6 +1173,18 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
     EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
     EXPECT_TRUE(has("ACP Graphic"));
+    // The code domain graph shows its bars only once the measurement ran.
+    const auto cdpLines = [&](uint8_t executed) {
+      M cdp = BlockAs<M>(meas);
+      cdp.CdpExecuted = executed;
+      std::vector<uint8_t> block = meas;
+      std::memcpy(block.data(), &cdp, sizeof cdp);
+      RecordingCanvas page;
+      Item().Item()->DisplayGraphic(&page.link, params.data(), block.data(), 5);
+      return std::count_if(page.surface.Calls().begin(), page.surface.Calls().end(),
+                           [](const std::string& call) { return call.rfind("line ", 0) == 0; });
+    };
+    EXPECT_GT(cdpLines(1), cdpLines(0));
     // The I signal's graph comes first, the Q signal's second.
     const auto at = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
     EXPECT_LT(at("I Signal, Result Order: Hadamard, Spreading Factor: 32"),
