@@ -66,6 +66,8 @@ TEST(C2kAcs, RunsTheInterfererAtItsOffset) {
       {"cellular +2.5 MHz", "USC", 2.5, -37, 16.8, 0, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -20.20"},
       {"PCS -2.5 MHz, PN 12 held", "NAPC", -2.5, -37, 3.5, 12, "12", "SOUR:FREQ 1941.65000 MHz", "SOUR:POW -33.50"},
       {"PN 12 differs, no loss", "USC", 2.5, -30, 0.0, 12, "0", "SOUR:FREQ 880.99000 MHz", "SOUR:POW -30.00"},
+      {"PN answered NAN is no PN 0: it is set", "USC", 2.5, -37, 16.8, 0, "NAN", "SOUR:FREQ 880.99000 MHz",
+       "SOUR:POW -20.20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

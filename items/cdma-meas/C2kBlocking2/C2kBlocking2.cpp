@@ -284,9 +284,10 @@ private:
       p.LoopCounter = p.NoOfLoops;
       return;
     }
-    // Text where the rate should be is no rate of 0 %: it counts as the tester's "NAN". Its slot shows no rate at
-    // no frequency, failed, whatever a passed frequency left in it before.
-    if (!meas::PartHoldsNumber(Link->AnswerParts, 0)) {
+    // Text (or a rate that is no finite number) where the rate should be is no rate of 0 %: it counts as the
+    // tester's "NAN". Its slot shows no rate at no frequency, failed, whatever a passed frequency left in it before.
+    const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 0);
+    if (!fer) {
       m.Fer[k] = 0.0;
       m.FerPassed[k] = 0;
       m.FrequencyList[k] = 0;
@@ -296,7 +297,7 @@ private:
       kav::CountVerdict(*Link, false);
       return;
     }
-    m.Fer[k] = kav::PartNumber(Link->AnswerParts, 0);
+    m.Fer[k] = *fer;
     m.FrequencyList[k] = p.CurrentFrequency;
     m.FerPassed[k] = m.Fer[k] <= p.FerUpperLimit ? 1 : 0;
     if (!m.FerPassed[k]) k = NextSlot(k);

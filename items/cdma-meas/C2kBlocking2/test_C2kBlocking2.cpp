@@ -73,6 +73,8 @@ TEST(C2kBlocking2, ScansTheInterfererThroughItsRange) {
        {{12.5, 0}, {0.0, 0}}},
       {"text counts as NAN", 2051, 2053, 0, 0, 0, {"CEST"}, {"INV,INV"}, 1, {0}, 0, 2,
        {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}},
+      {"a rate that is no finite number counts as NAN", 2051, 2053, 0, 0, 0, {"CEST"}, {"-1e999,OK"}, 1, {0}, 0, 2,
+       {"  FER synchronization lost, test aborted.\nUE input sensitivity might be not sufficient."}, {{0.0, 0}}},
       {"a lost call ends the item", 2051, 2053, 0, 0, 0, {"CEST", "REG"}, {"1.0,OK"}, 1, {2051}, 0, 1,
        {"Connection broken, test aborted."}},
       {"25 failures stop the scan", 2051, 2100, 0, 0, 0, std::vector<std::string>(25, "CEST"),

@@ -113,6 +113,29 @@ TEST(C2kFer, RunsTheFerTestSetOnBothStandards) {
       {"CONF:RXQ:FER:TSET1:IMP 1.0, OFF", ""}, {"CONF:RXQ:FER:TSET1:FRAT EIGH", ""},
       {"CONF:RXQ:FER:TSET1:CONT 100,SING,NONE,NONE", ""}, {"CONF:RXQ:FER:TSET1:LIM:SYMM:VAL 0.5,95.0", ""},
       {"READ:RXQ:FER?", "0.51,100"}};
+  // "NAN" to a read-back is no value 0 held: the set command follows.
+  std::vector<std::pair<std::string, std::string>> is95Nan = is95Held;
+  for (size_t i = 0; i < is95Nan.size(); ++i)
+    if (is95Nan[i].first == "PROC:BSS:SIGN:FOFF?") {
+      is95Nan[i].second = "NAN";
+      is95Nan.insert(is95Nan.begin() + static_cast<std::ptrdiff_t>(i) + 1, {"PROC:BSS:SIGN:FOFF 0", ""});
+      break;
+    }
+  // Noise without a frequency offset, and a frequency offset without noise: each impairment alone.
+  const auto impairedBy = [&c2kSet](const char* impairments) {
+    std::vector<std::pair<std::string, std::string>> script = c2kSet;
+    for (auto& [command, answer] : script)
+      if (command.rfind("CONF:RXQ:FER:FSSC:CONT:TSET1:IMP ", 0) == 0) command = impairments;
+    return script;
+  };
+  const std::vector<std::pair<std::string, std::string>> c2kNoiseOnly =
+      impairedBy("CONF:RXQ:FER:FSSC:CONT:TSET1:IMP 1.5,OFF");
+  const std::vector<std::pair<std::string, std::string>> c2kOffsetOnly =
+      impairedBy("CONF:RXQ:FER:FSSC:CONT:TSET1:IMP OFF,0.1");
+  // An OCNS level that is no finite number was not measured.
+  std::vector<std::pair<std::string, std::string>> c2kInfiniteOcns = c2kHeld;
+  for (auto& [command, answer] : c2kInfiniteOcns)
+    if (command == "CONF:BSS:LEV:OCNS:VAL?") answer = "-1e999";
   const struct {
     const char* name;
     const LoadedItem& (*item)();
@@ -127,6 +150,18 @@ TEST(C2kFer, RunsTheFerTestSetOnBothStandards) {
        {{"FER", "0.300000"}, {"FER Passed", "1"}, {"FER Executed", "1"}, {"OCNS Level", "-12.500000"},
         {"OCNS Level Measured", "1"}},
        1, 0},
+      {"cdma2000, noise without a frequency offset", C2k, kC2kCell,
+       {{"RF Channel", "384"}, {"FCH", "10"}, {"FCH Frame Offset", "2"}, {"PN Offset", "12"}, {"AWGN Active", "1"},
+        {"AWGN Level", "1.5"}, {"Frequency Offset", "0"}, {"Frame Rate", "1"}, {"OCNS Active", "0"},
+        {"Attenuation In", "3.5"}, {"Attenuation Out", "4.5"}},
+       c2kNoiseOnly, {{"Connector", "1"}}, {{"FER", "0.600000"}, {"FER Passed", "0"}}, 0, 1},
+      {"cdma2000, a frequency offset without noise", C2k, kC2kCell,
+       {{"RF Channel", "384"}, {"FCH", "10"}, {"FCH Frame Offset", "2"}, {"PN Offset", "12"}, {"AWGN Active", "0"},
+        {"AWGN Level", "1.5"}, {"Frequency Offset", "0.05"}, {"Frame Rate", "1"}, {"OCNS Active", "0"},
+        {"Attenuation In", "3.5"}, {"Attenuation Out", "4.5"}},
+       c2kOffsetOnly, {{"Connector", "1"}}, {{"FER", "0.600000"}, {"FER Passed", "0"}}, 0, 1},
+      {"cdma2000, an infinite OCNS level is not measured", C2k, kC2kCell, {}, c2kInfiniteOcns,
+       {{"Connector", "0"}}, {{"FER", "0.300000"}, {"FER Passed", "1"}, {"OCNS Level Measured", "0"}}, 1, 0},
       {"cdma2000, every value set, noise with a frequency offset rounded in the command", C2k, kC2kCell,
        {{"RF Channel", "384"}, {"FCH", "10"}, {"FCH Frame Offset", "2"}, {"PN Offset", "12"}, {"AWGN Active", "1"},
         {"AWGN Level", "1.5"}, {"Frequency Offset", "0.05"}, {"Frame Rate", "1"}, {"OCNS Active", "0"},
@@ -134,6 +169,8 @@ TEST(C2kFer, RunsTheFerTestSetOnBothStandards) {
        c2kSet, {{"Connector", "1"}, {"Band Class", "4"}},
        {{"FER", "0.600000"}, {"FER Passed", "0"}, {"FER Executed", "1"}, {"OCNS Level Measured", "0"}}, 0, 1},
       {"IS-95 voice call, tester holds every value, FER at the limit", Is95, kCdmaCell, {}, is95Held,
+       {{"Connector", "0"}}, {{"FER", "0.500000"}, {"FER Passed", "1"}, {"FER Executed", "1"}}, 1, 0},
+      {"IS-95 voice call, the frame offset read back as NAN is set", Is95, kCdmaCell, {}, is95Nan,
        {{"Connector", "0"}}, {{"FER", "0.500000"}, {"FER Passed", "1"}, {"FER Executed", "1"}}, 1, 0},
       {"IS-95 traffic call, every value set, noise, eighth rate", Is95, kCdmaCell,
        {{"AWGN Active", "1"}, {"Frame Rate", "3"}}, is95Set, {{"Connector", "1"}},

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "C2kRxSpurBlocks.h"
@@ -168,18 +169,13 @@ public:
     if (step != 3 && step != 4 && step != 6 && step != 7) return true;
     std::string answer;
     if (!lumx::NewestAnalyzerAnswer(l, answer)) return true;
-    const double value = lumx::LeadingNumber(answer);
+    // A text reads as 0 (dBm, Hz) as the analyzer's reading is taken.
+    const std::optional<double> reading = kav::ReadNumber(answer);
     switch (step) {
-      case 3: Judge(l, value, p.RxBand.Limit, m.MaxRxSpurious, m.RxLimitPassed); break;
-      case 4:
-        m.MaxRxSpuriousFrequency = value / 1e6;
-        m.RxSpuriousExecuted = 1;
-        break;
-      case 6: Judge(l, value, p.TxBand.Limit, m.MaxTxSpurious, m.TxLimitPassed); break;
-      case 7:
-        m.MaxTxSpuriousFrequency = value / 1e6;
-        m.TxSpuriousExecuted = 1;
-        break;
+      case 3: Judge(l, reading, p.RxBand.Limit, m.MaxRxSpurious, m.RxLimitPassed, m.RxSpuriousExecuted); break;
+      case 4: Locate(reading, m.MaxRxSpuriousFrequency, m.RxSpuriousExecuted); break;
+      case 6: Judge(l, reading, p.TxBand.Limit, m.MaxTxSpurious, m.TxLimitPassed, m.TxSpuriousExecuted); break;
+      case 7: Locate(reading, m.MaxTxSpuriousFrequency, m.TxSpuriousExecuted); break;
       default: break;
     }
     return true;
@@ -220,12 +216,19 @@ private:
     lumx::Analyzer(l, "init;*wai");
   }
 
-  // A level at the limit passes.
-  static void Judge(SubModuleLink& l, double level, double limit, double& stored, uint8_t& passed) {
-    stored = level;
-    const bool ok = kav::WithinLimits(kav::LimitTest::Upper, level, 0.0, limit);
-    passed = ok ? 1 : 0;
-    kav::CountVerdict(l, ok);
+  // A level at the limit passes. A level the analyzer did not give fails where 0 dBm is above the limit and is
+  // invalid where it would pass; the band's result is complete only once its frequency is read, so only the
+  // invalid mark is kept before that.
+  static void Judge(SubModuleLink& l, std::optional<double> level, double limit, double& stored, uint8_t& passed,
+                    uint8_t& executed) {
+    stored = level.value_or(0.0);
+    uint8_t judged = 0;
+    kav::JudgeReading(l, level, 0.0, kav::LimitTest::Upper, 0.0, limit, passed, judged);
+    if (judged == kav::kExecutedInvalid) executed = judged;
+  }
+  static void Locate(std::optional<double> hz, double& mhz, uint8_t& executed) {
+    mhz = hz.value_or(0.0) / 1e6;
+    if (executed != kav::kExecutedInvalid) executed = 1;
   }
 
   void ShowBand(SubModuleLink& l, const char* header, const SpurRange& band, double frequency, double level,

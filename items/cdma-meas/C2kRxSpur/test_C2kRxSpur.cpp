@@ -78,6 +78,8 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     double rx, tx, rxMhz, txMhz;
     uint8_t rxPassed, txPassed;
     int passed, failed;
+    uint8_t rxExecuted = 1, txExecuted = 1;
+    int nan = 0;
   } cases[] = {
       {"defaults, both below their limits", {},
        Sweeps("0.8", kRxDefault, kTxDefault,
@@ -101,6 +103,11 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
        Sweeps("1.2", kRxDefault, Band("836.50000", "836.50000", "0.03000"),
               "-90", "880000000", "-62", "836500000"),
        -90.0, -62.0, 880.0, 836.5, 1, 1, 2, 0},
+      {"no level where 0 dBm would pass is invalid; an infinite one fails as 0 dBm does",
+       {{"RX Band Limit", "3.5"}},
+       Sweeps("0.8", kRxDefault, kTxDefault,
+              "NAN", "871000000", "-1e999", "845000000"),
+       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 1, kav::kExecutedInvalid, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,11 +125,37 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     EXPECT_DOUBLE_EQ(m.MaxTxSpuriousFrequency, c.txMhz);
     EXPECT_EQ(m.RxLimitPassed, c.rxPassed);
     EXPECT_EQ(m.TxLimitPassed, c.txPassed);
-    EXPECT_EQ(m.RxSpuriousExecuted, 1);
-    EXPECT_EQ(m.TxSpuriousExecuted, 1);
+    EXPECT_EQ(m.RxSpuriousExecuted, c.rxExecuted);
+    EXPECT_EQ(m.TxSpuriousExecuted, c.txExecuted);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_TRUE(Messages(h).empty());
+  }
+}
+
+// The ranges the item only keeps come back from their own keys into their own fields.
+TEST(C2kRxSpur, KeepsTheUnsweptRangesFieldByField) {
+  std::vector<uint8_t> params = Item().DefaultParams();
+  SetParams(Item(), params,
+            {{"Out of Band Lower Band Edge1", "1.5"}, {"Out of Band Upper Band Edge1", "2.5"},
+             {"Out of Band RBW1", "0.03"},           {"Out of Band Limit1", "-41"},
+             {"Out of Band Insertion Loss1", "1.1"}, {"Out of Band Lower Band Edge2", "3.5"},
+             {"Out of Band Upper Band Edge2", "4.5"}, {"Out of Band RBW2", "0.1"},
+             {"Out of Band Limit2", "-42"},          {"Out of Band Insertion Loss2", "1.2"},
+             {"Add Lower Band Edge", "5.5"},         {"Add Upper Band Edge", "6.5"},
+             {"Add RBW", "0.3"},                     {"Add Limit", "-43"},
+             {"Add Insertion Loss", "1.3"}});
+  const P p = BlockAs<P>(params);
+  const c2krxspur::SpurRange* ranges[] = {&p.OutOfBand1, &p.OutOfBand2, &p.Add};
+  const double expected[3][5] = {{1.5, 2.5, 0.03, -41, 1.1}, {3.5, 4.5, 0.1, -42, 1.2}, {5.5, 6.5, 0.3, -43, 1.3}};
+  for (size_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(ranges[r]->LowerEdge, expected[r][0]);
+    EXPECT_EQ(ranges[r]->UpperEdge, expected[r][1]);
+    EXPECT_EQ(ranges[r]->Rbw, expected[r][2]);
+    EXPECT_EQ(ranges[r]->Limit, expected[r][3]);
+    EXPECT_EQ(ranges[r]->InsertionLoss, expected[r][4]);
   }
 }
 

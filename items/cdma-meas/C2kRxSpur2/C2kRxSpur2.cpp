@@ -91,9 +91,9 @@ const Range* ExtraRange(int32_t index, int slot) {
 bool NewestAnalyzerNumber(const SubModuleLink& link, double& value) {
   std::string answer;
   if (!lumx::NewestAnalyzerAnswer(link, answer)) return false;
-  const kav::StringList parts{answer.substr(0, answer.find_first_of(",;"))};
-  if (!meas::PartHoldsNumber(parts, 0)) return false;
-  value = kav::PartNumber(parts, 0);
+  const std::optional<double> reading = kav::ReadNumber(answer.substr(0, answer.find_first_of(",;")));
+  if (!reading) return false;
+  value = *reading;
   return true;
 }
 

@@ -209,6 +209,8 @@ TEST(C2kRxSpur2, StoresNothingFromAMissingAnswer) {
   } cases[] = {
       {"no answer to an extra range's level", 3, {}, 0, 1, 1},
       {"the analyzer's NAN is no level", 3, {"NAN\n"}, 0, 1, 1},
+      {"an infinite level is no level either", 3, {"-1e999"}, 0, 1, 1},
+      {"nor is an infinite segment level", 9, {"-1e999"}, 1, 0, 0},
       {"no answer to an extra range's frequency", 4, {}, 1, 1, 0},
       {"no answer to a segment's level", 9, {}, 1, 0, 0},
       {"no answer to a segment's frequency", 10, {}, 1, 1, 0},

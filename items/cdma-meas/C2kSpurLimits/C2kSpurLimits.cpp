@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "C2kSpurLimitsBlocks.h"
@@ -136,6 +137,7 @@ public:
       case 0: {
         m.SpuriousExecuted = m.SpuriousPassed = 0;
         m.MaxSpurious = m.TempSpurious = kNoLevel;
+        unreadLevel_ = false;
         // No identity at all counts as the larger model, as any other identity does.
         if (!lumx::NewestAnalyzerAnswer(l, answer)) answer.clear();
         p.SweepPoints = lumx::SweepPointsOf(answer);
@@ -146,11 +148,16 @@ public:
         if (kav::NewestAnswer(l) != "CEST") kav::StopItemWithMessage(l, ModuleHandle, IDS_NOT_IN_CALL);
         break;
       case 9:
-        if (lumx::NewestAnalyzerAnswer(l, answer)) m.TempSpurious = lumx::LeadingNumber(answer);
+        if (lumx::NewestAnalyzerAnswer(l, answer)) {
+          // A text reads as 0 dBm, as the analyzer's reading is taken; the maximum then rests on no measurement.
+          const std::optional<double> level = kav::ReadNumber(answer);
+          m.TempSpurious = level.value_or(0.0);
+          if (!level) unreadLevel_ = true;
+        }
         break;
       case 10:
         if (!lumx::NewestAnalyzerAnswer(l, answer)) break;
-        m.TempSpuriousFrequency = lumx::LeadingNumber(answer) / 1e6;
+        m.TempSpuriousFrequency = kav::ReadNumber(answer).value_or(0.0) / 1e6;
         // On equal levels the earlier window's maximum stays.
         if (m.TempSpurious > m.MaxSpurious) {
           m.MaxSpurious = m.TempSpurious;
@@ -158,8 +165,9 @@ public:
         }
         break;
       case kLastStep:
-        // A maximum at the limit fails.
-        kav::RecordVerdict(l, m.MaxSpurious < p.SpuriousLimit, m.SpuriousPassed, m.SpuriousExecuted);
+        // A maximum at the limit fails; a pass over a window whose level was not given is invalid.
+        kav::RecordJudgement(l, m.MaxSpurious < p.SpuriousLimit, !unreadLevel_, m.SpuriousPassed,
+                             m.SpuriousExecuted);
         break;
       default: break;
     }
@@ -211,6 +219,8 @@ private:
     }
     lumx::FirstWindow(p.StartFrequency, p.StopFrequency, p.MaximumSpan, p.TempStartFrequency, p.TempStopFrequency);
   }
+  // A window of this run whose level the analyzer did not give.
+  bool unreadLevel_ = false;
 };
 
 }  // namespace

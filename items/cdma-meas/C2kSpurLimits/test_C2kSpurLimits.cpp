@@ -62,6 +62,8 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
     int32_t points;
     double span, max, maxMhz;
     uint8_t passed;
+    uint8_t executed = 1;
+    int nan = 0;
   } cases[] = {
       {"defaults, the small model: one window", {}, "Lumx,Lump3,100,1.2",
        Window("0.00900", "0.15000", "0.00100", "-40.5", "100000"), 8000, 2.0, -40.5, 0.1, 1},
@@ -81,6 +83,17 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
        Window("100.00000", "100.00000", "0.00100", "-20", "100000000"), 30000, 7.5, -20, 100.0, 1},
       {"an index outside the list keeps the stored bandwidth", {{"RBW Index", "9"}, {"RBW", "0.05"}}, "Lump",
        Window("0.00900", "0.15000", "0.05000", "-30", "50000"), 8000, 100.0, -30, 0.05, 1},
+      {"an infinite level reads as 0 dBm, above the limit: failed", {}, "Lump",
+       Window("0.00900", "0.15000", "0.00100", "-1e999", "20000"), 8000, 2.0, 0.0, 0.02, 0},
+      {"a window without a level, where 0 dBm stays below the limit: invalid",
+       {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}, {"Spurious Emission Limit:", "5"}},
+       "Lump",
+       Window("30.00000", "230.00000", "0.10000", "-50", "100000000") +
+           Window("230.00000", "430.00000", "0.10000", "NAN", "300000000") +
+           Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
+           Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
+           Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
+       8000, 200.0, 0.0, 300.0, 0, kav::kExecutedInvalid, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,9 +113,10 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
     EXPECT_EQ(m.MaxSpurious, c.max);
     EXPECT_DOUBLE_EQ(m.MaxSpuriousFrequency, c.maxMhz);
     EXPECT_EQ(m.SpuriousPassed, c.passed);
-    EXPECT_EQ(m.SpuriousExecuted, 1);
+    EXPECT_EQ(m.SpuriousExecuted, c.executed);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
-    EXPECT_EQ(h.Link().FailedCount, 1 - c.passed);
+    EXPECT_EQ(h.Link().FailedCount, c.nan != 0 ? 0 : 1 - c.passed);
+    EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_EQ(LastStepOf(h, Item().Name()).stepNumber, 11);
     EXPECT_TRUE(Messages(h).empty());
   }

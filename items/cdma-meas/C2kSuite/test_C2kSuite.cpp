@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -655,6 +657,366 @@ TEST(C2kSuite, SkipsWhatTheRadioConfigurationRulesOut) {
   }
 }
 
+// Every modulation verdict against a limit of its own, with values placed only where the average stands: both edges,
+// the negative side of each ± limit, and the waveform quality judged as the lower limit it is.
+TEST(C2kSuite, JudgesEachModulationValueAgainstItsOwnLimit) {
+  using Verdicts = std::vector<std::pair<uint8_t M::*, uint8_t>>;
+  const struct {
+    const char* name;
+    uint32_t selected;
+    bool hpsk;
+    std::vector<std::pair<size_t, const char*>> values;  // value k: 0 EVM peak, 1 EVM RMS … 10 waveform quality
+    Verdicts verdicts;
+  } cases[] = {
+      {"EVM peak and RMS at their limits", kEvm, false, {{0, "21"}, {1, "11"}},
+       {{&M::EvmPeakPassed, 1}, {&M::EvmRmsPassed, 1}}},
+      {"EVM peak at the negative limit, RMS a hundredth over", kEvm, false, {{0, "-21"}, {1, "11.01"}},
+       {{&M::EvmPeakPassed, 1}, {&M::EvmRmsPassed, 0}}},
+      {"EVM peak a hundredth beyond the negative limit", kEvm, false, {{0, "-21.01"}, {1, "-3"}},
+       {{&M::EvmPeakPassed, 0}, {&M::EvmRmsPassed, 1}}},
+      {"EVM peak a hundredth over", kEvm, false, {{0, "21.01"}, {1, "10"}},
+       {{&M::EvmPeakPassed, 0}, {&M::EvmRmsPassed, 1}}},
+      {"magnitude error peak at the negative limit, RMS over", kMagnitudeError, false, {{2, "-22"}, {3, "12.01"}},
+       {{&M::MagnitudeErrorPeakPassed, 1}, {&M::MagnitudeErrorRmsPassed, 0}}},
+      {"magnitude error peak beyond the negative limit, RMS at its limit", kMagnitudeError, false,
+       {{2, "-22.01"}, {3, "12"}}, {{&M::MagnitudeErrorPeakPassed, 0}, {&M::MagnitudeErrorRmsPassed, 1}}},
+      {"magnitude error peak over", kMagnitudeError, false, {{2, "22.01"}, {3, "11.99"}},
+       {{&M::MagnitudeErrorPeakPassed, 0}, {&M::MagnitudeErrorRmsPassed, 1}}},
+      {"phase error peak at its limit, RMS over", kPhaseError, false, {{4, "23"}, {5, "13.01"}},
+       {{&M::PeakPhaseErrorPassed, 1}, {&M::RmsPhaseErrorPassed, 0}}},
+      {"phase error peak beyond the negative limit, RMS at its limit", kPhaseError, false, {{4, "-23.01"}, {5, "13"}},
+       {{&M::PeakPhaseErrorPassed, 0}, {&M::RmsPhaseErrorPassed, 1}}},
+      {"phase error peak at the negative limit", kPhaseError, false, {{4, "-23"}, {5, "1"}},
+       {{&M::PeakPhaseErrorPassed, 1}, {&M::RmsPhaseErrorPassed, 1}}},
+      {"feedthrough at its limit", kCarrierFeedthrough, false, {{6, "-26"}}, {{&M::CarrierFeedthruPassed, 1}}},
+      {"feedthrough a hundredth over", kCarrierFeedthrough, false, {{6, "-25.99"}}, {{&M::CarrierFeedthruPassed, 0}}},
+      {"I/Q imbalance at its limit", kIqImbalance, false, {{7, "-27"}}, {{&M::IqImbalancePassed, 1}}},
+      {"I/Q imbalance a hundredth over", kIqImbalance, false, {{7, "-26.99"}}, {{&M::IqImbalancePassed, 0}}},
+      {"I/Q imbalance of HPSK is kept, not judged", kIqImbalance, true, {{7, "-26.99"}}, {}},
+      {"frequency error at the negative limit", kFrequencyError, false, {{8, "-310"}},
+       {{&M::CarrierFrequencyErrorPassed, 1}}},
+      {"frequency error beyond the negative limit", kFrequencyError, false, {{8, "-310.01"}},
+       {{&M::CarrierFrequencyErrorPassed, 0}}},
+      {"frequency error at its limit", kFrequencyError, false, {{8, "310"}}, {{&M::CarrierFrequencyErrorPassed, 1}}},
+      {"frequency error over", kFrequencyError, false, {{8, "310.01"}}, {{&M::CarrierFrequencyErrorPassed, 0}}},
+      {"timing error at the negative limit", kTimeError, false, {{9, "-1.5"}}, {{&M::TimingErrorPassed, 1}}},
+      {"timing error beyond the negative limit", kTimeError, false, {{9, "-1.51"}}, {{&M::TimingErrorPassed, 0}}},
+      {"timing error over", kTimeError, false, {{9, "1.51"}}, {{&M::TimingErrorPassed, 0}}},
+      {"waveform quality at its lower limit", kWaveformQuality, false, {{10, "0.95"}}, {{&M::WaveformQualityPassed, 1}}},
+      {"waveform quality below it", kWaveformQuality, false, {{10, "0.949"}}, {{&M::WaveformQualityPassed, 0}}},
+      {"waveform quality near 1", kWaveformQuality, false, {{10, "0.999"}}, {{&M::WaveformQualityPassed, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = kMaskModulation | (c.hpsk ? kMaskHpsk : 0);
+    p.MeasurementMode = 0;
+    p.EvmPeakUpperLimit = 21.0, p.EvmRmsUpperLimit = 11.0;
+    p.PeakMagnitudeErrorUpperLimit = 22.0, p.RmsMagnitudeErrorUpperLimit = 12.0;
+    p.PeakPhaseErrorUpperLimit = 23.0, p.RmsPhaseErrorUpperLimit = 13.0;
+    p.CarrierFeedthruUpperLimit = -26.0, p.IqImbalanceUpperLimit = -27.0;
+    p.CarrierFrequencyErrorUpperLimit = 310.0, p.TimingErrorUpperLimit = 1.5, p.WaveformQualityLowerLimit = 0.95;
+    // Every part the average does not stand in fails whatever it is judged as.
+    std::vector<std::string> parts(38, "999");
+    for (const auto& [k, text] : c.values) parts[1 + 3 * k] = text;
+    std::string answer;
+    for (size_t i = 0; i < parts.size(); ++i) answer += (i ? "," : "") + parts[i];
+    Evaluated e(p, 22, answer);
+    const M m = e.Meas();
+    int passed = 0;
+    for (const auto& [field, verdict] : c.verdicts) {
+      EXPECT_EQ(m.*field, verdict);
+      passed += verdict;
+    }
+    EXPECT_EQ(e.link.PassedCount, passed);
+    EXPECT_EQ(e.link.FailedCount, static_cast<int>(c.verdicts.size()) - passed);
+    if (c.hpsk) {
+      EXPECT_EQ(m.IqImbalance, -26.99);
+      EXPECT_EQ(m.IqImbalanceExecuted, 0);
+    }
+  }
+}
+
+// The overview measurement of steps 19 (without the frame error rate) and 20 (with it): the sideband levels, and the
+// frequency error, timing error and waveform quality where the modulation measurement does not give them; the
+// maximum one part after each average in "Measurement Mode" 1.
+TEST(C2kSuite, JudgesTheOverviewOfItsStep) {
+  using Verdicts = std::vector<std::pair<uint8_t M::*, uint8_t>>;
+  const struct {
+    const char* name;
+    int step;
+    int32_t mask, mode;
+    std::vector<std::pair<size_t, const char*>> values;  // part, text (every other part fails)
+    Verdicts verdicts;
+    std::vector<uint8_t M::*> unjudged;
+  } cases[] = {
+      {"overview alone at step 19", 19, kMaskOverview, 0, {{6, "-310.01"}, {9, "1.5"}, {12, "0.949"}},
+       {{&M::CarrierFrequencyErrorPassed, 0}, {&M::TimingErrorPassed, 1}, {&M::WaveformQualityPassed, 0}},
+       {&M::SbLowerLevelExecuted, &M::SbHigherLevelExecuted}},
+      {"overview with the frame error rate at step 20", 20, kMaskOverview | kMaskFer, 0,
+       {{6, "310"}, {9, "-1.51"}, {12, "0.95"}},
+       {{&M::CarrierFrequencyErrorPassed, 1}, {&M::TimingErrorPassed, 0}, {&M::WaveformQualityPassed, 1}},
+       {&M::SbLowerLevelExecuted, &M::SbHigherLevelExecuted}},
+      {"maxima of mode 1", 19, kMaskOverview, 1, {{7, "-310"}, {10, "-1.5"}, {13, "0.999"}},
+       {{&M::CarrierFrequencyErrorPassed, 1}, {&M::TimingErrorPassed, 1}, {&M::WaveformQualityPassed, 1}}, {}},
+      {"sidebands alone, each at or over its own limit", 19, kMaskSideband, 0, {{15, "-41"}, {18, "-39.99"}},
+       {{&M::SbLowerLevelPassed, 1}, {&M::SbHigherLevelPassed, 0}},
+       {&M::CarrierFrequencyErrorExecuted, &M::TimingErrorExecuted, &M::WaveformQualityExecuted}},
+      {"sidebands of mode 1 with the frame error rate", 20, kMaskSideband | kMaskFer, 1, {{16, "-40.99"}, {19, "-40"}},
+       {{&M::SbLowerLevelPassed, 0}, {&M::SbHigherLevelPassed, 1}}, {}},
+      {"sidebands while the modulation gives the overview values", 19,
+       kMaskSideband | kMaskOverview | kMaskModulation, 0, {{15, "-42"}, {18, "-40"}},
+       {{&M::SbLowerLevelPassed, 1}, {&M::SbHigherLevelPassed, 1}},
+       {&M::CarrierFrequencyErrorExecuted, &M::TimingErrorExecuted, &M::WaveformQualityExecuted}},
+      {"step 19 leaves a run with the frame error rate to step 20", 19, kMaskOverview | kMaskFer, 0,
+       {{6, "0"}, {9, "0"}, {12, "0.99"}}, {},
+       {&M::CarrierFrequencyErrorExecuted, &M::TimingErrorExecuted, &M::WaveformQualityExecuted}},
+      {"step 20 leaves a run without it to step 19", 20, kMaskSideband, 0, {{15, "-50"}, {18, "-50"}}, {},
+       {&M::SbLowerLevelExecuted, &M::SbHigherLevelExecuted}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kFrequencyError | kTimeError | kWaveformQuality | kSideband);
+    p.Optimization = c.mask;
+    p.MeasurementMode = c.mode;
+    p.CarrierFrequencyErrorUpperLimit = 310.0, p.TimingErrorUpperLimit = 1.5, p.WaveformQualityLowerLimit = 0.95;
+    p.SbLowFrequencyUpperLimit = -41.0, p.SbHighFrequencyUpperLimit = -40.0;
+    std::vector<std::string> parts(20, "999");
+    for (const auto& [k, text] : c.values) parts[k] = text;
+    std::string answer;
+    for (size_t i = 0; i < parts.size(); ++i) answer += (i ? "," : "") + parts[i];
+    Evaluated e(p, c.step, answer);
+    const M m = e.Meas();
+    int passed = 0;
+    for (const auto& [field, verdict] : c.verdicts) {
+      EXPECT_EQ(m.*field, verdict);
+      passed += verdict;
+    }
+    for (const auto field : c.unjudged) EXPECT_EQ(m.*field, 0);
+    EXPECT_EQ(e.link.PassedCount, passed);
+    EXPECT_EQ(e.link.FailedCount, static_cast<int>(c.verdicts.size()) - passed);
+  }
+}
+
+// The power measurements read their value from the fourth part, each against limits of its own: the three open
+// loops within their windows, the minimum power under its limit, the maximum power within its window.
+TEST(C2kSuite, JudgesEachPowerAgainstItsOwnLimits) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int step;
+    const char* value;
+    double M::*power;
+    uint8_t M::*passed;
+    uint8_t verdict;
+  } cases[] = {
+      {"open loop 1 at its lower limit", kOpenLoop1, 26, "-21", &M::OpenLoopPower1, &M::OpenLoopPower1Passed, 1},
+      {"open loop 1 under it", kOpenLoop1, 26, "-21.01", &M::OpenLoopPower1, &M::OpenLoopPower1Passed, 0},
+      {"open loop 1 at its upper limit", kOpenLoop1, 26, "-11", &M::OpenLoopPower1, &M::OpenLoopPower1Passed, 1},
+      {"open loop 1 over it", kOpenLoop1, 26, "-10.99", &M::OpenLoopPower1, &M::OpenLoopPower1Passed, 0},
+      {"open loop 2 at its lower limit", kOpenLoop2, 28, "-22", &M::OpenLoopPower2, &M::OpenLoopPower2Passed, 1},
+      {"open loop 2 over its upper limit", kOpenLoop2, 28, "-11.99", &M::OpenLoopPower2, &M::OpenLoopPower2Passed, 0},
+      {"open loop 2 at its upper limit", kOpenLoop2, 28, "-12", &M::OpenLoopPower2, &M::OpenLoopPower2Passed, 1},
+      {"open loop 2 under its lower limit", kOpenLoop2, 28, "-22.01", &M::OpenLoopPower2, &M::OpenLoopPower2Passed, 0},
+      {"open loop 3 at its upper limit", kOpenLoop3, 30, "-13", &M::OpenLoopPower3, &M::OpenLoopPower3Passed, 1},
+      {"open loop 3 under its lower limit", kOpenLoop3, 30, "-23.01", &M::OpenLoopPower3, &M::OpenLoopPower3Passed, 0},
+      {"open loop 3 at its lower limit", kOpenLoop3, 30, "-23", &M::OpenLoopPower3, &M::OpenLoopPower3Passed, 1},
+      {"open loop 3 over its upper limit", kOpenLoop3, 30, "-12.99", &M::OpenLoopPower3, &M::OpenLoopPower3Passed, 0},
+      {"minimum power at its limit", kMinimumPower, 33, "-49", &M::MinimumPower, &M::MinimumPowerPassed, 1},
+      {"minimum power over it", kMinimumPower, 33, "-48.99", &M::MinimumPower, &M::MinimumPowerPassed, 0},
+      {"maximum power at its lower limit", kMaximumPower, 36, "23", &M::MaximumPower, &M::MaximumPowerPassed, 1},
+      {"maximum power under it", kMaximumPower, 36, "22.99", &M::MaximumPower, &M::MaximumPowerPassed, 0},
+      {"maximum power at its upper limit", kMaximumPower, 36, "30", &M::MaximumPower, &M::MaximumPowerPassed, 1},
+      {"maximum power over it", kMaximumPower, 36, "30.01", &M::MaximumPower, &M::MaximumPowerPassed, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = kMaskFer;
+    p.OpenLoopLowerLimit1 = -21.0, p.OpenLoopUpperLimit1 = -11.0;
+    p.OpenLoopLowerLimit2 = -22.0, p.OpenLoopUpperLimit2 = -12.0;
+    p.OpenLoopLowerLimit3 = -23.0, p.OpenLoopUpperLimit3 = -13.0;
+    p.MinimumPowerUpperLimit = -49.0;
+    p.MaximumPowerLowerLimit = 23.0, p.MaximumPowerUpperLimit = 30.0;
+    // The parts around the value fail every window.
+    Evaluated e(p, c.step, std::string("-99,99,-99,") + c.value + ",99,-99");
+    const M m = e.Meas();
+    EXPECT_EQ(m.*c.power, std::stod(c.value));
+    EXPECT_EQ(m.*c.passed, c.verdict);
+    EXPECT_EQ(e.link.PassedCount, c.verdict);
+    EXPECT_EQ(e.link.FailedCount, 1 - c.verdict);
+  }
+}
+
+// The commands of the open-loop, minimum and maximum power, time-response and ACP steps: each with the values of its
+// own fields, only where its measurement is selected, and the pauses the tester needs.
+TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
+  using Commands = std::vector<std::string>;
+  const Commands oltr = {"CONF:POW:OLTR:PST 20.0", "READ:POW:OLTR?"};
+  const auto then = [&oltr](Commands first) {
+    first.insert(first.end(), oltr.begin(), oltr.end());
+    return first;
+  };
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int step;
+    Commands commands;
+    int32_t delay;
+  } cases[] = {
+      {"call levels with both impairments", kOpenLoop2, 16,
+       {"PROC:BSS:POW:CDMA -68.5", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:IMP:FOFF 1.5",
+        "CONF:IMP:LEV:AWGN 2.5", "CONF:SCON:SCL1:SERV?;:CONF:SCON:SCL1:LOOP:SOPT?"},
+       0},
+      {"open loop set-up", kOpenLoop2, 24,
+       {"TRIG:SOUR FRUN", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:NPOW:CONT 7,SING,NONE,NONE",
+        "CONF:BSS:PCB HOLD", "INIT:NPOW"},
+       0},
+      {"no open loop: no set-up", kMinimumPower, 24, {}, 0},
+      {"open loop 1 level", kOpenLoop1, 25, {"PROC:BSS:POW:CDMA -61.0", "INIT:NPOW"}, 500},
+      {"open loop 2 level", kOpenLoop2, 27, {"PROC:BSS:POW:CDMA -72.0", "INIT:NPOW"}, 500},
+      {"open loop 3 level", kOpenLoop3, 29, {"PROC:BSS:POW:CDMA -83.0", "INIT:NPOW"}, 500},
+      {"open loop 2 not selected", kOpenLoop1 | kOpenLoop3, 27, {}, 0},
+      {"open loop 1 read", kOpenLoop1, 26, {"READ:NPOW?"}, 0},
+      {"open loop 3 read", kOpenLoop3, 30, {"READ:NPOW?"}, 0},
+      {"open loop 3 not selected", kOpenLoop1 | kOpenLoop2, 30, {}, 0},
+      {"open loop end", kOpenLoop3, 31, {"CONF:BSS:PCB AUTO", "PROC:BSS:POW:CDMA -68.5", "INIT:NPOW"}, 500},
+      {"minimum power set-up", kMinimumPower, 32,
+       {"TRIG:SOUR FRUN", "LEV:MODE MAN", "LEV:MAX -40.0", "CONF:NPOW:CONT 7,SING,NONE,NONE", "INIT:NPOW",
+        "PROC:BSS:POW:CDMA -44.5", "CONF:BSS:PCB ADOW"},
+       100},
+      {"minimum power not selected", kMaximumPower, 32, {}, 0},
+      {"minimum power read", kMinimumPower, 33, {"READ:NPOW?"}, 0},
+      {"minimum power end", kMinimumPower, 34,
+       {"LEV:MODE AUT", "CONF:BSS:PCB AUTO", "PROC:BSS:POW:CDMA -68.5", "LEV:MAX -4.5"}, 100},
+      {"maximum power set-up", kMaximumPower, 35,
+       {"TRIG:SOUR FRUN", "LEV:MODE MAN", "LEV:MAX 30.0", "CONF:NPOW:CONT 7,SING,NONE,NONE", "INIT:NPOW",
+        "PROC:BSS:POW:CDMA -101.5", "CONF:BSS:PCB AUP"},
+       100},
+      {"time response step 1", kTimeResponse, 46,
+       then({"TRIG:SOUR INT", "CONF:POW:OLTR:ENV:ENAB ON", "CONF:POW:OLTR:IBSP -60.0", "CONF:POW:OLTR:PSD UP"}),
+       0},
+      {"time response step 2", kTimeResponse, 48,
+       then({"CONF:POW:OLTR:IBSP -40.0", "CONF:POW:OLTR:PSD DOWN"}), 0},
+      {"time response step 3", kTimeResponse, 50,
+       then({"CONF:POW:OLTR:IBSP -60.0", "CONF:POW:OLTR:PSD DOWN"}), 0},
+      {"time response step 4", kTimeResponse, 52, then({"CONF:POW:OLTR:IBSP -80.0", "CONF:POW:OLTR:PSD UP"}), 0},
+      {"time response not selected", kTimeResponseCurves, 48, {}, 0},
+      {"a curve fetched", kTimeResponse | kTimeResponseCurves, 49, {"FETC:ARR:POW:OLTR?"}, 0},
+      {"no curve without its box", kTimeResponse, 51, {}, 0},
+      {"time response end", kTimeResponse, 54, {"ABOR:POW:OLTR"}, 0},
+      {"ACP in Hz, each offset of its own, the disabled one off", kAcp, 55,
+       {"TRIG:SOUR FRUN", "CONF:SPEC:ACP:CONT:REP SING,NONE,NONE", "CONF:SPEC:ACP:CONT:STAT 12",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP1 885.00", "CONF:SPEC:ACP:CONT:FOFF:ACP2 OFF",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP3 2500.00", "CONF:SPEC:ACP:CONT:FOFF:ACP4 3120.50", "READ:SPEC:ACP?"},
+       0},
+      {"ACP not selected", kAcpGraph, 55, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = kMaskFer;
+    p.OptimizeTrigger = 1;
+    p.FchLevel = -15.5, p.PilotLevel = -7.5, p.RfLevel = -68.5, p.PowerAveraging = 7;
+    p.OpenLoopBsLevel1 = -61.0, p.OpenLoopBsLevel2 = -72.0, p.OpenLoopBsLevel3 = -83.0;
+    p.MinimumPowerBsLevel = -44.5, p.MaximumPowerBsLevel = -101.5;
+    p.AcpAveraging = 12;
+    p.FrequencyOffset = 1.5, p.AwgnActive = 1, p.AwgnLevel = 2.5;
+    const double offsets[] = {0.885, 1.98, 2.5, 3.1205};
+    const uint8_t enabled[] = {1, 0, 1, 1};
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = enabled[k];
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = 10;
+    link.StepNumber = c.step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_FALSE(link.ItemDone);
+    Commands expected = c.commands;
+    for (std::string& command : expected) command = At(command.c_str());
+    EXPECT_EQ(link.TesterCommands, expected);
+    EXPECT_EQ(link.StepDelay, c.delay);
+  }
+}
+
+// Each time-response step judges the tester's matching word into its own pair of bytes; with the curve box each
+// fetched curve lands in its own slot after the block, the others untouched.
+TEST(C2kSuite, JudgesTheTimeResponseStepsAndKeepsTheirCurves) {
+  const struct {
+    const char* name;
+    int step;
+    const char* word;
+    size_t pair;
+    uint8_t passed;
+  } steps[] = {
+      {"step 1 within the mask", 46, "MATC", 0, 1},   {"step 2 within the mask", 48, "OK", 2, 1},
+      {"step 3 outside the mask", 50, "NMAT", 4, 0},  {"step 4 within the mask", 52, "MATC", 6, 1},
+      {"step 4 outside the mask", 52, "MATCH", 6, 0},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kTimeResponse);
+    p.Optimization = kMaskFer;
+    Evaluated e(p, c.step, std::string("MATC,OK,MATC,") + c.word);
+    const M m = e.Meas();
+    for (size_t i = 0; i < 8; ++i)
+      EXPECT_EQ(m.TimeResponse[i], i == c.pair ? c.passed : i == c.pair + 1 ? 1 : 0) << i;
+    EXPECT_EQ(e.link.PassedCount, c.passed);
+    EXPECT_EQ(e.link.FailedCount, 1 - c.passed);
+  }
+
+  const uint32_t selected = kTimeResponse | kTimeResponseCurves;
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    P p = Params(selected);
+    p.Optimization = kMaskFer;
+    std::string answer;
+    std::vector<double> curve(kCurvePoints);
+    for (size_t i = 0; i < kCurvePoints; ++i) {
+      curve[i] = 100.0 * t + 0.5 * static_cast<double>(i);
+      answer += (i ? "," : "") + kav::Format("%.1f", curve[i]);
+    }
+    Evaluated e(p, 47 + 2 * t, answer);
+    const M m = e.Meas();
+    const uint8_t read[] = {m.CurveRead1, m.CurveRead2, m.CurveRead3, m.CurveRead4};
+    for (int slot = 0; slot < 4; ++slot) {
+      std::vector<double> stored(kCurvePoints);
+      std::memcpy(stored.data(), e.meas.data() + CurveAt(selected, slot), kCurvePoints * sizeof(double));
+      EXPECT_EQ(stored, slot == t ? curve : std::vector<double>(kCurvePoints, 0.0)) << slot;
+      EXPECT_EQ(read[slot], slot == t ? 1 : 0) << slot;
+    }
+  }
+}
+
+// The demo's ACP values lie under each offset's own limit on both sides of the carrier; the graph holds them only
+// with its box.
+TEST(C2kSuite, DemoAcpStaysUnderEachOffsetsLimit) {
+  for (const bool graph : {false, true}) {
+    SCOPED_TRACE(graph);
+    P p = Params(graph ? kAcp | kAcpGraph : kAcp);
+    const double limits[] = {-31.0, -42.0, -53.0, -64.0};
+    for (size_t k = 0; k < 4; ++k) p.AcpUpperLimit[k] = limits[k];
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    link.StepNumber = 55;
+    Item().Item()->DemoResult(&link, params.data(), meas.data());
+    const M m = BlockAs<M>(meas);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_LE(m.Acp[3 - k], limits[k]) << k;
+      EXPECT_LE(m.Acp[4 + k], limits[k]) << k;
+      EXPECT_GE(m.Acp[3 - k], -90.0) << k;
+      EXPECT_GE(m.Acp[4 + k], -90.0) << k;
+    }
+    EXPECT_EQ(m.AcpPassed, 1);
+    EXPECT_EQ(m.AcpExecuted, 1);
+    for (size_t i = 0; i < 9; ++i) {
+      const double shown = !graph ? 0.0 : i < 4 ? m.Acp[i] : i == 4 ? 0.0 : m.Acp[i - 1];
+      EXPECT_EQ(m.AcpGraph[i], shown) << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- demo
 
 // The demo asks whether to show HPSK; its values lie within the configured limits and pass.
@@ -708,6 +1070,7 @@ TEST(C2kSuite, ReportsOnlyTheSelectedResults) {
     double frequencyOffset;
     bool awgn;
     std::vector<std::string> texts;
+    int32_t optimization = -1;  // as the run left it (-1: the default)
   } cases[] = {
       {"nothing selected, OCNS never read", 0, 0.0, false,
        {"RF Channel 283, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB, OCNS ---",
@@ -725,12 +1088,19 @@ TEST(C2kSuite, ReportsOnlyTheSelectedResults) {
         "Open Loop Power Test 2:", "BS Power -65.0", "Open Loop Time Response:", "Step -60 dBm to -40 dBm",
         "Open Loop Time Response:", "Step -40 dBm to -60 dBm", "Open Loop Time Response:", "Step -60 dBm to -80 dBm",
         "Open Loop Time Response:", "Step -80 dBm to -60 dBm"}},
+      {"I/Q imbalance of a modulation run without HPSK", kIqImbalance | kCarrierFeedthrough, 0.0, false,
+       {"RF Channel 283, RF Level -70.0 dBm, FCH 8, FCH Level -14.0 dB, Pilot Ch. Level -7.0 dB, OCNS ---",
+        "PN Offset 0, FCH Frame Offset 0, Attenuation (In/Out) 0.0 / 0.0 dB, Impairments: AWGN ---, Frequency Offset "
+        "---",
+        "IQ Imbalance:", "Carrier Feedthrough:"},
+       kMaskFer | kMaskSideband | kMaskOverview | kMaskModulation},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     P p = Params(c.selected);
     p.FrequencyOffset = c.frequencyOffset;
     p.AwgnActive = c.awgn;
+    if (c.optimization >= 0) p.Optimization = c.optimization;
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas = MeasFor(p);
     RecordingCanvas canvas;
@@ -767,6 +1137,7 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     canvas.link.Canvas.ExportMode = exporting;
     // Lines drawn with the item's own pen (solid, dark red), part by part.
     std::vector<int> maskLines;
+    std::vector<std::array<int, 4>> timeMask;  // the mask lines of part 0: from x, y to x, y
     for (int part = 0; part <= 6; ++part) {
       const size_t before = canvas.surface.Calls().size();
       EXPECT_EQ(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part), part == 6);
@@ -775,20 +1146,49 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
       for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
         const std::string& call = canvas.surface.Calls()[i];
         if (call.rfind("pen ", 0) == 0) maskPen = call == "pen solid 1 000080";
-        else if (maskPen && call.rfind("line ", 0) == 0) ++lines;
+        else if (maskPen && call.rfind("line ", 0) == 0) {
+          ++lines;
+          std::array<int, 4> at{};
+          std::sscanf(call.c_str(), "line %d %d %d %d", &at[0], &at[1], &at[2], &at[3]);
+          if (part == 0) timeMask.push_back(at);
+        }
       }
       maskLines.push_back(lines);
     }
     // Part 0 has its curve: the lower mask through 101 points and the upper in two lines; parts 1 to 3 have no
     // curve and no mask; part 4 the two staircases of seven lines each.
     EXPECT_EQ(maskLines, exporting ? std::vector<int>(7, 0) : (std::vector<int>{103, 0, 0, 0, 14, 0, 0}));
+    if (!exporting) {
+      // The upper mask rises from 3.5 dB to 25.5 dB over the first 24 % of the time axis, then stays flat.
+      ASSERT_GE(timeMask.size(), 2u);
+      const std::array<int, 4> rise = timeMask[timeMask.size() - 2], flat = timeMask.back();
+      EXPECT_EQ(flat[1], flat[3]);
+      EXPECT_EQ(rise[3], flat[1]);
+      EXPECT_GT(rise[1], rise[3]);
+      EXPECT_NEAR(static_cast<double>(rise[2] - rise[0]) / (flat[2] - rise[0]), 0.24, 0.005);
+    }
     const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
     const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     if (exporting) continue;
     EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
     EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
     EXPECT_TRUE(has("ACP Graphic"));
-    EXPECT_TRUE(has("I Signal, Result Order: Hadamard, Spreading Factor: 32"));
+    // The code domain graph shows its bars only once the measurement ran.
+    const auto cdpLines = [&](uint8_t executed) {
+      M cdp = BlockAs<M>(meas);
+      cdp.CdpExecuted = executed;
+      std::vector<uint8_t> block = meas;
+      std::memcpy(block.data(), &cdp, sizeof cdp);
+      RecordingCanvas page;
+      Item().Item()->DisplayGraphic(&page.link, params.data(), block.data(), 5);
+      return std::count_if(page.surface.Calls().begin(), page.surface.Calls().end(),
+                           [](const std::string& call) { return call.rfind("line ", 0) == 0; });
+    };
+    EXPECT_GT(cdpLines(1), cdpLines(0));
+    // The I signal's graph comes first, the Q signal's second.
+    const auto at = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    EXPECT_LT(at("I Signal, Result Order: Hadamard, Spreading Factor: 32"),
+              at("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
     EXPECT_TRUE(has("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
   }
 }

@@ -20,6 +20,11 @@ namespace {
 
 int AsInt(uint32_t value) { return static_cast<int>(value); }
 
+// Whether the read-back names the value the step would set (as atoi reads it); "NAN" or a text is no value 0.
+bool HoldsWhole(const StringList& whole, uint32_t value) {
+  return ReadPart(whole, 0).has_value() && PartInt(whole, 0) == AsInt(value);
+}
+
 }  // namespace
 
 bool QueueCallRow(SubModuleLink& link, int row, const CallValues& v) {
@@ -50,11 +55,11 @@ void EvaluateCallRow(SubModuleLink& link, ModuleHandle module, int row, const Ca
     case 2:
       if (answer != "CEST") StopItemWithMessage(link, module, notInCallId);
       return;
-    case 3: held = PartNumber(whole, 0) == static_cast<double>(v.rfChannel); break;
-    case 5: held = PartInt(whole, 0) == AsInt(v.fch); break;
+    case 3: held = ReadPart(whole, 0) == static_cast<double>(v.rfChannel); break;
+    case 5: held = HoldsWhole(whole, v.fch); break;
     case 7:
-    case 11: held = PartInt(whole, 0) == AsInt(v.frameOffset); break;
-    case 9: held = PartInt(whole, 0) == AsInt(v.pnOffset); break;
+    case 11: held = HoldsWhole(whole, v.frameOffset); break;
+    case 9: held = HoldsWhole(whole, v.pnOffset); break;
     default: return;
   }
   // The sequencer's own advance then passes over the set step that follows.

@@ -509,9 +509,9 @@ private:
           m.OcnsLevelMeasured = 1;
           return;
         }
-        const kav::StringList whole{kav::NewestAnswer(*Link)};
-        if (!meas::PartHoldsNumber(whole, 0)) return;
-        m.OcnsLevel = kav::PartNumber(whole, 0);
+        const std::optional<double> level = kav::ReadNumber(kav::NewestAnswer(*Link));
+        if (!level) return;
+        m.OcnsLevel = *level;
         m.OcnsLevelMeasured = 1;
         return;
       }
@@ -542,6 +542,8 @@ private:
       case 9: held = kav::PartInt(whole, 0) == AsInt(v.pnOffset); break;
       default: return;
     }
+    // "NAN" or a text is no setting of 0: the set step runs.
+    held = held && kav::ReadPart(whole, 0).has_value();
     // The sequencer's own advance then passes over the set step that follows.
     if (held) ++Link->StepNumber;
   }

@@ -20,8 +20,6 @@ bool NewestAnalyzerAnswer(const SubModuleLink& link, std::string& answer) {
   return true;
 }
 
-double LeadingNumber(const std::string& answer) { return PartNumber(StringList{answer}, 0); }
-
 int32_t SweepPointsOf(std::string_view identity) {
   constexpr ModelPoints kSmall[] = {{"Lump", kSmallModelPoints}};
   return SweepPointsOf(identity, kSmall);

@@ -30,8 +30,6 @@ void Analyzer(SubModuleLink& link, const char* format, Args... args) {
 // The analyzer's newest answer, or false when its list holds none (a step evaluated without an answer
 // then stores nothing instead of reading before the list).
 bool NewestAnalyzerAnswer(const SubModuleLink& link, std::string& answer);
-// The leading number of an answer the way atof reads it (0 for a text that starts with none).
-double LeadingNumber(const std::string& answer);
 
 // The points of one sweep the analyzer model offers: the smaller model names itself "Lump" in its identity;
 // any other identity, or none, is the larger one.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CdmaMeas.h"
+#include "LumxFrame.h"
 #include "RxTest.h"
 #include "kav/PathLossRecords.h"
 
@@ -46,6 +47,7 @@ TEST(CdmaMeas, ComputesTheCarrierOfEveryBandClass) {
       {3, 800, 843.0},       {3, 1039, 845.9875},   {3, 1040, 832.0},      {3, 1200, 838.0},
       {4, 10, 1840.5},       {5, 300, 467.5},       {5, 301, 415.725},     {5, 511, 420.975},
       {5, 512, 421.0},       {5, 872, 457.96},      {5, 1023, 460.98}, {5, 1474, 482.64},
+      {3, 1199, 833.9875},   {5, 871, 429.975},     {5, 1473, 469.98},
       {6, 100, 2115.0},      {7, 20, 747.0},        {8, 1, 1805.05},       {9, 40, 927.0},
       {10, 719, 868.975},    {10, 720, 935.0},
   };
@@ -58,6 +60,33 @@ TEST(CdmaMeas, ComputesTheCarrierOfEveryBandClass) {
   for (int outside : {-1, 11}) {
     double mhz = 123.0;
     EXPECT_FALSE(CarrierFrequency(outside, 283, mhz));
+    EXPECT_EQ(mhz, 123.0);
+  }
+}
+
+// The phone's transmit carrier on both sides of every edge between the formulas of a band class; the gap channels of
+// band classes 2 and 5 lie below the band.
+TEST(CdmaMeas, ComputesTheTransmitCarrierOfEveryBandClass) {
+  const struct {
+    int bandClass;
+    uint32_t channel;
+    double mhz;
+  } cases[] = {
+      {0, 283, 833.49},     {1, 1199, 1909.95},  {2, 1000, 914.9875}, {2, 1001, 863.8125}, {2, 1328, 871.9875},
+      {3, 799, 924.9875},   {3, 800, 898.0},     {3, 1039, 900.9875}, {3, 1040, 887.0},    {3, 1199, 888.9875},
+      {3, 1200, 893.0},     {4, 10, 1750.5},     {5, 300, 457.5},     {5, 301, 405.725},   {5, 871, 419.975},
+      {5, 872, 447.96},     {5, 1473, 459.98},   {5, 1474, 472.64},   {6, 100, 1925.0},    {7, 20, 777.0},
+      {8, 1, 1710.05},      {9, 40, 882.0},      {10, 719, 823.975},  {10, 720, 896.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bandClass) + "/" + std::to_string(c.channel));
+    double mhz = -1.0;
+    ASSERT_TRUE(kav::lumx::TransmitFrequency(c.bandClass, c.channel, mhz));
+    EXPECT_NEAR(mhz, c.mhz, 1e-9);
+  }
+  for (int outside : {-1, 11}) {
+    double mhz = 123.0;
+    EXPECT_FALSE(kav::lumx::TransmitFrequency(outside, 283, mhz));
     EXPECT_EQ(mhz, 123.0);
   }
 }
