@@ -1120,6 +1120,26 @@ TEST(C2kSuite, ReportsOnlyTheSelectedResults) {
   }
 }
 
+// Each step of the time response shows its own verdict and state: one passed, one failed, one not performed, one
+// invalid.
+TEST(C2kSuite, ReportsEachTimeResponseStepWithItsOwnVerdict) {
+  P p = Params(kTimeResponse);
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas = MeasFor(p);
+  M m = BlockAs<M>(meas);
+  const uint8_t steps[8] = {1, 1, 0, 1, 1, 0, 1, 0xFF};  // verdict, state of steps 1 to 4
+  std::memcpy(m.TimeResponse, steps, sizeof steps);
+  std::memcpy(meas.data(), &m, sizeof m);
+  RecordingCanvas canvas;
+  for (int part = 0; part <= 11; ++part) Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  std::vector<std::string> shown;  // the word after each step's condition
+  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+  for (size_t i = 0; i + 1 < texts.size(); ++i)
+    if (texts[i].rfind("Step -", 0) == 0) shown.push_back(texts[i] + ": " + texts[i + 1]);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Step -60 dBm to -40 dBm: passed", "Step -40 dBm to -60 dBm: failed",
+                                            "Step -60 dBm to -80 dBm: not performed", "Step -80 dBm to -60 dBm: NAN"}));
+}
+
 // The time-response mask and the ACP staircase are drawn on the page, never into an export; the unexecuted bar
 // graphs draw their grid with no bars.
 TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
