@@ -140,6 +140,7 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
     double fer, confidence;
     int frames;
     std::vector<std::string> messages;
+    int nanCount = 0;
   } cases[] = {
       {"FerAtTheLimitWithSpeedInBC4", 0, 5, 3, 0,
        Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
@@ -161,6 +162,15 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,NAN,0,0,0"),
        0, 1, 0xFF, 1, 0.0, 0.0, 0, {}},
+      // A text where a judged value belongs reads as 0: a pass resting on it is invalid, a fail stays failed.
+      {"TextFerIsInvalidNotPassed", 30, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,ERR,0,2000,96.0"),
+       0, 0, 0xFF, 0, 0.0, 96.0, 2000, {}, 1},
+      {"TextConfidenceStaysFailed", 30, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,1.2,0,2000,ERR"),
+       0, 1, 1, 0, 1.2, 0.0, 2000, {}},
       {"ShortAnswerIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,0.2,0"),
@@ -189,7 +199,7 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
     EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.Executed, c.executed);
     EXPECT_EQ(m.Passed, c.passed);

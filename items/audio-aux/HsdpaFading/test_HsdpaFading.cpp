@@ -151,6 +151,7 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
     double throughput, pem;
     std::vector<std::string> messages;
     int lastStep;
+    int nanCount = 0;
   } cases[] = {
       {"ThroughputAtItsMinimumPasses", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0.5", "65.0")}, 1, 0,
        1, 1, 0, 0, 0, 65.0, 2.0, {}, 15},
@@ -166,6 +167,13 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
        0xFF, 0, 0, 1, 0.0, 0.0, {}, 15},
       {"AnAnswerWithoutTheThroughputIsInvalid", 0, false,
        {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0.1", "65", 18)}, 0, 1, 0, 0xFF, 0, 0, 0, 0.0, 0.4, {}, 15},
+      // Texts where the judged values belong read as 0: a pass resting on them is invalid, a fail stays failed.
+      {"TextPemIsInvalidNotPassed", 121, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "ERR", "300")}, 0, 0, 0,
+       0, 0, 0xFF, 0, 300.0, 0.0, {}, 15, 1},
+      {"TextThroughputStaysFailed", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "ERR", "ERR")}, 0, 1, 0, 1,
+       0, 0, 0, 0.0, 0.0, {}, 15},
+      {"TextInTheFirstPartLeavesTheThroughputJudged", 0, false,
+       {"PEST", "PEST", {"RDY"}, ResultAnswer("ERR", "0", "65.0")}, 1, 0, 1, 1, 0, 0, 0, 65.0, 0.0, {}, 15},
       {"PollsWhileTheMeasurementRuns", 0, false,
        {"PEST", "PEST", {"RUN", "RUN", "RDY"}, ResultAnswer("0", "0", "100")}, 1, 0, 1, 1, 0, 0, 0, 100.0, 0.0, {},
        15},
@@ -193,7 +201,7 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
     EXPECT_EQ(last.stepResult, c.messages.empty() ? 0 : 4);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     EXPECT_EQ(r.h.Link().CurrentSecAddress, kHsdpa);
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.ThroughputPassed, c.tputPassed);
