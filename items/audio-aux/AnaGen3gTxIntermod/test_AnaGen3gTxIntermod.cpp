@@ -69,6 +69,9 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
       // An unmatched band keeps the stored band and duplex distance.
       {"UnmatchedBandKeepsBoth", "10700,XB1", 2, 123.0, "2022.0", "2027.0", "2017.0", 10300, 123.0,
        "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
+      // A stored band beyond the nine (a block from elsewhere) has no uplink offset: the uplink channel stays.
+      {"StoredBandBeyondTheTableKeepsTheUplink", "10700,XB1", 10, 123.0, "2022.0", "2027.0", "2017.0", 9750, 123.0,
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
       // Values the analyzer did not give read as 0: a pass resting on one is invalid, a fail stays failed.
       {"UnreadCarrierLeavesNoPass", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
        "-70,-60,-55,-45,NAN,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 0, 0,

@@ -148,6 +148,14 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {0, 0.2, 0, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Failed},
+      // d2 alone decides the analyzer's path: at 9 kHz its 18 kHz tone goes through the analyzer.
+      {"9000 Hz: only d2 selected",
+       Params(9000.0, HarmonicBit(2), 10.0),
+       AnalyzerSetup() + Generator(9000.0) +
+           std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")} + AnalyzerRead(18000.0, "0.05"),
+       {0, 0.05, 0, 0, 0, 0, 0, 0, 0},
+       100.0,
+       kav::Verdict::Failed},
       // 2f = 20 kHz is out of reach: nothing is measured, and a 100 % limit passes.
       {"10000 Hz: nothing measured",
        Params(10000.0, audiothd::kAllHarmonics, 100.0),
@@ -392,6 +400,24 @@ TEST(AudioDistortion, DialogClearsHarmonicsAbove20kHz) {
   });
   EXPECT_EQ(BlockAs<ThdParams>(block).GeneratorFrequency, 9000.0);
   EXPECT_EQ(BlockAs<ThdParams>(block).SelectedHarmonics, HarmonicBit(2));
+}
+
+// d2 is the last box the dialog clears: at 10 kHz its tone lies at 20 kHz and stays; a block from a file with a
+// higher frequency opens with d2 cleared (the frequency edit then refuses OK, so the block stays as it was).
+TEST(AudioDistortion, DialogClearsD2AboveTenKilohertz) {
+  const struct {
+    double frequency;
+    bool d2;
+  } cases[] = {{10000.0, true}, {10000.5, false}, {12000.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    const std::vector<uint8_t> before = BytesOf(Params(c.frequency, HarmonicBit(2)));
+    const std::vector<uint8_t> block = RunItemDialog(before, [&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetCheck(24002), c.d2);
+      s.Click(kav::IDOK);
+    });
+    EXPECT_EQ(BlockAs<ThdParams>(block).SelectedHarmonics, HarmonicBit(2));
+  }
 }
 
 TEST(AudioDistortion, DialogKeepsOneThdLineAndShowsTheLimitInDb) {

@@ -158,6 +158,15 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
        Start(FpcSetup(true), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
        1, 0, 1, 0, 0.8, 97.0, 2000, {}},
+      // The loop's limits begin at test 49 exactly.
+      {"FirstLoopTestSendsItsLimits", 49, 0, 0, 0,
+       Start(FpcSetup(true), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
+       1, 0, 1, 0, 0.8, 97.0, 2000, {}},
+      {"LastTestBeforeTheLoopSendsNone", 48, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
+       1, 0, 1, 0, 0.8, 97.0, 2000, {}},
       {"NanIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,NAN,0,0,0"),

@@ -99,7 +99,7 @@ TEST(Gen3gAcs, StepsThreeAndSevenPauseWithoutCommands) {
 }
 
 TEST(Gen3gAcs, DemoCentreAndDrawsWithinTheLimit) {
-  for (double limit : {0.1, 0.02}) {
+  for (double limit : {0.1, 0.02, 0.0}) {
     SCOPED_TRACE(limit);
     AcsParams p = Params();
     p.BerUpperLimit = limit;

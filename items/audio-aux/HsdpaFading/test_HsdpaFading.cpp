@@ -241,6 +241,9 @@ TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
       {"HSet1Mode0", 0, 0, "Tavex", "S1QP"},     {"HSet1Mode1", 0, 1, "Tavex", "S1Q"},
       {"HSet4Mode0", 3, 0, "Fader 2", "S4QP"},  {"HSet6Mode1", 5, 1, "", "S6Q"},
       {"FullLengthName", 2, 0, "FadingUnit0123", "S3QP"},
+      // Indexes outside their lists (step 0 stops such a block; the step itself reads nothing outside them).
+      {"HSetOutsideTheList", 6, 0, "Tavex", nullptr},
+      {"ModeOutsideTheList", 0, 2, "Tavex", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +261,10 @@ TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
     EXPECT_EQ(link.CurrentSecAddress, kHsdpa);
     EXPECT_FALSE(link.ItemDone);
     ASSERT_GE(link.TesterCommands.size(), 2u);
+    if (c.channel == nullptr) {
+      for (const auto& command : link.TesterCommands) EXPECT_EQ(command.find("FRCH:HSET"), std::string::npos);
+      continue;
+    }
     EXPECT_EQ(link.TesterCommands[link.TesterCommands.size() - 2], std::string("6;CONF:BSS:HSDS:FRCH:HSET ") + c.channel);
   }
   // Stored list indexes outside their lists stop the item before it sends anything.
