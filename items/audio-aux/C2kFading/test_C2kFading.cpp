@@ -146,6 +146,19 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
        Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
            Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
        1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      // Tests 11 and 19 drive at 192 km/h, 14 to 18 at 58 km/h.
+      {"Test11At192KmH", 11, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"Test19At192KmH", 19, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"Test18At58KmH", 18, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 16.111111")}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       {"QuarterRateLiftsTheTraffic", 9, 6, 1, 2,
        Start(FerSetup("-10.100000", "QUART"), "S09D", "CONF:SCON:SCL1:LOOP:S09D:FCH:RC 2, 2", "CEST", "N45T") +
            Fading("CDMA8", {}, true, "0.5,0,2000,90.0"),
@@ -247,6 +260,8 @@ TEST(C2kFading, DemoAndReport) {
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
   EXPECT_EQ(m.Passed, 1);
+  EXPECT_EQ(m.Executed, 1);
+  EXPECT_EQ(r.h.Link().PassedCount, 1) << "one verdict, at the result";
   EXPECT_LE(m.Fer, p.FerLimit);
   FadingMeas shown{};
   shown.Fer = 1.5;
