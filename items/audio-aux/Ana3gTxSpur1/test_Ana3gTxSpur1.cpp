@@ -121,6 +121,31 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
   }
 }
 
+// A range count from a damaged block (below 0, or at or past the six ranges) names no range: the sweep and the
+// peak steps send nothing and keep the block.
+TEST(Ana3gTxSpur1, ARangeCountOutsideTheSixMeasuresNothing) {
+  const struct {
+    int32_t count;
+    int step;
+  } cases[] = {{-1, 3}, {-1, 4}, {6, 3}, {6, 4}, {7, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.count << " step " << c.step);
+    SpurParams p = DefaultsAs<SpurParams>(Item());
+    p.Count = c.count;
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(SpurMeas{});
+    SubModuleLink link;
+    ScopedPort port;
+    link.StepNumber = c.step;
+    link.Aux1Answers.push_back("0");
+    link.Aux1AnswerCount = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_TRUE(link.Aux1Commands.empty());
+    Item().Item()->EvaluateResult(&link, params.data(), meas.data());
+    EXPECT_EQ(params, BytesOf(p));
+    EXPECT_EQ(meas, BytesOf(SpurMeas{}));
+  }
+}
+
 TEST(Ana3gTxSpur1, DemoPassesWithinEveryLimit) {
   SpurParams p = DefaultsAs<SpurParams>(Item());
   for (double& l : p.Limits) l = -95.0;

@@ -239,6 +239,26 @@ TEST(Ana3gTxSpur2, ReportShowsTheHighestLevelOrTheRecordedReadings) {
             0);
 }
 
+// Each row's two edits hold their own band's limit and path loss.
+TEST(Ana3gTxSpur2, DialogRowsBindTheirOwnBand) {
+  const struct {
+    int limitEdit, lossEdit;
+    const char *limitText, *lossText;
+    double limit, loss;
+  } rows[] = {{7007, 7005, "-51", "1.25", -51.0, 1.25},
+              {7008, 7006, "-52", "2.5", -52.0, 2.5},
+              {7009, 7015, "-53", "3.75", -53.0, 3.75},
+              {7010, 7016, "-54", "5", -54.0, 5.0}};
+  const auto after = BlockAs<SpurParams>(RunItemDialog(Item().DefaultParams(), [&](kav::dlg::DialogSession& s) {
+    for (const auto& r : rows) s.SetText(r.limitEdit, r.limitText), s.SetText(r.lossEdit, r.lossText);
+    s.Click(kav::IDOK);
+  }));
+  for (int b = 0; b < 4; ++b) {
+    EXPECT_EQ(after.Limits[b], rows[b].limit) << b;
+    EXPECT_EQ(after.PathLosses[b], rows[b].loss) << b;
+  }
+}
+
 TEST(Ana3gTxSpur2, DialogStandardLimitsAndCancel) {
   const auto defaults = Item().DefaultParams();
   const auto after = BlockAs<SpurParams>(RunItemDialog(defaults, [](kav::dlg::DialogSession& s) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "AnaGen3gTxIntermodBlocks.h"
@@ -164,6 +165,7 @@ public:
     M& m = *static_cast<M*>(measset);
     switch (l.StepNumber) {
       case 0: {
+        allRead_ = true;
         rx::ReadChannelAndBand(l, p.DlChannel, p.Band, p.DlFrequency);
         // Only a band the tester named sets the duplex distance; an unmatched text keeps both.
         const std::string& name = kav::PartAt(l.AnswerParts, 1);
@@ -176,16 +178,16 @@ public:
       case 3:
         // The carrier's channel lies in the middle of the nine.
         ana::SplitNewestAuxAnswer(l);
-        p.UlPower = kav::PartNumber(l.AnswerParts, 4);
-        Judge(kav::PartNumber(l.AnswerParts, 3), p.UlPower + p.Limit5MHz, m.Below5MHz, m.Passed5Below);
-        Judge(kav::PartNumber(l.AnswerParts, 6), p.UlPower + p.Limit5MHz, m.Above5MHz, m.Passed5Above);
+        p.UlPower = Read(l, 4);
+        Judge(Read(l, 3), p.UlPower + p.Limit5MHz, m.Below5MHz, m.Passed5Below);
+        Judge(Read(l, 6), p.UlPower + p.Limit5MHz, m.Above5MHz, m.Passed5Above);
         break;
       case 5:
         ana::SplitNewestAuxAnswer(l);
-        Judge(kav::PartNumber(l.AnswerParts, 2), p.UlPower + p.Limit10MHz, m.Below10MHz, m.Passed10Below);
-        Judge(kav::PartNumber(l.AnswerParts, 8), p.UlPower + p.Limit10MHz, m.Above10MHz, m.Passed10Above);
+        Judge(Read(l, 2), p.UlPower + p.Limit10MHz, m.Below10MHz, m.Passed10Below);
+        Judge(Read(l, 8), p.UlPower + p.Limit10MHz, m.Above10MHz, m.Passed10Above);
         break;
-      case kLastStep: Close(l, m); break;
+      case kLastStep: Close(l, m, allRead_); break;
       default: break;
     }
     return true;
@@ -211,7 +213,7 @@ public:
         Demo(l, p.UlPower + p.Limit10MHz - 14.0, m.Below10MHz, m.Passed10Below);
         Demo(l, p.UlPower + p.Limit10MHz - 14.0, m.Above10MHz, m.Passed10Above);
         break;
-      case kLastStep: Close(l, m); break;
+      case kLastStep: Close(l, m, true); break;
       default: break;
     }
     return true;
@@ -259,11 +261,21 @@ private:
     stored = l.Randomize(std::min(-92.0, ceiling), ceiling);
     passed = 1;
   }
-  static void Close(SubModuleLink& l, M& m) {
-    kav::CountVerdict(l, m.Passed5Below && m.Passed5Above && m.Passed10Below && m.Passed10Above);
-    m.Executed = 1;
+  // A part of the analyzer's answer as the rule reads it (0 for a text or a missing part); one the analyzer did
+  // not give leaves no pass.
+  double Read(const SubModuleLink& l, size_t k) {
+    const std::optional<double> reading = kav::ReadPart(l.AnswerParts, k);
+    allRead_ = allRead_ && reading.has_value();
+    return kav::PartNumber(l.AnswerParts, k);
+  }
+  static void Close(SubModuleLink& l, M& m, bool allRead) {
+    uint8_t passed = 0;
+    kav::RecordJudgement(l, m.Passed5Below && m.Passed5Above && m.Passed10Below && m.Passed10Above, allRead, passed,
+                         m.Executed);
     l.ItemDone = true;
   }
+  // Whether every value judged since step 0 was one the analyzer gave.
+  bool allRead_ = true;
   void Line(SubModuleLink& l, const P& p, int32_t channel, double value, double limit, uint8_t passed,
             uint8_t executed) {
     l.ShowTestName(ModuleHandle, IDS_LABEL, kav::Format("  3rd order IP at chan %i", channel).c_str(), nullptr);

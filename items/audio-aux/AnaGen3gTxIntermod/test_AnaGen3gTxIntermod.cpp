@@ -1,6 +1,7 @@
 // "WCDMA UE TX Intermod. (Tavex/Ordal+Lumx)" through the item harness: the carrier from the call's band, the interferer at 5 and 10 MHz, the products against the carrier, demo, report parts and dialog.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
     double below5, above10;
     std::vector<uint8_t> passed;
     int passedCount, failedCount;
+    double ulPower = 22.5;
+    uint8_t executed = 1;
+    int nanCount = 0;
   } cases[] = {
       {"BandI", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
        "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
@@ -65,6 +69,21 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
       // An unmatched band keeps the stored band and duplex distance.
       {"UnmatchedBandKeepsBoth", "10700,XB1", 2, 123.0, "2022.0", "2027.0", "2017.0", 10300, 123.0,
        "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
+      // A stored band beyond the nine (a block from elsewhere) has no uplink offset: the uplink channel stays.
+      {"StoredBandBeyondTheTableKeepsTheUplink", "10700,XB1", 10, 123.0, "2022.0", "2027.0", "2017.0", 9750, 123.0,
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
+      // Values the analyzer did not give read as 0: a pass resting on one is invalid, a fail stays failed.
+      {"UnreadCarrierLeavesNoPass", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,-45,NAN,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 0, 0,
+       0.0, 0xFF, 1},
+      {"TextProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,ERR,40,-45,-46,-60,-70", "-70,-60,-30,-45,22.5,-45,-46,-60,-56", 0, -56, {1, 1, 1, 1}, 0, 0,
+       40.0, 0xFF, 1},
+      {"OutOfRangeProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-1e999", -45,
+       -std::numeric_limits<double>::infinity(), {1, 1, 1, 1}, 0, 0, 22.5, 0xFF, 1},
+      {"UnreadProductThatFailsStaysFailed", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,NAN", -45, 0, {1, 1, 1, 0}, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,11 +116,12 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
     const auto m = run.M<IntermodMeas>();
     EXPECT_EQ(after.UlChannel, c.ulChannel);
     EXPECT_EQ(after.DuplexSpace, c.duplex);
-    EXPECT_EQ(after.UlPower, 22.5) << "the analyzer's carrier replaces the tester's reading";
+    EXPECT_EQ(after.UlPower, c.ulPower) << "the analyzer's carrier replaces the tester's reading";
     EXPECT_EQ(m.Below5MHz, c.below5);
     EXPECT_EQ(m.Above10MHz, c.above10);
     EXPECT_EQ((std::vector<uint8_t>{m.Passed5Below, m.Passed5Above, m.Passed10Below, m.Passed10Above}), c.passed);
-    EXPECT_EQ(m.Executed, 1);
+    EXPECT_EQ(m.Executed, c.executed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nanCount);
     EXPECT_TRUE(run.Messages().empty());
   }
 }

@@ -121,6 +121,21 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
        r2,
        kav::Verdict::Invalid},
+      // Every harmonic has its own part: d9 (the last) counts with the rest.
+      {"1000 Hz: d9 from its own part",
+       Params(1000.0, audiothd::kAllHarmonics, 2.0),
+       MultitoneScript(1000.0, Multitone({"0.0", "-100.0", "-100.0", "-100.0", "-100.0", "-100.0", "-100.0", "-100.0",
+                                          "-40.0"})),
+       {1.0, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 0.01},
+       std::sqrt(7e-10 + 1e-4) * 100.0,
+       kav::Verdict::Passed},
+      // Only d2 unread, its neighbours read: the pass rests on d2 and is invalid.
+      {"1000 Hz: an unread d2 beside read neighbours",
+       Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
+       MultitoneScript(1000.0, Multitone({"0.0", "NAN", "-40.0"})),
+       {1.0, 0, 0.01, 0, 0, 0, 0, 0, 0},
+       1.0,
+       kav::Verdict::Invalid},
       // Tones 8 and 9 (16 and 18 kHz) are parked at 100 Hz and measured by the analyzer instead.
       {"2000 Hz: both paths",
        Params(2000.0, audiothd::kAllHarmonics, 1.0),
@@ -146,6 +161,14 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        AnalyzerSetup() + Generator(9000.0) +
            std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")} + AnalyzerRead(18000.0, "0.2"),
        {0, 0.2, 0, 0, 0, 0, 0, 0, 0},
+       100.0,
+       kav::Verdict::Failed},
+      // d2 alone decides the analyzer's path: at 9 kHz its 18 kHz tone goes through the analyzer.
+      {"9000 Hz: only d2 selected",
+       Params(9000.0, HarmonicBit(2), 10.0),
+       AnalyzerSetup() + Generator(9000.0) +
+           std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")} + AnalyzerRead(18000.0, "0.05"),
+       {0, 0.05, 0, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Failed},
       // 2f = 20 kHz is out of reach: nothing is measured, and a 100 % limit passes.
@@ -199,6 +222,22 @@ TEST(AudioDistortion, DcCouplingAndLevelInTheCommands) {
               Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")} +
              AnalyzerRead(18000.0, "0.1"));
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+}
+
+// DC coupling on the multitone path: its coupling and its filter.
+TEST(AudioDistortion, DcCouplingOnTheMultitone) {
+  ThdParams p = Params(1000.0, HarmonicBit(2), 10.0);
+  p.Coupling = 1;
+  AudioRun r(BytesOf(p));
+  const std::vector<Exchange> script =
+      std::vector<Exchange>{Audio("CONF:MULT:AF1C:COUP DC"), Audio("CONF:MULT:AF1C:FILT:BPAS:DCC BP17"),
+                            Audio("CONF:MULT:AF1C:FILT:WEIG OFF"), Audio("CONF:MULT:AF1C:RLEV 1.0000"),
+                            Audio("CONF:MULT:AF1C:RMOD RLEV")} +
+      MultitoneMeasure(1000.0, Multitone({"0.0", "-40.0"}));
+  r.h.Expect(script);
+  ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+  EXPECT_EQ(SentCommands(r.h, Item().Name()), CommandsIn(script));
+  EXPECT_NEAR(r.M<ThdMeas>().Thd, 1.0, 1e-9);
 }
 
 // THD exactly at the limit passes; the verdict is the percent limit's even with only the dB line.
@@ -392,6 +431,24 @@ TEST(AudioDistortion, DialogClearsHarmonicsAbove20kHz) {
   });
   EXPECT_EQ(BlockAs<ThdParams>(block).GeneratorFrequency, 9000.0);
   EXPECT_EQ(BlockAs<ThdParams>(block).SelectedHarmonics, HarmonicBit(2));
+}
+
+// d2 is the last box the dialog clears: at 10 kHz its tone lies at 20 kHz and stays; a block from a file with a
+// higher frequency opens with d2 cleared (the frequency edit then refuses OK, so the block stays as it was).
+TEST(AudioDistortion, DialogClearsD2AboveTenKilohertz) {
+  const struct {
+    double frequency;
+    bool d2;
+  } cases[] = {{10000.0, true}, {10000.5, false}, {12000.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    const std::vector<uint8_t> before = BytesOf(Params(c.frequency, HarmonicBit(2)));
+    const std::vector<uint8_t> block = RunItemDialog(before, [&](kav::dlg::DialogSession& s) {
+      EXPECT_EQ(s.GetCheck(24002), c.d2);
+      s.Click(kav::IDOK);
+    });
+    EXPECT_EQ(BlockAs<ThdParams>(block).SelectedHarmonics, HarmonicBit(2));
+  }
 }
 
 TEST(AudioDistortion, DialogKeepsOneThdLineAndShowsTheLimitInDb) {

@@ -433,8 +433,8 @@ public:
       case 1:
         if (kav::NewestAnswer(l) != kBands[p.BandClass].network) kav::StopItemWithMessage(l, ModuleHandle, IDS_WRONG_BAND);
         break;
-      case 3: p.BasebandRms = fading::NewestGeneratorNumber(l); break;
-      case 7: p.BasebandInputCrest = fading::NewestGeneratorNumber(l); break;
+      case 3: p.BasebandRms = fading::GeneratorReadBack(l); break;
+      case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
       case 11: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
       case kLastStep: {
@@ -444,7 +444,8 @@ public:
         m.Frames = kav::PartInt(l.AnswerParts, j + 2);
         m.Confidence = kav::PartNumber(l.AnswerParts, j + 3);
         fading::JudgeResult(l, parts, j, j + 4, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, p.NotANumber,
-                            m.Passed, m.Executed);
+                            m.Passed, m.Executed,
+                            kav::ReadPart(l.AnswerParts, j).has_value() && kav::ReadPart(l.AnswerParts, j + 3).has_value());
         break;
       }
       default: break;

@@ -140,10 +140,24 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
     double fer, confidence;
     int frames;
     std::vector<std::string> messages;
+    int nanCount = 0;
   } cases[] = {
       {"FerAtTheLimitWithSpeedInBC4", 0, 5, 3, 0,
        Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
            Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      // Tests 11 and 19 drive at 192 km/h, 14 to 18 at 58 km/h.
+      {"Test11At192KmH", 11, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"Test19At192KmH", 19, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"Test18At58KmH", 18, 5, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
+           Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 16.111111")}, true, "3.0,0,2000,95.0"),
        1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       {"QuarterRateLiftsTheTraffic", 9, 6, 1, 2,
        Start(FerSetup("-10.100000", "QUART"), "S09D", "CONF:SCON:SCL1:LOOP:S09D:FCH:RC 2, 2", "CEST", "N45T") +
@@ -157,10 +171,28 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
        Start(FpcSetup(true), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
        1, 0, 1, 0, 0.8, 97.0, 2000, {}},
+      // The loop's limits begin at test 49 exactly.
+      {"FirstLoopTestSendsItsLimits", 49, 0, 0, 0,
+       Start(FpcSetup(true), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
+       1, 0, 1, 0, 0.8, 97.0, 2000, {}},
+      {"LastTestBeforeTheLoopSendsNone", 48, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,0.8,0,2000,97.0"),
+       1, 0, 1, 0, 0.8, 97.0, 2000, {}},
       {"NanIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,NAN,0,0,0"),
        0, 1, 0xFF, 1, 0.0, 0.0, 0, {}},
+      // A text where a judged value belongs reads as 0: a pass resting on it is invalid, a fail stays failed.
+      {"TextFerIsInvalidNotPassed", 30, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,ERR,0,2000,96.0"),
+       0, 0, 0xFF, 0, 0.0, 96.0, 2000, {}, 1},
+      {"TextConfidenceStaysFailed", 30, 0, 0, 0,
+       Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
+           Fading("CDMA8", {}, false, "x,1.2,0,2000,ERR"),
+       0, 1, 1, 0, 1.2, 0.0, 2000, {}},
       {"ShortAnswerIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,0.2,0"),
@@ -189,7 +221,7 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
     EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.Executed, c.executed);
     EXPECT_EQ(m.Passed, c.passed);
@@ -228,6 +260,8 @@ TEST(C2kFading, DemoAndReport) {
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
   EXPECT_EQ(m.Passed, 1);
+  EXPECT_EQ(m.Executed, 1);
+  EXPECT_EQ(r.h.Link().PassedCount, 1) << "one verdict, at the result";
   EXPECT_LE(m.Fer, p.FerLimit);
   FadingMeas shown{};
   shown.Fer = 1.5;

@@ -112,6 +112,7 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
     int slot0Frequency;
     std::vector<std::string> messages;
     bool closes;
+    int nanCount = 0;
   } cases[] = {
       {"AllPassShowsTheLast", 2025, 2027, {"CEST", "CEST", "CEST"}, {"0.05", "0.02", "0.1"}, 1, 0, 0, 1, {}, 2027, {},
        true},
@@ -120,6 +121,8 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
        {"0.05", "0.05", "0.2", "0.1", "0.101"}, 0, 1, 2, 1, {2030, 2032}, 2030, {}, true},
       {"NanAtTheLastFrequencyLosesTheSync", 2025, 2026, {"CEST", "CEST"}, {"0.05", "NAN"}, 0, 1, 1, 0xFF, {}, 2025,
        {kSyncLost}, false},
+      {"TextAtTheLastFrequencyIsInvalidNotPassed", 2025, 2026, {"CEST", "CEST"}, {"0.05", "ERR"}, 0, 0, 1, 0xFF, {},
+       2025, {kSyncLost}, false, 1},
       {"CallLostAtTheSecondSubtest", 2025, 2030, {"CEST", "CONN"}, {"0.05", ""}, 0, 1, 1, 0, {}, 2025,
        {kConnectionBroken}, false},
       {"TheTwentyFifthFailureStops", 2000, 2029, thirty, std::vector<std::string>(25, "5.0"), 0, 1, 25, 1, {}, 2000,
@@ -150,7 +153,7 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
       }
       EXPECT_EQ(r.h.Link().PassedCount, c.passed);
       EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-      EXPECT_EQ(r.h.Link().NanCount, 0);
+      EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
       const auto p = BlockAs<BlockingParams>(r.h.Params(r.item));
       const auto m = BlockAs<BlockingMeas>(r.h.Meas(r.item));
       EXPECT_EQ(p.NumberOfFailed, c.failedSubtests);

@@ -64,6 +64,9 @@ TEST(Gen3gAcs, MeasuresBothPositions) {
       {"NanAtMinus5StopsBeforeTheMove", false, {"CEST"}, {"NAN"}, 6, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
       {"NanAtPlus5CountsOnceAndStaysInvalid", false, {"CEST", "CEST"}, {"0.0", "NAN"}, 10, 0, 1, 0xFF, {1, 0},
        {kSyncLost}},
+      // A text reads as 0, which the limit would pass: invalid without a failure, and the item ends as after "NAN".
+      {"TextAtPlus5IsInvalidNotPassed", false, {"CEST", "CEST"}, {"0.0", "ERR"}, 10, 0, 0, 0xFF, {1, 0},
+       {kSyncLost}, 1},
       {"NoCallAtTheStart", false, {"CONN"}, {""}, 5, 0, 1, 0, {0, 0}, {kConnectionBroken}},
       {"CallLostBeforePlus5", false, {"CEST", "IDLE"}, {"0.0", ""}, 9, 0, 1, 0, {1, 0}, {kConnectionBroken}},
   };
@@ -96,7 +99,7 @@ TEST(Gen3gAcs, StepsThreeAndSevenPauseWithoutCommands) {
 }
 
 TEST(Gen3gAcs, DemoCentreAndDrawsWithinTheLimit) {
-  for (double limit : {0.1, 0.02}) {
+  for (double limit : {0.1, 0.02, 0.0}) {
     SCOPED_TRACE(limit);
     AcsParams p = Params();
     p.BerUpperLimit = limit;

@@ -123,6 +123,8 @@ TEST(Gen3gBlocking, MeasuresTheFourPositions) {
        {kSyncLost}},
       {"NanAtPlus15CountsOnceAndStaysInvalid", false, {"CEST", "CEST", "CEST", "CEST"},
        {"0.05", "0.1", "0.0", "NAN,0"}, 14, 0, 1, 0xFF, {1, 1, 1, 0}, {kSyncLost}},
+      {"OutOfRangeBerAtMinus10IsInvalidNotPassed", false, {"CEST", "CEST"}, {"0.05", "-1e999"}, 8, 0, 0, 0xFF,
+       {1, 0, 0, 0}, {kSyncLost}, 1},
       {"LostCallEndsAtTheNextBerStep", false, {"CEST", "CONN"}, {"0.05", ""}, 7, 0, 1, 0, {1, 0, 0, 0},
        {kConnectionBroken}},
   };

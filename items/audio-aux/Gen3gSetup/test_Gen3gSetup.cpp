@@ -211,6 +211,8 @@ TEST(Gen3gSetup, ReportShowsTheRfAndTheRatesMeasuredInPairs) {
   const std::string rf = "Ordal RF Output Frequency 2112.4 MHz, Level -25.1 dBm";
   SetupMeas halfDcch = Rates(1.2, 0.5, 3.456, 0.0);
   halfDcch.DcchBlockErrorMeasured = 0;
+  SetupMeas halfDtch = Rates(1.2, 0.5, 3.456, 0.0);
+  halfDtch.DtchBitErrorMeasured = 0;
   const struct {
     const char* name;
     SetupMeas meas;
@@ -220,6 +222,7 @@ TEST(Gen3gSetup, ReportShowsTheRfAndTheRatesMeasuredInPairs) {
       {"AllMeasuredDcchFirst", Rates(1.2, 0.5, 3.456, 0.0),
        {rf, "DCCH Resulting Bit Error 3.46%, Block Error 0.00 % ", "DTCH Resulting Bit Error 1.20%, Block Error 0.50 % "}},
       {"DcchWithoutBlockErrorLeftOut", halfDcch, {rf, "DTCH Resulting Bit Error 1.20%, Block Error 0.50 % "}},
+      {"DtchWithoutBitErrorLeftOut", halfDtch, {rf, "DCCH Resulting Bit Error 3.46%, Block Error 0.00 % "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -311,14 +311,18 @@ void QueueGeneratorSetup(SubModuleLink& l, const P& p) {
 void Result(SubModuleLink& l, P& p, M& m) {
   const size_t parts = fading::SplitResult(l);
   m.Pem = 0.0;
-  for (size_t k = kFirstPemPart; k < kFirstPemPart + kPemParts; ++k) m.Pem += kav::PartNumber(l.AnswerParts, k);
+  bool pemRead = true;
+  for (size_t k = kFirstPemPart; k < kFirstPemPart + kPemParts; ++k) {
+    m.Pem += kav::PartNumber(l.AnswerParts, k);
+    pemRead = pemRead && kav::ReadPart(l.AnswerParts, k).has_value();
+  }
   m.Throughput = kav::PartNumber(l.AnswerParts, kThroughputPart);
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;
   fading::JudgeResult(l, parts, 0, kThroughputPart + 1,
                       throughput ? m.Throughput >= p.MinimumThroughput : m.Pem <= p.MaximumPem, p.NotANumber, passed,
-                      executed);
+                      executed, throughput ? kav::ReadPart(l.AnswerParts, kThroughputPart).has_value() : pemRead);
 }
 
 class myTestItem : public fading::FadingItem<P, M> {
@@ -526,11 +530,11 @@ public:
     switch (l.StepNumber) {
       case 1:
       case 11: fading::CheckCallState(l, ModuleHandle, kInPacketCall); break;
-      case 2: p.RfFrequency = std::atof(kav::NewestAnswer(l).c_str()); break;
-      case 4: p.BasebandRms = fading::NewestGeneratorNumber(l); break;
-      case 7: p.BasebandInputCrest = fading::NewestGeneratorNumber(l); break;
+      case 2: p.RfFrequency = kav::ParseDouble(kav::NewestAnswer(l).c_str()); break;
+      case 4: p.BasebandRms = fading::GeneratorReadBack(l); break;
+      case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8:
-        p.BasebandInputPeak = fading::NewestGeneratorNumber(l);
+        p.BasebandInputPeak = fading::GeneratorReadBack(l);
         p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest);
         break;
       case 14: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;

@@ -151,6 +151,7 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
     double throughput, pem;
     std::vector<std::string> messages;
     int lastStep;
+    int nanCount = 0;
   } cases[] = {
       {"ThroughputAtItsMinimumPasses", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0.5", "65.0")}, 1, 0,
        1, 1, 0, 0, 0, 65.0, 2.0, {}, 15},
@@ -166,6 +167,13 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
        0xFF, 0, 0, 1, 0.0, 0.0, {}, 15},
       {"AnAnswerWithoutTheThroughputIsInvalid", 0, false,
        {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0.1", "65", 18)}, 0, 1, 0, 0xFF, 0, 0, 0, 0.0, 0.4, {}, 15},
+      // Texts where the judged values belong read as 0: a pass resting on them is invalid, a fail stays failed.
+      {"TextPemIsInvalidNotPassed", 121, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "ERR", "300")}, 0, 0, 0,
+       0, 0, 0xFF, 0, 300.0, 0.0, {}, 15, 1},
+      {"TextThroughputStaysFailed", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "ERR", "ERR")}, 0, 1, 0, 1,
+       0, 0, 0, 0.0, 0.0, {}, 15},
+      {"TextInTheFirstPartLeavesTheThroughputJudged", 0, false,
+       {"PEST", "PEST", {"RDY"}, ResultAnswer("ERR", "0", "65.0")}, 1, 0, 1, 1, 0, 0, 0, 65.0, 0.0, {}, 15},
       {"PollsWhileTheMeasurementRuns", 0, false,
        {"PEST", "PEST", {"RUN", "RUN", "RDY"}, ResultAnswer("0", "0", "100")}, 1, 0, 1, 1, 0, 0, 0, 100.0, 0.0, {},
        15},
@@ -193,7 +201,7 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
     EXPECT_EQ(last.stepResult, c.messages.empty() ? 0 : 4);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     EXPECT_EQ(r.h.Link().CurrentSecAddress, kHsdpa);
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.ThroughputPassed, c.tputPassed);
@@ -233,6 +241,9 @@ TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
       {"HSet1Mode0", 0, 0, "Tavex", "S1QP"},     {"HSet1Mode1", 0, 1, "Tavex", "S1Q"},
       {"HSet4Mode0", 3, 0, "Fader 2", "S4QP"},  {"HSet6Mode1", 5, 1, "", "S6Q"},
       {"FullLengthName", 2, 0, "FadingUnit0123", "S3QP"},
+      // Indexes outside their lists (step 0 stops such a block; the step itself reads nothing outside them).
+      {"HSetOutsideTheList", 6, 0, "Tavex", nullptr},
+      {"ModeOutsideTheList", 0, 2, "Tavex", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +261,10 @@ TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
     EXPECT_EQ(link.CurrentSecAddress, kHsdpa);
     EXPECT_FALSE(link.ItemDone);
     ASSERT_GE(link.TesterCommands.size(), 2u);
+    if (c.channel == nullptr) {
+      for (const auto& command : link.TesterCommands) EXPECT_EQ(command.find("FRCH:HSET"), std::string::npos);
+      continue;
+    }
     EXPECT_EQ(link.TesterCommands[link.TesterCommands.size() - 2], std::string("6;CONF:BSS:HSDS:FRCH:HSET ") + c.channel);
   }
   // Stored list indexes outside their lists stop the item before it sends anything.

@@ -292,15 +292,16 @@ public:
         if (fading::Within(p.TestNumber, kTestCount)) fading::CheckCallState(l, ModuleHandle, fading::kInCall);
         break;
       case 10: fading::CheckCallState(l, ModuleHandle, fading::kInCall); break;
-      case 2: p.RfFrequency = std::atof(kav::NewestAnswer(l).c_str()); break;
-      case 7: p.BasebandInputCrest = fading::NewestGeneratorNumber(l); break;
+      case 2: p.RfFrequency = kav::ParseDouble(kav::NewestAnswer(l).c_str()); break;
+      case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
-      case 9: p.BasebandRms = fading::NewestGeneratorNumber(l); break;
+      case 9: p.BasebandRms = fading::GeneratorReadBack(l); break;
       case 12: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         m.Bler = kav::PartNumber(l.AnswerParts, 1);
-        fading::JudgeResult(l, parts, 1, 2, m.Bler <= p.BlerLimit, p.NotANumber, m.Passed, m.Executed);
+        fading::JudgeResult(l, parts, 1, 2, m.Bler <= p.BlerLimit, p.NotANumber, m.Passed, m.Executed,
+                            kav::ReadPart(l.AnswerParts, 1).has_value());
         break;
       }
       default: break;

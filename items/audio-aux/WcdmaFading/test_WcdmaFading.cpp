@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,18 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
     double bler;
     std::vector<std::string> messages;
     int lastStep;
+    int nanCount = 0;
   } cases[] = {
       {"StaticTestAtTheLimitPasses", 0, false, {"CEST", "CEST", {"RDY"}, "0,1.0,2000"}, 1, 0, 1, 1, 0, 1.0, {}, 13},
       {"FadingTestWithCalibration", 7, true, {"CEST", "CEST", {"RDY"}, "0,0.4,2000"}, 1, 0, 1, 1, 0, 0.4, {}, 13},
       {"AboveTheLimitFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,1.01,2000"}, 0, 1, 0, 1, 0, 1.01, {}, 13},
       {"NanIsInvalidAndFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,NAN,2000"}, 0, 1, 0, 0xFF, 1, 0.0, {}, 13},
       {"AnAnswerWithoutTheBlerIsInvalid", 7, false, {"CEST", "CEST", {"RDY"}, "0.5"}, 0, 1, 0, 0xFF, 0, 0.0, {}, 13},
+      // A text where the BLER belongs reads as 0, which the limit would pass: invalid, not passed.
+      {"TextBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,ERR,2000"}, 0, 0, 0, 0xFF, 0, 0.0, {}, 13,
+       1},
+      {"OutOfRangeBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,-1e999,2000"}, 0, 0, 0, 0xFF, 0,
+       -std::numeric_limits<double>::infinity(), {}, 13, 1},
       {"PollsWhileTheMeasurementRuns", 7, false, {"CEST", "CEST", {"RUN", "RUN", "RDY"}, "0,0.2"}, 1, 0, 1,
        1, 0, 0.2, {}, 13},
       {"NoCallAtTheStart", 7, false, {"PEST", "CEST", {"RDY"}, ""}, 0, 0, 0, 0, 0, 0.0, {kNotInCall}, 0},
@@ -162,7 +169,7 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
     EXPECT_EQ(last.stepResult, c.messages.empty() ? 0 : 4);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
-    EXPECT_EQ(r.h.Link().NanCount, 0);
+    EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     const auto m = BlockAs<FadingMeas>(r.h.Meas(r.item));
     EXPECT_EQ(m.Passed, c.passedByte);
     EXPECT_EQ(m.Executed, c.executed);
@@ -183,6 +190,39 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
         EXPECT_EQ(step.stepDelay, 1000);
       }
     EXPECT_EQ(polls, static_cast<int>(c.answers.states.size()) - 1);
+  }
+}
+
+// What the tester and generator report back (the carrier frequency, the baseband levels) is kept as a stored
+// number reads: a "NAN" or a text is 0, never a NaN that would travel on into the cable-loss command.
+TEST(WcdmaFading, ReadBacksKeepNoNaN) {
+  const struct {
+    int step;
+    std::vector<std::string> answers;  // the tester's on step 2, the generator's otherwise
+    double FadingParams::*field;
+    double expected;
+  } cases[] = {
+      {2, {"2112400000"}, &FadingParams::RfFrequency, 2112400000.0},
+      {2, {"NAN"}, &FadingParams::RfFrequency, 0.0},
+      {7, {"x", "12.5"}, &FadingParams::BasebandInputCrest, 12.5},
+      {7, {"NAN"}, &FadingParams::BasebandInputCrest, 0.0},
+      {9, {"-3.0"}, &FadingParams::BasebandRms, -3.0},
+      {9, {"nan"}, &FadingParams::BasebandRms, 0.0},
+      {9, {"ERR"}, &FadingParams::BasebandRms, 0.0},
+      {9, {}, &FadingParams::BasebandRms, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step << " " << testing::PrintToString(c.answers));
+    FadingParams p = Params(7);
+    p.*c.field = 99.0;
+    FadingMeas m{};
+    SubModuleLink link;
+    link.StepNumber = c.step;
+    auto& answers = c.step == 2 ? link.TesterAnswers : link.Aux1Answers;
+    for (const auto& a : c.answers) answers.push_back(a);
+    (c.step == 2 ? link.TesterAnswerCount : link.Aux1AnswerCount) = static_cast<int32_t>(c.answers.size());
+    Item().Item()->EvaluateResult(&link, &p, &m);
+    EXPECT_EQ(p.*c.field, c.expected);
   }
 }
 

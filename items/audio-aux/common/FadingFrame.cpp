@@ -2,7 +2,6 @@
 #include "FadingFrame.h"
 
 #include <memory>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,10 +11,10 @@
 
 namespace kav::fading {
 
-double NewestGeneratorNumber(const SubModuleLink& link) {
+std::string NewestGeneratorAnswer(const SubModuleLink& link) {
   const int32_t count = link.Aux1AnswerCount;
-  if (count <= 0 || static_cast<size_t>(count) > link.Aux1Answers.size()) return 0.0;
-  return std::atof(link.Aux1Answers[static_cast<size_t>(count) - 1].c_str());
+  if (count <= 0 || static_cast<size_t>(count) > link.Aux1Answers.size()) return {};
+  return link.Aux1Answers[static_cast<size_t>(count) - 1];
 }
 
 bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word) {
@@ -54,7 +53,7 @@ void QueuePeakLevel(SubModuleLink& link) { Generator(link, "BBIN:POW:PEAK?"); }
 void QueueBasebandRms(SubModuleLink& link) { Generator(link, "BB:POW:RMS?"); }
 
 double InputRmsLevel(const SubModuleLink& link, double crestFactor) {
-  return NewestGeneratorNumber(link) - crestFactor;
+  return GeneratorReadBack(link) - crestFactor;
 }
 
 size_t SplitResult(SubModuleLink& link) {
@@ -68,15 +67,15 @@ void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte) {
   CountVerdict(link, false);
 }
 
-void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
-                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte) {
-  if (PartIsNan(link.AnswerParts, valuePart)) {
+void JudgeResult(SubModuleLink& link, size_t parts, size_t nanPart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte, bool judgedRead) {
+  if (PartIsNan(link.AnswerParts, nanPart)) {
     notANumber = 1;
     Invalid(link, passedByte, executedByte);
   } else if (parts < partsNeeded) {
     Invalid(link, passedByte, executedByte);
   } else {
-    RecordVerdict(link, passed, passedByte, executedByte);
+    RecordJudgement(link, passed, judgedRead, passedByte, executedByte);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/Numbers.h"
 #include "kav/SilentPoll.h"
 #include "kav/SubModuleLink.h"
 
@@ -46,8 +47,11 @@ template <class... Args>
 void Generator(SubModuleLink& link, const char* format, Args... args) {
   link.Aux1Commands.push_back(Format(format, args...));
 }
-// The generator's newest answer read the way atof reads it (0 when there is none).
-double NewestGeneratorNumber(const SubModuleLink& link);
+// The generator's newest answer, or an empty text when there is none.
+std::string NewestGeneratorAnswer(const SubModuleLink& link);
+// A level the generator reports back (not judged): its newest answer read as the stored files read a number, 0
+// for "NAN", a text or no answer, so that no "nan" travels on into a later command.
+inline double GeneratorReadBack(const SubModuleLink& link) { return ParseDouble(NewestGeneratorAnswer(link).c_str()); }
 
 // ---------------------------------------------------------------- checks and stops
 
@@ -83,10 +87,12 @@ size_t SplitResult(SubModuleLink& link);
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as
 // such; the invalid-value counter of the run is not the fading items' to touch.
 void Invalid(SubModuleLink& link, uint8_t& passedByte, uint8_t& executedByte);
-// The result of an answer split into `parts`: "NAN" at `valuePart` sets the not-a-number flag and is
-// invalid, as is an answer of fewer than `partsNeeded` parts; otherwise the value is judged `passed`.
-void JudgeResult(SubModuleLink& link, size_t parts, size_t valuePart, size_t partsNeeded, bool passed,
-                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte);
+// The result of an answer split into `parts`: "NAN" at `nanPart` sets the not-a-number flag and is invalid, as is
+// an answer of fewer than `partsNeeded` parts; otherwise the value is judged `passed`, the rule reading a text as 0.
+// A pass that rests on a judged part the tester did not give (`judgedRead` false: a text, or a number out of
+// range) is invalid and counted as such, never passed; a fail stays failed.
+void JudgeResult(SubModuleLink& link, size_t parts, size_t nanPart, size_t partsNeeded, bool passed,
+                 uint8_t& notANumber, uint8_t& passedByte, uint8_t& executedByte, bool judgedRead);
 
 // ---------------------------------------------------------------- WCDMA channels
 

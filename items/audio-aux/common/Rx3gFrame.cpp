@@ -135,6 +135,14 @@ void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value
   }
   value = PartNumber(link.AnswerParts, 0);
   passed = value <= limit ? 1 : 0;
+  // A text or a number out of range is no measured rate: where the rule would pass it, the result is invalid
+  // and the item ends as after a "NAN" (a fail stays a fail and the item goes on).
+  if (passed == 1 && !ReadPart(link.AnswerParts, 0)) {
+    nanFlag = 1;
+    executed = kExecutedInvalid;
+    passed = 0;
+    ++link.NanCount;
+  }
 }
 
 void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed) {

@@ -60,7 +60,9 @@ void JudgeCallCheck(SubModuleLink& link, uint8_t& callFlag);
 // the run going on with the next item.
 void StartBer(SubModuleLink& link, uint8_t callFlag);
 // Judges a BER answer. "NAN" or no answer at all is invalid (NAN flag, executed 0xFF, one failure);
-// a value up to the limit passes. Nothing is judged when the measurement was not made (no call).
+// a value up to the limit passes. Any other answer without a finite number reads as 0 and fails as the rule
+// fails it, or, where it would pass, is invalid without a failure (NAN flag, executed 0xFF, NanCount).
+// Nothing is judged when the measurement was not made (no call).
 void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
               uint8_t& executed, uint8_t& nanFlag);
 // The demo's BER: a value the limit admits, judged as a real one would be.

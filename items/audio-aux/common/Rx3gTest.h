@@ -120,6 +120,7 @@ struct PositionCase {
   uint8_t executed;
   std::vector<uint8_t> passed;
   std::vector<std::string> messages;
+  int nanCount = 0;
 };
 // The script of such a run after `start`: before each position the generator's move there (`moves`, the first
 // one usually empty), the tester's BER set-up with the first call check (at Ior `ior`) or a call check, then
@@ -144,7 +145,7 @@ void ExpectPositionRun(ReceiverRun& r, const std::vector<Exchange>& script, cons
   EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, 0);
   EXPECT_EQ(r.h.Link().PassedCount, c.passedCount);
   EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
-  EXPECT_EQ(r.h.Link().NanCount, 0);
+  EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
   EXPECT_EQ(r.Messages(), c.messages);
   const auto m = r.M<Meas>();
   EXPECT_EQ(m.Executed, c.executed);
