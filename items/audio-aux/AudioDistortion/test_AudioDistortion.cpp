@@ -1,8 +1,11 @@
 // "Audio THD Test" through the item harness: blocks and keys, the group check, both measurement paths by frequency, short answers, THD and verdict, demo, report, bar graph, dialog rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../common/AudioTest.h"
@@ -368,6 +371,36 @@ TEST(AudioDistortion, BarGraphOfTheHarmonics) {
   RecordingCanvas canvas;
   EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
   EXPECT_TRUE(canvas.surface.Calls().empty());
+}
+
+// Each harmonic's bar stands at its own level relative to d1 on the −160 … 20 dB axis: d1 at 0 dB, d2 at −20 dB,
+// d3 at −40 dB, so the bars' heights go 160 : 140 : 120.
+TEST(AudioDistortion, EachBarStandsAtItsOwnHarmonicsLevel) {
+  ThdParams p = Params(1000.0, HarmonicBit(2) | HarmonicBit(3));
+  p.SelectedTests = audiothd::kThdInPercent | audiothd::kBarGraph;
+  ThdMeas m{};
+  m.Levels[0] = 1.0;
+  m.Levels[1] = 0.1;
+  m.Levels[2] = 0.01;
+  m.Levels[3] = 0.5;  // d4, not selected: no bar
+  m.Executed = 1;
+  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+  RecordingCanvas canvas;
+  EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+  std::vector<std::pair<int, int>> bars;  // left, height of every bar drawn above the axis
+  for (const std::string& call : canvas.surface.Calls()) {
+    int left = 0, top = 0, width = 0, height = 0;
+    char colour[7] = {};
+    if (std::sscanf(call.c_str(), "fill %d %d %d %d %6s", &left, &top, &width, &height, colour) == 5 &&
+        std::string(colour) == "800000" && height > 0)
+      bars.emplace_back(left, height);
+  }
+  std::sort(bars.begin(), bars.end());
+  ASSERT_EQ(bars.size(), 3u);
+  const double d1 = bars[0].second;
+  EXPECT_NEAR(bars[1].second, d1 * 140.0 / 160.0, 1.5);
+  EXPECT_NEAR(bars[2].second, d1 * 120.0 / 160.0, 1.5);
+  EXPECT_LT(bars[0].first, bars[1].first);
 }
 
 // An exporter that records the rows it receives.
