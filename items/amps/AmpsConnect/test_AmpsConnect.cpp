@@ -152,14 +152,7 @@ TEST(AmpsConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<ConnectMeas>(h.Meas(item));
-    EXPECT_EQ(m.CallTestExecuted, 1);
-    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
-    if (!c.registered) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 7);
-      EXPECT_TRUE(n.events.empty());
-    }
+    kav::test::ExpectRegistrationWaitEnd(h, item, m.CallTestPassed, m.CallTestExecuted, c.registered, 7, n);
   }
 }
 

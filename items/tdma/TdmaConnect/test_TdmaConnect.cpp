@@ -280,14 +280,8 @@ TEST(TdmaConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
     h.Expect(s);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<ConnectMeas>(h.Meas(item));
-    EXPECT_EQ(m.CallTestExecuted, 1);
-    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
-    if (!c.registered) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 7);
-      EXPECT_TRUE(run.notices.events.empty());
-    }
+    kav::test::ExpectRegistrationWaitEnd(h, item, m.CallTestPassed, m.CallTestExecuted, c.registered, 7,
+                                         run.notices);
   }
 }
 

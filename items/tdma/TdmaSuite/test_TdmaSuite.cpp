@@ -210,6 +210,50 @@ TEST(TdmaSuite, MeasurementPlans) {
 }
 
 
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range) is stored as 0, never
+// as NaN, and nothing is counted; the points it gave are stored as given.
+TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
+  const std::vector<std::pair<size_t, std::string>> points = {
+      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}};
+  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0};
+  const struct {
+    const char* name;
+    uint32_t selected;
+    Area area;
+    std::vector<Exchange> script;
+    size_t slot;
+  } cases[] = {
+      {"normal burst", kNormalBurstTrace, kNormalArea,
+       {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
+        Tester("21;READ:ARR:POW:CURR?", Answer(1616, points, "1.0")), Tester("21;ABOR:POW")},
+       kNormal8x},
+      {"ACP over time", kAcpTrace, kAcpArea,
+       {Tester("21;CONF:SPEC:CONT ARR,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
+        Tester("21;READ:ARR:SPEC:TDOM:CURR?", Answer(872, points, "1.0")), Tester("21;ABOR:SPEC")},
+       kAcpTraceSlot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const SuiteParams p = Params(c.selected);
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(Settings() + c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const std::vector<uint8_t>& meas = h.Meas(item);
+    const size_t at = AreaAt(p, c.area);
+    ASSERT_GE(meas.size(), at + 8 * sizeof(double));
+    for (size_t k = 0; k < 8; ++k) {
+      double v = 0;
+      std::memcpy(&v, meas.data() + at + k * sizeof(double), sizeof v);
+      EXPECT_EQ(v, k < std::size(stored) ? stored[k] : 1.0) << k;
+    }
+    EXPECT_EQ(BlockAs<SuiteMeas>(meas).Traces[c.slot].Executed, 1);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
+  }
+}
+
 // The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails with 0;
 // the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
 TEST(TdmaSuite, JudgesTheScalarAnswers) {
@@ -236,12 +280,14 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
-      {"NAN and no number fail",
+      // Judged as 0: invalid (2) where 0 lies within the limits, failed where it does not (the -20 dB limits of
+      // origin offset and IQ imbalance, the -60 dB leakage limits).
+      {"NAN and no number: invalid where 0 passes, failed elsewhere",
        {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
         {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
        {{3, "NAN"}, {4, "x"}, {5, "NAN"}},
-       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
-        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       {{kPhasePeak, 2}, {kPhaseRms, 2}, {kMagnitudePeak, 2}, {kMagnitudeRms, 2}, {kEvmPeak, 2}, {kEvmRms, 2},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 2}, {kTiming, 2}},
        0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -257,16 +303,17 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
                               Tester("21;ABOR:MOD")});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
-    int passes = 0;
+    int passes = 0, invalid = 0;
     for (const auto& [r, passed] : c.verdicts) {
       SCOPED_TRACE(r);
-      EXPECT_EQ(m.Modulation[r].Passed, passed);
-      EXPECT_EQ(m.Modulation[r].Executed, 1);
+      EXPECT_EQ(m.Modulation[r].Passed, passed == 2 ? 0 : passed);
+      EXPECT_EQ(m.Modulation[r].Executed, passed == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Modulation[r].Measured, 1);
       if (std::string(c.name).rfind("NAN", 0) == 0) {
         EXPECT_EQ(m.Modulation[r].Value, 0.0);
       }
-      passes += passed;
+      passes += passed == 1 ? 1 : 0;
+      invalid += passed == 2 ? 1 : 0;
     }
     // The power answer's MS power (parts[2] is 0) is taken first; the modulation answer does not overwrite it.
     EXPECT_EQ(m.MsPower.Value, 0.0);
@@ -277,7 +324,8 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
     EXPECT_EQ(m.TemplateExecuted, 1);
     passes += c.peakLeakage + c.rmsLeakage + c.templ;
     EXPECT_EQ(h.Link().PassedCount, passes);
-    EXPECT_EQ(h.Link().FailedCount, 14 - passes);
+    EXPECT_EQ(h.Link().FailedCount, 14 - passes - invalid);
+    EXPECT_EQ(h.Link().NanCount, invalid);
   }
 }
 
@@ -317,7 +365,7 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
 }
 
 // ACP: the including mode decides what is judged; the measurement mode where the RMS values lie; MAHO strips its
-// words, and a report without its number fails.
+// words, and a report without its number is judged as 0 (invalid where 0 would pass).
 TEST(TdmaSuite, JudgesAcpAndMaho) {
   std::vector<std::pair<size_t, std::string>> acp = {{0, "1.5"}, {1, "2.5"}};
   for (size_t k = 14; k < 20; ++k) acp.push_back({k, "-46.0"});  // peak: -45 limits pass, -26 too
@@ -329,10 +377,13 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     const char* maho;
     int passed, failed;
     int ber, rssi;
+    int nans = 0;
+    uint8_t berExecuted = 1, rssiExecuted = 1;
   } cases[] = {
       {"RMS, maximum values", 1, 1, "BER3,RS17", 2 + 1, 4 + 1, 0, 1},
       {"peak only", 0, 1, "BER2,RS19", 6 + 2, 0, 1, 1},
-      {"both, average values", 2, 0, "BER,RS14", 12, 2, 0, 0},
+      {"both, average values, BER without its number", 2, 0, "BER,RS14", 12, 1, 0, 0, 1, 0xFF, 1},
+      {"RSSI without its number fails as 0", 0, 0, "BER1,RS", 6 + 1, 1, 1, 0, 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,8 +408,11 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     EXPECT_EQ(m.AcpRms[0].Executed, c.including != 0 ? 1 : 0);
     EXPECT_EQ(m.BerPassed, c.ber);
     EXPECT_EQ(m.RssiPassed, c.rssi);
+    EXPECT_EQ(m.BerExecuted, c.berExecuted);
+    EXPECT_EQ(m.RssiExecuted, c.rssiExecuted);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().NanCount, c.nans);
     bool delayed = false;
     for (const auto& st : h.Steps())
       if (st.itemIndex == item && st.stepNumber == 30) delayed = st.stepDelay == 1500;
