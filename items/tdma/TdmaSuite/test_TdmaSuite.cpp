@@ -367,10 +367,20 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
 // ACP: the including mode decides what is judged; the measurement mode where the RMS values lie; MAHO strips its
 // words, and a report without its number is judged as 0 (invalid where 0 would pass).
 TEST(TdmaSuite, JudgesAcpAndMaho) {
-  std::vector<std::pair<size_t, std::string>> acp = {{0, "1.5"}, {1, "2.5"}};
-  for (size_t k = 14; k < 20; ++k) acp.push_back({k, "-46.0"});  // peak: -45 limits pass, -26 too
-  for (size_t k = 20; k < 26; ++k) acp.push_back({k, "-30.0"});  // RMS at maximum values: fail where -45
-  for (size_t k = 26; k < 32; ++k) acp.push_back({k, "-50.0"});  // RMS at average values: all pass
+  // The tester lists each kind's channels -3, -2, -1, +1, +2, +3; every channel has a value of its own, so that a
+  // channel stored in another's place shows.
+  const std::vector<std::pair<size_t, std::string>> acp = {
+      {0, "1.5"},    {1, "2.5"},
+      // peak: the -45 limits pass, the -26 ones too
+      {14, "-46.0"}, {15, "-46.5"}, {16, "-47.0"}, {17, "-47.5"}, {18, "-48.0"}, {19, "-48.5"},
+      // RMS at maximum values: fail where -45
+      {20, "-30.0"}, {21, "-31.0"}, {22, "-32.0"}, {23, "-33.0"}, {24, "-34.0"}, {25, "-35.0"},
+      // RMS at average values: all pass
+      {26, "-50.0"}, {27, "-51.0"}, {28, "-52.0"}, {29, "-53.0"}, {30, "-54.0"}, {31, "-55.0"}};
+  // As stored: peak channels -1, -2, -3, +1, +2, +3; RMS channels +1, +2, +3, -1, -2, -3.
+  const double peakStored[6] = {-47.0, -46.5, -46.0, -47.5, -48.0, -48.5};
+  const double rmsMaxStored[6] = {-33.0, -34.0, -35.0, -32.0, -31.0, -30.0};
+  const double rmsAverageStored[6] = {-53.0, -54.0, -55.0, -52.0, -51.0, -50.0};
   const struct {
     const char* name;
     int32_t including, mode;
@@ -402,10 +412,13 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
     EXPECT_EQ(m.AcpPeakCenter.Value, 1.5);
     EXPECT_EQ(m.AcpRmsCenter.Value, 2.5);
-    EXPECT_EQ(m.AcpPeak[0].Value, -46.0);
-    EXPECT_EQ(m.AcpPeak[0].Executed, c.including != 1 ? 1 : 0);
-    EXPECT_EQ(m.AcpRms[0].Value, c.mode == 0 ? -50.0 : -30.0);
-    EXPECT_EQ(m.AcpRms[0].Executed, c.including != 0 ? 1 : 0);
+    for (size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(m.AcpPeak[i].Value, peakStored[i]);
+      EXPECT_EQ(m.AcpPeak[i].Executed, c.including != 1 ? 1 : 0);
+      EXPECT_EQ(m.AcpRms[i].Value, c.mode == 0 ? rmsAverageStored[i] : rmsMaxStored[i]);
+      EXPECT_EQ(m.AcpRms[i].Executed, c.including != 0 ? 1 : 0);
+    }
     EXPECT_EQ(m.BerPassed, c.ber);
     EXPECT_EQ(m.RssiPassed, c.rssi);
     EXPECT_EQ(m.BerExecuted, c.berExecuted);
