@@ -142,6 +142,8 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
       {"all at their edges", "-2000,1.0,1800,32,30", -2.0, 1.0, 1.8, 32.0, 30.0, 5, 0, false},
       {"other edges", "2000,-1.0,2200,32,24", 2.0, -1.0, 2.2, 32.0, 24.0, 5, 0, false},
       {"all just beyond", "2001,1.01,2201,31.99,23.99", 2.001, 1.01, 2.201, 31.99, 23.99, 0, 5, false},
+      {"just beyond on the negative side", "-2001,-1.01,1799,31.99,23.99", -2.001, -1.01, 1.799, 31.99, 23.99, 0, 5,
+       false},
       {"NAN: invalid where 0 passes, failed elsewhere", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 3, false, 2},
       {"empty parts: invalid where 0 passes, failed elsewhere", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 1, false, 1},
       {"four parts stop", "0,0,2000,40", 0, 0, 0, 0, 0, 0, 0, true},

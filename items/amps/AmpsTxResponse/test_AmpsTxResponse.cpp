@@ -135,6 +135,18 @@ TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
         EXPECT_EQ(m.AfSearchVoltage, 40.0);
         EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
       });
+  // Searching the level first: the multitones are read at the level the search found.
+  p.SetManualAfLevel = 0;
+  ExpectMultiTones<TxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(p),
+      Prepared() +
+          Script{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"), Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF")} +
+          Search("0,0,2900,27,0.030") +
+          Script{Tester("12;CONF:TXAF:AFG:LEV:LMOD SRES"), Tester("12;ABOR:TXT:AFLS"), Tester("12;READ:ARR:TXAF?")},
+      {}, [](const MultiToneCase&, SequenceHarness&, int, const TxResponseMeas& m) {
+        EXPECT_EQ(m.AfSearchVoltage, 30.0);
+        EXPECT_EQ(m.SearchPeakDeviationExecuted, 1);
+      });
 }
 
 // Single tones against the 1004 Hz deviation: the search's in the searching mode, measured at the manual
