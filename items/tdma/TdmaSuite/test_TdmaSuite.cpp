@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -186,6 +187,14 @@ TEST(TdmaSuite, MeasurementPlans) {
         Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:ARR:MOD:PERR:CURR?", Answer(157, {})),
         Tester("21;ABOR:MOD:PERR")},
        10.0},
+      {"magnitude error with its trace", kMsPower | kMagnitudeError | kMagnitudeErrorTrace, 0x2,
+       {Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", trace20),
+        Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
+       11.0},
+      {"short burst alone", kShortBurstTrace, 0x0,
+       {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 8"),
+        Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(1456, {})), Tester("21;ABOR:POW:SBUR")},
+       0.0},
       {"normal burst alone", kNormalBurstTrace, 0x10,
        {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
@@ -282,6 +291,13 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        0, 0, 0, 0},
       // Judged as 0: invalid (2) where 0 lies within the limits, failed where it does not (the -20 dB limits of
       // origin offset and IQ imbalance, the -60 dB leakage limits).
+      {"just outside on the negative side",
+       {{2, "-12.01"}, {5, "5.01"}, {8, "35.01"}, {11, "12.51"}, {14, "-35.01"}, {17, "12.51"}, {20, "-19.99"},
+        {23, "-19.99"}, {26, "-200.01"}, {29, "0.51"}, {30, "14.01"}},
+       {{3, "-59.99"}, {4, "-59.99"}, {5, "NMAT"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
       {"NAN and no number: invalid where 0 passes, failed elsewhere",
        {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
         {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
@@ -569,7 +585,13 @@ TEST(TdmaSuite, DrawsGraphsWithMasksOnlyOnThePage) {
       for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
         const std::string& call = canvas.surface.Calls()[i];
         if (call.rfind("pen ", 0) == 0) maskPen = call == "pen solid 1 000080";
-        else if (maskPen && call.rfind("line ", 0) == 0) ++n;
+        else if (maskPen && call.rfind("line ", 0) == 0) {
+          ++n;
+          // Every mask is drawn of flat and upright pieces: a corner given the wrong way round slants one.
+          int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          ASSERT_EQ(std::sscanf(call.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1), 4) << call;
+          EXPECT_TRUE(x0 == x1 || y0 == y1) << part << ": " << call;
+        }
       }
       lines.push_back(n);
     }
