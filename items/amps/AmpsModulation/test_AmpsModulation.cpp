@@ -286,6 +286,37 @@ TEST(AmpsModulation, ReportsTheResultsUnderTheirNames) {
   }
 }
 
+// Each result line is drawn in its own verdict's colour (green passed, red failed); the others, not measured,
+// in neither.
+TEST(AmpsModulation, ReportsEachResultInItsVerdictsColour) {
+  using Bytes = uint8_t ModulationMeas::*;
+  const std::pair<Bytes, Bytes> results[] = {
+      {&ModulationMeas::FrequencyErrorPassed, &ModulationMeas::FrequencyErrorExecuted},
+      {&ModulationMeas::PeakDeviationPassed, &ModulationMeas::PeakDeviationExecuted},
+      {&ModulationMeas::SatFrequencyErrorPassed, &ModulationMeas::SatFrequencyErrorExecuted},
+      {&ModulationMeas::SatPeakDeviationPassed, &ModulationMeas::SatPeakDeviationExecuted},
+      {&ModulationMeas::StFrequencyErrorPassed, &ModulationMeas::StFrequencyErrorExecuted},
+      {&ModulationMeas::StPeakDeviationPassed, &ModulationMeas::StPeakDeviationExecuted}};
+  for (size_t k = 0; k < std::size(results); ++k) {
+    for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "result " << k << " passed " << static_cast<int>(passed));
+      auto p = Defaults();
+      p.IncludeSt = 1;
+      ModulationMeas m{};
+      m.*results[k].first = passed;
+      m.*results[k].second = 1;
+      int green = 0, red = 0;
+      for (const auto& call : DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {true, false}).calls) {
+        if (call.rfind("text ", 0) != 0) continue;
+        if (call.find(" 008000 ") != std::string::npos) ++green;
+        if (call.find(" 000080 ") != std::string::npos) ++red;
+      }
+      EXPECT_EQ(green > 0, passed == 1);
+      EXPECT_EQ(red > 0, passed == 0);
+    }
+  }
+}
+
 // The dialog: the ST fields only with the ST test, the colour code and lead time ranges, Cancel keeps the block.
 TEST(AmpsModulation, DialogEnablesTheStFieldsAndRefusesRanges) {
   ScopedDialogs host;

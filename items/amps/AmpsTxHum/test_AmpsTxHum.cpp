@@ -345,6 +345,28 @@ TEST(AmpsTxHum, ReportsItsTwoParts) {
   }
 }
 
+// The audio deviation at the entered level is drawn in its own verdict's colour: green passed, red failed.
+TEST(AmpsTxHum, ReportsTheDeviationInItsVerdictsColour) {
+  for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(passed));
+    auto p = Defaults();
+    p.SelectedTests = 0x3F;
+    p.SetManualAfLevel = 1;
+    TxHumMeas m{};
+    m.PeakDeviation = 8.2;
+    m.PeakDeviationPassed = passed;
+    m.PeakDeviationExecuted = 1;
+    int green = 0, red = 0;
+    for (const auto& call : DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {false, true}).calls) {
+      if (call.rfind("text ", 0) != 0) continue;
+      if (call.find(" 008000 ") != std::string::npos) ++green;
+      if (call.find(" 000080 ") != std::string::npos) ++red;
+    }
+    EXPECT_EQ(green > 0, passed == 1);
+    EXPECT_EQ(red > 0, passed == 0);
+  }
+}
+
 // The dialogs: the manual entry switches six controls, the limits dialog swaps reversed AF limits, ranges
 // are refused, Cancel drops everything, and the six boxes rebuild the selection.
 TEST(AmpsTxHum, DialogsEnableSwapAndRefuse) {
