@@ -167,6 +167,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     uint32_t plan;
     std::vector<Exchange> script;
     double msPower;
+    uint32_t samplingRate = 1;  // 0: one sample per symbol
   } cases[] = {
       {"MS power alone", kMsPower, 0x8,
        {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
@@ -195,6 +196,14 @@ TEST(TdmaSuite, MeasurementPlans) {
        {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(1456, {})), Tester("21;ABOR:POW:SBUR")},
        0.0},
+      {"short burst at one sample per symbol", kShortBurstTrace, 0x0,
+       {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 1"),
+        Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(182, {})), Tester("21;ABOR:POW:SBUR")},
+       0.0, 0},
+      {"ACP with its trace: the trace fetched from the same measurement", kAcp | kAcpTrace, 0x0,
+       {Tester("21;CONF:SPEC:CONT ARR,10"), Tester("21;CONF:SPEC:CONT:ACH 2"), Tester("21;READ:SPEC?", Answer(33, {})),
+        Tester("21;FETC:ARR:SPEC:TDOM:CURR?", Answer(872, {})), Tester("21;ABOR:SPEC")},
+       0.0},
       {"normal burst alone", kNormalBurstTrace, 0x10,
        {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
@@ -205,7 +214,9 @@ TEST(TdmaSuite, MeasurementPlans) {
     Stage before(kIs800);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Params(c.selected)));
+    SuiteParams start = Params(c.selected);
+    start.SamplingRate = c.samplingRate;
+    const int item = h.Add(Item(), BytesOf(start));
     h.Expect(Settings() + c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto p = BlockAs<SuiteParams>(h.Params(item));
@@ -410,6 +421,7 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
       {"peak only", 0, 1, "BER2,RS19", 6 + 2, 0, 1, 1},
       {"both, average values, BER without its number", 2, 0, "BER,RS14", 12, 1, 0, 0, 1, 0xFF, 1},
       {"RSSI without its number fails as 0", 0, 0, "BER1,RS", 6 + 1, 1, 1, 0, 0, 1, 1},
+      {"RSSI above its upper limit fails", 0, 0, "BER1,RS20", 6 + 1, 1, 1, 0, 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
