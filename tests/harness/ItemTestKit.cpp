@@ -176,6 +176,20 @@ NoticeRecorder::NoticeRecorder(HeadlessMessagePort& port) {
   });
 }
 
+void ExpectRegistrationWaitEnd(SequenceHarness& h, int item, uint8_t callPassed, uint8_t callExecuted,
+                               bool registered, int waitStep, const NoticeRecorder& notices) {
+  EXPECT_EQ(callExecuted, 1);
+  EXPECT_EQ(callPassed, registered ? 1 : 0);
+  EXPECT_EQ(h.Link().PassedCount, registered ? 1 : 0);
+  EXPECT_EQ(h.Link().FailedCount, registered ? 0 : 1);
+  if (!registered) {
+    const std::vector<int> steps = StepNumbers(h, item);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), waitStep);
+    EXPECT_TRUE(notices.events.empty());
+  }
+}
+
 std::vector<std::string> NoticeRecorder::Lines() const {
   std::vector<std::string> lines;
   size_t shown = 0;

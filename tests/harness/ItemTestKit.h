@@ -203,6 +203,12 @@ public:
   std::vector<std::string> texts;
 };
 
+// The end of a call item's wait for the phone to register, from the call verdict bytes of its block: registered,
+// the call passed and counted; not registered, the call failed and counted, the item ended at its waiting step
+// `waitStep` with no notice shown (a wait no notice announces ends by its bound, as a failed call).
+void ExpectRegistrationWaitEnd(SequenceHarness& h, int item, uint8_t callPassed, uint8_t callExecuted,
+                               bool registered, int waitStep, const NoticeRecorder& notices);
+
 // A tick clock that gives the scripted counts in order, then keeps the last one; every read by the
 // item takes the next, so a wait is judged at exactly the counts the test names. One at a time.
 class ScriptedClock {

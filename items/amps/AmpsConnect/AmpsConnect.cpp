@@ -1,7 +1,6 @@
 // "AMPS Call Setup": brings the phone into a voice call on the tester's AMPS signalling group, reads its identity (MIN and ESN name the report) and judges the call setup within its time.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "AmpsCommon.h"
@@ -14,6 +13,7 @@
 #include "kav/ItemFrame.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/Numbers.h"
 #include "kav/SilentPoll.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
@@ -201,7 +201,7 @@ public:
           kav::PollAgain(*Link, kPollMs);  // the operator, asked to switch the phone on, stops the run
         }
         break;
-      case 8: m.Mpci = static_cast<uint32_t>(std::atoi(answer.c_str())); break;
+      case 8: m.Mpci = static_cast<uint32_t>(kav::ParseInt(answer.c_str())); break;
       case 9: {
         const std::string min = kav::WithoutQuotes(answer);
         kav::CopyToField(m.SubscriberId, min);
@@ -215,7 +215,7 @@ public:
         Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
         break;
       }
-      case 11: m.PowerClass = static_cast<uint32_t>(std::atoi(answer.c_str())); break;
+      case 11: m.PowerClass = static_cast<uint32_t>(kav::ParseInt(answer.c_str())); break;
       case 12: m.CallStartTime = kav::GetTickCount(); break;
       case 13:
         if (answer == "CEST") {

@@ -37,12 +37,14 @@ kav::test::StandIn Before(int current, int amps = kAmps) {
                                   current);
 }
 
-// The configuration of the defaults (RF2), after the connector commands when the signalling must be set up.
-std::vector<Exchange> Configuration(bool full) {
+// The configuration of the defaults (RF2), after the connector commands when the signalling must be set up; the
+// level mode automatic, or following the VMAC without autoranging.
+std::vector<Exchange> Configuration(bool full, bool autoranging = true) {
   std::vector<Exchange> s;
   if (full) s = {Tester("12;INP:STAT RF2"), Tester("12;OUTP:STAT RF2")};
   return s + std::vector<Exchange>{Tester("12;SENS:CORR:LOSS:INP2 0.0"), Tester("12;SENS:CORR:LOSS:OUTP2 0.0"),
-                                   Tester("12;LEV:MODE AUT"),           Tester("12;CONF:BSS:ACC:CHAN 333"),
+                                   Tester(autoranging ? "12;LEV:MODE AUT" : "12;LEV:MODE VMAC"),
+                                   Tester("12;CONF:BSS:ACC:CHAN 333"),
                                    Tester("12;CONF:BSS:ACC:LEV -50.0"), Tester("12;CONF:NETW:CMAC 0"),
                                    Tester("12;CONF:BSS:AVC:CHAN 1"),    Tester("12;CONF:BSS:AVC:LEV -50.0"),
                                    Tester("12;CONF:NETW:VMAC 2"),       Tester("12;CONF:BSS:SAT:SCC 0"),
@@ -80,8 +82,10 @@ TEST(AmpsConnect, SetsUpTheSignallingUnlessItAlreadyRuns) {
     uint8_t staleFlag;
     const char* connector;  // the tester's answer, empty when not asked
     bool full;
+    uint8_t autoranging = 1;
   } cases[] = {
       {"first AMPS item (0)", 0, kAmps, 1, "", true},
+      {"first AMPS item, level following the VMAC", 0, kAmps, 1, "", true, 0},
       {"AMPS current, connector matches", kAmps, kAmps, 0, "RF2", false},
       {"AMPS current, connector differs", kAmps, kAmps, 0, "RF1", true},
       {"another group with a stale flag", kIs800, kAmps, 1, "", true},
@@ -92,13 +96,14 @@ TEST(AmpsConnect, SetsUpTheSignallingUnlessItAlreadyRuns) {
     auto before = Before(c.current, c.amps);
     auto p = Defaults();
     p.SignallingActive = c.staleFlag;
+    p.Autoranging = c.autoranging;
     SequenceHarness h;
     kav::test::NoticeRecorder n(h.Port());
     h.Add(&before, nullptr, {});
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> script;
     if (*c.connector != 0) script.push_back(Tester("12;INP:STAT?", c.connector));
-    script = script + Configuration(c.full);
+    script = script + Configuration(c.full, c.autoranging != 0);
     if (c.full) script.push_back(Tester("12;PROC:SIGN:ACT SON;*OPC?", "1"));
     h.Expect(script + Identity() + std::vector<Exchange>{Tester("12;SIGN:STAT?", "CEST")});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -152,14 +157,7 @@ TEST(AmpsConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<ConnectMeas>(h.Meas(item));
-    EXPECT_EQ(m.CallTestExecuted, 1);
-    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
-    if (!c.registered) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 7);
-      EXPECT_TRUE(n.events.empty());
-    }
+    kav::test::ExpectRegistrationWaitEnd(h, item, m.CallTestPassed, m.CallTestExecuted, c.registered, 7, n);
   }
 }
 

@@ -148,21 +148,21 @@ public:
       case kReadModulation:
         kav::SplitNewestAnswer(*Link);
         // The tester reports Hz; the carrier values are kept in kHz, the SAT frequency error in Hz.
-        amps::JudgeResult(*Link, amps::PartValue(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 0), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
                           m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
-        amps::JudgeResult(*Link, amps::PartValue(parts, 1), 1e-3, LimitTest::Magnitude, 0, p.PeakDeviationUpper,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 1), 1e-3, LimitTest::Magnitude, 0, p.PeakDeviationUpper,
                           m.PeakDeviation, m.PeakDeviationPassed, m.PeakDeviationExecuted);
-        amps::JudgeResult(*Link, amps::PartValue(parts, 2), 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 2), 1.0, LimitTest::Magnitude, 0, p.SatFrequencyErrorUpper,
                           m.SatFrequencyError, m.SatFrequencyErrorPassed, m.SatFrequencyErrorExecuted);
-        amps::JudgeResult(*Link, amps::PartValue(parts, 3), 1e-3, LimitTest::Range, p.SatPeakDeviationLower,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 3), 1e-3, LimitTest::Range, p.SatPeakDeviationLower,
                           p.SatPeakDeviationUpper, m.SatPeakDeviation, m.SatPeakDeviationPassed,
                           m.SatPeakDeviationExecuted);
         break;
       case kReadSt:
         kav::SplitNewestAnswer(*Link);
-        amps::JudgeResult(*Link, amps::PartValue(parts, 4), 1.0, LimitTest::Magnitude, 0, p.StFrequencyErrorUpper,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 4), 1.0, LimitTest::Magnitude, 0, p.StFrequencyErrorUpper,
                           m.StFrequencyError, m.StFrequencyErrorPassed, m.StFrequencyErrorExecuted);
-        amps::JudgeResult(*Link, amps::PartValue(parts, 5), 1e-3, LimitTest::Range, p.StPeakDeviationLower,
+        amps::JudgeResult(*Link, kav::ReadPart(parts, 5), 1e-3, LimitTest::Range, p.StPeakDeviationLower,
                           p.StPeakDeviationUpper, m.StPeakDeviation, m.StPeakDeviationPassed,
                           m.StPeakDeviationExecuted);
         break;

@@ -114,21 +114,23 @@ TEST(AmpsModulation, SendsOnlyTheSettingsThatDiffer) {
   }
 }
 
-// Every judged value passes at its limits and fails beyond; a value that is "NAN", no number or missing
-// fails at 0 and is counted, never passed for lying between the limits.
+// Every judged value passes at its limits and fails beyond, on both sides of a ± limit; a value that is "NAN",
+// no number or missing is judged as 0: it fails where 0 fails and is invalid (never passed) where 0 lies
+// between the limits. Verdicts: P passed, F failed, I invalid.
 TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
   const struct {
     const char* name;
     std::string answer;
     double values[4];
-    bool passed[4];
+    const char* verdicts;
   } cases[] = {
-      {"all at the edges", "-2000,14000,1.0,1800", {-2.0, 14.0, 1.0, 1.8}, {true, true, true, true}},
-      {"upper SAT deviation edge", "2000,-14000,-1.0,2200", {2.0, -14.0, -1.0, 2.2}, {true, true, true, true}},
-      {"just beyond", "2001,14001,1.01,1799", {2.001, 14.001, 1.01, 1.799}, {false, false, false, false}},
-      {"NAN parts", "NAN,NAN,NAN,NAN", {0, 0, 0, 0}, {false, false, false, false}},
-      {"short answer", "100,5000", {0.1, 5.0, 0, 0}, {true, true, false, false}},
-      {"empty answer", "", {0, 0, 0, 0}, {false, false, false, false}},
+      {"all at the edges", "-2000,14000,1.0,1800", {-2.0, 14.0, 1.0, 1.8}, "PPPP"},
+      {"upper SAT deviation edge", "2000,-14000,-1.0,2200", {2.0, -14.0, -1.0, 2.2}, "PPPP"},
+      {"just beyond", "2001,14001,1.01,1799", {2.001, 14.001, 1.01, 1.799}, "FFFF"},
+      {"just beyond on the negative side", "-2001,-14001,-1.01,2201", {-2.001, -14.001, -1.01, 2.201}, "FFFF"},
+      {"NAN parts", "NAN,NAN,NAN,NAN", {0, 0, 0, 0}, "IIIF"},
+      {"short answer", "100,5000", {0.1, 5.0, 0, 0}, "PPIF"},
+      {"empty answer", "", {0, 0, 0, 0}, "IIIF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,16 +143,18 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
                               m.SatPeakDeviationPassed};
     const uint8_t executed[] = {m.FrequencyErrorExecuted, m.PeakDeviationExecuted, m.SatFrequencyErrorExecuted,
                                 m.SatPeakDeviationExecuted};
-    int passes = 0;
+    int counts[3] = {};  // passed, failed, invalid
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
+      const char v = c.verdicts[i];
       EXPECT_NEAR(values[i], c.values[i], 1e-9);
-      EXPECT_EQ(passed[i], c.passed[i] ? 1 : 0);
-      EXPECT_EQ(executed[i], 1);
-      passes += c.passed[i] ? 1 : 0;
+      EXPECT_EQ(passed[i], v == 'P' ? 1 : 0);
+      EXPECT_EQ(executed[i], v == 'I' ? 0xFF : 1);
+      ++counts[v == 'P' ? 0 : v == 'F' ? 1 : 2];
     }
-    EXPECT_EQ(run.h.Link().PassedCount, passes);
-    EXPECT_EQ(run.h.Link().FailedCount, 4 - passes);
+    EXPECT_EQ(run.h.Link().PassedCount, counts[0]);
+    EXPECT_EQ(run.h.Link().FailedCount, counts[1]);
+    EXPECT_EQ(run.h.Link().NanCount, counts[2]);
     EXPECT_EQ(m.StFrequencyErrorExecuted, 0);
     EXPECT_EQ(m.StPeakDeviationExecuted, 0);
   }
@@ -164,13 +168,14 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
     uint32_t leadTime;
     std::string stAnswer;
     std::vector<std::string> states;
-    bool passed[2];
+    const char* verdicts;  // P passed, F failed, I invalid (unread where 0 would pass)
   } cases[] = {
-      {"at the ST edges, back at once", 200, "0,0,0,2000,-1.0,7200", {"CEST"}, {true, true}},
-      {"upper ST deviation edge, polled", 0, "0,0,0,2000,1.0,8800", {"REG", "SON", "CEST"}, {true, true}},
-      {"beyond", 3000, "0,0,0,2000,1.5,8801", {"CEST"}, {false, false}},
-      {"ST parts missing", 200, "0,0,0,2000", {"CEST"}, {false, false}},
-      {"ST NAN", 200, "0,0,0,2000,NAN,NAN", {"CEST"}, {false, false}},
+      {"at the ST edges, back at once", 200, "0,0,0,2000,-1.0,7200", {"CEST"}, "PP"},
+      {"upper ST deviation edge, polled", 0, "0,0,0,2000,1.0,8800", {"REG", "SON", "CEST"}, "PP"},
+      {"beyond", 3000, "0,0,0,2000,1.5,8801", {"CEST"}, "FF"},
+      {"beyond on the negative side", 3000, "0,0,0,2000,-1.5,7199", {"CEST"}, "FF"},
+      {"ST parts missing", 200, "0,0,0,2000", {"CEST"}, "IF"},
+      {"ST NAN", 200, "0,0,0,2000,NAN,NAN", {"CEST"}, "IF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,13 +207,18 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
     ASSERT_FALSE(notices.texts.empty());
     EXPECT_EQ(notices.texts[0], "Please accept the incoming call on your phone !");
     const auto m = BlockAs<ModulationMeas>(h.Meas(item));
-    EXPECT_EQ(m.StFrequencyErrorPassed, c.passed[0] ? 1 : 0);
-    EXPECT_EQ(m.StPeakDeviationPassed, c.passed[1] ? 1 : 0);
-    EXPECT_EQ(m.StFrequencyErrorExecuted, 1);
-    EXPECT_EQ(m.StPeakDeviationExecuted, 1);
-    const int stPasses = (c.passed[0] ? 1 : 0) + (c.passed[1] ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, 4 + stPasses);
-    EXPECT_EQ(h.Link().FailedCount, 2 - stPasses);
+    const uint8_t passed[] = {m.StFrequencyErrorPassed, m.StPeakDeviationPassed};
+    const uint8_t executed[] = {m.StFrequencyErrorExecuted, m.StPeakDeviationExecuted};
+    int counts[3] = {};  // passed, failed, invalid
+    for (int i = 0; i < 2; ++i) {
+      const char v = c.verdicts[i];
+      EXPECT_EQ(passed[i], v == 'P' ? 1 : 0) << i;
+      EXPECT_EQ(executed[i], v == 'I' ? 0xFF : 1) << i;
+      ++counts[v == 'P' ? 0 : v == 'F' ? 1 : 2];
+    }
+    EXPECT_EQ(h.Link().PassedCount, 4 + counts[0]);
+    EXPECT_EQ(h.Link().FailedCount, counts[1]);
+    EXPECT_EQ(h.Link().NanCount, counts[2]);
     EXPECT_TRUE(h.Steps().back().itemDone);
   }
 }
@@ -273,6 +283,37 @@ TEST(AmpsModulation, ReportsTheResultsUnderTheirNames) {
       for (const auto& want : c.texts)
         if (t == want || kav::Cp1252ToUtf8(t) == want) names.push_back(want);
     EXPECT_EQ(names, c.texts);
+  }
+}
+
+// Each result line is drawn in its own verdict's colour (green passed, red failed); the others, not measured,
+// in neither.
+TEST(AmpsModulation, ReportsEachResultInItsVerdictsColour) {
+  using Bytes = uint8_t ModulationMeas::*;
+  const std::pair<Bytes, Bytes> results[] = {
+      {&ModulationMeas::FrequencyErrorPassed, &ModulationMeas::FrequencyErrorExecuted},
+      {&ModulationMeas::PeakDeviationPassed, &ModulationMeas::PeakDeviationExecuted},
+      {&ModulationMeas::SatFrequencyErrorPassed, &ModulationMeas::SatFrequencyErrorExecuted},
+      {&ModulationMeas::SatPeakDeviationPassed, &ModulationMeas::SatPeakDeviationExecuted},
+      {&ModulationMeas::StFrequencyErrorPassed, &ModulationMeas::StFrequencyErrorExecuted},
+      {&ModulationMeas::StPeakDeviationPassed, &ModulationMeas::StPeakDeviationExecuted}};
+  for (size_t k = 0; k < std::size(results); ++k) {
+    for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "result " << k << " passed " << static_cast<int>(passed));
+      auto p = Defaults();
+      p.IncludeSt = 1;
+      ModulationMeas m{};
+      m.*results[k].first = passed;
+      m.*results[k].second = 1;
+      int green = 0, red = 0;
+      for (const auto& call : DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {true, false}).calls) {
+        if (call.rfind("text ", 0) != 0) continue;
+        if (call.find(" 008000 ") != std::string::npos) ++green;
+        if (call.find(" 000080 ") != std::string::npos) ++red;
+      }
+      EXPECT_EQ(green > 0, passed == 1);
+      EXPECT_EQ(red > 0, passed == 0);
+    }
   }
 }
 

@@ -139,7 +139,7 @@ public:
     if (Link->StepNumber == kReference) {
       if (!Enough(3)) return;
       // The reference is not judged; without a number it leaves every level without a ratio.
-      m.ReferenceVoltage = amps::PartValue(parts, 0).value_or(0.0) * 1000.0;
+      m.ReferenceVoltage = kav::ReadPart(parts, 0).value_or(0.0) * 1000.0;
       m.ReferenceExecuted = kav::kExecuted;
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {

@@ -236,6 +236,36 @@ TEST(AmpsRxExpand, DemoSweepPasses) {
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an
 // export; a file's deviations that give no sweep still draw a report.
+// The axes step 5 dB only for a span over 25 dB, 2 dB up to it: levels from 0 down to -25 dB (5 dB apart) label
+// every 2 dB, down to -30 dB every 5 dB.
+TEST(AmpsRxExpand, TheAxisStepWidensOnlyBeyond25Db) {
+  const struct {
+    const char* name;
+    double minimum;  // Hz, with reference and maximum 6000 Hz
+    const char* label;
+    bool labelled;
+  } cases[] = {
+      {"25 dB span", 535.0, "-23.0 dB", true},
+      {"30 dB span", 301.0, "-28.0 dB", false},
+      {"30 dB span, 5 dB labels", 301.0, "-25.0 dB", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.ReferenceDeviation = 6000.0;
+    p.MaximumDeviation = 6000.0;
+    p.MinimumDeviation = c.minimum;
+    p.StepSize = 5.0;
+    RxExpandMeas m{};
+    m.ReferenceVoltage = 25.0;
+    m.ReferenceExecuted = 1;
+    m.LevelsExecuted = 1;
+    m.LevelsPassed = 1;
+    const auto [calls, texts] = DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {true, false}, {true, false}, false);
+    EXPECT_EQ(Has(texts, c.label), c.labelled);
+  }
+}
+
 TEST(AmpsRxExpand, ReportsAndDrawsTheCurve) {
   const struct {
     const char* name;

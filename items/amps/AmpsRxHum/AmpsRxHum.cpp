@@ -98,7 +98,7 @@ public:
   void EvaluateStep(P& p, M& m) override {
     if (Link->StepNumber != kRead) return;
     if (!Enough(2)) return;
-    amps::JudgeResult(*Link, amps::PartValue(Link->AnswerParts, 1), 1.0, LimitTest::Lower, p.HumNoiseLower, 0,
+    amps::JudgeResult(*Link, kav::ReadPart(Link->AnswerParts, 1), 1.0, LimitTest::Lower, p.HumNoiseLower, 0,
                       m.HumNoise, m.HumNoisePassed, m.HumNoiseExecuted);
   }
 

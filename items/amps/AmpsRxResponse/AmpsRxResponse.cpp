@@ -162,7 +162,7 @@ public:
     } else if (step == kReference) {
       if (Selected(p, rx::kSingleTones) && Enough(3)) {
         // A reference without a number stays 0: every tone measured against it then fails.
-        m.AfSearchVoltage = amps::PartValue(parts, 0).value_or(0.0) * 1000.0;
+        m.AfSearchVoltage = kav::ReadPart(parts, 0).value_or(0.0) * 1000.0;
         m.AfSearchVoltageExecuted = kav::kExecuted;
       }
     } else if (const auto k = ToneOfStep(p, step)) {

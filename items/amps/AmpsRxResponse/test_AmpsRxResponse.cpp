@@ -57,7 +57,8 @@ TEST(AmpsRxResponse, RunsOnlyInAnAmpsCall) {
 }
 
 // The multitone mask: tones 2 to 10 between both limits, tones 1 and 11 to 20 only below their upper ones;
-// a value without a number fails; nineteen values stop the item.
+// a value without a number is judged as 0: it fails where 0 fails, and is invalid where 0 would pass; nineteen
+// values stop the item.
 TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
   const MultiToneCase cases[] = {
       {"all below their upper limits", MultiAnswer(), 1, 0, false},
@@ -68,6 +69,7 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
       {"tone 2 below its lower limit", MultiAnswer(20, 1, "3.0"), 0, 1, false},
       {"tone 2 at its lower edge", MultiAnswer(20, 1, "3.1"), 1, 0, false},
       {"tone 7 NAN", MultiAnswer(20, 6, "NAN"), 0, 1, false},
+      {"tone 1 NAN where 0 dB lies below its upper limit", MultiAnswer(20, 0, "NAN"), 0, 0, false, 1},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
   ExpectMultiTones<RxResponseMeas>(

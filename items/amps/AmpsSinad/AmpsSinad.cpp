@@ -127,10 +127,10 @@ public:
     if (!Enough(Selected(p, sin::kDistortion) ? 4u : 3u)) return;
     const auto& parts = Link->AnswerParts;
     if (Selected(p, sin::kAfVoltage))
-      Judge(amps::PartValue(parts, 0), LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
-    if (Selected(p, sin::kSinad)) Judge(amps::PartValue(parts, 1), LimitTest::Lower, p.SinadLower, 0, m.Sinad);
+      Judge(kav::ReadPart(parts, 0), LimitTest::Range, p.AfVoltageLower, p.AfVoltageUpper, m.Voltage);
+    if (Selected(p, sin::kSinad)) Judge(kav::ReadPart(parts, 1), LimitTest::Lower, p.SinadLower, 0, m.Sinad);
     if (Selected(p, sin::kDistortion))
-      Judge(amps::PartValue(parts, 2), LimitTest::Upper, 0, p.DistortionUpper, m.Distortion);
+      Judge(kav::ReadPart(parts, 2), LimitTest::Upper, 0, p.DistortionUpper, m.Distortion);
   }
 
   void DemoStep(P& p, M& m) override {

@@ -70,7 +70,8 @@ TEST(AmpsSinad, RunsOnlyInAnAmpsCall) {
 }
 
 // Each selection reads its query; each selected result is judged at its limits and counted once; a part
-// that is "NAN" or no number fails at 0; an answer short of what the selection needs stops the item with
+// that is "NAN" or no number is judged as 0 (it fails where 0 fails, and is invalid, never passed, where 0 would
+// pass); an answer short of what the selection needs stops the item with
 // nothing stored.
 TEST(AmpsSinad, MeasuresTheSelectedResults) {
   const struct {
@@ -78,9 +79,10 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
     uint32_t selected;
     std::string answer;
     double voltage, sinad, distortion;
-    int voltagePassed, sinadPassed, distortionPassed;  // -1: not measured
+    int voltagePassed, sinadPassed, distortionPassed;  // -1: not measured, 2: invalid
     int passed, failed;
     bool stopped;
+    int nans = 0;
   } cases[] = {
       {"SINAD at its limit", sin::kSinad, "0.3,12.0,1", 0, 12.0, 0, -1, 1, -1, 1, 0, false},
       {"SINAD just below", sin::kSinad, "0.3,11.99,1", 0, 11.99, 0, -1, 0, -1, 0, 1, false},
@@ -91,7 +93,8 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
       {"voltage above", sin::kAfVoltage, "0.41,0,0", 0.41, 0, 0, 0, -1, -1, 0, 1, false},
       {"all three", sin::kAllTests, "0.3,20,5.0,1", 0.3, 20, 5.0, 1, 1, 1, 3, 0, false},
       {"distortion above its limit", sin::kDistortion, "0.3,20,5.01,1", 0, 0, 5.01, -1, -1, 0, 0, 1, false},
-      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 0, 0, 1, false},
+      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 2, 0, 0, false, 1},
+      {"voltage NAN fails as 0 V", sin::kAfVoltage, "NAN,20,1,1", 0, 0, 0, 0, -1, -1, 0, 1, false},
       {"all three with three parts stops", sin::kAllTests, "0.3,20,5.0", 0, 0, 0, -1, -1, -1, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -112,13 +115,14 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
                    {m.Sinad, c.sinad, c.sinadPassed},
                    {m.Distortion, c.distortion, c.distortionPassed}};
     for (const auto& r : results) {
-      EXPECT_EQ(r.result.Executed, r.passed < 0 ? 0 : 1);
+      EXPECT_EQ(r.result.Executed, r.passed < 0 ? 0 : r.passed == 2 ? 0xFF : 1);
       if (r.passed < 0) continue;
       EXPECT_NEAR(r.result.Value, r.value, 1e-12);
-      EXPECT_EQ(r.result.Passed, r.passed);
+      EXPECT_EQ(r.result.Passed, r.passed == 2 ? 0 : r.passed);
     }
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nans);
     ExpectStoppedOrThrough(run.h, run.item, c.stopped, 13);
   }
 }

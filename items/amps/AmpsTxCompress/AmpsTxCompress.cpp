@@ -133,7 +133,7 @@ public:
         if (!Enough(amps::kSearchParts)) return;
         // The search is not judged; a level without a number leaves no reference, and the generator gets 0 V.
         TakeSearchDeviation(m);
-        m.SearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0);
+        m.SearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0);
         m.SearchVoltageExecuted = kav::kExecuted;
         p.ReferenceVoltage = m.SearchVoltage;
         break;
@@ -141,7 +141,7 @@ public:
       case kReadLevel: {
         if (!Enough(3)) return;
         const double gain = p.CurrentGain + p.StepSize;
-        StoreLevel(p, m, amps::DbRatio(amps::PartValue(parts, 2), kReferenceDeviation), gain);
+        StoreLevel(p, m, amps::DbRatio(kav::ReadPart(parts, 2), kReferenceDeviation), gain);
         break;
       }
       default: break;

@@ -92,7 +92,9 @@ TEST(AmpsTxCompress, RefusesWhatItCannotSweep) {
                              {"negative step", kAmps, sweep(-30, 20, -2), {}, kSweep},
                              {"step no number", kAmps, sweep(-30, 20, NAN), {}, kSweep},
                              {"reversed span", kAmps, sweep(20, -30, 2), {}, kSweep},
-                             {"72 levels", kAmps, sweep(-41, 30, 1), {}, kSweep}});
+                             {"72 levels", kAmps, sweep(-41, 30, 1), {}, kSweep},
+                             // the settings are checked before anything else, the group included
+                             {"step 0 on another group", kIs800, sweep(-30, 20, 0), {}, kSweep}});
   ExpectStops(Item(), cases,
               [](const std::vector<uint8_t>& meas) { EXPECT_EQ(BlockAs<TxCompressMeas>(meas).LevelsExecuted, 0); });
 }

@@ -180,14 +180,14 @@ public:
       if (!Enough(amps::kSearchParts)) return;
       JudgeSearch(p, m, {Selected(p, lim::kFrequencyError), Selected(p, lim::kRfPower), Selected(p, lim::kAfVoltage)});
       // A level without a number leaves no reference: the generator then gets 0 V, never "nan".
-      m.AfSearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0);
+      m.AfSearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0);
       p.ReferenceVoltage = m.AfSearchVoltage;
     } else if (step == kLimiting) {
       m.AfSearchVoltageExecuted = kav::kExecuted;
     } else if (const int k = ToneOfStep(p, step); k >= 0) {
       if (!Enough(3)) return;
       auto& tone = m.Deviations[k];
-      amps::JudgeResult(*Link, amps::PartValue(parts, 2), 1e-3, LimitTest::Upper, 0, p.PeakDeviationUpper,
+      amps::JudgeResult(*Link, kav::ReadPart(parts, 2), 1e-3, LimitTest::Upper, 0, p.PeakDeviationUpper,
                         tone.Value, tone.Passed, tone.Executed);
     }
   }

@@ -88,12 +88,13 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     std::string deviation;
     bool range;
     int passed, failed;
+    int nans = 0;  // unread where 0 would pass: invalid
   } cases[] = {
       {"0.4 V and 20 dB: 4 V", "0,0,8000,27,0.4", "4.00000", 20.0, "0,0,11000", true, 9, 0},
       {"0.6 V: capped, 18.4 dB", "0,0,8000,27,0.6", "5.00000", 20.0 * std::log10(5.0 / 0.6), "0,0,10000", false, 2,
        0},
       {"exactly 5 V is capped", "0,0,8000,27,0.5", "5.00000", 20.0, "0,0,11001", false, 1, 1},
-      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 2},
+      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 1, 1},
       {"NAN level", "0,0,8000,27,NAN", "0.00000", 20.0, "0,0,5000", false, 1, 1},
   };
   for (const auto& c : cases) {
@@ -114,6 +115,7 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     EXPECT_EQ(m.Deviations[1].Executed, c.range ? 1 : 0);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nans);
     EXPECT_EQ(StepNumbers(run.h, run.item).back(), 20);
   }
 }

@@ -342,7 +342,7 @@ private:
   void Judge(const P& p, uint32_t bit, size_t part, double scale, LimitTest test, double lower, double upper,
              double& value, uint8_t& passed, uint8_t& executed) {
     if (Selected(p, bit))
-      amps::JudgeResult(*Link, amps::PartValue(Link->AnswerParts, part), scale, test, lower, upper, value, passed,
+      amps::JudgeResult(*Link, kav::ReadPart(Link->AnswerParts, part), scale, test, lower, upper, value, passed,
                         executed);
   }
   void JudgeHumNoise(const P& p, M& m, size_t part) {

@@ -129,7 +129,7 @@ TEST(AmpsTxHum, ReadsOnTheScheduleOfTheSelection) {
 }
 
 // Each value at its limits, one step beyond, "NAN" or missing: judged, counted, never passed without a
-// number; an answer short of parts stops the item with nothing of it stored.
+// number (judged as 0: failed where 0 fails, invalid where 0 would pass); an answer short of parts stops the item with nothing of it stored.
 TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
   const struct {
     const char* name;
@@ -137,12 +137,15 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
     double error, satError, satDeviation, noise, power;
     int passed, failed;
     bool stopped;
+    int nans = 0;
   } cases[] = {
       {"all at their edges", "-2000,1.0,1800,32,30", -2.0, 1.0, 1.8, 32.0, 30.0, 5, 0, false},
       {"other edges", "2000,-1.0,2200,32,24", 2.0, -1.0, 2.2, 32.0, 24.0, 5, 0, false},
       {"all just beyond", "2001,1.01,2201,31.99,23.99", 2.001, 1.01, 2.201, 31.99, 23.99, 0, 5, false},
-      {"NAN fails at 0", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 5, false},
-      {"empty parts fail at 0", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 2, false},
+      {"just beyond on the negative side", "-2001,-1.01,1799,31.99,23.99", -2.001, -1.01, 1.799, 31.99, 23.99, 0, 5,
+       false},
+      {"NAN: invalid where 0 passes, failed elsewhere", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 3, false, 2},
+      {"empty parts: invalid where 0 passes, failed elsewhere", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 1, false, 1},
       {"four parts stop", "0,0,2000,40", 0, 0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -162,6 +165,7 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
     EXPECT_NEAR(m.RfPower, c.power, 1e-9);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nans);
     EXPECT_EQ(m.HumNoiseExecuted, c.stopped ? 0 : 1);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, 1);  // the search before the read stays
     if (c.stopped) {
@@ -338,6 +342,28 @@ TEST(AmpsTxHum, ReportsItsTwoParts) {
     const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, true}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
+  }
+}
+
+// The audio deviation at the entered level is drawn in its own verdict's colour: green passed, red failed.
+TEST(AmpsTxHum, ReportsTheDeviationInItsVerdictsColour) {
+  for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(passed));
+    auto p = Defaults();
+    p.SelectedTests = 0x3F;
+    p.SetManualAfLevel = 1;
+    TxHumMeas m{};
+    m.PeakDeviation = 8.2;
+    m.PeakDeviationPassed = passed;
+    m.PeakDeviationExecuted = 1;
+    int green = 0, red = 0;
+    for (const auto& call : DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {false, true}).calls) {
+      if (call.rfind("text ", 0) != 0) continue;
+      if (call.find(" 008000 ") != std::string::npos) ++green;
+      if (call.find(" 000080 ") != std::string::npos) ++red;
+    }
+    EXPECT_EQ(green > 0, passed == 1);
+    EXPECT_EQ(red > 0, passed == 0);
   }
 }
 

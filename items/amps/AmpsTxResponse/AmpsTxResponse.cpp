@@ -195,7 +195,7 @@ public:
       if (!Enough(amps::kSearchParts)) return;
       // A reference without a number stays 0: every tone measured against it then fails.
       JudgeSearch(p, m, {Selected(p, tx::kFrequencyError), Selected(p, tx::kRfPower), Selected(p, tx::kAfVoltage)});
-      m.AfSearchVoltage = amps::PartValue(parts, amps::kSearchLevel).value_or(0.0) * 1000.0;
+      m.AfSearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0) * 1000.0;
       m.AfSearchVoltageExecuted = kav::kExecuted;
       afGeneratorLevel_ = m.AfSearchVoltage / 1000.0;
     } else if (step == kMultiTone) {
@@ -206,7 +206,7 @@ public:
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
         const double reference = m.SearchPeakDeviationExecuted != 0 ? m.SearchPeakDeviation : 0.0;
-        const std::optional<double> deviation = amps::PartValue(parts, 2);
+        const std::optional<double> deviation = kav::ReadPart(parts, 2);
         amps::JudgeTone(*Link, amps::DbRatio(deviation ? std::optional<double>(*deviation / 1000.0) : std::nullopt,
                                              reference),
                         p.SingleTones[*k], m.SingleTones[*k]);

@@ -75,12 +75,14 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     double voltage, error, power;
     int passed, failed;
     bool stopped;
+    int nans = 0;  // unread where 0 would pass: invalid
   } cases[] = {
       {"AF voltage at its lower edge", tx::kAfVoltage, "123,0,2900,27,0.020", 20.0, 0, 0, 1, 0, false},
       {"AF voltage at its upper edge, errors at theirs", 0x07, "-2000,0,2900,30.0,0.060", 60.0, -2.0, 30.0, 3, 0,
        false},
       {"just beyond", 0x07, "2010,0,2900,23.99,0.0601", 60.1, 2.01, 23.99, 0, 3, false},
-      {"NAN parts fail", 0x07, "NAN,0,2900,NAN,NAN", 0, 0, 0, 0, 3, false},
+      {"NAN parts: the frequency error invalid, the others failed", 0x07, "NAN,0,2900,NAN,NAN", 0, 0, 0, 0, 2, false,
+       1},
       {"RF power alone still searches", tx::kRfPower, "0,0,2900,24.0,0.030", 0, 0, 24.0, 1, 0, false},
       {"four parts stop", 0x07, "1,2,3,4", 0, 0, 0, 0, 0, true},
   };
@@ -98,6 +100,7 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     EXPECT_NEAR(m.RfPower, c.power, 1e-9);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nans);
     EXPECT_EQ(m.VoltageExecuted, (!c.stopped && (c.tests & tx::kAfVoltage)) ? 1 : 0);
     EXPECT_EQ(m.SearchPeakDeviationExecuted, c.stopped ? 0 : 1);
     if (c.stopped) {
@@ -131,6 +134,18 @@ TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
         // The manual level is the reference voltage; no search was made.
         EXPECT_EQ(m.AfSearchVoltage, 40.0);
         EXPECT_EQ(m.SearchPeakDeviationExecuted, 0);
+      });
+  // Searching the level first: the multitones are read at the level the search found.
+  p.SetManualAfLevel = 0;
+  ExpectMultiTones<TxResponseMeas>(
+      {std::begin(cases), std::end(cases)}, BytesOf(p),
+      Prepared() +
+          Script{Tester("12;CONF:TXT:AFLS:FILT BP10,OFF,OFF,OFF"), Tester("12;CONF:TXAF:FILT BP10,OFF,OFF,OFF")} +
+          Search("0,0,2900,27,0.030") +
+          Script{Tester("12;CONF:TXAF:AFG:LEV:LMOD SRES"), Tester("12;ABOR:TXT:AFLS"), Tester("12;READ:ARR:TXAF?")},
+      {}, [](const MultiToneCase&, SequenceHarness&, int, const TxResponseMeas& m) {
+        EXPECT_EQ(m.AfSearchVoltage, 30.0);
+        EXPECT_EQ(m.SearchPeakDeviationExecuted, 1);
       });
 }
 

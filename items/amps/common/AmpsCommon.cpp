@@ -2,7 +2,6 @@
 #include "AmpsCommon.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "Amps.ids.h"
 #include "TdmaCall.h"
@@ -99,18 +98,8 @@ int BandPassTextId(int32_t index) { return index < 0 || index >= kBandPasses ? 0
 
 int WeightingTextId(int32_t index) { return index < 0 || index >= kWeightings ? 0 : IDS_WEIGHTING_OFF + index; }
 
-std::optional<double> PartValue(const StringList& parts, size_t k) {
-  const std::string& part = PartAt(parts, k);
-  const char* begin = part.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  // strtod also reads "NAN" and "INF": the tester's "NAN" is no value.
-  if (end == begin || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<double> PartValue(const StringList& parts, size_t k, double scale) {
-  const std::optional<double> value = PartValue(parts, k);
+  const std::optional<double> value = ReadPart(parts, k);
   if (!value) return std::nullopt;
   return *value * scale;
 }
@@ -118,9 +107,8 @@ std::optional<double> PartValue(const StringList& parts, size_t k, double scale)
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
   value = part ? *part * scale : 0.0;
-  const bool passed = part.has_value() && WithinLimits(test, value, lower, upper);
-  RecordVerdict(link, passed, passedByte, executedByte);
-  return passed;
+  const std::optional<double> reading = part ? std::optional<double>(value) : std::nullopt;
+  return JudgeReading(link, reading, 0.0, test, lower, upper, passedByte, executedByte) == Verdict::Passed;
 }
 
 void DemoResultWithin(SubModuleLink& link, double lower, double upper, double& value, uint8_t& passedByte,

@@ -42,14 +42,13 @@ std::string WeightingToken(int32_t index);
 int BandPassTextId(int32_t index);
 int WeightingTextId(int32_t index);
 
-// Part k of the split answer as a number, or nothing when the part is missing, "NAN" or no number:
-// such a value is never judged as if it were 0.
-std::optional<double> PartValue(const StringList& parts, size_t k);
-// The same times `scale` (a unit's change), nothing staying nothing.
+// Part k of the split answer times `scale` (a unit's change), read by the kit's one reader: a missing part,
+// "NAN" or no number stays nothing.
 std::optional<double> PartValue(const StringList& parts, size_t k, double scale);
 
 // Judges one result of the tester: the value (`scale` times the part, 0 when there is none) and its
-// verdict bytes are stored, the verdict counted. A value that is missing or no number fails.
+// verdict bytes are stored, the verdict counted. A value that is missing or no number is judged as 0:
+// where 0 fails it stays failed, where 0 would pass it is invalid (never passed). Returns whether it passed.
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte);
 // The demo's value of a result, drawn within its limits: passed and counted.

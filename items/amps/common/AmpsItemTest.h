@@ -168,6 +168,7 @@ struct MultiToneCase {
   std::string answer;
   int passed, failed;
   bool stopped;
+  int nans = 0;  // a pass resting on a value without a number: invalid
 };
 
 // Runs each case on `params` in an AMPS call: the traffic `toRead` up to the multitone read, which gets the case's
@@ -187,9 +188,10 @@ void ExpectMultiTones(const std::vector<MultiToneCase>& cases, const std::vector
     ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
     const auto m = BlockAs<M>(run.h.Meas(run.item));
     EXPECT_EQ(m.MultiTonePassed, c.passed);
-    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : 1);
+    EXPECT_EQ(m.MultiToneExecuted, c.stopped ? 0 : c.nans != 0 ? 0xFF : 1);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(run.h.Link().NanCount, c.nans);
     EXPECT_EQ(run.h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
     more(c, run.h, run.item, m);
   }

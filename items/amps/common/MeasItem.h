@@ -94,7 +94,7 @@ protected:
   }
   // The deviation the search reached (kHz) only names the report's heading: no verdict, "NAN" stays 0.
   void TakeSearchDeviation(M& m) {
-    m.SearchPeakDeviation = PartValue(this->Link->AnswerParts, kSearchDeviation).value_or(0.0) / 1000.0;
+    m.SearchPeakDeviation = ReadPart(this->Link->AnswerParts, kSearchDeviation).value_or(0.0) / 1000.0;
     m.SearchPeakDeviationExecuted = kExecuted;
   }
   // The carrier's results of the split answer where `error` and `power` say: the frequency error (Hz) at part
@@ -102,10 +102,10 @@ protected:
   void JudgeCarrier(const P& p, M& m, bool error, size_t errorPart, bool power, size_t powerPart) {
     const auto& parts = this->Link->AnswerParts;
     if (error)
-      JudgeResult(*this->Link, PartValue(parts, errorPart), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
+      JudgeResult(*this->Link, ReadPart(parts, errorPart), 1e-3, LimitTest::Magnitude, 0, p.FrequencyErrorUpper,
                   m.FrequencyError, m.FrequencyErrorPassed, m.FrequencyErrorExecuted);
     if (power)
-      JudgeResult(*this->Link, PartValue(parts, powerPart), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
+      JudgeResult(*this->Link, ReadPart(parts, powerPart), 1.0, LimitTest::Range, p.RfPowerLower, p.RfPowerUpper,
                   m.RfPower, m.RfPowerPassed, m.RfPowerExecuted);
   }
   // The demo's carrier results, each within its limits.
@@ -121,7 +121,7 @@ protected:
     JudgeCarrier(p, m, judged.error, kSearchError, judged.power, kSearchPower);
     TakeSearchDeviation(m);
     if (judged.level)
-      JudgeResult(*this->Link, PartValue(this->Link->AnswerParts, kSearchLevel), 1000.0, LimitTest::Range,
+      JudgeResult(*this->Link, ReadPart(this->Link->AnswerParts, kSearchLevel), 1000.0, LimitTest::Range,
                   p.AfVoltageLower, p.AfVoltageUpper, m.Voltage, m.VoltagePassed, m.VoltageExecuted);
   }
   // The demo's search: a deviation within the tolerance and every judged result within its limits.

@@ -43,19 +43,18 @@ std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index)) {
+  // A tone the tester did not give is judged as 0, the way the item always read it; a pass resting on one is
+  // invalid.
   bool all = true;
+  bool allRead = true;
   for (int i = 0; i < kMultiTones; ++i) {
-    const std::optional<double> value = PartValue(parts, static_cast<size_t>(i));
+    const std::optional<double> value = ReadPart(parts, static_cast<size_t>(i));
     values[i] = value.value_or(0.0);
-    if (!value) {
-      all = false;
-      continue;
-    }
+    if (!value) allRead = false;
     const bool lower = lowerJudged == nullptr || lowerJudged(i);
-    if (*value > plan[i].Upper || (lower && *value < plan[i].Lower)) all = false;
+    if (values[i] > plan[i].Upper || (lower && values[i] < plan[i].Lower)) all = false;
   }
-  RecordVerdict(link, all, passed, executed);
-  return all;
+  return RecordJudgement(link, all, allRead, passed, executed) == Verdict::Passed;
 }
 
 namespace {

@@ -34,9 +34,11 @@ TEST(AmpsCommon, FilterListsGiveTokensOnlyForTheirIndexes) {
   }
 }
 
-// A part that is missing, "NAN" or no number is no value: it fails at 0 even where 0 lies within the
-// limits; a number passes by its limits, both edges included.
+// A part that is missing, "NAN" or no number is judged as 0, as the item always read it: where 0 fails it
+// stays failed, where 0 would pass it is invalid (Executed 0xFF, NanCount), never passed. A number passes by
+// its limits, both edges included.
 TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
+  using kav::Verdict;
   const struct {
     const char* name;
     std::string answer;
@@ -44,19 +46,22 @@ TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
     LimitTest test;
     double lower, upper;
     double value;
-    bool passed;
+    Verdict verdict;
   } cases[] = {
-      {"within", "-1500,0", 0, LimitTest::Magnitude, 0, 2.0, -1.5, true},
-      {"at the lower edge", "-2000", 0, LimitTest::Magnitude, 0, 2.0, -2.0, true},
-      {"just over", "2001", 0, LimitTest::Magnitude, 0, 2.0, 2.001, false},
-      {"range upper edge", "0,2200", 1, LimitTest::Range, 1.8, 2.2, 2.2, true},
-      {"range lower edge", "0,1800", 1, LimitTest::Range, 1.8, 2.2, 1.8, true},
-      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
-      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
-      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
-      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, false},
-      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, false},
-      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, false},
+      {"within", "-1500,0", 0, LimitTest::Magnitude, 0, 2.0, -1.5, Verdict::Passed},
+      {"at the lower edge", "-2000", 0, LimitTest::Magnitude, 0, 2.0, -2.0, Verdict::Passed},
+      {"just over", "2001", 0, LimitTest::Magnitude, 0, 2.0, 2.001, Verdict::Failed},
+      {"just under the negative edge", "-2001", 0, LimitTest::Magnitude, 0, 2.0, -2.001, Verdict::Failed},
+      {"range upper edge", "0,2200", 1, LimitTest::Range, 1.8, 2.2, 2.2, Verdict::Passed},
+      {"range lower edge", "0,1800", 1, LimitTest::Range, 1.8, 2.2, 1.8, Verdict::Passed},
+      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"NAN where 0 fails the range", "0,NAN", 1, LimitTest::Range, 1.8, 2.2, 0, Verdict::Failed},
+      {"text where 0 fails the lower limit", "ERR", 0, LimitTest::Lower, 0.012, 0, 0, Verdict::Failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,15 +71,15 @@ TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
     kav::SplitNewestAnswer(link);
     double value = 99.0;
     uint8_t passed = 7, executed = 0;
-    EXPECT_EQ(kav::amps::JudgeResult(link, kav::amps::PartValue(link.AnswerParts, c.part), 1.0 / 1000.0, c.test,
+    EXPECT_EQ(kav::amps::JudgeResult(link, kav::ReadPart(link.AnswerParts, c.part), 1.0 / 1000.0, c.test,
                                      c.lower, c.upper, value, passed, executed),
-              c.passed);
+              c.verdict == Verdict::Passed);
     EXPECT_NEAR(value, c.value, 1e-12);
-    EXPECT_EQ(passed, c.passed ? 1 : 0);
-    EXPECT_EQ(executed, 1);
-    EXPECT_EQ(link.PassedCount, c.passed ? 1 : 0);
-    EXPECT_EQ(link.FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(link.NanCount, 0);
+    EXPECT_EQ(passed, c.verdict == Verdict::Passed ? 1 : c.verdict == Verdict::Failed ? 0 : 7);
+    EXPECT_EQ(executed, c.verdict == Verdict::Invalid ? kav::kExecutedInvalid : kav::kExecuted);
+    EXPECT_EQ(link.PassedCount, c.verdict == Verdict::Passed ? 1 : 0);
+    EXPECT_EQ(link.FailedCount, c.verdict == Verdict::Failed ? 1 : 0);
+    EXPECT_EQ(link.NanCount, c.verdict == Verdict::Invalid ? 1 : 0);
   }
 }
 

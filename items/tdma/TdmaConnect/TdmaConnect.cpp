@@ -14,6 +14,7 @@
 #include "kav/SilentPoll.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
+#include "kav/Numbers.h"
 #include "kav/ResultLines.h"
 #include "kav/Tick.h"
 
@@ -237,11 +238,11 @@ public:
         break;
       }
       case 11:
-        m->PowerClass = std::atoi(answer.c_str());
+        m->PowerClass = kav::ParseInt(answer.c_str());
         break;
       case 12:
         for (size_t at = answer.find("PV"); at != std::string::npos; at = answer.find("PV", at)) answer.erase(at, 2);
-        m->ProtocolVersion = std::atoi(answer.c_str());
+        m->ProtocolVersion = kav::ParseInt(answer.c_str());
         break;
       case 13:
         m->CallStartingTime = kav::GetTickCount();

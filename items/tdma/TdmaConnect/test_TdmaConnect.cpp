@@ -280,14 +280,42 @@ TEST(TdmaConnect, TheRegistrationWaitEndsWhenNoNoticeIsUp) {
     h.Expect(s);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<ConnectMeas>(h.Meas(item));
-    EXPECT_EQ(m.CallTestExecuted, 1);
-    EXPECT_EQ(m.CallTestPassed, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().PassedCount, c.registered ? 1 : 0);
-    EXPECT_EQ(h.Link().FailedCount, c.registered ? 0 : 1);
-    if (!c.registered) {
-      EXPECT_EQ(StepNumbers(h, item).back(), 7);
-      EXPECT_TRUE(run.notices.events.empty());
+    kav::test::ExpectRegistrationWaitEnd(h, item, m.CallTestPassed, m.CallTestExecuted, c.registered, 7,
+                                         run.notices);
+  }
+}
+
+// The network identity as chosen: the SOC and the forced registration period sent only while their boxes are
+// ticked, "OFF" otherwise.
+TEST(TdmaConnect, SendsTheNetworkIdentityAsChosen) {
+  const struct {
+    const char* name;
+    uint8_t socActive;
+    uint32_t soc;
+    uint8_t periodic;
+    const char* socCommand;
+    const char* periodCommand;
+  } cases[] = {
+      {"SOC off, period on", 0, 77, 1, "21;CONF:NETW:IDEN:SOC OFF", "21;CONF:NETW:TIM:RPER 4"},
+      {"SOC 77, period off", 1, 77, 0, "21;CONF:NETW:IDEN:SOC 77", "21;CONF:NETW:TIM:RPER OFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectParams p = Defaults();
+    p.Connector = 1;
+    p.SOCActive = c.socActive;
+    p.SOC = c.soc;
+    p.PeriodicForcedRegistrationActive = c.periodic;
+    ClockedRun run({1000}, p);
+    std::vector<Exchange> setup;
+    for (const Exchange& e : SetupSteps("21", 2, false)) {
+      if (e.command == "21;CONF:NETW:IDEN:SOC OFF") setup.push_back(Tester(c.socCommand));
+      else if (e.command == "21;CONF:NETW:TIM:RPER 4") setup.push_back(Tester(c.periodCommand));
+      else setup.push_back(e);
     }
+    run.h.Expect(Join(Join({Tester("21;INP:STAT?", "RF2")}, setup), Call("21")));
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    EXPECT_EQ(run.h.Link().PassedCount, 1);
   }
 }
 
@@ -428,6 +456,9 @@ TEST(TdmaConnect, ReportInBothLanguages) {
         "SID 4, Sprachcoder: , Dämpfung (Ein/Aus) 0.0 / 0.0 dB",
         "IMSI: 1,Seriennummer: 130011259375, Leistungsklasse: 2, Protokollversion: "},
        "Ruf vom Mobile:"},
+      {"protocol 0", kav::LangEnglish, 0, 0, 0, 1, 1, "3101500123",
+       {"IMSI: 3101500123,Serial Number: 130011259375, Power Class: 2, Protocol Version: EIA-553 or IS-54-A"},
+       "Call to Mobile:"},
       {"not executed: no identity", kav::LangEnglish, 0, 0, 0, 0, 0, "1",
        {"DCCH Channel 716, DCCH MAC 6, DCCH RF Level -80.0 dBm",
         "DTCH Channel 1, DTCH MAC 6, DTCH RF Level -80.0dBm, DTCH Slot 1&4",

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -212,14 +211,12 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // "NAN" or a part without a number is no power: it fails with the value 0 instead of reading 0 dBm.
-    const std::string& part = kav::PartAt(Link->AnswerParts, kPowerPart);
-    char* end = nullptr;
-    const double power = std::strtod(part.c_str(), &end);
-    const bool measured = end != part.c_str() && std::isfinite(power);
-    r.Value = measured ? power : 0.0;
-    const bool passed = measured && power >= p.Limits[LowerAt(level)] && power <= p.Limits[UpperAt(level)];
-    kav::RecordVerdict(*Link, passed, r.Passed, r.Executed);
+    // "NAN" or a part without a number is no power: stored as 0, it fails where 0 dBm fails and is invalid
+    // where 0 dBm would pass.
+    const std::optional<double> power = kav::ReadPart(Link->AnswerParts, kPowerPart);
+    r.Value = power.value_or(0.0);
+    kav::JudgeReading(*Link, power, 0.0, kav::LimitTest::Range, p.Limits[LowerAt(level)], p.Limits[UpperAt(level)],
+                      r.Passed, r.Executed);
   }
 
   int phoneMacLevel_ = -1;

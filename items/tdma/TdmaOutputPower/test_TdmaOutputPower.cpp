@@ -11,6 +11,7 @@
 #include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 #include "TdmaOutputPowerBlocks.h"
 
@@ -105,12 +106,13 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
     const char* phoneMac;
     std::vector<int> macCommands;  // levels that get "PROC:SIGN:MAC n;*OPC?"
     std::vector<std::string> powers;  // one per selected level, in order
-    std::vector<int> passed;
+    std::vector<int> passed;  // 2: invalid (no number where 0 dBm would pass)
   } cases[] = {
       {"phone at MAC2: no command for it", 0x00C, "2", {3}, {"24.0", "26.0"}, {1, 1}},
       {"phone at MAC5: every level gets its command", 0x021, "5", {0, 5}, {"30.0", "11.99"}, {1, 0}},
       {"limits inclusive, edges outside fail", 0x300, "0", {8, 9}, {"-3.0", "0.01"}, {1, 0}},
-      {"NAN and no number fail", 0x600, "0", {9, 10}, {"NAN", "abc"}, {0, 0}},
+      {"NAN where 0 dBm passes is invalid, no number where it fails stays failed", 0x600, "0", {9, 10},
+       {"NAN", "abc"}, {2, 0}},
       {"no level selected", 0, "0", {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -140,22 +142,23 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
       }
     const auto m = BlockAs<PowerMeas>(h.Meas(item));
     k = 0;
-    int passes = 0;
+    int passes = 0, invalid = 0;
     for (int n = 0; n < 11; ++n) {
       SCOPED_TRACE(n);
       if ((c.selected >> n & 1u) == 0) {
         EXPECT_EQ(m.Mac[n].Executed, 0);
         continue;
       }
-      EXPECT_EQ(m.Mac[n].Executed, 1);
-      EXPECT_EQ(m.Mac[n].Passed, c.passed[k]);
-      const double value = std::atof(c.powers[k].c_str());
-      EXPECT_EQ(m.Mac[n].Value, c.powers[k] == "NAN" ? 0.0 : value);
-      passes += c.passed[k];
+      EXPECT_EQ(m.Mac[n].Executed, c.passed[k] == 2 ? 0xFF : 1);
+      EXPECT_EQ(m.Mac[n].Passed, c.passed[k] == 2 ? 0 : c.passed[k]);
+      EXPECT_EQ(m.Mac[n].Value, kav::ReadNumber(c.powers[k]).value_or(0.0));
+      passes += c.passed[k] == 1 ? 1 : 0;
+      invalid += c.passed[k] == 2 ? 1 : 0;
       ++k;
     }
     EXPECT_EQ(h.Link().PassedCount, passes);
-    EXPECT_EQ(h.Link().FailedCount, static_cast<int>(c.powers.size()) - passes);
+    EXPECT_EQ(h.Link().FailedCount, static_cast<int>(c.powers.size()) - passes - invalid);
+    EXPECT_EQ(h.Link().NanCount, invalid);
   }
 }
 

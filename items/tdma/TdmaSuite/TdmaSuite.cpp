@@ -69,22 +69,20 @@ uint32_t PlanOf(uint32_t s) {
 }
 
 // A part as a number; "NAN" or a part without one is none.
-std::optional<double> Number(const std::string& part) {
-  const char* text = part.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> Number(const std::string& part) { return kav::ReadNumber(part); }
 
-// The whole number left after every `word` is taken out of the part, or none.
+// The whole number left after every `word` is taken out of the part, cut toward zero and kept as the 32-bit
+// field keeps it, or none.
 std::optional<uint32_t> WholeWithout(std::string part, const std::string& word) {
   for (size_t at = part.find(word); at != std::string::npos; at = part.find(word)) part.erase(at, word.size());
-  const char* text = part.c_str();
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text) return std::nullopt;
-  return static_cast<uint32_t>(static_cast<int32_t>(value));
+  const std::optional<double> value = kav::ReadNumber(part);
+  if (!value) return std::nullopt;
+  return kav::TruncatedUInt32(*value);
+}
+
+// A whole value as judged: none stays none.
+std::optional<double> AsReading(std::optional<uint32_t> value) {
+  return value ? std::optional<double>(static_cast<double>(*value)) : std::nullopt;
 }
 
 void ClearSlots(SuiteMeas& m) {
@@ -206,7 +204,8 @@ private:
   }
   const std::string& Part(size_t k) const { return kav::PartAt(Link->AnswerParts, k); }
   size_t AvgMax(const SuiteParams& p, size_t average) const { return p.TxMeasurementMode == 0 ? average : average + 1; }
-  // A value from part k: a part without a number keeps 0 and is marked invalid, so its verdict fails.
+  // A value from part k: a part without a number keeps 0 and is marked unread; its verdict judges the 0 and is
+  // invalid where the 0 would pass.
   void Take(Measured& r, int index, size_t k) {
     const auto value = Number(Part(k));
     r.Value = value.value_or(0.0);
@@ -225,14 +224,22 @@ private:
   void JudgeUpper(double& stored, const std::string& part, double upper, uint8_t& passedByte, uint8_t& executedByte) {
     const auto value = Number(part);
     stored = value.value_or(0.0);
-    Judge(value && *value <= upper, passedByte, executedByte);
+    kav::JudgeReading(*Link, value, 0.0, kav::LimitTest::Upper, 0.0, upper, passedByte, executedByte);
+  }
+  // A result taken by Take: judged as stored, or as its 0 when the part held no number.
+  void JudgeTaken(const Measured& r, int index, kav::LimitTest test, double lower, double upper, uint8_t& passedByte,
+                  uint8_t& executedByte) {
+    const bool read = (invalid_ >> index & 1u) == 0;
+    kav::JudgeReading(*Link, read ? std::optional<double>(r.Value) : std::nullopt, 0.0, test, lower, upper,
+                      passedByte, executedByte);
   }
   void StoreTrace(const SuiteParams& p, void* measset, Area area, size_t points, uint8_t& executed) {
     const size_t at = AreaAt(p, area);
     if (at == 0) return;
     auto* out = reinterpret_cast<uint8_t*>(measset) + at;
     for (size_t i = 0; i < points; ++i) {
-      const double v = std::atof(Part(i).c_str());
+      // A point the tester did not give is kept as 0, the way the item always read it, never as "nan".
+      const double v = Number(Part(i)).value_or(0.0);
       std::memcpy(out + i * sizeof(double), &v, sizeof v);
     }
     executed = 1;
@@ -383,17 +390,16 @@ void myTestItem::EvaluateModulationAndPower(const SuiteParams& p, SuiteMeas& m) 
   const uint32_t s = p.SelectedTests;
   if (Has(s, kMsPower)) {
     double lower = 0.0, upper = 0.0;
-    const bool limits = MacLimits(p, lower, upper);
-    const bool valid = (invalid_ >> kMsPowerInvalid & 1u) == 0;
-    Judge(limits && valid && kav::WithinLimits(kav::LimitTest::Range, m.MsPower.Value, lower, upper), m.MsPower.Passed,
-          m.MsPower.Executed);
+    if (MacLimits(p, lower, upper))
+      JudgeTaken(m.MsPower, kMsPowerInvalid, kav::LimitTest::Range, lower, upper, m.MsPower.Passed, m.MsPower.Executed);
+    else
+      Judge(false, m.MsPower.Passed, m.MsPower.Executed);
   }
   for (ModulationResult r : kJudgeOrder) {
     const ModulationRule& rule = kRules[r];
     if (!Has(s, rule.bit)) continue;
     Measured& v = m.Modulation[r];
-    const bool valid = (invalid_ >> r & 1u) == 0;
-    Judge(valid && kav::WithinLimits(rule.test, v.Value, 0.0, p.*rule.limit), v.Passed, v.Executed);
+    JudgeTaken(v, r, rule.test, 0.0, p.*rule.limit, v.Passed, v.Executed);
   }
 }
 
@@ -481,13 +487,15 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case kLastStep: {
       if (!Has(s, kMaho) || !Parts(2)) break;
-      // A report without its number is no value: it fails rather than pass as 0.
+      // A report without its number is kept as 0 and judged so: where 0 would pass it is invalid, not passed.
       const auto ber = WholeWithout(Part(0), "BER");
       const auto rssi = WholeWithout(Part(1), "RS");
       m.Ber = ber.value_or(0);
       m.Rssi = rssi.value_or(0);
-      Judge(ber && *ber <= p->BerUpper, m.BerPassed, m.BerExecuted);
-      Judge(rssi && *rssi >= p->RssiLower && *rssi <= p->RssiUpper, m.RssiPassed, m.RssiExecuted);
+      kav::JudgeReading(*Link, AsReading(ber), 0.0, kav::LimitTest::Upper, 0.0, p->BerUpper, m.BerPassed,
+                        m.BerExecuted);
+      kav::JudgeReading(*Link, AsReading(rssi), 0.0, kav::LimitTest::Range, p->RssiLower, p->RssiUpper, m.RssiPassed,
+                        m.RssiExecuted);
       break;
     }
     default: {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -166,6 +167,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     uint32_t plan;
     std::vector<Exchange> script;
     double msPower;
+    uint32_t samplingRate = 1;  // 0: one sample per symbol
   } cases[] = {
       {"MS power alone", kMsPower, 0x8,
        {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
@@ -186,6 +188,22 @@ TEST(TdmaSuite, MeasurementPlans) {
         Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:ARR:MOD:PERR:CURR?", Answer(157, {})),
         Tester("21;ABOR:MOD:PERR")},
        10.0},
+      {"magnitude error with its trace", kMsPower | kMagnitudeError | kMagnitudeErrorTrace, 0x2,
+       {Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", trace20),
+        Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
+       11.0},
+      {"short burst alone", kShortBurstTrace, 0x0,
+       {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 8"),
+        Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(1456, {})), Tester("21;ABOR:POW:SBUR")},
+       0.0},
+      {"short burst at one sample per symbol", kShortBurstTrace, 0x0,
+       {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 1"),
+        Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(182, {})), Tester("21;ABOR:POW:SBUR")},
+       0.0, 0},
+      {"ACP with its trace: the trace fetched from the same measurement", kAcp | kAcpTrace, 0x0,
+       {Tester("21;CONF:SPEC:CONT ARR,10"), Tester("21;CONF:SPEC:CONT:ACH 2"), Tester("21;READ:SPEC?", Answer(33, {})),
+        Tester("21;FETC:ARR:SPEC:TDOM:CURR?", Answer(872, {})), Tester("21;ABOR:SPEC")},
+       0.0},
       {"normal burst alone", kNormalBurstTrace, 0x10,
        {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
@@ -196,7 +214,9 @@ TEST(TdmaSuite, MeasurementPlans) {
     Stage before(kIs800);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Params(c.selected)));
+    SuiteParams start = Params(c.selected);
+    start.SamplingRate = c.samplingRate;
+    const int item = h.Add(Item(), BytesOf(start));
     h.Expect(Settings() + c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto p = BlockAs<SuiteParams>(h.Params(item));
@@ -209,6 +229,50 @@ TEST(TdmaSuite, MeasurementPlans) {
   }
 }
 
+
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range) is stored as 0, never
+// as NaN, and nothing is counted; the points it gave are stored as given.
+TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
+  const std::vector<std::pair<size_t, std::string>> points = {
+      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}};
+  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0};
+  const struct {
+    const char* name;
+    uint32_t selected;
+    Area area;
+    std::vector<Exchange> script;
+    size_t slot;
+  } cases[] = {
+      {"normal burst", kNormalBurstTrace, kNormalArea,
+       {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
+        Tester("21;READ:ARR:POW:CURR?", Answer(1616, points, "1.0")), Tester("21;ABOR:POW")},
+       kNormal8x},
+      {"ACP over time", kAcpTrace, kAcpArea,
+       {Tester("21;CONF:SPEC:CONT ARR,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
+        Tester("21;READ:ARR:SPEC:TDOM:CURR?", Answer(872, points, "1.0")), Tester("21;ABOR:SPEC")},
+       kAcpTraceSlot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage before(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    const SuiteParams p = Params(c.selected);
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Expect(Settings() + c.script);
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const std::vector<uint8_t>& meas = h.Meas(item);
+    const size_t at = AreaAt(p, c.area);
+    ASSERT_GE(meas.size(), at + 8 * sizeof(double));
+    for (size_t k = 0; k < 8; ++k) {
+      double v = 0;
+      std::memcpy(&v, meas.data() + at + k * sizeof(double), sizeof v);
+      EXPECT_EQ(v, k < std::size(stored) ? stored[k] : 1.0) << k;
+    }
+    EXPECT_EQ(BlockAs<SuiteMeas>(meas).Traces[c.slot].Executed, 1);
+    EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
+  }
+}
 
 // The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails with 0;
 // the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
@@ -236,12 +300,21 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
-      {"NAN and no number fail",
+      // Judged as 0: invalid (2) where 0 lies within the limits, failed where it does not (the -20 dB limits of
+      // origin offset and IQ imbalance, the -60 dB leakage limits).
+      {"just outside on the negative side",
+       {{2, "-12.01"}, {5, "5.01"}, {8, "35.01"}, {11, "12.51"}, {14, "-35.01"}, {17, "12.51"}, {20, "-19.99"},
+        {23, "-19.99"}, {26, "-200.01"}, {29, "0.51"}, {30, "14.01"}},
+       {{3, "-59.99"}, {4, "-59.99"}, {5, "NMAT"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
+      {"NAN and no number: invalid where 0 passes, failed elsewhere",
        {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
         {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
        {{3, "NAN"}, {4, "x"}, {5, "NAN"}},
-       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
-        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       {{kPhasePeak, 2}, {kPhaseRms, 2}, {kMagnitudePeak, 2}, {kMagnitudeRms, 2}, {kEvmPeak, 2}, {kEvmRms, 2},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 2}, {kTiming, 2}},
        0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -257,16 +330,17 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
                               Tester("21;ABOR:MOD")});
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
-    int passes = 0;
+    int passes = 0, invalid = 0;
     for (const auto& [r, passed] : c.verdicts) {
       SCOPED_TRACE(r);
-      EXPECT_EQ(m.Modulation[r].Passed, passed);
-      EXPECT_EQ(m.Modulation[r].Executed, 1);
+      EXPECT_EQ(m.Modulation[r].Passed, passed == 2 ? 0 : passed);
+      EXPECT_EQ(m.Modulation[r].Executed, passed == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Modulation[r].Measured, 1);
       if (std::string(c.name).rfind("NAN", 0) == 0) {
         EXPECT_EQ(m.Modulation[r].Value, 0.0);
       }
-      passes += passed;
+      passes += passed == 1 ? 1 : 0;
+      invalid += passed == 2 ? 1 : 0;
     }
     // The power answer's MS power (parts[2] is 0) is taken first; the modulation answer does not overwrite it.
     EXPECT_EQ(m.MsPower.Value, 0.0);
@@ -277,7 +351,8 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
     EXPECT_EQ(m.TemplateExecuted, 1);
     passes += c.peakLeakage + c.rmsLeakage + c.templ;
     EXPECT_EQ(h.Link().PassedCount, passes);
-    EXPECT_EQ(h.Link().FailedCount, 14 - passes);
+    EXPECT_EQ(h.Link().FailedCount, 14 - passes - invalid);
+    EXPECT_EQ(h.Link().NanCount, invalid);
   }
 }
 
@@ -317,22 +392,36 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
 }
 
 // ACP: the including mode decides what is judged; the measurement mode where the RMS values lie; MAHO strips its
-// words, and a report without its number fails.
+// words, and a report without its number is judged as 0 (invalid where 0 would pass).
 TEST(TdmaSuite, JudgesAcpAndMaho) {
-  std::vector<std::pair<size_t, std::string>> acp = {{0, "1.5"}, {1, "2.5"}};
-  for (size_t k = 14; k < 20; ++k) acp.push_back({k, "-46.0"});  // peak: -45 limits pass, -26 too
-  for (size_t k = 20; k < 26; ++k) acp.push_back({k, "-30.0"});  // RMS at maximum values: fail where -45
-  for (size_t k = 26; k < 32; ++k) acp.push_back({k, "-50.0"});  // RMS at average values: all pass
+  // The tester lists each kind's channels -3, -2, -1, +1, +2, +3; every channel has a value of its own, so that a
+  // channel stored in another's place shows.
+  const std::vector<std::pair<size_t, std::string>> acp = {
+      {0, "1.5"},    {1, "2.5"},
+      // peak: the -45 limits pass, the -26 ones too
+      {14, "-46.0"}, {15, "-46.5"}, {16, "-47.0"}, {17, "-47.5"}, {18, "-48.0"}, {19, "-48.5"},
+      // RMS at maximum values: fail where -45
+      {20, "-30.0"}, {21, "-31.0"}, {22, "-32.0"}, {23, "-33.0"}, {24, "-34.0"}, {25, "-35.0"},
+      // RMS at average values: all pass
+      {26, "-50.0"}, {27, "-51.0"}, {28, "-52.0"}, {29, "-53.0"}, {30, "-54.0"}, {31, "-55.0"}};
+  // As stored: peak channels -1, -2, -3, +1, +2, +3; RMS channels +1, +2, +3, -1, -2, -3.
+  const double peakStored[6] = {-47.0, -46.5, -46.0, -47.5, -48.0, -48.5};
+  const double rmsMaxStored[6] = {-33.0, -34.0, -35.0, -32.0, -31.0, -30.0};
+  const double rmsAverageStored[6] = {-53.0, -54.0, -55.0, -52.0, -51.0, -50.0};
   const struct {
     const char* name;
     int32_t including, mode;
     const char* maho;
     int passed, failed;
     int ber, rssi;
+    int nans = 0;
+    uint8_t berExecuted = 1, rssiExecuted = 1;
   } cases[] = {
       {"RMS, maximum values", 1, 1, "BER3,RS17", 2 + 1, 4 + 1, 0, 1},
       {"peak only", 0, 1, "BER2,RS19", 6 + 2, 0, 1, 1},
-      {"both, average values", 2, 0, "BER,RS14", 12, 2, 0, 0},
+      {"both, average values, BER without its number", 2, 0, "BER,RS14", 12, 1, 0, 0, 1, 0xFF, 1},
+      {"RSSI without its number fails as 0", 0, 0, "BER1,RS", 6 + 1, 1, 1, 0, 0, 1, 1},
+      {"RSSI above its upper limit fails", 0, 0, "BER1,RS20", 6 + 1, 1, 1, 0, 0, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,14 +440,20 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
     EXPECT_EQ(m.AcpPeakCenter.Value, 1.5);
     EXPECT_EQ(m.AcpRmsCenter.Value, 2.5);
-    EXPECT_EQ(m.AcpPeak[0].Value, -46.0);
-    EXPECT_EQ(m.AcpPeak[0].Executed, c.including != 1 ? 1 : 0);
-    EXPECT_EQ(m.AcpRms[0].Value, c.mode == 0 ? -50.0 : -30.0);
-    EXPECT_EQ(m.AcpRms[0].Executed, c.including != 0 ? 1 : 0);
+    for (size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(m.AcpPeak[i].Value, peakStored[i]);
+      EXPECT_EQ(m.AcpPeak[i].Executed, c.including != 1 ? 1 : 0);
+      EXPECT_EQ(m.AcpRms[i].Value, c.mode == 0 ? rmsAverageStored[i] : rmsMaxStored[i]);
+      EXPECT_EQ(m.AcpRms[i].Executed, c.including != 0 ? 1 : 0);
+    }
     EXPECT_EQ(m.BerPassed, c.ber);
     EXPECT_EQ(m.RssiPassed, c.rssi);
+    EXPECT_EQ(m.BerExecuted, c.berExecuted);
+    EXPECT_EQ(m.RssiExecuted, c.rssiExecuted);
     EXPECT_EQ(h.Link().PassedCount, c.passed);
     EXPECT_EQ(h.Link().FailedCount, c.failed);
+    EXPECT_EQ(h.Link().NanCount, c.nans);
     bool delayed = false;
     for (const auto& st : h.Steps())
       if (st.itemIndex == item && st.stepNumber == 30) delayed = st.stepDelay == 1500;
@@ -502,7 +597,13 @@ TEST(TdmaSuite, DrawsGraphsWithMasksOnlyOnThePage) {
       for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
         const std::string& call = canvas.surface.Calls()[i];
         if (call.rfind("pen ", 0) == 0) maskPen = call == "pen solid 1 000080";
-        else if (maskPen && call.rfind("line ", 0) == 0) ++n;
+        else if (maskPen && call.rfind("line ", 0) == 0) {
+          ++n;
+          // Every mask is drawn of flat and upright pieces: a corner given the wrong way round slants one.
+          int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          ASSERT_EQ(std::sscanf(call.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1), 4) << call;
+          EXPECT_TRUE(x0 == x1 || y0 == y1) << part << ": " << call;
+        }
       }
       lines.push_back(n);
     }

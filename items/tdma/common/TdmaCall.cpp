@@ -102,12 +102,14 @@ void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, doub
 }
 
 bool ChannelMatches(const std::string& answer, uint32_t channel) {
-  return kav::HoldsNumber(answer) && std::trunc(std::atof(answer.c_str())) == static_cast<double>(channel);
+  const std::optional<double> value = kav::ReadNumber(answer);
+  return value && std::trunc(*value) == static_cast<double>(channel);
 }
 
 std::optional<int> ReadBackInt(const std::string& answer) {
-  if (!kav::HoldsNumber(answer)) return std::nullopt;
-  return std::atoi(answer.c_str());
+  const std::optional<double> value = kav::ReadNumber(answer);
+  if (!value) return std::nullopt;
+  return kav::SaturatedInt<int>(*value);
 }
 
 bool MacMatches(const std::string& answer, uint32_t mac) {

@@ -57,7 +57,7 @@ void QueueLossesAndLevel(SubModuleLink& link, int32_t connector, double in, doub
 // empty one) matches no channel or MAC, 0 included, so the setting is sent.
 bool ChannelMatches(const std::string& answer, uint32_t channel);
 bool MacMatches(const std::string& answer, uint32_t mac);
-// A read-back's whole number as atoi reads it, or none for an answer without a number.
+// A read-back's number cut toward zero, or none for an answer without a number ("NAN", text, an empty one).
 std::optional<int> ReadBackInt(const std::string& answer);
 bool SlotMatches(const std::string& answer, int32_t combination);
 
