@@ -1,11 +1,13 @@
 // The ESN's decimal form: the forms the tester sends and the texts at and past their edges; the read-backs of the
-// traffic channel's settings.
+// traffic channel's settings; the slot pairs, the call's network and the predefined power limits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "TdmaCall.h"
+#include "TdmaPowerLimits.h"
 
 namespace {
 
@@ -57,6 +59,70 @@ TEST(TdmaCall, ReadBacksMatchOnlyANumber) {
     EXPECT_EQ(kav::tdma::MacMatches(c.answer, c.value), c.mac);
     EXPECT_EQ(kav::tdma::ReadBackInt(c.answer).value_or(-1), c.readBack);
   }
+}
+
+// The slot pairs the call offers, and nothing past them.
+TEST(TdmaCall, SlotPairsAndNothingPastThem) {
+  const struct {
+    int32_t combination;
+    const char *word, *text;
+  } cases[] = {{-1, nullptr, "---"}, {0, "C14", "1&4"}, {1, "C25", "2&5"}, {2, "C36", "3&6"}, {3, nullptr, "---"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.combination);
+    const char* word = kav::tdma::SlotWord(c.combination);
+    EXPECT_EQ(word == nullptr ? std::string("(none)") : std::string(word),
+              c.word == nullptr ? std::string("(none)") : std::string(c.word));
+    EXPECT_EQ(std::string(kav::tdma::SlotText(c.combination)), c.text);
+  }
+}
+
+// The current group is one of the two IS-136 signalling groups only when it is installed there: no group (0), a
+// group not installed (its table entry 0) and any other group are none.
+TEST(TdmaCall, TheCallsNetworkIsTheCurrentIs136Group) {
+  const struct {
+    const char* name;
+    int32_t current, cellular, pcs;
+    int network;
+  } cases[] = {
+      {"cellular", 5, 5, 6, 0},
+      {"PCS", 6, 5, 6, 1},
+      {"another group", 7, 5, 6, -1},
+      {"no group current, neither installed", 0, 0, 0, -1},
+      {"no group current, cellular installed", 0, 5, 0, -1},
+      {"a negative address", -1, -1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    link.CurrentSecAddress = c.current;
+    link.SecAddressTable[SecAddrIS136800Sig] = c.cellular;
+    link.SecAddressTable[SecAddrIS1361900Sig] = c.pcs;
+    EXPECT_EQ(kav::tdma::Is136Network(link), c.network);
+    EXPECT_EQ(kav::tdma::OnIs136Group(link), c.network >= 0);
+  }
+}
+
+// The six predefined sets of nominal powers by power class and band, MAC0 to MAC10: limits 4 dB below (6 dB from
+// MAC8) and 2 dB above. Outside the sets and levels there is no limit.
+TEST(TdmaPowerLimits, PredefinedSetsByPowerClassAndBand) {
+  const int nominal[6][11] = {
+      {36, 32, 28, 24, 20, 16, 12, 8, 8, 8, 8},  {32, 32, 28, 24, 20, 16, 12, 8, 8, 8, 8},
+      {28, 28, 28, 24, 20, 16, 12, 8, 8, 8, 8},  {28, 28, 28, 24, 20, 16, 12, 8, 3, -2, -7},
+      {30, 30, 28, 24, 20, 16, 12, 8, 2, -3, -8}, {28, 28, 28, 24, 20, 16, 12, 8, 2, -3, -8},
+  };
+  for (int set = 1; set <= 6; ++set) {
+    for (int level = 0; level < 11; ++level) {
+      SCOPED_TRACE(::testing::Message() << "set " << set << " MAC" << level);
+      const double n = nominal[set - 1][level];
+      EXPECT_EQ(kav::tdma::PredefinedLimit(set, level, false), n - (level >= 8 ? 6.0 : 4.0));
+      EXPECT_EQ(kav::tdma::PredefinedLimit(set, level, true), n + 2.0);
+    }
+  }
+  // The example of set 4: MAC0 24 … 30, MAC7 4 … 10, MAC8 −3 … 5, MAC10 −13 … −5.
+  EXPECT_EQ(kav::tdma::PredefinedLimit(4, 8, false), -3.0);
+  EXPECT_EQ(kav::tdma::PredefinedLimit(4, 10, true), -5.0);
+  for (const auto& [set, level] : {std::pair{0, 0}, std::pair{7, 0}, std::pair{1, -1}, std::pair{1, 11}})
+    EXPECT_EQ(kav::tdma::PredefinedLimit(set, level, true), 0.0) << set << " " << level;
 }
 
 }  // namespace
