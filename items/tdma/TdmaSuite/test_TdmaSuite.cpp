@@ -611,6 +611,35 @@ TEST(TdmaSuite, DrawsGraphsWithMasksOnlyOnThePage) {
   }
 }
 
+// A graph draws its curve only from a trace that was measured: an unmeasured one shows the grid and the mask.
+TEST(TdmaSuite, DrawsACurveOnlyOfAMeasuredTrace) {
+  for (const uint8_t executed : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(executed));
+    SuiteParams p = Params(kAllTests);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(MeasSizeOf(p), 0);
+    SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    for (auto& trace : m.Traces) trace.Executed = executed;
+    std::memcpy(meas.data(), &m, sizeof m);
+    RecordingCanvas canvas;
+    std::vector<int> curveLines;
+    for (int part = 0; part <= 5; ++part) {
+      const size_t before = canvas.surface.Calls().size();
+      Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part);
+      int n = 0;
+      bool curvePen = false;
+      for (size_t i = before; i < canvas.surface.Calls().size(); ++i) {
+        const std::string& call = canvas.surface.Calls()[i];
+        if (call.rfind("pen ", 0) == 0) curvePen = call.rfind("pen solid", 0) == 0 && call.ends_with(" 800000");
+        else if (curvePen && call.rfind("line ", 0) == 0) ++n;
+      }
+      curveLines.push_back(n);
+    }
+    for (int part = 0; part <= 5; ++part)
+      EXPECT_EQ(curveLines[static_cast<size_t>(part)] > 0, executed != 0) << "graph " << part;
+  }
+}
+
 // The test-set dialog: the boxes make the selection word; the ACP limits enable the edits of the judged
 // channels and refuse an adjacent channel off -3 to 3; the power limits show the matching set; a sub-dialog's
 // values are taken only with the main OK.
