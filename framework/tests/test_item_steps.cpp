@@ -213,6 +213,17 @@ TEST(Verdicts, AValueNeverMeasuredNeverPasses) {
       {"none, 0 below the lower", std::nullopt, 0.0, LimitTest::Lower, 0.001, 0, Verdict::Failed, 0, kav::kExecuted},
       {"none, judged as -999", std::nullopt, -999.0, LimitTest::Magnitude, 0, 5.0, Verdict::Failed, 0,
        kav::kExecuted},
+      // An item whose rule fails every unread value: failed under every kind of limit, never invalid.
+      {"none, failing rule, range", std::nullopt, kav::kUnreadFails, LimitTest::Range, -1e300, 1e300, Verdict::Failed,
+       0, kav::kExecuted},
+      {"none, failing rule, magnitude", std::nullopt, kav::kUnreadFails, LimitTest::Magnitude, 0, 1e300,
+       Verdict::Failed, 0, kav::kExecuted},
+      {"none, failing rule, upper", std::nullopt, kav::kUnreadFails, LimitTest::Upper, 0, 1e300, Verdict::Failed, 0,
+       kav::kExecuted},
+      {"none, failing rule, lower", std::nullopt, kav::kUnreadFails, LimitTest::Lower, -1e300, 0, Verdict::Failed, 0,
+       kav::kExecuted},
+      {"reading, failing rule", 1.5, kav::kUnreadFails, LimitTest::Range, 1.0, 2.0, Verdict::Passed, 1,
+       kav::kExecuted},
   };
   for (const Case& c : cases) {
     SubModuleLink link;

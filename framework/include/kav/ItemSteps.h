@@ -140,6 +140,9 @@ KAV_API bool JudgeValue(SubModuleLink& link, bool isNan, double value, LimitTest
                         uint8_t& passedByte, uint8_t& executedByte);
 // How a value came out: judged passed or failed, or invalid (not measured, and not failed by the item's rule).
 enum class Verdict { Passed, Failed, Invalid };
+// `asJudged` of an item whose rule fails every value the instrument did not give: no limit holds it, so such a
+// value is failed, never invalid (an invalid result does not fail the device unless the operator asks for it).
+inline constexpr double kUnreadFails = std::numeric_limits<double>::quiet_NaN();
 // The one judge of a value the instrument may not have given. A reading is judged against its limits.
 // No reading: where the item's rule judges such a value as `asJudged` (0 in many items) and that fails,
 // it stays failed; where it would pass, the value is invalid (Executed 0xFF, NanCount): a value that was

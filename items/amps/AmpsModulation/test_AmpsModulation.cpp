@@ -128,9 +128,9 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
       {"upper SAT deviation edge", "2000,-14000,-1.0,2200", {2.0, -14.0, -1.0, 2.2}, "PPPP"},
       {"just beyond", "2001,14001,1.01,1799", {2.001, 14.001, 1.01, 1.799}, "FFFF"},
       {"just beyond on the negative side", "-2001,-14001,-1.01,2201", {-2.001, -14.001, -1.01, 2.201}, "FFFF"},
-      {"NAN parts", "NAN,NAN,NAN,NAN", {0, 0, 0, 0}, "IIIF"},
-      {"short answer", "100,5000", {0.1, 5.0, 0, 0}, "PPIF"},
-      {"empty answer", "", {0, 0, 0, 0}, "IIIF"},
+      {"NAN parts", "NAN,NAN,NAN,NAN", {0, 0, 0, 0}, "FFFF"},
+      {"short answer", "100,5000", {0.1, 5.0, 0, 0}, "PPFF"},
+      {"empty answer", "", {0, 0, 0, 0}, "FFFF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,14 +168,14 @@ TEST(AmpsModulation, TheStTestWaitsForTheCallToComeBack) {
     uint32_t leadTime;
     std::string stAnswer;
     std::vector<std::string> states;
-    const char* verdicts;  // P passed, F failed, I invalid (unread where 0 would pass)
+    const char* verdicts;  // P passed, F failed
   } cases[] = {
       {"at the ST edges, back at once", 200, "0,0,0,2000,-1.0,7200", {"CEST"}, "PP"},
       {"upper ST deviation edge, polled", 0, "0,0,0,2000,1.0,8800", {"REG", "SON", "CEST"}, "PP"},
       {"beyond", 3000, "0,0,0,2000,1.5,8801", {"CEST"}, "FF"},
       {"beyond on the negative side", 3000, "0,0,0,2000,-1.5,7199", {"CEST"}, "FF"},
-      {"ST parts missing", 200, "0,0,0,2000", {"CEST"}, "IF"},
-      {"ST NAN", 200, "0,0,0,2000,NAN,NAN", {"CEST"}, "IF"},
+      {"ST parts missing", 200, "0,0,0,2000", {"CEST"}, "FF"},
+      {"ST NAN", 200, "0,0,0,2000,NAN,NAN", {"CEST"}, "FF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,7 +69,7 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
       {"tone 2 below its lower limit", MultiAnswer(20, 1, "3.0"), 0, 1, false},
       {"tone 2 at its lower edge", MultiAnswer(20, 1, "3.1"), 1, 0, false},
       {"tone 7 NAN", MultiAnswer(20, 6, "NAN"), 0, 1, false},
-      {"tone 1 NAN where 0 dB lies below its upper limit", MultiAnswer(20, 0, "NAN"), 0, 0, false, 1},
+      {"tone 1 NAN fails where 0 dB lies below its upper limit", MultiAnswer(20, 0, "NAN"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
   ExpectMultiTones<RxResponseMeas>(

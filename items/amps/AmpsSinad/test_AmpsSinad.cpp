@@ -70,8 +70,8 @@ TEST(AmpsSinad, RunsOnlyInAnAmpsCall) {
 }
 
 // Each selection reads its query; each selected result is judged at its limits and counted once; a part
-// that is "NAN" or no number is judged as 0 (it fails where 0 fails, and is invalid, never passed, where 0 would
-// pass); an answer short of what the selection needs stops the item with
+// that is "NAN" or no number fails at 0, even where 0 would pass; an answer short of what the selection needs
+// stops the item with
 // nothing stored.
 TEST(AmpsSinad, MeasuresTheSelectedResults) {
   const struct {
@@ -93,7 +93,7 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
       {"voltage above", sin::kAfVoltage, "0.41,0,0", 0.41, 0, 0, 0, -1, -1, 0, 1, false},
       {"all three", sin::kAllTests, "0.3,20,5.0,1", 0.3, 20, 5.0, 1, 1, 1, 3, 0, false},
       {"distortion above its limit", sin::kDistortion, "0.3,20,5.01,1", 0, 0, 5.01, -1, -1, 0, 0, 1, false},
-      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 2, 0, 0, false, 1},
+      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 0, 0, 1, false},
       {"voltage NAN fails as 0 V", sin::kAfVoltage, "NAN,20,1,1", 0, 0, 0, 0, -1, -1, 0, 1, false},
       {"all three with three parts stops", sin::kAllTests, "0.3,20,5.0", 0, 0, 0, -1, -1, -1, 0, 0, true},
   };

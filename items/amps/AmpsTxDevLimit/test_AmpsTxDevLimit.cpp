@@ -88,13 +88,13 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     std::string deviation;
     bool range;
     int passed, failed;
-    int nans = 0;  // unread where 0 would pass: invalid
+    int nans = 0;  // no result of the AMPS items is ever invalid
   } cases[] = {
       {"0.4 V and 20 dB: 4 V", "0,0,8000,27,0.4", "4.00000", 20.0, "0,0,11000", true, 9, 0},
       {"0.6 V: capped, 18.4 dB", "0,0,8000,27,0.6", "5.00000", 20.0 * std::log10(5.0 / 0.6), "0,0,10000", false, 2,
        0},
       {"exactly 5 V is capped", "0,0,8000,27,0.5", "5.00000", 20.0, "0,0,11001", false, 1, 1},
-      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 1, 1},
+      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 2},
       {"NAN level", "0,0,8000,27,NAN", "0.00000", 20.0, "0,0,5000", false, 1, 1},
   };
   for (const auto& c : cases) {

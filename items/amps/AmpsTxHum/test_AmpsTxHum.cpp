@@ -144,8 +144,8 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
       {"all just beyond", "2001,1.01,2201,31.99,23.99", 2.001, 1.01, 2.201, 31.99, 23.99, 0, 5, false},
       {"just beyond on the negative side", "-2001,-1.01,1799,31.99,23.99", -2.001, -1.01, 1.799, 31.99, 23.99, 0, 5,
        false},
-      {"NAN: invalid where 0 passes, failed elsewhere", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 3, false, 2},
-      {"empty parts: invalid where 0 passes, failed elsewhere", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 1, false, 1},
+      {"NAN fails everywhere, even where 0 would pass", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 5, false},
+      {"empty parts fail, even where 0 would pass", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 2, false},
       {"four parts stop", "0,0,2000,40", 0, 0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

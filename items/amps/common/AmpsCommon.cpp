@@ -108,7 +108,7 @@ bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, 
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
   value = part ? *part * scale : 0.0;
   const std::optional<double> reading = part ? std::optional<double>(value) : std::nullopt;
-  return JudgeReading(link, reading, 0.0, test, lower, upper, passedByte, executedByte) == Verdict::Passed;
+  return JudgeReading(link, reading, kUnreadFails, test, lower, upper, passedByte, executedByte) == Verdict::Passed;
 }
 
 void DemoResultWithin(SubModuleLink& link, double lower, double upper, double& value, uint8_t& passedByte,

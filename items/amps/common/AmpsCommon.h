@@ -47,8 +47,8 @@ int WeightingTextId(int32_t index);
 std::optional<double> PartValue(const StringList& parts, size_t k, double scale);
 
 // Judges one result of the tester: the value (`scale` times the part, 0 when there is none) and its
-// verdict bytes are stored, the verdict counted. A value that is missing or no number is judged as 0:
-// where 0 fails it stays failed, where 0 would pass it is invalid (never passed). Returns whether it passed.
+// verdict bytes are stored, the verdict counted. A value that is missing or no number is stored as 0 and fails:
+// the AMPS items have no invalid results. Returns whether it passed.
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte);
 // The demo's value of a result, drawn within its limits: passed and counted.

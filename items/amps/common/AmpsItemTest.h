@@ -168,7 +168,7 @@ struct MultiToneCase {
   std::string answer;
   int passed, failed;
   bool stopped;
-  int nans = 0;  // a pass resting on a value without a number: invalid
+  int nans = 0;  // no result of the AMPS items is ever invalid
 };
 
 // Runs each case on `params` in an AMPS call: the traffic `toRead` up to the multitone read, which gets the case's

@@ -43,8 +43,8 @@ std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index)) {
-  // A tone the tester did not give is judged as 0, the way the item always read it; a pass resting on one is
-  // invalid.
+  // A tone the tester did not give is stored as 0 and fails the multitone result: the AMPS items have no
+  // invalid results.
   bool all = true;
   bool allRead = true;
   for (int i = 0; i < kMultiTones; ++i) {
@@ -54,7 +54,9 @@ bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePla
     const bool lower = lowerJudged == nullptr || lowerJudged(i);
     if (values[i] > plan[i].Upper || (lower && values[i] < plan[i].Lower)) all = false;
   }
-  return RecordJudgement(link, all, allRead, passed, executed) == Verdict::Passed;
+  const bool allPassed = all && allRead;
+  RecordVerdict(link, allPassed, passed, executed);
+  return allPassed;
 }
 
 namespace {

@@ -108,7 +108,7 @@ std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected
 
 // The twenty multitone values of the split answer, in dB, each judged against its plan; one verdict for
 // all, counted once. `lowerJudged(i)` says whether the lower limit of multitone i (0-based) counts.
-// A value that is "NAN" or no number is judged as 0: a fail stays failed, a pass resting on it is invalid.
+// A value that is "NAN" or no number is stored as 0 and fails.
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index) = nullptr);

@@ -34,9 +34,8 @@ TEST(AmpsCommon, FilterListsGiveTokensOnlyForTheirIndexes) {
   }
 }
 
-// A part that is missing, "NAN" or no number is judged as 0, as the item always read it: where 0 fails it
-// stays failed, where 0 would pass it is invalid (Executed 0xFF, NanCount), never passed. A number passes by
-// its limits, both edges included.
+// A part that is missing, "NAN" or no number is no value: it is stored as 0 and fails, even where 0 lies
+// within the limits (the AMPS items have no invalid results); a number passes by its limits, both edges included.
 TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
   using kav::Verdict;
   const struct {
@@ -54,12 +53,12 @@ TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
       {"just under the negative edge", "-2001", 0, LimitTest::Magnitude, 0, 2.0, -2.001, Verdict::Failed},
       {"range upper edge", "0,2200", 1, LimitTest::Range, 1.8, 2.2, 2.2, Verdict::Passed},
       {"range lower edge", "0,1800", 1, LimitTest::Range, 1.8, 2.2, 1.8, Verdict::Passed},
-      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
-      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
-      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
-      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
-      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
-      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Invalid},
+      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
+      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
+      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
+      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
+      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
+      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
       {"NAN where 0 fails the range", "0,NAN", 1, LimitTest::Range, 1.8, 2.2, 0, Verdict::Failed},
       {"text where 0 fails the lower limit", "ERR", 0, LimitTest::Lower, 0.012, 0, 0, Verdict::Failed},
   };

@@ -311,8 +311,8 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
   }
 }
 
-// Standby and access probe powers against their limits; "NAN" fails, a text is judged as 0.0: it fails outside
-// the limits and is invalid within them.
+// Standby and access probe powers against their limits; "NAN", a text and an overflowing number are no power and
+// fail, even where 0.0 lies within the limits.
 TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   const struct {
     const char* name;
@@ -325,7 +325,7 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
       {"just outside", "-60.99,10.01", false, false},
       {"NAN is no 0.0", "NAN,NAN", false, false},
       {"standby measured, access probe not", "-70.0,NAN", true, false},
-      {"a text: 0.0 fails the standby limits, lies within the access probe's", "ERR,ERR", false, false, true},
+      {"a text is no power, even where 0.0 lies within the limits", "ERR,ERR", false, false},
       {"an overflowing number fails", "-1e999,-70.0", false, false},
   };
   for (const auto& c : cases) {

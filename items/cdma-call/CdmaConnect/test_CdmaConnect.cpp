@@ -361,8 +361,8 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
   }
 }
 
-// Standby and access probe powers against their limits; a power the tester could not measure fails; a text is
-// judged as 0.0, which fails outside the limits and is invalid within them.
+// Standby and access probe powers against their limits; a power the tester could not measure ("NAN", a text, a
+// missing part, an overflowing number) fails.
 TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
   const struct {
     const char* name;
@@ -379,7 +379,7 @@ TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
       {"standby only", 1, "-70.0,NAN", 1, -1},
       {"access probe only", 2, "NAN,0.0", -1, 1},
       {"none selected: no command", 0, nullptr, -1, -1},
-      {"a text: 0.0 fails the standby limits, lies within the access probe's", 3, "ERR,ERR", 0, 0, true},
+      {"a text is no power, even where 0.0 lies within the limits", 3, "ERR,ERR", 0, 0},
       {"empty parts are missing ones: both fail", 3, ",", 0, 0},
       {"an overflowing number fails", 3, "-70.0,1e999", 1, 0},
   };

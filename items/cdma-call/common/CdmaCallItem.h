@@ -128,15 +128,11 @@ protected:
   static bool PowerSelected(const P& p, uint32_t bits) { return (p.SelectedTests & bits) != 0; }
 
   // Judges power `k` of the split answer to "READ:SAPP?" (0 standby, 1 access probe) into `value` and its
-  // bytes. "NAN" and a missing part are no number and fail; a text reads as 0.0, which fails outside the limits and
-  // is invalid within them. The value keeps 0.0.
+  // bytes. "NAN", a text and a missing part are no power and fail; the value keeps 0.0.
   void JudgePower(size_t k, double lower, double upper, double& value, uint8_t& passed, uint8_t& executed) {
-    const StringList& parts = this->Link->AnswerParts;
-    const std::optional<double> reading = ReadPart(parts, k);
+    const std::optional<double> reading = ReadPart(this->Link->AnswerParts, k);
     value = reading.value_or(0.0);
-    const double asJudged = (PartIsNan(parts, k) || k >= parts.size()) ? std::numeric_limits<double>::quiet_NaN()
-                                                                         : PartNumber(parts, k);
-    JudgeReading(*this->Link, reading, asJudged, LimitTest::Range, lower, upper, passed, executed);
+    JudgeReading(*this->Link, reading, kUnreadFails, LimitTest::Range, lower, upper, passed, executed);
   }
   void JudgePowers(const P& p, M& m) {
     if (PowerSelected(p, kAccessProbePowerTest))

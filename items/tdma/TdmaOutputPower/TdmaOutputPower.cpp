@@ -211,11 +211,10 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // "NAN" or a part without a number is no power: stored as 0, it fails where 0 dBm fails and is invalid
-    // where 0 dBm would pass.
+    // "NAN" or a part without a number is no power: it fails with the value 0 instead of reading 0 dBm.
     const std::optional<double> power = kav::ReadPart(Link->AnswerParts, kPowerPart);
     r.Value = power.value_or(0.0);
-    kav::JudgeReading(*Link, power, 0.0, kav::LimitTest::Range, p.Limits[LowerAt(level)], p.Limits[UpperAt(level)],
+    kav::JudgeReading(*Link, power, kav::kUnreadFails, kav::LimitTest::Range, p.Limits[LowerAt(level)], p.Limits[UpperAt(level)],
                       r.Passed, r.Executed);
   }
 

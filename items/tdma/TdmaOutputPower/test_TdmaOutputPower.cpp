@@ -106,13 +106,12 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
     const char* phoneMac;
     std::vector<int> macCommands;  // levels that get "PROC:SIGN:MAC n;*OPC?"
     std::vector<std::string> powers;  // one per selected level, in order
-    std::vector<int> passed;  // 2: invalid (no number where 0 dBm would pass)
+    std::vector<int> passed;
   } cases[] = {
       {"phone at MAC2: no command for it", 0x00C, "2", {3}, {"24.0", "26.0"}, {1, 1}},
       {"phone at MAC5: every level gets its command", 0x021, "5", {0, 5}, {"30.0", "11.99"}, {1, 0}},
       {"limits inclusive, edges outside fail", 0x300, "0", {8, 9}, {"-3.0", "0.01"}, {1, 0}},
-      {"NAN where 0 dBm passes is invalid, no number where it fails stays failed", 0x600, "0", {9, 10},
-       {"NAN", "abc"}, {2, 0}},
+      {"NAN fails even where 0 dBm would pass, no number fails too", 0x600, "0", {9, 10}, {"NAN", "abc"}, {0, 0}},
       {"no level selected", 0, "0", {}, {}, {}},
   };
   for (const auto& c : cases) {

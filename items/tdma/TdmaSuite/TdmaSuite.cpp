@@ -204,8 +204,7 @@ private:
   }
   const std::string& Part(size_t k) const { return kav::PartAt(Link->AnswerParts, k); }
   size_t AvgMax(const SuiteParams& p, size_t average) const { return p.TxMeasurementMode == 0 ? average : average + 1; }
-  // A value from part k: a part without a number keeps 0 and is marked unread; its verdict judges the 0 and is
-  // invalid where the 0 would pass.
+  // A value from part k: a part without a number keeps 0 and is marked unread; its verdict fails.
   void Take(Measured& r, int index, size_t k) {
     const auto value = Number(Part(k));
     r.Value = value.value_or(0.0);
@@ -224,13 +223,13 @@ private:
   void JudgeUpper(double& stored, const std::string& part, double upper, uint8_t& passedByte, uint8_t& executedByte) {
     const auto value = Number(part);
     stored = value.value_or(0.0);
-    kav::JudgeReading(*Link, value, 0.0, kav::LimitTest::Upper, 0.0, upper, passedByte, executedByte);
+    kav::JudgeReading(*Link, value, kav::kUnreadFails, kav::LimitTest::Upper, 0.0, upper, passedByte, executedByte);
   }
-  // A result taken by Take: judged as stored, or as its 0 when the part held no number.
+  // A result taken by Take: judged as stored; one whose part held no number fails.
   void JudgeTaken(const Measured& r, int index, kav::LimitTest test, double lower, double upper, uint8_t& passedByte,
                   uint8_t& executedByte) {
     const bool read = (invalid_ >> index & 1u) == 0;
-    kav::JudgeReading(*Link, read ? std::optional<double>(r.Value) : std::nullopt, 0.0, test, lower, upper,
+    kav::JudgeReading(*Link, read ? std::optional<double>(r.Value) : std::nullopt, kav::kUnreadFails, test, lower, upper,
                       passedByte, executedByte);
   }
   void StoreTrace(const SuiteParams& p, void* measset, Area area, size_t points, uint8_t& executed) {
@@ -487,14 +486,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case kLastStep: {
       if (!Has(s, kMaho) || !Parts(2)) break;
-      // A report without its number is kept as 0 and judged so: where 0 would pass it is invalid, not passed.
+      // A report without its number is kept as 0 and fails.
       const auto ber = WholeWithout(Part(0), "BER");
       const auto rssi = WholeWithout(Part(1), "RS");
       m.Ber = ber.value_or(0);
       m.Rssi = rssi.value_or(0);
-      kav::JudgeReading(*Link, AsReading(ber), 0.0, kav::LimitTest::Upper, 0.0, p->BerUpper, m.BerPassed,
+      kav::JudgeReading(*Link, AsReading(ber), kav::kUnreadFails, kav::LimitTest::Upper, 0.0, p->BerUpper, m.BerPassed,
                         m.BerExecuted);
-      kav::JudgeReading(*Link, AsReading(rssi), 0.0, kav::LimitTest::Range, p->RssiLower, p->RssiUpper, m.RssiPassed,
+      kav::JudgeReading(*Link, AsReading(rssi), kav::kUnreadFails, kav::LimitTest::Range, p->RssiLower, p->RssiUpper, m.RssiPassed,
                         m.RssiExecuted);
       break;
     }

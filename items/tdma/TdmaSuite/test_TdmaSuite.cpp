@@ -300,8 +300,6 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
-      // Judged as 0: invalid (2) where 0 lies within the limits, failed where it does not (the -20 dB limits of
-      // origin offset and IQ imbalance, the -60 dB leakage limits).
       {"just outside on the negative side",
        {{2, "-12.01"}, {5, "5.01"}, {8, "35.01"}, {11, "12.51"}, {14, "-35.01"}, {17, "12.51"}, {20, "-19.99"},
         {23, "-19.99"}, {26, "-200.01"}, {29, "0.51"}, {30, "14.01"}},
@@ -309,12 +307,12 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
-      {"NAN and no number: invalid where 0 passes, failed elsewhere",
+      {"NAN and no number fail, even where 0 would pass",
        {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
         {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
        {{3, "NAN"}, {4, "x"}, {5, "NAN"}},
-       {{kPhasePeak, 2}, {kPhaseRms, 2}, {kMagnitudePeak, 2}, {kMagnitudeRms, 2}, {kEvmPeak, 2}, {kEvmRms, 2},
-        {kOrigin, 0}, {kIq, 0}, {kFrequency, 2}, {kTiming, 2}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -419,7 +417,7 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
   } cases[] = {
       {"RMS, maximum values", 1, 1, "BER3,RS17", 2 + 1, 4 + 1, 0, 1},
       {"peak only", 0, 1, "BER2,RS19", 6 + 2, 0, 1, 1},
-      {"both, average values, BER without its number", 2, 0, "BER,RS14", 12, 1, 0, 0, 1, 0xFF, 1},
+      {"both, average values, BER without its number fails", 2, 0, "BER,RS14", 12, 2, 0, 0},
       {"RSSI without its number fails as 0", 0, 0, "BER1,RS", 6 + 1, 1, 1, 0, 0, 1, 1},
       {"RSSI above its upper limit fails", 0, 0, "BER1,RS20", 6 + 1, 1, 1, 0, 0, 1, 1},
   };
