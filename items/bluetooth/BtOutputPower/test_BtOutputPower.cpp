@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BtOutputPowerBlocks.h"
@@ -376,6 +377,16 @@ TEST(BtOutputPower, SizeAndStoredKeys) {
   }
 }
 
+// The texts of the report the item draws of `params` and `meas`, joined with '|'.
+std::string ReportOf(const PowerParams& params, std::vector<uint8_t> meas) {
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(params));
+  h.Meas(item) = std::move(meas);
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  return all;
+}
+
 // The output power report shows each class's own limits beside the average, and the peak's limit.
 TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
   const struct {
@@ -403,11 +414,7 @@ TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
     m.Peak[0] = 7.25;
     m.PeakExecuted[0] = 1;
     m.PeakPassed[0] = 1;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = BytesOf(m);
-    std::string all;
-    for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+    const std::string all = ReportOf(p, BytesOf(m));
     EXPECT_NE(all.find(c.expected), std::string::npos) << all;
   }
 }
@@ -427,11 +434,7 @@ TEST(BtOutputPower, PowerControlReport) {
   m.StepPassed[1] = 1;
   m.Trace[2] = 6.5;
   m.TraceExecuted[2] = 1;
-  SequenceHarness h;
-  const int item = h.Add(Item(), BytesOf(p));
-  h.Meas(item) = BytesOf(m);
-  std::string all;
-  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  const std::string all = ReportOf(p, BytesOf(m));
   EXPECT_NE(all.find("Channel:  0|Power at Maximum||-1.50 dBm|Power at Minimum||"), std::string::npos) << all;
   EXPECT_NE(all.find("Power Step|Up|2.00 dB|8.00 dB|4.00 dB|"), std::string::npos) << all;
   EXPECT_NE(all.find("|Power at Maximum||6.50 dBm|Channel:  39|Channel:  78|"), std::string::npos) << all;
@@ -458,11 +461,7 @@ TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
   }
   std::vector<uint8_t> meas(kMeasWithGraph, 0);
   std::memcpy(meas.data(), &m, sizeof m);
-  SequenceHarness h;
-  const int item = h.Add(Item(), BytesOf(p));
-  h.Meas(item) = meas;
-  std::string all;
-  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  const std::string all = ReportOf(p, meas);
   EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-14.10 dB|"), std::string::npos) << all;
 }
 

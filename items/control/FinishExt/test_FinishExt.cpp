@@ -375,6 +375,19 @@ kav::Bitmap PreviewOf(const kav::dlg::DialogSession& s) {
   return preview && preview->image ? preview->image(s) : kav::Bitmap{};
 }
 
+// The preview of a dialog opened on the default parameters (no file): the built-in signet.
+kav::Bitmap BuiltInSignetOfTheDialog() {
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
+  kav::Bitmap signet;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
+    signet = PreviewOf(s);
+    return kav::IDCANCEL;
+  });
+  ItemOrNull()->Item()->ConfigureTest(params.data());
+  return signet;
+}
+
 TEST(FinishExt, DialogStoresTheLabelAndSignetFields) {
   ASSERT_TRUE(ItemOrNull());
   kav::test::ScopedDialogs dialogs;
@@ -485,15 +498,7 @@ std::vector<std::string> ReadRows(const kav::Bitmap& b, size_t count, int cx, in
 
 TEST(FinishExt, TheBuiltInSignetsMonthRingReadsOneToTwelve) {
   ASSERT_TRUE(ItemOrNull());
-  kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  kav::Bitmap signet;
-  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
-    signet = PreviewOf(s);
-    s.Click(kav::IDCANCEL);
-    return s.Result();
-  });
-  ItemOrNull()->Item()->ConfigureTest(params.data());
+  const kav::Bitmap signet = BuiltInSignetOfTheDialog();
   ASSERT_EQ(signet.width, 300);
   ASSERT_EQ(signet.height, 300);
   const double pi = std::acos(-1.0);
@@ -565,14 +570,7 @@ TEST(FinishExt, DialogBrowsesForTheSignetAndPreviewsIt) {
 // The built-in signet is a drawn picture, not an empty square.
 TEST(FinishExt, BuiltInSignetIsDrawn) {
   ASSERT_TRUE(ItemOrNull());
-  kav::test::ScopedDialogs dialogs;
-  std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
-  kav::Bitmap signet;
-  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
-    signet = PreviewOf(s);
-    return kav::IDCANCEL;
-  });
-  ItemOrNull()->Item()->ConfigureTest(params.data());
+  const kav::Bitmap signet = BuiltInSignetOfTheDialog();
   ASSERT_EQ(signet.width, 300);
   ASSERT_EQ(signet.height, 300);
   const uint32_t corner = signet.pixels.front();
