@@ -509,6 +509,11 @@ TEST(FinishExt, TheBuiltInSignetsMonthRingReadsOneToTwelve) {
     const int cx = static_cast<int>(std::lround(150 + 121 * std::sin(a)));
     const int cy = static_cast<int>(std::lround(150 - 121 * std::cos(a)));
     EXPECT_EQ(ReadRows(signet, digits.size(), cx, cy, 3), ExpectedRows(digits));
+    // Each dot is three pixels high: the line right under the digits' bottom row stays white.
+    const int width = static_cast<int>(digits.size()) * 18 - 3;
+    const int below = cy - 21 / 2 + 21;
+    for (int x = cx - width / 2; x < cx - width / 2 + width; ++x)
+      EXPECT_EQ(signet.pixels[static_cast<size_t>(below) * 300 + static_cast<size_t>(x)], 0xFFFFFFFFu) << x;
   }
 }
 
