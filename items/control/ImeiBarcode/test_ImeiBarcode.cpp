@@ -109,6 +109,7 @@ TEST(ImeiBarcode, ComparesTheScannedCodeWithTheDevice) {
     h.Add(&setup, nullptr, {});
     const int item = h.Add(Item(), Params(c.mode, 0));
     ASSERT_TRUE(h.Run()) << h.Errors().front();
+    EXPECT_EQ(kav::test::StepNumbers(h, item), std::vector<int>{0});  // one step, one comparison
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(h.Dialogs().Log().empty());
     const std::vector<uint8_t>& m = h.Meas(item);
@@ -205,21 +206,25 @@ TEST(ImeiBarcode, AsksForTheCodeInItsDialog) {
 }
 
 TEST(ImeiBarcode, TheInputTakesAtMost254Characters) {
-  StandIn setup = CallSetup("12345678-123456-1");
-  SequenceHarness h;
-  h.Dialogs().QueueDialog([](kav::dlg::DialogSession& s) {
-    s.SetText(7016, "12345678" + std::string(300, '0'));
-    EXPECT_EQ(s.GetText(7016).size(), 254u);
-    s.Click(kav::IDOK);
-    return s.Result();
-  });
-  h.Add(&setup, nullptr, {});
-  const int item = h.Add(Item(), Params(kTac, 1));
-  ASSERT_TRUE(h.Run());
-  const ImeiMeas got = MeasOf(h.Meas(item));
-  EXPECT_EQ(FieldText(got.EnteredCode), "12345678" + std::string(246, '0'));
-  EXPECT_EQ(got.CodeState, 1);
-  EXPECT_EQ(got.CodePassed, 1);
+  // One character over the field and a scanner's long burst are both cut to 254.
+  for (const size_t typed : {size_t{255}, size_t{308}}) {
+    SCOPED_TRACE(typed);
+    StandIn setup = CallSetup("12345678-123456-1");
+    SequenceHarness h;
+    h.Dialogs().QueueDialog([typed](kav::dlg::DialogSession& s) {
+      s.SetText(7016, "12345678" + std::string(typed - 8, '0'));
+      EXPECT_EQ(s.GetText(7016).size(), 254u);
+      s.Click(kav::IDOK);
+      return s.Result();
+    });
+    h.Add(&setup, nullptr, {});
+    const int item = h.Add(Item(), Params(kTac, 1));
+    ASSERT_TRUE(h.Run());
+    const ImeiMeas got = MeasOf(h.Meas(item));
+    EXPECT_EQ(FieldText(got.EnteredCode), "12345678" + std::string(246, '0'));
+    EXPECT_EQ(got.CodeState, 1);
+    EXPECT_EQ(got.CodePassed, 1);
+  }
 }
 
 struct ReportCase {

@@ -123,6 +123,9 @@ TEST_F(RfPortSwapTest, TwoInstancesInOneRunToggleTwice) {
   int a = h.Add(Item(), Scope(1));
   int b = h.Add(Item(), Scope(1));
   ASSERT_TRUE(h.Run());
+  // Each takes its one step only.
+  EXPECT_EQ(kav::test::StepNumbers(h, a), std::vector<int>{0});
+  EXPECT_EQ(kav::test::StepNumbers(h, b), std::vector<int>{0});
   EXPECT_EQ(Connector(h.Meas(a)), 0);
   EXPECT_EQ(Connector(h.Meas(b)), 1);
   EXPECT_EQ(State(), "[Connector]\r\nPort=2\r\n");

@@ -579,6 +579,10 @@ const HeaderCase kHeaderCases[] = {
      HeaderBlock("", ",H21 J5", "A<B<C>", false),
      {Entry(0, "Operator:", "Hans"), Entry(1, "Dorn Ident:", "Tellmark,Dorn 60,100001/042,V4.20"),
       Entry(2, "Options:", ",H21 J5"), Entry(3, "Sequence:", "A<"), Entry(4, "Shortcut:", ""), Line(200, 4, "C")}},
+    {"OneLetterTitle",
+     HeaderBlock("", "J5", "A <S>", false),
+     {Entry(0, "Operator:", "Hans"), Entry(1, "Dorn Ident:", "Tellmark,Dorn 60,100001/042,V4.20"),
+      Entry(2, "Options:", "J5"), Entry(3, "Sequence:", "A"), Entry(4, "Shortcut:", ""), Line(200, 4, "S")}},
 };
 
 void CheckHeaderLines(const HeaderCase& c) {
