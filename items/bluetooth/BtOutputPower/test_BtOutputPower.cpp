@@ -149,6 +149,20 @@ TEST(BtOutputPower, JudgesOutputPowerByClass) {
   }
 }
 
+// The defaults with limits of their own for each power class (no two alike, none the default), so that a class
+// judged or reported against a neighbour's limits shows.
+PowerParams WithClassLimits(int32_t powerClass) {
+  PowerParams p = Defaults();
+  p.PowerClass = powerClass;
+  p.Class1Low = 1.0;
+  p.Class1Upp = 11.0;
+  p.Class2Low = -3.0;
+  p.Class2Upp = 3.0;
+  p.Class3Upp = -1.0;
+  p.PeakUpp = 12.0;
+  return p;
+}
+
 // Each power class against its own limits, none of them the defaults: every edge and just beyond it, so that a
 // class judged by another's limits fails a row; a class off the list judges only the peak.
 TEST(BtOutputPower, EachPowerClassHasItsOwnLimits) {
@@ -165,14 +179,7 @@ TEST(BtOutputPower, EachPowerClassHasItsOwnLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("class ") + std::to_string(c.powerClass) + ", average " + c.average);
-    PowerParams p = Defaults();
-    p.PowerClass = c.powerClass;
-    p.Class1Low = 1.0;
-    p.Class1Upp = 11.0;
-    p.Class2Low = -3.0;
-    p.Class2Upp = 3.0;
-    p.Class3Upp = -1.0;
-    p.PeakUpp = 12.0;
+    const PowerParams p = WithClassLimits(c.powerClass);
     // Channels 2 and 3 pass whatever the class.
     const std::string good = Power(c.powerClass == 0 ? "5" : c.powerClass == 1 ? "0" : "-5", "1");
     PowerRun r;
@@ -400,14 +407,7 @@ TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.powerClass);
-    PowerParams p = Defaults();
-    p.PowerClass = c.powerClass;
-    p.Class1Low = 1.0;
-    p.Class1Upp = 11.0;
-    p.Class2Low = -3.0;
-    p.Class2Upp = 3.0;
-    p.Class3Upp = -1.0;
-    p.PeakUpp = 12.0;
+    const PowerParams p = WithClassLimits(c.powerClass);
     PowerMeas m{};
     m.Average[0] = 5.5;
     m.AverageExecuted[0] = 1;
