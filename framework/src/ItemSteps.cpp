@@ -2,6 +2,7 @@
 #include "kav/ItemSteps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -57,15 +58,29 @@ bool HoldsNumber(std::string_view text) {
 
 bool PartHoldsNumber(const StringList& parts, size_t k) { return k < parts.size() && HoldsNumber(parts[k]); }
 
+namespace {
+std::atomic<bool> g_atofReading{false};
+}  // namespace
+
+void SetAtofReading(bool on) { g_atofReading.store(on, std::memory_order_relaxed); }
+bool AtofReading() { return g_atofReading.load(std::memory_order_relaxed); }
+
+bool IsScpiNoValue(double value) { return std::fabs(value) >= 9.9e37; }
+
 std::optional<double> ReadNumber(std::string_view text) {
+  if (AtofReading()) {
+    if (text == "NAN") return std::nullopt;
+    return ParseDouble(std::string(text).c_str());
+  }
   if (!HoldsNumber(text)) return std::nullopt;
   const double value = ParseDouble(std::string(text).c_str());
-  if (!std::isfinite(value)) return std::nullopt;
+  if (!std::isfinite(value) || IsScpiNoValue(value)) return std::nullopt;
   return value;
 }
 
+
 std::optional<double> ReadPart(const StringList& parts, size_t k) {
-  if (k >= parts.size()) return std::nullopt;
+  if (k >= parts.size()) return AtofReading() ? std::optional<double>(0.0) : std::nullopt;
   return ReadNumber(parts[k]);
 }
 
@@ -161,6 +176,12 @@ Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTe
   if (reading) return JudgeReading(link, reading, 0.0, test, lower, upper, passedByte, executedByte);
   JudgeValue(link, true, 0.0, test, lower, upper, passedByte, executedByte);
   return Verdict::Invalid;
+}
+
+Verdict JudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitTest test, double lower, double upper,
+                  uint8_t& passedByte, uint8_t& executedByte) {
+  return JudgeReading(link, ReadPart(parts, k), PartNumber(parts, k), test, lower, upper, passedByte,
+                      executedByte);
 }
 
 Verdict RecordJudgement(SubModuleLink& link, bool passed, bool allRead, uint8_t& passedByte, uint8_t& executedByte) {

@@ -90,6 +90,9 @@ TEST(AnswerParts, OnlyAFiniteNumberIsReadAsOne) {
       {"12", true, 12.0},    {"-3.5", true, -3.5},  {" 1.5E+01", true, 15.0}, {"7x", true, 7.0},
       {"NAN", false, 0},     {"nan", false, 0},     {"ERR", false, 0},        {"", false, 0},
       {"INF", false, 0},     {"-1e999", false, 0},  {"1e999", false, 0},      {"-", false, 0},
+      // The codes of instruments speaking SCPI for a value they do not have.
+      {"9.91E37", false, 0}, {"9.9E37", false, 0},  {"-9.9E37", false, 0},    {"+9.910000E+37", false, 0},
+      {"9.8E37", true, 9.8e37},
   };
   for (const auto& c : cases) {
     const auto r = kav::ReadNumber(c.text);
@@ -102,6 +105,22 @@ TEST(AnswerParts, OnlyAFiniteNumberIsReadAsOne) {
   EXPECT_DOUBLE_EQ(kav::ReadPart(parts, 0).value_or(0), -20.5);
   EXPECT_FALSE(kav::ReadPart(parts, 1).has_value());
   EXPECT_FALSE(kav::ReadPart(parts, 2).has_value());  // missing
+}
+
+// The check that the kit counts no fewer failures than a plain atof reading switches the reader to that reading.
+TEST(AnswerParts, TheAtofReadingTakesEveryTextButTheExactNan) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"12", 12.0},      {"ERR", 0.0},       {"", 0.0},          {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL}, {"9.91E37", 9.91e37}, {"NAN", std::nullopt}, {"nan", 0.0},
+  };
+  kav::SetAtofReading(true);
+  for (const auto& c : cases) EXPECT_EQ(kav::ReadNumber(c.text), c.value) << "'" << c.text << "'";
+  EXPECT_EQ(kav::ReadPart({"1"}, 3), std::optional<double>(0.0));  // a missing part reads as 0
+  kav::SetAtofReading(false);
+  EXPECT_FALSE(kav::ReadNumber("ERR").has_value());
 }
 
 TEST(CopyToField, CutsTerminatesAndClearsWhatAnOlderTextLeft) {
@@ -243,6 +262,43 @@ TEST(Verdicts, AValueNeverMeasuredNeverPasses) {
   EXPECT_EQ(executed, kav::kExecutedInvalid);
   EXPECT_EQ(link.NanCount.load(), 1);
   EXPECT_EQ(link.FailedCount.load() + link.PassedCount.load(), 0);
+}
+
+// A part judged as the rule reads it: no reading is failed where atof's value fails, invalid where it would pass.
+TEST(Verdicts, APartWithoutAReadingIsJudgedAsAtofReadsIt) {
+  using kav::LimitTest;
+  using kav::Verdict;
+  const struct {
+    const char* part;
+    LimitTest test;
+    double lower, upper;
+    Verdict verdict;
+  } cases[] = {
+      {"1.5", LimitTest::Range, 1.0, 2.0, Verdict::Passed},
+      {"ERR", LimitTest::Range, 1.0, 2.0, Verdict::Failed},       // 0 below the range
+      {"ERR", LimitTest::Upper, 0, 5.0, Verdict::Invalid},        // 0 would pass
+      {"", LimitTest::Lower, -3.0, 0, Verdict::Invalid},
+      {"1e999", LimitTest::Upper, 0, 5.0, Verdict::Failed},       // +inf over every upper limit
+      {"1e999", LimitTest::Lower, -3.0, 0, Verdict::Invalid},
+      {"-1e999", LimitTest::Lower, -3.0, 0, Verdict::Failed},     // −inf under every lower limit
+      {"-1e999", LimitTest::Upper, 0, 5.0, Verdict::Invalid},
+      {"9.91E37", LimitTest::Upper, 0, 5.0, Verdict::Failed},
+      {"9.91E37", LimitTest::Lower, -3.0, 0, Verdict::Invalid},
+      {"-9.9E37", LimitTest::Magnitude, 0, 5.0, Verdict::Failed},
+      {"NAN", LimitTest::Upper, 0, 5.0, Verdict::Invalid},
+  };
+  for (const auto& c : cases) {
+    SubModuleLink link;
+    uint8_t passed = 7, executed = 0;
+    EXPECT_EQ(kav::JudgePart(link, {"x", c.part}, 1, c.test, c.lower, c.upper, passed, executed), c.verdict)
+        << c.part << " " << static_cast<int>(c.test);
+    EXPECT_EQ(link.FailedCount.load(), c.verdict == Verdict::Failed ? 1 : 0) << c.part;
+    EXPECT_EQ(link.NanCount.load(), c.verdict == Verdict::Invalid ? 1 : 0) << c.part;
+  }
+  SubModuleLink link;
+  uint8_t passed = 7, executed = 0;
+  EXPECT_EQ(kav::JudgePart(link, {"1.5"}, 1, LimitTest::Upper, 0, 5.0, passed, executed), Verdict::Invalid)
+      << "a missing part reads as 0";
 }
 
 // A rule over several values: a fail stays failed whatever was read; a pass needs every value read.

@@ -14,6 +14,9 @@ struct MeasuringContext {
   // A fault known and mended on another branch: the check expects this row to fail and fails itself
   // once it no longer does (then this mark goes).
   const char* pending = nullptr;
+  // Why the item legitimately counts fewer failures, or more passes, than a plain atof reading of the same
+  // unreadable answers would (a sound mend that stops earlier), or null where it never may.
+  const char* atofDiffers = nullptr;
 };
 
 // No function group current, after an initialisation that assigned them all.

@@ -830,11 +830,23 @@ INSTANTIATE_TEST_SUITE_P(FillsAnswersAndStates, GarbageRuns,
 // the answers that keep a poll waiting (nothing, an unreadable text, any word the items poll for,
 // repeated for ever) must not hold an unattended line.
 
-// Answers none of which is a value, also where a query asks for many.
-const char* const kUnreadable[] = {"NAN", "ERR", "",
-                                   "NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN",
-                                   "ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR",
-                                   ",,,,,,,,,,,,,,,,,,,"};
+// Answers none of which is a value, also where a query asks for many: the tester's "NAN", a text, nothing, numbers
+// that are not finite, and the codes instruments speaking SCPI give for a value they do not have.
+const char* const kUnreadable[] = {
+    "NAN", "ERR", "", "9.91E37", "9.9E37", "-9.9E37", "1e999", "-1e999",
+    "NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN",
+    "ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR,ERR",
+    ",,,,,,,,,,,,,,,,,,,",
+    "9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,"
+    "9.91E37,9.91E37,9.91E37,9.91E37,9.91E37,9.91E37",
+    "9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,9.9E37,"
+    "9.9E37,9.9E37,9.9E37,9.9E37",
+    "-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,"
+    "-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37,-9.9E37",
+    "1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,"
+    "1e999,1e999",
+    "-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,-1e999,"
+    "-1e999,-1e999,-1e999,-1e999"};
 // The words the items' polls wait for or judge, each one given for ever.
 const char* const kStatusWords[] = {"CEST", "RF1", "REG",  "TEST", "VCES", "TCES", "SYNC", "SSL",  "SOFF", "TED",
                                     "CONN", "ATT", "RMIN", "RMAX", "CSW",  "CED",  "SOP",  "ON",   "HOLD", "BATC",
@@ -847,6 +859,7 @@ struct ClockedRun {
   bool operatorWait = false;  // it still waits, or paused the run, while a notice asks the operator to act
   double seconds = 0;         // clock time from its first step to its end (or to where the run was cut)
   int32_t passed = 0;
+  int32_t failed = 0;
   bool queried = false;       // it asked an instrument something
   int lastStep = 0;
   std::string flood;          // a step that repeated its query without a pause
@@ -933,6 +946,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
   }
   run.seconds = static_cast<double>(elapsedMs) / 1000.0;
   run.passed = link.PassedCount;
+  run.failed = link.FailedCount;
   if (!run.ended && !notices.events.empty() && notices.events.back() >= 0) run.operatorWait = true;
   link.TesterOptions = "";
   EXPECT_TRUE(params.GuardsIntact());
@@ -945,6 +959,34 @@ constexpr size_t kMaxVerdictAnswers = 60;
 
 bool IsUnreadable(const std::string& text) {
   return std::find(std::begin(kUnreadable), std::end(kUnreadable), text) != std::end(kUnreadable);
+}
+
+// The kit's reader switched to atof's reading for the life of the object (only the exact "NAN" stays unread).
+struct AtofReadingOn {
+  AtofReadingOn() { kav::SetAtofReading(true); }
+  ~AtofReadingOn() { kav::SetAtofReading(false); }
+  AtofReadingOn(const AtofReadingOn&) = delete;
+  AtofReadingOn& operator=(const AtofReadingOn&) = delete;
+};
+
+// A fail stays failed: the same answers, once with the kit's reader and once read as atof reads them (a text 0,
+// "1e999" +inf, an SCPI code as the number it is). The kit may count a pass of that reading as invalid, never a
+// failure of it as anything but failed, and never pass where that reading does not.
+std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const AnswerSource& answers, double cutS,
+                                           const ClockedRun& kit, const std::string& shown) {
+  ClockedRun atof;
+  {
+    AtofReadingOn on;
+    atof = RunOnClock(g_item->Item(), row, answers, cutS);
+  }
+  std::vector<std::string> faults;
+  if (kit.failed < atof.failed)
+    faults.push_back(std::to_string(kit.failed) + " failed with the kit, " + std::to_string(atof.failed) +
+                     " read as atof reads, on " + shown);
+  if (kit.passed > atof.passed)
+    faults.push_back(std::to_string(kit.passed) + " passed with the kit, " + std::to_string(atof.passed) +
+                     " read as atof reads, on " + shown);
+  return faults;
 }
 
 // A run led to where the item measures: each query is answered with an unreadable text where the item
@@ -974,8 +1016,8 @@ std::vector<std::string> PassesOnUnreadableWhereItMeasures(const MeasuringContex
     goesOn = bestEnd == StepEnd::Advanced || bestEnd == StepEnd::Repeated;
     chosen.push_back(best);
   }
-  const ClockedRun run = RunOnClock(
-      g_item->Item(), row, [&](size_t n) { return n < chosen.size() ? &candidates[chosen[n]] : nullptr; }, cutS);
+  const AnswerSource guided = [&](size_t n) { return n < chosen.size() ? &candidates[chosen[n]] : nullptr; };
+  const ClockedRun run = RunOnClock(g_item->Item(), row, guided, cutS);
   std::vector<std::string> faults;
   std::string path;
   for (size_t n = 0; n < run.passedIn.size() && n < chosen.size(); ++n) {
@@ -985,6 +1027,8 @@ std::vector<std::string> PassesOnUnreadableWhereItMeasures(const MeasuringContex
       faults.push_back("a verdict passed on \"" + text + "\" at answer " + std::to_string(n + 1) + " (answers " +
                        path + ")");
   }
+  for (std::string& fault : FailsLostToTheKit(row, guided, cutS, run, "the answers " + path))
+    faults.push_back(std::move(fault));
   return faults;
 }
 
@@ -1003,10 +1047,14 @@ TEST(ConformanceVerdictsAndWaits, UnreadableAnswersNeverPassAndEveryWaitEnds) {
   std::vector<std::string> faults;
   bool queried = false;
   double longest = 0;
+  std::vector<std::string> lost;
   for (const auto& answer : answers) {
-    const ClockedRun run = RunOnClock(
-        g_item->Item(), *row, [&](size_t) { return answer ? &*answer : nullptr; }, row->boundS + kCutAfterBoundS);
+    const AnswerSource always = [&](size_t) { return answer ? &*answer : nullptr; };
+    const ClockedRun run = RunOnClock(g_item->Item(), *row, always, row->boundS + kCutAfterBoundS);
     queried = queried || run.queried;
+    if (answer && IsUnreadable(*answer) && !row->sendsNoQuery)
+      for (std::string& fault : FailsLostToTheKit(*row, always, row->boundS + kCutAfterBoundS, run, Shown(answer)))
+        lost.push_back(std::move(fault));
     if (run.ended) longest = std::max(longest, run.seconds);
     const bool unreadable = !answer || std::find(std::begin(kUnreadable), std::end(kUnreadable), *answer) !=
                                            std::end(kUnreadable);
@@ -1023,7 +1071,17 @@ TEST(ConformanceVerdictsAndWaits, UnreadableAnswersNeverPassAndEveryWaitEnds) {
   }
   if (row->sendsNoQuery && queried) faults.push_back("its row says it sends no query, but it asked");
   if (!row->sendsNoQuery)
-    for (std::string& fault : PassesOnUnreadableWhereItMeasures(*row)) faults.push_back(std::move(fault));
+    for (std::string& fault : PassesOnUnreadableWhereItMeasures(*row))
+      (fault.find("read as atof reads") != std::string::npos ? lost : faults).push_back(std::move(fault));
+  // Where the item's own rule legitimately counts fewer failures than atof's reading (a sound mend that stops
+  // earlier), its row names the reason and the differences are shown, not failed.
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+  if (row->atofDiffers)
+    for (const std::string& fault : lost) std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(),
+                                                      row->atofDiffers);
+  else
+    faults.insert(faults.end(), lost.begin(), lost.end());
   std::sort(faults.begin(), faults.end());
   faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
   std::printf("[ waits    ] %s in %s, bound %.0f s, longest run %.0f s%s: %s\n", lib.c_str(),

@@ -29,7 +29,8 @@ KAV_API std::string WithoutQuotes(std::string_view text);
 KAV_API size_t SplitNewestAnswer(SubModuleLink& link);
 // Part k of a split answer, or an empty text when there are fewer parts.
 KAV_API const std::string& PartAt(const StringList& parts, size_t k);
-// The number in part k read the way atof reads it (0.0 for no number or a missing part).
+// The number in part k read the way atof reads it: 0.0 for no number or a missing part, "1e999" +inf, "-1e999" −inf,
+// an SCPI code as the number it is. It is the `asJudged` of an item whose rule reads the part so.
 KAV_API double PartNumber(const StringList& parts, size_t k);
 // The integer in part k read the way atoi reads it (0 for no number or a missing part).
 KAV_API int32_t PartInt(const StringList& parts, size_t k);
@@ -46,6 +47,13 @@ KAV_API bool PartHoldsNumber(const StringList& parts, size_t k);
 KAV_API std::optional<double> ReadNumber(std::string_view text);
 // The same for part k of a split answer (a missing part reads as nothing).
 KAV_API std::optional<double> ReadPart(const StringList& parts, size_t k);
+// Whether a number is one of the codes instruments speaking SCPI give for a value they do not have: 9.91E37 (not a
+// number) and ±9.9E37 (infinity). No measurement comes near them, so anything from 9.9E37 on counts as such a code.
+KAV_API bool IsScpiNoValue(double value);
+// For the check that the kit never counts fewer failures than a plain atof reading would: while on, ReadNumber
+// reads every text as atof does and only the exact "NAN" as nothing. Tests switch it; an item never does.
+KAV_API void SetAtofReading(bool on);
+KAV_API bool AtofReading();
 // A number cut toward zero as a 32-bit field of a block keeps it (a negative one wraps as the
 // signed value would), or 0 for no number or one outside −2^31 … 2^32 − 1, where the
 // conversion would be undefined.
@@ -152,6 +160,9 @@ KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading,
 // No reading where the item's rule does not judge one: invalid.
 KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading, LimitTest test, double lower,
                              double upper, uint8_t& passedByte, uint8_t& executedByte);
+// Part k of the split answer judged as above, with no reading judged as the rule's atof reading of the part.
+KAV_API Verdict JudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitTest test, double lower,
+                          double upper, uint8_t& passedByte, uint8_t& executedByte);
 // A verdict the item's rule reached over several values of which some may be unread (a ratio judged against its
 // channel limit or, failing that, through the carrier power; an error computed from a trace): the rule's outcome
 // with the unread values taken as the rule takes them. A fail stays failed; a pass that rests on a value the
