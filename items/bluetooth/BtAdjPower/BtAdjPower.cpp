@@ -288,8 +288,15 @@ private:
   void JudgeGroup(const AcpParams& p, AcpBlock& b) {
     const int32_t entries[6] = {0, 1, 2, 4, 5, 6};
     JudgeSix(p, b, entries);
-    // The transmit channel is shown, never counted: passed only when the tester gave its power.
-    b.passed[3] = kav::ReadPart(Link->AnswerParts, 18) ? 1 : 0;
+    // The transmit channel is shown, never counted: passed when the tester gave its power. One it did not give would
+    // pass unjudged, so it is invalid, and so is its block.
+    if (kav::ReadPart(Link->AnswerParts, 18)) {
+      b.passed[3] = 1;
+      return;
+    }
+    bool invalid = true;
+    Invalid(b, 3, invalid);
+    b.state = kav::kExecutedInvalid;
   }
   // A sweep group: the same pattern over six channels, whatever their distance from the transmit channel.
   void JudgeSweepGroup(const AcpParams& p, AcpBlock& b, const int32_t (&channel)[6], const double (&values)[6]) {
@@ -364,7 +371,7 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   } else if (first) {
     static const char* const kConditions[kSinglePoints] = {"-3", "-2", "-1", "Center", "+1", "+2", "+3"};
     for (int e = 0; e < kSinglePoints; ++e)
-      ResultLine(kConditions[e], b.value[e], e == 3 ? uint8_t{1} : b.passed[e], b.state);
+      ResultLine(kConditions[e], b.value[e], b.passed[e], b.state);
   }
   return part == 6;
 }

@@ -122,7 +122,8 @@ TEST(BtAdjPower, StopsBeforeMeasuringWithoutTheConnection) {
 }
 
 // One transmit channel judged from its answer (the other two pass): limits inclusive, -1 and +1 passed and counted
-// when the tester gave them, the transmit channel passed uncounted, the first value's "NAN" invalid unjudged.
+// when the tester gave them, the transmit channel passed uncounted when the tester gave it, the first value's "NAN"
+// invalid unjudged.
 TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
   const std::string good = Fixed({"-50", "-30", "1", "1", "-30", "-50", "2"});
   const struct {
@@ -138,7 +139,18 @@ TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
       {"0.1 dB above each limit, TX test", 0, Fixed({"-39.9", "-19.9", "9", "9", "-19.9", "-39.9", "9"}),
        {0, 0, 1, 1, 1, 0, 0}, 1, -39.9, 2, 4, 0},
       {"first value NAN", 1, Fixed({"NAN", "-20", "5", "5", "NAN", "-40", "NAN"}), {0, 1, 1, 0, 1, 0, 1}, 0xFF, 0.0, 4,
-       1, 1},
+       1, 2},
+      // The transmit channel passes only on a power the tester gave; one it did not give is invalid, not passed.
+      {"transmit channel ERR", 1, Fixed({"-50", "-30", "1", "1", "-30", "-50", "ERR"}), {1, 1, 1, 0, 1, 1, 1}, 0xFF,
+       -50.0, 6, 0, 1},
+      {"transmit channel 9.91E37", 1, Fixed({"-50", "-30", "1", "1", "-30", "-50", "9.91E37"}), {1, 1, 1, 0, 1, 1, 1},
+       0xFF, -50.0, 6, 0, 1},
+      {"transmit channel empty", 1, Fixed({"-50", "-30", "1", "1", "-30", "-50", ""}, 20), {1, 1, 1, 0, 1, 1, 1}, 0xFF,
+       -50.0, 6, 0, 1},
+      // The codes for a missing value are judged as the numbers they are: +9.91E37 fails every upper limit, -9.9E37
+      // would pass and is invalid.
+      {"SCPI codes", 1, Fixed({"9.91E37", "-9.9E37", "1", "1", "9.9E37", "-50", "2"}), {0, 0, 1, 1, 1, 0, 1}, 0xFF,
+       0.0, 3, 2, 1},
       // -1 and +1 pass on any power the tester gives, and on none.
       {"-1 NAN and +1 as text: invalid, not passed", 1, Fixed({"-50", "-30", "NAN", "ERR", "-30", "-50", "2"}),
        {1, 1, 0, 1, 0, 1, 1}, 0xFF, -50.0, 4, 0, 2},
@@ -265,7 +277,7 @@ TEST(BtAdjPower, DemoInventsNothing) {
   EXPECT_EQ(r.h.Meas(r.item), std::vector<uint8_t>(kMeasWithGraphs, 0));
 }
 
-// Single mode: seven lines per transmit channel with the centre always passed; all channels: 79 lines split after
+// Single mode: seven lines per transmit channel; all channels: 79 lines split after
 // channel 39, under the configured transmit channel.
 TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
   const struct {
@@ -297,11 +309,13 @@ TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
     ExpectShown(texts, c.present);
     EXPECT_EQ(static_cast<size_t>(std::count(texts.begin(), texts.end(), "ACPower:")), c.acpLines);
   }
-  // The centre line passes whatever its verdict byte says; the others show theirs.
+  // Every line shows its own verdict byte, the transmit channel's too (one the tester did not give never shows as
+  // passed).
   auto p = Defaults();
   AcpMeas m{};
   m.block[0].state = 1;
   m.block[0].passed[0] = 1;
+  m.block[0].passed[3] = 1;
   kav::test::RecordingCanvas canvas;
   std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
   EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1));
@@ -313,6 +327,19 @@ TEST(BtAdjPower, ReportLinesPerTransmitChannel) {
   };
   EXPECT_EQ(coloured("008000"), 2);
   EXPECT_EQ(coloured("000080"), 5);
+  {
+    AcpMeas unread = m;
+    unread.block[0].passed[3] = 0;
+    kav::test::RecordingCanvas other;
+    std::vector<uint8_t> bytes = BytesOf(unread);
+    Item().Item()->DisplayResult(&other.link, params.data(), bytes.data(), 1);
+    const auto texts = other.surface.CallsStartingWith("text ");
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find(" dBm\"") != std::string::npos &&
+                                                              t.find("008000") != std::string::npos; }),
+              1)
+        << "the transmit channel shows its own verdict";
+  }
   // Single mode has nothing after a transmit channel's lines; part 6 ends the report and nothing follows it.
   EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 2));
   EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 6));
