@@ -86,7 +86,8 @@ public:
     auto* m = static_cast<HangupMeas*>(measset);
     if (kav::NewestAnswer(*Link) == "SBY") Judge(*m, true);
     else if (kav::WaitOver(p->StartTime, p->MaximumTime)) Judge(*m, false);
-    else kav::PollAgain(*Link, kav::bt::kPollMs);  // never a query without a pause
+    // Asked again after the shortest pause: a longer one would move the verdict inside the short window.
+    else kav::PollAgain(*Link, kav::kMinPollPauseMs);
     return true;
   }
 

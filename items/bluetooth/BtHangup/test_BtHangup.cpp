@@ -8,6 +8,7 @@
 #include "BtHangupBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST(BtHangup, RunsOnlyOnTheBluetoothGroup) {
   }
 }
 
-// "SBY" passes; anything else is asked again 200 ms later until more than "Maximum Time" has passed since the detach.
+// "SBY" passes; anything else is asked again after the shortest pause until more than "Maximum Time" has passed since
+// the detach.
 // Step 3 frees the group whatever the verdict.
 TEST(BtHangup, WaitsForStandbyUpToTheLimit) {
   const uint32_t nearWrap = 0xFFFFFFFFu - 500;
@@ -101,7 +103,7 @@ TEST(BtHangup, WaitsForStandbyUpToTheLimit) {
     EXPECT_EQ(StepNumbers(h, item), steps);
     for (const auto& s : h.Steps()) {
       if (s.itemIndex == item && s.stepResult == StepRepeat) {
-        EXPECT_EQ(s.stepDelay, 200);  // asked again after a pause, never at once
+        EXPECT_EQ(s.stepDelay, kav::kMinPollPauseMs);  // asked again after the shortest pause, never at once
       }
     }
     const auto m = BlockAs<HangupMeas>(h.Meas(item));
