@@ -473,8 +473,9 @@ TEST(BandScan, LevelStates) {
   EXPECT_TRUE(s.dialogs->Log().empty());
 }
 
-// A level the tester did not give ("NAN", text, an empty part, beyond any number) is kept as 0.0 dBm and
-// never leaves its channel free: it is occupied, and counted as not measured where 0.0 dBm would be free.
+// A level the tester did not give ("NAN", text, an empty part, beyond any number, an SCPI code) is kept as 0.0 dBm
+// and never leaves its channel free: it is occupied, and counted as not measured where atof's reading of it would
+// be free.
 TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
   struct Row {
     double threshold;
@@ -490,6 +491,11 @@ TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
       {5.0, "", 0.0, true, 1},
       {5.0, "-1e999", 0.0, true, 1},   // no infinite level stored, and never free
       {-100.0, "1e999", 0.0, true, 0},
+      // Judged as atof reads them: over the threshold they are occupied, a fail of the rule and not "not measured".
+      {5.0, "1e999", 0.0, true, 0},
+      {5.0, "9.91E37", 0.0, true, 0},
+      {5.0, "9.9E37", 0.0, true, 0},
+      {5.0, "-9.9E37", 0.0, true, 1},
       {5.0, "4.5", 4.5, false, 0},     // read levels on either side of the threshold
       {5.0, "5.5", 5.5, true, 0},
   };

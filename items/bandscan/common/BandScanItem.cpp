@@ -310,6 +310,7 @@ private:
   struct Reading {
     enum Kind { Stopped, Overrange, Level } kind;
     std::optional<double> level;
+    double asRead = 0.0;  // the level as atof reads the answer, judged where the tester gave none
   };
 
   // The effect of an evaluated step: step 1 and every step 2k+1 mark the set that the next
@@ -332,10 +333,11 @@ private:
     if (reading.kind == Reading::Stopped) return;
     SetRecordView record(measset, s);
     if (reading.kind == Reading::Level) {
-      // A channel without a level keeps 0.0 dBm, as a text level always read, and is never free on it: it is
-      // listed as occupied, and where 0.0 dBm would have passed as free it also counts as not measured.
+      // A channel without a level keeps 0.0 dBm and is never free on it. It is judged as atof reads the answer (a
+      // text 0 dBm, "1e999" above every threshold): occupied where that is over the threshold, and listed as
+      // occupied but counted as not measured where that would have left it free.
       const double level = reading.level.value_or(0.0);
-      const bool occupied = level > p.Threshold;
+      const bool occupied = reading.level.value_or(reading.asRead) > p.Threshold;
       record.SetPower(i, level);
       record.SetFailed(i, occupied || !reading.level);
       if (!reading.level && !occupied) ++Link->NanCount;
@@ -363,7 +365,7 @@ private:
       }
     }
     if (p.Overranged != 0) return {Reading::Overrange, std::nullopt};
-    return {Reading::Level, kav::ReadPart(Link->AnswerParts, 5)};
+    return {Reading::Level, kav::ReadPart(Link->AnswerParts, 5), kav::PartNumber(Link->AnswerParts, 5)};
   }
 
   // A range page: nothing at all unless the whole page lies within the set.
