@@ -1,6 +1,7 @@
 // "Bluetooth Test Set" through the item harness: block sizes, the checks of steps 0 and 1, the multi-packet result
 // and its judging, the channel scan, the traces, demo, stored keys, report and dialogs.
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -239,56 +240,83 @@ TEST(BtSuite, ScanWalksTheChannels) {
   }
 }
 
+// One run with graphics: its packet type and spans, how many values each trace answers, and which traces the item
+// is expected to take (a short trace ends the item with its message, a long one is cut).
+struct TraceCase {
+  std::string name;
+  int32_t packet, powerSpan, modulationSpan;
+  int powerValues, modulationValues;
+  bool powerTaken, modulationTaken;
+};
+
+void ExpectTraces(const TraceCase& c) {
+  SCOPED_TRACE(c.name);
+  static const char* const kSpan[] = {"0.0625", "0.125", "0.25", "0.5", "1", "3", "5"};
+  SuiteParams p = Defaults();
+  p.IncludingGraphics = 1;
+  p.PacketTypeIndex = c.packet;
+  p.SpanPower = c.powerSpan;
+  p.SpanModulation = c.modulationSpan;
+  std::vector<Exchange> script = Preparation();
+  static const char* const kPacket[] = {"DH1", "DH3", "DH5"};
+  script[2] = Tester(std::string("12;PROC:SSIG:TMOD:LBT:PTYP ") + kPacket[c.packet]);
+  script = script + Measure(MultiPacket()) +
+           std::vector<Exchange>{Tester("12;ABOR:POW:MPR"),
+                                 Tester(std::string("12;CONF:POW:TIME:MRAN -100.000000,") + kSpan[c.powerSpan]),
+                                 Tester("12;READ:ARR:POW:TIME:CURR?", Values(c.powerValues, "-5.5"))};
+  if (c.powerTaken) {
+    script = script + std::vector<Exchange>{
+                          Tester("12;ABOR:POW:TIME"), Tester("12;CONF:MOD:DEV:CONT:REP SING,NONE,NONE"),
+                          Tester(std::string("12;CONF:MOD:DEV:MRAN -100.000000,") + kSpan[c.modulationSpan]),
+                          Tester("12;READ:ARR:MOD:DEV:CURR?", Values(c.modulationValues, "160000"))};
+    if (c.modulationTaken) script = script + std::vector<Exchange>{Tester("12;ABOR:MOD:DEV")};
+  }
+  SuiteRun r;
+  RunWith(r, p, script);
+  ASSERT_TRUE(r.ok) << r.h.Errors().front();
+  const auto params = BlockAs<SuiteParams>(r.h.Params(r.item));
+  EXPECT_EQ(params.PowerGraphicsFlag, c.powerTaken ? 1 : 0);
+  EXPECT_EQ(params.ModulationGraphicsFlag, c.modulationTaken ? 1 : 0);
+  const bool stopped = !c.powerTaken || !c.modulationTaken;
+  EXPECT_EQ(r.h.Dialogs().Log().size(), stopped ? 1u : 0u);
+  const auto& meas = r.h.Meas(r.item);
+  ASSERT_EQ(meas.size(), 104760u);
+  const double firstPower = kav::test::Get<double>(meas, sizeof(SuiteMeas));
+  EXPECT_EQ(firstPower, c.powerTaken ? -5.5 : 0.0);
+  const double firstModulation = kav::test::Get<double>(meas, sizeof(SuiteMeas) + kTracePoints * sizeof(double));
+  EXPECT_EQ(firstModulation, c.modulationTaken ? 160.0 : 0.0);
+}
+
 // The trace lengths by packet type and span; a short trace ends the item, a long one is cut.
 TEST(BtSuite, ReadsTracesOfTheExpectedLength) {
-  const struct {
-    const char* name;
-    int32_t packet, powerSpan, modulationSpan;
-    int powerValues, modulationValues;
-    const char* powerSpanText;
-    bool powerTaken, modulationTaken;
-  } cases[] = {
-      {"DH3, one slot: 1251 needed, 1250 short", 1, 4, 4, 1250, 0, "1", false, false},
-      {"DH3, one slot: 1251 taken", 1, 4, 4, 1251, 2500, "1", true, true},
-      {"DH1, 1/16 slot, longer answers are cut", 0, 0, 3, 200, 1300, "0.0625", true, true},
-      {"modulation 1/2 slot: 1248 short", 2, 6, 3, 2500, 1248, "5", true, false},
+  const TraceCase cases[] = {
+      {"DH3, one slot: 1251 needed, 1250 short", 1, 4, 4, 1250, 0, false, false},
+      {"DH3, one slot: 1251 taken", 1, 4, 4, 1251, 2500, true, true},
+      {"DH1, 1/16 slot, longer answers are cut", 0, 0, 3, 200, 1300, true, true},
+      {"modulation 1/2 slot: 1248 short", 2, 6, 3, 2500, 1248, true, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SuiteParams p = Defaults();
-    p.IncludingGraphics = 1;
-    p.PacketTypeIndex = c.packet;
-    p.SpanPower = c.powerSpan;
-    p.SpanModulation = c.modulationSpan;
-    std::vector<Exchange> script = Preparation();
-    static const char* const kPacket[] = {"DH1", "DH3", "DH5"};
-    script[2] = Tester(std::string("12;PROC:SSIG:TMOD:LBT:PTYP ") + kPacket[c.packet]);
-    script = script + Measure(MultiPacket()) +
-             std::vector<Exchange>{Tester("12;ABOR:POW:MPR"),
-                                   Tester(std::string("12;CONF:POW:TIME:MRAN -100.000000,") + c.powerSpanText),
-                                   Tester("12;READ:ARR:POW:TIME:CURR?", Values(c.powerValues, "-5.5"))};
-    if (c.powerTaken) {
-      static const char* const kSpan[] = {"0.0625", "0.125", "0.25", "0.5", "1"};
-      script = script + std::vector<Exchange>{
-                            Tester("12;ABOR:POW:TIME"), Tester("12;CONF:MOD:DEV:CONT:REP SING,NONE,NONE"),
-                            Tester(std::string("12;CONF:MOD:DEV:MRAN -100.000000,") + kSpan[c.modulationSpan]),
-                            Tester("12;READ:ARR:MOD:DEV:CURR?", Values(c.modulationValues, "160000"))};
-      if (c.modulationTaken) script = script + std::vector<Exchange>{Tester("12;ABOR:MOD:DEV")};
+  for (const auto& c : cases) ExpectTraces(c);
+}
+
+// Every span's trace length, for every packet type: one value short ends the item, the length itself is taken.
+TEST(BtSuite, EverySpanHasItsOwnTraceLength) {
+  // Power: span index (1/16, 1/8, 1/4, 1/2, 1, 3, 5 slots) by DH1, DH3, DH5.
+  const int power[7][3] = {{157, 79, 40},     {313, 157, 79},    {625, 313, 157},  {1249, 625, 313},
+                           {2500, 1251, 626}, {2500, 2500, 1876}, {2500, 2500, 2500}};
+  for (int32_t span = 0; span < 7; ++span) {
+    for (int32_t packet = 0; packet < 3; ++packet) {
+      const int n = power[span][packet];
+      const std::string name = "power span " + std::to_string(span) + ", packet " + std::to_string(packet);
+      ExpectTraces({name + ": one short", packet, span, 0, n - 1, 157, false, false});
+      ExpectTraces({name + ": taken", packet, span, 0, n, 157, true, true});
     }
-    SuiteRun r;
-    RunWith(r, p, script);
-    ASSERT_TRUE(r.ok) << r.h.Errors().front();
-    const auto params = BlockAs<SuiteParams>(r.h.Params(r.item));
-    EXPECT_EQ(params.PowerGraphicsFlag, c.powerTaken ? 1 : 0);
-    EXPECT_EQ(params.ModulationGraphicsFlag, c.modulationTaken ? 1 : 0);
-    const bool stopped = !c.powerTaken || !c.modulationTaken;
-    EXPECT_EQ(r.h.Dialogs().Log().size(), stopped ? 1u : 0u);
-    const auto& meas = r.h.Meas(r.item);
-    ASSERT_EQ(meas.size(), 104760u);
-    const double firstPower = kav::test::Get<double>(meas, sizeof(SuiteMeas));
-    EXPECT_EQ(firstPower, c.powerTaken ? -5.5 : 0.0);
-    const double firstModulation = kav::test::Get<double>(meas, sizeof(SuiteMeas) + kTracePoints * sizeof(double));
-    EXPECT_EQ(firstModulation, c.modulationTaken ? 160.0 : 0.0);
+  }
+  // Modulation: span index (1/16 … 1 slot), whatever the packet type.
+  const int modulation[5] = {157, 313, 625, 1249, 2500};
+  for (int32_t span = 0; span < 5; ++span) {
+    const std::string name = "modulation span " + std::to_string(span);
+    ExpectTraces({name + ": one short", 1, 0, span, 79, modulation[span] - 1, true, false});
+    ExpectTraces({name + ": taken", 1, 0, span, 79, modulation[span], true, true});
   }
 }
 
@@ -501,6 +529,47 @@ TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
   }
 }
 
+// Each trace graph draws as many points as its span holds for the packet type: one segment fewer than points.
+TEST(BtSuite, TraceGraphsDrawEverySpansPoints) {
+  const int power[7][3] = {{157, 79, 40},     {313, 157, 79},    {625, 313, 157},  {1249, 625, 313},
+                           {2500, 1251, 626}, {2500, 2500, 1876}, {2500, 2500, 2500}};
+  const int modulation[5] = {157, 313, 625, 1249, 2500};
+  // Segments of the curve: short horizontal lines inside the plot (a zero trace is flat; the axis ticks start
+  // left of it).
+  const auto segments = [](const std::vector<std::string>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      int x1, y1, x2, y2;
+      return std::sscanf(call.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4 && y1 == y2 && x1 >= 200 &&
+             x2 - x1 >= 0 && x2 - x1 <= 12;
+    });
+  };
+  for (int32_t span = 0; span < 7; ++span) {
+    for (int32_t packet = 0; packet < 3; ++packet) {
+      SCOPED_TRACE("power span " + std::to_string(span) + ", packet " + std::to_string(packet));
+      SuiteParams p = Defaults();
+      p.IncludingGraphics = 1;
+      p.PowerGraphicsFlag = 1;
+      p.SpanPower = span;
+      p.PacketTypeIndex = packet;
+      SequenceHarness h;
+      const int item = h.Add(Item(), BytesOf(p));
+      h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+      EXPECT_EQ(segments(h.DrawReport()), power[span][packet] - 1);
+    }
+  }
+  for (int32_t span = 0; span < 5; ++span) {
+    SCOPED_TRACE("modulation span " + std::to_string(span));
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = 1;
+    p.ModulationGraphicsFlag = 1;
+    p.SpanModulation = span;
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+    EXPECT_EQ(segments(h.DrawReport()), modulation[span] - 1);
+  }
+}
+
 // With graphics the power trace comes first, the modulation trace second, each under its own title.
 TEST(BtSuite, TraceGraphsPowerFirst) {
   SuiteParams p = Defaults();
@@ -555,6 +624,7 @@ TEST(BtSuite, ConfigurationDialog) {
   } cases[] = {
       {"start above stop", 0, 5, 78, "The start channel must not lie above the stop channel !"},
       {"accepted", 1, 4, 12, nullptr},
+      {"one channel: start equal to stop", 1, 4, 40, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,13 +661,13 @@ TEST(BtSuite, ConfigurationDialog) {
     });
     const SuiteParams before = p;
     Item().Item()->ConfigureTest(&p);
-    if (std::string(c.name) != "accepted") {
+    if (c.refusal != nullptr) {
       EXPECT_EQ(BytesOf(p), BytesOf(before));
       continue;
     }
     EXPECT_EQ(p.SelectedTests, 0x3FFu);
-    EXPECT_EQ(p.StartChannel, 12u);
-    EXPECT_EQ(p.ChannelCount, 12u);
+    EXPECT_EQ(p.StartChannel, c.start);
+    EXPECT_EQ(p.ChannelCount, c.start);
     EXPECT_EQ(p.DataPatternType, 4);
   }
 }
