@@ -135,7 +135,39 @@ TEST(BtBerSweep, WalksTheScan) {
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(SweepMeas) + 2 * sizeof(double)), -75.0);
   std::string all;
   for (const auto& t : texts) all += t + "|";
-  EXPECT_NE(all.find("Search Result (Tx Level) Maximum:|@ Channel: 21|"), std::string::npos) << all;
+  EXPECT_NE(all.find("Search Result (Tx Level) Maximum:|@ Channel: 21|-75.00 dBm|"), std::string::npos) << all;
+  EXPECT_EQ(m.ResultMin, -80.0);
+  EXPECT_NE(all.find("Search Result (Tx Level) Minimum:|@ Channel: 20|-80.00 dBm|"), std::string::npos) << all;
+}
+
+// Each packet type sends its own type and payload-length commands, DH1 without the loopback keyword; another type
+// sends the level command alone.
+TEST(BtBerSweep, SendsEachPacketTypesCommands) {
+  const struct {
+    int32_t packet;
+    uint32_t length;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {0, 27, {"12;CONF:RXQ:SBER:PTYP DH1", "12;CONF:RXQ:SBER:LOTS:DH1P 27"}},
+      {1, 183, {"12;CONF:RXQ:SBER:LBAC:PTYP DH3", "12;CONF:RXQ:SBER:LOTS:DH3P 183"}},
+      {2, 339, {"12;CONF:RXQ:SBER:LBAC:PTYP DH5", "12;CONF:RXQ:SBER:LOTS:DH5P 339"}},
+      {3, 100, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packet);
+    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+    auto p = Defaults();
+    p.PacketType = c.packet;
+    p.TestLength = c.length;
+    SequenceHarness h;
+    h.Add(&stage, nullptr, {});
+    h.Add(Item(), BytesOf(p));
+    Script setup = {kSetup[0], kSetup[1]};
+    for (const auto& command : c.commands) setup.push_back(Tester(command));
+    setup.insert(setup.end(), kSetup.begin() + 4, kSetup.end());
+    h.Expect(setup + Search(78, {"RDY"}, "0.09,1.5,0,0,-84.5") + Script{Tester("12;ABOR:RXQ:SBER")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+  }
 }
 
 TEST(BtBerSweep, DemoFillsEveryChannel) {
