@@ -79,6 +79,9 @@ TEST(BtCarrierTol, JudgesTheLargerReading) {
       {"at the lower limit", 1, -30, 30, "0,0,-30.0,1", -30.0, 1, 1, 3, 0, 0, false},
       {"one reading NAN", 1, -75, 75, "0,0,NAN,5", 5.0, 0, 0xFF, 2, 0, 1, false},
       {"one reading as text", 1, -75, 75, "0,0,ERR,5", 5.0, 0, 0xFF, 2, 0, 1, false},
+      // The codes for a missing value are the larger as the numbers they are: they fail, and are kept as 0.0.
+      {"one reading 9.91E37", 1, -75, 75, "0,0,5,9.91E37", 0.0, 0, 1, 2, 1, 0, false},
+      {"one reading -1e999", 1, -75, 75, "0,0,-1e999,5", 0.0, 0, 1, 2, 1, 0, false},
       {"three parts", 1, -75, 75, "0,0,5", 0.0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

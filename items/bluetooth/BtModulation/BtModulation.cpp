@@ -170,6 +170,8 @@ public:
       else
         kav::JudgeReading(l, kav::ReadPart(parts, 13) ? std::optional<double>(Ratio(r)) : std::nullopt, Ratio(r),
                           kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed, r.f2Average.executed);
+      // Judged: an average the tester did not give is kept as 0.0, as every value it did not measure.
+      if (!kav::ReadPart(parts, 13)) r.f2Average.value = 0.0;
     }
     return true;
   }

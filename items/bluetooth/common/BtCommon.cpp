@@ -158,7 +158,7 @@ bool TxModeReportStart(SubModuleLink& link, ModuleHandle module, const TxModeTex
 
 double LargestOfTwo(double first, double second) { return std::fabs(second) > std::fabs(first) ? second : first; }
 
-void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, double value, LimitTest test,
+void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, double& value, LimitTest test,
                       double lower, double upper, uint8_t& passed, uint8_t& executed) {
   bool nan = false, read = true;
   for (const size_t k : parts) {
@@ -170,6 +170,7 @@ void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, 
   else
     JudgeReading(link, read ? std::optional<double>(value) : std::nullopt, value, test, lower, upper, passed,
                  executed);
+  if (!std::isfinite(value) || IsScpiNoValue(value)) value = 0.0;
 }
 
 void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,
