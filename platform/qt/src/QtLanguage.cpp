@@ -14,8 +14,9 @@ namespace kav {
 namespace {
 
 // Touched on the user-interface thread only.
-QPointer<QTranslator> g_translator;
-int g_followed = 0;  // the language the installed texts are for; 0 before the first call
+QPointer<QTranslator> g_translator;      // a child of the application object
+QPointer<QCoreApplication> g_followedBy;  // the application object the texts were installed on
+int g_followed = 0;                       // the language they are for; 0 before the first call
 bool g_complete = true;
 
 }  // namespace
@@ -24,8 +25,9 @@ bool FollowProgramLanguage() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return false;
   const int language = GetLanguage();
-  if (language == g_followed) return g_complete;
+  if (language == g_followed && app == g_followedBy) return g_complete;
   g_followed = language;
+  g_followedBy = app;
   if (g_translator) {
     QCoreApplication::removeTranslator(g_translator);
     delete g_translator;
