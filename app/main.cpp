@@ -12,6 +12,7 @@
 #include "kav/attenuation/PathLossDialogsQt.h"
 #include "kav/app/KavroApp.h"
 #include "kav/qt/QtDialogHost.h"
+#include "kav/qt/QtLanguage.h"
 #include "kav/ui/KavroView.h"
 #include "kav/app/RunControl.h"
 #include "kav/ui/MainFrame.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       kav::SetDialogHost(nullptr);
       return exitCode;
     }
+    // The language is known now: Qt's own windows (file dialogs, print preview) speak it too.
+    kav::FollowProgramLanguage();
     {
       CMainFrame frame(app);
       CKavroView view(app);

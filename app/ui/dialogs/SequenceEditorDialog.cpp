@@ -292,6 +292,8 @@ void ConfigureSequenceFileDialog(QFileDialog& dialog, bool save, const QString& 
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
+  // Qt's own dialog: a desktop's native one speaks the desktop's language, not the program's.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilters(SequenceNameFilters());
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setDefaultSuffix(QStringLiteral("SEQ"));

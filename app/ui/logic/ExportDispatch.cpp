@@ -282,7 +282,7 @@ bool OnExportCommand(CKavroApp& app, int command, const ExportOptions& options) 
   const std::vector<std::string> written = OfficeFiles(format);
   if (written.size() > before) {
     const std::string& path = written.back();
-    if (options.status) options.status(ExportedToText(path));
+    if (options.status) options.status(ExportedToText(path), path);
   }
   return true;
 }

@@ -54,6 +54,7 @@
 #include "kav/ui/PortDialogsQt.h"
 #include "kav/ui/ReportDialogsQt.h"
 #include "kav/ui/SequenceEditorDialog.h"
+#include "kav/ui/StatusNotice.h"
 
 namespace kav::ui {
 ReportViewSeam::~ReportViewSeam() = default;
@@ -354,7 +355,9 @@ void CMainFrame::RegisterCommands() {
     commands_[id] = Command{[this, id] {
                               kav::ui::ExportOptions options;
                               options.view = view_ != nullptr ? view_->ExportTarget() : nullptr;
-                              options.status = [this](const std::string& text) { ShowStatusNotice(text); };
+                              options.status = [this](const std::string& text, const std::string& path) {
+                                ShowStatusNotice(text, path);
+                              };
                               kav::ui::OnExportCommand(app_, id, options);
                             },
                             [this] { return kav::ui::ExportAllowed(app_, kav::ui::ExportCaller::Menu); },
@@ -569,7 +572,7 @@ void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QString::number(kav::ui::kStatusBarId));
   // The message pane: command prompts over the idle text.
-  readyLabel_ = new QLabel(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")), bar);
+  readyLabel_ = new kav::ui::StatusNoticeLabel(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")), bar);
   bar->addWidget(readyLabel_, 1);
 
   auto makePane = [bar](int id) {
@@ -636,7 +639,7 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   in.runMode = app_.runMode.load();
   // A new run begins: the notices of the last one have been seen.
   if (lastRunMode_ == RunModeIdle && in.runMode != RunModeIdle && readyLabel_ != nullptr)
-    readyLabel_->setText(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")));
+    readyLabel_->SetNotice(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")));
   lastRunMode_ = in.runMode;
   // The sequencer thread's own fields are read through what it publishes; the counters are atomics.
   if (app_.sequencer && app_.sequencer->Running()) {
@@ -678,7 +681,7 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
 QString CMainFrame::PaneText(int paneId) const {
   if (paneId == 0) {
     const QString message = statusBar()->currentMessage();
-    return message.isEmpty() ? readyLabel_->text() : message;
+    return message.isEmpty() ? readyLabel_->Notice() : message;
   }
   const auto it = panes_.find(paneId);
   return it == panes_.end() ? QString() : it->second->text();
@@ -781,12 +784,16 @@ void CMainFrame::OpenRecentFile(int index) {
   OpenReport(path);
 }
 
-void CMainFrame::ShowStatusNotice(const std::string& text) {
+void CMainFrame::ShowStatusNotice(const std::string& text) { ShowStatusNotice(text, std::string()); }
+
+void CMainFrame::ShowStatusNotice(const std::string& text, const std::string& path) {
   if (readyLabel_ == nullptr) return;
-  readyLabel_->setText(kav::ToQString(text));
+  readyLabel_->SetNotice(kav::ToQString(text), kav::ToQString(path));
   // Shown at once, also while the sequencer waits for this thread.
   readyLabel_->repaint();
 }
+
+QLabel* CMainFrame::MessagePane() const { return readyLabel_; }
 
 void CMainFrame::ShowAbout() {
   std::string text;

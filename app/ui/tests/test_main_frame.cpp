@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -581,6 +582,50 @@ TEST_F(MainFrameTest, AutosaveMessagesOfARunGoToTheStatusBar) {
   Send(kav::UM_RUN_FINISHED);
   ASSERT_EQ(MessageBoxes().size(), 1u);
   EXPECT_NE(MessageBoxes()[0].find("missing-folder"), std::string::npos);
+}
+
+// Where a workbook or document went: a path longer than the message pane gives way in the middle
+// of its folder, so that the file's name stays in sight beside the run's panes, in both languages;
+// the whole path is the pane's tooltip, and the pane fits the text anew when the window narrows.
+TEST_F(MainFrameTest, AnExportsFileNameStaysInSightInTheStatusBar) {
+  CMainFrame& frame = Frame();
+  frame.StatusTimerProc(0);
+  const std::string name = "Report_20261218_051733.xlsx";
+  std::string folder = "/home/operator";
+  while (folder.size() < 300) folder += "/measurements/line-4/station-2";
+  const std::string path = folder + "/Exports/" + name;
+  const QWidget* progress = frame.findChild<QWidget*>(QString::number(kav::ui::kProgressPaneId))->parentWidget();
+  QLabel* pane = frame.MessagePane();
+  ASSERT_NE(pane, nullptr);
+  frame.resize(1366, 700);
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return frame.width() == 1366 && pane->width() > 500; }));
+  auto fits = [&] {
+    const QString shown = pane->text();
+    EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width()) << shown.toStdString();
+    EXPECT_LT(pane->geometry().right(), progress->geometry().left());
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(name))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(pane->toolTip().toStdString(), path);
+  };
+  for (int language : {kav::LangEnglish, kav::LangGerman}) {
+    SCOPED_TRACE(language);
+    kav::SetLanguage(language);
+    const std::string text = kav::ui::ExportedToText(path);
+    frame.ShowStatusNotice(text, path);
+    EXPECT_EQ(frame.PaneText(0).toStdString(), text);
+    EXPECT_TRUE(pane->text().startsWith(kav::ToQString(text.substr(0, text.find('/'))))) << pane->text().toStdString();
+    fits();
+  }
+  kav::SetLanguage(kav::LangEnglish);
+
+  const QString wide = pane->text();
+  frame.resize(1000, 700);
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return pane->text() != wide; }));
+  fits();
+
+  // A short path fits as it is, and says so in full.
+  frame.ShowStatusNotice(kav::ui::ExportedToText("/p/" + name), "/p/" + name);
+  EXPECT_EQ(pane->text().toStdString(), "Report exported to /p/" + name);
 }
 
 // ===== User messages: one row per message and argument, with its effect

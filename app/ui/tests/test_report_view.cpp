@@ -374,13 +374,14 @@ TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {
 
 // Draws on a Qt surface and notes the box of every text and every picture. A text's box
 // is its cell, at most one report line high: the larger fonts of the title and of the
-// "Result:" and "Annex:" labels are taller than a line and reach into the next one by
-// the report's own layout.
+// "Result:" and "Annex:" labels are taller than a line. Its cell is kept too, descenders
+// included, for the texts that must keep even those clear of the line below.
 class BoxRecorder : public kav::ReportSurface {
 public:
   struct Box {
     QRect rect;
     std::string what;
+    QRect cell;  // the text's whole cell
   };
   BoxRecorder(QPainter& painter, const ReportCanvas& canvas) : surface_(painter), canvas_(canvas) {}
 
@@ -399,11 +400,13 @@ public:
     surface_.TextOut(x, y, text);
     if (kav::ToQString(text).trimmed().isEmpty()) return;
     const kav::Size cell = surface_.GetTextExtent(text);
-    texts.push_back({QRect(x, y, cell.cx, std::min(cell.cy, canvas_.LineHeight)), std::string(text)});
+    texts.push_back({QRect(x, y, cell.cx, std::min(cell.cy, canvas_.LineHeight)), std::string(text),
+                     QRect(x, y, cell.cx, cell.cy)});
   }
   void StretchBitmap(const kav::Bitmap& bitmap, int x, int y, int width, int height) override {
     surface_.StretchBitmap(bitmap, x, y, width, height);
-    pictures.push_back({QRect(x, y, width, height), kav::Format("picture %dx%d", bitmap.width, bitmap.height)});
+    const QRect rect(x, y, width, height);
+    pictures.push_back({rect, kav::Format("picture %dx%d", bitmap.width, bitmap.height), rect});
   }
 
   std::vector<Box> texts, pictures;
@@ -444,6 +447,26 @@ protected:
     }
   }
 
+  // The large texts of the run's result (its label and its counts) keep their whole cell,
+  // descenders included, clear of every other text: "Ergebnis:" above the execution time.
+  // Returns how many of those texts were drawn.
+  int ExpectResultLineClear(const BoxRecorder& drawn, const std::string& where) {
+    const std::string label = GetParam() == kav::LangGerman ? "Ergebnis:" : "Result:";
+    int seen = 0;
+    for (const BoxRecorder::Box& a : drawn.texts) {
+      const bool counts = a.what.find(GetParam() == kav::LangGerman ? " Tests bestanden" : " Tests passed") != std::string::npos;
+      if (a.what != label && !counts) continue;
+      ++seen;
+      SCOPED_TRACE(where + ": \"" + a.what + "\"");
+      EXPECT_GT(a.cell.height(), Canvas().LineHeight) << "a font higher than a line";
+      for (const BoxRecorder::Box& b : drawn.texts)
+        if (&b != &a) {
+          EXPECT_FALSE(a.cell.intersects(b.rect)) << "reaches into \"" << b.what << "\"";
+        }
+    }
+    return seen;
+  }
+
   QTemporaryDir dir;
   CKavroApp app;
   std::vector<std::unique_ptr<kav::test::LoadedItem>> items;
@@ -468,6 +491,7 @@ TEST_P(RealReportTest, TextsStayApartOnScreen) {
     ASSERT_EQ(layout.vScrollOffset, 0);
     EXPECT_GT(drawn.texts.size(), 60u);
     ExpectApart(drawn, layout.documentHeight, "screen");
+    EXPECT_GE(ExpectResultLineClear(drawn, "screen"), 2) << "the result line";
   }
 }
 
@@ -482,6 +506,7 @@ TEST_P(RealReportTest, TextsStayApartOnPrintedPages) {
   const kav::ui::DeviceMetrics device{printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
                                       true};
   int pages = 0;
+  int resultTexts = 0;
   {
     BoxRecorder laidOut(painter, Canvas());
     pages = layout.BeginPrinting(laidOut, device);
@@ -495,7 +520,9 @@ TEST_P(RealReportTest, TextsStayApartOnPrintedPages) {
     layout.PrintPage(drawn, device, page, pages);
     EXPECT_GT(drawn.texts.size(), 10u);
     ExpectApart(drawn, printer.height(), kav::Format("page %d", page));
+    resultTexts += ExpectResultLineClear(drawn, kav::Format("page %d", page));
   }
+  EXPECT_GE(resultTexts, 2) << "the result line";
   painter.end();
 }
 

@@ -1,8 +1,11 @@
 // The stand-in spreadsheet application ("Excel.Application"): workbooks, sheets, cells and fonts, saved as .xlsx.
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -124,6 +127,73 @@ std::string CellTextUtf8(const std::string& text) {
   return Cp1252ToUtf8(text.size() > kMaxCellText ? std::string_view(text).substr(0, kMaxCellText) : text);
 }
 
+// Column widths are in the sheet's own unit, the width of a digit of the default font (11 points):
+// a column the report leaves alone keeps the default of 8.43 and cuts a heading such as "Lower Limit".
+constexpr double kDefaultFontSize = 11.0;
+constexpr double kMaxColumnWidth = 255.0;  // the widest column the file format allows
+constexpr double kCellPadding = 1.0;       // the margins either side of a cell's text
+
+// The width of one character in digits of the default font: narrow letters and punctuation
+// take about half a digit, capitals and the wide letters more than one.
+double CharacterWidth(unsigned char c) {
+  if (std::strchr(" .,:;'|!iljtfrI()[]", c) != nullptr && c != '\0') return 0.6;
+  if (std::strchr("MWmw@%", c) != nullptr && c != '\0') return 1.5;
+  if (std::isupper(c)) return 1.2;
+  return 1.0;
+}
+
+// What the cell shows, as text: numbers in the general format, which shows at most 11 characters.
+std::string ShownText(const Variant& v) {
+  switch (v.Type()) {
+    case VarType::String: return v.Text().size() > kMaxCellText ? v.Text().substr(0, kMaxCellText) : v.Text();
+    case VarType::Bool: return v.Bool() ? "TRUE" : "FALSE";
+    case VarType::I2:
+    case VarType::I4:
+    case VarType::R4:
+    case VarType::R8: {
+      const double d = v.ToDouble();
+      std::string text = std::isfinite(d) ? Format("%.10g", d) : Format("%3.2f", d);
+      if (text.size() > 11) text.resize(11);
+      return text;
+    }
+    default: return {};
+  }
+}
+
+// The column width `cell` needs to show its value whole.
+double NeededWidth(const Cell& cell) {
+  double width = 0.0;
+  for (const char c : ShownText(cell.value)) width += CharacterWidth(static_cast<unsigned char>(c));
+  if (width == 0.0) return 0.0;
+  if (cell.hasFont) width *= cell.font.size / kDefaultFontSize * (cell.font.bold ? 1.1 : 1.0);
+  return width + kCellPadding;
+}
+
+// Each column as wide as the widest value it has to show itself. A text runs on over the empty
+// cells to its right up to the next value, and to the end of the row when none follows (the
+// report's title, a section heading); only what does not fit there, and every number, widens
+// its column. No column gets narrower than the default.
+std::map<uint32_t, double> ColumnWidths(const SheetModel& sheet) {
+  std::map<uint32_t, double> widths;
+  for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it) {
+    const Cell& cell = it->second;
+    if (cell.value.Type() == VarType::Empty) continue;
+    const auto row = static_cast<uint32_t>(it->first >> 16);
+    const auto col = static_cast<uint32_t>(it->first & 0xFFFF);
+    double needed = NeededWidth(cell);
+    if (cell.value.Type() == VarType::String) {
+      auto next = std::next(it);
+      while (next != sheet.cells.end() && (next->first >> 16) == row && next->second.value.Type() == VarType::Empty) ++next;
+      if (next == sheet.cells.end() || (next->first >> 16) != row) continue;
+      const auto emptyColumns = static_cast<uint32_t>(next->first & 0xFFFF) - col - 1;
+      needed -= emptyColumns * LXW_DEF_COL_WIDTH;
+    }
+    needed = std::min(needed, kMaxColumnWidth);
+    if (needed > LXW_DEF_COL_WIDTH && needed > widths[col]) widths[col] = needed;
+  }
+  return widths;
+}
+
 bool WriteXlsx(const WorkbookModel& book, const std::string& path, std::string& error) {
   lxw_workbook_options options{};
   lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
@@ -177,6 +247,11 @@ bool WriteXlsx(const WorkbookModel& book, const std::string& path, std::string& 
           if (format != nullptr) e = worksheet_write_blank(ws, row, col, format);
           break;
       }
+      if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) failure = e;
+    }
+    for (const auto& [col, width] : ColumnWidths(*sheet)) {
+      const auto c = static_cast<lxw_col_t>(col);
+      const lxw_error e = worksheet_set_column(ws, c, c, width, nullptr);
       if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) failure = e;
     }
   }

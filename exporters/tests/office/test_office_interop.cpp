@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -230,6 +231,39 @@ TEST_F(XlsxInterop, StoresTextsAsStringsNumbersAsNumbersAndTheTitleFont) {
   const std::string plain = fontOf("A19");
   EXPECT_EQ(plain.find("<b/>"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<sz val=\"11\"/>"), std::string::npos) << plain;
+}
+
+// Each column is as wide as what it has to show itself, so that no heading and no name beside a
+// value is cut; a text with empty cells to its right runs on over them (the title, a section
+// heading, the verdicts at the end of a row) and a column of short values keeps the default.
+TEST_F(XlsxInterop, SizesEachColumnToWhatItHasToShow) {
+  ExportExcel e;
+  PlayReportScript(e, 0);
+  const std::string sheet = ZipMember(OnlyWrittenFile(), "xl/worksheets/sheet1.xml");
+  std::map<int, double> widths;  // by column, A = 1
+  for (size_t tag : Tags(sheet, "cols", "col")) {
+    for (int c = std::stoi(Attribute(sheet, tag, "min")); c <= std::stoi(Attribute(sheet, tag, "max")); ++c)
+      widths[c] = std::stod(Attribute(sheet, tag, "width"));
+  }
+  constexpr double kDefault = 8.43;
+  auto width = [&widths](int column) { return widths.count(column) ? widths.at(column) : kDefault; };
+  // The longest text of a column with a value beside it, and the least width that shows it
+  // (in widths of a digit; capitals and wide letters take more, narrow ones less).
+  struct Case {
+    int column;
+    const char* text;
+    double least;
+  } cases[] = {{1, "Long test name without any colon that runs well past the limit column", 55.0},
+               {2, "Lower Limit", 10.0},
+               {3, "Upper Limit", 10.0},
+               {4, "Measured Value", 13.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_GE(width(c.column), c.least);
+    EXPECT_LE(width(c.column), 1.5 * static_cast<double>(std::strlen(c.text)) + 2.0) << "not much wider";
+  }
+  EXPECT_EQ(width(5), kDefault) << "units";
+  EXPECT_EQ(width(6), kDefault) << "the verdicts run on to the right";
 }
 
 TEST_F(XlsxInterop, LibreOfficeReadsTheCellsTheReportPut) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -436,6 +437,45 @@ TEST(EndOfTest, ReportDrawsOrExportsTheSummary) {
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     CheckReport(c);
+  }
+}
+
+// On a screen the result line's fonts (twice the others' height) are higher than a line once
+// their descenders count: their texts stand on the line's bottom, so that the line below starts
+// no less than their full height under their top. The lines counted stay as they are, so pages
+// and exports do not change.
+TEST(EndOfTest, TheResultLinesDescendersStayClearOfTheLineBelow) {
+  ASSERT_TRUE(ItemOrNull());
+  struct Case {
+    const char* name;
+    int labelHeight;  // the full heights of "Result:" and of the counts beside it
+    int countsHeight;
+  } cases[] = {{"both higher than the line", 26, 24}, {"only the label", 23, 18}, {"as high as the line", 20, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportFixture f(ReportMode::Screen);
+    f.fonts[5].height = c.labelHeight;
+    f.fonts[3].height = c.countsHeight;
+    std::vector<uint8_t> params = ItemOrNull()->DefaultParams();
+    std::vector<uint8_t> meas = MeasBlock(true, "SN-42", 5, 0, 0, 12345);
+    EXPECT_TRUE(ItemOrNull()->Item()->DisplayResult(&f.link, params.data(), meas.data(), 0));
+    auto topOf = [&f](const std::string& text) {
+      for (const std::string& call : f.surface.CallsStartingWith("text ")) {
+        int x = 0, y = 0;
+        if (call.find("\"" + text) != std::string::npos && std::sscanf(call.c_str(), "text %d %d", &x, &y) == 2) return y;
+      }
+      ADD_FAILURE() << "no text " << text;
+      return 0;
+    };
+    const int lineBelow = topOf("(Execution Time");
+    const int line = f.link.Canvas.LineHeight;
+    EXPECT_EQ(lineBelow, 3 * line);
+    EXPECT_GE(lineBelow - topOf("Result:"), c.labelHeight);
+    EXPECT_GE(lineBelow - topOf("5 Tests passed"), c.countsHeight);
+    // Within their line as far as they can be: lower only where the line has room.
+    EXPECT_EQ(topOf("Result:"), std::min(2 * line, lineBelow - c.labelHeight));
+    EXPECT_EQ(topOf("5 Tests passed"), std::min(2 * line, lineBelow - c.countsHeight));
+    EXPECT_EQ(f.link.Canvas.CurrentLine, 4);
   }
 }
 

@@ -70,10 +70,17 @@ ReportTarget TargetOf(const SubModuleLink& link) {
   return ReportTarget::CountOnly;
 }
 
+// A text whose font is higher than a line, descenders included (the result line's, twice the
+// others' height), stands on the bottom of its line instead of its top, so that a "g" or "p"
+// stays clear of the line below.
+int TopInLine(const ReportCanvas& c, int lineTop, const Size& extent) {
+  return lineTop - std::max(0, extent.cy - c.LineHeight);
+}
+
 void DrawText(SubModuleLink& link, int font, int x, int y, const std::string& text) {
   ReportSurface& dc = *link.Canvas.ReportDC;
   const ReportFont* old = dc.SelectFont(link.Canvas.Fonts[font]);
-  dc.TextOut(x, y, text);
+  dc.TextOut(x, TopInLine(link.Canvas, y, dc.GetTextExtent(text)), text);
   dc.SelectFont(old);
 }
 
@@ -229,7 +236,8 @@ void ShowTestEndSummary(SubModuleLink& link, ModuleHandle module, const EndOfTes
       case ReportTarget::Screen: {
         ReportSurface& dc = *c.ReportDC;
         const ReportFont* old = dc.SelectFont(c.Fonts[kFontResultText]);
-        dc.TextOut(c.ResultColumnX[4] - dc.GetTextExtent(text).cx, y(c.CurrentLine), text);
+        const Size extent = dc.GetTextExtent(text);
+        dc.TextOut(c.ResultColumnX[4] - extent.cx, TopInLine(c, y(c.CurrentLine), extent), text);
         dc.SelectFont(old);
         break;
       }

@@ -797,6 +797,14 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
     case ControlKind::Derived: {
       auto* edit = new QLineEdit;
       edit->setReadOnly(true);
+      // It looks read-only, as a read-only edit of a dialog does: the face of the dialogs behind
+      // its text (not the white of a field to type in, nor a result colour of the dialog), and
+      // no place in the tab order, so that a dialog does not open with its focus frame on it.
+      // A click still selects its text, for copying.
+      QPalette palette;
+      palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+      edit->setPalette(palette);
+      edit->setFocusPolicy(Qt::ClickFocus);
       if (c.monospace) edit->setFont(FixedPitchFont());
       widget = edit;
       break;

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "kav/DialogModel.h"
+#include "kav/Module.h"
 #include "kav/qt/DialogRenderer.h"
+#include "kav/qt/QtLanguage.h"
 #include "kav/qt/QtText.h"
 
 namespace kav {
@@ -149,12 +151,18 @@ std::string QtDialogHost::ResourceDir() const {
 bool QtDialogHost::OnUiThread() const { return QThread::currentThread() == receiver_->thread(); }
 
 void QtDialogHost::CallOnUiThread(const std::function<void()>& call) {
-  if (OnUiThread()) {
+  // Qt's own buttons and dialogs speak the program's language, also in a window shown while the
+  // program starts, before its main window exists.
+  auto followed = [&call] {
+    FollowProgramLanguage();
     call();
+  };
+  if (OnUiThread()) {
+    followed();
     return;
   }
   // When the host goes away first, the queued call is dropped and the caller released unanswered.
-  QMetaObject::invokeMethod(receiver_.get(), call, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(receiver_.get(), followed, Qt::BlockingQueuedConnection);
 }
 
 QWidget* QtDialogHost::DialogParent() const {
@@ -185,6 +193,9 @@ std::string QtDialogHost::SaveFileName(const std::string& filter, const std::str
   std::string chosen;
   CallOnUiThread([&] {
     QFileDialog dialog(DialogParent());
+    // Qt's own dialog, as every file dialog of the program: a desktop's native one speaks the
+    // desktop's language, not the program's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(QtNameFilters(filter));
@@ -202,7 +213,9 @@ std::string QtDialogHost::SaveFileName(const std::string& filter, const std::str
         chosen = QFile::encodeName(info.absoluteFilePath()).toStdString();
         return;
       }
-      ShowMessageBox(&dialog, FromQString(QStringLiteral("The folder %1 does not exist.").arg(info.absolutePath())),
+      const QString missing = GetLanguage() == LangGerman ? QStringLiteral("Der Ordner %1 existiert nicht.")
+                                                          : QStringLiteral("The folder %1 does not exist.");
+      ShowMessageBox(&dialog, FromQString(missing.arg(info.absolutePath())),
                      FromQString(dialog.windowTitle()), MB_OK | MB_ICONEXCLAMATION);
     }
   });
@@ -214,6 +227,7 @@ std::string QtDialogHost::OpenFileName(const std::string& filter, const std::str
   std::string chosen;
   CallOnUiThread([&] {
     QFileDialog dialog(DialogParent());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);  // only a file that is there can be opened
     dialog.setNameFilters(QtNameFilters(filter));

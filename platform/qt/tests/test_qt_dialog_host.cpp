@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrinter>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "QtTestSupport.h"
+#include "kav/Module.h"
+#include "kav/qt/QtLanguage.h"
 
 namespace {
 
@@ -216,6 +219,50 @@ TEST_F(QtSaveFileTest, AMissingFolderIsRefusedAndTheDialogStaysOpen) {
   EXPECT_EQ(host_.SaveFileName("Export Text Files (*.txt)||", "txt", ""), "");
   EXPECT_EQ(opened, 2);
   EXPECT_TRUE(told.contains("missing")) << told.toStdString();
+}
+
+// Qt's own texts in the host's windows (standard buttons, the file dialog's title and buttons)
+// speak the program's language, from the first window on and back again; the file dialog is
+// Qt's own, which that language reaches (a desktop's native one would follow the desktop).
+TEST(QtDialogHostLanguageTest, QtsOwnTextsSpeakTheProgramsLanguage) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+    GTEST_SKIP() << "Qt's German translation is not installed (scripts/install-deps installs it)";
+  struct Case {
+    int language;
+    const char* saveTitle;
+    const char* cancel;
+    const char* yes;
+    const char* no;
+  } cases[] = {{kav::LangGerman, "Speichern unter", "Abbrechen", "&Ja", "&Nein"},
+               {kav::LangEnglish, "Save As", "Cancel", "&Yes", "&No"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    kav::SetLanguage(c.language);
+    QtDialogHost host;
+    QString title;
+    QStringList buttons;
+    bool qtsOwn = false;
+    kavtest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      qtsOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      for (const QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+      dialog->reject();
+    });
+    kavtest::RunOnWorker([&] { host.SaveFileName("Export Text Files (*.txt)||", "txt", "*.TXT"); });
+    EXPECT_EQ(title, QString(c.saveTitle));
+    EXPECT_TRUE(qtsOwn);
+    EXPECT_TRUE(buttons.contains(c.cancel)) << buttons.join(", ").toStdString();
+
+    QStringList answers;
+    kavtest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+      answers << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+      box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(host.MessageBox("Continue?", "Kavro", kav::MB_YESNO), kav::IDNO);
+    EXPECT_EQ(answers, (QStringList{c.yes, c.no}));
+  }
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_TRUE(kav::FollowProgramLanguage());
 }
 
 }  // namespace

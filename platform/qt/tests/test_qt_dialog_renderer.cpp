@@ -516,6 +516,37 @@ TEST_F(QtRendererTest, TimerBackgroundAndComputedPicture) {
   EXPECT_EQ(fill, QColor(0, 128, 0));
 }
 
+// Counts an item shows after a run (over a result colour) are read-only and look it: the
+// dialogs' face behind them, not a field's white, and the dialog opens with the focus on its
+// button, not on the first count.
+TEST_F(QtRendererTest, ComputedFieldsLookReadOnlyAndTakeNoFocusOnOpening) {
+  DialogModel m(&kModule, 9103, 200);
+  const int fields[] = {3001, 3002, 3003};
+  for (int id : fields) {
+    m.Label(0, 0).text = "Count:";
+    m.Derived(id, [id](const DialogSession&) { return kav::Format("%i", id - 3000); });
+  }
+  m.Button(3010, 0, kav::IDOK, "Proceed").wide = true;
+  m.background = [](const DialogSession&) { return std::optional<uint32_t>(kav::Rgb(0, 192, 0)); };
+  const QColor face = QApplication::palette().color(QPalette::Window);
+  ASSERT_NE(face, QApplication::palette().color(QPalette::Base)) << "the style draws fields like the dialog";
+  kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+    for (int id : fields) {
+      SCOPED_TRACE(id);
+      QLineEdit* edit = Child<QLineEdit>(d, id);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_TRUE(edit->isReadOnly());
+      EXPECT_EQ(edit->palette().color(QPalette::Base), face);
+      EXPECT_EQ(edit->focusPolicy() & Qt::TabFocus, 0);
+    }
+    EXPECT_TRUE(kavtest::WaitActive(d));
+    EXPECT_EQ(d->focusWidget(), Child<QPushButton>(d, 3010));
+    Press(d, 3010);
+  });
+  DialogSession session(m, nullptr, 0);
+  EXPECT_EQ(host_.RunModal(session), kav::IDOK);
+}
+
 // A computed picture is asked again after every change and shown anew.
 TEST_F(QtRendererTest, AComputedPictureFollowsTheWorkingCopy) {
   DialogModel m(&kModule, 9103, 200);

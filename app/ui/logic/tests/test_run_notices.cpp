@@ -154,8 +154,12 @@ TEST_F(RunNoticeTest, OfficeExportsSayWhereTheFileWentAndOpenIt) {
     ASSERT_TRUE(ini.Save());
     opened.clear();
     std::vector<std::string> status;
+    std::vector<std::string> named;
     kav::ui::ExportOptions options;
-    options.status = [&status](const std::string& text) { status.push_back(text); };
+    options.status = [&status, &named](const std::string& text, const std::string& path) {
+      status.push_back(text);
+      named.push_back(path);
+    };
     ASSERT_TRUE(kav::ui::OnExportCommand(app, c.command, options));
 
     std::vector<std::string> written;
@@ -165,6 +169,7 @@ TEST_F(RunNoticeTest, OfficeExportsSayWhereTheFileWentAndOpenIt) {
     ASSERT_FALSE(written.empty());
     const std::string newest = written.back();
     EXPECT_EQ(status, std::vector<std::string>{"Report exported to " + newest});
+    EXPECT_EQ(named, std::vector<std::string>{newest});
     EXPECT_EQ(opened, c.opened ? std::vector<std::string>{newest} : std::vector<std::string>{});
     EXPECT_TRUE(Messages().empty());
     std::filesystem::remove_all(exports);
@@ -176,7 +181,7 @@ TEST_F(RunNoticeTest, OfficeExportsSayWhereTheFileWentAndOpenIt) {
   opened.clear();
   std::vector<std::string> status;
   kav::ui::ExportOptions options;
-  options.status = [&status](const std::string& text) { status.push_back(text); };
+  options.status = [&status](const std::string& text, const std::string&) { status.push_back(text); };
   kav::ui::OnExportCommand(app, kav::ui::ID_EXPORT_EXCEL, options);
   EXPECT_TRUE(status.empty());
   EXPECT_TRUE(opened.empty());

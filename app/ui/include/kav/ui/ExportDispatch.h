@@ -69,8 +69,9 @@ struct ExportOptions {
   // Set while the sequencer waits for the export (the autosave of a run): its messages must not
   // wait for a click, so they come here (the status bar) and to the trace instead of message boxes.
   std::function<void(const std::string&)> notice;
-  // Where a workbook or document export says which file it wrote (the status bar); empty: nowhere.
-  std::function<void(const std::string&)> status;
+  // Where a workbook or document export says which file it wrote (the status bar): the text,
+  // and the path it names; empty: nowhere.
+  std::function<void(const std::string& text, const std::string& path)> status;
 };
 
 // A message of an export or an autosave: to `notice` and the trace when it is set, else a message box.

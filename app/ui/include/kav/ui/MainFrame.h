@@ -40,6 +40,7 @@ class NonModalMessage;
 class NonModalMessage2;
 class BMPHintDialog;
 class DemoScriptDialog;
+class StatusNoticeLabel;
 
 // What the frame needs of the report view, its central widget. The view implements it (or an
 // adapter over the view does). Every call comes on the user-interface thread.
@@ -157,6 +158,11 @@ public:
   // A message for the operator that must not wait for a click (the autosave during a run, where
   // an export went): it stays in the status bar's message pane until the next one or the next run.
   void ShowStatusNotice(const std::string& text);
+  // The same for a message that names the file at `path`: where the pane is too narrow, the
+  // file's name stays in sight and the whole path is the pane's tooltip.
+  void ShowStatusNotice(const std::string& text, const std::string& path);
+  // The message pane's label (what it shows may be shortened; PaneText(0) is the whole text).
+  QLabel* MessagePane() const;
 
   // A restart after a run is waiting for the previous run's thread to end.
   bool RestartPending() const { return restartPending_; }
@@ -243,7 +249,7 @@ private:
   QComboBox* sequenceList_ = nullptr;
   QCheckBox* softkeyButton_ = nullptr;
   QWidget* placeholderView_ = nullptr;
-  QLabel* readyLabel_ = nullptr;
+  kav::ui::StatusNoticeLabel* readyLabel_ = nullptr;
   QAction* softkeyAction_ = nullptr;  // the toolbar's place of the softkey button
   std::map<int, QLabel*> panes_;
   QWidget* progressPane_ = nullptr;

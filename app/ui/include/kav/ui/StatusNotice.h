@@ -1,0 +1,36 @@
+// The status bar's message pane: a notice fitted to the pane, the name of a file it names kept in sight.
+#pragma once
+#include <QLabel>
+#include <QString>
+
+class QFontMetrics;
+class QResizeEvent;
+
+namespace kav::ui {
+
+// `text` as it fits `width` pixels in `metrics`: whole when it fits. When it holds `path`, the
+// middle of the path's folder gives way first, then the words before the path, so that the file
+// name at its end stays; any other text is cut at its end. An ellipsis marks what is left out.
+QString FitNotice(const QString& text, const QString& path, const QFontMetrics& metrics, int width);
+
+// The message pane. Its text follows the pane's width (it never widens the window); the whole
+// path, or a whole text that had to be cut, is its tooltip.
+class StatusNoticeLabel : public QLabel {
+public:
+  StatusNoticeLabel(const QString& text, QWidget* parent);
+
+  void SetNotice(const QString& text, const QString& path = {});
+  // The notice as it was given (the pane may show less of it).
+  const QString& Notice() const { return notice_; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Fit();
+
+  QString notice_;
+  QString path_;
+};
+
+}  // namespace kav::ui

@@ -1,0 +1,53 @@
+// The status bar's message pane: a notice fitted to the pane, the name of a file it names kept in sight.
+#include "kav/ui/StatusNotice.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <QSizePolicy>
+
+namespace kav::ui {
+
+QString FitNotice(const QString& text, const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const qsizetype at = path.isEmpty() ? -1 : text.lastIndexOf(path);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (at < 0 || slash <= 0) return metrics.elidedText(text, Qt::ElideRight, width);
+  // before | folder | "/name" and whatever follows the path
+  const QString before = text.left(at);
+  const QString folder = path.left(slash);
+  const QString rest = text.mid(at + slash);
+  const QString ellipsis(QChar(0x2026));
+  const int room = width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(rest);
+  if (room >= metrics.horizontalAdvance(folder.left(1) + ellipsis)) {
+    // Qt keeps the folder's first and last characters around the ellipsis as far as they fit.
+    const QString shortFolder = metrics.elidedText(folder, Qt::ElideMiddle, room);
+    if (!shortFolder.isEmpty() && shortFolder != ellipsis) return before + shortFolder + rest;
+  }
+  // Not even that fits: the file name, and as much as fits before it.
+  return metrics.elidedText(before + ellipsis + rest, Qt::ElideLeft, width);
+}
+
+StatusNoticeLabel::StatusNoticeLabel(const QString& text, QWidget* parent) : QLabel(parent), notice_(text) {
+  // The pane takes the room the other panes leave, whatever the length of its text.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Fit();
+}
+
+void StatusNoticeLabel::SetNotice(const QString& text, const QString& path) {
+  notice_ = text;
+  path_ = path;
+  Fit();
+}
+
+void StatusNoticeLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Fit();
+}
+
+void StatusNoticeLabel::Fit() {
+  const QString shown = FitNotice(notice_, path_, fontMetrics(), contentsRect().width());
+  setText(shown);
+  setToolTip(!path_.isEmpty() ? path_ : shown != notice_ ? notice_ : QString());
+}
+
+}  // namespace kav::ui
