@@ -78,7 +78,7 @@ public:
       : base_(static_cast<uint8_t*>(meas) + RecordOffset(kLib.sets, set)), count_(kLib.sets[set].count) {}
   double Power(int32_t i) const {
     double v;
-    std::memcpy(&v, base_ + PowerAt(count_) + 8 * static_cast<size_t>(i), sizeof v);
+    std::memcpy(&v, base_ + PowerAt(count_) - 8 * static_cast<size_t>(i), sizeof v);
     return v;
   }
   void SetPower(int32_t i, double v) { std::memcpy(base_ + PowerAt(count_) + 8 * static_cast<size_t>(i), &v, sizeof v); }

@@ -220,9 +220,7 @@ public:
         if (c > 0 && !NextEntry(*p)) return true;
         if (!PowerParts()) return true;
         const uint32_t k = p->StepCounter;
-        m->Trace[k] = kav::PartNumber(l.AnswerParts, 1);
-        m->TraceExecuted[k] = kav::PartIsNan(l.AnswerParts, 1) ? kav::kExecutedInvalid : kav::kExecuted;
-        unread_[k] = !kav::ReadPart(l.AnswerParts, 1).has_value();
+        TakePower(*m, k);
         AdjustLevel(*p, m->Trace[k] + 5.0);
         break;
       }
@@ -233,9 +231,10 @@ public:
           *run.downDone = 1;
           *run.downCounter = static_cast<int32_t>(k);
           m->MinPower[c] = m->Trace[k];
-          m->MinPassed[c] = m->Trace[k] <= p->ControlAverage ? 1 : 0;
+          m->MinPassed[c] = asRead_[k] <= p->ControlAverage ? 1 : 0;
           // A minimum the tester did not give as a number passes nothing: it is invalid; failed, it stays failed.
-          m->MinExecuted[c] = unread_[k] && m->MinPassed[c] != 0 ? kav::kExecutedInvalid : m->TraceExecuted[k];
+          m->MinExecuted[c] =
+              nan_[k] || (unread_[k] && m->MinPassed[c] != 0) ? kav::kExecutedInvalid : kav::kExecuted;
           AdjustLevel(*p, m->Trace[k] + 13.0);
           l.StepNumber = base + 3;
         }
@@ -329,21 +328,20 @@ private:
     SubModuleLink& l = *Link;
     if (!NextEntry(p) || !PowerParts()) return false;
     const uint32_t k = p.StepCounter;
-    m.Trace[k] = kav::PartNumber(l.AnswerParts, 1);
-    unread_[k] = !kav::ReadPart(l.AnswerParts, 1).has_value();
-    if (kav::PartIsNan(l.AnswerParts, 1)) {
-      m.TraceExecuted[k] = kav::kExecutedInvalid;
+    TakePower(m, k);
+    if (nan_[k]) {
       m.StepExecuted[k] = kav::kExecutedInvalid;
       l.NanCount += 2;
     } else {
-      m.TraceExecuted[k] = kav::kExecuted;
-      const double change = m.Trace[k] - m.Trace[k - 1];
+      const double change = asRead_[k] - asRead_[k - 1];
       m.Step[k] = down ? std::fabs(change) : change;
       // A step from or to a power the tester did not give as a number ("NAN" before, text) is judged as those
-      // read as 0.0, but never passes.
+      // read as atof reads them (a text 0.0, "1e999" +inf), but never passes; no step it did not give is kept as
+      // a number.
       const bool read = !unread_[k] && !unread_[k - 1];
       kav::JudgeReading(l, read ? std::optional<double>(m.Step[k]) : std::nullopt, m.Step[k], kav::LimitTest::Range,
                         p.StepLow, p.StepUpp, m.StepPassed[k], m.StepExecuted[k]);
+      if (!read) m.Step[k] = 0.0;
     }
     AdjustLevel(p, down ? m.Trace[k - 1] + 5.0 : m.Trace[k] + 13.0);
     return true;
@@ -351,7 +349,21 @@ private:
 
   // Which trace entries of this run the tester gave no number for: the block keeps them as 0.0 and, for text,
   // as measured, so only the item can tell them from a real 0 dBm.
+  // A power of the trace as the tester gave it: stored and drawn as read (0.0 where it gave none, and then shown
+  // invalid, never passed), judged as atof reads it.
+  void TakePower(PowerMeas& m, uint32_t k) {
+    const kav::StringList& parts = Link->AnswerParts;
+    const std::optional<double> reading = kav::ReadPart(parts, 1);
+    unread_[k] = !reading;
+    nan_[k] = kav::PartIsNan(parts, 1);
+    asRead_[k] = kav::PartNumber(parts, 1);
+    m.Trace[k] = reading.value_or(0.0);
+    m.TraceExecuted[k] = reading ? kav::kExecuted : kav::kExecutedInvalid;
+  }
+
   bool unread_[kTraceSize] = {};
+  bool nan_[kTraceSize] = {};
+  double asRead_[kTraceSize] = {};
 };
 
 bool myTestItem::DemoResult(void* link, void* initset, void* measset) {

@@ -264,17 +264,25 @@ TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
     const char* afterUp;     // trace 2: the up step 2 - 1
     uint8_t downExecuted, upExecuted, minPassed, minExecuted;
     int passed, failed, invalid;
+    // Trace 1 as stored and shown: a power the tester did not give is kept as 0.0 and shown invalid.
+    double afterDownStored;
+    uint8_t afterDownExecuted;
   };
   const Case cases[] = {
-      {"all read", "10", "6", "9", 1, 1, 0, 1, 6, 0, 0},
-      {"NAN after the step down, the up step from it would pass", "10", "NAN", "3", 0xFF, 0xFF, 1, 0xFF, 4, 0, 3},
-      {"NAN after the step down, the up step from it fails", "10", "NAN", "9", 0xFF, 1, 1, 0xFF, 4, 1, 2},
+      {"all read", "10", "6", "9", 1, 1, 0, 1, 6, 0, 0, 6.0, 1},
+      {"NAN after the step down, the up step from it would pass", "10", "NAN", "3", 0xFF, 0xFF, 1, 0xFF, 4, 0, 3, 0.0,
+       0xFF},
+      {"NAN after the step down, the up step from it fails", "10", "NAN", "9", 0xFF, 1, 1, 0xFF, 4, 1, 2, 0.0, 0xFF},
       {"text after the step down: the down step fails, minimum and up step would pass", "10", "ERR", "3", 1, 0xFF, 1,
-       0xFF, 4, 1, 1},
-      {"text first: the down step from it would pass", "ERR", "4", "7", 0xFF, 1, 1, 1, 5, 0, 1},
-      {"text first: the down step from it fails", "ERR", "10", "13", 1, 1, 0, 1, 5, 1, 0},
+       0xFF, 4, 1, 1, 0.0, 0xFF},
+      {"text first: the down step from it would pass", "ERR", "4", "7", 0xFF, 1, 1, 1, 5, 0, 1, 4.0, 1},
+      {"text first: the down step from it fails", "ERR", "10", "13", 1, 1, 0, 1, 5, 1, 0, 10.0, 1},
       {"a power beyond any number after the step up: the step fails as it would on it", "10", "6", "1e999", 1, 1, 0,
-       1, 5, 1, 0},
+       1, 5, 1, 0, 6.0, 1},
+      // The codes for a missing value, judged as the numbers they are: +9.91E37 fails both steps and the minimum,
+      // -9.9E37 fails both steps and would pass the minimum, which is then invalid.
+      {"9.91E37 after the step down", "10", "9.91E37", "3", 1, 1, 0, 1, 4, 2, 0, 0.0, 0xFF},
+      {"-9.9E37 after the step down", "10", "-9.9E37", "3", 1, 1, 1, 0xFF, 4, 2, 0, 0.0, 0xFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +315,9 @@ TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
     EXPECT_EQ(m.MinExecuted[0], c.minExecuted);
     EXPECT_EQ(m.MinPassed[1], 0);
     EXPECT_EQ(m.MinExecuted[1], 1);
+    EXPECT_EQ(m.Trace[1], c.afterDownStored);
+    EXPECT_EQ(m.TraceExecuted[1], c.afterDownExecuted);
+    EXPECT_EQ(m.MinPower[0], c.afterDownStored);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
     EXPECT_EQ(r.h.Link().NanCount, c.invalid);
