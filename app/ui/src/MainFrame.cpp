@@ -28,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -71,6 +72,7 @@ namespace cmd = kav::ui::cmd;
 namespace app = kav::app;
 
 constexpr int kStatusIntervalMs = 200;
+constexpr size_t kStatusTextMax = 1024;
 constexpr int kProgressBarWidth = 100;
 constexpr int kPanePadding = 8;  // the label's frame and margins around the measured text
 constexpr const char* kReportFilter = "Kavro Files (*.mrp)|*.mrp||";
@@ -635,8 +637,10 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   kav::ui::StatusInput in;
   in.runMode = app_.runMode.load();
   // A new run begins: the notices of the last one have been seen.
-  if (lastRunMode_ == RunModeIdle && in.runMode != RunModeIdle && readyLabel_ != nullptr)
+  if (lastRunMode_ == RunModeIdle && in.runMode != RunModeIdle && readyLabel_ != nullptr) {
     readyLabel_->setText(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")));
+    readyLabel_->setToolTip(QString());
+  }
   lastRunMode_ = in.runMode;
   // The sequencer thread's own fields are read through what it publishes; the counters are atomics.
   if (app_.sequencer && app_.sequencer->Running()) {
@@ -783,7 +787,14 @@ void CMainFrame::OpenRecentFile(int index) {
 
 void CMainFrame::ShowStatusNotice(const std::string& text) {
   if (readyLabel_ == nullptr) return;
-  readyLabel_->setText(kav::ToQString(text));
+  // Told during a run's start: the start is seen, so the pane's next tick keeps the text.
+  lastRunMode_ = app_.runMode.load();
+  // A long path is cut in its middle, so that the end (the file and the reason) shows; the
+  // whole text is the pane's tip.
+  const QString full = kav::ToQString(text);
+  const int room = std::max(readyLabel_->width(), 200);
+  readyLabel_->setText(readyLabel_->fontMetrics().elidedText(full, Qt::ElideMiddle, room));
+  readyLabel_->setToolTip(full);
   // Shown at once, also while the sequencer waits for this thread.
   readyLabel_->repaint();
 }
@@ -1018,6 +1029,10 @@ void CMainFrame::RegisterMessages() {
   });
   port.SetHandler(kav::UM_SOFTKEY_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
     UpdateSoftkeyButton();
+    return 0;
+  });
+  port.SetHandler(kav::UM_STATUS_TEXT, [this](WPARAM w, LPARAM) -> LRESULT {
+    if (w != 0) ShowStatusNotice(kav::ui::BoundedText(reinterpret_cast<const char*>(w), kStatusTextMax));
     return 0;
   });
   port.SetHandler(kav::UM_EXPORT_WRITE_ERROR, [](WPARAM, LPARAM) -> LRESULT {
