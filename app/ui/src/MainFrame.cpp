@@ -679,6 +679,8 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   setPane(kav::ui::kCounterPaneId, kav::ToQString(texts.counts), textWidth(kav::ToQString(texts.countsWidth)));
 }
 
+QString CMainFrame::MessagePaneTip() const { return readyLabel_ != nullptr ? readyLabel_->toolTip() : QString(); }
+
 QString CMainFrame::PaneText(int paneId) const {
   if (paneId == 0) {
     const QString message = statusBar()->currentMessage();

@@ -132,6 +132,8 @@ public:
   void StatusTimerProc(uint32_t time);
   // The text of a status pane by its id (kClockPaneId, kProgressPaneId, ...), 0 for the message pane.
   QString PaneText(int paneId) const;
+  // The whole text of the message pane where it had to be cut to fit.
+  QString MessagePaneTip() const;
   int PaneWidth(int paneId) const;
   QProgressBar* ProgressBar() const { return progressBar_; }
 
