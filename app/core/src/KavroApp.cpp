@@ -40,6 +40,7 @@ namespace {
 constexpr const char* kNoVersion = "-.-.-.-";
 constexpr const char* kFolderLockName = "Kavro.lock";
 constexpr int kMsgFolderInUse = 30206;
+constexpr unsigned kSecondButtonIsDefault = 0x100;
 constexpr size_t kReceiveBufferSize = 65535;
 
 std::atomic<CKavroApp*> g_app{nullptr};
@@ -248,9 +249,10 @@ bool CKavroApp::LockProgramFolder() {
     return true;
   }
   kav::Trace("Kavro: %s is in use by another Kavro\n", config->programDir.c_str());
-  // A box nobody answers (a run without an operator) quits: nothing of the other program is lost.
+  // "No" is the default, and a box nobody answers (a run without an operator) quits: nothing of
+  // the other program is lost.
   const int answer = kav::MessageBox(kav::AppStringWith(kMsgFolderInUse, config->programDir), "Kavro",
-                                     kav::MB_YESNO | kav::MB_ICONEXCLAMATION);
+                                     kav::MB_YESNO | kav::MB_ICONEXCLAMATION | kSecondButtonIsDefault);
   if (answer == kav::IDYES) return true;
   kav::Trace("Kavro: the operator quit; the folder stays with the other program\n");
   return false;

@@ -320,6 +320,7 @@ TEST_F(StartupTest, ASecondProgramInTheFolderAsksWhetherToGoOn) {
     ASSERT_EQ(dialogs_.Log().size(), 1u);
     EXPECT_EQ(dialogs_.Log()[0].text, question);
     EXPECT_EQ(dialogs_.Log()[0].type & 0xFu, unsigned{kav::MB_YESNO});
+    EXPECT_EQ(dialogs_.Log()[0].type & 0xF00u, 0x100u);  // "No" is the default
     if (!c.goesOn) {
       EXPECT_EQ(exitCode, 0);
       second.ExitInstance();

@@ -43,8 +43,8 @@ if [[ ${2:-} == --on-display ]]; then
   wait_for_box Kavro || fail "no box told of the failed autosave"
   sleep 0.5
   shot autosave-box
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --clearmodifiers --window "$box" Return || fail "the box could not be confirmed"
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return || fail "the box could not be confirmed"
   for _ in $(seq 150); do
     timeout 2 xdotool search --onlyvisible --name '^Kavro$' >/dev/null 2>&1 || break
     sleep 0.2
@@ -60,12 +60,12 @@ if [[ ${2:-} == --on-display ]]; then
   wait_for_box Kavro || { kill "$second"; fail "the second program did not ask"; }
   sleep 0.5
   shot second-program
-  xdotool windowfocus --sync "$box" 2>/dev/null
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
   # The question's buttons are Yes and No; Escape and "n" both take No where the style allows.
-  xdotool key --clearmodifiers --window "$box" Escape
+  xdotool key --clearmodifiers Escape
   for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$second" 2>/dev/null; then
-    xdotool key --clearmodifiers --window "$box" n
+    xdotool key --clearmodifiers n
     for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
   fi
   kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second program did not end on No"; }

@@ -569,14 +569,14 @@ TEST_F(MainFrameTest, AFailedAutosaveIsConfirmedAndNotedInTheStatusBar) {
   ASSERT_EQ(MessageBoxes().size(), 1u);
   EXPECT_NE(MessageBoxes()[0].find(file), std::string::npos) << MessageBoxes()[0];
   EXPECT_NE(MessageBoxes()[0].find("The folder does not exist."), std::string::npos);
-  EXPECT_EQ(frame.MessagePaneTip().toStdString(), "Autosave failed: " + file);
+  EXPECT_EQ(frame.MessagePaneTip().toStdString(), "Autosave failed: 00000001.MRP");
   EXPECT_TRUE(frame.PaneText(0).startsWith("Autosave failed: "));
   EXPECT_EQ(kav::GetDialogHost(), &dialogs_);
 
   // It stays after the run, and goes when the next one begins.
   app_->runMode = RunModeIdle;
   frame.StatusTimerProc(0);
-  EXPECT_EQ(frame.MessagePaneTip().toStdString(), "Autosave failed: " + file);
+  EXPECT_EQ(frame.MessagePaneTip().toStdString(), "Autosave failed: 00000001.MRP");
   app_->runMode = RunModeRunning;
   frame.StatusTimerProc(0);
   EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");

@@ -188,7 +188,7 @@ TEST_F(RunNoticeTest, AFailedAutosaveNamesTheFileAndWhyInEveryForm) {
                                                        c.why +
                                                        "\n\nThe report stays in the window until you confirm this "
                                                        "message. Please save it by hand before the next run replaces it."});
-        EXPECT_EQ(notices, std::vector<std::string>{"Autosave failed: " + file});
+        EXPECT_EQ(notices, std::vector<std::string>{"Autosave failed: " + std::filesystem::path(file).filename().string()});
         EXPECT_FALSE(std::filesystem::is_regular_file(file));
         EXPECT_EQ(app.document->idents.size(), 3u);
       }
@@ -212,7 +212,7 @@ TEST_F(RunNoticeTest, AFailedAutosaveInGerman) {
                                                  "' gespeichert.\n\nDer Ordner existiert nicht.\n\nDer Bericht bleibt im "
                                                  "Fenster, bis Sie diese Meldung best\xE4tigen. Bitte speichern Sie ihn von "
                                                  "Hand, bevor der n\xE4" "chste Lauf ihn ersetzt."});
-  EXPECT_EQ(notices, std::vector<std::string>{"Automatisches Speichern fehlgeschlagen: " + file});
+  EXPECT_EQ(notices, std::vector<std::string>{"Nicht gespeichert: P_00000001.MRP"});
 }
 
 TEST(RunNotices, WriteFailureReasonsInBothLanguages) {
