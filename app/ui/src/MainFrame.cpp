@@ -572,6 +572,8 @@ void CMainFrame::CreateStatusBar() {
   bar->setObjectName(QString::number(kav::ui::kStatusBarId));
   // The message pane: command prompts over the idle text.
   readyLabel_ = new QLabel(kav::ToQString(TableText(kav::ui::IDS_READY, "Ready")), bar);
+  // The pane takes the room the others leave, whatever its text: a long notice is cut to fit.
+  readyLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar->addWidget(readyLabel_, 1);
 
   auto makePane = [bar](int id) {
@@ -677,6 +679,14 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   progressPane_->setFixedWidth(textWidth(progress) + kProgressBarWidth);
 
   setPane(kav::ui::kCounterPaneId, kav::ToQString(texts.counts), textWidth(kav::ToQString(texts.countsWidth)));
+  FitStatusNotice();
+}
+
+void CMainFrame::FitStatusNotice() {
+  const QString full = readyLabel_ != nullptr ? readyLabel_->toolTip() : QString();
+  if (full.isEmpty()) return;
+  // Cut at its end where the pane is narrow: what failed shows first; the whole text is the tip.
+  readyLabel_->setText(readyLabel_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(readyLabel_->width(), 50)));
 }
 
 QString CMainFrame::MessagePaneTip() const { return readyLabel_ != nullptr ? readyLabel_->toolTip() : QString(); }
@@ -791,12 +801,8 @@ void CMainFrame::ShowStatusNotice(const std::string& text) {
   if (readyLabel_ == nullptr) return;
   // Told during a run's start: the start is seen, so the pane's next tick keeps the text.
   lastRunMode_ = app_.runMode.load();
-  // A long path is cut in its middle, so that the end (the file and the reason) shows; the
-  // whole text is the pane's tip.
-  const QString full = kav::ToQString(text);
-  const int room = std::max(readyLabel_->width(), 200);
-  readyLabel_->setText(readyLabel_->fontMetrics().elidedText(full, Qt::ElideMiddle, room));
-  readyLabel_->setToolTip(full);
+  readyLabel_->setToolTip(kav::ToQString(text));
+  FitStatusNotice();
   // Shown at once, also while the sequencer waits for this thread.
   readyLabel_->repaint();
 }

@@ -159,6 +159,8 @@ public:
   // A message for the operator that must not wait for a click (the autosave during a run, where
   // an export went): it stays in the status bar's message pane until the next one or the next run.
   void ShowStatusNotice(const std::string& text);
+  // Fits the notice of the message pane (kept whole as its tip) to the pane's width.
+  void FitStatusNotice();
 
   // A restart after a run is waiting for the previous run's thread to end.
   bool RestartPending() const { return restartPending_; }
