@@ -5,8 +5,8 @@
 
 #include <climits>
 #include <ctime>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
