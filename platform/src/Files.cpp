@@ -14,7 +14,12 @@
 namespace kav {
 namespace {
 
+thread_local int g_lastWriteError = 0;
+thread_local std::string g_lastWritePath;
+thread_local int g_writeError = 0;  // of the write under way
+
 void SetError(std::string* error, const std::string& what, int err) {
+  g_writeError = err;
   if (error) *error = what + ": " + std::strerror(err);
 }
 
@@ -72,7 +77,31 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+int LastWriteFileFailure(std::string* path) {
+  if (path != nullptr) *path = g_lastWritePath;
+  return g_lastWriteError;
+}
+
+void ForgetWriteFileFailure() {
+  g_lastWriteError = 0;
+  g_lastWritePath.clear();
+}
+
+namespace {
+bool WriteFileAtomicOnce(const std::string& path, std::string_view data, std::string* error);
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+  g_writeError = 0;
+  if (WriteFileAtomicOnce(path, data, error)) return true;
+  g_lastWriteError = g_writeError;
+  g_lastWritePath = path;
+  return false;
+}
+
+namespace {
+
+bool WriteFileAtomicOnce(const std::string& path, std::string_view data, std::string* error) {
   if (path.empty()) {
     SetError(error, "empty file name", EINVAL);
     return false;
@@ -137,6 +166,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
   }
   return true;
 }
+
+}  // namespace
 
 int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds, bool (*isTemporary)(std::string_view)) {
   if (isTemporary == nullptr) isTemporary = IsTemporaryName;

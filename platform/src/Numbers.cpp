@@ -81,6 +81,23 @@ char NumericConversion(const char* fmt, bool& wide) {
 }  // namespace
 
 int32_t ParseInt(const char* text) { return ParseWrapped(text); }
+
+int64_t ParseClamped(const char* text, int64_t lo, int64_t hi) {
+  int64_t value = 0;
+  if (text != nullptr) {
+    bool negative;
+    const char* p = SkipBlanksAndSign(text, negative);
+    // Digits beyond what any range here needs only keep the value at its limit.
+    constexpr int64_t kCap = INT64_MAX / 10 - 9;
+    int64_t magnitude = 0;
+    while (IsDigit(*p)) {
+      if (magnitude < kCap) magnitude = magnitude * 10 + (*p - '0');
+      ++p;
+    }
+    value = negative ? -magnitude : magnitude;
+  }
+  return value < lo ? lo : (value > hi ? hi : value);
+}
 int32_t ParseLong(const char* text) { return ParseWrapped(text); }
 
 double ParseDouble(const char* text) {

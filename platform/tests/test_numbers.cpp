@@ -28,6 +28,22 @@ TEST(Numbers, ParseIntTable) {
   EXPECT_EQ(kav::ParseInt(nullptr), 0);
 }
 
+// Read as ParseInt reads, but a number beyond the range takes the nearer bound whatever its length.
+TEST(Numbers, ParseClampedTable) {
+  struct Case {
+    const char* text;
+    int64_t lo, hi, expected;
+  } cases[] = {
+      {"  -12abc", -100, 100, -12}, {"abc", 1, 65535, 1},       {"", -5, 5, 0},
+      {"-5", 1, 65535, 1},          {"65536", 0, 65535, 65535}, {"99999999999999999999", 0, 30, 30},
+      {"-99999999999999999999999", INT32_MIN, INT32_MAX, INT32_MIN},
+      {"99999999999999", 0, INT32_MAX, INT32_MAX},          {"4294967296", 0, 1, 1},
+      {"0x1A", 0, 9, 0},            {"30", 0, 30, 30},        {"31", 0, 30, 30},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kav::ParseClamped(c.text, c.lo, c.hi), c.expected) << '"' << c.text << '"';
+  EXPECT_EQ(kav::ParseClamped(nullptr, 3, 9), 3);
+}
+
 TEST(Numbers, ParseDoubleTable) {
   struct Case {
     const char* text;

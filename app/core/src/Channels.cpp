@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -324,7 +325,12 @@ void InstrumentChannels::OpenInstruments() {
     if (log_ != nullptr) std::fclose(log_);
     const std::string path = config.programDir.empty() ? std::string("KavDebug.txt") : config.programDir + "/KavDebug.txt";
     log_ = std::fopen(path.c_str(), "wb");
-    if (log_ == nullptr) kav::Trace("Kavro: the traffic log %s cannot be written\n", path.c_str());
+    logPath_ = path;
+    if (log_ == nullptr) {
+      TrafficLogFailed(path, errno);
+    } else {
+      logFailureTold_ = false;
+    }
   }
 
   const kav::GpibFunctions& gpib = app_.gpib;
@@ -418,9 +424,22 @@ void InstrumentChannels::LogLine(const std::string& stamp, const char* label, st
   line.append(prefix.data(), prefix.size());
   line.append(text.data(), text.size());
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), log_);
+  const bool written = std::fwrite(line.data(), 1, line.size(), log_) == line.size();
   // A log is read after something went wrong: every line reaches the file at once.
-  std::fflush(log_);
+  if (std::fflush(log_) != 0 || !written) {
+    const int err = errno;
+    std::fclose(log_);
+    log_ = nullptr;
+    TrafficLogFailed(logPath_, err);
+  }
+}
+
+void InstrumentChannels::TrafficLogFailed(const std::string& path, int err) {
+  if (logFailureTold_) return;
+  logFailureTold_ = true;
+  const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, path, kav::app::WriteFailureReason(err));
+  kav::Trace("Kavro: %s\n", text.c_str());
+  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
 }
 
 std::string InstrumentChannels::ReceiveStamp() {

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kav/Dialogs.h"
 #include "kav/ExportFolder.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
@@ -35,6 +38,9 @@
 namespace {
 
 constexpr const char* kNoVersion = "-.-.-.-";
+constexpr const char* kFolderLockName = "Kavro.lock";
+constexpr int kMsgFolderInUse = 30206;
+constexpr unsigned kSecondButtonIsDefault = 0x100;
 constexpr size_t kReceiveBufferSize = 65535;
 
 std::atomic<CKavroApp*> g_app{nullptr};
@@ -167,6 +173,8 @@ CKavroApp::~CKavroApp() {
   gpib = kav::GpibFunctions{};
   if (gpibLibrary != nullptr) dlclose(gpibLibrary);
   gpibLibrary = nullptr;
+  if (folderLock >= 0) ::close(folderLock);
+  folderLock = -1;
 }
 
 int CKavroApp::FindRegistrationSwitch(const std::string& commandLine) {
@@ -206,9 +214,11 @@ bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode
   config->programDir = cwd.string();
 
   LoadSettings();
+  kav::SetLanguage(config->language);  // 1 English, 2 German, anything else the system's
+  // Before anything in the folder is touched: another program's save may be under way.
+  if (!LockProgramFolder()) return false;
   RemoveStaleTemporaries(*config);
   startedUp = true;
-  kav::SetLanguage(config->language);  // 1 English, 2 German, anything else the system's
   BindGpibAtStartup();
   LoadTestItems();
   ReadComponentVersions();
@@ -216,6 +226,36 @@ bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode
   // The window (document template, main window, report view, shell command) is created
   // by the program on top of this.
   return true;
+}
+
+bool CKavroApp::LockProgramFolder() {
+  const std::string path = kav::JoinPath(config->programDir, kFolderLockName);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    // Where no lock file can be made, no other program can keep its settings there either.
+    kav::Trace("Kavro: %s cannot be opened (%s); the folder is not locked\n", path.c_str(), std::strerror(errno));
+    return true;
+  }
+  // A lock of the open file itself: the system drops it with the last descriptor, also
+  // when the program is killed, so a stale lock file never locks anyone out.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    folderLock = fd;
+    return true;
+  }
+  const int err = errno;
+  ::close(fd);
+  if (err != EWOULDBLOCK) {
+    kav::Trace("Kavro: %s cannot be locked (%s); the folder is not locked\n", path.c_str(), std::strerror(err));
+    return true;
+  }
+  kav::Trace("Kavro: %s is in use by another Kavro\n", config->programDir.c_str());
+  // "No" is the default, and a box nobody answers (a run without an operator) quits: nothing of
+  // the other program is lost.
+  const int answer = kav::MessageBox(kav::AppStringWith(kMsgFolderInUse, config->programDir), "Kavro",
+                                     kav::MB_YESNO | kav::MB_ICONEXCLAMATION | kSecondButtonIsDefault);
+  if (answer == kav::IDYES) return true;
+  kav::Trace("Kavro: the operator quit; the folder stays with the other program\n");
+  return false;
 }
 
 int CKavroApp::ExitInstance() {

@@ -165,6 +165,17 @@ std::string AppStringWith(int id, std::string_view insert) {
   return text;
 }
 
+std::string AppStringWith(int id, std::string_view first, std::string_view second) {
+  std::string text = kav::app::AppString(id);
+  // The second is looked for behind the first insert, so a "%s" inside it stays text.
+  size_t at = text.find("%s");
+  if (at == std::string::npos) return text;
+  text.replace(at, 2, first);
+  at = text.find("%s", at + first.size());
+  if (at != std::string::npos) text.replace(at, 2, second);
+  return text;
+}
+
 }  // namespace kav
 
 // ---------------------------------------------------------------------------------------------

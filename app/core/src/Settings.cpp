@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -30,6 +31,13 @@ constexpr const char* kDevicePath = "Device Path";  // serial device overrides (
 
 constexpr int kMsgSettingsNotWritten = 30100;
 
+// What a time-out and a bus address can sensibly be: a time-out of 0 s would give up before
+// any instrument answers, and a bus has the primary addresses 0 to 30 and the secondary
+// ones 96 to 126 (0: none).
+constexpr uint16_t kShortestTimeoutSec = 1;
+constexpr uint16_t kHighestPrimaryAddress = 30;
+constexpr uint16_t kHighestSecondaryAddress = 126;
+
 std::string AuxGpibSection(int port) { return kav::Format("Auxilary GPIB Port %i", port); }
 
 // Reads one key as the profile functions did with a buffer of ReadBufferSize characters:
@@ -48,14 +56,18 @@ public:
   void Chars(const char* section, const std::string& key, const char* def, char* field, size_t size) const {
     kav::CopyText(field, size, Text(section, key, def).c_str());
   }
-  int32_t Number(const char* section, const std::string& key, const char* def) const {
-    return kav::ParseInt(Text(section, key, def).c_str());
+  // A number beyond what its field holds, or beyond what makes sense for it, takes the nearer
+  // bound: a wrapped value would turn -5 s into 65531 s.
+  int32_t Number(const char* section, const std::string& key, const char* def, int32_t lo = INT32_MIN,
+                 int32_t hi = INT32_MAX) const {
+    return static_cast<int32_t>(kav::ParseClamped(Text(section, key, def).c_str(), lo, hi));
   }
   uint8_t Flag(const char* section, const std::string& key, const char* def) const {
     return Number(section, key, def) != 0 ? 1 : 0;
   }
-  uint16_t Word(const char* section, const std::string& key, const char* def) const {
-    return static_cast<uint16_t>(Number(section, key, def));
+  uint16_t Word(const char* section, const std::string& key, const char* def, uint16_t lo = 0,
+                uint16_t hi = UINT16_MAX) const {
+    return static_cast<uint16_t>(Number(section, key, def, lo, hi));
   }
 
 private:
@@ -90,7 +102,7 @@ void ReadSerialPort(const SettingsReader& r, const char* section, SerialPortConf
   port.parity = r.Word(section, "Parity", "0");
   port.protocol = r.Word(section, "Protocol", "1");
   port.termination = r.Word(section, "Termination Character", "10");
-  port.timeoutSec = r.Word(section, "Timeout", "60");
+  port.timeoutSec = r.Word(section, "Timeout", "60", kShortestTimeoutSec);
 }
 
 void WriteSerialPort(SettingsWriter& w, const char* section, const SerialPortConfig& port) {
@@ -136,7 +148,7 @@ void CKavroApp::LoadSettings() {
     const char* s = kRemote;
     ReadSerialPort(r, s, c.testerSerial);
     c.testerGpib.timeoutSec = c.testerSerial.timeoutSec;
-    c.testerGpib.primaryAddress = r.Word(s, "IEEE488 Address", "20");
+    c.testerGpib.primaryAddress = r.Word(s, "IEEE488 Address", "20", 0, kHighestPrimaryAddress);
     c.gpibActive = r.Flag(s, "IEEE488 Active", "1");
     c.gpibUsePolling = r.Flag(s, "IEEE488 UsePolling", "1");
     c.debugLog = r.Flag(s, "Debug", "0");
@@ -165,7 +177,8 @@ void CKavroApp::LoadSettings() {
     r.Chars(s, "Comment", "", c.comment, sizeof c.comment);
     c.reportSetting = r.Number(s, "Setting", "3");
     r.Chars(s, "Auto Save Path", "AUTOSAVE", c.autoSavePath, sizeof c.autoSavePath);
-    c.autoSaveCounter = r.Number(s, "Current Auto Save File", "0");
+    // The names count up from here; a negative number would put a '-' into them.
+    c.autoSaveCounter = r.Number(s, "Current Auto Save File", "0", 0);
     r.Chars(s, "Userdefined Header Bitmap", "", c.headerBitmap, sizeof c.headerBitmap);
     c.passedSymbol = r.Number(s, "Passed Symbol Select", "1");
     c.failedSymbol = r.Number(s, "Failed Symbol Select", "1");
@@ -196,16 +209,17 @@ void CKavroApp::LoadSettings() {
     const std::string section = AuxGpibSection(i + 1);
     const char* s = section.c_str();
     GpibDeviceConfig& port = c.auxGpib[i];
-    port.primaryAddress = r.Word(s, "Primary Address", "1");
-    port.secondaryAddress = r.Word(s, "Secondary Address", "0");
+    port.primaryAddress = r.Word(s, "Primary Address", "1", 0, kHighestPrimaryAddress);
+    port.secondaryAddress = r.Word(s, "Secondary Address", "0", 0, kHighestSecondaryAddress);
     port.eotMode = r.Word(s, "EOT Mode", "1");
     port.eosChar = r.Word(s, "EOS Character", "0");
-    port.timeoutSec = r.Word(s, "Timeout", "60");
+    port.timeoutSec = r.Word(s, "Timeout", "60", kShortestTimeoutSec);
     r.Chars(s, "Name", "", port.deviceName, sizeof port.deviceName);
     port.enabled = r.Flag(s, "Enable", "0");
   }
 
-  // "Barcode Reader" and "Sequence Dropdown Listbox": numbers kept as 16-bit unsigned values
+  // "Barcode Reader" and "Sequence Dropdown Listbox": numbers kept as 16-bit unsigned values, out of
+  // range at the nearer bound
   {
     const char* s = kBarcode;
     c.barcodeOptions = r.Word(s, "Options", "0");

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "SequencerFakes.h"
+#include "kav/Files.h"
+#include "kav/Module.h"
 #include "kav/Secret.h"
 
 namespace {
@@ -847,6 +849,53 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   channels_->OpenInstruments();
   channels_->CloseInstruments();
   EXPECT_EQ(LogFile(), "");
+}
+
+// A traffic log that cannot be opened, or whose writes fail (a full disk), is told once, in the
+// status bar and the trace, and the run goes on without it; a log that opens again is told anew.
+TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
+  ConfigRecord& c = *app_.config;
+  c.debugLog = 1;
+  c.gpibActive = 1;
+  std::vector<std::string> status;
+  port_.SetHandler(kav::UM_STATUS_TEXT, [&status](kav::WPARAM w, kav::LPARAM) {
+    status.emplace_back(reinterpret_cast<const char*>(w));
+    return 0;
+  });
+  const std::string file = dir_ + "/station";
+  ASSERT_TRUE(kav::WriteFileAtomic(file, "a file where the folder should be"));
+  c.programDir = file;
+  for (int run = 0; run < 2; ++run) {
+    channels_->OpenInstruments();
+    EXPECT_FALSE(channels_->TrafficLogOpen());
+    app_.link->TesterCommands = {"A"};
+    channels_->SendCommands(ChannelTesterGpib);
+    app_.link->TesterCommands.clear();
+    channels_->CloseInstruments();
+    app_.runMode = RunModeRunning;
+  }
+  EXPECT_EQ(status, std::vector<std::string>{"The traffic log " + file +
+                                             "/KavDebug.txt cannot be written. A part of the path is a file, not a folder."});
+
+  // Writes that fail: every line goes to a full device.
+  c.programDir = dir_;
+  std::error_code error;
+  fs::create_symlink("/dev/full", dir_ + "/KavDebug.txt", error);
+  if (error) GTEST_SKIP() << "no link to /dev/full: " << error.message();
+  status.clear();
+  kav::SetLanguage(kav::LangGerman);
+  channels_->OpenInstruments();
+  EXPECT_TRUE(channels_->TrafficLogOpen());
+  for (int step = 0; step < 2; ++step) {
+    app_.link->TesterCommands = {"A"};
+    channels_->SendCommands(ChannelTesterGpib);
+  }
+  app_.link->TesterCommands.clear();
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_FALSE(channels_->TrafficLogOpen());
+  EXPECT_EQ(status, std::vector<std::string>{"Das Verkehrsprotokoll " + dir_ +
+                                             "/KavDebug.txt kann nicht geschrieben werden. Der Datentr\xE4ger ist voll."});
+  EXPECT_EQ(Writes().size(), 4u);  // the run went on
 }
 
 TEST_F(ChannelsTest, WithoutTheTrafficLogNoTimeStampIsTaken) {

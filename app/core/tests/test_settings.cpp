@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,10 @@ TEST_F(SettingsTest, EveryKeyReachesItsFieldAndWritesBackUnchanged) {
       d.value = "0";
     } else if (d.key == "Enable" || d.key == "Yield indication") {
       d.value = "1";
+    } else if (d.key == "IEEE488 Address" || d.key == "Primary Address") {
+      d.value = kav::Format("%i", 1 + n % 30);  // a bus has the primary addresses 0 to 30
+    } else if (d.key == "Secondary Address") {
+      d.value = kav::Format("%i", 96 + n % 31);  // and the secondary ones 96 to 126
     } else {
       d.value = kav::Format("%i", 100 + n);
     }
@@ -259,8 +264,9 @@ TEST_F(SettingsTest, EveryKeyReachesItsFieldAndWritesBackUnchanged) {
   // "Timeout" of "Remote" serves both tester records; "IEEE488 Address" is the GPIB address.
   EXPECT_EQ(c.testerSerial.timeoutSec, 120);
   EXPECT_EQ(c.testerGpib.timeoutSec, 120);
-  EXPECT_EQ(c.testerGpib.primaryAddress, 121);
-  EXPECT_EQ(c.auxGpib[0].primaryAddress, 152);
+  EXPECT_EQ(c.testerGpib.primaryAddress, 1 + 21 % 30);
+  EXPECT_EQ(c.auxGpib[0].primaryAddress, 1 + 52 % 30);
+  EXPECT_EQ(c.auxGpib[0].secondaryAddress, 96 + 53 % 31);
   EXPECT_EQ(app_->link->ViewMode, 136);
   EXPECT_STREQ(app_->link->ViewFilter, "t41");
   EXPECT_EQ(c.dropdownMode, 100 + static_cast<int>(table.size()));
@@ -333,22 +339,67 @@ TEST_F(SettingsTest, NumbersAreReadAsTheProfileFunctionsReadThemAndNormalised) {
       {"Application Settings", "Language", "-1", [](const ConfigRecord& c) { return c.language; }, -1},
       {"Remote", "Debug", "5", [](const ConfigRecord& c) { return c.debugLog; }, 1},
       {"Remote", "Demo", "1", [](const ConfigRecord& c) { return c.demoMode; }, 1},
-      // Values outside their ranges are stored as read (modulo the field's width).
+      // Codes the consumers map by their own rules are stored as read.
       {"Remote", "Stopbits", "20", [](const ConfigRecord& c) { return c.testerSerial.stopBits; }, 20},
       {"Remote", "Termination Character", "65533", [](const ConfigRecord& c) { return c.testerSerial.termination; }, 65533},
       {"Auxilary RS232 Port", "Termination Character", "65535", [](const ConfigRecord& c) { return c.auxSerial.termination; }, 65535},
       {"Auxilary RS232 Port", "Baudrate", "115200", [](const ConfigRecord& c) { return c.auxSerial.baudRate; }, 115200},
-      // The barcode and drop-down numbers are 16-bit unsigned values.
-      {"Barcode Reader", "Options", "65537", [](const ConfigRecord& c) { return c.barcodeOptions; }, 1},
-      {"Barcode Reader", "Sequencestring Length", "-1", [](const ConfigRecord& c) { return c.barcodeLength; }, 65535},
-      {"Barcode Reader", "User Dialog Font Size", "70000", [](const ConfigRecord& c) { return c.dialogFontSize; }, 4464},
-      {"Sequence Dropdown Listbox", "Mode", "65536", [](const ConfigRecord& c) { return c.dropdownMode; }, 0},
+      {"Barcode Reader", "Options", "65535", [](const ConfigRecord& c) { return c.barcodeOptions; }, 65535},
+      // A number beyond its field takes the nearer bound, never a wrapped value.
+      {"Barcode Reader", "Options", "65537", [](const ConfigRecord& c) { return c.barcodeOptions; }, 65535},
+      {"Barcode Reader", "Sequencestring Length", "-1", [](const ConfigRecord& c) { return c.barcodeLength; }, 0},
+      {"Barcode Reader", "User Dialog Font Size", "70000", [](const ConfigRecord& c) { return c.dialogFontSize; }, 65535},
+      {"Sequence Dropdown Listbox", "Mode", "65536", [](const ConfigRecord& c) { return c.dropdownMode; }, 65535},
+      {"Application Settings", "Options", "4294967296", [](const ConfigRecord& c) { return long{c.options}; }, INT32_MAX},
+      {"Application Settings", "Language", "-99999999999999999999", [](const ConfigRecord& c) { return c.language; }, INT32_MIN},
+      {"Application Settings", "Flicker Free Mode", "4294967296", [](const ConfigRecord& c) { return c.flickerFree; }, 1},
+      {"Measurement Report", "Setting", "2147483648", [](const ConfigRecord& c) { return long{c.reportSetting}; }, INT32_MAX},
+      {"Remote", "Baudrate", "-4294967296", [](const ConfigRecord& c) { return c.testerSerial.baudRate; }, INT32_MIN},
+      {"Remote", "Serial Port", "65537", [](const ConfigRecord& c) { return c.testerSerial.comPort; }, 65535},
+      {"Auxilary GPIB Port 10", "EOS Character", "-10", [](const ConfigRecord& c) { return c.auxGpib[9].eosChar; }, 0},
+      // A time-out is at least 1 s; text reads as 0 and so becomes 1 s as well.
+      {"Remote", "Timeout", "-5", [](const ConfigRecord& c) { return c.testerSerial.timeoutSec; }, 1},
+      {"Remote", "Timeout", "-5", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
+      {"Remote", "Timeout", "0", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
+      {"Remote", "Timeout", "1", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
+      {"Remote", "Timeout", "abc", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
+      {"Remote", "Timeout", "65535", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
+      {"Remote", "Timeout", "65536", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
+      {"Auxilary RS232 Port", "Timeout", "-1", [](const ConfigRecord& c) { return c.auxSerial.timeoutSec; }, 1},
+      {"Auxilary GPIB Port 1", "Timeout", "65601", [](const ConfigRecord& c) { return c.auxGpib[0].timeoutSec; }, 65535},
+      {"Auxilary GPIB Port 2", "Timeout", "0", [](const ConfigRecord& c) { return c.auxGpib[1].timeoutSec; }, 1},
+      // A bus has the primary addresses 0 to 30 and the secondary ones up to 126.
+      {"Remote", "IEEE488 Address", "99999999999999999999", [](const ConfigRecord& c) { return c.testerGpib.primaryAddress; }, 30},
+      {"Remote", "IEEE488 Address", "30", [](const ConfigRecord& c) { return c.testerGpib.primaryAddress; }, 30},
+      {"Remote", "IEEE488 Address", "31", [](const ConfigRecord& c) { return c.testerGpib.primaryAddress; }, 30},
+      {"Remote", "IEEE488 Address", "-1", [](const ConfigRecord& c) { return c.testerGpib.primaryAddress; }, 0},
+      {"Auxilary GPIB Port 3", "Primary Address", "65558", [](const ConfigRecord& c) { return c.auxGpib[2].primaryAddress; }, 30},
+      {"Auxilary GPIB Port 3", "Secondary Address", "126", [](const ConfigRecord& c) { return c.auxGpib[2].secondaryAddress; }, 126},
+      {"Auxilary GPIB Port 3", "Secondary Address", "127", [](const ConfigRecord& c) { return c.auxGpib[2].secondaryAddress; }, 126},
+      // The running number of the autosave names never wraps and never turns negative.
+      {"Measurement Report", "Current Auto Save File", "99999999999999", [](const ConfigRecord& c) { return long{c.autoSaveCounter}; }, INT32_MAX},
+      {"Measurement Report", "Current Auto Save File", "2147483647", [](const ConfigRecord& c) { return long{c.autoSaveCounter}; }, INT32_MAX},
+      {"Measurement Report", "Current Auto Save File", "-3", [](const ConfigRecord& c) { return long{c.autoSaveCounter}; }, 0},
   };
   for (const Case& k : cases) {
     Write(std::string("[") + k.section + "]\r\n" + k.key + "=" + k.stored + "\r\n");
     Restart();
     EXPECT_EQ(k.field(C()), k.expected) << k.section << " / " << k.key << " = " << k.stored;
   }
+}
+
+// What was read in range is what exit writes back: a damaged number never returns wrapped.
+TEST_F(SettingsTest, NumbersOutOfRangeAreWrittenBackAtTheirBound) {
+  Write("[Remote]\r\nTimeout=-5\r\nIEEE488 Address=99999999999999999999\r\n"
+        "[Measurement Report]\r\nCurrent Auto Save File=99999999999999\r\n");
+  Restart();
+  ASSERT_TRUE(app_->SaveSettings());
+  const std::string file = Read();
+  for (const char* line : {"[Remote]\r\n", "Timeout=1\r\n", "IEEE488 Address=30\r\n",
+                           "Current Auto Save File=2147483647\r\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+  EXPECT_EQ(file.find("65531"), std::string::npos);
+  EXPECT_EQ(file.find("276447231"), std::string::npos);
 }
 
 TEST_F(SettingsTest, InstalledGpibCardZeroWrittenAfterAFailedBindingReadsAsOne) {

@@ -2,13 +2,17 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -283,6 +287,106 @@ TEST_F(StartupTest, GpibBindingAtStartup) {
     app.ExitInstance();
     EXPECT_EQ(IniValue("Remote", "Installed GPIB Card"), std::to_string(c.cardAfter));
     EXPECT_EQ(IniValue("Remote", "IEEE488 Active"), c.activeAfter);
+  }
+}
+
+// A second program in the station folder says so and lets the operator go on or quit; one that
+// quits writes nothing there. The lock goes with the program that held it.
+TEST_F(StartupTest, ASecondProgramInTheFolderAsksWhetherToGoOn) {
+  Install("FakeGpibFull", "GpibAccess.so");
+  WriteIni("IEEE488 Active=0\r\n", 1);
+  const std::string question = "The folder " + work_ +
+                               " is in use by another Kavro. Two programs in one folder overwrite each other's settings, "
+                               "sequence and reports.\n\nGo on anyway? (No ends this program.)";
+  auto first = std::make_unique<CKavroApp>();
+  first->libraryDir = lib_;
+  ASSERT_TRUE(first->InitInstance({}));
+  EXPECT_TRUE(Messages().empty());
+
+  struct Case {
+    const char* what;
+    int answer;
+    bool goesOn;
+  } cases[] = {{"quit", kav::IDNO, false}, {"go on", kav::IDYES, true}, {"nobody answers", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.ClearLog();
+    if (c.answer != 0) dialogs_.QueueAnswer(c.answer);
+    fs::remove(work_ + "/Kavro.ini");
+    CKavroApp second;
+    second.libraryDir = lib_;
+    int exitCode = -1;
+    EXPECT_EQ(second.InitInstance({}, &exitCode), c.goesOn);
+    ASSERT_EQ(dialogs_.Log().size(), 1u);
+    EXPECT_EQ(dialogs_.Log()[0].text, question);
+    EXPECT_EQ(dialogs_.Log()[0].type & 0xFu, unsigned{kav::MB_YESNO});
+    EXPECT_EQ(dialogs_.Log()[0].type & 0xF00u, 0x100u);  // "No" is the default
+    if (!c.goesOn) {
+      EXPECT_EQ(exitCode, 0);
+      second.ExitInstance();
+      EXPECT_FALSE(fs::exists(work_ + "/Kavro.ini"));
+    }
+  }
+  // In German.
+  dialogs_.ClearLog();
+  WriteIni("IEEE488 Active=0\r\n", 2);
+  {
+    CKavroApp german;
+    german.libraryDir = lib_;
+    EXPECT_FALSE(german.InitInstance({}));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Der Ordner " + work_ +
+                                 " wird von einem anderen Kavro benutzt. Zwei Programme in einem Ordner \xFC" "berschreiben "
+                                 "gegenseitig ihre Einstellungen, Sequenz und Berichte.\n\nTrotzdem fortfahren? (Nein "
+                                 "beendet dieses Programm.)");
+  }
+  kav::SetLanguage(kav::LangEnglish);
+
+  // Once the first has ended, the folder is free.
+  first->ExitInstance();
+  first.reset();
+  dialogs_.ClearLog();
+  {
+    CKavroApp next;
+    next.libraryDir = lib_;
+    EXPECT_TRUE(next.InitInstance({}));
+    EXPECT_TRUE(Messages().empty());
+  }
+
+  // A program that dies holds the folder no longer: the system drops its lock.
+  const std::string lockFile = work_ + "/Kavro.lock";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(ok, '1');
+  dialogs_.ClearLog();
+  {
+    CKavroApp whileAlive;
+    whileAlive.libraryDir = lib_;
+    EXPECT_FALSE(whileAlive.InitInstance({}));
+    EXPECT_EQ(Messages().size(), 1u);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  dialogs_.ClearLog();
+  {
+    CKavroApp afterDeath;
+    afterDeath.libraryDir = lib_;
+    EXPECT_TRUE(afterDeath.InitInstance({}));
+    EXPECT_TRUE(Messages().empty());
   }
 }
 

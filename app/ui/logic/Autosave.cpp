@@ -5,8 +5,8 @@
 
 #include <climits>
 #include <ctime>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
@@ -23,27 +23,36 @@ enum : int {
   IDS_REPORT_FILTER = 46,  // "Measurement Report Files (*.mrp)||"
   IDS_AUTOSAVE_NO_FREE_NAME = 30764,
   IDS_AUTOSAVE_NO_DOCUMENT = 30765,
+  IDS_AUTOSAVE_FAILED = 30768,
+  IDS_AUTOSAVE_FAILED_STATUS = 30775,
 };
 
 constexpr int32_t kPrintBits = ReportPrintSummary | ReportPrintFailedOnly | ReportPrintWithoutAnnex;
 
-// While it lives, message boxes become notices; every other dialog is the real host's. It
-// stands in for the host only while the sequencer thread waits for this one, so no other
-// thread shows anything meanwhile.
-class NoticeInsteadOfBoxes : public kav::DialogHost {
+// While it lives, the message boxes of a save are collected instead of shown; every other
+// dialog, and outside a run a question, is the real host's. It stands in for the host only
+// while the sequencer thread waits for this one (or no run is on), so no other thread shows
+// anything meanwhile.
+class CollectedBoxes : public kav::DialogHost {
 public:
-  explicit NoticeInsteadOfBoxes(std::function<void(const std::string&)> notice)
-      : notice_(std::move(notice)), inner_(kav::GetDialogHost()) {
+  explicit CollectedBoxes(bool duringRun) : duringRun_(duringRun), inner_(kav::GetDialogHost()) {
     kav::SetDialogHost(this);
   }
-  ~NoticeInsteadOfBoxes() override { kav::SetDialogHost(inner_); }
-  NoticeInsteadOfBoxes(const NoticeInsteadOfBoxes&) = delete;
-  NoticeInsteadOfBoxes& operator=(const NoticeInsteadOfBoxes&) = delete;
+  ~CollectedBoxes() override { kav::SetDialogHost(inner_); }
+  CollectedBoxes(const CollectedBoxes&) = delete;
+  CollectedBoxes& operator=(const CollectedBoxes&) = delete;
 
-  int MessageBox(const std::string& text, const std::string&, unsigned type) override {
-    TellOperator(notice_, text);
-    // A plain message is taken as read; a question gets the answer that confirms nothing.
-    return (type & 0xFu) == kav::MB_OK ? kav::IDOK : kav::RefusingAnswer(type);
+  int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    if ((type & 0xFu) == kav::MB_OK) {
+      texts.push_back(text);
+      return kav::IDOK;
+    }
+    // A question during a run gets the answer that confirms nothing.
+    if (duringRun_ || inner_ == nullptr) {
+      texts.push_back(text);
+      return kav::RefusingAnswer(type);
+    }
+    return inner_->MessageBox(text, caption, type);
   }
   int RunModal(kav::dlg::DialogSession& session) override {
     return inner_ != nullptr ? inner_->RunModal(session) : kav::IDCANCEL;
@@ -58,8 +67,10 @@ public:
   }
   bool PageSetupDialog(kav::PageSetup& page) override { return inner_ != nullptr && inner_->PageSetupDialog(page); }
 
+  std::vector<std::string> texts;
+
 private:
-  std::function<void(const std::string&)> notice_;
+  bool duringRun_;
   kav::DialogHost* inner_;
 };
 
@@ -182,16 +193,77 @@ std::string FreeAutosavePath(const std::string& stem, const char* extension, boo
   return {};
 }
 
+namespace {
+
+// What the operator learns of one save: the boxes the writers showed and, when nothing was
+// written, why.
+struct SaveReport {
+  AutosaveOutcome outcome = AutosaveOutcome::NotSaved;
+  int writeError = 0;  // errno of the failed write; 0: the failure is told by `texts`
+  std::vector<std::string> texts;
+  std::string whole;  // a failure that names the file and why in one text of its own
+};
+
+SaveReport SaveReportFile(CKavroApp& app, const std::string& path, AutosaveForm form,
+                          const RunFinishedContext& context) {
+  SaveReport report;
+  CollectedBoxes boxes(app.runMode.load() != RunModeIdle);
+  // The writers tell only that the save failed; the file's own failure says why.
+  kav::ForgetWriteFileFailure();
+  const auto WriteError = [&path] {
+    std::string failed;
+    const int err = kav::LastWriteFileFailure(&failed);
+    return failed == path ? err : 0;
+  };
+  bool saved = false;
+  if (form == AutosaveForm::Report) {
+    if (app.document == nullptr) {
+      report.whole = kav::AppStringWith(IDS_AUTOSAVE_NO_DOCUMENT, path);
+    } else {
+      saved = app.document->Store(path, app);
+      if (!saved) report.writeError = WriteError();
+    }
+  } else {
+    app.exportTargetPath = path;
+    ExportOptions options;
+    options.caller = ExportCaller::Autosave;
+    options.layout = context.layout;
+    options.view = context.view;
+    options.createExporter = context.createExporter;
+    // The export's own messages are boxes, collected here with the writers'.
+    const ExportOutcome outcome = ExportReport(app, ExportFormatOf(form), options);
+    const bool exported = outcome == ExportOutcome::Exported || outcome == ExportOutcome::NoLines;
+    saved = exported && kav::FileExists(path);
+    // An export that ran but left no file failed in its write (UM_EXPORT_WRITE_ERROR).
+    if (exported && !saved) report.writeError = WriteError();
+  }
+  report.outcome = saved ? AutosaveOutcome::Saved : AutosaveOutcome::NotSaved;
+  report.texts = std::move(boxes.texts);
+  return report;
+}
+
+// The one message of a failed autosave: the file, and why.
+std::string FailureText(const std::string& path, const SaveReport& report) {
+  if (!report.whole.empty()) return report.whole;
+  std::string why;
+  if (report.writeError != 0) {
+    why = kav::app::WriteFailureReason(report.writeError);
+  } else {
+    for (const std::string& text : report.texts) why += (why.empty() ? "" : "\n") + text;
+  }
+  if (why.empty()) why = kav::app::WriteFailureReason(0);
+  std::string text = kav::AppStringWith(IDS_AUTOSAVE_FAILED, path, why);
+  return text.empty() ? "The report was not saved automatically to '" + path + "'.\n\n" + why : text;
+}
+
+}  // namespace
+
 RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& context) {
   RunFinishedResult result;
-  // The sequencer waits for this handler: during a run nothing here may wait for a click.
-  std::function<void(const std::string&)> notice;
-  std::optional<NoticeInsteadOfBoxes> quiet;
-  if (app.runMode.load() != RunModeIdle) {
-    notice = context.notice ? context.notice : [](const std::string&) {};
-    quiet.emplace(notice);
-  }
-  const auto Tell = [&notice](const std::string& text) { TellOperator(notice, text); };
+  const bool duringRun = app.runMode.load() != RunModeIdle;
+  // During a run a message that needs no answer must not hold the sequencer, which waits here.
+  const std::function<void(const std::string&)> notice =
+      duringRun ? (context.notice ? context.notice : [](const std::string&) {}) : std::function<void(const std::string&)>();
   ConfigRecord& config = *app.config;
   SubModuleLink& link = *app.link;
   const int32_t setting = config.reportSetting.load();
@@ -208,6 +280,17 @@ RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& contex
   }
 
   if (!(setting & ReportAutosave)) return result;
+
+  // Nothing written is never only a note that the next run clears: the operator confirms it,
+  // and the report stays in the window (the run waits) until then.
+  const auto Failed = [&](const std::string& path, const std::string& text) {
+    kav::Trace("Kavro: autosave failed: %s\n", text.c_str());
+    // The pane is narrow: the file's name there, its folder in the box.
+    const size_t slash = path.find_last_of('/');
+    if (context.notice)
+      context.notice(kav::AppStringWith(IDS_AUTOSAVE_FAILED_STATUS, slash == std::string::npos ? path : path.substr(slash + 1)));
+    kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
+  };
 
   std::string dir = AutosaveDirectory(config);
   if (config.options.load() & OptionDailySubfolders) {
@@ -231,34 +314,20 @@ RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& contex
     const std::string stem = dir + prefix + name;
     result.path = FreeAutosavePath(stem, extension, config.autosaveSuffixType != 0, context.maxSuffix);
     if (result.path.empty()) {
-      kav::Trace("Kavro: autosave: no free name for %s%s\n", stem.c_str(), extension);
-      Tell(kav::AppStringWith(IDS_AUTOSAVE_NO_FREE_NAME, stem + extension));
       result.autosave = AutosaveOutcome::NoFreeName;
+      Failed(stem + extension, kav::AppStringWith(IDS_AUTOSAVE_NO_FREE_NAME, stem + extension));
       return result;
     }
   }
 
-  bool saved = false;
-  if (form == AutosaveForm::Report) {
-    if (app.document == nullptr) {
-      Tell(kav::AppStringWith(IDS_AUTOSAVE_NO_DOCUMENT, result.path));
-    } else {
-      saved = app.document->Store(result.path, app);  // a failure has shown its message
-    }
-  } else {
-    app.exportTargetPath = result.path;
-    ExportOptions options;
-    options.caller = ExportCaller::Autosave;
-    options.layout = context.layout;
-    options.view = context.view;
-    options.createExporter = context.createExporter;
-    options.notice = notice;
-    const ExportOutcome outcome = ExportReport(app, ExportFormatOf(form), options);
-    // A write failure was reported by the exporter (UM_EXPORT_WRITE_ERROR), any other
-    // by the export itself.
-    saved = (outcome == ExportOutcome::Exported || outcome == ExportOutcome::NoLines) && kav::FileExists(result.path);
+  const SaveReport report = SaveReportFile(app, result.path, form, context);
+  result.autosave = report.outcome;
+  if (report.outcome != AutosaveOutcome::Saved) {
+    Failed(result.path, FailureText(result.path, report));
+    return result;
   }
-  result.autosave = saved ? AutosaveOutcome::Saved : AutosaveOutcome::NotSaved;
+  // Saved, with something to say (a report without lines).
+  for (const std::string& text : report.texts) TellOperator(notice, text);
   return result;
 }
 

@@ -28,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -72,6 +73,7 @@ namespace cmd = kav::ui::cmd;
 namespace app = kav::app;
 
 constexpr int kStatusIntervalMs = 200;
+constexpr size_t kStatusTextMax = 1024;
 constexpr int kProgressBarWidth = 100;
 constexpr int kPanePadding = 8;  // the label's frame and margins around the measured text
 constexpr const char* kReportFilter = "Kavro Files (*.mrp)|*.mrp||";
@@ -788,6 +790,8 @@ void CMainFrame::ShowStatusNotice(const std::string& text) { ShowStatusNotice(te
 
 void CMainFrame::ShowStatusNotice(const std::string& text, const std::string& path) {
   if (readyLabel_ == nullptr) return;
+  // Told during a run's start: the start is seen, so the pane's next tick keeps the text.
+  lastRunMode_ = app_.runMode.load();
   readyLabel_->SetNotice(kav::ToQString(text), kav::ToQString(path));
   // Shown at once, also while the sequencer waits for this thread.
   readyLabel_->repaint();
@@ -1025,6 +1029,10 @@ void CMainFrame::RegisterMessages() {
   });
   port.SetHandler(kav::UM_SOFTKEY_REFRESH, [this](WPARAM, LPARAM) -> LRESULT {
     UpdateSoftkeyButton();
+    return 0;
+  });
+  port.SetHandler(kav::UM_STATUS_TEXT, [this](WPARAM w, LPARAM) -> LRESULT {
+    if (w != 0) ShowStatusNotice(kav::ui::BoundedText(reinterpret_cast<const char*>(w), kStatusTextMax));
     return 0;
   });
   port.SetHandler(kav::UM_EXPORT_WRITE_ERROR, [](WPARAM, LPARAM) -> LRESULT {

@@ -557,31 +557,44 @@ TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {
   EXPECT_FALSE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
 }
 
-// The autosave at the end of a run must not hold the sequencer with a message box: its
-// messages go to the status bar's message pane, which shows them until the next run begins.
-TEST_F(MainFrameTest, AutosaveMessagesOfARunGoToTheStatusBar) {
+// An autosave that writes nothing is confirmed by the operator, in a run too (the sequencer
+// waits meanwhile, the report stays); the status bar keeps a note of it after the run, until
+// the next run begins.
+TEST_F(MainFrameTest, AFailedAutosaveIsConfirmedAndNotedInTheStatusBar) {
   CMainFrame& frame = Frame();
   Config().reportSetting = ReportAutosave;
   kav::CopyText(Config().autoSavePath, sizeof Config().autoSavePath, "missing-folder");
+  const std::string file = Config().programDir + "/missing-folder/00000001.MRP";  // no prefixes set here
   app_->runMode = RunModeRunning;
   Send(kav::UM_RUN_FINISHED);
-  EXPECT_TRUE(MessageBoxes().empty());
-  EXPECT_NE(frame.PaneText(0).toStdString().find("missing-folder"), std::string::npos) << frame.PaneText(0).toStdString();
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_NE(MessageBoxes()[0].find(file), std::string::npos) << MessageBoxes()[0];
+  EXPECT_NE(MessageBoxes()[0].find("The folder does not exist."), std::string::npos);
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: 00000001.MRP");
   EXPECT_EQ(kav::GetDialogHost(), &dialogs_);
 
   // It stays after the run, and goes when the next one begins.
   app_->runMode = RunModeIdle;
   frame.StatusTimerProc(0);
-  EXPECT_NE(frame.PaneText(0).toStdString().find("missing-folder"), std::string::npos);
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: 00000001.MRP");
   app_->runMode = RunModeRunning;
   frame.StatusTimerProc(0);
   EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");
   app_->runMode = RunModeIdle;
 
-  // Outside a run the same message is a message box.
+  // Outside a run the same.
+  dialogs_.ClearLog();
   Send(kav::UM_RUN_FINISHED);
   ASSERT_EQ(MessageBoxes().size(), 1u);
-  EXPECT_NE(MessageBoxes()[0].find("missing-folder"), std::string::npos);
+  EXPECT_NE(MessageBoxes()[0].find("/00000002.MRP"), std::string::npos);
+
+  // A text told during a run's start stays for that run.
+  app_->runMode = RunModeRunning;
+  const std::string told = "The traffic log cannot be written.";
+  Send(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(told.c_str()));
+  frame.StatusTimerProc(0);
+  EXPECT_EQ(frame.PaneText(0).toStdString(), told);
+  app_->runMode = RunModeIdle;
 }
 
 // Where a workbook or document went: a path longer than the message pane gives way in the middle

@@ -78,7 +78,7 @@ public:
       : base_(static_cast<uint8_t*>(meas) + RecordOffset(kLib.sets, set)), count_(kLib.sets[set].count) {}
   double Power(int32_t i) const {
     double v;
-    std::memcpy(&v, base_ + PowerAt(count_) - 8 * static_cast<size_t>(i), sizeof v);
+    std::memcpy(&v, base_ + PowerAt(count_) + 8 * static_cast<size_t>(i), sizeof v);
     return v;
   }
   void SetPower(int32_t i, double v) { std::memcpy(base_ + PowerAt(count_) + 8 * static_cast<size_t>(i), &v, sizeof v); }
@@ -296,7 +296,7 @@ private:
     const double mhz = set.listMHz != nullptr ? p.CurrentFrequency : p.CurrentFrequency + set.spacingMHz * i;
     out.push_back(kav::Format(kLib.tuneFormat, Link->CurrentSecAddress, mhz));
     out.push_back(Command("%i;*CLS"));
-    out.push_back(Command("%i;READ:NPOW?;:STAT:OPER:SYMB?"));
+    out.push_back(Command("%i;RFAD:NPOW?;:STAT:OPER:SYMB?"));
     std::string notice = kav::Format(kav::LoadString(ModuleHandle, IDS_NOTICE).c_str(), NoticeLabel(set, i));
     kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&notice), 0);
   }

@@ -10,6 +10,11 @@ namespace kav {
 // renames it over `path`. On failure the old file is unchanged, the temporary file
 // removed and `error` (when given) says why.
 KAV_API bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// The error number (errno) of this thread's last WriteFileAtomic that failed, and its `path`;
+// 0 when none failed since ForgetWriteFileFailure. Lets a caller that learns of a failure only
+// by its outcome (an export) tell the operator why.
+KAV_API int LastWriteFileFailure(std::string* path = nullptr);
+KAV_API void ForgetWriteFileFailure();
 
 // Removes what a WriteFileAtomic killed before its rename left in `folder`: regular files
 // of this user named "." + a file name + "." + six of mkstemp's characters (letters and

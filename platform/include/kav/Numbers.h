@@ -12,6 +12,9 @@ namespace kav {
 // ParseLong wraps like the C library's conversion to a 32-bit long did.
 KAV_API int32_t ParseInt(const char* text);
 KAV_API int32_t ParseLong(const char* text);
+// The same reading, but a number beyond [lo, hi] (however many digits it has) takes the
+// nearer bound instead of wrapping; a text without a number reads as 0 before that.
+KAV_API int64_t ParseClamped(const char* text, int64_t lo, int64_t hi);
 KAV_API double ParseDouble(const char* text);
 
 // Same as Format("%f"), "%i", ...: kept here for readers who only need a number text.

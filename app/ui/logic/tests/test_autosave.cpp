@@ -259,10 +259,11 @@ TEST_F(AutosaveTest, AMissingAutosaveDirectoryIsNotCreatedAndTheOperatorIsTold) 
       const RunFinishedResult result = Run();
       EXPECT_EQ(result.autosave, AutosaveOutcome::NotSaved);
       EXPECT_FALSE(std::filesystem::exists(autosaveDir));
-      // The report file's writer tells the operator itself; the export tells the main window.
-      int writeErrors = 0;
-      for (const auto& r : port.Log()) writeErrors += r.message == kav::UM_EXPORT_WRITE_ERROR ? 1 : 0;
-      EXPECT_EQ(Messages().size() + static_cast<size_t>(writeErrors), 1u) << options << " " << form;
+      // One box, whichever writer failed, names the file and why.
+      const std::vector<std::string> boxes = Messages();
+      ASSERT_EQ(boxes.size(), 1u) << options << " " << form;
+      EXPECT_NE(boxes[0].find(result.path), std::string::npos);
+      EXPECT_NE(boxes[0].find("The folder does not exist."), std::string::npos) << boxes[0];
     }
   }
 }

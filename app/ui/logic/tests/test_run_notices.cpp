@@ -1,5 +1,12 @@
-// Tests of what the operator is told after an autosave and an office export: no box that holds a run, the status bar, the desktop.
+// Tests of what the operator is told after an autosave and an office export: the box of a failed autosave, the status bar, the desktop.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +22,7 @@
 #include "ExportTestItems.h"
 #include "kav/Desktop.h"
 #include "kav/Ini.h"
+#include "kav/app/AppStrings.h"
 #include "kav/ui/Autosave.h"
 #include "kav/ui/ExportDispatch.h"
 
@@ -26,28 +34,29 @@ using ::testing::HasSubstr;
 // The autosave's fixture; the cases set the report settings and the folder they need.
 using RunNoticeTest = AutosaveTest;
 
-// The sequencer waits for the autosave at the end of a run: none of its messages, nor those
-// of the writers it calls, may wait for a click then. A user's autosave outside a run keeps
-// its message boxes.
-TEST_F(RunNoticeTest, AutosaveDuringARunTellsTheStatusBarInsteadOfBoxes) {
+// The sequencer waits for the autosave at the end of a run: a message that needs no answer
+// goes to the status bar then. An autosave that wrote nothing is never only such a note: one
+// box the operator confirms, in a run or outside one, and a note in the status bar that stays.
+TEST_F(RunNoticeTest, AutosaveMessagesInARunAndOutside) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
     const char* text;  // part of the one message
+    bool saved;
   } cases[] = {
-      {"no report document", [this] { app.document.reset(); }, "there is no report document"},
+      {"no report document", [this] { app.document.reset(); }, "there is no report document", false},
       {"no report to export",
        [this] {
          app.config->reportSetting = ReportAutosave | ReportAutosaveText;
          app.document->idents.clear();
        },
-       "There is no report to export."},
+       "There is no report to export.", false},
       {"no line passes the filter",
        [this] {
          app.config->reportSetting = ReportAutosave | ReportAutosaveHtml;
          kav::CopyText(app.link->ViewFilter, sizeof app.link->ViewFilter, "7");
        },
-       "no report lines"},
+       "no report lines", true},
       {"no free name",
        [this] {
          app.config->reportSetting = ReportAutosave | ReportNameFromSerialNumber;
@@ -55,8 +64,9 @@ TEST_F(RunNoticeTest, AutosaveDuringARunTellsTheStatusBarInsteadOfBoxes) {
          context.maxSuffix = 0;
          ASSERT_TRUE(kav::WriteFileAtomic(InAutosave("P_4711.MRP"), "old"));
        },
-       "P_4711.MRP"},
-      {"the report file's writer fails", [this] { std::filesystem::remove_all(autosaveDir); }, "AUTOSAVE"},
+       "P_4711.MRP", false},
+      {"the report file's writer fails", [this] { std::filesystem::remove_all(autosaveDir); }, "The folder does not exist.",
+       false},
   };
   for (const bool duringRun : {true, false}) {
     for (const Case& c : cases) {
@@ -77,15 +87,154 @@ TEST_F(RunNoticeTest, AutosaveDuringARunTellsTheStatusBarInsteadOfBoxes) {
       std::vector<std::string> notices;
       context.notice = [&notices](const std::string& text) { notices.push_back(text); };
       app.runMode = duringRun ? RunModeRunning : RunModeIdle;
-      Run();
+      const kav::ui::RunFinishedResult result = Run();
       app.runMode = RunModeIdle;
-      const std::vector<std::string>& told = duringRun ? notices : Messages();
-      ASSERT_EQ(told.size(), 1u);
-      EXPECT_THAT(told[0], HasSubstr(c.text));
-      EXPECT_EQ((duringRun ? Messages() : notices).size(), 0u);
+      EXPECT_EQ(result.autosave == kav::ui::AutosaveOutcome::Saved, c.saved);
+      if (c.saved) {
+        const std::vector<std::string>& told = duringRun ? notices : Messages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_THAT(told[0], HasSubstr(c.text));
+        EXPECT_EQ((duringRun ? Messages() : notices).size(), 0u);
+      } else {
+        const std::vector<std::string> boxes = Messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(boxes[0], HasSubstr(c.text));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_THAT(notices[0], HasSubstr("Autosave failed: "));
+      }
       // The program's own host is back in place.
       EXPECT_EQ(kav::GetDialogHost(), &host);
     }
+  }
+}
+
+// Makes `folder` refuse new files, also to root (which write permissions do not stop): the
+// immutable flag where the file system has it. False where neither works.
+bool MakeReadOnly(const std::string& folder, bool on) {
+  if (::geteuid() != 0) return ::chmod(folder.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+// Every form of the autosave, every folder that takes no file: the one box names the file and
+// why, the status bar keeps a note, nothing is written, and the report stays.
+TEST_F(RunNoticeTest, AFailedAutosaveNamesTheFileAndWhyInEveryForm) {
+  struct Form {
+    const char* name;
+    int32_t bits;
+    const char* extension;
+  } forms[] = {
+      {"report file", 0, ".MRP"},
+      {"text", ReportAutosaveText, ".TXT"},
+      {"XML", ReportAutosaveXml, ".XML"},
+      {"HTML", ReportAutosaveHtml, ".HTML"},
+  };
+  struct Cause {
+    const char* name;
+    std::function<bool(const std::string& file)> arrange;  // false: not possible here
+    const char* why;
+  } causes[] = {
+      {"missing folder", [this](const std::string&) { return std::filesystem::remove_all(autosaveDir) > 0; },
+       "The folder does not exist."},
+      {"a file in place of the folder",
+       [this](const std::string&) {
+         std::filesystem::remove_all(autosaveDir);
+         return kav::WriteFileAtomic(autosaveDir, "not a folder");
+       },
+       "A part of the path is a file, not a folder."},
+      {"a folder in place of the file",
+       [this](const std::string& file) {
+         app.config->autosaveSuffixType = 1;  // overwrite: the name is taken as it is
+         return std::filesystem::create_directory(file);
+       },
+       "A folder of that name is in the way."},
+      {"read-only folder", [this](const std::string&) { return MakeReadOnly(autosaveDir, true); },
+       "Writing there is not permitted (read-only)."},
+  };
+  int refused = 0;
+  for (const Form& f : forms) {
+    for (const Cause& c : causes) {
+      for (const bool duringRun : {true, false}) {
+        SCOPED_TRACE(std::string(f.name) + ", " + c.name + (duringRun ? ", during a run" : ", outside a run"));
+        std::filesystem::remove_all(autosaveDir);
+        std::filesystem::create_directory(autosaveDir);
+        app.config->reportSetting = ReportAutosave | f.bits;
+        app.config->autoSaveCounter = 0;
+        app.config->autosaveSuffixType = 0;
+        host.ClearLog();
+        const std::string file = InAutosave(std::string("P_00000001") + f.extension);
+        if (!c.arrange(file)) {
+          ++refused;
+          continue;
+        }
+        std::vector<std::string> notices;
+        context.notice = [&notices](const std::string& text) { notices.push_back(text); };
+        app.runMode = duringRun ? RunModeRunning : RunModeIdle;
+        const kav::ui::RunFinishedResult result = Run();
+        app.runMode = RunModeIdle;
+        MakeReadOnly(autosaveDir, false);
+
+        EXPECT_EQ(result.autosave, kav::ui::AutosaveOutcome::NotSaved);
+        EXPECT_EQ(result.path, file);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"The report was not saved automatically to '" + file + "'.\n\n" +
+                                                       c.why +
+                                                       "\n\nThe report stays in the window until you confirm this "
+                                                       "message. Please save it by hand before the next run replaces it."});
+        EXPECT_EQ(notices, std::vector<std::string>{"Autosave failed: " + std::filesystem::path(file).filename().string()});
+        EXPECT_FALSE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(app.document->idents.size(), 3u);
+      }
+    }
+  }
+  // Only the read-only folder may be out of reach (root on a file system without the flag).
+  EXPECT_LE(refused, 8);
+}
+
+TEST_F(RunNoticeTest, AFailedAutosaveInGerman) {
+  std::filesystem::remove_all(autosaveDir);
+  kav::SetLanguage(kav::LangGerman);
+  std::vector<std::string> notices;
+  context.notice = [&notices](const std::string& text) { notices.push_back(text); };
+  app.runMode = RunModeRunning;
+  Run();
+  app.runMode = RunModeIdle;
+  kav::SetLanguage(kav::LangEnglish);
+  const std::string file = InAutosave("P_00000001.MRP");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Der Bericht wurde nicht automatisch unter '" + file +
+                                                 "' gespeichert.\n\nDer Ordner existiert nicht.\n\nDer Bericht bleibt im "
+                                                 "Fenster, bis Sie diese Meldung best\xE4tigen. Bitte speichern Sie ihn von "
+                                                 "Hand, bevor der n\xE4" "chste Lauf ihn ersetzt."});
+  EXPECT_EQ(notices, std::vector<std::string>{"Nicht gespeichert: P_00000001.MRP"});
+}
+
+TEST(RunNotices, WriteFailureReasonsInBothLanguages) {
+  struct Case {
+    int err;
+    const char* english;
+    const char* german;
+  } cases[] = {
+      {ENOENT, "The folder does not exist.", "Der Ordner existiert nicht."},
+      {ENOTDIR, "A part of the path is a file, not a folder.", "Ein Teil des Pfades ist eine Datei, kein Ordner."},
+      {EACCES, "Writing there is not permitted (read-only).", "Dort darf nicht geschrieben werden (schreibgesch\xFCtzt)."},
+      {EROFS, "Writing there is not permitted (read-only).", "Dort darf nicht geschrieben werden (schreibgesch\xFCtzt)."},
+      {ENOSPC, "The disk is full.", "Der Datentr\xE4ger ist voll."},
+      {EDQUOT, "The disk is full.", "Der Datentr\xE4ger ist voll."},
+      {EISDIR, "A folder of that name is in the way.", "Ein Ordner dieses Namens ist im Weg."},
+      {EIO, "The system reports: Input/output error.", "Das System meldet: Input/output error."},
+  };
+  for (const Case& c : cases) {
+    kav::SetLanguage(kav::LangGerman);
+    EXPECT_EQ(kav::app::WriteFailureReason(c.err), c.german);
+    kav::SetLanguage(kav::LangEnglish);
+    EXPECT_EQ(kav::app::WriteFailureReason(c.err), c.english);
   }
 }
 

@@ -14,4 +14,8 @@ namespace kav::app {
 // text is empty); empty when the table has no such string.
 std::string AppString(int id);
 
+// Why a file could not be written, as one sentence for the operator, from the error number
+// (errno) of the write.
+std::string WriteFailureReason(int err);
+
 }  // namespace kav::app

@@ -55,6 +55,7 @@ enum ChannelMessage : int {
   IDS_AUX_DEVICE_DISABLED = 149,
   IDS_SERIAL_WRITE_TESTER = 30300,
   IDS_SERIAL_WRITE_AUX = 30301,
+  IDS_TRAFFIC_LOG_FAILED = 30776,
 };
 
 // The engine's time and its waiting. The system clock blocks on a condition variable; tests
@@ -167,6 +168,9 @@ private:
   void LogCommand(int channel, const std::string& command, bool binary);
   void LogAnswer(int channel, std::string_view text);
   void LogLine(const std::string& stamp, const char* label, std::string_view prefix, std::string_view text);
+  // A log that cannot be opened or written is closed and told once, in the status bar and the
+  // trace, until a log opens again.
+  void TrafficLogFailed(const std::string& path, int err);
   std::string ReceiveStamp();
   bool StopRequested() const;
   int AuxHandle(int channel) const;
@@ -182,6 +186,8 @@ private:
   kav::SerialPort testerPort_;
   kav::SerialPort auxPort_;
   std::FILE* log_ = nullptr;
+  std::string logPath_;
+  bool logFailureTold_ = false;
   std::function<uint64_t()> counter_;
   uint64_t frequency_ = 0;
   // Per step

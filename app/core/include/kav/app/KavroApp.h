@@ -81,6 +81,12 @@ public:
   // InitInstance has read Kavro.ini and Kavro.cfg: only then does ExitInstance write them
   // back (a start that ends early must not overwrite them with defaults).
   bool startedUp = false;
+  // The station folder's lock ("Kavro.lock"), held from the start-up until this object ends,
+  // or until the program dies: the system releases it then. -1 while not held.
+  int folderLock = -1;
+  // Takes the lock; when another Kavro holds it, asks the operator whether to go on. False
+  // when the operator chose to quit.
+  bool LockProgramFolder();
   // ---- Loader additions (end) --------------------------------------------------------
 
   // ---- Settings (Kavro.ini) and password

@@ -79,5 +79,7 @@ void AppendXmlElement(std::string& out, std::string_view tag, std::string_view v
 // String `id` of the program's table with its "%s" replaced by `insert` (a replacement,
 // not a format: an ident or path may hold '%').
 std::string AppStringWith(int id, std::string_view insert);
+// The same with two texts, for the first two "%s" in order.
+std::string AppStringWith(int id, std::string_view first, std::string_view second);
 
 }  // namespace kav

@@ -90,7 +90,8 @@ struct RunFinishedContext {
   int maxSuffix = kMaxAutosaveSuffix;
   // Makes the exporter of a text, XML or HTML autosave; empty: CreateExporter.
   std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
-  // Where the messages of an autosave during a run go (the status bar), besides the trace.
+  // The status bar: the messages of an autosave during a run that need no answer, and the
+  // note that an autosave failed (which stays until the next run starts).
   std::function<void(const std::string&)> notice;
 };
 
@@ -99,7 +100,7 @@ enum class AutosaveOutcome {
   Saved,       // the file exists at `path`
   Cancelled,   // the identity was empty and the operator cancelled the file dialog
   NoFreeName,  // every numbered name was taken (the operator was told)
-  NotSaved,    // writing failed (the writer or the export told the operator)
+  NotSaved,    // nothing was written (the operator was told the file and why)
 };
 
 struct RunFinishedResult {
@@ -111,10 +112,12 @@ struct RunFinishedResult {
 // The handler of UM_RUN_FINISHED, on the user-interface thread while the sequencer thread
 // waits: the print after the run (bit 0x40), then the autosave (bit 0x20) as a report file
 // (CKavroDoc::Store) or through the export (text, XML, HTML, with exportTargetPath).
-// While a run is in progress no message of the autosave waits for a click, its own or one of
-// the writers it calls: each goes to `notice` and the trace, and a question among them gets
-// the answer that confirms nothing. Outside a run they are message boxes. The file dialog for
-// a report without a name still asks.
+// An autosave that writes nothing ends in one message box that names the file and why, in a
+// run too: the report stays in the window, and the run waits, until the operator confirmed
+// it; `notice` keeps a note of it. The other messages of the save (a file written without
+// report lines) go to `notice` and the trace during a run, and are message boxes outside one;
+// a question among the writers' messages during a run gets the answer that confirms nothing.
+// The file dialog for a report without a name still asks.
 RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& context);
 
 }  // namespace kav::ui

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real program on a virtual display in a station folder that is wrong: an autosave into a file where the AUTOSAVE folder should be must end in a box the operator confirms, and a second program in the folder must ask whether to go on.
+# Usage: kavro_station_faults.sh <path to Kavro> [language 1|2] [folder for screenshots]
+set -uo pipefail
+
+# shellcheck source=kavro_display.sh
+source "$(dirname "$(readlink -f "$0")")/kavro_display.sh" "$@"
+
+# Waits at most 30 s for a visible window named exactly `1` other than the main window; sets `box`.
+wait_for_box() {
+  box=""
+  for _ in $(seq 150); do
+    box=$(timeout 2 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${main_window:-none}" | head -n 1)
+    [[ -n $box ]] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Saves the screen as `1`.png in the screenshot folder, when one was named.
+shot() {
+  [[ -n $shots ]] || return 0
+  command -v import >/dev/null 2>&1 && import -window root "$shots/$1.png"
+}
+
+# Inner part: on the virtual display.
+if [[ ${2:-} == --on-display ]]; then
+  dir=$3
+  shots=${4:-}
+  cd "$dir" || exit 1
+  fail() {
+    echo "FAIL: $*" >&2
+    cat "$dir/kavro.out" >&2
+    exit 1
+  }
+
+  kavro_start
+  kavro_focus_main_window || fail "no main window"
+  window=$main_window
+
+  # A run whose autosave cannot write: the run waits in a box that names the file and why.
+  xdotool key --clearmodifiers --window "$window" ctrl+F5 || fail "xdotool could not press Ctrl+F5"
+  wait_for_box Kavro || fail "no box told of the failed autosave"
+  sleep 0.5
+  shot autosave-box
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return || fail "the box could not be confirmed"
+  for _ in $(seq 150); do
+    timeout 2 xdotool search --onlyvisible --name '^Kavro$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  sleep 1
+  shot autosave-after
+  kavro_running || fail "Kavro ended after the box"
+  [[ -z $(find "$dir" -name 'P_*' -print -quit) ]] || fail "a report was written somewhere"
+
+  # A second program in the same folder asks; "No" ends it, and the first keeps the folder.
+  env "$kavro" >second.out 2>&1 &
+  second=$!
+  wait_for_box Kavro || { kill "$second"; fail "the second program did not ask"; }
+  sleep 0.5
+  shot second-program
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  # The question's buttons are Yes and No; Escape and "n" both take No where the style allows.
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$second" 2>/dev/null; then
+    xdotool key --clearmodifiers n
+    for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
+  fi
+  kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second program did not end on No"; }
+  wait "$second"
+  code=$?
+  [[ $code == 0 ]] || fail "the second program ended with $code"
+  grep -q "in use by another Kavro" second.out || true
+  kavro_running || fail "the first program ended"
+  echo "PASS: the failed autosave was confirmed, the second program asked and ended"
+  exit 0
+fi
+
+language=${2:-1}
+shots=${3:-}
+[[ -n $shots ]] && shots=$(readlink -f "$shots")
+kavro_make_folder kavro-station-faults
+
+# Demo mode, autosave after a run into AUTOSAVE, which is a file.
+printf '%s\r\n' \
+  '[Application Settings]' \
+  'Options=0' \
+  "Language=$language" \
+  '[Remote]' \
+  'Demo=1' \
+  '[Measurement Report]' \
+  'Operator=test' \
+  'Setting=32' \
+  'Auto Save Path=AUTOSAVE' \
+  'Current Auto Save File=0' >"$dir/Kavro.ini"
+echo "not a folder" >"$dir/AUTOSAVE"
+
+kavro_item_parameters() {
+  if [[ $1 == "Test End" ]]; then
+    echo '<Autosave_Active>1</Autosave_Active>'
+    echo '<Auto_Close_Dialog>1</Auto_Close_Dialog>'
+    echo '<Close_After_Time>100</Close_After_Time>'
+  fi
+}
+kavro_write_sequence "$dir/Kavro.cfg" "Basic Initializing" "Get Time Stamp" "Test End"
+
+xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' bash "$0" "$kavro" --on-display "$dir" "$shots"
