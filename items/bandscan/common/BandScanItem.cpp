@@ -296,7 +296,7 @@ private:
     const double mhz = set.listMHz != nullptr ? p.CurrentFrequency : p.CurrentFrequency + set.spacingMHz * i;
     out.push_back(kav::Format(kLib.tuneFormat, Link->CurrentSecAddress, mhz));
     out.push_back(Command("%i;*CLS"));
-    out.push_back(Command("%i;RFAD:NPOW?;:STAT:OPER:SYMB?"));
+    out.push_back(Command("%i;READ:NPOW?;:STAT:OPER:SYMB?"));
     std::string notice = kav::Format(kav::LoadString(ModuleHandle, IDS_NOTICE).c_str(), NoticeLabel(set, i));
     kav::SendToMainWindow(kav::UM_SHOW_NOTICE, reinterpret_cast<kav::WPARAM>(&notice), 0);
   }
