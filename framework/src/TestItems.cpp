@@ -1,7 +1,9 @@
 // TestItems: the base defaults every item inherits, the interface text and the framework's own identity.
 #include "kav/TestItems.h"
 
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "kav/ItemKit.h"
 #include "kav/Messages.h"
@@ -74,6 +76,30 @@ KAV_CHECK_LISTED(ModuleDescriptor);
 KAV_CHECK_LISTED(StringEntry);
 KAV_CHECK_LISTED(BitmapEntry);
 #undef KAV_CHECK_LISTED
+
+// The context object's fields in the order item libraries are built with. They open the
+// object, each where the one before ends; a field added since stands after the last of them.
+constexpr std::string_view kDocumentedLinkFields[] = {
+    "<vtable>", "LastSecAddress", "SecAddressTable", "TransferFlags", "CurrentSecAddress", "JumpTarget",
+    "StepResult", "StepDelay", "TesterCommands", "TesterCommandIndex", "TesterCommandLength", "TesterAnswers",
+    "TesterAnswerCount", "TesterAnswerLength", "Aux1DeviceName", "Aux1Commands", "Aux1CommandIndex",
+    "Aux1CommandLength", "Aux1Answers", "Aux1AnswerCount", "Aux1AnswerLength", "Aux2DeviceName", "Aux2Commands",
+    "Aux2CommandIndex", "Aux2CommandLength", "Aux2Answers", "Aux2AnswerCount", "Aux2AnswerLength",
+    "AuxSerialCommands", "AuxSerialCommandIndex", "AuxSerialCommandLength", "AuxSerialAnswers",
+    "AuxSerialAnswerCount", "AuxSerialAnswerLength", "ItemIndex", "StepNumber", "ItemCount", "ItemDone",
+    "PassedCount", "FailedCount", "NanCount", "RandomSeeded", "Canvas", "OperatorName", "ReportComment",
+    "HeaderBitmapPath", "ExportDat", "ExportWordDoc", "ExportExcelSheet", "ExportHtmlPage", "ExportXmlFile",
+    "CountNanAsFailed", "TacEntry", "ShortcutEntry", "C2kEntry", "ActiveExporter", "AnswerParts", "SystemSwitched",
+    "SavedSecAddress", "MsSubscriberId", "MsSerialNumber", "SequenceName", "CurrentShortcut", "AutosaveRequest",
+    "TesterOptions", "ViewMode", "ViewFilter", "SequenceStartTick", "SequenceEndTick", "ParamDefaults", "ParamTags",
+    "ParamValues"};
+static_assert(layout::OpensWith<SubModuleLink>(kDocumentedLinkFields),
+              "SubModuleLink: a field stands among those item libraries are built with; add it after ParamValues");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(SubModuleLink, ParamDefaults) == offsetof(SubModuleLink, SequenceEndTick) + sizeof(uint32_t));
+static_assert(offsetof(SubModuleLink, RunCutPosition) > offsetof(SubModuleLink, ParamValues));
+#pragma GCC diagnostic pop
 
 uint64_t FrameworkInterfaceTag() { return InterfaceTag(); }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kav/Messages.h"
@@ -43,6 +44,9 @@ struct VirtualWithoutVtable {
   virtual ~VirtualWithoutVtable() = default;
   int32_t a;
 };
+// Base with a field added: among its members, and after them.
+struct AddedAmong { int32_t count; int32_t added; float level; double value; };
+struct AddedAfter { int32_t count; float level; double value; int32_t added; };
 }  // namespace tagcase
 
 #define TAGCASE_LIST(Type, ...)                                  \
@@ -72,6 +76,10 @@ TAGCASE_LIST(Padded, KAV_LAYOUT_MEMBER(T, flag), KAV_LAYOUT_MEMBER(T, value))
 TAGCASE_LIST(MiddleLeftOut, KAV_LAYOUT_MEMBER(T, a), KAV_LAYOUT_MEMBER(T, c))
 TAGCASE_LIST(LastLeftOut, KAV_LAYOUT_MEMBER(T, a))
 TAGCASE_LIST(OutOfOrder, KAV_LAYOUT_MEMBER(T, b), KAV_LAYOUT_MEMBER(T, a))
+TAGCASE_LIST(AddedAmong, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, added), KAV_LAYOUT_MEMBER(T, level),
+             KAV_LAYOUT_MEMBER(T, value))
+TAGCASE_LIST(AddedAfter, KAV_LAYOUT_MEMBER(T, count), KAV_LAYOUT_MEMBER(T, level), KAV_LAYOUT_MEMBER(T, value),
+             KAV_LAYOUT_MEMBER(T, added))
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 TAGCASE_LIST(Virtual, kVtablePointer, KAV_LAYOUT_MEMBER(T, a))
@@ -230,6 +238,32 @@ TEST(InterfaceTag, CompletenessCheckFindsAMemberLeftOut) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.complete, c.expected);
   }
+}
+
+// A library built for a structure's documented members finds them where it expects them only
+// while every member added later stands after them.
+TEST(InterfaceTag, DocumentedMembersStayFirst) {
+  using kav::layout::OpensWith;
+  using namespace tagcase;
+  constexpr std::string_view documented[] = {"count", "level", "value"};
+  constexpr std::string_view documentedVirtual[] = {"<vtable>", "a"};
+  struct Case {
+    const char* what;
+    bool opens;
+    bool expected;
+  } cases[] = {
+      {"exactly the documented members", OpensWith<Base>(documented), true},
+      {"a member added after them", OpensWith<AddedAfter>(documented), true},
+      {"a member added among them", OpensWith<AddedAmong>(documented), false},
+      {"two of them swapped", OpensWith<Swapped>(documented), false},
+      {"one of them missing", OpensWith<Counters>(documented), false},
+      {"the vtable pointer first", OpensWith<Virtual>(documentedVirtual), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.opens, c.expected);
+  }
+  static_assert(kav::layout::Complete<AddedAmong>() && kav::layout::Complete<AddedAfter>());
 }
 
 TEST(Framework, IdentityAndReportWords) {

@@ -1,4 +1,4 @@
-// Benchmark of waiting for GPIB answers: a tester answering after 0 to 6 ms beside a bare socket client, and the CPU time of a long wait.
+// Benchmark of waiting for GPIB answers: a tester answering after 0 ms to 1 s beside a bare socket client, and the CPU time of a long wait.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,12 @@ namespace {
 
 using namespace kav::app;
 
-constexpr int kQueries = 1000;
 constexpr int kLongWaitMs = 2000;
+// Answer delays of a real measurement's length: beside the quick ones, how late a polled answer is seen.
+constexpr int kMeasurementDelaysMs[] = {10, 50, 300, 1000};
+
+// Queries a round: a thousand quick ones, and about two seconds' worth of slower ones.
+int QueriesFor(int delayMs) { return delayMs <= 6 ? 1000 : std::clamp(2000 / delayMs, 3, 100); }
 
 // The query the simulator answers after `delayMs`.
 std::string Query(int delayMs) { return kav::Format("WAIT%d?", delayMs); }
@@ -37,7 +43,9 @@ using Simulator = kav::bench::SimulatedTester;
 // One simulator for all these benchmarks, answering each WAITn? after n ms.
 std::string WaitScenario() {
   std::string scenario;
-  for (int delay : {0, 1, 3, 6, kLongWaitMs})
+  std::vector<int> delays{0, 1, 3, 6, kLongWaitMs};
+  delays.insert(delays.end(), std::begin(kMeasurementDelaysMs), std::end(kMeasurementDelaysMs));
+  for (int delay : delays)
     scenario += Query(delay) + " => " + (delay > 0 ? kav::Format("<delay %d> ", delay) : "") + "-12.5\n";
   return scenario;
 }
@@ -100,19 +108,44 @@ public:
   void InvalidateMainWindow() override {}
 };
 
-// A sequence of one item of `steps` queries over GpibAccess and the stand-in driver to the
-// simulator; `polling` is "IEEE488 UsePolling". Without `driverWaits` the program sees a
-// driver that has no answer wait, as a site's real one may be, and serial-polls.
+// The GPIB driver under GpibAccess.
+enum Driver : int {
+  kStandIn = 0,     // the stand-in with its answer wait
+  kWaitHidden = 1,  // the stand-in, but the program is not given its answer wait and serial-polls
+  kCommonApi = 2,   // the stand-in built with the common API only, as a site's own driver: GpibAccess offers
+                    // the wait, the driver fails it, and the program serial-polls
+};
+
+// GpibAccess binds its driver once, at first use: the common-API driver gets a copy of its own,
+// loaded from a folder of its own (RTLD_LOCAL), bound here at once while the environment names it.
+bool BindCommonApiAccess(CKavroApp& app, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::copy_file(std::filesystem::path(BuildBinDir()) / "GpibAccess.so", folder / "GpibAccess.so",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  app.libraryDir = folder.string();
+  setenv("KAV_GPIB_DRIVER", KAV_GPIB_COMMON_DRIVER_PATH, 1);
+  const bool bound = app.BindGpibLibrary("GpibAccess");
+  if (bound) app.gpib.ThreadIbsta();
+  unsetenv("KAV_GPIB_DRIVER");
+  return bound;
+}
+
+// A sequence of one item of `steps` queries over GpibAccess and a driver to the simulator;
+// `polling` is "IEEE488 UsePolling".
 class Rig {
 public:
-  Rig(const Simulator& sim, bool polling, const std::string& query, int steps, bool driverWaits = true)
+  Rig(const Simulator& sim, bool polling, const std::string& query, int steps, Driver driver = kStandIn)
       : sim_(sim), item_("Basic Initializing", query, steps), steps_(steps) {
     app_.libraryDir = BuildBinDir();
-    if (!app_.BindGpibLibrary("GpibAccess")) {
+    const bool bound = driver == kCommonApi ? BindCommonApiAccess(app_, sim.dir / "common-api")
+                                            : app_.BindGpibLibrary("GpibAccess");
+    if (!bound) {
       error_ = "GpibAccess not found beside the benchmark";
       return;
     }
-    if (!driverWaits) {
+    if (driver == kWaitHidden) {
       app_.gpib.WaitMessage = nullptr;
       app_.gpib.AbortWait = nullptr;
     }
@@ -174,30 +207,32 @@ double Median(std::vector<double> values) {
 }
 
 // The sequencer beside the bare client under the same conditions: rounds that each time
-// 1,000 queries of the sequencer and 1,000 of the bare client back to back (which goes
-// first alternates), both connecting anew; a first round warms up and is not counted.
-// Quick answers get more rounds, since a busy machine moves their times most. Reported: the
-// medians per query and the median of the rounds' ratios (sequencer / bare).
-// Arguments: the instrument's answer delay in ms, "IEEE488 UsePolling", and whether the
-// driver offers its answer wait (without it a polled answer is found by serial polls alone).
+// the same queries of the sequencer and of the bare client back to back (which goes first
+// alternates), both connecting anew; a first round warms up and is not counted. Quick
+// answers get more rounds, since a busy machine moves their times most. Reported: the
+// medians per query, the median of the rounds' ratios (sequencer / bare) and of how much
+// later than the bare client the sequencer sees an answer.
+// Arguments: the instrument's answer delay in ms, "IEEE488 UsePolling", and the Driver
+// (without the answer wait a polled answer is found by serial polls alone).
 void BM_AnswerWaitVsBareClient(benchmark::State& state) {
   const int delayMs = static_cast<int>(state.range(0));
   const int rounds = delayMs == 0 ? 15 : delayMs == 1 ? 7 : 3;
+  const int queries = QueriesFor(delayMs);
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(1) != 0, Query(delayMs), kQueries, state.range(2) != 0);
+  Rig rig(sim, state.range(1) != 0, Query(delayMs), queries, static_cast<Driver>(state.range(2)));
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
   }
   using Clock = std::chrono::steady_clock;
-  auto perQueryUs = [](Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::micro>(to - from).count() / kQueries;
+  auto perQueryUs = [queries](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count() / queries;
   };
-  std::vector<double> bare, sequencer, ratio, bareCpu, sequencerCpu;
+  std::vector<double> bare, sequencer, ratio, late, bareCpu, sequencerCpu;
   for (auto _ : state) {
     for (int round = 0; round <= rounds; ++round) {
       double bareUs = 0, sequencerUs = 0, bareCpuUs = 0;
@@ -206,12 +241,12 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
         if ((half == 0) == (round % 2 == 0)) {
           const double cpuStartMs = ThreadCpuMs();
           BareClient client(sim.process.Port());
-          if (!client.Exchange(Query(delayMs), kQueries)) {
+          if (!client.Exchange(Query(delayMs), queries)) {
             state.SkipWithError("no answer to the bare client");
             return;
           }
           bareUs = perQueryUs(start, Clock::now());
-          bareCpuUs = (ThreadCpuMs() - cpuStartMs) * 1000.0 / kQueries;
+          bareCpuUs = (ThreadCpuMs() - cpuStartMs) * 1000.0 / queries;
         } else {
           if (!rig.Run()) {
             state.SkipWithError(rig.Error().c_str());
@@ -224,13 +259,15 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
       bare.push_back(bareUs);
       sequencer.push_back(sequencerUs);
       ratio.push_back(sequencerUs / bareUs);
+      late.push_back(sequencerUs - bareUs);
       bareCpu.push_back(bareCpuUs);
-      sequencerCpu.push_back((rig.Item().cpuEndMs - rig.Item().cpuStartMs) * 1000.0 / kQueries);
+      sequencerCpu.push_back((rig.Item().cpuEndMs - rig.Item().cpuStartMs) * 1000.0 / queries);
     }
   }
   state.counters["bare_us"] = Median(bare);
   state.counters["sequencer_us"] = Median(sequencer);
   state.counters["ratio"] = Median(ratio);
+  state.counters["late_us"] = Median(late);
   // The CPU time per query of the thread that asks (the sequencer's from its first query to
   // its last answer): where it exceeds the bare client's, the step's own work costs the time.
   state.counters["bare_cpu_us"] = Median(bareCpu);
@@ -239,13 +276,19 @@ void BM_AnswerWaitVsBareClient(benchmark::State& state) {
 // Without polling the read waits in the driver, whatever it offers: that case is not repeated.
 void AnswerWaitCases(benchmark::internal::Benchmark* b) {
   for (int delayMs : {0, 1, 3, 6}) {
-    b->Args({delayMs, 1, 1});
-    b->Args({delayMs, 0, 1});
-    b->Args({delayMs, 1, 0});
+    b->Args({delayMs, 1, kStandIn});
+    b->Args({delayMs, 0, kStandIn});
+    b->Args({delayMs, 1, kWaitHidden});
+    b->Args({delayMs, 1, kCommonApi});
+  }
+  for (int delayMs : kMeasurementDelaysMs) {
+    b->Args({delayMs, 1, kStandIn});
+    b->Args({delayMs, 1, kWaitHidden});
+    b->Args({delayMs, 1, kCommonApi});
   }
 }
 BENCHMARK(BM_AnswerWaitVsBareClient)
-    ->ArgNames({"delay_ms", "polling", "driver_wait"})
+    ->ArgNames({"delay_ms", "polling", "driver"})
     ->Apply(AnswerWaitCases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
@@ -262,6 +305,7 @@ void BM_AnswerWaitVsPyvisa(benchmark::State& state) {
     state.SkipWithError("testersim did not start");
     return;
   }
+  constexpr int kQueries = 1000;
   Rig rig(sim, state.range(0) != 0, Query(0), kQueries);
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
@@ -320,16 +364,30 @@ BENCHMARK(BM_AnswerWaitVsPyvisa)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The CPU time one timed wait of `us` costs a thread that does nothing else, on this machine
+// as it is loaded now: what each waking between two polls costs at least.
+double BareWakeCpuUs(int us) {
+  constexpr int kWakes = 200;
+  std::mutex mutex;
+  std::condition_variable never;
+  std::unique_lock<std::mutex> lock(mutex);
+  const double start = ThreadCpuMs();
+  for (int i = 0; i < kWakes; ++i) never.wait_for(lock, std::chrono::microseconds(us));
+  return (ThreadCpuMs() - start) * 1000.0 / kWakes;
+}
+
 // One query that the instrument answers after 2 s: the sequencer thread's CPU time from
-// sending it to evaluating its answer, which is nearly all waiting.
-// Arguments: "IEEE488 UsePolling", and whether the driver offers its answer wait.
+// sending it to evaluating its answer, which is nearly all waiting. Beside it, what a bare
+// timed wait of 1 ms costs a thread here: a polled wait wakes its thread some 320 times in 2 s
+// (an answer may be seen at most 1 ms + 1 % of its time late), which costs at least that many.
+// Arguments: "IEEE488 UsePolling", and the Driver.
 void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   Simulator& sim = Sim();
   if (!sim.ok) {
     state.SkipWithError("testersim did not start");
     return;
   }
-  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1, state.range(1) != 0);
+  Rig rig(sim, state.range(0) != 0, Query(kLongWaitMs), 1, static_cast<Driver>(state.range(1)));
   if (!rig.Error().empty()) {
     state.SkipWithError(rig.Error().c_str());
     return;
@@ -343,10 +401,11 @@ void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
     cpu.push_back(rig.Item().cpuEndMs - rig.Item().cpuStartMs);
   }
   state.counters["worker_cpu_ms"] = Median(cpu);
+  state.counters["bare_wake_cpu_us"] = BareWakeCpuUs(1000);
 }
 BENCHMARK(BM_SequencerCpuWhileWaiting)
-    ->ArgNames({"polling", "driver_wait"})
-    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"polling", "driver"})
+    ->ArgsProduct({{1, 0}, {kStandIn, kWaitHidden, kCommonApi}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -30,27 +30,38 @@ namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
-// The pause between two serial polls of a GPIB wait where the driver cannot wait for the
-// message itself grows with the time already waited, half of it: an answer that comes at
-// once is seen within a few dozen microseconds, one that comes later at most about half its
-// time late, and a device that stays silent for seconds is asked a score of times in all
-// instead of tens of thousands (each waking of the thread costs it far more than the poll,
-// a long pause hardly more than a short one). A pause is never shorter than the poll before
-// it (polling takes at most about half the thread's time), never none (no spinning), never
-// longer than the longest, and after a failed poll the longest: asking sooner does not mend
-// it. A stop ends any pause.
-constexpr uint32_t kShortestPollPauseUs = 20;
-constexpr uint32_t kLongestPollPauseUs = 500000;
-constexpr uint64_t kWaitPerPause = 2;
+// Where the driver cannot wait for the message itself, a GPIB wait serial-polls on a schedule
+// that grows with the time already waited: one poll comes at most 1 ms + 1 % of that time after
+// the one before, and at most a quarter of it while that is less. An answer is so seen at most
+// that late (1.1 ms of 10 ms, 11 ms of 1 s), a quick one within about an eighth of its time on
+// average, and a device that stays silent for 2 s is asked some 320 times instead of tens of
+// thousands: the pauses are as long as that lateness allows and no shorter, since every waking
+// of the thread costs it time. A pause leaves room for the timer to end it a little late, is
+// never shorter than the poll before it (polling takes at most about half the thread's time)
+// and never none (no spinning). A stop ends any pause.
+constexpr uint64_t kShortestPollPauseUs = 20;
+constexpr uint64_t kPollLatenessUs = 1000;
+constexpr uint64_t kWaitPerLatenessUs = 100;  // the 1 %
+constexpr uint64_t kWaitPerEarlyGap = 4;
+constexpr uint64_t kWakeAllowanceUs = 100;  // a timed wait may end this much late (timer slack, waking)
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
 constexpr int kShortestWriteMs = 1000;
 constexpr int kStatusMessageAvailable = 0x10;
+// The driver's error when no device answers at the address (a connection that is gone).
+constexpr int kGpibNoListener = 2;
 constexpr int kSerialReadFailed = 0x8000;
 constexpr const char* kBinaryNotice = "*** binary data on AUXRS232 ***";
 constexpr const char* kBinaryPrefix = "binary transfer: ";
 // "Send LLO when a device goes online", set before the auxiliary devices are opened.
 constexpr int kOptionSendLocalLockout = 23;
+
+// The pause after a poll that took `pollUs`, `waitedUs` into the wait.
+uint64_t PollPauseUs(uint64_t waitedUs, uint64_t pollUs) {
+  const uint64_t gapUs = std::min(kPollLatenessUs + waitedUs / kWaitPerLatenessUs, waitedUs / kWaitPerEarlyGap);
+  const uint64_t pauseUs = gapUs > pollUs + kWakeAllowanceUs ? gapUs - pollUs - kWakeAllowanceUs : 0;
+  return std::max({pauseUs, pollUs, kShortestPollPauseUs});
+}
 
 void ShowMessage(const std::string& text) { kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
 void ShowMessage(int id) { ShowMessage(AppString(id)); }
@@ -457,6 +468,7 @@ bool InstrumentChannels::SendCommands(int channel) {
   serialReadStatus_ = 0;
   lastIbsta_ = 0;
   lastIbcntl_ = 0;
+  connectionLost_ = false;
   // The stamps are only read for the log; the counter is read when the list is sent, the
   // text is formatted with the first line that is written.
   const bool logging = Logging();
@@ -625,13 +637,19 @@ int InstrumentChannels::WaitInDriver(int handle, uint32_t ms) {
   return status;
 }
 
+bool InstrumentChannels::ConnectionGone(int status) const {
+  const kav::GpibFunctions& gpib = app_.gpib;
+  return (status & GpibErr) && gpib.ThreadIberr != nullptr && gpib.ThreadIberr() == kGpibNoListener;
+}
+
 bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineClock& clock) {
   const kav::GpibFunctions& gpib = app_.gpib;
   const uint32_t start = clock.NowMs();
   // The driver's wait comes before each poll, since it returns at once when the message is
   // there. It is used while it keeps its word: one that fails, that reports a message the
   // poll then does not see, or that ends early without one would have the thread spin; it
-  // is not asked again in this wait.
+  // is not asked again in this wait. A poll follows a failed wait at once: it tells whether
+  // the device is gone.
   bool driverWaits = waitMessage_ != nullptr;
   bool messageReported = false;
   // The time this wait has polled and paused so far; the clock's whole milliseconds, where
@@ -661,6 +679,12 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
     if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
+    // The driver knows the device is gone: no answer can come, and the read says why.
+    if (gpib.ibrsp != nullptr && ConnectionGone(status)) {
+      kav::Trace("Kavro: the GPIB device %d no longer answers at its address\n", handle);
+      connectionLost_ = true;
+      return true;
+    }
     const auto pollTime = timed ? std::chrono::steady_clock::now() - pollStart : std::chrono::nanoseconds(0);
     if (messageReported) driverWaits = false;
     if (driverWaits) continue;
@@ -669,13 +693,9 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     const auto pollUs =
         static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
     waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
-    uint64_t pauseUs = kLongestPollPauseUs;
-    if (!(status & GpibErr)) {
-      pauseUs = std::clamp<uint64_t>(std::max(pollUs, waitedUs / kWaitPerPause), kShortestPollPauseUs,
-                                     kLongestPollPauseUs);
-    }
-    // The last millisecond of the wait still counts: a long pause ends in it, so that an
-    // answer that comes just before the time is up is still seen; from there the rest is paused.
+    uint64_t pauseUs = PollPauseUs(waitedUs, pollUs);
+    // The last millisecond of the wait still counts: a pause ends in it, so that an answer
+    // that comes just before the time is up is still seen; from there the rest is paused.
     const uint32_t lastLookMs = maxWaitMs - 1;
     pauseUs = std::min<uint64_t>(pauseUs, uint64_t{elapsed < lastLookMs ? lastLookMs - elapsed : 1} * 1000u);
     // A stop request cuts the pause short.
@@ -750,9 +770,16 @@ void InstrumentChannels::ReadAnswer(int channel) {
       const int port = channel == ChannelAux1 ? config.aux1DeviceIndex : config.aux2DeviceIndex;
       const bool portKnown = channel == ChannelTesterGpib || (port >= 1 && port <= ConfigRecord::AuxGpibCount);
       const int handle = channel == ChannelTesterGpib ? config.testerGpib.deviceHandle : AuxHandle(channel);
+      if (connectionLost_) {
+        // The wait found the device gone: a read would only wait for it.
+        lastIbcntl_ = 0;
+        lastIbsta_ = GpibErr;
+        return;
+      }
       if (portKnown && gpib.ibrd != nullptr) gpib.ibrd(handle, app_.receiveBuffer.data(), capacity);
       lastIbcntl_ = gpib.ThreadIbcntl != nullptr ? gpib.ThreadIbcntl() : 0;
       lastIbsta_ = gpib.ThreadIbsta != nullptr && gpib.ibrd != nullptr ? gpib.ThreadIbsta() : GpibErr;
+      connectionLost_ = portKnown && gpib.ibrd != nullptr && ConnectionGone(lastIbsta_);
       lastIbcntl_ = std::clamp(lastIbcntl_, int32_t{0}, capacity);
       // A full buffer without the end of the message: the rest would be read as the next
       // answer, so the whole answer counts as not read.
@@ -783,7 +810,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
   };
   switch (channel) {
     case ChannelTesterGpib: {
-      if (lastIbsta_ & GpibErr) return readError(IDS_GPIB_READ_TESTER);
+      if (lastIbsta_ & GpibErr) return readError(connectionLost_ ? IDS_GPIB_LOST_TESTER : IDS_GPIB_READ_TESTER);
       std::string_view text = ReceivedText(app_, lastIbcntl_);
       LogAnswer(channel, text);
       link.TesterAnswerLength = lastIbcntl_;
@@ -812,7 +839,10 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     }
     case ChannelAux1:
     case ChannelAux2: {
-      if (lastIbsta_ & GpibErr) return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
+      if (lastIbsta_ & GpibErr) {
+        if (connectionLost_) return readError(channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
+        return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
+      }
       const std::string_view text = ReceivedText(app_, lastIbcntl_);
       LogAnswer(channel, text);
       kav::StringList& answers = channel == ChannelAux1 ? link.Aux1Answers : link.Aux2Answers;

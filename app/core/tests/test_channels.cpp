@@ -400,20 +400,23 @@ TEST_F(ChannelsTest, TesterGpibAnswerLosesOneFinalLineFeedOrFormFeed) {
   EXPECT_EQ(gpib_.polls, 0);  // without "IEEE488 UsePolling" the read itself waits
 }
 
-// The fake clock that also notes the pauses asked for between two serial polls.
+// The fake clock that also notes the pauses asked for between two serial polls, and when.
 class PauseRecordingClock : public FakeClock {
 public:
   using FakeClock::FakeClock;
   bool WaitForMicroseconds(uint32_t us) override {
     pausesUs.push_back(us);
+    pausedAtMs.push_back(NowMs());
     return FakeClock::WaitForMicroseconds(us);
   }
   std::vector<uint32_t> pausesUs;
+  std::vector<uint32_t> pausedAtMs;
 };
 
 // Without the driver's answer wait: a serial poll, then a pause at least as long as the poll
 // took (never none) that grows with the time waited, until the message is there or the time
-// is up; no look after that.
+// is up; no look after that. A poll comes at most 1 ms + 1 % of the time waited after the one
+// before, so that an answer is seen at most that late.
 TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDeviceIsSilent) {
   app_.config->testerGpib.deviceHandle = 7;
   app_.config->gpibUsePolling = 1;
@@ -429,13 +432,13 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
   struct Case {
     const char* name;
     std::chrono::microseconds pollCost;
-    bool pollFails;
+    bool pollFails;  // with an error other than a device gone
     uint32_t shortestPauseUs;
   };
   const Case cases[] = {
       {"a poll of next to no time still gets a pause", std::chrono::microseconds(0), false, 20},
       {"a slow poll gets a pause as long", std::chrono::microseconds(3000), false, 3000},
-      {"a failed poll gets the longest", std::chrono::microseconds(0), true, 500000},
+      {"a failed poll: asked again on the same terms", std::chrono::microseconds(0), true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,6 +447,7 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
     gpib_.pollCost = c.pollCost;
     gpib_.pollFails = c.pollFails;
     clock.pausesUs.clear();
+    clock.pausedAtMs.clear();
     const uint32_t start = clock.NowMs();
     ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
     EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
@@ -453,28 +457,112 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
     // The last two pauses are cut: one to end in the last millisecond, which still counts, the rest after it.
     for (size_t i = 0; i + 2 < clock.pausesUs.size(); ++i) {
       EXPECT_GE(clock.pausesUs[i], c.shortestPauseUs) << i;
-      EXPECT_LE(clock.pausesUs[i], 500000u) << i;
+      // A cheap poll comes again within 1 ms + 1 % of the time waited.
+      if (c.pollCost.count() == 0) {
+        EXPECT_LE(clock.pausesUs[i], 1000u + (clock.pausedAtMs[i] - start) * 10u) << i;
+      }
     }
+    EXPECT_EQ(clock.pausedAtMs.back() - start, 999u);
   }
   gpib_.pollCost = std::chrono::microseconds(0);
   gpib_.pollFails = false;
   // A device silent for 2 s: the pauses begin at the shortest, so that a quick answer is seen
-  // at once, and grow to the longest, so that the silence costs a score of polls (a pause
-  // about as long as a cheap poll would have made it thousands).
+  // at once, and grow with the time waited to 1 ms + 1 % of it (21 ms at 2 s), so that the
+  // silence costs some hundreds of polls, not thousands.
   gpib_.polls = 0;
   clock.pausesUs.clear();
+  clock.pausedAtMs.clear();
+  const uint32_t start = clock.NowMs();
   ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
   EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 2000, clock));
   ASSERT_GE(clock.pausesUs.size(), 3u);
   EXPECT_EQ(clock.pausesUs.front(), 20u);
   EXPECT_TRUE(std::is_sorted(clock.pausesUs.begin(), clock.pausesUs.end() - 2));
-  EXPECT_EQ(clock.pausesUs[clock.pausesUs.size() - 3], 500000u);
-  EXPECT_LE(gpib_.polls, 30);
+  const size_t last = clock.pausesUs.size() - 3;
+  EXPECT_LE(clock.pausesUs[last], 1000u + (clock.pausedAtMs[last] - start) * 10u);
+  EXPECT_GE(clock.pausesUs[last], 18000u);
+  EXPECT_GE(gpib_.polls, 250);
+  EXPECT_LE(gpib_.polls, 350);
   // A stop wakes the pause between two polls.
   clock.Interrupt();
   gpib_.polls = 0;
   EXPECT_FALSE(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock));
   EXPECT_EQ(gpib_.polls, 1);
+}
+
+// A device the driver finds gone (no listener at its address) cannot answer: the wait ends at
+// once, with or without the driver's wait, without a read, and the run pauses with a message
+// that says so. A poll that fails otherwise is asked again until the time is up.
+TEST_F(ChannelsTest, ADeviceTheDriverFindsGoneEndsTheWaitAtOnce) {
+  constexpr int kNoListener = 2, kAborted = 6;
+  ConfigRecord& c = *app_.config;
+  c.gpibActive = 1;
+  NameAuxPort(1, "GEN", true, -1);
+  SubModuleLink& l = *app_.link;
+  l.Aux1DeviceName = l.Aux2DeviceName = "GEN";
+  PauseRecordingClock clock(500);
+  struct Case {
+    const char* name;
+    int channel;
+    bool driverWaits;  // the driver's wait fails first, then the poll
+    int error;
+    bool polled;   // "IEEE488 UsePolling" (without it the read finds the device gone)
+    const char* message;
+  };
+  const char* lostTester = "The connection to the GPIB device Dorn is lost: no device answers at its address";
+  const Case cases[] = {
+      {"tester, polled", ChannelTesterGpib, false, kNoListener, true, lostTester},
+      {"tester, the driver's wait", ChannelTesterGpib, true, kNoListener, true, lostTester},
+      {"tester, read without polling", ChannelTesterGpib, false, kNoListener, false, lostTester},
+      {"AUX1", ChannelAux1, false, kNoListener, true,
+       "The connection to the GPIB device Auxiliary 1 is lost: no device answers at its address"},
+      {"AUX2, the driver's wait", ChannelAux2, true, kNoListener, true,
+       "The connection to the GPIB device Auxiliary 2 is lost: no device answers at its address"},
+      {"another error: the time-out", ChannelTesterGpib, false, kAborted, true, nullptr},
+      {"another read error", ChannelTesterGpib, false, kAborted, false, "Error while reading from the GPIB device Dorn"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    app_.gpib = k.driverWaits ? FakeGpibTableWithWait() : FakeGpibTable();
+    channels_->OpenInstruments();
+    c.testerGpib.deviceHandle = 7;
+    c.auxGpib[0].deviceHandle = 8;
+    app_.runMode = RunModeRunning;
+    c.gpibUsePolling = k.polled ? 1 : 0;
+    dialogs_.ClearLog();
+    gpib_.calls.clear();
+    gpib_.polls = 0;
+    clock.pausesUs.clear();
+    gpib_.wait = [](int, int32_t) { return GpibErr; };
+    *seqtest::FakeChannels::ListOf(l, k.channel) = {"Q?"};
+    ASSERT_TRUE(channels_->SendCommands(k.channel));
+    seqtest::FakeChannels::ListOf(l, k.channel)->clear();
+    gpib_.err = k.error;
+    gpib_.pollFails = k.polled;
+    gpib_.readError = !k.polled;
+    const uint32_t start = clock.NowMs();
+    const bool complete = channels_->WaitAnswer(k.channel, 60000, clock);
+    if (k.message == nullptr) {
+      EXPECT_FALSE(complete);
+      EXPECT_EQ(clock.NowMs() - start, 60000u);
+      continue;
+    }
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(clock.NowMs() - start, 0u);
+    EXPECT_TRUE(clock.pausesUs.empty());
+    EXPECT_LE(gpib_.polls, 1);
+    channels_->ReadAnswer(k.channel);
+    EXPECT_FALSE(channels_->StoreAnswers(k.channel));
+    EXPECT_EQ(app_.runMode.load(), RunModePauseRequested);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{k.message});
+    // A read after the wait found the device gone would only wait for it.
+    const std::string read = kav::Format("ibrd %d", k.channel == ChannelTesterGpib ? 7 : 8);
+    EXPECT_EQ(std::count(gpib_.calls.begin(), gpib_.calls.end(), read), k.polled ? 0 : 1);
+  }
+  gpib_.pollFails = false;
+  gpib_.readError = false;
+  gpib_.err = 0;
+  EXPECT_EQ(l.TesterAnswerCount + l.Aux1AnswerCount + l.Aux2AnswerCount, 0);
 }
 
 // With the driver's answer wait the thread blocks in the driver for all the time that is left,

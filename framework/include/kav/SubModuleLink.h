@@ -175,16 +175,18 @@ public:
   char ViewFilter[44] = {};
   uint32_t SequenceStartTick = 0;
   uint32_t SequenceEndTick = 0;
-  // A run that reached the test end because an answer never came or an item stopped on an error
-  // has not tested the device: the sequencer counts it failed and notes here which item (its
-  // sequence position) ended it and why (RunCutCode), for the test end's report.
-  int32_t RunCutPosition = -1;
-  int32_t RunCutReason = RunCutNone;
 
   // ---- Parameter store
   bool ParamDefaults = false;
   kav::StringList ParamTags;
   kav::StringList ParamValues;
+
+  // ---- Added after the fields above, which item libraries find where they have always stood
+  // A run that reached the test end because an answer never came or an item stopped on an error
+  // has not tested the device: the sequencer counts it failed and notes here which item (its
+  // sequence position) ended it and why (RunCutCode), for the test end's report.
+  int32_t RunCutPosition = -1;
+  int32_t RunCutReason = RunCutNone;
 
   // ===== Parameter store
   // Empties the store before one block is written or read (resets the read order of repeated keys).

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 #include "kav/ExportData.h"
@@ -203,6 +205,17 @@ constexpr bool Complete() {
     end = m.offset + m.size;
   }
   return (end + alignof(T) - 1) / alignof(T) * alignof(T) == sizeof(T);
+}
+
+// Whether the list of T opens with the members named, in that order. With Complete<T>() each
+// of them then stands where the one before it ends: a member added among them, which would
+// move those after it, makes this false; one added after them does not.
+template <class T, size_t N>
+constexpr bool OpensWith(const std::string_view (&names)[N]) {
+  if (std::size(Described<T>::members) < N) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (names[i] != std::string_view(Described<T>::members[i].name)) return false;
+  return true;
 }
 
 // The tag of several structures together, in the order given.
@@ -426,13 +439,14 @@ struct kav::layout::Described<SubModuleLink> {
       KAV_LAYOUT_MEMBER(SubModuleLink, ViewFilter),
       KAV_LAYOUT_MEMBER(SubModuleLink, SequenceStartTick),
       KAV_LAYOUT_MEMBER(SubModuleLink, SequenceEndTick),
-      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutPosition),
-      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutReason),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamDefaults),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamTags),
       KAV_LAYOUT_MEMBER(SubModuleLink, ParamValues),
+      // Fields added later stand after the last one item libraries were built with.
+      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutPosition),
+      KAV_LAYOUT_MEMBER(SubModuleLink, RunCutReason),
       // The read order of repeated keys: the framework's own, but it sizes the object.
-      PrivateAfter<std::map<std::string, int>>(KAV_LAYOUT_MEMBER(SubModuleLink, ParamValues), "readCounts_")};
+      PrivateAfter<std::map<std::string, int>>(KAV_LAYOUT_MEMBER(SubModuleLink, RunCutReason), "readCounts_")};
 };
 
 #pragma GCC diagnostic pop

@@ -223,6 +223,8 @@ struct FaultCase {
   std::vector<int> messages;  // shown, in order
   bool pauses;                // the run pauses (and is then stopped by the operator)
   std::vector<std::string> items;
+  uint16_t timeoutSec = 1;
+  bool withoutDriverWait = false;  // the program serial-polls, as with a driver of the common API only
 };
 
 const FaultCase kFaultCases[] = {
@@ -230,8 +232,15 @@ const FaultCase kFaultCases[] = {
      {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
     {"GPIB never answers, jump to the test end", false, "MEAS:POW? => <never>\n", true, true, {}, false,
      {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >", "Test End:0 >", "Test End:0"}},
-    {"GPIB connection dropped", false, "MEAS:POW? => <drop>\n", false, false, {IDS_GPIB_READ_TESTER}, true,
-     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
+    // The tester hangs up while the run waits for its answer: the driver knows, and the run pauses at once
+    // with a message that says so, long before the time-out.
+    {"GPIB connection dropped", false, "MEAS:POW? => <drop>\n", false, false, {IDS_GPIB_LOST_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}, 60},
+    {"GPIB connection dropped while polled", false, "MEAS:POW? => <drop>\n", true, false, {IDS_GPIB_LOST_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}, 60},
+    {"GPIB connection dropped while polled without the driver's wait", false, "MEAS:POW? => <drop>\n", true, false,
+     {IDS_GPIB_LOST_TESTER}, true,
+     {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}, 60, true},
     {"RS232 never answers", true, "MEAS:POW? => <never>\n", true, false, {IDS_SERIAL_TIMEOUT_TESTER}, true,
      {"Basic Initializing:0 >", std::string("Basic Initializing:0:") + kIdentity, "Power:0 >"}},
     {"RS232 never answers, jump to the test end", true, "MEAS:POW? => <never>\n", true, true, {}, false,
@@ -248,7 +257,11 @@ TEST_P(RunIntegrationFaults, EndsAsTheSettingsSay) {
   if (c.serial) {
     ASSERT_NO_FATAL_FAILURE(UseSerial(1));
   } else {
-    ASSERT_NO_FATAL_FAILURE(UseGpib(1, c.polling));
+    ASSERT_NO_FATAL_FAILURE(UseGpib(c.timeoutSec, c.polling));
+    if (c.withoutDriverWait) {
+      app_.gpib.WaitMessage = nullptr;
+      app_.gpib.AbortWait = nullptr;
+    }
   }
   app_.config->jumpToEndOfTest = c.jumpToEnd ? 1 : 0;
   Define({{"Basic Initializing", {{"*IDN?"}}}, {"Power", {{"MEAS:POW?"}}}, {"Test End", {}}});

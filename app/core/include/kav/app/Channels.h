@@ -56,6 +56,9 @@ enum ChannelMessage : int {
   IDS_SERIAL_WRITE_TESTER = 30300,
   IDS_SERIAL_WRITE_AUX = 30301,
   IDS_TRAFFIC_LOG_FAILED = 30776,
+  IDS_GPIB_LOST_TESTER = 30302,
+  IDS_GPIB_LOST_AUX1 = 30303,
+  IDS_GPIB_LOST_AUX2 = 30304,
 };
 
 // The engine's time and its waiting. The system clock blocks on a condition variable; tests
@@ -153,12 +156,16 @@ public:
 private:
   // The access library's answer wait where it offers one (with its abort); otherwise none.
   void BindAnswerWait();
-  // Serial-polls a GPIB device until it has its message: true then, false once `maxWaitMs`
-  // have passed or a stop came. Between two polls it blocks in the driver's answer wait, or
-  // else pauses, the longer the longer it has waited (never shorter than a poll takes).
+  // Serial-polls a GPIB device until it has its message: true then, and when the driver finds
+  // the device gone (the read then fails with its message); false once `maxWaitMs` have passed
+  // or a stop came. Between two polls it blocks in the driver's answer wait, or else pauses,
+  // the longer the longer it has waited (never shorter than a poll takes).
   bool WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineClock& clock);
   // One answer wait in the driver, which AbortWait can end from another thread.
   int WaitInDriver(int handle, uint32_t ms);
+  // Whether a call that ended with `status` found no device at the address: the driver knows
+  // the connection is gone.
+  bool ConnectionGone(int status) const;
   bool SendOne(int channel, const std::string& command);
   bool WriteSerial(kav::SerialPort& port, std::string_view bytes, int timeoutSec, int channel);
   bool SelectAuxPort(int channel, int& port);
@@ -205,6 +212,7 @@ private:
   int serialReadStatus_ = 0;
   int lastIbsta_ = 0;
   int32_t lastIbcntl_ = 0;
+  bool connectionLost_ = false;    // the driver found the GPIB device of this step gone
 };
 
 // ---- Formats, codes and look-ups of the channel layer (open for tests)
