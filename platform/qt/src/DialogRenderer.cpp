@@ -513,6 +513,12 @@ void DialogRenderer::Build() {
       }
       auto* form = new QFormLayout(box);
       form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      if (session_.FrameAt(i) >= 0) {
+        // A frame inside a frame is set off by its own border: half the margin above and below
+        // keeps a deep nesting from making its column taller than the screen.
+        const QMargins m = form->contentsMargins();
+        form->setContentsMargins(m.left(), m.top() / 2, m.right(), m.bottom() / 2);
+      }
       frameForms[i] = form;
       shown_[i].widget = box;
       continue;
