@@ -177,6 +177,26 @@ bool DecodeBmp(const std::string& data, Bitmap& out) {
   return false;
 }
 
+const Bitmap& FolderIcon() {
+  // A yellow folder with its tab at the top left, in a darker edge.
+  static const Bitmap icon = [] {
+    static const char* const kRows[] = {
+        "................", "................", "................", ".######.........",
+        ".######.........", ".##############.", ".#oooooooooooo#.", ".#oooooooooooo#.",
+        ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.",
+        ".#oooooooooooo#.", ".##############.", "................", "................",
+    };
+    Bitmap b;
+    b.width = 16;
+    b.height = 16;
+    for (const char* row : kRows)
+      for (int x = 0; x < b.width; ++x)
+        b.pixels.push_back(row[x] == '#' ? 0xFF8A6A10u : row[x] == 'o' ? 0xFFF2C94Cu : 0x00000000u);
+    return b;
+  }();
+  return icon;
+}
+
 bool LoadBmpFile(const std::string& path, Bitmap& out) {
   std::string data;
   // Large enough for the biggest picture the decoder accepts.

@@ -1,5 +1,6 @@
-// Opens every item library's configuration dialogs offscreen on a 1366 x 768 screen, in English and German, and checks
-// that each dialog and its OK and Cancel lie on the screen, and that none scrolls but those named with their reason.
+// Opens every item library's configuration dialogs and the dialogs their buttons open (limits, further settings) offscreen
+// on a laptop's screen, in English and German, and checks that each dialog and its OK and Cancel lie on the screen, that
+// none scrolls but those named with their reason, and that no button stands empty.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
@@ -31,6 +33,7 @@
 namespace {
 
 std::string g_folder;
+int g_screenHeight = 768;  // a laptop's screen; 700 is what is left of it under a panel and a title bar
 
 // The item plug-ins of the program folder (the shared libraries the program links are named lib*.so).
 std::vector<std::string> PluginsIn(const std::string& folder) {
@@ -48,57 +51,71 @@ std::vector<std::string> PluginsIn(const std::string& folder) {
 }
 
 struct Placed {
-  std::string caption;
+  std::string caption;  // the dialogs that led to it too: "Configuration > Limits"
   QRect frame;
   std::vector<std::pair<const char*, QRect>> buttons;  // OK and Cancel where the operator sees them
   bool scrollsSideways = false;
   bool scrolls = false;  // some of the body lies out of sight until the operator scrolls
+  std::vector<std::string> emptyButtons;  // buttons showing neither a caption nor a picture
 };
 
-// Draws every dialog an item opens as the program does, without its modal loop, notes where the
-// dialog and its closing buttons lie, and cancels it.
-class FittingHost : public kav::ScriptedDialogHost {
+// Draws every dialog an item opens as the program does, without its modal loop, and notes where the dialog and its
+// closing buttons lie; then clicks every button that opens a dialog of its own, draws that one the same way, and
+// cancels. A question on the way is answered no, a file dialog cancelled.
+class FittingHost : public kav::test::DialogWalker {
 public:
   FittingHost(std::string resourceDir, std::string library)
-      : resourceDir_(std::move(resourceDir)), library_(std::move(library)) {}
-
-  int RunModal(kav::dlg::DialogSession& session) override {
-    {
-      kav::DialogRenderer dialog(session, resourceDir_);
-      dialog.show();
-      QApplication::processEvents();
-      Placed shown{session.Model().Caption(), dialog.frameGeometry(), {}, false};
-      if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body"))) {
-        shown.scrollsSideways = body->horizontalScrollBar()->isVisible();
-        shown.scrolls = shown.scrollsSideways || body->verticalScrollBar()->isVisible();
-      }
-      for (const auto& [id, name] : {std::pair{kav::IDOK, "OK"}, std::pair{kav::IDCANCEL, "Cancel"}}) {
-        const auto* button = dialog.findChild<QPushButton*>(QString::number(id));
-        if (button == nullptr) continue;
-        // A button scrolled out of sight or hidden is none the operator can press.
-        const QRect visible = button->visibleRegion().boundingRect();
-        shown.buttons.emplace_back(name, visible.size() == button->size()
-                                             ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size())
-                                             : QRect());
-      }
-      // KAV_DIALOG_SHOTS=<folder> keeps a picture of every dialog, for a look at what the operator sees.
-      if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0') {
-        QString name = QString::fromStdString(library_ + " " + session.Model().Caption())
-                           .replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
-        dialog.grab().save(QString("%1/%2-%3-%4.png").arg(shots).arg(++shot_).arg(kav::GetLanguage()).arg(name));
-      }
-      placed.push_back(std::move(shown));
-      dialog.hide();
-    }
-    session.Cancel();
-    return session.Result();
+      : resourceDir_(std::move(resourceDir)), library_(std::move(library)) {
+    SetDefaultAnswer(kav::IDCANCEL);
   }
 
   std::vector<Placed> placed;
 
+protected:
+  void Opened(kav::dlg::DialogSession& session) override {
+    path_.push_back(session.Model().Caption());
+    std::string caption;
+    for (const std::string& each : path_) caption += (caption.empty() ? "" : " > ") + each;
+    kav::DialogRenderer dialog(session, resourceDir_);
+    dialog.show();
+    QApplication::processEvents();
+    Placed shown{caption, dialog.frameGeometry(), {}, false, false, {}};
+    if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body"))) {
+      shown.scrollsSideways = body->horizontalScrollBar()->isVisible();
+      shown.scrolls = shown.scrollsSideways || body->verticalScrollBar()->isVisible();
+    }
+    for (const auto& [id, name] : {std::pair{kav::IDOK, "OK"}, std::pair{kav::IDCANCEL, "Cancel"}}) {
+      const auto* button = dialog.findChild<QPushButton*>(QString::number(id));
+      if (button == nullptr) continue;
+      // A button scrolled out of sight or hidden is none the operator can press.
+      const QRect visible = button->visibleRegion().boundingRect();
+      shown.buttons.emplace_back(name, visible.size() == button->size()
+                                           ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size())
+                                           : QRect());
+    }
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->isVisible() && button->text().trimmed().isEmpty() && button->icon().isNull())
+        shown.emptyButtons.push_back(button->objectName().toStdString());
+    }
+    // KAV_DIALOG_SHOTS=<folder> keeps a picture of every dialog, for a look at what the operator sees.
+    if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0') {
+      QString name = QString::fromStdString(library_ + " " + caption).replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+      dialog.grab().save(QString("%1/%2-%3-%4-%5.png")
+                             .arg(shots)
+                             .arg(g_screenHeight)
+                             .arg(++shot_, 4, 10, QLatin1Char('0'))
+                             .arg(kav::GetLanguage())
+                             .arg(name));
+    }
+    placed.push_back(std::move(shown));
+    dialog.hide();
+  }
+  void Closed(kav::dlg::DialogSession&, bool, int) override { path_.pop_back(); }
+
 private:
   std::string resourceDir_;
   std::string library_;
+  std::vector<std::string> path_;  // the captions of the dialogs open now, the first one first
   inline static int shot_ = 0;
 };
 
@@ -111,10 +128,10 @@ std::string Text(const QRect& r) {
          std::to_string(r.y());
 }
 
-TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
+TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
-  ASSERT_EQ(screen->geometry().size(), QSize(1366, 768));
+  ASSERT_EQ(screen->geometry().size(), QSize(1366, g_screenHeight));
   const QRect area = screen->availableGeometry();
   const std::vector<std::string> plugins = PluginsIn(g_folder);
   ASSERT_FALSE(plugins.empty()) << "no plug-ins in " << g_folder;
@@ -146,6 +163,8 @@ TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
         EXPECT_FALSE(shown.scrollsSideways && shown.frame.width() < area.width() - 32) << Text(shown.frame);
         for (const auto& [name, where] : shown.buttons)
           EXPECT_TRUE(!where.isNull() && area.contains(where)) << name << " is out of sight: " << Text(where);
+        // A button the model gives a picture shows it; any other shows its caption.
+        for (const std::string& id : shown.emptyButtons) ADD_FAILURE() << "button " << id << " shows nothing";
       }
     }
   }
@@ -162,11 +181,12 @@ TEST(DialogFit, EveryConfigurationDialogFitsALaptopScreen) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (argc > 1) g_folder = argv[1];
+  if (argc > 2) g_screenHeight = std::atoi(argv[2]);
   // One screen of a laptop, drawn offscreen.
   const std::filesystem::path config =
       std::filesystem::temp_directory_path() / ("kav-dialog-fit-" + std::to_string(getpid()) + ".json");
   std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "Laptop", "x": 0, "y": 0,
-      "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+      "width": 1366, "height": )" + std::to_string(g_screenHeight) + R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
   setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
   int result = 1;
   {

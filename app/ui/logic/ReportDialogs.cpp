@@ -276,6 +276,7 @@ ReportSettingsDialog::ReportSettingsDialog(const ConfigRecord& config, bool rest
   m.Text(IDC_AUTOSAVE_PATH, offsetof(ReportSettingsValues, autoSavePath), sizeof ReportSettingsValues::autoSavePath)
       .enabled = unlocked;
   kav::dlg::Control& pick = m.Button(IDC_PICK_AUTOSAVE_FOLDER, 0, 0, "...");
+  pick.image = [](const DialogSession&) { return kav::FolderIcon(); };
   pick.enabled = unlocked;
   pick.onClick = [this](DialogSession& s) { PickAutosaveFolder(s); };
 
@@ -300,6 +301,8 @@ ReportSettingsDialog::ReportSettingsDialog(const ConfigRecord& config, bool rest
   kav::dlg::Control& browse = m.Button(IDC_BROWSE_BITMAP, IDS_BROWSE, 0, "Browse...");
   browse.enabled = unlocked;
   browse.onClick = [this](DialogSession& s) { BrowseBitmap(s); };
+  // The header picture ends here: autosave, print and the run options stand outside the frame.
+  m.GroupEnd();
 
   check(m, IDC_AUTOSAVE, IDS_AUTOSAVE, offsetof(ReportSettingsValues, autosave), "Autosave File ...").enabled = unlocked;
   check(m, IDC_NAME_FROM_SERIAL, IDS_NAME_FROM_SERIAL, offsetof(ReportSettingsValues, nameFromSerial),
@@ -451,7 +454,9 @@ DialogModel DirectoriesModel(const std::string& programDir, ReportDialogUi& ui) 
   DialogModel m(KavThisModule(), IDD_DIRECTORIES, IDS_CAPTION_DIRECTORIES, "Directories...");
   m.Group(-1, IDS_SEQUENCE_PATH, "Path for  Standard Sequences");
   m.Text(IDC_SEQUENCE_DIR, offsetof(DirectoriesValues, sequenceDir), sizeof DirectoriesValues::sequenceDir);
-  m.Button(IDC_BROWSE_BITMAP, 0, 0, "...").onClick = [programDir, &ui](DialogSession& s) {
+  kav::dlg::Control& pick = m.Button(IDC_BROWSE_BITMAP, 0, 0, "...");
+  pick.image = [](const DialogSession&) { return kav::FolderIcon(); };
+  pick.onClick = [programDir, &ui](DialogSession& s) {
     s.Refresh();
     const std::string chosen = ui.PickFolder(PickFolderTitle(), FolderOfSetting(s.GetText(IDC_SEQUENCE_DIR), programDir));
     if (!chosen.empty()) s.SetText(IDC_SEQUENCE_DIR, StoredFolder(chosen, programDir));

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,40 @@ TEST_F(SettingsDialogsTest, RestrictedReportSettingsGreyTheLockedControls) {
     Click(dialog, QString::number(kav::IDCANCEL));
   });
   EXPECT_FALSE(RunReportSettingsDialog(*app_, nullptr));
+}
+
+// The Header frame holds the picture and its file alone; the autosave, print and run options stand
+// outside it. The folder buttons show their folder picture, each at the right of its path.
+TEST_F(SettingsDialogsTest, TheHeaderFrameEndsAtItsPictureAndFolderButtonsStandBesideTheirPaths) {
+  const auto besideItsField = [](QWidget* dialog, int field, int button) {
+    auto* edit = Child<QLineEdit>(dialog, field);
+    auto* pick = Child<QPushButton>(dialog, button);
+    ASSERT_TRUE(edit != nullptr && pick != nullptr);
+    EXPECT_FALSE(pick->icon().isNull()) << "the folder picture";
+    const QRect e(edit->mapTo(dialog, QPoint(0, 0)), edit->size());
+    const QRect p(pick->mapTo(dialog, QPoint(0, 0)), pick->size());
+    EXPECT_GT(p.left(), e.right());
+    EXPECT_LE(std::abs(p.center().y() - e.center().y()), 2) << "on the path's row";
+    EXPECT_LT(p.width(), 3 * p.height()) << "a button, not a bar";
+  };
+  WhenShown("136", [&](QWidget* dialog) {
+    QGroupBox* header = nullptr;
+    for (auto* box : dialog->findChildren<QGroupBox*>())
+      if (box->title() == QStringLiteral("Header")) header = box;
+    ASSERT_NE(header, nullptr);
+    for (const int id : {int{IDC_HEADER_PREVIEW}, int{IDC_USER_BITMAP}, int{IDC_HEADER_PATH}, int{IDC_BROWSE_BITMAP}})
+      EXPECT_TRUE(header->isAncestorOf(Child<QWidget>(dialog, id))) << id;
+    for (const int id : {int{IDC_AUTOSAVE}, int{IDC_OPTIONS}, int{IDC_PRINT}, int{IDC_STOP_ON_FAIL}, int{IDC_ON_THE_FLY}})
+      EXPECT_FALSE(header->isAncestorOf(Child<QWidget>(dialog, id))) << id;
+    besideItsField(dialog, IDC_AUTOSAVE_PATH, IDC_PICK_AUTOSAVE_FOLDER);
+    Click(dialog, QString::number(kav::IDCANCEL));
+  });
+  EXPECT_FALSE(RunReportSettingsDialog(*app_, nullptr));
+  WhenShown("9004", [&](QWidget* dialog) {
+    besideItsField(dialog, IDC_SEQUENCE_DIR, IDC_BROWSE_BITMAP);
+    Click(dialog, QString::number(kav::IDCANCEL));
+  });
+  EXPECT_FALSE(RunDirectoriesDialog(*app_, nullptr));
 }
 
 TEST_F(SettingsDialogsTest, HeaderPreviewShowsTheStoredPicture) {

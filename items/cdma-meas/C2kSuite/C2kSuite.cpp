@@ -445,18 +445,23 @@ void myTestItem::ConfigureTest(void* initset) {
   number(limits1, IDS_LIM_SB_OFFSET, 9042, Bind("SB Frequency Offset"));
   number(limits1, IDS_LIM_SB_LOWER, 9038, Bind("SB Low Frequency Upper Limit"));
   number(limits1, IDS_LIM_SB_HIGHER, 9039, Bind("SB High Frequency Upper Limit"));
+  // The ACP frame is a table: a row for each ACP under the column titles "Offset" and "Upper Limit".
   limits1.Group(IDC_STATIC, IDS_CHK_ACP);
-  limits1.Label(IDC_STATIC, IDS_LIM_OFFSET);
-  limits1.Label(IDC_STATIC, IDS_LIM_UPPER);
+  limits1.Label(IDC_STATIC, 0).y = 1;
+  limits1.Label(IDC_STATIC, IDS_LIM_OFFSET).y = 1;
+  limits1.Label(IDC_STATIC, IDS_LIM_UPPER).y = 1;
   static constexpr int kAcpCheck[] = {5000, 9044, 5001, 9012};
   static constexpr int kAcpOffset[] = {9069, 9071, 9072, 9073};
   static constexpr int kAcpLimit[] = {9045, 9046, 9047, 9048};
   for (size_t i = 0; i < 4; ++i) {
-    limits1.Check(kAcpCheck[i], IDS_LIM_ACP1 + static_cast<int>(i), BindAt(offsetof(P, AcpEnable) + i));
-    limits1.Double(kAcpOffset[i], BindAt(offsetof(P, AcpOffset) + i * sizeof(double)));
-    limits1.Double(kAcpLimit[i], BindAt(offsetof(P, AcpUpperLimit) + i * sizeof(double)), -80.0, 0.0);
+    const int row = 2 + static_cast<int>(i);
+    limits1.Check(kAcpCheck[i], IDS_LIM_ACP1 + static_cast<int>(i), BindAt(offsetof(P, AcpEnable) + i)).y = row;
+    limits1.Double(kAcpOffset[i], BindAt(offsetof(P, AcpOffset) + i * sizeof(double))).y = row;
+    limits1.Double(kAcpLimit[i], BindAt(offsetof(P, AcpUpperLimit) + i * sizeof(double)), -80.0, 0.0).y = row;
   }
   whole(limits1, IDS_LIM_ACP_AVERAGING, 24001, Bind("ACP Averaging"));
+  // The modulation and FER limits stand outside the ACP frame.
+  limits1.GroupEnd();
   number(limits1, IDS_LIM_IQ, 9037, Bind("IQ Imbalance Upper Limit"));
   number(limits1, IDS_LIM_FEEDTHROUGH, 9036, Bind("Carrier Feedthru Upper Limit"));
   number(limits1, IDS_LIM_MAG_RMS, 9033, Bind("RMS Magnitude Error Upper Limit"));

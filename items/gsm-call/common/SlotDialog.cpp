@@ -158,7 +158,8 @@ void AddLeftColumn(dlg::DialogModel& m, SlotDialogKind kind) {
 // One direction of the slot grid: a row of check boxes, a row of values and a row of bars,
 // slot 0 to 7 from left to right.
 void AddSlotRows(dlg::DialogModel& m, SlotDialogKind kind, bool downlink) {
-  m.Group(IDC_STATIC, downlink ? IDS_MULTISLOT_DOWNLINK : IDS_MULTISLOT_UPLINK);
+  // Each direction is a frame inside the MultiSlot frame.
+  m.Group(IDC_STATIC, downlink ? IDS_MULTISLOT_DOWNLINK : IDS_MULTISLOT_UPLINK).nesting = 1;
   const int firstRow = downlink ? 100 : 140;
   const bool wholeNumbers = HasModeList(kind);
   const int valueLabel = downlink ? IDS_MULTISLOT_RELATIVE_LEVEL

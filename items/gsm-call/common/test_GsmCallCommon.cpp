@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GsmCallCommon.h"
+#include "SlotDialog.ids.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
 
@@ -263,6 +264,40 @@ TEST_F(SlotDialogTest, EachKindHasItsControls) {
       EXPECT_EQ(m.Find(slotid::kUplinkValue[slot])->kind,
                 c.modeList ? kav::dlg::ControlKind::Int : kav::dlg::ControlKind::Double);
     }
+  }
+}
+
+// The two directions are frames inside the MultiSlot frame; the description frame after them stands beside it.
+TEST_F(SlotDialogTest, DownlinkAndUplinkStandInsideTheMultiSlotFrame) {
+  for (SlotDialogKind kind : {SlotDialogKind::GsmMultiSlot, SlotDialogKind::GprsMultiSlot, SlotDialogKind::GprsCallChange,
+                              SlotDialogKind::GsmCallChange}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const kav::dlg::DialogModel m = kav::gsmcall::MultiSlotDialog(nullptr, kind);
+    MultiSlotValues values = Defaults();
+    kav::dlg::DialogSession s(m, &values, sizeof values);
+    // The frame holding a frame, by the frame's place among the controls.
+    const auto outside = [&](const kav::dlg::Control* frame) -> const kav::dlg::Control* {
+      if (frame == nullptr) return nullptr;
+      for (size_t i = 0; i < m.Controls().size(); ++i)
+        if (&m.Controls()[i] == frame) return s.FrameAt(i) < 0 ? nullptr : &m.Controls()[static_cast<size_t>(s.FrameAt(i))];
+      return nullptr;
+    };
+    const kav::dlg::Control* downlink = s.FrameOf(slotid::kDownlinkCheck);
+    const kav::dlg::Control* uplink = s.FrameOf(slotid::kUplinkCheck + 7);
+    ASSERT_TRUE(downlink != nullptr && uplink != nullptr);
+    EXPECT_EQ(downlink->textId, IDS_MULTISLOT_DOWNLINK);
+    EXPECT_EQ(uplink->textId, IDS_MULTISLOT_UPLINK);
+    for (const kav::dlg::Control* direction : {downlink, uplink}) {
+      const kav::dlg::Control* multiSlot = outside(direction);
+      ASSERT_NE(multiSlot, nullptr);
+      EXPECT_EQ(multiSlot->textId, IDS_MULTISLOT_GROUP);
+      EXPECT_EQ(outside(multiSlot), nullptr);
+    }
+    if (const kav::dlg::Control* description = s.FrameOf(slotid::kDescription)) {
+      EXPECT_EQ(description->textId, IDS_MULTISLOT_DESCRIPTION);
+      EXPECT_EQ(outside(description), nullptr);
+    }
+    EXPECT_EQ(s.FrameOf(slotid::kMainTimeslot), nullptr);
   }
 }
 

@@ -455,8 +455,12 @@ public:
     } patterns[kPatterns] = {{5000, IDS_LBL_PATTERN_A}, {5001, IDS_LBL_PATTERN_B}, {5002, IDS_LBL_PATTERN_C},
                              {5004, IDS_LBL_PATTERN_D}, {5003, IDS_LBL_PATTERN_E}, {5006, IDS_LBL_PATTERN_F},
                              {5005, IDS_LBL_PATTERN_G}, {5007, IDS_LBL_PATTERN_H}};
+    // The patterns with their limits, and the power tests, stand apart from the channel levels, each
+    // in a frame of their own.
+    model.Group(-1, 0, "");
     for (int k = 0; k < kPatterns; ++k) model.Bit(patterns[k].id, patterns[k].text, tests, 1u << k);
     model.Button(5013, IDS_LBL_LIMITS, 0).onClick = [&tolerances](dlg::DialogSession& s) { s.RunSubDialog(tolerances); };
+    model.Group(-1, 0, "");
     model.Bit(5009, IDS_LBL_MAX_POWER_TEST, tests, MaxPowerTest);
     model.Bit(5010, IDS_LBL_MIN_POWER_TEST, tests, MinPowerTest);
     model.Bit(5011, IDS_LBL_GRAPHICS, tests, WithGraphics);

@@ -1663,9 +1663,9 @@ void myTestItem::ConfigureTest(void* initset) {
   routines.Attenuation(kav::wmeas::IDC_ATTENUATION_IN, Bind("Attenuation In"));
   model.Label(-1, 0, "Output Attenuation (dB):");
   routines.Attenuation(kav::wmeas::IDC_ATTENUATION_OUT, Bind("Attenuation Out"));
-  // The measurement selections and their limit buttons stand below the frames, in none.
-  model.GroupEnd();
-
+  // Each measurement's selections and its limit button stand together in a frame of their own,
+  // apart from the attenuations above them.
+  model.Group(-1, 0, "");
   const long method = WorkingBind("ACLR Method").offset;
   model.Radio(IDC_ACLR_METHOD, WorkingBind("ACLR Method"), Choices({"ACLR Filter", "ACLR FFT", "None"}));
   bit(IDC_ACLR_UE_POWER, "incl. UE Power", tests, AclrWithUePower).enabled = [method](const dlg::DialogSession& s) {
@@ -1681,15 +1681,18 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_ACLR_AVERAGING, Bind("ACLR Number of Slots"));
 
+  model.Group(-1, 0, "");
   bit(IDC_BER, "BER", tests, Ber);
   Labelled(model.Button(IDB_BER_LIMITS, 0, 0), "BER Limits...").onClick = sub(ber);
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_BER_BLOCKS, Bind("BER Number of Blocks"));
+  model.Group(-1, 0, "");
   bit(IDC_UE_REPORT, "UE Report", tests, UeReport);
   Labelled(model.Button(IDB_REPORT_LIMITS, 0, 0), "Report Limits...").onClick = sub(report);
 
   const long demodulation = Bind("Demodulation Type").offset;
   auto qpsk = [demodulation](const dlg::DialogSession& s) { return s.WorkingField<int32_t>(demodulation) == 1; };
+  model.Group(-1, 0, "");
   bit(IDC_MAGNITUDE, "Magnitude Error", tests, MagnitudeError);
   bit(IDC_EVM, "Error Vector Magnitude", tests, Evm);
   bit(IDC_PHASE, "Phase Error", tests, PhaseError);
@@ -1706,6 +1709,7 @@ void myTestItem::ConfigureTest(void* initset) {
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_MOD_AVERAGING, Bind("Modulation Measurement Number of Slots"));
 
+  model.Group(-1, 0, "");
   bit(IDC_MAX_RMS, "Max. Power RMS", tests, MaxPowerRms);
   bit(IDC_MAX_PEAK, "Max. Power Peak", tests2, MaxPowerPeak);
   bit(IDC_MIN_RMS, "Min. Power RMS", tests, MinPowerRms);
@@ -1713,6 +1717,7 @@ void myTestItem::ConfigureTest(void* initset) {
   Labelled(model.Button(IDB_POWER_LIMITS, 0, 0), "Power Limits...").onClick = sub(power);
   model.Label(-1, 0, "Averaging:");
   model.UInt(IDC_POWER_AVERAGING, Bind("Power Measurement Number of Slots"));
+  model.Group(-1, 0, "");
   bit(IDC_CDP, "CDPower", tests, CodeDomainPower);
   bit(IDC_INNER_LOOP, "Innerloop Power", tests, InnerLoopPower);
   bit(IDC_RANGE_DOWN, "Full Range Power Down", tests, FullRangeDown);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1122,21 +1123,33 @@ TEST(WcdmaSuite, DialogStoresWhatTheControlsShow) {
   EXPECT_EQ(params, before);
 }
 
-// Each control stands in the frame its resource names; the measurement selections and their limit
-// buttons stand below the attenuations, in no frame, and the description frame follows them.
+// Each control stands in the frame its resource names; each measurement's selections and its limit
+// button stand below the attenuations in an untitled frame of their own, and the description frame
+// follows them.
 TEST(WcdmaSuite, DialogControlsStandInTheirFrames) {
+  // One untitled frame each: ACLR, BER, UE report, modulation, power, the other measurements.
+  const std::vector<std::vector<int>> measurements = {
+      {6009, 9018, 9020, 6003, 9021, 9023, 6, 7018},
+      {2004, 7, 2010},
+      {2009, 2021},
+      {9006, 9007, 9008, 9015, 9022, 9011, 9009, 9017, 9013, 6007, 6005, 5, 7012},
+      {2006, 2013, 2005, 2014, 4, 7011},
+      {2007, 2008, 2019, 2011, 8},
+  };
   kav::test::ScopedDialogs dialogs;
   std::string frames;
-  dialogs->QueueDialog([&frames](kav::dlg::DialogSession& s) {
+  std::set<const kav::dlg::Control*> measurementFrames;
+  dialogs->QueueDialog([&](kav::dlg::DialogSession& s) {
     frames = kav::test::FramesOf(s);
+    for (const std::vector<int>& ids : measurements) measurementFrames.insert(s.FrameOf(ids.front()));
     return kav::IDCANCEL;
   });
   std::vector<uint8_t> params = BytesOf(Defaults());
   Item().Item()->ConfigureTest(params.data());
-  const std::string inNoFrame =
-      "6009:- 9018:- 9020:- 6003:- 9021:- 9023:- 6:- 7018:- 2004:- 7:- 2010:- 2009:- 2021:- 9006:- 9007:- 9008:- "
-      "9015:- 9022:- 9011:- 9009:- 9017:- 9013:- 6007:- 6005:- 5:- 7012:- 2006:- 2013:- 2005:- 2014:- 4:- 7011:- "
-      "2007:- 2008:- 2019:- 2011:- 8:-";
+  EXPECT_EQ(measurementFrames.size(), measurements.size()) << "each measurement in a frame of its own";
+  std::string inMeasurementFrames;
+  for (const std::vector<int>& ids : measurements)
+    for (int id : ids) inMeasurementFrames += (inMeasurementFrames.empty() ? "" : " ") + std::to_string(id) + ":(untitled)";
   EXPECT_EQ(frames,
             "7005:- 1000:BS Signal 7007:BS Signal 1011:BS Signal 7006:BS Signal 7008:BS Signal 2012:BS Signal "
             "5012:Channel Configuration 1006:Channel Configuration 1007:Channel Configuration "
@@ -1144,7 +1157,7 @@ TEST(WcdmaSuite, DialogControlsStandInTheirFrames) {
             "7025:Channel Configuration 7027:Channel Configuration 7029:Channel Configuration "
             "1019:Channel Configuration 1012:Channel Configuration 2001:UE Settings 2003:UE Settings "
             "1017:Analyzer Settings 1018:Analyzer Settings 7009:Allenuations 7010:Allenuations " +
-                inNoFrame + " 9019:Description");
+                inMeasurementFrames + " 9019:Description");
 }
 
 }  // namespace

@@ -20,4 +20,8 @@ struct Bitmap {
 KAV_API bool LoadBmpFile(const std::string& path, Bitmap& out);
 KAV_API bool DecodeBmp(const std::string& data, Bitmap& out);
 
+// The folder picture of the buttons that pick a folder or a file ("..."), 16 x 16, transparent
+// around the folder: the program's dialogs put it on such buttons.
+KAV_API const Bitmap& FolderIcon();
+
 }  // namespace kav

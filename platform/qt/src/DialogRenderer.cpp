@@ -5,10 +5,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -39,6 +42,7 @@
 #include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
+#include "kav/Format.h"
 #include "kav/ModuleBitmaps.h"
 #include "kav/Trace.h"
 #include "kav/qt/QtText.h"
@@ -87,6 +91,67 @@ bool IsEdit(ControlKind kind) {
   }
 }
 
+// A button that stands beside the field declared just before it, as a folder or file button
+// beside its path: an ordinary button (no closing one, no wide one, in no row of its own).
+bool IsBesideButton(const Control& field, const Control& button) {
+  switch (field.kind) {
+    case ControlKind::Text:
+      if (field.multiline) return false;
+      break;
+    case ControlKind::Int:
+    case ControlKind::UInt:
+    case ControlKind::Double:
+    case ControlKind::Hex:
+    case ControlKind::Derived:
+      break;
+    default:
+      return false;
+  }
+  return button.kind == ControlKind::Button && button.result == 0 && button.id != IDOK && button.id != IDCANCEL &&
+         !button.wide && button.y == 0 && field.y == 0 && button.page == field.page;
+}
+
+// Characters an edit needs for the widest value it takes: a text its field's length, a number
+// the wider of its bounds (or of its stored type's), in the form it is shown; 0 where there is
+// no such limit (a text that takes any length).
+int CharactersHeld(const Control& c) {
+  const auto widest = [](const std::string& a, const std::string& b) {
+    return static_cast<int>(std::max(a.size(), b.size()));
+  };
+  const auto whole = [](double v) { return std::to_string(std::llround(v)); };
+  switch (c.kind) {
+    case ControlKind::Text:
+      return c.multiline || c.cut || c.size <= 1 ? 0 : c.size - 1;
+    case ControlKind::Hex:
+      return c.digits > 0 ? c.digits : 8;
+    case ControlKind::Int:
+    case ControlKind::UInt: {
+      if (c.ranged) return widest(whole(c.min), whole(c.max));
+      switch (c.type) {
+        case FieldType::Char:
+        case FieldType::Int8: return 4;     // -128
+        case FieldType::Bool:
+        case FieldType::UInt8: return 3;    // 255
+        case FieldType::Int16: return 6;    // -32768
+        case FieldType::UInt16: return 5;   // 65535
+        case FieldType::UInt32:
+        case FieldType::ULong: return 10;   // 4294967295
+        default: return 11;                 // -2147483648
+      }
+    }
+    case ControlKind::Double: {
+      // A shown value may carry a fraction its bounds do not: room for three decimals.
+      constexpr int kDefault = 10;
+      if (!c.ranged) return kDefault;
+      const bool general = c.format.find('g') != std::string::npos || c.format.find('G') != std::string::npos;
+      const int bounds = widest(Format(c.format.c_str(), c.min), Format(c.format.c_str(), c.max));
+      return general ? std::max(bounds + 4, 6) : bounds;
+    }
+    default:
+      return 0;
+  }
+}
+
 // Controls whose widget takes the focus for the control (frames and texts only hold or name others).
 bool TakesFocus(ControlKind kind) {
   switch (kind) {
@@ -107,6 +172,26 @@ bool TakesFocus(ControlKind kind) {
 // those that only act on the dialog stay where they were declared.
 bool IsClosingButton(const Control& c) {
   return c.kind == ControlKind::Button && (c.result != 0 || c.id == IDOK || c.id == IDCANCEL);
+}
+
+// A closing button's role by the end code it gives, as the platform's button box orders them.
+QDialogButtonBox::ButtonRole ButtonRole(const Control& c) {
+  const int code = c.result != 0 ? c.result : c.id;
+  switch (code) {
+    case IDOK:
+    case IDRETRY:
+    case IDIGNORE:
+      return QDialogButtonBox::AcceptRole;
+    case IDCANCEL:
+    case IDABORT:
+      return QDialogButtonBox::RejectRole;
+    case IDYES:
+      return QDialogButtonBox::YesRole;
+    case IDNO:
+      return QDialogButtonBox::NoRole;
+    default:
+      return QDialogButtonBox::ActionRole;
+  }
 }
 
 QColor FromColorRef(uint32_t c) {  // 0x00BBGGRR
@@ -373,8 +458,11 @@ void DialogRenderer::Build() {
       break;
     }
   }
-  auto* buttonRow = new QHBoxLayout;
-  buttonRow->addStretch(1);
+  // The closing buttons stand in the order of their roles the platform's button boxes use,
+  // whatever order the dialog declares them in.
+  auto* buttonRow = new QDialogButtonBox;
+  buttonRow->setObjectName(QStringLiteral("buttons"));
+  QPushButton* defaultButton = nullptr;  // OK: what Enter presses
   // Wide buttons each fill a row of their own under the closing buttons, as wide as the dialog.
   std::vector<QPushButton*> wideButtons;
   // Controls that share a row hint: the row they fill, and a label waiting for its control.
@@ -425,6 +513,12 @@ void DialogRenderer::Build() {
       }
       auto* form = new QFormLayout(box);
       form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      if (session_.FrameAt(i) >= 0) {
+        // A frame inside a frame is set off by its own border: half the margin above and below
+        // keeps a deep nesting from making its column taller than the screen.
+        const QMargins m = form->contentsMargins();
+        form->setContentsMargins(m.left(), m.top() / 2, m.right(), m.bottom() / 2);
+      }
       frameForms[i] = form;
       shown_[i].widget = box;
       continue;
@@ -436,9 +530,9 @@ void DialogRenderer::Build() {
     if (IsClosingButton(c) || (c.kind == ControlKind::Button && c.wide)) {
       row = nullptr;
       auto* button = static_cast<QPushButton*>(MakeButton(i));
-      if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) button->setDefault(true);
+      if (c.result == IDOK || (c.result == 0 && c.id == IDOK)) defaultButton = button;
       if (c.wide) wideButtons.push_back(button);
-      else buttonRow->addWidget(button);
+      else buttonRow->addButton(button, ButtonRole(c));
       continue;
     }
     QFormLayout* form = formOf(i);
@@ -474,9 +568,30 @@ void DialogRenderer::Build() {
       continue;
     }
     row = nullptr;
+    // A field and the button that acts on it ("...", "Browse...") share one row, the button at the
+    // field's right; `field` is the position of the field, the widget the row takes in its place.
+    const auto besideButton = [&](size_t field, QWidget* widget) -> QWidget* {
+      const size_t next = field + 1;
+      if (next >= controls.size() || !IsBesideButton(controls[field], controls[next]) ||
+          session_.FrameAt(next) != session_.FrameAt(field))
+        return widget;
+      auto* holder = new QWidget;
+      auto* pair = new QHBoxLayout(holder);
+      pair->setContentsMargins(0, 0, 0, 0);
+      pair->addWidget(widget, 1);
+      QWidget* button = MakeButton(next);
+      button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+      pair->addWidget(button);
+      // A field narrower than the row leaves the rest empty, the button at the field's right.
+      pair->addStretch(0);
+      i = next;
+      return holder;
+    };
     switch (c.kind) {
       case ControlKind::Button:
+        // As wide as its caption, as a button of a dialog is, not a bar across the column.
         form->addRow(MakeButton(i));
+        shown_[i].widget->setSizePolicy(QSizePolicy::Fixed, shown_[i].widget->sizePolicy().verticalPolicy());
         break;
       case ControlKind::Label: {
         auto* label = static_cast<QLabel*>(MakeLabel(i));
@@ -485,8 +600,8 @@ void DialogRenderer::Build() {
           QWidget* field = MakeWidget(i + 1);
           label->setBuddy(field);
           shown_[i].paired = true;
-          form->addRow(label, field);
           ++i;
+          form->addRow(label, besideButton(i, field));
         } else {
           label->setWordWrap(true);
           form->addRow(label);
@@ -494,7 +609,7 @@ void DialogRenderer::Build() {
         break;
       }
       default:
-        form->addRow(MakeWidget(i));
+        form->addRow(besideButton(i, MakeWidget(i)));
         break;
     }
   }
@@ -506,7 +621,11 @@ void DialogRenderer::Build() {
   // The dialog's own background (a result colour, say) shows through the body.
   content->setAutoFillBackground(false);
   body_->viewport()->setAutoFillBackground(false);
-  top->addLayout(buttonRow);
+  top->addWidget(buttonRow);
+  buttonRow->setHidden(buttonRow->buttons().isEmpty());
+  // Made the default once it stands in the dialog, so that the dialog keeps it as its own (and
+  // gives it back when a button that took the focus lets it go).
+  if (defaultButton != nullptr) defaultButton->setDefault(true);
   for (QPushButton* button : wideButtons) {
     button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
     top->addWidget(button);
@@ -543,6 +662,22 @@ void DialogRenderer::FitToScreen() {
     const int lines = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(std::min(std::max(list->minimumWidth(), lines), room.width() * 3 / 4));
+  }
+  // An edit is as wide as the widest value it takes, and the value it holds, not as wide as the
+  // column it stands in: a slot number does not stretch across a table beside it.
+  const ControlList& controls = session_.Model().Controls();
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    auto* edit = qobject_cast<QLineEdit*>(shown_[i].widget);
+    const int held = CharactersHeld(controls[i]);
+    if (edit == nullptr || held <= 0 || controls[i].kind == ControlKind::HexBytes) continue;
+    const QFontMetrics metrics(edit->font());
+    const bool number = controls[i].kind != ControlKind::Text;
+    const int character = number ? metrics.horizontalAdvance(QLatin1Char('0')) : metrics.averageCharWidth();
+    // The edit's own wish is room for 17 characters; the same frame and margins hold these.
+    const int margins = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int text = metrics.horizontalAdvance(edit->text());
+    const int width = margins + std::max({held * character, text, 4 * character}) + 2;  // and the cursor
+    edit->setMaximumWidth(std::max(std::min(width, room.width() * 3 / 4), edit->minimumWidth()));
   }
   // Each sheet takes the fewest columns whose tallest fits the screen's height. The sheets
   // are as tall as their dialog allows: the dialog less what its body does not hold (and, for
@@ -699,6 +834,7 @@ QWidget* DialogRenderer::MakeButton(size_t index) {
   auto* button = new QPushButton;
   button->setObjectName(QString::number(c.id));
   shown_[index].widget = button;
+  ShowButtonImage(index);
   const int id = c.id;
   const bool ok = c.result == IDOK;
   connect(button, &QPushButton::clicked, this, [this, id, ok] { Forward([this, id] { session_.Click(id); }, ok); });
@@ -883,10 +1019,31 @@ QWidget* DialogRenderer::MakeWidget(size_t index) {
 }
 
 QPixmap DialogRenderer::ToPixmap(const Bitmap& bitmap) {
-  if (!bitmap.Valid()) return QPixmap();
+  if (!bitmap.Valid() || bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height))
+    return QPixmap();
+  // The alpha byte counts: a drawn icon leaves its corners transparent (a file's pixels are opaque).
   const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
-                     static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
+                     static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_ARGB32);
   return QPixmap::fromImage(image.copy());
+}
+
+void DialogRenderer::ShowButtonImage(size_t index) {
+  const Control& c = session_.Model().Controls()[index];
+  if (!c.image && c.bitmapId == 0) return;
+  auto* button = static_cast<QPushButton*>(shown_[index].widget);
+  const QPixmap pixmap = c.image ? ToPixmap(c.image(session_)) : LoadPicture(c.bitmapId);
+  // Without a picture to show, the button keeps its caption rather than stand empty.
+  if (pixmap.isNull()) {
+    if (!shown_[index].iconic) return;
+    button->setIcon(QIcon());
+    shown_[index].iconic = false;
+    button->setText(ToQString(session_.GetTextAt(index)));
+    return;
+  }
+  button->setText(QString());
+  button->setIcon(QIcon(pixmap));
+  button->setIconSize(pixmap.size());
+  shown_[index].iconic = true;
 }
 
 QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
@@ -980,7 +1137,14 @@ void DialogRenderer::RefreshControl(size_t index) {
       tabs_->setTabText(shown.tab, text);
       return;
     case ControlKind::Button:
-      static_cast<QPushButton*>(shown.widget)->setText(text);
+      if (c.image) ShowButtonImage(index);
+      if (shown.iconic) {
+        // A picture button shows its picture alone; its caption names it for the tooltip and screen readers.
+        shown.widget->setToolTip(WithoutMnemonic(text));
+        shown.widget->setAccessibleName(WithoutMnemonic(text));
+      } else {
+        static_cast<QPushButton*>(shown.widget)->setText(text);
+      }
       break;
     case ControlKind::Check:
     case ControlKind::Bit: {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -1145,6 +1147,175 @@ TEST_F(QtRendererTest, FramesStandInColumnsInReadingOrder) {
     DialogSession session(m, &block, sizeof block);
     EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A button the model gives a picture shows the picture in place of its caption, which names it in
+// its tooltip; the picture is asked again after a change; a bitmap the module lacks leaves the caption.
+TEST_F(QtRendererTest, AButtonShowsThePictureItsModelGives) {
+  enum : int { kDrawn = 80, kFromModule, kMissing, kPlain };
+  DialogModel m(&kModule, 9204, 0, "pictures");
+  m.Int(kCount, offsetof(SmallBlock, count));
+  m.Button(kDrawn, 0, 0, "...").image = [](const DialogSession& s) {
+    kav::Bitmap b;
+    b.width = std::clamp(s.WorkingField<int32_t>(offsetof(SmallBlock, count)), 1, 40);
+    b.height = 16;
+    b.pixels.assign(static_cast<size_t>(b.width) * 16, 0xFF102030u);
+    b.pixels[0] = 0x00000000u;  // a transparent corner
+    return b;
+  };
+  m.Button(kFromModule, 0, 0, "Open").bitmapId = 5;
+  m.Button(kMissing, 0, 0, "Browse...").bitmapId = 77;
+  m.Button(kPlain, 0, 0, "Plain");
+  m.OkCancel();
+  SmallBlock block{};
+  block.count = 16;
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    auto* drawn = Child<QPushButton>(d, kDrawn);
+    auto* fromModule = Child<QPushButton>(d, kFromModule);
+    auto* missing = Child<QPushButton>(d, kMissing);
+    auto* plain = Child<QPushButton>(d, kPlain);
+    ASSERT_TRUE(drawn != nullptr && fromModule != nullptr && missing != nullptr && plain != nullptr);
+    ASSERT_FALSE(drawn->icon().isNull());
+    EXPECT_TRUE(drawn->text().isEmpty());
+    EXPECT_EQ(drawn->toolTip(), QStringLiteral("..."));
+    EXPECT_EQ(drawn->iconSize(), QSize(16, 16));
+    const QImage image = drawn->icon().pixmap(drawn->iconSize()).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner stays transparent";
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(0x10, 0x20, 0x30));
+    Type(d, kCount, "24");
+    EXPECT_EQ(drawn->iconSize(), QSize(24, 16)) << "drawn anew after the change";
+    EXPECT_FALSE(fromModule->icon().isNull()) << "the module's bitmap 5";
+    EXPECT_TRUE(fromModule->text().isEmpty());
+    EXPECT_TRUE(missing->icon().isNull());
+    EXPECT_EQ(missing->text(), QStringLiteral("Browse..."));
+    EXPECT_TRUE(plain->icon().isNull());
+    EXPECT_EQ(plain->text(), QStringLiteral("Plain"));
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
+}
+
+// OK, Cancel and the other closing buttons stand in the order the platform's button box gives their
+// roles, whatever order the dialog declares them in; their captions stay the dialog's.
+TEST_F(QtRendererTest, ClosingButtonsStandInTheOrderOfTheirRoles) {
+  struct OrderCase {
+    const char* name;
+    std::vector<std::pair<int, const char*>> declared;  // end code and caption, in the order declared
+  };
+  const OrderCase cases[] = {
+      {"OK first", {{kav::IDOK, "OK"}, {kav::IDCANCEL, "Abbrechen"}}},
+      {"Cancel first", {{kav::IDCANCEL, "Abbruch"}, {kav::IDOK, "OK"}}},
+      {"no before yes", {{kav::IDNO, "&Nein"}, {kav::IDYES, "&Ja"}}},
+  };
+  for (const OrderCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    DialogModel m(&kModule, 9205, 0, "order");
+    m.Label(-1, 0, "Go on?");
+    for (const auto& [code, caption] : row.declared) m.Button(code, 0, code, caption);
+    // The platform's own order of the same roles.
+    QDialogButtonBox reference;
+    std::vector<QString> expected;
+    for (const auto& [code, caption] : row.declared) {
+      const QDialogButtonBox::ButtonRole role = code == kav::IDOK    ? QDialogButtonBox::AcceptRole
+                                                : code == kav::IDYES ? QDialogButtonBox::YesRole
+                                                : code == kav::IDNO  ? QDialogButtonBox::NoRole
+                                                                     : QDialogButtonBox::RejectRole;
+      reference.addButton(QString::fromLatin1(caption), role);
+    }
+    reference.show();
+    QApplication::processEvents();
+    const QList<QAbstractButton*> referenceButtons = reference.buttons();
+    std::vector<QAbstractButton*> shownInOrder(referenceButtons.begin(), referenceButtons.end());
+    std::sort(shownInOrder.begin(), shownInOrder.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    for (QAbstractButton* b : shownInOrder) expected.push_back(b->text());
+    reference.hide();
+    std::vector<QString> shown;
+    kavtest::WhenModal<DialogRenderer>([&](DialogRenderer* d) {
+      std::vector<QPushButton*> buttons;
+      for (const auto& [code, caption] : row.declared) buttons.push_back(Child<QPushButton>(d, code));
+      std::sort(buttons.begin(), buttons.end(),
+                [d](QPushButton* a, QPushButton* b) { return a->mapTo(d, QPoint(0, 0)).x() < b->mapTo(d, QPoint(0, 0)).x(); });
+      for (QPushButton* b : buttons) shown.push_back(b->text());
+      d->reject();
+    });
+    DialogSession session(m, nullptr, 0);
+    host_.RunModal(session);
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+// An edit is as wide as what it holds, beside a table that makes the dialog wide; the button that
+// acts on a field stands at its right, and a button of its own row is as wide as its caption.
+TEST_F(QtRendererTest, FieldsAreAsWideAsWhatTheyHold) {
+  struct Wide {
+    int32_t slot;
+    int32_t channel;
+    uint8_t small;
+    uint8_t pad[3];
+    double level;
+    char path[64];
+    int32_t cells[8];
+  };
+  enum : int { kSlot = 90, kChannel, kSmall, kLevel, kPath, kPick, kOptions, kCell = 100 };
+  DialogModel m(&kModule, 9206, 0, "widths");
+  m.Label(-1, 0, "Main Timeslot");
+  m.Int(kSlot, offsetof(Wide, slot), FieldType::Int32, 0, 7);
+  m.Label(-1, 0, "Traffic channel");
+  m.Int(kChannel, offsetof(Wide, channel), FieldType::Int32);
+  m.Label(-1, 0, "Count");
+  m.UInt(kSmall, offsetof(Wide, small), FieldType::UInt8);
+  m.Label(-1, 0, "Level");
+  m.Double(kLevel, offsetof(Wide, level), FieldType::Double, -130, 30);
+  m.Label(-1, 0, "Path:");
+  m.Text(kPath, offsetof(Wide, path), sizeof(Wide::path));
+  m.Button(kPick, 0, 0, "...");
+  m.Button(kOptions, 0, 0, "Options...");
+  // A table whose cells make the dialog some 650 pixels wide.
+  for (int k = 0; k < 8; ++k) {
+    kav::dlg::Control& cell = m.Int(kCell + k, static_cast<long>(offsetof(Wide, cells) + 4 * k));
+    cell.y = 10;
+    cell.w = 50;
+  }
+  m.OkCancel();
+  Wide block{};
+  block.channel = 62;
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    auto* body = d->findChild<QScrollArea*>(QStringLiteral("body"));
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(body->width(), 600);
+    ASSERT_FALSE(body->horizontalScrollBar()->isVisible());
+    const auto digits = [d](int count) { return count * d->fontMetrics().horizontalAdvance(QLatin1Char('0')); };
+    struct Held {
+      int id;
+      int characters;  // what the edit must show whole
+    };
+    for (const Held& held : {Held{kSlot, 1}, Held{kChannel, 11}, Held{kSmall, 3}, Held{kLevel, 8}}) {
+      SCOPED_TRACE(held.id);
+      auto* edit = Child<QLineEdit>(d, held.id);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_GE(edit->width(), digits(held.characters));
+      EXPECT_LT(edit->width(), digits(std::max(held.characters, 4)) + 40) << "no wider than what it holds";
+    }
+    auto* path = Child<QLineEdit>(d, kPath);
+    auto* pick = Child<QPushButton>(d, kPick);
+    auto* options = Child<QPushButton>(d, kOptions);
+    ASSERT_TRUE(path != nullptr && pick != nullptr && options != nullptr);
+    EXPECT_GE(path->width(), 63 * d->fontMetrics().averageCharWidth()) << "a path shows what its field holds";
+    const QRect pathRect(path->mapTo(d, QPoint(0, 0)), path->size());
+    const QRect pickRect(pick->mapTo(d, QPoint(0, 0)), pick->size());
+    EXPECT_GT(pickRect.left(), pathRect.right()) << "at the field's right";
+    EXPECT_LT(pickRect.left() - pathRect.right(), 20);
+    EXPECT_LE(std::abs(pickRect.center().y() - pathRect.center().y()), 2) << "on the field's row";
+    EXPECT_LT(options->width(), body->width() / 4) << "as wide as its caption";
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(m, &block, sizeof block);
+  EXPECT_EQ(host_.RunModal(session), kav::IDCANCEL);
 }
 
 }  // namespace

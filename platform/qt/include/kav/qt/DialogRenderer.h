@@ -51,6 +51,7 @@ private:
     QButtonGroup* group = nullptr; // a radio group's exclusivity
     int tab = -1;                  // a page's tab
     bool paired = false;           // a label shown beside the control it names
+    bool iconic = false;           // a button showing its picture in place of its caption
   };
   // The dialog itself or one of its pages: its frames, and the loose controls between them,
   // stand in columns side by side, read down a column, then the next.
@@ -81,6 +82,8 @@ private:
   QWidget* MakeLabel(size_t index);
   QWidget* MakeButton(size_t index);
   QPixmap LoadPicture(int bitmapId) const;
+  // Puts a button's picture (its image, else its bitmap) on it in place of its caption.
+  void ShowButtonImage(size_t index);
   static QPixmap ToPixmap(const Bitmap& bitmap);
   void RefreshAll();
   void RefreshControl(size_t index);
