@@ -323,11 +323,16 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
   ConnectParams p = Defaults();
   p.SelectedOpenLoop = 0x11;
   kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(cases, p);
-  // At -74.7 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  // At -74.7 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured;
+  // an infinity or an SCPI code lies outside and fails, as it reads.
   const kav::test::OpenLoopJudgement aroundZero[] = {
       {"0,0", 1, 1, 1, 0, 0, false},
       {"ERR,0", 0, 0xFF, 0, 0, 1, false},
-      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {",0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 1, 0, 1, 0, false},
+      {"1e999,0", 0, 1, 0, 1, 0, false},
+      {"9.91E37,0", 0, 1, 0, 1, 0, false},
+      {"-9.9E37,0", 0, 1, 0, 1, 0, false},
       {"NAN,0", 0, 0xFF, 0, 0, 1, false},
   };
   p.OpenLoopBsPower[0] = -74.7;

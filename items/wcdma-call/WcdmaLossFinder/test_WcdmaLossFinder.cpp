@@ -457,6 +457,52 @@ TEST(WcdmaLossFinder, Runs) {
   }
 }
 
+// The codes instruments speaking SCPI give for a value they do not have (9.91E37, ±9.9E37) are no report and no
+// power: the channel's attenuation derived from them is invalid, never passed, and never filed for the phone,
+// while what was measured is.
+TEST(WcdmaLossFinder, FilesNothingDerivedFromAnScpiCode) {
+  const struct {
+    const char* name;
+    const char* report7;  // the low channel's seventh report
+    const char* power;    // the low channel's maximum power answer
+    bool outFiled, inFiled;
+    int passed, nan;
+  } cases[] = {
+      {"every value measured", "-56,-55", "0,0,0,0,21.5,0", true, true, 2, 0},
+      {"report 7 as the code for no value", "9.91E37,9.91E37", "0,0,0,0,21.5,0", false, true, 1, 1},
+      {"report 7 as the code for infinity", "-55,9.9E37", "0,0,0,0,21.5,0", false, true, 1, 1},
+      {"the maximum power as the code for -infinity", "-56,-55", "0,0,0,0,-9.9E37,0", true, false, 1, 1},
+      {"the maximum power as the code for no value", "-56,-55", "0,0,0,0,9.91E37,0", true, false, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::TempDir dir("lossfinder-scpi");
+    const std::string folder = dir.Path();
+    kav::test::ScopedPort port;
+    port->SetHandler(kav::UM_GET_PROGRAM_DIR,
+                     [&folder](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(folder.c_str()); });
+    kav::test::ScopedDialogs host;
+    kav::test::ScriptedClock clock({100000});
+    Evaluated e{Defaults(), {}, {}};
+    e.link.MsSerialNumber = "35391805-000017";
+    Evaluate(e, 1, "RF1");  // a new run
+    Evaluate(e, 9, "0,0,0,0,0,0,0,0,0,0,0,3");
+    for (int step = 13; step <= 23; step += 2) Evaluate(e, step, "-56,-55");
+    Evaluate(e, 25, c.report7);
+    Evaluate(e, 29, c.power);
+    Evaluate(e, 85, "33.0,0,0,0,0,0");
+    EXPECT_EQ(e.m.Executed[0], c.nan != 0 ? 0xFF : 1);
+    EXPECT_EQ(e.link.PassedCount, c.passed);
+    EXPECT_EQ(e.link.NanCount, c.nan);
+    EXPECT_EQ(e.link.FailedCount, 0);
+    const std::string file = ReadFile(folder + "/Attenuation.INI");
+    EXPECT_EQ(file.find("WCDMA1_L_OUT=") != std::string::npos, c.outFiled) << file;
+    EXPECT_EQ(file.find("WCDMA1_L_IN=") != std::string::npos, c.inFiled) << file;
+    EXPECT_EQ(file.find("e+37"), std::string::npos) << file;
+    EXPECT_EQ(file.find("00000000000"), std::string::npos) << file;
+  }
+}
+
 TEST(WcdmaLossFinder, Report) {
   LossParams p = Defaults();
   LossMeas m{};

@@ -356,6 +356,40 @@ TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
   EXPECT_TRUE(dialogs->Log().size() == 1 && dialogs->Log()[0].text == kShort);
 }
 
+// The code power summary (UE power and code powers) and the gain factor summary are each reported only when
+// their own box is ticked; with neither, the item reports nothing, not even a heading.
+TEST(HsdpaCdpTrace, ReportsEachSummaryOnlyWithItsOwnBox) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    bool codePowers, gainFactors;
+  } cases[] = {
+      {"code powers only", CodePowerSummary, true, false},
+      {"gain factors only", GainFactorSummary, false, true},
+      {"both", CodePowerSummary | GainFactorSummary, true, true},
+      {"neither", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    TraceRun r(p, kWcdma, kWcdma, "J74");
+    std::vector<uint8_t> meas = MeasFor(p);
+    CdpTraceMeas head{};
+    head.CdpExecuted = 1;
+    for (auto& e : head.Summary) e.State = 1;
+    head.LastState = 1;
+    std::memcpy(meas.data(), &head, sizeof head);
+    r.h.Meas(r.index) = meas;
+    const auto report = r.h.DrawReport();
+    EXPECT_EQ(Shows(report, "UE Power (Min):"), c.codePowers);
+    EXPECT_EQ(Shows(report, "DPCCH Code Power (Max):"), c.codePowers);
+    EXPECT_EQ(Shows(report, "HS-DPCCH Gain Factor (Max):"), c.gainFactors);
+    EXPECT_EQ(Shows(report, "DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, RF Target Level  0.0 dBm"),
+              c.codePowers || c.gainFactors);
+  }
+}
+
 TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
   const struct {
     const char* name;
