@@ -80,6 +80,15 @@ struct TraceRun {
   int index = 0;
 };
 
+// The report of block `p` over a measurement block whose head (summaries and states) is `head`, after a run.
+auto ReportOver(const CdpTraceParams& p, const CdpTraceMeas& head) {
+  TraceRun r(p, kWcdma, kWcdma, "J74");
+  std::vector<uint8_t> meas = MeasFor(p);
+  std::memcpy(meas.data(), &head, sizeof head);
+  r.h.Meas(r.index) = meas;
+  return r.h.DrawReport();
+}
+
 const std::string kSummary = "1.5,-3.5,0.05,-1.1,-35,-50,NAN,-60," + Repeat(10, "0");
 
 TEST(HsdpaCdpTrace, RunsItsStepsAndStopsWhereItMust) {
@@ -373,15 +382,11 @@ TEST(HsdpaCdpTrace, ReportsEachSummaryOnlyWithItsOwnBox) {
     SCOPED_TRACE(c.name);
     CdpTraceParams p = Defaults();
     p.SelectedTests = c.tests;
-    TraceRun r(p, kWcdma, kWcdma, "J74");
-    std::vector<uint8_t> meas = MeasFor(p);
     CdpTraceMeas head{};
     head.CdpExecuted = 1;
     for (auto& e : head.Summary) e.State = 1;
     head.LastState = 1;
-    std::memcpy(meas.data(), &head, sizeof head);
-    r.h.Meas(r.index) = meas;
-    const auto report = r.h.DrawReport();
+    const auto report = ReportOver(p, head);
     EXPECT_EQ(Shows(report, "UE Power (Min):"), c.codePowers);
     EXPECT_EQ(Shows(report, "DPCCH Code Power (Max):"), c.codePowers);
     EXPECT_EQ(Shows(report, "HS-DPCCH Gain Factor (Max):"), c.gainFactors);
@@ -408,17 +413,13 @@ TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
     SCOPED_TRACE(c.name);
     CdpTraceParams p = Defaults();
     p.SelectedTests = c.trace;
-    TraceRun r(p, kWcdma, kWcdma, "J74");
-    std::vector<uint8_t> meas = MeasFor(p);
     CdpTraceMeas head{};
     head.CdpExecuted = 1;
     const int t = c.trace == 0x40000 ? 0 : c.trace == 0x4 ? 1 : 9;
     head.Summary[t].Min = c.min;
     head.Summary[t].Max = c.max;
     head.Summary[t].State = 1;
-    std::memcpy(meas.data(), &head, sizeof head);
-    r.h.Meas(r.index) = meas;
-    const auto report = r.h.DrawReport();
+    const auto report = ReportOver(p, head);
     for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
   }
 }

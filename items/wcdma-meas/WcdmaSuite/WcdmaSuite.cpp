@@ -734,7 +734,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 37: {
       if (Has(p, kPowerControlBits) || !Need(6)) break;
       const uint32_t elapsed = kav::GetTickCount() - static_cast<uint32_t>(p.PowerControlStartTick);
-      if (std::fabs(Number(0) - p.UeTargetPower) > 5.0 && elapsed < 3000) Link->StepResult = 1;
+      // A power not told has not settled, even toward a target of 0 dBm.
+      if ((Unreadable(0) || std::fabs(Number(0) - p.UeTargetPower) > 5.0) && elapsed < 3000) Link->StepResult = 1;
       break;
     }
     case 40:

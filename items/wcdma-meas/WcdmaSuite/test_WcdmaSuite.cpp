@@ -1104,6 +1104,9 @@ TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
       {"6 dB off after 3 s", 1000, 4000, "6.0", false},
       {"5 dB off exactly", 1000, 1500, "5.0", false},
       {"across the tick wrap", 0xFFFFFF00u, 500, "-7.0", true},
+      {"a power not given has not settled on a 0 dBm target", 1000, 2000, "ERR", true},
+      {"an SCPI code has not settled", 1000, 2000, "9.91E37", true},
+      {"a power not given after 3 s", 1000, 4000, "ERR", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
