@@ -162,6 +162,8 @@ TEST(HsdpaConnect, HsdpaConfigurationCommands) {
       {"DTX in both, UE identity in capitals",
        [](HsdpaParams& p) { p.HsScchUnscheduledMode = 1, p.HsPdschUnscheduledMode = 1, p.HsScchUeId = 0x1ab; },
        {"8;CONF:BSS:PHYS:HSSC:USUB DTX", "8;CONF:BSS:PHYS:HSPD:USUB DTX", "8;CONF:BSS:PHYS:HSSC:UEID #H1AB"}, {}},
+      {"algorithm 1 in 2 dB steps", [](HsdpaParams& p) { p.TpcAlgorithmMode = 1; },
+       {"8;CONF:BSS:TPC:MODE ALG1", "8;CONF:BSS:TPC:SSIZ 2"}, {"8;CONF:BSS:TPC:SSIZ 1"}},
       {"algorithm 2, CRC on", [](HsdpaParams& p) { p.TpcAlgorithmMode = 2, p.UplinkCrc = 5; },
        {"8;CONF:BSS:TPC:MODE ALG2", "8;CONF:BSS:DCH:RMC:UCRC ON"}, {"8;CONF:BSS:TPC:SSIZ 1"}},
       {"band IX", [](HsdpaParams& p) { p.OperatingBandIndex = 8; }, {"8;CONF:NETW:OBAN OB9"}, {}},

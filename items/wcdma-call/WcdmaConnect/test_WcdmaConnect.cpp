@@ -166,6 +166,9 @@ TEST(WcdmaConnect, CallSetupPerDirectionAndMode) {
       {"to the phone, RMC 144", 1, 6, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
       {"to the phone, RMC 144/64", 1, 7, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
       {"to the phone, voice", 1, 2, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {"show Please answer the call ! #3"}},
+      {"to the phone, video (the last mode)", 1, 13, "", {"8;PROC:SIGN:ACT CTM;*OPC?"},
+       {"show Please answer the call ! #3"}},
+      {"to the phone, a mode no list holds: not paged", 1, 14, "", {}, {}},
       {"from the phone", 0, 2, "", {}, {"show Please originate a call from mobile ! #2"}},
       {"from the phone, a number to dial", 0, 0, "0123", {}, {"show Please originate a call from mobile !\n'0123' #2"}},
   };
@@ -344,6 +347,37 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
     e.m.Registration[0].Value = -47.0;
     Evaluate(e, 18, answer);
     EXPECT_EQ(e.m.Registration[0].Value, 0.0);
+  }
+}
+
+// The key is checked only where it is sent: with authentication off, or on an additional call setup, a stored key
+// that is no hexadecimal number stops nothing.
+TEST(WcdmaConnect, ChecksTheKeyOnlyWhereItIsSent) {
+  const struct {
+    const char* name;
+    uint8_t authentication;
+    bool additional;
+    bool stops;
+  } cases[] = {
+      {"authentication on", 1, false, true},
+      {"authentication off", 0, false, false},
+      {"an additional call setup", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedPort port;
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    p.AuthenticationActive = c.authentication;
+    if (c.additional) p.ExcludeCodeSetting |= 0x10;
+    kav::CopyToField(p.AuthenticationPart2, "0','1';*RST;'");
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = 0;
+    Item().Item()->ExecuteTest(&link, &p);
+    bool badKey = false;
+    for (const auto& shown : host->Log()) badKey = badKey || shown.text == kBadKey;
+    EXPECT_EQ(badKey, c.stops);
   }
 }
 
@@ -714,6 +748,18 @@ TEST(WcdmaConnect, OpenLoopDialog) {
          EXPECT_EQ(s.GetText(1010), "-50.6");
          EXPECT_EQ(s.GetText(19008), "-24.1");
          EXPECT_FALSE(s.IsVisible(1021));
+         s.Click(kav::IDOK);
+       }, true, 31.0, -25.0},
+      {"the ends of a range are in range", [](kav::dlg::DialogSession& s) {
+         s.SetText(19006, "-110");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.SetText(19006, "-110.1");
+         EXPECT_TRUE(s.IsVisible(1021));
+         s.SetText(19006, "-70");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.SetText(19006, "-69.9");
+         EXPECT_TRUE(s.IsVisible(1021));
+         s.SetText(19006, "-80");
          s.Click(kav::IDOK);
        }, true, 31.0, -25.0},
       {"60 dBm out of range: icon, lines kept, OK refused", [](kav::dlg::DialogSession& s) {

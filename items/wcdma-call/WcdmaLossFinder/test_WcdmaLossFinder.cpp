@@ -154,6 +154,8 @@ TEST(WcdmaLossFinder, DerivesTheOutputAttenuation) {
       {"changes after 2 and 5: the mean", {-54, -54, -55, -55, -55, -56, -56}, 1.1},
       {"four changes: the mean", {-53, -54, -55, -54, -55, -55, -55}, 0.5},
       {"the last run merged with the first", {-54, -55, -55, -55, -55, -54, -54}, 1.2},
+      // The pair (0, 0) keeps the longest run: here the mean (-54.4) would give 0.5 dB.
+      {"changes after 1 and 6 far apart: the longest run, not the mean", {-50, -55, -55, -55, -55, -55, -56}, 1.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -501,6 +503,32 @@ TEST(WcdmaLossFinder, FilesNothingDerivedFromAnScpiCode) {
     EXPECT_EQ(file.find("e+37"), std::string::npos) << file;
     EXPECT_EQ(file.find("00000000000"), std::string::npos) << file;
   }
+}
+
+// With the phone tables on, step 7 takes the start losses from the low channel's own entry (the middle
+// channel's differ).
+TEST(WcdmaLossFinder, TakesTheLowChannelsTableLoss) {
+  kav::test::ScopedPort port;
+  port->SetHandler(kav::UM_GET_ATTENUATION_MODE,
+                   [](kav::WPARAM, kav::LPARAM) { return static_cast<kav::LRESULT>(AttModeShortcut); });
+  LossParams p = Defaults();
+  p.DownlinkChannel[0] = 10562;
+  p.DownlinkChannel[1] = 10700;
+  p.DownlinkChannel[2] = 10838;
+  SubModuleLink link;
+  for (int32_t& address : link.SecAddressTable) address = -1;
+  kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+  // Band I: the low channel's pair is entry 14, the middle channel's 15.
+  link.ShortcutEntry.Loss[28] = 2.5;
+  link.ShortcutEntry.Loss[29] = 3.5;
+  link.ShortcutEntry.Loss[30] = 7.5;
+  link.ShortcutEntry.Loss[31] = 8.5;
+  link.StepNumber = 7;
+  Item().Item()->ExecuteTest(&link, &p);
+  EXPECT_EQ(link.TesterCommands,
+            (std::vector<std::string>{"8;LEV:MODE AUT", "8;SENS:CORR:LOSS:INP1 2.5", "8;SENS:CORR:LOSS:OUTP1 3.5"}));
+  EXPECT_EQ(p.AttenuationInStart, 2.5);
+  EXPECT_EQ(p.AttenuationOutStart, 3.5);
 }
 
 TEST(WcdmaLossFinder, Report) {
