@@ -105,6 +105,15 @@ TEST(WcdmaConnect, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags[7], "Open_Loop_Power_during_Registration_1");
   EXPECT_EQ(meas.tags[9], "Open_Loop_Power_during_Registration_1_Executed");
   EXPECT_EQ(meas.tags.back(), "Dialed_Number_Comparision_Executed");
+  // Each registration test's power under its own key.
+  ConnectMeas m{};
+  for (int n = 0; n < 3; ++n) m.Registration[n].Value = -40.5 - n;
+  m.CallOpenLoopPower = -45.5;
+  const auto powers = kav::test::SavedMeas(Item(), p, BytesOf(m));
+  EXPECT_EQ(powers["Open Loop Power during Registration 1"].substr(0, 5), "-40.5");
+  EXPECT_EQ(powers["Open Loop Power during Registration 2"].substr(0, 5), "-41.5");
+  EXPECT_EQ(powers["Open Loop Power during Registration 3"].substr(0, 5), "-42.5");
+  EXPECT_EQ(powers["Open Loop Power during Call"].substr(0, 5), "-45.5");
 
   kav::test::ExpectCommonSettingsTaken<ConnectParams>();
 }
@@ -347,6 +356,21 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
     e.m.Registration[0].Value = -47.0;
     Evaluate(e, 18, answer);
     EXPECT_EQ(e.m.Registration[0].Value, 0.0);
+  }
+}
+
+// A step outside the item's (a jump, a damaged step number) sends nothing and leaves the item ended as it was.
+TEST(WcdmaConnect, StepsOutsideTheItemSendNothing) {
+  for (int step : {-1, 39, 1000}) {
+    SCOPED_TRACE(step);
+    ConnectParams p = Defaults();
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, &p);
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_TRUE(link.TesterCommands.empty());
   }
 }
 

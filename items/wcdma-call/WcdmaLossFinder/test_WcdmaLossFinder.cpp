@@ -56,6 +56,20 @@ TEST(WcdmaLossFinder, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags[15], "Mid_Channel_Maximum_Power_RMS");
   EXPECT_EQ(meas.tags[45], "Low_Channel_Calculated_Attenuation_Out");
   EXPECT_EQ(meas.tags.back(), "High_Channel_Executed");
+  // Each channel's attenuations under their own keys.
+  LossMeas m{};
+  for (int c = 0; c < 3; ++c) {
+    m.Calculated[c][kIn] = 1.5 + c;
+    m.Calculated[c][kOut] = 5.5 + c;
+  }
+  const auto values = kav::test::SavedMeas(Item(), p, BytesOf(m));
+  const char* const names[3] = {"Low", "Mid", "High"};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(values[std::string(names[c]) + " Channel Calculated Attenuation In"].substr(0, 3),
+              kav::Format("%.1f", 1.5 + c));
+    EXPECT_EQ(values[std::string(names[c]) + " Channel Calculated Attenuation Out"].substr(0, 3),
+              kav::Format("%.1f", 5.5 + c));
+  }
   // The common settings bring the attenuations only.
   for (uint32_t flags : {1u, 2u}) {
     const LossParams r = kav::test::AfterCommonSettings<LossParams>(BytesOf(Defaults()), flags, 1);

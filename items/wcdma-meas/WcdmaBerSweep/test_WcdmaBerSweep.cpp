@@ -301,6 +301,25 @@ TEST(WcdmaBerSweep, SetsTheStartLevelAndTheChannelLevels) {
   }
 }
 
+// The OCNS level the tester sends is shown in the report's heading only where the tester gave it.
+TEST(WcdmaBerSweep, ShowsTheOcnsLevelOnlyWhereTheTesterGaveIt) {
+  const struct {
+    const char* answer;
+    uint8_t measured;
+    double level;
+  } cases[] = {{"-6.5", 1, -6.5}, {"ERR", 0, 0.0}, {"9.91E37", 0, 0.0}, {"NAN", 0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 10, c.answer, params, meas);
+    const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+    EXPECT_EQ(m.OcnsLevelMeasured, c.measured);
+    EXPECT_EQ(m.OcnsLevel, c.level);
+  }
+}
+
 // The power control algorithm read back before the search.
 TEST(WcdmaBerSweep, ReadsTheTpcAlgorithm) {
   const struct {

@@ -283,6 +283,16 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.EmissionMaskGraphic[1339], -40.5);
          EXPECT_EQ(m.EmissionMaskGraphicExecuted, 1);
        }},
+      {"OCNS level read", Ber, 0, 10, "-6.5", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.OcnsLevel, -6.5);
+         EXPECT_EQ(m.OcnsLevelMeasured, 1);
+       }},
+      {"OCNS level not given: never shown as the one sent", Ber, 0, 10, "9.91E37", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.OcnsLevel, 0.0);
+         EXPECT_EQ(m.OcnsLevelMeasured, 0);
+       }},
       {"call dropped at 21", 0, 0, 21, "REG", nullptr,
        [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.StepResult, 4); }},
   };
