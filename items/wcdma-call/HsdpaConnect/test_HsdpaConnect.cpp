@@ -162,6 +162,8 @@ TEST(HsdpaConnect, HsdpaConfigurationCommands) {
       {"DTX in both, UE identity in capitals",
        [](HsdpaParams& p) { p.HsScchUnscheduledMode = 1, p.HsPdschUnscheduledMode = 1, p.HsScchUeId = 0x1ab; },
        {"8;CONF:BSS:PHYS:HSSC:USUB DTX", "8;CONF:BSS:PHYS:HSPD:USUB DTX", "8;CONF:BSS:PHYS:HSSC:UEID #H1AB"}, {}},
+      {"algorithm 1 in 2 dB steps", [](HsdpaParams& p) { p.TpcAlgorithmMode = 1; },
+       {"8;CONF:BSS:TPC:MODE ALG1", "8;CONF:BSS:TPC:SSIZ 2"}, {"8;CONF:BSS:TPC:SSIZ 1"}},
       {"algorithm 2, CRC on", [](HsdpaParams& p) { p.TpcAlgorithmMode = 2, p.UplinkCrc = 5; },
        {"8;CONF:BSS:TPC:MODE ALG2", "8;CONF:BSS:DCH:RMC:UCRC ON"}, {"8;CONF:BSS:TPC:SSIZ 1"}},
       {"band IX", [](HsdpaParams& p) { p.OperatingBandIndex = 8; }, {"8;CONF:NETW:OBAN OB9"}, {}},
@@ -351,11 +353,16 @@ TEST(HsdpaConnect, JudgesOpenLoopPower) {
   p.SelectedOpenLoopTests = 0x11;
   p.CpichLevel = -5.0;
   kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(cases, p);
-  // At -73 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  // At -73 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured;
+  // an infinity or an SCPI code lies outside and fails, as it reads.
   const kav::test::OpenLoopJudgement aroundZero[] = {
       {"0,0", 1, 1, 1, 0, 0, false},
       {"ERR,0", 0, 0xFF, 0, 0, 1, false},
-      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {",0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 1, 0, 1, 0, false},
+      {"1e999,0", 0, 1, 0, 1, 0, false},
+      {"9.91E37,0", 0, 1, 0, 1, 0, false},
+      {"-9.9E37,0", 0, 1, 0, 1, 0, false},
       {"NAN,0", 0, 0xFF, 0, 0, 1, false},
   };
   p.OpenLoopBsPower[0] = -73.0;

@@ -181,6 +181,8 @@ TEST(WcdmaCellSwitch, Runs) {
       {"a network outside 0 to 4", kWcdma, installed, [](HandoverParams& p) { p.Network = 5; }, {0}, {}, {noOption}, 0,
        0, kWcdma, -1},
       {"not on the WCDMA call", kGsm900, installed, [](HandoverParams&) {}, {0}, {}, {wrong}, 0, 0, kGsm900, -1},
+      {"a WCDMA group at address 0 is none, even with no group current", 0,
+       {{SecAddrWCDMASig, 0}, {SecAddrGSM900Sig, kGsm900}}, [](HandoverParams&) {}, {0}, {}, {wrong}, 0, 0, 0, -1},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -105,6 +105,15 @@ TEST(WcdmaConnect, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags[7], "Open_Loop_Power_during_Registration_1");
   EXPECT_EQ(meas.tags[9], "Open_Loop_Power_during_Registration_1_Executed");
   EXPECT_EQ(meas.tags.back(), "Dialed_Number_Comparision_Executed");
+  // Each registration test's power under its own key.
+  ConnectMeas m{};
+  for (int n = 0; n < 3; ++n) m.Registration[n].Value = -40.5 - n;
+  m.CallOpenLoopPower = -45.5;
+  const auto powers = kav::test::SavedMeas(Item(), p, BytesOf(m));
+  EXPECT_EQ(powers["Open Loop Power during Registration 1"].substr(0, 5), "-40.5");
+  EXPECT_EQ(powers["Open Loop Power during Registration 2"].substr(0, 5), "-41.5");
+  EXPECT_EQ(powers["Open Loop Power during Registration 3"].substr(0, 5), "-42.5");
+  EXPECT_EQ(powers["Open Loop Power during Call"].substr(0, 5), "-45.5");
 
   kav::test::ExpectCommonSettingsTaken<ConnectParams>();
 }
@@ -166,6 +175,9 @@ TEST(WcdmaConnect, CallSetupPerDirectionAndMode) {
       {"to the phone, RMC 144", 1, 6, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
       {"to the phone, RMC 144/64", 1, 7, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {}},
       {"to the phone, voice", 1, 2, "", {"8;PROC:SIGN:ACT CTM;*OPC?"}, {"show Please answer the call ! #3"}},
+      {"to the phone, video (the last mode)", 1, 13, "", {"8;PROC:SIGN:ACT CTM;*OPC?"},
+       {"show Please answer the call ! #3"}},
+      {"to the phone, a mode no list holds: not paged", 1, 14, "", {}, {}},
       {"from the phone", 0, 2, "", {}, {"show Please originate a call from mobile ! #2"}},
       {"from the phone, a number to dial", 0, 0, "0123", {}, {"show Please originate a call from mobile !\n'0123' #2"}},
   };
@@ -323,11 +335,16 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
   ConnectParams p = Defaults();
   p.SelectedOpenLoop = 0x11;
   kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(cases, p);
-  // At -74.7 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured.
+  // At -74.7 dBm the window is -9 to 9 dBm: a text judged as the 0 it reads as lies within, yet was never measured;
+  // an infinity or an SCPI code lies outside and fails, as it reads.
   const kav::test::OpenLoopJudgement aroundZero[] = {
       {"0,0", 1, 1, 1, 0, 0, false},
       {"ERR,0", 0, 0xFF, 0, 0, 1, false},
-      {"-1e999,0", 0, 0xFF, 0, 0, 1, false},
+      {",0", 0, 0xFF, 0, 0, 1, false},
+      {"-1e999,0", 0, 1, 0, 1, 0, false},
+      {"1e999,0", 0, 1, 0, 1, 0, false},
+      {"9.91E37,0", 0, 1, 0, 1, 0, false},
+      {"-9.9E37,0", 0, 1, 0, 1, 0, false},
       {"NAN,0", 0, 0xFF, 0, 0, 1, false},
   };
   p.OpenLoopBsPower[0] = -74.7;
@@ -339,6 +356,52 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
     e.m.Registration[0].Value = -47.0;
     Evaluate(e, 18, answer);
     EXPECT_EQ(e.m.Registration[0].Value, 0.0);
+  }
+}
+
+// A step outside the item's (a jump, a damaged step number) sends nothing and leaves the item ended as it was.
+TEST(WcdmaConnect, StepsOutsideTheItemSendNothing) {
+  for (int step : {-1, 39, 1000}) {
+    SCOPED_TRACE(step);
+    ConnectParams p = Defaults();
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, &p);
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_TRUE(link.TesterCommands.empty());
+  }
+}
+
+// The key is checked only where it is sent: with authentication off, or on an additional call setup, a stored key
+// that is no hexadecimal number stops nothing.
+TEST(WcdmaConnect, ChecksTheKeyOnlyWhereItIsSent) {
+  const struct {
+    const char* name;
+    uint8_t authentication;
+    bool additional;
+    bool stops;
+  } cases[] = {
+      {"authentication on", 1, false, true},
+      {"authentication off", 0, false, false},
+      {"an additional call setup", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedPort port;
+    kav::test::ScopedDialogs host;
+    ConnectParams p = Defaults();
+    p.AuthenticationActive = c.authentication;
+    if (c.additional) p.ExcludeCodeSetting |= 0x10;
+    kav::CopyToField(p.AuthenticationPart2, "0','1';*RST;'");
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+    link.StepNumber = 0;
+    Item().Item()->ExecuteTest(&link, &p);
+    bool badKey = false;
+    for (const auto& shown : host->Log()) badKey = badKey || shown.text == kBadKey;
+    EXPECT_EQ(badKey, c.stops);
   }
 }
 
@@ -709,6 +772,18 @@ TEST(WcdmaConnect, OpenLoopDialog) {
          EXPECT_EQ(s.GetText(1010), "-50.6");
          EXPECT_EQ(s.GetText(19008), "-24.1");
          EXPECT_FALSE(s.IsVisible(1021));
+         s.Click(kav::IDOK);
+       }, true, 31.0, -25.0},
+      {"the ends of a range are in range", [](kav::dlg::DialogSession& s) {
+         s.SetText(19006, "-110");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.SetText(19006, "-110.1");
+         EXPECT_TRUE(s.IsVisible(1021));
+         s.SetText(19006, "-70");
+         EXPECT_FALSE(s.IsVisible(1021));
+         s.SetText(19006, "-69.9");
+         EXPECT_TRUE(s.IsVisible(1021));
+         s.SetText(19006, "-80");
          s.Click(kav::IDOK);
        }, true, 31.0, -25.0},
       {"60 dBm out of range: icon, lines kept, OK refused", [](kav::dlg::DialogSession& s) {

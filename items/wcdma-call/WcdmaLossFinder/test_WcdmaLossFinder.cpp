@@ -56,6 +56,20 @@ TEST(WcdmaLossFinder, BlocksKeysAndDefaults) {
   EXPECT_EQ(meas.tags[15], "Mid_Channel_Maximum_Power_RMS");
   EXPECT_EQ(meas.tags[45], "Low_Channel_Calculated_Attenuation_Out");
   EXPECT_EQ(meas.tags.back(), "High_Channel_Executed");
+  // Each channel's attenuations under their own keys.
+  LossMeas m{};
+  for (int c = 0; c < 3; ++c) {
+    m.Calculated[c][kIn] = 1.5 + c;
+    m.Calculated[c][kOut] = 5.5 + c;
+  }
+  const auto values = kav::test::SavedMeas(Item(), p, BytesOf(m));
+  const char* const names[3] = {"Low", "Mid", "High"};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(values[std::string(names[c]) + " Channel Calculated Attenuation In"].substr(0, 3),
+              kav::Format("%.1f", 1.5 + c));
+    EXPECT_EQ(values[std::string(names[c]) + " Channel Calculated Attenuation Out"].substr(0, 3),
+              kav::Format("%.1f", 5.5 + c));
+  }
   // The common settings bring the attenuations only.
   for (uint32_t flags : {1u, 2u}) {
     const LossParams r = kav::test::AfterCommonSettings<LossParams>(BytesOf(Defaults()), flags, 1);
@@ -154,6 +168,8 @@ TEST(WcdmaLossFinder, DerivesTheOutputAttenuation) {
       {"changes after 2 and 5: the mean", {-54, -54, -55, -55, -55, -56, -56}, 1.1},
       {"four changes: the mean", {-53, -54, -55, -54, -55, -55, -55}, 0.5},
       {"the last run merged with the first", {-54, -55, -55, -55, -55, -54, -54}, 1.2},
+      // The pair (0, 0) keeps the longest run: here the mean (-54.4) would give 0.5 dB.
+      {"changes after 1 and 6 far apart: the longest run, not the mean", {-50, -55, -55, -55, -55, -55, -56}, 1.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -455,6 +471,78 @@ TEST(WcdmaLossFinder, Runs) {
       EXPECT_EQ(h.Link().PassedCount, ((c.tests & kDeriveIn) != 0 ? 3 : 0) + ((c.tests & kDeriveOut) != 0 ? 3 : 0));
     }
   }
+}
+
+// The codes instruments speaking SCPI give for a value they do not have (9.91E37, ±9.9E37) are no report and no
+// power: the channel's attenuation derived from them is invalid, never passed, and never filed for the phone,
+// while what was measured is.
+TEST(WcdmaLossFinder, FilesNothingDerivedFromAnScpiCode) {
+  const struct {
+    const char* name;
+    const char* report7;  // the low channel's seventh report
+    const char* power;    // the low channel's maximum power answer
+    bool outFiled, inFiled;
+    int passed, nan;
+  } cases[] = {
+      {"every value measured", "-56,-55", "0,0,0,0,21.5,0", true, true, 2, 0},
+      {"report 7 as the code for no value", "9.91E37,9.91E37", "0,0,0,0,21.5,0", false, true, 1, 1},
+      {"report 7 as the code for infinity", "-55,9.9E37", "0,0,0,0,21.5,0", false, true, 1, 1},
+      {"the maximum power as the code for -infinity", "-56,-55", "0,0,0,0,-9.9E37,0", true, false, 1, 1},
+      {"the maximum power as the code for no value", "-56,-55", "0,0,0,0,9.91E37,0", true, false, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::TempDir dir("lossfinder-scpi");
+    const std::string folder = dir.Path();
+    kav::test::ScopedPort port;
+    port->SetHandler(kav::UM_GET_PROGRAM_DIR,
+                     [&folder](kav::WPARAM, kav::LPARAM) { return reinterpret_cast<kav::LRESULT>(folder.c_str()); });
+    kav::test::ScopedDialogs host;
+    kav::test::ScriptedClock clock({100000});
+    Evaluated e{Defaults(), {}, {}};
+    e.link.MsSerialNumber = "35391805-000017";
+    Evaluate(e, 1, "RF1");  // a new run
+    Evaluate(e, 9, "0,0,0,0,0,0,0,0,0,0,0,3");
+    for (int step = 13; step <= 23; step += 2) Evaluate(e, step, "-56,-55");
+    Evaluate(e, 25, c.report7);
+    Evaluate(e, 29, c.power);
+    Evaluate(e, 85, "33.0,0,0,0,0,0");
+    EXPECT_EQ(e.m.Executed[0], c.nan != 0 ? 0xFF : 1);
+    EXPECT_EQ(e.link.PassedCount, c.passed);
+    EXPECT_EQ(e.link.NanCount, c.nan);
+    EXPECT_EQ(e.link.FailedCount, 0);
+    const std::string file = ReadFile(folder + "/Attenuation.INI");
+    EXPECT_EQ(file.find("WCDMA1_L_OUT=") != std::string::npos, c.outFiled) << file;
+    EXPECT_EQ(file.find("WCDMA1_L_IN=") != std::string::npos, c.inFiled) << file;
+    EXPECT_EQ(file.find("e+37"), std::string::npos) << file;
+    EXPECT_EQ(file.find("00000000000"), std::string::npos) << file;
+  }
+}
+
+// With the phone tables on, step 7 takes the start losses from the low channel's own entry (the middle
+// channel's differ).
+TEST(WcdmaLossFinder, TakesTheLowChannelsTableLoss) {
+  kav::test::ScopedPort port;
+  port->SetHandler(kav::UM_GET_ATTENUATION_MODE,
+                   [](kav::WPARAM, kav::LPARAM) { return static_cast<kav::LRESULT>(AttModeShortcut); });
+  LossParams p = Defaults();
+  p.DownlinkChannel[0] = 10562;
+  p.DownlinkChannel[1] = 10700;
+  p.DownlinkChannel[2] = 10838;
+  SubModuleLink link;
+  for (int32_t& address : link.SecAddressTable) address = -1;
+  kav::test::InstallGroups(link, {{SecAddrWCDMASig, kWcdma}}, kWcdma);
+  // Band I: the low channel's pair is entry 14, the middle channel's 15.
+  link.ShortcutEntry.Loss[28] = 2.5;
+  link.ShortcutEntry.Loss[29] = 3.5;
+  link.ShortcutEntry.Loss[30] = 7.5;
+  link.ShortcutEntry.Loss[31] = 8.5;
+  link.StepNumber = 7;
+  Item().Item()->ExecuteTest(&link, &p);
+  EXPECT_EQ(link.TesterCommands,
+            (std::vector<std::string>{"8;LEV:MODE AUT", "8;SENS:CORR:LOSS:INP1 2.5", "8;SENS:CORR:LOSS:OUTP1 3.5"}));
+  EXPECT_EQ(p.AttenuationInStart, 2.5);
+  EXPECT_EQ(p.AttenuationOutStart, 3.5);
 }
 
 TEST(WcdmaLossFinder, Report) {

@@ -322,12 +322,12 @@ void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const O
   }
   const bool nan = kav::PartIsNan(link.AnswerParts, 0);
   const std::optional<double> told = kav::ReadPart(link.AnswerParts, 0);
-  // The tester's "NAN" is invalid; another text is judged as the 0 it reads as, so it fails outside a window
-  // around 0 and is invalid within one.
+  // The tester's "NAN" is invalid; any other value without a reading is judged as the number it reads as (a text
+  // 0, "1e999" +inf), so it fails outside the window and is invalid within it.
   if (nan)
     kav::JudgeReading(link, std::nullopt, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
   else
-    kav::JudgeReading(link, told, 0.0, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
+    kav::JudgePart(link, link.AnswerParts, 0, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
   if (!nan || !keepOnNan) value = told.value_or(0.0);
 }
 

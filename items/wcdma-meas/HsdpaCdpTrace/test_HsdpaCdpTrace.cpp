@@ -80,6 +80,15 @@ struct TraceRun {
   int index = 0;
 };
 
+// The report of block `p` over a measurement block whose head (summaries and states) is `head`, after a run.
+auto ReportOver(const CdpTraceParams& p, const CdpTraceMeas& head) {
+  TraceRun r(p, kWcdma, kWcdma, "J74");
+  std::vector<uint8_t> meas = MeasFor(p);
+  std::memcpy(meas.data(), &head, sizeof head);
+  r.h.Meas(r.index) = meas;
+  return r.h.DrawReport();
+}
+
 const std::string kSummary = "1.5,-3.5,0.05,-1.1,-35,-50,NAN,-60," + Repeat(10, "0");
 
 TEST(HsdpaCdpTrace, RunsItsStepsAndStopsWhereItMust) {
@@ -356,6 +365,36 @@ TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
   EXPECT_TRUE(dialogs->Log().size() == 1 && dialogs->Log()[0].text == kShort);
 }
 
+// The code power summary (UE power and code powers) and the gain factor summary are each reported only when
+// their own box is ticked; with neither, the item reports nothing, not even a heading.
+TEST(HsdpaCdpTrace, ReportsEachSummaryOnlyWithItsOwnBox) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    bool codePowers, gainFactors;
+  } cases[] = {
+      {"code powers only", CodePowerSummary, true, false},
+      {"gain factors only", GainFactorSummary, false, true},
+      {"both", CodePowerSummary | GainFactorSummary, true, true},
+      {"neither", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = c.tests;
+    CdpTraceMeas head{};
+    head.CdpExecuted = 1;
+    for (auto& e : head.Summary) e.State = 1;
+    head.LastState = 1;
+    const auto report = ReportOver(p, head);
+    EXPECT_EQ(Shows(report, "UE Power (Min):"), c.codePowers);
+    EXPECT_EQ(Shows(report, "DPCCH Code Power (Max):"), c.codePowers);
+    EXPECT_EQ(Shows(report, "HS-DPCCH Gain Factor (Max):"), c.gainFactors);
+    EXPECT_EQ(Shows(report, "DL Channel 10562, Attenuation (In/Out) 0.0 / 0.0 dB, RF Target Level  0.0 dBm"),
+              c.codePowers || c.gainFactors);
+  }
+}
+
 TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
   const struct {
     const char* name;
@@ -374,17 +413,13 @@ TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
     SCOPED_TRACE(c.name);
     CdpTraceParams p = Defaults();
     p.SelectedTests = c.trace;
-    TraceRun r(p, kWcdma, kWcdma, "J74");
-    std::vector<uint8_t> meas = MeasFor(p);
     CdpTraceMeas head{};
     head.CdpExecuted = 1;
     const int t = c.trace == 0x40000 ? 0 : c.trace == 0x4 ? 1 : 9;
     head.Summary[t].Min = c.min;
     head.Summary[t].Max = c.max;
     head.Summary[t].State = 1;
-    std::memcpy(meas.data(), &head, sizeof head);
-    r.h.Meas(r.index) = meas;
-    const auto report = r.h.DrawReport();
+    const auto report = ReportOver(p, head);
     for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
   }
 }

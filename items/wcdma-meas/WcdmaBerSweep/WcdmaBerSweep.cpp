@@ -114,6 +114,7 @@ public:
         p.ActualBerAveraging = p.BerAveraging / 8;
         p.PointIndex = 0;
         measurements_ = 0;
+        unreadBer_ = false;
         if (p.SelectedTests & SkipChannelSetup) break;
         QueueCommonLevels(p);
         level("%%i;CONF:BSS:PHYS:LEV:DPDC %3.2f", p.DpdchLevel);
@@ -160,8 +161,10 @@ public:
       p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     } else if (step == 10) {
       kav::SplitNewestAnswer(*Link);
-      m.OcnsLevel = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
-      m.OcnsLevelMeasured = 1;
+      // A level the tester did not give is kept as 0 and never shown as the one it sends.
+      const std::optional<double> ocns = kav::ReadPart(Link->AnswerParts, 0);
+      m.OcnsLevel = ocns.value_or(0.0);
+      m.OcnsLevelMeasured = ocns ? 1 : 0;
     } else if (step >= 12 && step <= 14) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 4, IDS_TOO_FEW_VALUES)) return true;
       const auto& parts = Link->AnswerParts;
@@ -169,18 +172,16 @@ public:
         kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
         return true;
       }
-      // A BER the tester could not measure ("NAN", a text) gives the search nothing to go by.
+      // A BER the tester did not give ("NAN", a text, no finite number) is kept as 0, and the search goes on with it
+      // as its rule reads it (a text 0, "1e999" +inf): a level found on it was never measured.
       const std::optional<double> ber = kav::ReadPart(parts, 1);
-      if (!ber) {
-        EndInvalid(m);
-        return true;
-      }
+      if (!ber) unreadBer_ = true;
       const int at = PointAt(p.PointIndex);
-      m.BerValues[at] = *ber;
+      m.BerValues[at] = ber.value_or(0.0);
       m.Bler = kav::ReadPart(parts, 2).value_or(0.0);
       m.Dbler = kav::ReadPart(parts, 3).value_or(0.0);
       if (step != 12) m.UsedRfLevels[at] = p.TxLevel;
-      Search(p, m, step, m.BerValues[at]);
+      Search(p, m, step, kav::PartNumber(parts, 1));
     }
     return true;
   }
@@ -192,7 +193,10 @@ public:
     switch (Link->StepNumber) {
       case 1: p.Connector = 1; break;
       case 3: BandAlreadySet = false; break;
-      case 6: measurements_ = 0; break;
+      case 6:
+        measurements_ = 0;
+        unreadBer_ = false;
+        break;
       case 8: p.TpcAlgorithmMode = 1; break;
       case 10:
         m.OcnsLevel = -6.0;
@@ -334,14 +338,6 @@ public:
   bool BandAlreadySet = false;
 
 private:
-  // The search's end without a result: counted as invalid, the item ends.
-  void EndInvalid(M& m) {
-    m.SearchExecuted = kav::kExecutedInvalid;
-    Link->NanCount += 1;
-    Link->StepResult = 0;
-    Link->ItemDone = true;
-  }
-
   // The search's end at its bound without the level: failed, the item ends.
   void EndNotFound(M& m) {
     kav::RecordVerdict(*Link, false, m.SearchPassed, m.SearchExecuted);
@@ -386,7 +382,8 @@ private:
       repeat();
     } else {
       m.LastPointIndex = PointAt(p.PointIndex);
-      kav::RecordVerdict(*Link, p.TxLevel <= p.RfLevelUpperLimit, m.SearchPassed, m.SearchExecuted);
+      // A level found over a BER the tester did not give is no pass; a level over the limit fails whatever led there.
+      kav::RecordJudgement(*Link, p.TxLevel <= p.RfLevelUpperLimit, !unreadBer_, m.SearchPassed, m.SearchExecuted);
       Link->ItemDone = true;
     }
     if (step != 12 && p.PointIndex >= kPoints - 1) {
@@ -400,6 +397,8 @@ private:
   }
 
   int measurements_ = 0;
+  // Whether a BER of this search was not given by the tester.
+  bool unreadBer_ = false;
 };
 
 }  // namespace

@@ -67,8 +67,18 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
       {"final: T exactly at the limit passes", -108.0, 3, {{14, "1.0", -108.0, 3, 0}}, 1, 1, 0, 0},
       {"final: below T steps on, then a miss of the limit", -107.8, 3,
        {{14, "0.9", -107.9, 4, 1}, {14, "1.2", -107.9, 4, 0}}, 1, 0, 1, 0},
-      {"a NAN BER ends the search invalid", -107.0, 2, {{14, "NAN", -107.0, 2, 0}}, 0xFF, 0, 0, 1},
-      {"a BER as text ends the search invalid", -107.0, 2, {{14, "ERR", -107.0, 2, 0}}, 0xFF, 0, 0, 1},
+      // A BER the tester did not give is searched on as the rule reads it (a text 0, "1e999" +inf, an SCPI code
+      // the number it is); a level found on it is invalid, a miss of the limit stays failed.
+      {"a NAN BER reads 0: the search goes on", -107.0, 2, {{14, "NAN", -107.1, 3, 1}}, 0, 0, 0, 0},
+      {"a BER as text, then the target within the limit: invalid", -108.0, 3,
+       {{14, "ERR", -108.1, 4, 1}, {14, "1.0", -108.1, 4, 0}}, 0xFF, 0, 0, 1},
+      {"a BER as text, then a miss of the limit: failed", -107.8, 3,
+       {{14, "ERR", -107.9, 4, 1}, {14, "1.2", -107.9, 4, 0}}, 1, 0, 1, 0},
+      {"a BER of 1e999 ends the search within the limit: invalid", -108.0, 3, {{14, "1e999", -108.0, 3, 0}}, 0xFF, 0,
+       0, 1},
+      {"an SCPI-coded BER ends the search over the limit: failed", -107.8, 3, {{14, "9.91E37", -107.8, 3, 0}}, 1, 0,
+       1, 0},
+      {"an empty BER in the coarse phase reads 0: down 2 dB", -100.0, 0, {{12, "", -102.0, 1, 1}}, 0, 0, 0, 0},
       {"below the tester's lowest level: not found, failed", -139.0, 1, {{12, "0", -141.0, 1, 0}}, 1, 0, 1, 0},
       {"above the tester's highest level: not found, failed", -11.0, 0, {{12, "5", -9.0, 0, 0}}, 1, 0, 1, 0},
       {"54 dB above the start the search goes on", -48.0, 0, {{12, "0.5", -46.0, 0, 1}}, 0, 0, 0, 0},
@@ -77,11 +87,15 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
     SCOPED_TRACE(c.name);
     kav::test::ScopedDialogs dialogs;
     BerSweepParams p = Defaults();
-    p.TxLevel = c.startTx;
-    p.PointIndex = c.startIndex;
+    p.StartRfLevel = c.startTx;
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
     SubModuleLink link;
+    link.StepNumber = 6;  // the search starts at the start level
+    Item().Item()->ExecuteTest(&link, params.data());
+    p = BlockAs<BerSweepParams>(params);
+    p.PointIndex = c.startIndex;
+    params = BytesOf(p);
     for (const Point& point : c.points) {
       link.StepResult = 0;
       kav::test::EvaluateStep(Item(), link, point.step, "CEST," + point.ber + ",0,0", params, meas);
@@ -243,6 +257,66 @@ TEST(WcdmaBerSweep, MeasuresWithTheBlockCountOfItsStep) {
     Item().Item()->ExecuteTest(&link, params.data());
     EXPECT_EQ(link.TesterCommands,
               (std::vector<std::string>{c.blocks, "12;CONF:BSS:OPOW -95.50", "12;SIGN:STAT?;:READ:RXQ:BER?"}));
+  }
+}
+
+// Step 6 sets the start level and, with the channel set-up on, the downlink channel levels before the search, each
+// from its own field; with it skipped only the start level is sent.
+TEST(WcdmaBerSweep, SetsTheStartLevelAndTheChannelLevels) {
+  const struct {
+    const char* name;
+    bool skip;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"channel set-up on", false,
+       {"12;CONF:BSS:OPOW -98.70", "12;CONF:BSS:PHYS:LEV:CPIC:PRIM -3.10", "12;CONF:BSS:PHYS:LEV:SCH:PRIM -8.20",
+        "12;CONF:BSS:PHYS:LEV:SCH:SEC -8.40", "12;CONF:BSS:PHYS:LEV:CCPC:PRIM -5.50",
+        "12;CONF:BSS:PHYS:LEV:CCPC:SEC -5.60", "12;CONF:BSS:PHYS:LEV:DPDC -10.70",
+        "12;CONF:BSS:PHYS:DPCH:POFF 1.25"}},
+      {"channel set-up skipped", true, {"12;CONF:BSS:OPOW -98.70"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BerSweepParams p = Defaults();
+    p.StartRfLevel = -98.7;
+    p.CpichLevel = -3.1;
+    p.PschLevel = -8.2;
+    p.SschLevel = -8.4;
+    p.PccpchLevel = -5.5;
+    p.SccpchLevel = -5.6;
+    p.DpdchLevel = -10.7;
+    p.DpcchDpdchOffset = 1.25;
+    p.BerAveraging = 82;
+    p.SelectedTests = c.skip ? SkipChannelSetup : 0;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = 6;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands, c.commands);
+    const BerSweepParams after = BlockAs<BerSweepParams>(params);
+    EXPECT_EQ(after.TxLevel, -98.7);
+    EXPECT_EQ(after.ActualBerAveraging, 10u);
+    EXPECT_EQ(after.PointIndex, 0);
+  }
+}
+
+// The OCNS level the tester sends is shown in the report's heading only where the tester gave it.
+TEST(WcdmaBerSweep, ShowsTheOcnsLevelOnlyWhereTheTesterGaveIt) {
+  const struct {
+    const char* answer;
+    uint8_t measured;
+    double level;
+  } cases[] = {{"-6.5", 1, -6.5}, {"ERR", 0, 0.0}, {"9.91E37", 0, 0.0}, {"NAN", 0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    std::vector<uint8_t> meas(sizeof(BerSweepMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 10, c.answer, params, meas);
+    const BerSweepMeas m = BlockAs<BerSweepMeas>(meas);
+    EXPECT_EQ(m.OcnsLevelMeasured, c.measured);
+    EXPECT_EQ(m.OcnsLevel, c.level);
   }
 }
 

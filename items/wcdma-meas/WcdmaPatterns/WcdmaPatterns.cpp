@@ -282,6 +282,7 @@ public:
     auto& l = *Link;
     const int step = l.StepNumber;
     ClearLocations(m);
+    if (step == 1) ForgetRuleReadings();
     if (kav::wmeas::EvaluateOpeningStep(l, ModuleHandle, step, {p.OperatingBandIndex, p.DownlinkChannel}, p.Connector,
                                         BandAlreadySet))
       return true;
@@ -292,7 +293,7 @@ public:
     int offset = 0;
     const int k = PatternOfStep(step, offset);
     if (k < 0) return true;
-    WithResult(p, measset, k, [&](auto& r) { Evaluate(m.Entries[k], r, offset); });
+    WithResult(p, measset, k, [&](auto& r) { Evaluate(m.Entries[k], r, offset, ruleReadings_[k]); });
     return true;
   }
 
@@ -478,32 +479,49 @@ private:
     for (PatternEntry& e : m.Entries) e.Location = 0;
   }
 
+  // What the pattern's rule reads beyond what the block keeps, where a value had no reading (the block keeps 0):
+  // whether one of them was the tester's "NAN", which the rule itself marks invalid and leaves out of the powers,
+  // and the last point as the rule reads it (a text 0, "1e999" +inf, an SCPI code the number it is). Taken by the
+  // pattern's own fetches of this run; a pattern without them is judged from its block alone.
+  struct RuleReading {
+    bool absoluteNan = false, relativeNan = false;
+    double last = 0.0;
+  };
+  std::optional<RuleReading> ruleReadings_[kPatterns];
+
+  void ForgetRuleReadings() {
+    for (auto& r : ruleReadings_) r.reset();
+  }
+
   // One answer of a pattern's steps into its result part; a short answer stops the item and stores nothing.
   template <class R>
-  void Evaluate(PatternEntry& e, R& r, int offset) {
+  void Evaluate(PatternEntry& e, R& r, int offset, std::optional<RuleReading>& rule) {
     constexpr int n = PointsOf<R>;
     auto& l = *Link;
     auto enough = [this, &l](size_t needed) { return kav::wmeas::HasParts(l, ModuleHandle, needed, IDS_TOO_FEW_VALUES); };
     const auto& parts = l.AnswerParts;
+    // A value the tester did not give ("NAN", a text, no finite number) is kept as 0 and marks the part.
+    auto take = [&parts](int from, int to, double* into, uint8_t& unread, bool& nan) {
+      unread = 0;
+      nan = false;
+      for (int i = from; i < to; ++i) {
+        const std::optional<double> value = kav::ReadPart(parts, static_cast<size_t>(i));
+        if (!value) unread = 1;
+        if (kav::PartIsNan(parts, static_cast<size_t>(i))) nan = true;
+        into[i - from] = value.value_or(0.0);
+      }
+    };
     switch (offset) {
       case 2:
         if (!enough(n)) return;
-        r.AbsoluteHasNan = 0;
-        // A value the tester did not give ("NAN", a text, no finite number) is kept as 0 and marks the part.
-        for (int i = 0; i < n; ++i) {
-          const std::optional<double> value = kav::ReadPart(parts, i);
-          if (!value) r.AbsoluteHasNan = 1;
-          r.Absolute[i] = value.value_or(0.0);
-        }
+        if (!rule) rule.emplace();
+        take(0, n, r.Absolute, r.AbsoluteHasNan, rule->absoluteNan);
+        rule->last = kav::PartNumber(parts, n - 1);
         break;
       case 3:
         if (!enough(n)) return;
-        r.RelativeHasNan = 0;
-        for (int i = 1; i < n; ++i) {
-          const std::optional<double> value = kav::ReadPart(parts, i);
-          if (!value) r.RelativeHasNan = 1;
-          r.Relative[i - 1] = value.value_or(0.0);
-        }
+        if (!rule) rule.emplace();
+        take(1, n, r.Relative, r.RelativeHasNan, rule->relativeNan);
         break;
       case 4:
         if (!enough(2)) return;
@@ -519,9 +537,10 @@ private:
         r.MaxAccPassed = kav::NewestAnswer(l) == "OK" ? 1 : 0;
         const bool passed = r.MaxAccPassed && r.RelativePassed;
         const bool allRead = !(r.AbsoluteHasNan || r.RelativeHasNan);
-        // The tester's pass over values it did not give is invalid, never passed; its fail stays failed and is
-        // marked invalid as well.
-        if (kav::RecordJudgement(l, passed, allRead, e.Passed, e.Executed) == kav::Verdict::Failed && !allRead) {
+        // The tester's pass over values it did not give is invalid, never passed; its fail stays failed, and is
+        // marked invalid as well where the tester said "NAN".
+        const bool nan = rule ? rule->absoluteNan || rule->relativeNan : !allRead;
+        if (kav::RecordJudgement(l, passed, allRead, e.Passed, e.Executed) == kav::Verdict::Failed && nan) {
           e.Executed = kav::kExecutedInvalid;
           l.NanCount += 1;
         }
@@ -532,25 +551,35 @@ private:
   }
 
   // The maximum power from the last points of D, F and H, the minimum from those of E and G, and their verdicts.
+  // A pattern with the tester's "NAN" is left out and marks the power invalid, as the rule does; any other value
+  // without a reading is taken as the rule reads it: a fail stays failed, a pass that rests on it is invalid.
   void Powers(const P& p, M& m, bool demo) {
     auto& l = *Link;
     m.MaxPower = -99.9;
     m.MinPower = 99.9;
-    // Whether a pattern the extreme is taken over had values the tester did not give: the extreme of the others
-    // may then miss the true one.
+    // The extremes as the rule reads the last points, and whether a pattern they are taken over had values the
+    // tester did not give: the extreme of the others may then miss the true one.
+    double maxJudged = m.MaxPower, minJudged = m.MinPower;
     bool maxUnread = false, minUnread = false;
     auto last = [&](int k, bool higher) {
       WithResult(p, &m, k, [&](auto& r) {
         constexpr int n = PointsOf<std::remove_cvref_t<decltype(r)>>;
+        const std::optional<RuleReading>& rule = ruleReadings_[k];
         double& value = higher ? m.MaxPower : m.MinPower;
+        double& judged = higher ? maxJudged : minJudged;
         uint8_t& executed = higher ? m.MaxPowerExecuted : m.MinPowerExecuted;
-        if (!demo && r.AbsoluteHasNan) {
+        if (!demo && (rule ? rule->absoluteNan : r.AbsoluteHasNan != 0)) {
           executed = kav::kExecutedInvalid;
           (higher ? maxUnread : minUnread) = true;
           return;
         }
+        // D and E set the extreme, the later patterns only push it further.
+        const bool first = k == 3 || k == 4;
         const double end = r.Absolute[n - 1];
-        if (higher ? end > value : end < value) value = end;
+        if (first || (higher ? end > value : end < value)) value = end;
+        const double endJudged = !demo && rule ? rule->last : end;
+        if (first || (higher ? endJudged > judged : endJudged < judged)) judged = endJudged;
+        if (!demo && r.AbsoluteHasNan) (higher ? maxUnread : minUnread) = true;
         executed = kav::kExecuted;
       });
     };
@@ -560,7 +589,7 @@ private:
     last(4, false);
     last(6, false);
     if (p.SelectedTests & MaxPowerTest) {
-      const bool passed = p.MaxPowerLowerLimit <= m.MaxPower && m.MaxPower <= p.MaxPowerUpperLimit;
+      const bool passed = p.MaxPowerLowerLimit <= maxJudged && maxJudged <= p.MaxPowerUpperLimit;
       if (demo) {
         m.MaxPowerPassed = passed ? 1 : 0;
         m.MaxPowerExecuted = kav::kExecuted;
@@ -571,7 +600,7 @@ private:
       }
     }
     if (p.SelectedTests & MinPowerTest) {
-      const bool passed = m.MinPower <= p.MinPowerUpperLimit;
+      const bool passed = minJudged <= p.MinPowerUpperLimit;
       if (demo) {
         m.MinPowerPassed = passed ? 1 : 0;
         m.MinPowerExecuted = kav::kExecuted;
@@ -581,6 +610,7 @@ private:
         l.NanCount += 1;
       }
     }
+    if (!demo) ForgetRuleReadings();
   }
 
 };

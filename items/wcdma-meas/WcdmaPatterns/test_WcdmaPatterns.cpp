@@ -251,6 +251,7 @@ TEST(WcdmaPatterns, JudgesPowersFromTheLastPatternEvaluated) {
     if (c.patterns & 0x020) ResultIn<ResultDEF>(meas, p.SelectedTests, 5).Absolute[99] = c.fEnd;
     if (c.patterns & 0x010) ResultIn<ResultDEF>(meas, p.SelectedTests, 4).Absolute[99] = c.eEnd;
     SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run: the block is all there is
     kav::test::EvaluateStep(Item(), link, 84, "", params, meas);
     const PatternsMeas m = BlockAs<PatternsMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 96));
     EXPECT_EQ(m.MaxPowerExecuted, c.maxExecuted);
@@ -293,6 +294,7 @@ TEST(WcdmaPatterns, JudgesAPatternByTheTesterAndItsUnreadValues) {
     r.RelativeHasNan = t.relNan;
     r.RelativePassed = t.relPassed;
     SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run: the block is all there is
     kav::test::EvaluateStep(Item(), link, s + 7, t.accJudgement, params, meas);
     const PatternsMeas m = BlockAs<PatternsMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 96));
     EXPECT_EQ(m.Entries[c].Passed, t.passedByte);
@@ -301,6 +303,66 @@ TEST(WcdmaPatterns, JudgesAPatternByTheTesterAndItsUnreadValues) {
     EXPECT_EQ(link.PassedCount, t.passed);
     EXPECT_EQ(link.FailedCount, t.failed);
     EXPECT_EQ(link.NanCount, t.nan);
+  }
+}
+
+// A whole pattern D (its fetches, the tester's judgements, then the powers), with values the tester did not give
+// among its points: each judged as the rule reads it (a text 0, "1e999" +inf, an SCPI code the number it is). A
+// fail stays failed, a pass that rests on such a value is invalid; the tester's "NAN" leaves the pattern out of the
+// power, as the rule does.
+TEST(WcdmaPatterns, JudgesAPatternWithUnreadPointsAsTheRuleReadsThem) {
+  const int d = 3, s = 38;
+  const struct {
+    const char* name;
+    std::string absolute;  // D's 100 points
+    double upper;          // "Maximum Power Upper Limit"
+    const char* accJudgement;
+    uint8_t patternPassed, patternExecuted;
+    uint8_t maxPassed, maxExecuted;
+    int passed, failed, nan;
+  } cases[] = {
+      {"every point read, 31 dBm within 35", Repeat(99, "20.0") + ",31.0", 35.0, "OK", 1, 1, 1, 1, 2, 0, 0},
+      {"every point read, 31 dBm over 29", Repeat(99, "20.0") + ",31.0", 29.0, "OK", 1, 1, 0, 1, 1, 1, 0},
+      {"one ERR point, 31 dBm over 29: the power fails", "ERR," + Repeat(98, "20.0") + ",31.0", 29.0, "OK", 0, 0xFF,
+       0, 1, 0, 1, 1},
+      {"one ERR point, 31 dBm within 35: invalid, not passed", "ERR," + Repeat(98, "20.0") + ",31.0", 35.0, "OK", 0,
+       0xFF, 0, 0xFF, 0, 0, 2},
+      {"the tester's fail over an ERR point stays a plain fail", "ERR," + Repeat(98, "20.0") + ",31.0", 35.0, "FAIL",
+       0, 1, 0, 0xFF, 0, 1, 1},
+      {"the last point ERR reads 0: below the lower limit, failed", Repeat(99, "20.0") + ",ERR", 35.0, "OK", 0, 0xFF,
+       0, 1, 0, 1, 1},
+      {"the last point 1e999: over any limit, failed", Repeat(99, "20.0") + ",1e999", 35.0, "OK", 0, 0xFF, 0, 1, 0, 1,
+       1},
+      {"the last point an SCPI code: over the limit, failed", Repeat(99, "20.0") + ",9.91E37", 35.0, "OK", 0, 0xFF, 0,
+       1, 0, 1, 1},
+      {"the last point -1e999: below the lower limit, failed", Repeat(99, "20.0") + ",-1e999", 35.0, "OK", 0, 0xFF, 0,
+       1, 0, 1, 1},
+      {"the tester's NAN: the pattern's fail is marked invalid and the power not taken",
+       "NAN," + Repeat(98, "20.0") + ",31.0", 29.0, "FAIL", 0, 0xFF, 0, 0xFF, 0, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatternsParams p = Defaults();
+    p.SelectedTests = MaxPowerTest | (1u << d);
+    p.MaxPowerLowerLimit = 25.0;
+    p.MaxPowerUpperLimit = c.upper;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run
+    kav::test::EvaluateStep(Item(), link, s + 2, c.absolute, params, meas);
+    kav::test::EvaluateStep(Item(), link, s + 3, Repeat(100, "1.0"), params, meas);
+    kav::test::EvaluateStep(Item(), link, s + 5, "OK", params, meas);
+    kav::test::EvaluateStep(Item(), link, s + 7, c.accJudgement, params, meas);
+    kav::test::EvaluateStep(Item(), link, 84, "", params, meas);
+    const PatternsMeas m = BlockAs<PatternsMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 96));
+    EXPECT_EQ(m.Entries[d].Passed, c.patternPassed);
+    EXPECT_EQ(m.Entries[d].Executed, c.patternExecuted);
+    EXPECT_EQ(m.MaxPowerPassed, c.maxPassed);
+    EXPECT_EQ(m.MaxPowerExecuted, c.maxExecuted);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
   }
 }
 

@@ -1,10 +1,12 @@
 // "WCDMA Call Testset": modulation, power, ACLR, emission mask, BER, UE reports, code domain power and power control on a running WCDMA call.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,17 @@ public:
   bool BandAlreadySet = false;
   // Whether a code power of the current code domain answers was not given (kept as 0).
   bool CodesUnread = false;
+  // How the rule reads ramp points and code powers the tester did not give, which the block keeps as 0 (a text 0,
+  // "1e999" +inf, an SCPI code the number it is): the ramps' errors and the code search are reached as the rule
+  // reaches them. Taken by this run's steps; a point without one is taken from the block.
+  using RuleReadings = std::array<std::optional<double>, kRampPoints>;
+  using CodeRuleReadings = std::array<std::optional<double>, kMaxCodes>;
+  RuleReadings RampRule[2];      // falling, rising
+  CodeRuleReadings CodeRule[2];  // I, Q
+  void ForgetRuleReadings() {
+    for (auto& ramp : RampRule) ramp.fill(std::nullopt);
+    for (auto& codes : CodeRule) codes.fill(std::nullopt);
+  }
 
 private:
   kav::wmeas::Opening OpeningOf(const P& p) const { return {p.OperatingBandIndex, p.DownlinkChannel}; }
@@ -326,7 +339,7 @@ private:
   void JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit, size_t centrePart, double absoluteLimit);
   void EvaluateAclrFilter(const P& p, M& m);
   void EvaluateAclrFft(const P& p, M& m);
-  bool StoreCodes(double* values, int32_t& size);
+  bool StoreCodes(double* values, int32_t& size, CodeRuleReadings& rule);
   void SearchCodeDomain(const P& p, M& m);
   void EvaluateInnerLoop(const P& p, M& m);
   void EvaluateFullRange(const P& p, M& m);
@@ -611,6 +624,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   auto& p = *static_cast<P*>(initset);
   auto& m = *static_cast<M*>(measset);
   const int step = Link->StepNumber;
+  if (step == 1) ForgetRuleReadings();
   if (step >= 1 && step <= 4) {
     kav::wmeas::EvaluateOpeningStep(*Link, ModuleHandle, step, OpeningOf(p), p.Connector, BandAlreadySet);
     return true;
@@ -624,7 +638,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!Has(p, Ber)) break;
       kav::SplitNewestAnswer(*Link);
       m.OcnsLevel = Number(0);
-      m.OcnsLevelMeasured = 1;
+      // A level the tester did not give is never shown as the one it sends.
+      m.OcnsLevelMeasured = Unreadable(0) ? 0 : 1;
       break;
     case 12:
       if (Has(p, kModulationBits)) EvaluateModulation(p, m);
@@ -719,18 +734,19 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 37: {
       if (Has(p, kPowerControlBits) || !Need(6)) break;
       const uint32_t elapsed = kav::GetTickCount() - static_cast<uint32_t>(p.PowerControlStartTick);
-      if (std::fabs(Number(0) - p.UeTargetPower) > 5.0 && elapsed < 3000) Link->StepResult = 1;
+      // A power not told has not settled, even toward a target of 0 dBm.
+      if ((Unreadable(0) || std::fabs(Number(0) - p.UeTargetPower) > 5.0) && elapsed < 3000) Link->StepResult = 1;
       break;
     }
     case 40:
       if (!Has(p, CodeDomainPower)) break;
       // The I branch comes first: it starts the record of codes the tester did not give.
       CodesUnread = false;
-      StoreCodes(m.CdpIValues, m.CdpISize);
+      StoreCodes(m.CdpIValues, m.CdpISize, CodeRule[0]);
       break;
     case 41:
       if (!Has(p, CodeDomainPower)) break;
-      StoreCodes(m.CdpQValues, m.CdpQSize);
+      StoreCodes(m.CdpQValues, m.CdpQSize, CodeRule[1]);
       SearchCodeDomain(p, m);
       break;
     case 43:
@@ -752,9 +768,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       const bool up = step >= 66 && step <= 80 && (step - 66) % 2 == 0 && Has(p, FullRangeUp);
       if ((!down && !up) || !Need(22)) break;
       double* ramp = down ? m.StepDownValues : m.StepUpValues;
+      RuleReadings& rule = RampRule[down ? 0 : 1];
       const int block = down ? (step - 49) / 2 : (step - 66) / 2;
       for (size_t i = 0; i < 11; ++i) {
-        ramp[11 * block + static_cast<int>(i)] = Number(i);
+        const size_t at = static_cast<size_t>(11 * block) + i;
+        ramp[at] = Number(i);
+        rule[at] = Unreadable(i) ? std::optional<double>(AsJudged(i)) : std::nullopt;
         // The ramp's maximum is judged only at step 81; until then its invalid state marks a point the
         // tester did not measure (the block starts zeroed with the run).
         if (Unreadable(i)) (down ? m.FullRangeMaxDown : m.FullRangeMaxUp).Executed = kav::kExecutedInvalid;
@@ -840,12 +859,16 @@ void myTestItem::EvaluateAclrFft(const P& p, M& m) {
 }
 
 // A branch holds at most 256 codes; further values are dropped.
-bool myTestItem::StoreCodes(double* values, int32_t& size) {
+bool myTestItem::StoreCodes(double* values, int32_t& size, CodeRuleReadings& rule) {
   const size_t parts = kav::SplitNewestAnswer(*Link);
   const size_t kept = std::min(parts, static_cast<size_t>(kMaxCodes));
+  rule.fill(std::nullopt);
   for (size_t i = 0; i < kept; ++i) {
     values[i] = Number(i);
-    if (Unreadable(i)) CodesUnread = true;
+    if (Unreadable(i)) {
+      CodesUnread = true;
+      rule[i] = AsJudged(i);
+    }
   }
   size = static_cast<int32_t>(kept);
   return true;
@@ -861,8 +884,9 @@ void myTestItem::SearchCodeDomain(const P& p, M& m) {
   }
   const double t = p.CdpThreshold;
   for (int i = 0; i < m.CdpQSize; ++i) {
-    const double q = m.CdpQValues[i];
-    const double iv = m.CdpIValues[i];
+    const size_t at = static_cast<size_t>(i);
+    const double q = CodeRule[1][at].value_or(m.CdpQValues[i]);
+    const double iv = CodeRule[0][at].value_or(m.CdpIValues[i]);
     if (p.ExcludeIqLeakage && !(q < t && iv < t)) continue;
     if ((p.ExcludeIqLeakage || q < t) && q > m.CdpMaximum) {
       m.CdpMaximum = q;
@@ -875,9 +899,10 @@ void myTestItem::SearchCodeDomain(const P& p, M& m) {
       m.CdpMaximumAtQ = 0;
     }
   }
-  // An unread code, kept as 0, may have hidden the real maximum: a pass over it is invalid.
+  // An unread code may have hidden the real maximum: a pass over it is invalid.
   kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Upper, m.CdpMaximum, 0, p.CdpUpper), !CodesUnread,
                        m.CdpErrorPassed, m.CdpErrorExecuted);
+  for (auto& codes : CodeRule) codes.fill(std::nullopt);
 }
 
 void myTestItem::EvaluateInnerLoop(const P& p, M& m) {
@@ -956,11 +981,14 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
                {FullRangeUp, m.StepUpValues, true, &M::FullRangeAvgUp, &M::FullRangeMaxUp}};
   for (const auto& r : ramps) {
     if (!Has(p, r.bit)) continue;
-    const RampErrors e = RampStepErrors(r.values, r.rising, lo, hi);
+    double judged[kRampPoints];
+    const RuleReadings& rule = RampRule[r.rising ? 1 : 0];
+    for (size_t i = 0; i < static_cast<size_t>(kRampPoints); ++i) judged[i] = rule[i].value_or(r.values[i]);
+    const RampErrors e = RampStepErrors(judged, r.rising, lo, hi);
     Result& average = m.*r.average;
     Result& maximum = m.*r.maximum;
-    // A point the tester did not give is kept as 0: errors that fail with it fail; a pass resting on it is
-    // invalid.
+    // A point the tester did not give is taken as the rule reads it: errors that fail with it fail; a pass
+    // resting on it is invalid.
     const bool unreadable = maximum.Executed == kav::kExecutedInvalid;
     const auto judge = [&](Result& r, double value, double limit) {
       r.Value = value;
@@ -970,6 +998,7 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
     if (e.averaged || unreadable) judge(average, e.average, p.FullRangeAvgUpper);
     judge(maximum, e.maximum, p.FullRangeMaxUpper);
   }
+  for (auto& ramp : RampRule) ramp.fill(std::nullopt);
 }
 
 // ---------------------------------------------------------------- demo

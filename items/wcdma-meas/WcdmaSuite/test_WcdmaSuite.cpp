@@ -189,6 +189,40 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.MaxPowerPeak.Passed, 0);
          EXPECT_EQ(l.FailedCount, 2);
        }},
+      // Each power from the statistic "Power Mode" names: parts 1 and 4 for the average, 2 and 5 for the maximum.
+      {"min power peak and RMS from the average statistic", MinPowerRms, MinPowerPeak, 33, "0,-60,-40,0,-70,-45",
+       [](SuiteParams& p) { p.PowerMode = 0; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MinPowerPeak.Value, -60.0);
+         EXPECT_EQ(m.MinPowerPeak.Passed, 1);
+         EXPECT_EQ(m.MinPowerRms.Value, -70.0);
+         EXPECT_EQ(m.MinPowerRms.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
+      {"min power peak and RMS from the maximum statistic", MinPowerRms, MinPowerPeak, 33, "0,-60,-40,0,-70,-45",
+       [](SuiteParams& p) { p.PowerMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MinPowerPeak.Value, -40.0);
+         EXPECT_EQ(m.MinPowerPeak.Passed, 0);
+         EXPECT_EQ(m.MinPowerRms.Value, -45.0);
+         EXPECT_EQ(m.MinPowerRms.Passed, 0);
+         EXPECT_EQ(l.FailedCount, 2);
+       }},
+      {"min power peak alone from the maximum statistic", 0, MinPowerPeak, 33, "0,-40,-60,0,-45,-70",
+       [](SuiteParams& p) { p.PowerMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MinPowerPeak.Value, -60.0);
+         EXPECT_EQ(m.MinPowerPeak.Passed, 1);
+         EXPECT_EQ(m.MinPowerRms.Executed, 0);
+         EXPECT_EQ(l.PassedCount, 1);
+       }},
+      {"max power peak and RMS from the maximum statistic", MaxPowerRms, MaxPowerPeak, 23, "0,30,25,0,30,22",
+       [](SuiteParams& p) { p.PowerMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MaxPowerPeak.Value, 25.0);
+         EXPECT_EQ(m.MaxPowerRms.Value, 22.0);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
       {"max power short: nothing stored", MaxPowerRms, 0, 23, "0,20,0,0,20", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.MaxPowerRms.Executed, 0);
@@ -249,6 +283,16 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
          EXPECT_EQ(m.EmissionMaskGraphic[1339], -40.5);
          EXPECT_EQ(m.EmissionMaskGraphicExecuted, 1);
+       }},
+      {"OCNS level read", Ber, 0, 10, "-6.5", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.OcnsLevel, -6.5);
+         EXPECT_EQ(m.OcnsLevelMeasured, 1);
+       }},
+      {"OCNS level not given: never shown as the one sent", Ber, 0, 10, "9.91E37", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.OcnsLevel, 0.0);
+         EXPECT_EQ(m.OcnsLevelMeasured, 0);
        }},
       {"call dropped at 21", 0, 0, 21, "REG", nullptr,
        [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.StepResult, 4); }},
@@ -395,6 +439,14 @@ TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
       {"EVM RMS as text", Evm, 0, 12, PartsWith(37, "0", {{4, "---"}}), 0, &SuiteMeas::EvmRms, Unread::Invalid, 1},
       {"waveform quality NAN (a 0 fails)", WaveformQuality, 0, 12, PartsWith(37, "0.999", {{28, "NAN"}}), 0,
        &SuiteMeas::WaveformQuality, Unread::Failed, 0},
+      {"waveform quality as the SCPI code for no value (as the number it would pass)", WaveformQuality, 0, 12,
+       PartsWith(37, "0.999", {{28, "9.91E37"}}), 0, &SuiteMeas::WaveformQuality, Unread::Invalid, 0},
+      {"EVM peak as the SCPI code for -infinity (its magnitude fails)", Evm, 0, 12, PartsWith(37, "0", {{1, "-9.9E37"}}),
+       0, &SuiteMeas::EvmPeak, Unread::Failed, 1},
+      {"UE power as the SCPI code for no value (over the range)", UePower, 0, 12, PartsWith(37, "0", {{36, "9.91E37"}}),
+       0, &SuiteMeas::UePowerModulation, Unread::Failed, 0},
+      {"maximum power peak as the SCPI code for infinity", MaxPowerRms, MaxPowerPeak, 23, "0,9.9E37,0,0,21,0", 0,
+       &SuiteMeas::MaxPowerPeak, Unread::Failed, 1},
       {"UE power NAN in the WCDMA modulation", UePower, 0, 12, PartsWith(37, "0", {{36, "NAN"}}), 0,
        &SuiteMeas::UePowerModulation, Unread::Invalid, 0},
       {"UE power NAN in the QPSK modulation", UePower, 0, 12, PartsWith(31, "0", {{30, "NAN"}}), 1,
@@ -564,6 +616,11 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
         {"all read", "-40,-50", "-45,-60", -10.0, Verdict::Passed},
         {"NAN kept as 0 under a 1 dB threshold is the maximum and fails", "-40,NAN", "-45,-60", 1.0, Verdict::Failed},
         {"NAN over a -10 dB threshold: the pass rests on it", "-40,-50", "NAN,-60", -10.0, Verdict::Invalid},
+        // As the rule reads it, -inf lies below the threshold: its code is searched and the I power found fails.
+        {"a Q code of -1e999 leaves its code's I power to the search", "-40,-5", "-45,-1e999", -1.0,
+         Verdict::Failed},
+        {"a Q code of 1e999 lies over the threshold: its code is left out, the pass rests on it", "-40,-5",
+         "-45,1e999", -1.0, Verdict::Invalid},
     };
     for (const auto& c : codes) {
       SCOPED_TRACE(c.name);
@@ -621,6 +678,11 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
        Verdict::Passed, Verdict::Invalid, Verdict::Invalid},
       {"NAN beyond the 11 stored parts", 49, 15, "NAN", Verdict::Passed, Verdict::Passed, Verdict::Passed,
        Verdict::Passed},
+      // As the rule reads them, an infinity or an SCPI code lies outside the thresholds and leaves its pairs out.
+      {"1e999 at -17 dBm in the falling ramp: its pairs left out, the passes rest on it", 55, 4, "1e999",
+       Verdict::Invalid, Verdict::Invalid, Verdict::Passed, Verdict::Passed},
+      {"an SCPI code at -4 dBm in the rising ramp: its pairs left out, the passes rest on it", 74, 1, "9.91E37",
+       Verdict::Passed, Verdict::Passed, Verdict::Invalid, Verdict::Invalid},
   };
   for (const auto& c : points) {
     SCOPED_TRACE(c.name);
@@ -641,6 +703,7 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
     }
     meas = BytesOf(exact);
     SubModuleLink run;
+    kav::test::EvaluateStep(Item(), run, 1, "RF1", params, meas);  // a new run
     kav::test::EvaluateStep(Item(), run, c.step, answer, params, meas);
     kav::test::EvaluateStep(Item(), run, 81, "", params, meas);
     m = BlockAs<SuiteMeas>(meas);
@@ -656,6 +719,67 @@ TEST(WcdmaSuite, EvaluatesCodeDomainInnerLoopAndFullRange) {
     EXPECT_EQ(run.PassedCount, counts[static_cast<int>(Verdict::Passed)]);
     EXPECT_EQ(run.FailedCount, counts[static_cast<int>(Verdict::Failed)]);
     EXPECT_EQ(run.NanCount, counts[static_cast<int>(Verdict::Invalid)]);
+  }
+}
+
+// The falling ramp's last block (step 63) holds points 77 to 87; with the thresholds around the whole ramp a 0.6 dB
+// step at its very end fails the maximum step error. A ramp with a point the tester did not give and no pair
+// inside the thresholds has no average to judge, and is invalid for it, not "not performed".
+TEST(WcdmaSuite, JudgesTheFallingRampToItsLastBlockAndAnUnreadRampWithoutPairs) {
+  kav::test::ScopedDialogs dialogs;
+  const struct {
+    const char* name;
+    int step;
+    double lower, upper;  // the thresholds
+    const char* pointText;  // replaces the block's last point, or null
+    double lastPoint;       // the block's last point otherwise
+    uint8_t avgExecuted, avgPassed, maxExecuted, maxPassed;
+    int passed, failed, nan;
+  } cases[] = {
+      {"points 77 to 87: 0.6 dB off at the end fails the maximum", 63, -80.0, 21.0, nullptr, -67.6, 1, 1, 1, 0, 1, 1,
+       0},
+      {"points 77 to 87 exact", 63, -80.0, 21.0, nullptr, -67.0, 1, 1, 1, 1, 2, 0, 0},
+      {"no pair inside the thresholds, every point read: no average", 49, -80.0, -75.0, nullptr, 10.0, 0, 0, 1, 1, 1, 0,
+       0},
+      {"no pair inside the thresholds, a point not given: the average invalid", 49, -80.0, -75.0, "ERR", 0, 0xFF, 0,
+       0xFF, 0, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = FullRangeDown;
+    p.TpcLowerThreshold = c.lower;
+    p.TpcUpperThreshold = c.upper;
+    std::vector<uint8_t> params = BytesOf(p);
+    SuiteMeas exact{};
+    for (int i = 0; i < kRampPoints; ++i) exact.StepDownValues[i] = 20.0 - i;
+    std::vector<uint8_t> meas = BytesOf(exact);
+    const int block = (c.step - 49) / 2;
+    std::string answer;
+    for (int i = 0; i < 22; ++i) {
+      const int at = 11 * block + i;
+      std::string part = i < 11 ? kav::Format("%.1f", 20.0 - at) : "0";
+      if (i == 10) part = c.pointText != nullptr ? c.pointText : kav::Format("%.1f", c.lastPoint);
+      answer += (i ? "," : "") + part;
+    }
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run
+    kav::test::EvaluateStep(Item(), link, c.step, answer, params, meas);
+    kav::test::EvaluateStep(Item(), link, 81, "", params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    const int last = 11 * block + 10;
+    EXPECT_DOUBLE_EQ(m.StepDownValues[last], c.pointText != nullptr ? 0.0 : c.lastPoint);
+    if (block > 0) {
+      EXPECT_DOUBLE_EQ(m.StepDownValues[last - 11], 20.0 - (last - 11));
+    }
+    EXPECT_EQ(m.FullRangeAvgDown.Executed, c.avgExecuted);
+    EXPECT_EQ(m.FullRangeAvgDown.Passed, c.avgPassed);
+    EXPECT_EQ(m.FullRangeMaxDown.Executed, c.maxExecuted);
+    EXPECT_EQ(m.FullRangeMaxDown.Passed, c.maxPassed);
+    EXPECT_EQ(m.FullRangeAvgUp.Executed, 0);
+    EXPECT_EQ(link.PassedCount, c.passed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
   }
 }
 
@@ -991,6 +1115,9 @@ TEST(WcdmaSuite, SettlesUntilFiveDecibelsOrThreeSeconds) {
       {"6 dB off after 3 s", 1000, 4000, "6.0", false},
       {"5 dB off exactly", 1000, 1500, "5.0", false},
       {"across the tick wrap", 0xFFFFFF00u, 500, "-7.0", true},
+      {"a power not given has not settled on a 0 dBm target", 1000, 2000, "ERR", true},
+      {"an SCPI code has not settled", 1000, 2000, "9.91E37", true},
+      {"a power not given after 3 s", 1000, 4000, "ERR", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
