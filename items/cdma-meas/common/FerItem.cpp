@@ -556,11 +556,11 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // "NAN" or text where the rate should be is no rate of 0 %: an invalid result, never a pass.
-    const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 0);
-    const bool invalid = !fer;
-    m.Fer = fer.value_or(0.0);
-    kav::JudgeValue(*Link, invalid, m.Fer, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
+    // A rate the tester did not give is kept as 0 and judged as the rate's own reading takes it: a text as 0 %,
+    // invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
+    m.Fer = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
+    kav::JudgePart(*Link, Link->AnswerParts, 0, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed,
+                   m.FerExecuted);
   }
 
   template <class Record>
