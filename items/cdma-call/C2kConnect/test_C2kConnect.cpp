@@ -353,7 +353,7 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   }
 }
 
-// The stairway: leading readings without a value are skipped while the budget lasts; none is recorded for 0 probes.
+// The stairway: leading "NAN" readings are skipped while the budget lasts; none is recorded for 0 probes.
 TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   const struct {
     const char* name;
@@ -363,7 +363,8 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   } cases[] = {
       {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
       {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
-      {"a text or an overflow is no value either", 3, 1, 8, {"ERR", "-20.5", "x", "-1e999"}, {-20.5, -999, -999}},
+      {"only NAN is skipped: a text, an SCPI code or an overflow takes its entry without a value", 4, 1, 8,
+       {"NAN", "ERR", "-20.5", "9.91E37", "-1e999"}, {-999, -20.5, -999, -999}},
       {"a single probe is recorded", 1, 1, 8, {"-21.5"}, {-21.5}},
       {"0 probes record nothing", 0, 1, 8, {}, {}},
       {"0 sequences record nothing", 3, 0, 8, {}, {}},

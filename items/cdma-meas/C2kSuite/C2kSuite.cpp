@@ -420,6 +420,7 @@ private:
   bool UnreadOverflow = false;
   // Whether the code domain power's I answer (step 58) was not given.
   bool CdpIUnread = false;
+  bool CdpIFails = false;  // and whether its integer is other than 0
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -1202,19 +1203,22 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     }
     case 58:
       if (Any(s, kCdp) && Hpsk(mask)) {
-        // The I answer counts as an integer, the Q answer as a number; one the tester did not give is no 0.
-        const std::optional<double> i = kav::ReadPart(whole, 0);
-        CdpIUnread = !i;
-        m.CdpIPassed = i && std::trunc(*i) == 0.0 ? 1 : 0;
+        // The I answer counts as an integer, the Q answer as a number; one the tester did not give is no 0 and
+        // fails where its integer is none ("1e999" reads 1).
+        CdpIUnread = !kav::ReadPart(whole, 0);
+        CdpIFails = kav::PartInt(whole, 0) != 0;
+        m.CdpIPassed = !CdpIUnread && !CdpIFails ? 1 : 0;
       }
       break;
     case 59: {
       if (!Any(s, kCdp) || !Hpsk(mask)) break;
       const std::optional<double> q = kav::ReadPart(whole, 0);
-      m.CdpQPassed = q && *q == 0.0 ? 1 : 0;
-      // Kept as 0, an unread answer would pass: the result is then invalid (never counted, as no code domain
-      // verdict is); a readable answer other than 0 fails it.
-      const bool failed = (!CdpIUnread && m.CdpIPassed == 0) || (q && m.CdpQPassed == 0);
+      const bool qFails = kav::PartNumber(whole, 0) != 0.0;
+      m.CdpQPassed = q && !qFails ? 1 : 0;
+      // Each answer is judged as it reads (a text 0, "1e999" +inf, an SCPI code as its number): where that fails,
+      // the result fails; an unread answer that would pass leaves it invalid (never counted, as no code domain
+      // verdict is).
+      const bool failed = CdpIFails || qFails;
       const bool unread = CdpIUnread || !q;
       m.CdpPassed = !failed && !unread ? 1 : 0;
       m.CdpExecuted = unread && !failed ? kav::kExecutedInvalid : kav::kExecuted;

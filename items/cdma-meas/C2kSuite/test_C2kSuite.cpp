@@ -409,13 +409,16 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     EXPECT_EQ(e.Meas().EvmPeak, 0.0);
   }
 
-  // The code domain power passes on an I and a Q answer of 0; one the tester did not give is no 0. It is never
-  // counted, as no code domain verdict is.
+  // The code domain power passes on an I answer whose integer is 0 and a Q answer of 0; one the tester did not give
+  // is no 0, and fails where its reading is not 0 (the I's "1e999" reads 1). It is never counted, as no code domain
+  // verdict is.
   const struct {
     const char* i;
     const char* q;
     uint8_t passed, executed;
-  } codes[] = {{"0", "0.0", 1, 1}, {"NAN", "0", 0, 0xFF}, {"0", "NAN", 0, 0xFF}, {"NAN", "1", 0, 1}, {"ERR", "ERR", 0, 0xFF}};
+  } codes[] = {{"0", "0.0", 1, 1}, {"NAN", "0", 0, 0xFF}, {"0", "NAN", 0, 0xFF}, {"NAN", "1", 0, 1}, {"ERR", "ERR", 0, 0xFF},
+               {"0.9", "0", 1, 1},       {"5e-1", "0", 0, 1},  {"1e999", "0", 0, 1},  {"9.91E37", "0", 0, 1},
+               {"0", "1e999", 0, 1},     {"0", "-9.9E37", 0, 1}, {"-1e999", "", 0, 1}};
   for (const auto& c : codes) {
     SCOPED_TRACE(std::string(c.i) + " / " + c.q);
     P p = Params(kCdp);
