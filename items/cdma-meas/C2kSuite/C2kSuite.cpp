@@ -387,6 +387,11 @@ private:
     return nullptr;
   }
   bool IsUnread(const double& value) const { return RuleReading(value) != nullptr; }
+  // The value as the rule reads it: the kept value, or for an unread one its rule reading.
+  double AsRead(const double& value) const {
+    const double* rule = RuleReading(value);
+    return rule != nullptr ? *rule : value;
+  }
   // A value the tester did not give is judged as the rule reads it where that fails (`offset` is what the rule
   // adds to the part), and is invalid where it would pass.
   void Judge(const double& value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed,
@@ -1046,8 +1051,8 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
   bool passed = true, allRead = true;
   for (size_t k = 0; k < 4; ++k) {
     if (p.AcpEnable[k] == 0) continue;
-    // ACPk lies at 3 - k below the carrier and at 4 + k above it.
-    if (p.AcpUpperLimit[k] < m.Acp[3 - k] || p.AcpUpperLimit[k] < m.Acp[4 + k]) passed = false;
+    // ACPk lies at 3 - k below the carrier and at 4 + k above it; an unread value is judged as it reads.
+    if (p.AcpUpperLimit[k] < AsRead(m.Acp[3 - k]) || p.AcpUpperLimit[k] < AsRead(m.Acp[4 + k])) passed = false;
     allRead = allRead && !IsUnread(m.Acp[3 - k]) && !IsUnread(m.Acp[4 + k]);
   }
   // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.

@@ -479,6 +479,9 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
       {"ACP at its limits passes", 55, acpAnswer("10.0", "-43", "-54"), kMaskFer, 55, false, 1, 1},
       {"ACP over a limit fails", 55, acpAnswer("10.0", "-42.9", "-54"), kMaskFer, 55, false, 0, 1},
       {"ACP channel power NAN is not performed", 55, acpAnswer("NAN", "-10", "-10"), kMaskFer, 55, false, 1, 0},
+      {"ACP of -1e999 would pass as it reads: invalid", 55, acpAnswer("10.0", "-1e999", "-54"), kMaskFer, 55,
+       false, 0, 0xFF},
+      {"ACP of the SCPI no-value code fails", 55, acpAnswer("10.0", "-43", "9.91E37"), kMaskFer, 55, false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,7 +495,8 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
     EXPECT_EQ(m.AcpPassed, c.acpPassed);
     EXPECT_EQ(m.AcpExecuted, c.acpExecuted);
     if (c.step == 55) {
-      EXPECT_EQ(e.link.PassedCount + e.link.FailedCount, c.acpExecuted);
+      EXPECT_EQ(e.link.PassedCount + e.link.FailedCount, c.acpExecuted == 1 ? 1 : 0);
+      EXPECT_EQ(e.link.NanCount, c.acpExecuted == 0xFF ? 1 : 0);
       EXPECT_EQ(m.AcpGraph[4], 0.0);
       EXPECT_EQ(m.AcpGraph[3], m.Acp[3]);
       EXPECT_EQ(m.AcpGraph[8], m.Acp[7]);
