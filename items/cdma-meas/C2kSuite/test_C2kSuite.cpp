@@ -870,6 +870,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     int step;
     Commands commands;
     int32_t delay;
+    std::array<uint8_t, 4> enabled = {1, 0, 1, 1};
   } cases[] = {
       {"call levels with both impairments", kOpenLoop2, 16,
        {"PROC:BSS:POW:CDMA -68.5", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:IMP:FOFF 1.5",
@@ -917,6 +918,11 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
         "CONF:SPEC:ACP:CONT:FOFF:ACP1 885.00", "CONF:SPEC:ACP:CONT:FOFF:ACP2 OFF",
         "CONF:SPEC:ACP:CONT:FOFF:ACP3 2500.00", "CONF:SPEC:ACP:CONT:FOFF:ACP4 3120.50", "READ:SPEC:ACP?"},
        0},
+      {"ACP with only offset 2 on: offsets 1, 3 and 4 each switched off by its own command", kAcp, 55,
+       {"TRIG:SOUR FRUN", "CONF:SPEC:ACP:CONT:REP SING,NONE,NONE", "CONF:SPEC:ACP:CONT:STAT 12",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP1 OFF", "CONF:SPEC:ACP:CONT:FOFF:ACP2 1980.00",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP3 OFF", "CONF:SPEC:ACP:CONT:FOFF:ACP4 OFF", "READ:SPEC:ACP?"},
+       0, {0, 1, 0, 0}},
       {"ACP not selected", kAcpGraph, 55, {}, 0},
   };
   for (const auto& c : cases) {
@@ -930,8 +936,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     p.AcpAveraging = 12;
     p.FrequencyOffset = 1.5, p.AwgnActive = 1, p.AwgnLevel = 2.5;
     const double offsets[] = {0.885, 1.98, 2.5, 3.1205};
-    const uint8_t enabled[] = {1, 0, 1, 1};
-    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = enabled[k];
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = c.enabled[k];
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
     link.CurrentSecAddress = 10;
@@ -1021,6 +1026,39 @@ TEST(C2kSuite, DemoAcpStaysUnderEachOffsetsLimit) {
       const double shown = !graph ? 0.0 : i < 4 ? m.Acp[i] : i == 4 ? 0.0 : m.Acp[i - 1];
       EXPECT_EQ(m.AcpGraph[i], shown) << i;
     }
+  }
+}
+
+// The demo's code domain power passes both signals and the whole, executed, with HPSK and the measurement selected
+// only; it changes no counter, as no code domain verdict does.
+TEST(C2kSuite, DemoCodeDomainPowerPassesUncounted) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t mask;
+    uint8_t i, q, passed, executed;
+  } cases[] = {
+      {"selected, HPSK", kCdp, kMaskFer | kMaskHpsk, 1, 1, 1, 1},
+      {"selected, offset modulation", kCdp, kMaskFer, 0, 0, 0, 0},
+      {"not selected, HPSK", kAcp, kMaskFer | kMaskHpsk, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = c.mask;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    for (const int step : {58, 59}) {
+      link.StepNumber = step;
+      Item().Item()->DemoResult(&link, params.data(), meas.data());
+    }
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.CdpIPassed, c.i);
+    EXPECT_EQ(m.CdpQPassed, c.q);
+    EXPECT_EQ(m.CdpPassed, c.passed);
+    EXPECT_EQ(m.CdpExecuted, c.executed);
+    EXPECT_EQ(link.PassedCount + link.FailedCount + link.NanCount, 0);
   }
 }
 
@@ -1218,6 +1256,25 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
               at("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
     EXPECT_TRUE(has("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
   }
+}
+
+// The ACP graph's caption names the channel power and each offset's own value.
+TEST(C2kSuite, AcpGraphCaptionNamesEachOffset) {
+  P p = Params(kAcp | kAcpGraph);
+  const double offsets[] = {0.885, 1.98, 2.5, 3.12};
+  for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k];
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas = MeasFor(p);
+  M m = BlockAs<M>(meas);
+  m.AcpExecuted = 1;
+  m.AcpChannelPower = 12.34;
+  std::memcpy(meas.data(), &m, sizeof m);
+  RecordingCanvas canvas;
+  Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 4);
+  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Reference Power: 12.3 dBm, ACP1: 0.9 kHz, ACP2: 2.0 kHz, ACP3: 2.5 kHz, ACP4: 3.1 kHz"),
+            texts.end());
 }
 
 // ---------------------------------------------------------------- dialogs
