@@ -1192,11 +1192,14 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
   for (const bool exporting : {false, true}) {
     SCOPED_TRACE(exporting);
     P p = Params(selected);
+    const double offsets[] = {0.885, 1.98, 2.5, 3.12};
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k];
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas = MeasFor(p);
     M m = BlockAs<M>(meas);
     m.CurveRead1 = 1;
     m.AcpExecuted = 1;
+    m.AcpChannelPower = 12.34;
     std::memcpy(meas.data(), &m, sizeof m);
     RecordingCanvas canvas;
     canvas.link.Canvas.ExportMode = exporting;
@@ -1238,6 +1241,8 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
     EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
     EXPECT_TRUE(has("ACP Graphic"));
+    // The ACP caption names the channel power and each offset's own value.
+    EXPECT_TRUE(has("Reference Power: 12.3 dBm, ACP1: 0.9 kHz, ACP2: 2.0 kHz, ACP3: 2.5 kHz, ACP4: 3.1 kHz"));
     // The code domain graph shows its bars only once the measurement ran.
     const auto cdpLines = [&](uint8_t executed) {
       M cdp = BlockAs<M>(meas);
@@ -1256,25 +1261,6 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
               at("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
     EXPECT_TRUE(has("Q Signal, Result Order: Hadamard, Spreading Factor: 32"));
   }
-}
-
-// The ACP graph's caption names the channel power and each offset's own value.
-TEST(C2kSuite, AcpGraphCaptionNamesEachOffset) {
-  P p = Params(kAcp | kAcpGraph);
-  const double offsets[] = {0.885, 1.98, 2.5, 3.12};
-  for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k];
-  std::vector<uint8_t> params = BytesOf(p);
-  std::vector<uint8_t> meas = MeasFor(p);
-  M m = BlockAs<M>(meas);
-  m.AcpExecuted = 1;
-  m.AcpChannelPower = 12.34;
-  std::memcpy(meas.data(), &m, sizeof m);
-  RecordingCanvas canvas;
-  Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 4);
-  const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
-  EXPECT_NE(std::find(texts.begin(), texts.end(),
-                      "Reference Power: 12.3 dBm, ACP1: 0.9 kHz, ACP2: 2.0 kHz, ACP3: 2.5 kHz, ACP4: 3.1 kHz"),
-            texts.end());
 }
 
 // ---------------------------------------------------------------- dialogs
