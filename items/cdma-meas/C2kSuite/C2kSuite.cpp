@@ -1188,9 +1188,15 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!HasCurves(s) || !Parts(kCurvePoints)) break;
       const int t = (step - 47) / 2;
       std::vector<double> curve(kCurvePoints);
-      for (size_t i = 0; i < kCurvePoints; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0);
+      bool allRead = true;
+      for (size_t i = 0; i < kCurvePoints; ++i) {
+        const std::optional<double> point = kav::ReadPart(Link->AnswerParts, i);
+        curve[i] = point.value_or(0.0);
+        allRead = allRead && point.has_value();
+      }
       StoreCurve(measset, CurveAt(s, t), curve);
-      CurveRead(m, t) = 1;
+      // A point the tester did not give would be drawn as a measured 0 dB: such a curve is not shown.
+      CurveRead(m, t) = allRead ? 1 : 0;
       break;
     }
     case 55:

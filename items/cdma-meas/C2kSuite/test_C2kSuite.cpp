@@ -998,6 +998,18 @@ TEST(C2kSuite, JudgesTheTimeResponseStepsAndKeepsTheirCurves) {
       EXPECT_EQ(read[slot], slot == t ? 1 : 0) << slot;
     }
   }
+  // A curve with a point the tester did not give is kept but not shown as read: its 0 would be drawn as measured.
+  for (const char* unread : {"ERR", "9.91E37", "-1e999"}) {
+    SCOPED_TRACE(unread);
+    P p = Params(selected);
+    p.Optimization = kMaskFer;
+    std::vector<std::string> points(kCurvePoints, "1.5");
+    points[100] = unread;
+    std::string answer;
+    for (size_t i = 0; i < points.size(); ++i) answer += (i ? "," : "") + points[i];
+    Evaluated e(p, 49, answer);
+    EXPECT_EQ(e.Meas().CurveRead2, 0);
+  }
 }
 
 // The demo's ACP values lie under each offset's own limit on both sides of the carrier; the graph holds them only
