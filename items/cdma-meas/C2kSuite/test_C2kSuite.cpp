@@ -389,6 +389,10 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
       {"closed loop up range NAN: 15 dB fails", kClosedLoop, kMaskFer, 44, "0,0,0,NAN", 0, 1, 0},
       {"an ACP value NAN fails as 0 dBc", kAcp, kMaskFer, 55, fields(27, "-60", {{11, "NAN"}, {25, "10"}}), 0, 1, 0},
       {"FER not finite: invalid", kFer, kMaskFer, 18, "0,-1e999", 0, 0, 1},
+      {"FER too large to hold fails", kFer, kMaskFer, 18, "0,1e999", 0, 1, 0},
+      // The SCPI no-value code as read: the waveform quality would pass, the frequency and timing errors fail.
+      {"overview of SCPI no-value codes", kFrequencyError | kTimeError | kWaveformQuality, kMaskOverview, 19,
+       fields(20, "9.91E37"), 0, 2, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
