@@ -440,6 +440,15 @@ TEST(EvdoMeas, WritesItsReportLines) {
        },
        {"Max Leistung:", "StatisticCount 100", "Min Leistung:", "ACP:", "StatisticCount 9"},
        2},
+      {"German, the maximum power alone", 2,
+       [](P& p) {
+         std::memset(&p.AtPowerActivated, 0, 3);
+         std::memset(&p.EvmPeakActivated, 0, 13);
+         p.MaximumPowerActivated = 1;
+         p.MinimumPowerActivated = 0;
+       },
+       {"Max Leistung:", "StatisticCount 100"},
+       2},
       {"nothing selected: only the closing rule", 1,
        [](P& p) {
          std::memset(&p.AtPowerActivated, 0, 3);
