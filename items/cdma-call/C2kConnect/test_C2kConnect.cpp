@@ -548,6 +548,8 @@ TEST(C2kConnect, ReportsTheServiceOptionLine) {
        nullptr},
       {5, 0, 3, 0, 0, "Connected Service Option: Speech Service 0x8000, Forward Radio Conf. 5, Reverse Radio Conf. 4",
        "Dialed Number: 0123"},
+      {2, 9, 0, 0, 1, "Connected Service Option: Speech Service 1, Forward Radio Conf. ---, Reverse Radio Conf. ---",
+       nullptr},
       {7, 0, 0, 0, 0, nullptr, nullptr},
   };
   for (const auto& c : cases) {
