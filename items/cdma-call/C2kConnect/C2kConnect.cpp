@@ -519,16 +519,20 @@ private:
     if (ReuseConnection) Queue("%i;CONF:BSS:CHAN?;PROP:PNOF?");
   }
 
-  // One stairway reading: leading readings without a value are skipped while the budget lasts, then every
-  // reading takes the next entry.
+  // One stairway reading: leading "NAN" readings are skipped while the budget lasts, then every reading takes
+  // the next entry.
   void StairwayReading(ConnectParams& p, ConnectMeas& m) {
     const std::string& reading = kav::PartAt(Link->AnswerParts, 1);
-    // "NAN" in any case, a text or a missing part is a reading without a value.
+    // Only the tester's "NAN" (in any case) says the probe was not seen. Any other answer took a probe's place, so it
+    // ends the skipping and takes its entry; without a number in it ("ERR", an empty part, "1e999", an SCPI code)
+    // the entry holds no value and is drawn as none.
+    const bool nan = reading.size() == 3 && (reading[0] | 0x20) == 'n' && (reading[1] | 0x20) == 'a' &&
+                     (reading[2] | 0x20) == 'n';
     const std::optional<double> value = kav::ReadNumber(reading);
     const bool valid = value.has_value();
     bool skipped = false;
     if (p.AccNanCounts >= 1) {
-      if (valid) p.AccNanCounts = -1;
+      if (!nan) p.AccNanCounts = -1;
       else skipped = true;
     }
     if (skipped) {

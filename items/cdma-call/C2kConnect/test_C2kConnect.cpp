@@ -353,7 +353,7 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   }
 }
 
-// The stairway: leading readings without a value are skipped while the budget lasts; none is recorded for 0 probes.
+// The stairway: leading "NAN" readings are skipped while the budget lasts; none is recorded for 0 probes.
 TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   const struct {
     const char* name;
@@ -363,7 +363,8 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   } cases[] = {
       {"two leading NAN skipped", 3, 1, 8, {"NAN", "nan", "-20.5", "NAN", "-18.0"}, {-20.5, -999, -18.0}},
       {"budget of 2: the second NAN is stored", 2, 1, 2, {"NAN", "NAN", "-20.5"}, {-999, -20.5}},
-      {"a text or an overflow is no value either", 3, 1, 8, {"ERR", "-20.5", "x", "-1e999"}, {-20.5, -999, -999}},
+      {"only NAN is skipped: a text, an SCPI code or an overflow takes its entry without a value", 4, 1, 8,
+       {"NAN", "ERR", "-20.5", "9.91E37", "-1e999"}, {-999, -20.5, -999, -999}},
       {"a single probe is recorded", 1, 1, 8, {"-21.5"}, {-21.5}},
       {"0 probes record nothing", 0, 1, 8, {}, {}},
       {"0 sequences record nothing", 3, 0, 8, {}, {}},
@@ -496,22 +497,82 @@ TEST(C2kConnect, ForcesTheCallInEitherDirection) {
   }
 }
 
-// A frequency offset goes to the tester in Hz, a negative one too; none switches the impairment off.
+// A frequency offset goes to the tester in Hz, a negative one too; none switches the impairment off. AWGN goes on
+// with its level only when active.
 TEST(C2kConnect, SendsTheFrequencyOffsetInHertz) {
   const struct {
     double kHz;
     const char* command;
-  } cases[] = {{0.0, "CONF:IMP:FOFF OFF"}, {1.5, "CONF:IMP:FOFF ON;FOFF 1500.0"}, {-0.25, "CONF:IMP:FOFF ON;FOFF -250.0"}};
+    bool awgn = false;
+    const char* awgnCommand = "CONF:IMP:LEV:AWGN OFF";
+  } cases[] = {{0.0, "CONF:IMP:FOFF OFF"},
+               {1.5, "CONF:IMP:FOFF ON;FOFF 1500.0"},
+               {-0.25, "CONF:IMP:FOFF ON;FOFF -250.0", true, "CONF:IMP:LEV:AWGN ON;AWGN -3.5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     auto p = Defaults();
     p.FrequencyOffset = c.kHz;
+    p.AWGNActive = c.awgn ? 1 : 0;
+    p.AWGNLevel = -3.5;
     ItemRun r(p);
     Script cell = NewCell();
-    for (Exchange& e : cell)
+    for (Exchange& e : cell) {
       if (e.command == "10;CONF:IMP:FOFF OFF") e.command = std::string("10;") + c.command;
+      if (e.command == "10;CONF:IMP:LEV:AWGN OFF") e.command = std::string("10;") + c.awgnCommand;
+    }
     ASSERT_TRUE(r.Go(cell + Call()));
     EXPECT_EQ(r.Meas().CallTestPassed, 1);
+  }
+}
+
+// The service option line names the configured option, its radio configuration pair from the table of its rate
+// set, the frame rate for the loopback options and the dialled number for a speech call from the phone; data and
+// messaging options have no line.
+TEST(C2kConnect, ReportsTheServiceOptionLine) {
+  const struct {
+    int32_t option, type1, type2, rate, direction;
+    const char* line;  // null: no service line
+    const char* dialed;  // null: no dialled number line
+  } cases[] = {
+      {0, 2, 0, 1, 1, "Connected Service Option: Loopback Service 2, Forward Radio Conf. 3, Reverse Radio Conf. 1, "
+                      "Frame Rate: Half Rate", nullptr},
+      {1, 0, 1, 3, 1, "Connected Service Option: Loopback Service 9, Forward Radio Conf. 2, Reverse Radio Conf. 4, "
+                      "Frame Rate: Eighth Rate", nullptr},
+      {6, 5, 0, 2, 1, "Connected Service Option: Loopback Service 55, Forward Radio Conf. 4, Reverse Radio Conf. 3, "
+                      "Frame Rate: Quarter Rate", nullptr},
+      {2, 3, 0, 0, 1, "Connected Service Option: Speech Service 1, Forward Radio Conf. 3, Reverse Radio Conf. 3",
+       nullptr},
+      {3, 4, 0, 0, 0, "Connected Service Option: Speech Service 3, Forward Radio Conf. 4, Reverse Radio Conf. 1",
+       "Dialed Number: 0123"},
+      {4, 0, 2, 0, 1, "Connected Service Option: Speech Service 17, Forward Radio Conf. 5, Reverse Radio Conf. 2",
+       nullptr},
+      {5, 0, 3, 0, 0, "Connected Service Option: Speech Service 0x8000, Forward Radio Conf. 5, Reverse Radio Conf. 4",
+       "Dialed Number: 0123"},
+      {2, 9, 0, 0, 1, "Connected Service Option: Speech Service 1, Forward Radio Conf. ---, Reverse Radio Conf. ---",
+       nullptr},
+      {7, 0, 0, 0, 0, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    auto p = Defaults();
+    p.CallModeIndex = c.option;
+    p.RadioConfigType1 = c.type1;
+    p.RadioConfigType2 = c.type2;
+    p.FrameRate = c.rate;
+    p.CallDirection = c.direction;
+    ConnectMeas m{};
+    std::strcpy(m.DialedNumber, "0123");
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = BytesOf(m);
+    const Texts texts = kav::test::ReportTexts(h.DrawReport());
+    Texts service, dialed;
+    for (const std::string& t : texts) {
+      if (t.rfind("Connected Service Option:", 0) == 0) service.push_back(t);
+      if (t.rfind("Dialed Number:", 0) == 0) dialed.push_back(t);
+    }
+    EXPECT_EQ(service, c.line ? Texts{c.line} : Texts{});
+    EXPECT_EQ(dialed, c.dialed ? Texts{c.dialed} : Texts{});
   }
 }
 

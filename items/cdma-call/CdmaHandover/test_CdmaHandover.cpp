@@ -252,6 +252,39 @@ TEST(CdmaHandover, SendsNoCallModeOrFrameRateOutsideTheLists) {
   EXPECT_EQ(r.Meas().HandoffPassed, 1);
 }
 
+// Each in-band set step of either band sends its own setting; a call mode outside the list sends none.
+TEST(CdmaHandover, InBandSetStepsSendTheirOwnSettings) {
+  const struct {
+    int target, step, callMode;
+    const char* command;  // null: the step sends no call mode
+  } cases[] = {
+      {3, 21, 0, "PROC:BSS:SIGN:RFCH 321"}, {3, 23, 0, "PROC:BSS:SIGN:TCH 12"}, {4, 51, 0, "PROC:BSS:SIGN:RFCH 321"},
+      {4, 53, 0, "PROC:BSS:SIGN:TCH 12"},   {4, 55, 0, "PROC:BSS:SIGN:FOFF 3"}, {4, 57, 0, "PROC:BSS:SIGN:PNOF 7"},
+      {3, 28, 4, "PROC:BSS:SIGN:CMOD"},     {3, 28, 5, nullptr},                 {4, 58, 7, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " step " + std::to_string(c.step) + " mode " + std::to_string(c.callMode));
+    HandoverParams p = Target(c.target);
+    p.RFChannel = 321;
+    p.TrafficChannel = 12;
+    p.FrameOffset = 3;
+    p.PNOffset = 7;
+    p.CallModeIndex = c.callMode;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kCdmaCell;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    bool found = false, anyMode = false;
+    for (const std::string& command : link.TesterCommands) {
+      if (c.command != nullptr && command.find(c.command) != std::string::npos) found = true;
+      if (command.find("SIGN:CMOD") != std::string::npos) anyMode = true;
+    }
+    if (c.command != nullptr) EXPECT_TRUE(found);
+    else EXPECT_FALSE(anyMode);
+  }
+}
+
 TEST(CdmaHandover, DemoPasses) {
   for (int target : {0, 3, 4}) {
     SCOPED_TRACE(target);

@@ -437,10 +437,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         for (int n = 0; n < 4; ++n) {
           if (p.AcpOffsetEnabled[n] == 0) continue;
           const double limit = n == 3 ? kAcpOuterLimit : kAcpInnerLimit;
-          // Offset n+1 lies at 3 - n below the channel and at 4 + n above it.
-          if (m.Acp[3 - n] > limit || m.Acp[4 + n] > limit) passed = false;
-          for (const size_t side : {static_cast<size_t>(3 - n), static_cast<size_t>(4 + n)})
+          // Offset n+1 lies at 3 - n below the channel and at 4 + n above it. A value the tester did not give is
+          // judged as it reads ("1e999" above the limit, "-1e999" below it).
+          for (const size_t side : {static_cast<size_t>(3 - n), static_cast<size_t>(4 + n)}) {
+            if (kav::PartNumber(parts, kAcpFirstPart + side) > limit) passed = false;
             allRead = allRead && kav::ReadPart(parts, kAcpFirstPart + side).has_value();
+          }
         }
         // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
         if (passed && !allRead) m.AcpPassed = 0;

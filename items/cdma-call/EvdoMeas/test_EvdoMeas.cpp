@@ -350,6 +350,9 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
       {"a disabled offset is not judged", {{15, "-10"}}, 4, 27, 1, 1, 1, 0, 0},
       {"NAN channel power", {{25, "NAN"}, {12, "0"}}, 0, 27, 1, 0xFF, 0, 0, 1},
       {"an offset value as text fails as 0 dB", {{12, "ERR"}}, 0, 27, 0, 1, 0, 1, 0},
+      {"an offset value of -1e999 would pass as it reads: invalid", {{12, "-1e999"}}, 0, 27, 0, 0xFF, 0, 0, 1},
+      {"the SCPI code for minus infinity would pass: invalid", {{9, "-9.9E37"}}, 0, 27, 0, 0xFF, 0, 0, 1},
+      {"the SCPI no-value code fails", {{9, "9.91E37"}}, 0, 27, 0, 1, 0, 1, 0},
       {"an answer without the channel power", {}, 0, 20, 1, 0xFF, 0, 0, 1},
   };
   for (const auto& c : cases) {
@@ -436,6 +439,15 @@ TEST(EvdoMeas, WritesItsReportLines) {
          p.AcpStatisticCount = 9;
        },
        {"Max Leistung:", "StatisticCount 100", "Min Leistung:", "ACP:", "StatisticCount 9"},
+       2},
+      {"German, the maximum power alone", 2,
+       [](P& p) {
+         std::memset(&p.AtPowerActivated, 0, 3);
+         std::memset(&p.EvmPeakActivated, 0, 13);
+         p.MaximumPowerActivated = 1;
+         p.MinimumPowerActivated = 0;
+       },
+       {"Max Leistung:", "StatisticCount 100"},
        2},
       {"nothing selected: only the closing rule", 1,
        [](P& p) {

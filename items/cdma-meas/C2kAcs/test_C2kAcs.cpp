@@ -98,6 +98,7 @@ TEST(C2kAcs, EndsOnTheChecksAfterTheReset) {
       {"one field", 18, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpectedly low !"},
       {"NAN", 18, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
   });
+  kav::cdmameas::test::CheckUnreadRates(Item(), 18, "OK");
 }
 
 // The demo passes at the set-up step and still reads at the last; the report's headers are optional lines.

@@ -199,12 +199,12 @@ private:
     std::string answer;
     if (!lumx::NewestAnalyzerAnswer(l, answer)) return;
     SeparateParts(&l.AnswerParts, &answer);
-    // A number too large ("1e999") is no bandwidth either.
+    // A number too large ("1e999") is no bandwidth either, but it fails the limit as the reading takes it.
     const std::optional<double> hz = kav::ReadPart(l.AnswerParts, 0);
-    const bool invalid = !hz;
-    const double mhz = hz.value_or(0.0) / 1e6;
-    if (!invalid) m.Obw = mhz;
-    kav::JudgeValue(l, invalid, mhz, kav::LimitTest::Upper, 0.0, p.ObwUpperLimit, m.ObwPassed, m.ObwExecuted);
+    const std::optional<double> mhz = hz ? std::optional<double>(*hz / 1e6) : std::nullopt;
+    m.Obw = mhz.value_or(0.0);
+    kav::JudgeReading(l, mhz, kav::PartNumber(l.AnswerParts, 0) / 1e6, kav::LimitTest::Upper, 0.0, p.ObwUpperLimit,
+                      m.ObwPassed, m.ObwExecuted);
   }
 
 };

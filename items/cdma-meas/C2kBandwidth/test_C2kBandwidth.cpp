@@ -157,6 +157,9 @@ TEST(C2kBandwidth, JudgesTheBandwidthAnswer) {
       {"not a number", {"INV"}, 0.0, 0, 0xFF, 0, 0, 1},
       {"not finite (as -inf it would pass)", {"-1e999"}, 0.0, 0, 0xFF, 0, 0, 1},
       {"empty answer", {""}, 0.0, 0, 0xFF, 0, 0, 1},
+      {"too large to hold (as +inf it fails)", {"1e999"}, 0.0, 0, 1, 0, 1, 0},
+      {"SCPI code for no value (as the number it fails)", {"9.91E37,1"}, 0.0, 0, 1, 0, 1, 0},
+      {"SCPI code for minus infinity (as the number it would pass)", {"-9.9E37"}, 0.0, 0, 0xFF, 0, 0, 1},
       {"no answer", {}, 0.0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {

@@ -86,6 +86,7 @@ TEST(C2kBlocking, JudgesTheFrameErrorRateAgainstItsLimit) {
       {"over the limit", 17, "10.01,FAIL", 0, 1, 0, 1, 0, nullptr},
       {"NAN", 17, "NAN,NAN", 0, 0xFF, 0, 0, 1, nullptr},
   });
+  kav::cdmameas::test::CheckUnreadRates(Item(), 17, "OK");
 }
 
 TEST(C2kBlocking, RunsOnlyOnACdma2000Call) { CheckRefusedOffCdma2000(Item(), {cdma::test::kEvdo}, {0}); }

@@ -261,6 +261,8 @@ TEST(C2kFer, JudgesTheAnswersOfBothStandards) {
        "The Dorn must be in call state to perform this testitem !"},
       {"IS-95 voice call", 2, "VCES", 0, 0, 0, 0, 0, nullptr},
   });
+  kav::cdmameas::test::CheckUnreadRates(C2k(), 16, "100");
+  kav::cdmameas::test::CheckUnreadRates(Is95(), 12, "100");
 }
 
 TEST(C2kFer, RunsOnlyOnACallOfItsStandard) {

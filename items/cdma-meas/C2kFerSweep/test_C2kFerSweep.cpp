@@ -126,6 +126,10 @@ TEST(C2kFerSweep, EndsTheSearchOrStops) {
   } cases[] = {
       {"target reached within the limit", 18, -104.0, -104.0, "CEST,0.5,2000", 1, 1, 1, 0, nullptr},
       {"target reached above the limit", 18, -103.9, -104.0, "CEST,0.6,2000", 1, 0, 0, 1, nullptr},
+      {"stopped on a rate too large to hold, within the limit: invalid", 18, -104.0, -104.0, "CEST,1e999,2000",
+       0xFF, 0, 0, 0, nullptr},
+      {"stopped on the SCPI no-value code, above the limit: failed", 18, -103.9, -104.0, "CEST,9.91E37,2000", 1, 0,
+       0, 1, nullptr},
       {"coarse answer of three parts", 16, -90, -104, "CEST,0.0,100", 0, 0, 0, 0,
        "The number of return values was unexpected low !"},
       {"final answer of two parts", 18, -90, -104, "CEST,0.0", 0, 0, 0, 0,
@@ -149,6 +153,7 @@ TEST(C2kFerSweep, EndsTheSearchOrStops) {
     EXPECT_EQ(m.SearchPassed, c.passed);
     EXPECT_EQ(link.PassedCount, c.passedCount);
     EXPECT_EQ(link.FailedCount, c.failedCount);
+    EXPECT_EQ(link.NanCount, c.executed == kav::kExecutedInvalid ? 1 : 0);
     if (c.executed != 0) {
       EXPECT_EQ(m.NumberOfMeasuredPoints, 4);
       EXPECT_TRUE(link.ItemDone);

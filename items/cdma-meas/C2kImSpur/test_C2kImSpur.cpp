@@ -146,6 +146,7 @@ TEST(C2kImSpur, JudgesTheFrameErrorRate) {
       {"the set-up step reads no rate", 17, "0.5,OK", 0, 0, 0, 0, 0, nullptr},
       {"no call", 2, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
   });
+  kav::cdmameas::test::CheckUnreadRates(Item(), 18, "OK");
 }
 
 TEST(C2kImSpur, RunsOnlyOnACdma2000Call) {

@@ -13,6 +13,7 @@
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/Numbers.h"
 #include "kav/ResultLines.h"
 
 namespace {
@@ -171,10 +172,11 @@ public:
     if (!lumx::NewestAnalyzerAnswer(l, answer)) return true;
     // A text reads as 0 (dBm, Hz) as the analyzer's reading is taken.
     const std::optional<double> reading = kav::ReadNumber(answer);
+    const double asRead = kav::ParseDouble(answer.c_str());
     switch (step) {
-      case 3: Judge(l, reading, p.RxBand.Limit, m.MaxRxSpurious, m.RxLimitPassed, m.RxSpuriousExecuted); break;
+      case 3: Judge(l, reading, asRead, p.RxBand.Limit, m.MaxRxSpurious, m.RxLimitPassed, m.RxSpuriousExecuted); break;
       case 4: Locate(reading, m.MaxRxSpuriousFrequency, m.RxSpuriousExecuted); break;
-      case 6: Judge(l, reading, p.TxBand.Limit, m.MaxTxSpurious, m.TxLimitPassed, m.TxSpuriousExecuted); break;
+      case 6: Judge(l, reading, asRead, p.TxBand.Limit, m.MaxTxSpurious, m.TxLimitPassed, m.TxSpuriousExecuted); break;
       case 7: Locate(reading, m.MaxTxSpuriousFrequency, m.TxSpuriousExecuted); break;
       default: break;
     }
@@ -216,14 +218,14 @@ private:
     lumx::Analyzer(l, "init;*wai");
   }
 
-  // A level at the limit passes. A level the analyzer did not give fails where 0 dBm is above the limit and is
-  // invalid where it would pass; the band's result is complete only once its frequency is read, so only the
-  // invalid mark is kept before that.
-  static void Judge(SubModuleLink& l, std::optional<double> level, double limit, double& stored, uint8_t& passed,
-                    uint8_t& executed) {
+  // A level at the limit passes. A level the analyzer did not give fails where its reading (a text 0 dBm,
+  // "1e999" above every limit) is above the limit and is invalid where it would pass; the band's result is
+  // complete only once its frequency is read, so only the invalid mark is kept before that.
+  static void Judge(SubModuleLink& l, std::optional<double> level, double asRead, double limit, double& stored,
+                    uint8_t& passed, uint8_t& executed) {
     stored = level.value_or(0.0);
     uint8_t judged = 0;
-    kav::JudgeReading(l, level, 0.0, kav::LimitTest::Upper, 0.0, limit, passed, judged);
+    kav::JudgeReading(l, level, asRead, kav::LimitTest::Upper, 0.0, limit, passed, judged);
     if (judged == kav::kExecutedInvalid) executed = judged;
   }
   static void Locate(std::optional<double> hz, double& mhz, uint8_t& executed) {

@@ -103,11 +103,16 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
        Sweeps("1.2", kRxDefault, Band("836.50000", "836.50000", "0.03000"),
               "-90", "880000000", "-62", "836500000"),
        -90.0, -62.0, 880.0, 836.5, 1, 1, 2, 0},
-      {"no level where 0 dBm would pass is invalid; an infinite one fails as 0 dBm does",
+      {"no level where its reading would pass is invalid: NAN as 0 dBm under 3.5 dBm, -1e999 as -inf",
        {{"RX Band Limit", "3.5"}},
        Sweeps("0.8", kRxDefault, kTxDefault,
               "NAN", "871000000", "-1e999", "845000000"),
-       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 1, kav::kExecutedInvalid, 1, 1},
+       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 0, kav::kExecutedInvalid, kav::kExecutedInvalid, 2},
+      {"a level too large to hold or the SCPI no-value code fails as read, where 0 dBm would pass",
+       {{"RX Band Limit", "3.5"}, {"TX Band Limit", "2"}},
+       Sweeps("0.8", kRxDefault, kTxDefault,
+              "1e999", "871000000", "9.91E37", "845000000"),
+       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

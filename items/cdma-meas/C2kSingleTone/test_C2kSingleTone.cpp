@@ -90,6 +90,7 @@ TEST(C2kSingleTone, JudgesTheFrameErrorRate) {
       {"one field", 17, "0.5", 0, 0, 0, 0, 0, "The number of return values was unexpected low !"},
       {"no call", 2, "REG", 0, 0, 0, 0, 0, "The Dorn must be in call state to perform this testitem !"},
   });
+  kav::cdmameas::test::CheckUnreadRates(Item(), 17, "OK");
 }
 
 TEST(C2kSingleTone, RunsOnlyOnACdma2000Call) {

@@ -13,6 +13,7 @@
 #include "kav/Format.h"
 #include "kav/ItemKit.h"
 #include "kav/ItemSteps.h"
+#include "kav/Numbers.h"
 #include "kav/ResultLines.h"
 
 namespace {
@@ -138,6 +139,7 @@ public:
         m.SpuriousExecuted = m.SpuriousPassed = 0;
         m.MaxSpurious = m.TempSpurious = kNoLevel;
         unreadLevel_ = false;
+        ruleTemp_ = ruleMax_ = kNoLevel;
         // No identity at all counts as the larger model, as any other identity does.
         if (!lumx::NewestAnalyzerAnswer(l, answer)) answer.clear();
         p.SweepPoints = lumx::SweepPointsOf(answer);
@@ -153,20 +155,23 @@ public:
           const std::optional<double> level = kav::ReadNumber(answer);
           m.TempSpurious = level.value_or(0.0);
           if (!level) unreadLevel_ = true;
+          ruleTemp_ = kav::ParseDouble(answer.c_str());
         }
         break;
       case 10:
         if (!lumx::NewestAnalyzerAnswer(l, answer)) break;
         m.TempSpuriousFrequency = kav::ReadNumber(answer).value_or(0.0) / 1e6;
         // On equal levels the earlier window's maximum stays.
+        if (ruleTemp_ > ruleMax_) ruleMax_ = ruleTemp_;
         if (m.TempSpurious > m.MaxSpurious) {
           m.MaxSpurious = m.TempSpurious;
           m.MaxSpuriousFrequency = m.TempSpuriousFrequency;
         }
         break;
       case kLastStep:
-        // A maximum at the limit fails; a pass over a window whose level was not given is invalid.
-        kav::RecordJudgement(l, m.MaxSpurious < p.SpuriousLimit, !unreadLevel_, m.SpuriousPassed,
+        // A maximum at the limit fails. The verdict is the maximum's as the levels read (a text 0 dBm, "1e999"
+        // above every limit, "-1e999" below the start); a pass over a window whose level was not given is invalid.
+        kav::RecordJudgement(l, ruleMax_ < p.SpuriousLimit, !unreadLevel_, m.SpuriousPassed,
                              m.SpuriousExecuted);
         break;
       default: break;
@@ -221,6 +226,9 @@ private:
   }
   // A window of this run whose level the analyzer did not give.
   bool unreadLevel_ = false;
+  // The latest window's level and the maximum as the levels read, unread ones included.
+  double ruleTemp_ = kNoLevel;
+  double ruleMax_ = kNoLevel;
 };
 
 }  // namespace

@@ -387,6 +387,11 @@ private:
     return nullptr;
   }
   bool IsUnread(const double& value) const { return RuleReading(value) != nullptr; }
+  // The value as the rule reads it: the kept value, or for an unread one its rule reading.
+  double AsRead(const double& value) const {
+    const double* rule = RuleReading(value);
+    return rule != nullptr ? *rule : value;
+  }
   // A value the tester did not give is judged as the rule reads it where that fails (`offset` is what the rule
   // adds to the part), and is invalid where it would pass.
   void Judge(const double& value, LimitTest test, double lower, double upper, uint8_t& passed, uint8_t& executed,
@@ -420,6 +425,7 @@ private:
   bool UnreadOverflow = false;
   // Whether the code domain power's I answer (step 58) was not given.
   bool CdpIUnread = false;
+  bool CdpIFails = false;  // and whether its integer is other than 0
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -1050,8 +1056,8 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
   bool passed = true, allRead = true;
   for (size_t k = 0; k < 4; ++k) {
     if (p.AcpEnable[k] == 0) continue;
-    // ACPk lies at 3 - k below the carrier and at 4 + k above it.
-    if (p.AcpUpperLimit[k] < m.Acp[3 - k] || p.AcpUpperLimit[k] < m.Acp[4 + k]) passed = false;
+    // ACPk lies at 3 - k below the carrier and at 4 + k above it; an unread value is judged as it reads.
+    if (p.AcpUpperLimit[k] < AsRead(m.Acp[3 - k]) || p.AcpUpperLimit[k] < AsRead(m.Acp[4 + k])) passed = false;
     allRead = allRead && !IsUnread(m.Acp[3 - k]) && !IsUnread(m.Acp[4 + k]);
   }
   // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
@@ -1187,9 +1193,15 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (!HasCurves(s) || !Parts(kCurvePoints)) break;
       const int t = (step - 47) / 2;
       std::vector<double> curve(kCurvePoints);
-      for (size_t i = 0; i < kCurvePoints; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0);
+      bool allRead = true;
+      for (size_t i = 0; i < kCurvePoints; ++i) {
+        const std::optional<double> point = kav::ReadPart(Link->AnswerParts, i);
+        curve[i] = point.value_or(0.0);
+        allRead = allRead && point.has_value();
+      }
       StoreCurve(measset, CurveAt(s, t), curve);
-      CurveRead(m, t) = 1;
+      // A point the tester did not give would be drawn as a measured 0 dB: such a curve is not shown.
+      CurveRead(m, t) = allRead ? 1 : 0;
       break;
     }
     case 55:
@@ -1207,19 +1219,22 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     }
     case 58:
       if (Any(s, kCdp) && Hpsk(mask)) {
-        // The I answer counts as an integer, the Q answer as a number; one the tester did not give is no 0.
-        const std::optional<double> i = kav::ReadPart(whole, 0);
-        CdpIUnread = !i;
-        m.CdpIPassed = i && std::trunc(*i) == 0.0 ? 1 : 0;
+        // The I answer counts as an integer, the Q answer as a number; one the tester did not give is no 0 and
+        // fails where its integer is none ("1e999" reads 1).
+        CdpIUnread = !kav::ReadPart(whole, 0);
+        CdpIFails = kav::PartInt(whole, 0) != 0;
+        m.CdpIPassed = !CdpIUnread && !CdpIFails ? 1 : 0;
       }
       break;
     case 59: {
       if (!Any(s, kCdp) || !Hpsk(mask)) break;
       const std::optional<double> q = kav::ReadPart(whole, 0);
-      m.CdpQPassed = q && *q == 0.0 ? 1 : 0;
-      // Kept as 0, an unread answer would pass: the result is then invalid (never counted, as no code domain
-      // verdict is); a readable answer other than 0 fails it.
-      const bool failed = (!CdpIUnread && m.CdpIPassed == 0) || (q && m.CdpQPassed == 0);
+      const bool qFails = kav::PartNumber(whole, 0) != 0.0;
+      m.CdpQPassed = q && !qFails ? 1 : 0;
+      // Each answer is judged as it reads (a text 0, "1e999" +inf, an SCPI code as its number): where that fails,
+      // the result fails; an unread answer that would pass leaves it invalid (never counted, as no code domain
+      // verdict is).
+      const bool failed = CdpIFails || qFails;
       const bool unread = CdpIUnread || !q;
       m.CdpPassed = !failed && !unread ? 1 : 0;
       m.CdpExecuted = unread && !failed ? kav::kExecutedInvalid : kav::kExecuted;

@@ -389,6 +389,10 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
       {"closed loop up range NAN: 15 dB fails", kClosedLoop, kMaskFer, 44, "0,0,0,NAN", 0, 1, 0},
       {"an ACP value NAN fails as 0 dBc", kAcp, kMaskFer, 55, fields(27, "-60", {{11, "NAN"}, {25, "10"}}), 0, 1, 0},
       {"FER not finite: invalid", kFer, kMaskFer, 18, "0,-1e999", 0, 0, 1},
+      {"FER too large to hold fails", kFer, kMaskFer, 18, "0,1e999", 0, 1, 0},
+      // The SCPI no-value code as read: the waveform quality would pass, the frequency and timing errors fail.
+      {"overview of SCPI no-value codes", kFrequencyError | kTimeError | kWaveformQuality, kMaskOverview, 19,
+       fields(20, "9.91E37"), 0, 2, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,13 +413,16 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     EXPECT_EQ(e.Meas().EvmPeak, 0.0);
   }
 
-  // The code domain power passes on an I and a Q answer of 0; one the tester did not give is no 0. It is never
-  // counted, as no code domain verdict is.
+  // The code domain power passes on an I answer whose integer is 0 and a Q answer of 0; one the tester did not give
+  // is no 0, and fails where its reading is not 0 (the I's "1e999" reads 1). It is never counted, as no code domain
+  // verdict is.
   const struct {
     const char* i;
     const char* q;
     uint8_t passed, executed;
-  } codes[] = {{"0", "0.0", 1, 1}, {"NAN", "0", 0, 0xFF}, {"0", "NAN", 0, 0xFF}, {"NAN", "1", 0, 1}, {"ERR", "ERR", 0, 0xFF}};
+  } codes[] = {{"0", "0.0", 1, 1}, {"NAN", "0", 0, 0xFF}, {"0", "NAN", 0, 0xFF}, {"NAN", "1", 0, 1}, {"ERR", "ERR", 0, 0xFF},
+               {"0.9", "0", 1, 1},       {"5e-1", "0", 0, 1},  {"1e999", "0", 0, 1},  {"9.91E37", "0", 0, 1},
+               {"0", "1e999", 0, 1},     {"0", "-9.9E37", 0, 1}, {"-1e999", "", 0, 1}};
   for (const auto& c : codes) {
     SCOPED_TRACE(std::string(c.i) + " / " + c.q);
     P p = Params(kCdp);
@@ -476,6 +483,9 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
       {"ACP at its limits passes", 55, acpAnswer("10.0", "-43", "-54"), kMaskFer, 55, false, 1, 1},
       {"ACP over a limit fails", 55, acpAnswer("10.0", "-42.9", "-54"), kMaskFer, 55, false, 0, 1},
       {"ACP channel power NAN is not performed", 55, acpAnswer("NAN", "-10", "-10"), kMaskFer, 55, false, 1, 0},
+      {"ACP of -1e999 would pass as it reads: invalid", 55, acpAnswer("10.0", "-1e999", "-54"), kMaskFer, 55,
+       false, 0, 0xFF},
+      {"ACP of the SCPI no-value code fails", 55, acpAnswer("10.0", "-43", "9.91E37"), kMaskFer, 55, false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -489,7 +499,8 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
     EXPECT_EQ(m.AcpPassed, c.acpPassed);
     EXPECT_EQ(m.AcpExecuted, c.acpExecuted);
     if (c.step == 55) {
-      EXPECT_EQ(e.link.PassedCount + e.link.FailedCount, c.acpExecuted);
+      EXPECT_EQ(e.link.PassedCount + e.link.FailedCount, c.acpExecuted == 1 ? 1 : 0);
+      EXPECT_EQ(e.link.NanCount, c.acpExecuted == 0xFF ? 1 : 0);
       EXPECT_EQ(m.AcpGraph[4], 0.0);
       EXPECT_EQ(m.AcpGraph[3], m.Acp[3]);
       EXPECT_EQ(m.AcpGraph[8], m.Acp[7]);
@@ -863,6 +874,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     int step;
     Commands commands;
     int32_t delay;
+    std::array<uint8_t, 4> enabled = {1, 0, 1, 1};
   } cases[] = {
       {"call levels with both impairments", kOpenLoop2, 16,
        {"PROC:BSS:POW:CDMA -68.5", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:IMP:FOFF 1.5",
@@ -910,6 +922,11 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
         "CONF:SPEC:ACP:CONT:FOFF:ACP1 885.00", "CONF:SPEC:ACP:CONT:FOFF:ACP2 OFF",
         "CONF:SPEC:ACP:CONT:FOFF:ACP3 2500.00", "CONF:SPEC:ACP:CONT:FOFF:ACP4 3120.50", "READ:SPEC:ACP?"},
        0},
+      {"ACP with only offset 2 on: offsets 1, 3 and 4 each switched off by its own command", kAcp, 55,
+       {"TRIG:SOUR FRUN", "CONF:SPEC:ACP:CONT:REP SING,NONE,NONE", "CONF:SPEC:ACP:CONT:STAT 12",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP1 OFF", "CONF:SPEC:ACP:CONT:FOFF:ACP2 1980.00",
+        "CONF:SPEC:ACP:CONT:FOFF:ACP3 OFF", "CONF:SPEC:ACP:CONT:FOFF:ACP4 OFF", "READ:SPEC:ACP?"},
+       0, {0, 1, 0, 0}},
       {"ACP not selected", kAcpGraph, 55, {}, 0},
   };
   for (const auto& c : cases) {
@@ -923,8 +940,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     p.AcpAveraging = 12;
     p.FrequencyOffset = 1.5, p.AwgnActive = 1, p.AwgnLevel = 2.5;
     const double offsets[] = {0.885, 1.98, 2.5, 3.1205};
-    const uint8_t enabled[] = {1, 0, 1, 1};
-    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = enabled[k];
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpEnable[k] = c.enabled[k];
     std::vector<uint8_t> params = BytesOf(p);
     SubModuleLink link;
     link.CurrentSecAddress = 10;
@@ -986,6 +1002,18 @@ TEST(C2kSuite, JudgesTheTimeResponseStepsAndKeepsTheirCurves) {
       EXPECT_EQ(read[slot], slot == t ? 1 : 0) << slot;
     }
   }
+  // A curve with a point the tester did not give is kept but not shown as read: its 0 would be drawn as measured.
+  for (const char* unread : {"ERR", "9.91E37", "-1e999"}) {
+    SCOPED_TRACE(unread);
+    P p = Params(selected);
+    p.Optimization = kMaskFer;
+    std::vector<std::string> points(kCurvePoints, "1.5");
+    points[100] = unread;
+    std::string answer;
+    for (size_t i = 0; i < points.size(); ++i) answer += (i ? "," : "") + points[i];
+    Evaluated e(p, 49, answer);
+    EXPECT_EQ(e.Meas().CurveRead2, 0);
+  }
 }
 
 // The demo's ACP values lie under each offset's own limit on both sides of the carrier; the graph holds them only
@@ -1014,6 +1042,39 @@ TEST(C2kSuite, DemoAcpStaysUnderEachOffsetsLimit) {
       const double shown = !graph ? 0.0 : i < 4 ? m.Acp[i] : i == 4 ? 0.0 : m.Acp[i - 1];
       EXPECT_EQ(m.AcpGraph[i], shown) << i;
     }
+  }
+}
+
+// The demo's code domain power passes both signals and the whole, executed, with HPSK and the measurement selected
+// only; it changes no counter, as no code domain verdict does.
+TEST(C2kSuite, DemoCodeDomainPowerPassesUncounted) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t mask;
+    uint8_t i, q, passed, executed;
+  } cases[] = {
+      {"selected, HPSK", kCdp, kMaskFer | kMaskHpsk, 1, 1, 1, 1},
+      {"selected, offset modulation", kCdp, kMaskFer, 0, 0, 0, 0},
+      {"not selected, HPSK", kAcp, kMaskFer | kMaskHpsk, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = c.mask;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    for (const int step : {58, 59}) {
+      link.StepNumber = step;
+      Item().Item()->DemoResult(&link, params.data(), meas.data());
+    }
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.CdpIPassed, c.i);
+    EXPECT_EQ(m.CdpQPassed, c.q);
+    EXPECT_EQ(m.CdpPassed, c.passed);
+    EXPECT_EQ(m.CdpExecuted, c.executed);
+    EXPECT_EQ(link.PassedCount + link.FailedCount + link.NanCount, 0);
   }
 }
 
@@ -1147,11 +1208,14 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
   for (const bool exporting : {false, true}) {
     SCOPED_TRACE(exporting);
     P p = Params(selected);
+    const double offsets[] = {0.885, 1.98, 2.5, 3.12};
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k];
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas = MeasFor(p);
     M m = BlockAs<M>(meas);
     m.CurveRead1 = 1;
     m.AcpExecuted = 1;
+    m.AcpChannelPower = 12.34;
     std::memcpy(meas.data(), &m, sizeof m);
     RecordingCanvas canvas;
     canvas.link.Canvas.ExportMode = exporting;
@@ -1193,6 +1257,8 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     EXPECT_TRUE(has("Open Loop Time Response Graphic (Part1)"));
     EXPECT_TRUE(has("RF Channel 283,  Traffic Channel 8, Traffic Level -14.0dB, Pilot Channel 0, Step -60 dBm to -40 dBm"));
     EXPECT_TRUE(has("ACP Graphic"));
+    // The ACP caption names the channel power and each offset's own value.
+    EXPECT_TRUE(has("Reference Power: 12.3 dBm, ACP1: 0.9 kHz, ACP2: 2.0 kHz, ACP3: 2.5 kHz, ACP4: 3.1 kHz"));
     // The code domain graph shows its bars only once the measurement ran.
     const auto cdpLines = [&](uint8_t executed) {
       M cdp = BlockAs<M>(meas);

@@ -556,11 +556,11 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // "NAN" or text where the rate should be is no rate of 0 %: an invalid result, never a pass.
-    const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 0);
-    const bool invalid = !fer;
-    m.Fer = fer.value_or(0.0);
-    kav::JudgeValue(*Link, invalid, m.Fer, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed, m.FerExecuted);
+    // A rate the tester did not give is kept as 0 and judged as the rate's own reading takes it: a text as 0 %,
+    // invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
+    m.Fer = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
+    kav::JudgePart(*Link, Link->AnswerParts, 0, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed,
+                   m.FerExecuted);
   }
 
   template <class Record>
@@ -583,11 +583,15 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
       return;
     }
-    const double fer = kav::ReadPart(Link->AnswerParts, 1).value_or(kNoFrameFer);
-    Decide(p, m, step, fer);
+    const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 1);
+    // A search's path rests on every rate it took: one the tester did not give leaves no pass standing.
+    if (p.Measurements == 0) unreadInSearch_ = false;
+    if (!fer) unreadInSearch_ = true;
+    Decide(p, m, step, fer.value_or(kNoFrameFer));
   }
 
   void DemoSearch(P& p, M& m, int step) {
+    unreadInSearch_ = false;
     if (step == 16) {
       ++p.Measurements;
       if (p.Count == 0) {
@@ -651,7 +655,8 @@ private:
         ++c;
       } else {
         m.NumberOfMeasuredPoints = Slot(c);
-        kav::RecordVerdict(*Link, level <= p.RfLevelUpperLimit, m.SearchPassed, m.SearchExecuted);
+        kav::RecordJudgement(*Link, level <= p.RfLevelUpperLimit, !unreadInSearch_, m.SearchPassed,
+                             m.SearchExecuted);
         Link->StepResult = 0;
         Link->ItemDone = true;
         return;
@@ -735,6 +740,10 @@ private:
     }
 #endif
   }
+
+#if KAV_FER_VARIANT == 3
+  bool unreadInSearch_ = false;  // a rate of this search came without a number
+#endif
 };
 
 // ---------------------------------------------------------------- the dialog

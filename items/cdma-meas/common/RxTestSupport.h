@@ -195,6 +195,38 @@ inline void CheckFerVerdicts(const kav::test::LoadedItem& item, std::initializer
   }
 }
 
+// A rate the tester did not give at the rate step (`step`, the answer's second part `rest`) is judged as the rate's
+// own reading takes it: "1e999" and the SCPI codes for no value and for infinity lie above every limit and fail;
+// minus infinity and an empty part (0 %) would pass and are invalid. None is kept as a measured rate.
+inline void CheckUnreadRates(const kav::test::LoadedItem& item, int step, const std::string& rest) {
+  const struct {
+    const char* name;
+    const char* rate;
+    bool fails;
+  } cases[] = {
+      {"too large to hold (+inf)", "1e999", true},
+      {"SCPI code for no value", "9.91E37", true},
+      {"SCPI code for infinity", "9.9E37", true},
+      {"SCPI code for minus infinity", "-9.9E37", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> params = item.DefaultParams();
+    std::vector<uint8_t> meas(static_cast<size_t>(item.Item()->GetMeasDataSize(params.data())), 0);
+    kav::test::ScopedDialogs host;
+    SubModuleLink link;
+    kav::test::EvaluateStep(item, link, step, std::string(c.rate) + "," + rest, params, meas);
+    const auto m = kav::test::BlockAs<kav::cdmafer::CdmaFerMeas>(meas);
+    EXPECT_EQ(m.Fer, 0.0);
+    EXPECT_EQ(m.FerPassed, 0);
+    EXPECT_EQ(m.FerExecuted, c.fails ? 1 : 0xFF);
+    EXPECT_EQ(link.PassedCount, 0);
+    EXPECT_EQ(link.FailedCount, c.fails ? 1 : 0);
+    EXPECT_EQ(link.NanCount, c.fails ? 0 : 1);
+  }
+}
+
 // A text typed into one edit of a receiver test's dialog and what OK makes of it: refused (the dialog stays open and
 // Cancel leaves the block as it was), or stored, read back as text.
 struct EntryCase {
