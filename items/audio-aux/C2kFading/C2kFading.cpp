@@ -199,6 +199,8 @@ constexpr double kPresetConfidence = 95.0;
 // Each data rate step halves the power: the traffic channel is sent 3 dB higher per step.
 constexpr double kRateStepDb = 3.0;
 constexpr int kLastStep = 12;
+// The fundamental channel's frame at every data rate: the FER measurement lasts "Maximum Frames" times this.
+constexpr double kFrameS = 0.020;
 
 bool IsFerTest(const P& p) { return p.TestNumber < kFirstFpcTest; }
 
@@ -436,7 +438,9 @@ public:
       case 3: p.BasebandRms = fading::GeneratorReadBack(l); break;
       case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
-      case 11: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
+      case 11:
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_, fading::MeasurementBoundS(p.MaxFrames, kFrameS));
+        break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         const size_t j = IsFerTest(p) ? 0 : 1;
