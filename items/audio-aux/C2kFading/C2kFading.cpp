@@ -444,11 +444,13 @@ public:
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         const size_t j = IsFerTest(p) ? 0 : 1;
-        m.Fer = kav::PartNumber(l.AnswerParts, j);
-        m.Frames = kav::PartInt(l.AnswerParts, j + 2);
-        m.Confidence = kav::PartNumber(l.AnswerParts, j + 3);
-        fading::JudgeResult(l, parts, j, j + 4, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, p.NotANumber,
-                            m.Passed, m.Executed,
+        m.Fer = fading::KeptPart(l.AnswerParts, j);
+        m.Frames = kav::ReadPart(l.AnswerParts, j + 2) ? kav::PartInt(l.AnswerParts, j + 2) : 0;
+        m.Confidence = fading::KeptPart(l.AnswerParts, j + 3);
+        fading::JudgeResult(l, parts, j, j + 4,
+                            kav::PartNumber(l.AnswerParts, j) <= p.FerLimit &&
+                                kav::PartNumber(l.AnswerParts, j + 3) >= p.MinConfidence,
+                            p.NotANumber, m.Passed, m.Executed,
                             kav::ReadPart(l.AnswerParts, j).has_value() && kav::ReadPart(l.AnswerParts, j + 3).has_value());
         break;
       }

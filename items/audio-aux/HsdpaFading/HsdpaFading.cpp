@@ -313,19 +313,24 @@ void QueueGeneratorSetup(SubModuleLink& l, const P& p) {
 // throughput's part is no result.
 void Result(SubModuleLink& l, P& p, M& m) {
   const size_t parts = fading::SplitResult(l);
+  // Judged on the parts as they read; kept only as far as the tester gave numbers.
   m.Pem = 0.0;
+  double pem = 0.0;
   bool pemRead = true;
   for (size_t k = kFirstPemPart; k < kFirstPemPart + kPemParts; ++k) {
-    m.Pem += kav::PartNumber(l.AnswerParts, k);
+    m.Pem += fading::KeptPart(l.AnswerParts, k);
+    pem += kav::PartNumber(l.AnswerParts, k);
     pemRead = pemRead && kav::ReadPart(l.AnswerParts, k).has_value();
   }
-  m.Throughput = kav::PartNumber(l.AnswerParts, kThroughputPart);
+  m.Throughput = fading::KeptPart(l.AnswerParts, kThroughputPart);
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;
   fading::JudgeResult(l, parts, 0, kThroughputPart + 1,
-                      throughput ? m.Throughput >= p.MinimumThroughput : m.Pem <= p.MaximumPem, p.NotANumber, passed,
-                      executed, throughput ? kav::ReadPart(l.AnswerParts, kThroughputPart).has_value() : pemRead);
+                      throughput ? kav::PartNumber(l.AnswerParts, kThroughputPart) >= p.MinimumThroughput
+                                 : pem <= p.MaximumPem,
+                      p.NotANumber, passed, executed,
+                      throughput ? kav::ReadPart(l.AnswerParts, kThroughputPart).has_value() : pemRead);
 }
 
 class myTestItem : public fading::FadingItem<P, M> {

@@ -144,8 +144,13 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
       // A text where the BLER belongs reads as 0, which the limit would pass: invalid, not passed.
       {"TextBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,ERR,2000"}, 0, 0, 0, 0xFF, 0, 0.0, {}, 13,
        1},
+      // Values without a reading are judged as they read, but kept as 0, never as the number they read as.
       {"OutOfRangeBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,-1e999,2000"}, 0, 0, 0, 0xFF, 0,
-       -std::numeric_limits<double>::infinity(), {}, 13, 1},
+       0.0, {}, 13, 1},
+      {"InfiniteBlerFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,1e999,2000"}, 0, 1, 0, 1, 0, 0.0, {}, 13},
+      {"ScpiCodeBlerFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,9.91E37,2000"}, 0, 1, 0, 1, 0, 0.0, {}, 13},
+      {"ScpiMinusInfinityBlerIsInvalid", 7, false, {"CEST", "CEST", {"RDY"}, "0,-9.9E37,2000"}, 0, 0, 0, 0xFF, 0, 0.0,
+       {}, 13, 1},
       {"PollsWhileTheMeasurementRuns", 7, false, {"CEST", "CEST", {"RUN", "RUN", "RDY"}, "0,0.2"}, 1, 0, 1,
        1, 0, 0.2, {}, 13},
       {"NoCallAtTheStart", 7, false, {"PEST", "CEST", {"RDY"}, ""}, 0, 0, 0, 0, 0, 0.0, {kNotInCall}, 0},

@@ -230,12 +230,12 @@ TEST(TdmaSuite, MeasurementPlans) {
 }
 
 
-// A trace point the tester did not give ("NAN", text, an empty part, a number out of range) is stored as 0, never
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored as 0, never
 // as NaN, and nothing is counted; the points it gave are stored as given.
 TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
   const std::vector<std::pair<size_t, std::string>> points = {
-      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}};
-  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0};
+      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}, {7, "9.91E37"}};
+  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0, 0.0};
   const struct {
     const char* name;
     uint32_t selected;
@@ -314,6 +314,14 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
+      // The SCPI codes for a missing value fail like no number and are kept as 0, never as the code.
+      {"SCPI codes fail, none kept",
+       {{2, "9.91E37"}, {5, "9.9E37"}, {8, "-9.9E37"}, {11, "9.91E37"}, {14, "-9.9E37"}, {17, "9.91E37"},
+        {20, "9.9E37"}, {23, "9.91E37"}, {26, "-9.9E37"}, {29, "9.91E37"}, {30, "9.91E37"}},
+       {{3, "9.91E37"}, {4, "-9.9E37"}, {5, "NAN"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +342,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
       EXPECT_EQ(m.Modulation[r].Passed, passed == 2 ? 0 : passed);
       EXPECT_EQ(m.Modulation[r].Executed, passed == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Modulation[r].Measured, 1);
-      if (std::string(c.name).rfind("NAN", 0) == 0) {
+      if (std::string(c.name).rfind("NAN", 0) == 0 || std::string(c.name).rfind("SCPI", 0) == 0) {
         EXPECT_EQ(m.Modulation[r].Value, 0.0);
       }
       passes += passed == 1 ? 1 : 0;
