@@ -179,10 +179,10 @@ public:
         // A level the analyzer did not give is judged as the number it reads as (0 dBm for a text, −inf for
         // "-1e999"): a band it fails fails, one it would pass rests on it.
         if (const std::optional<double> level = ana::NewestAnalyzerReading(l); level) {
-          Reading(l, p, m, *level);
+          Reading(l, p, m, *level, *level);
         } else {
           unread_ = true;
-          Reading(l, p, m, kav::PartNumber(l.AnswerParts, 0));
+          Reading(l, p, m, kav::PartNumber(l.AnswerParts, 0), 0.0);
         }
         break;
       case 5:
@@ -265,11 +265,13 @@ private:
   }
 
   // One marker reading v at the marker frequency of band b.
-  static void Reading(SubModuleLink& l, P& p, M& m, double v) {
+  // One level `v` as the rule reads it; the block keeps `kept`, the analyzer's number or 0 where it gave none (an
+  // infinity or an SCPI code is never kept or shown as a level).
+  static void Reading(SubModuleLink& l, P& p, M& m, double v, double kept) {
     const int b = p.Count;
     double& f = p.CurrentFrequency;
     if (p.Readings == 0 || b == kLineBand || v > m.MaximumResults[b]) {
-      m.MaximumResults[b] = v;
+      m.MaximumResults[b] = kept;
       m.MaximumFrequencies[b] = f;
     }
     if (b != kLineBand) {
@@ -277,7 +279,7 @@ private:
       if (general || v > p.Limits[b]) {
         m.BandPassed[b] = 0;
         const int at = p.Violations[b];
-        if (at >= 0 && at < kRecorded) m.Results[b][at] = v, m.Frequencies[b][at] = f;
+        if (at >= 0 && at < kRecorded) m.Results[b][at] = kept, m.Frequencies[b][at] = f;
         p.Violations[b] = at + 1;
         if (general) {
           ++p.GeneralViolations[b];

@@ -186,6 +186,10 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       EXPECT_EQ(m.MaximumResults[0], -80.5);
       EXPECT_NEAR(m.MaximumFrequencies[0], 926.4, 1e-9);
     }
+    if (std::string(c.name) == "ALevelScpiCodeFails") {
+      EXPECT_EQ(m.Results[0][0], 0.0) << "a code is never kept as a level";
+      EXPECT_EQ(m.MaximumResults[0], 0.0);
+    }
     if (std::string(c.name) == "SixAdditionalViolationsEndTheSecondBand") {
       EXPECT_EQ(m.Results[1][2], -60.0);
       EXPECT_NEAR(m.Frequencies[1][2], 935.8, 1e-9);
