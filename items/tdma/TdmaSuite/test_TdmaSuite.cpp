@@ -370,9 +370,12 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     const char* power;
     int passed;
     const char* macReadBack = "6";
+    const char* slotReadBack = "c14";
   } cases[] = {{"MAC 2 lower edge", 2, "24.0", 1}, {"MAC 2 upper edge", 2, "30.0", 1}, {"MAC 2 above", 2, "30.01", 0},
                {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0},
-               {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"}};
+               {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"},
+               // The tester on other slots gets the configured ones.
+               {"slots set where the tester differs", 2, "24.0", 1, "6", "C25"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stage before(kIs1900);
@@ -383,10 +386,11 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> s = {Tester("22;INP:STAT?", "RF1"),      Tester("22;SIGN:STAT?", "CEST"),
                                Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", c.macReadBack),
-                               Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", "c14"),
+                               Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", c.slotReadBack),
                                Tester("22;SENS:CORR:LOSS:INP1 0.0"), Tester("22;SENS:CORR:LOSS:OUTP1 0.0"),
                                Tester("22;PROC:BSS:DTC:LEV -80.0"),  Tester("22;CONF:MOD:CONT SCAL,10"),
                                Tester("22;READ:MOD?", Answer(32, {{30, c.power}})), Tester("22;ABOR:MOD")};
+    if (std::string(c.slotReadBack) != "c14") s.insert(s.begin() + 6, Tester("22;PROC:SIGN:SLOT C14"));
     if (c.mac == 6) s.erase(s.begin() + 4);
     h.Expect(s);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -533,6 +537,10 @@ TEST(TdmaSuite, ReportInBothLanguages) {
         "10 Frames, Reference at 1.0 dBm (Peak), 2.0 dBm (RMS), (Maximum Values)", "ACP Channel -3 (RMS):",
         "ACP Channel -2 (RMS):", "ACP Channel -1 (RMS):", "ACP Channel +1 (RMS):", "ACP Channel +2 (RMS):",
         "ACP Channel +3 (RMS):", "BER:", "RSSI:"}},
+      // MAC 11, the first level off the table, has no limits either.
+      {"English, MAC 11 off the table", kav::LangEnglish, kMsPower, 1, 11, false, false,
+       {"DTCH Channel 1, DTCH MAC 11, DTCH RF Level -80.0dBm, DTCH Slot 2&5, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "MS Power:"}},
       {"German, nothing measured, slot off its list", kav::LangGerman, kMsPower | kTimingError | kAcp, 5, 12, false, false,
        {"DTCH Kanal 1, DTCH MAC 12, DTCH HF Pegel -80.0dBm, DTCH Slot ---, Dämpfung (Ein/Aus) 0.0 / 0.0 dB",
         "MS Leistung:",
