@@ -168,6 +168,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     std::vector<Exchange> script;
     double msPower;
     uint32_t samplingRate = 1;  // 0: one sample per symbol
+    double droop = 0.0;
   } cases[] = {
       {"MS power alone", kMsPower, 0x8,
        {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
@@ -192,6 +193,15 @@ TEST(TdmaSuite, MeasurementPlans) {
        {Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", trace20),
         Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
        11.0},
+      // Two traces with their modulation: the amplitude droop is the first one's.
+      {"the droop of the first trace's modulation", kMsPower | kPhaseError | kPhaseErrorTrace | kMagnitudeError |
+                                                        kMagnitudeErrorTrace,
+       0x2,
+       {Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:MOD:PERR?", Answer(20, {{16, "1.5"}, {18, "11.0"}})),
+        Tester("21;FETC:ARR:MOD:PERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:PERR"),
+        Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", Answer(20, {{16, "2.5"}, {18, "12.0"}})),
+        Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
+       11.0, 1, 1.5},
       {"short burst alone", kShortBurstTrace, 0x0,
        {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(1456, {})), Tester("21;ABOR:POW:SBUR")},
@@ -225,6 +235,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     EXPECT_EQ(p.Optimization, traced ? (c.plan & kPlanTraceModulation) : c.plan);
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
     EXPECT_EQ(m.MsPower.Value, c.msPower);
+    EXPECT_EQ(m.AmplitudeDroop, c.droop);
     EXPECT_EQ(StepNumbers(h, item).back(), 31);
   }
 }
