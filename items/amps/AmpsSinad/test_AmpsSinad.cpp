@@ -95,6 +95,9 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
       {"distortion above its limit", sin::kDistortion, "0.3,20,5.01,1", 0, 0, 5.01, -1, -1, 0, 0, 1, false},
       {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 0, 0, 1, false},
       {"voltage NAN fails as 0 V", sin::kAfVoltage, "NAN,20,1,1", 0, 0, 0, 0, -1, -1, 0, 1, false},
+      // The SCPI codes for a missing value are no reading: failed, and kept as 0, never as the code.
+      {"SCPI codes fail, none kept", sin::kAllTests, "9.91E37,9.9E37,-9.9E37,1", 0, 0, 0, 0, 0, 0, 0, 3, false},
+      {"SINAD 9.91E37 fails", sin::kSinad, "0.3,9.91E37,1", 0, 0, 0, -1, 0, -1, 0, 1, false},
       {"all three with three parts stops", sin::kAllTests, "0.3,20,5.0", 0, 0, 0, -1, -1, -1, 0, 0, true},
   };
   for (const auto& c : cases) {

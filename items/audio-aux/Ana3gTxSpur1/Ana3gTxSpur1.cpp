@@ -165,11 +165,13 @@ public:
       case 2: p.UlPower = ana::MaxPowerOf(l); break;
       case 3:
         if (!inTable) break;
-        // The analyzer's fail count: 0 passes the range. No answer ("NAN", a text, nothing) is no pass: the
-        // range is not passed, and the item, unless another range failed, is invalid.
+        // The analyzer's fail count: 0 passes the range. A count it did not give ("NAN", a text, nothing, a
+        // "1e999" or an SCPI code) is judged as the number it reads as: other than 0 it fails the range; read
+        // as 0 it is no pass: the range is not passed, and the item, unless another range failed, is invalid.
         if (const std::optional<double> fails = ana::NewestAnalyzerReading(l); !fails) {
           m.LimitsPassed[r] = 0;
-          unread_ = true;
+          if (kav::PartNumber(l.AnswerParts, 0) == 0.0) unread_ = true;
+          else p.Passed = 0;
         } else if (*fails == 0) {
           m.LimitsPassed[r] = 1;
         } else {

@@ -82,6 +82,9 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
       // another range failed.
       {"FailCountNanOrTextIsNoPass", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"0", "NAN", "0", "ERR", "0", "0"}, 0, 0, 1},
+      // Judged as the numbers they read as, an infinite count and the SCPI codes are no 0: failed, not invalid.
+      {"FailCountInfiniteOrScpiCodeFails", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "1e999", "-1e999", "9.91E37", "-9.9E37", "0"}, 0, 1, 0},
       {"AFailedRangeBesideAnUnreadOneFails", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000",
        "2152.50000", {"0", "NAN", "2", "0", "0", "0"}, 0, 1, 0},
   };

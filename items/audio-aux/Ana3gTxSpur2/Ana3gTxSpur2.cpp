@@ -165,20 +165,24 @@ public:
         if (!InTable(b)) break;
         m.BandPassed[b] = 1;
         if (b == kLineBand) {
-          // The analyzer's fail count: no answer ("NAN", a text, nothing) is no pass of the band.
+          // The analyzer's fail count: 0 passes the band. A count it did not give is judged as the number it
+          // reads as: other than 0 ("1e999", an SCPI code) it fails the band; read as 0 ("NAN", a text,
+          // nothing) it is no pass of the band.
           const std::optional<double> fails = ana::NewestAnalyzerReading(l);
-          if (!fails) m.BandPassed[b] = 0, unread_ = true;
-          else if (*fails != 0) m.BandPassed[b] = 0, p.Passed = 0;
+          const double asRead = fails ? *fails : kav::PartNumber(l.AnswerParts, 0);
+          if (asRead != 0) m.BandPassed[b] = 0, p.Passed = 0;
+          else if (!fails) m.BandPassed[b] = 0, unread_ = true;
         }
         break;
       case 4:
         if (!InTable(b)) break;
-        // A level the analyzer did not give is kept as 0 dBm: a band it fails fails, one it would pass rests on it.
+        // A level the analyzer did not give is judged as the number it reads as (0 dBm for a text, −inf for
+        // "-1e999"): a band it fails fails, one it would pass rests on it.
         if (const std::optional<double> level = ana::NewestAnalyzerReading(l); level) {
-          Reading(l, p, m, *level);
+          Reading(l, p, m, *level, *level);
         } else {
           unread_ = true;
-          Reading(l, p, m, 0.0);
+          Reading(l, p, m, kav::PartNumber(l.AnswerParts, 0), 0.0);
         }
         break;
       case 5:
@@ -261,11 +265,13 @@ private:
   }
 
   // One marker reading v at the marker frequency of band b.
-  static void Reading(SubModuleLink& l, P& p, M& m, double v) {
+  // One level `v` as the rule reads it; the block keeps `kept`, the analyzer's number or 0 where it gave none (an
+  // infinity or an SCPI code is never kept or shown as a level).
+  static void Reading(SubModuleLink& l, P& p, M& m, double v, double kept) {
     const int b = p.Count;
     double& f = p.CurrentFrequency;
     if (p.Readings == 0 || b == kLineBand || v > m.MaximumResults[b]) {
-      m.MaximumResults[b] = v;
+      m.MaximumResults[b] = kept;
       m.MaximumFrequencies[b] = f;
     }
     if (b != kLineBand) {
@@ -273,7 +279,7 @@ private:
       if (general || v > p.Limits[b]) {
         m.BandPassed[b] = 0;
         const int at = p.Violations[b];
-        if (at >= 0 && at < kRecorded) m.Results[b][at] = v, m.Frequencies[b][at] = f;
+        if (at >= 0 && at < kRecorded) m.Results[b][at] = kept, m.Frequencies[b][at] = f;
         p.Violations[b] = at + 1;
         if (general) {
           ++p.GeneralViolations[b];

@@ -135,6 +135,17 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       // A fail count the analyzer did not give is no 0: the band is not passed and the item invalid.
       {"LimitLineNanIsNoPass", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
        "NAN", {}, 0, 0, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+      // An infinite count or an SCPI code is no 0: the band fails.
+      {"LimitLineInfiniteFails", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
+       "1e999", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"LimitLineScpiCodeFails", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
+       "9.91E37", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      // A "-1e999" level reads as no power at all: within both limits, so the pass rests on it and is invalid.
+      {"ALevelMinusInfiniteIsNoPass", Readings(925.0, 50, "-90", {{2, "-1e999"}}), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {}, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+      // An SCPI code as a level is the huge number it is: over the general limit, failed.
+      {"ALevelScpiCodeFails", Readings(925.0, 3, "-90", {{2, "9.91E37"}}), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
       // A level the analyzer did not give, kept as 0 dBm, is over the general limit: that stays a failure.
       {"ALevelNanFailsAsZeroDbm", Readings(925.0, 3, "-90", {{2, "NAN"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
@@ -174,6 +185,10 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     if (std::string(c.name) == "AllBelowTheLimits") {
       EXPECT_EQ(m.MaximumResults[0], -80.5);
       EXPECT_NEAR(m.MaximumFrequencies[0], 926.4, 1e-9);
+    }
+    if (std::string(c.name) == "ALevelScpiCodeFails") {
+      EXPECT_EQ(m.Results[0][0], 0.0) << "a code is never kept as a level";
+      EXPECT_EQ(m.MaximumResults[0], 0.0);
     }
     if (std::string(c.name) == "SixAdditionalViolationsEndTheSecondBand") {
       EXPECT_EQ(m.Results[1][2], -60.0);

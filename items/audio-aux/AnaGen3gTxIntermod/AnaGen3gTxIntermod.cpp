@@ -166,6 +166,7 @@ public:
     switch (l.StepNumber) {
       case 0: {
         allRead_ = true;
+        ulAsRead_ = p.UlPower;
         rx::ReadChannelAndBand(l, p.DlChannel, p.Band, p.DlFrequency);
         // Only a band the tester named sets the duplex distance; an unmatched text keeps both.
         const std::string& name = kav::PartAt(l.AnswerParts, 1);
@@ -178,14 +179,17 @@ public:
       case 3:
         // The carrier's channel lies in the middle of the nine.
         ana::SplitNewestAuxAnswer(l);
-        p.UlPower = Read(l, 4);
-        Judge(Read(l, 3), p.UlPower + p.Limit5MHz, m.Below5MHz, m.Passed5Below);
-        Judge(Read(l, 6), p.UlPower + p.Limit5MHz, m.Above5MHz, m.Passed5Above);
+        // The carrier's power sets the products' ceilings as the rule reads it; the block keeps only what the
+        // analyzer gave.
+        ulAsRead_ = Read(l, 4);
+        p.UlPower = Kept(l, 4);
+        Judge(Read(l, 3), ulAsRead_ + p.Limit5MHz, Kept(l, 3), m.Below5MHz, m.Passed5Below);
+        Judge(Read(l, 6), ulAsRead_ + p.Limit5MHz, Kept(l, 6), m.Above5MHz, m.Passed5Above);
         break;
       case 5:
         ana::SplitNewestAuxAnswer(l);
-        Judge(Read(l, 2), p.UlPower + p.Limit10MHz, m.Below10MHz, m.Passed10Below);
-        Judge(Read(l, 8), p.UlPower + p.Limit10MHz, m.Above10MHz, m.Passed10Above);
+        Judge(Read(l, 2), ulAsRead_ + p.Limit10MHz, Kept(l, 2), m.Below10MHz, m.Passed10Below);
+        Judge(Read(l, 8), ulAsRead_ + p.Limit10MHz, Kept(l, 8), m.Above10MHz, m.Passed10Above);
         break;
       case kLastStep: Close(l, m, allRead_); break;
       default: break;
@@ -252,10 +256,13 @@ public:
 
 private:
   // A product passes only below the carrier plus the limit; equal fails.
-  static void Judge(double value, double ceiling, double& stored, uint8_t& passed) {
-    stored = value;
+  // A product judged as it reads; the block keeps `kept`, the analyzer's number or 0 (a text, an infinity or an
+  // SCPI code is never kept or shown as a level).
+  static void Judge(double value, double ceiling, double kept, double& stored, uint8_t& passed) {
+    stored = kept;
     passed = value < ceiling ? 1 : 0;
   }
+  static double Kept(const SubModuleLink& l, size_t k) { return kav::ReadPart(l.AnswerParts, k).value_or(0.0); }
   // A demo product drawn below its ceiling, so it passes whatever limit is set.
   static void Demo(SubModuleLink& l, double ceiling, double& stored, uint8_t& passed) {
     stored = l.Randomize(std::min(-92.0, ceiling), ceiling);
@@ -276,6 +283,8 @@ private:
   }
   // Whether every value judged since step 0 was one the analyzer gave.
   bool allRead_ = true;
+  // The carrier's power of step 3 as the rule reads it, the ceilings' base.
+  double ulAsRead_ = 0.0;
   void Line(SubModuleLink& l, const P& p, int32_t channel, double value, double limit, uint8_t passed,
             uint8_t executed) {
     l.ShowTestName(ModuleHandle, IDS_LABEL, kav::Format("  3rd order IP at chan %i", channel).c_str(), nullptr);

@@ -166,6 +166,7 @@ public:
     const int step = Link->StepNumber;
     if (step == 0) {
       levelsUnread_ = false;
+      for (double& level : asRead_) level = 0.0;
       kav::audio::AcceptAudioGroup(*Link, ModuleHandle);
       return true;
     }
@@ -236,25 +237,30 @@ public:
       if (!Parts(kMultitoneParts)) return true;
       const double v = p.GeneratorLevel;
       m.Levels[0] = std::pow(10.0, Part(0) / 20.0) * v;
+      asRead_[0] = std::pow(10.0, kav::PartNumber(Link->AnswerParts, 0) / 20.0) * v;
       levelsUnread_ = levelsUnread_ || !Reading(0);
       for (int n = 2; n <= 9; ++n) {
         if (!Selected(p, n)) continue;
-        m.Levels[n - 1] = kav::PartIsNan(Link->AnswerParts, n - 1) ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
+        const bool nan = kav::PartIsNan(Link->AnswerParts, n - 1);
+        m.Levels[n - 1] = nan ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
+        asRead_[n - 1] = nan ? 0.0 : std::pow(10.0, kav::PartNumber(Link->AnswerParts, n - 1) / 20.0) * v;
         // A harmonic the analyzer measures later replaces what the multitone gave for its parked tone.
         if (!AnalyzerMeasures(p, n)) levelsUnread_ = levelsUnread_ || !Reading(static_cast<size_t>(n - 1));
       }
     } else if (step >= 6 && step <= 13 && AnalyzerMeasures(p, step - 4)) {
       if (Parts(kAnalyzerParts)) {
         m.Levels[step - 5] = Part(5);
+        asRead_[step - 5] = kav::PartNumber(Link->AnswerParts, 5);
         levelsUnread_ = levelsUnread_ || !Reading(5);
       }
     } else if (step == 14) {
+      // The distortion is judged, and kept, as the levels the tester's answers give read as numbers: a
+      // "-1e999" fundamental is no level at all (100 %), a "1e999" harmonic an infinite one. A distortion that
+      // fails so fails; a pass that rests on a level the tester did not give is invalid.
       double sum = 0.0;
       for (int n = 2; n <= 9; ++n)
-        if (Selected(p, n)) sum += m.Levels[n - 1] * m.Levels[n - 1];
-      m.Thd = m.Levels[0] != 0.0 ? std::sqrt(sum) * 100.0 / m.Levels[0] : 100.0;
-      // A level the tester did not give was kept as the rule keeps it: a distortion that fails with it fails, a
-      // pass that rests on it is invalid.
+        if (Selected(p, n)) sum += asRead_[n - 1] * asRead_[n - 1];
+      m.Thd = asRead_[0] != 0.0 ? std::sqrt(sum) * 100.0 / asRead_[0] : 100.0;
       kav::RecordJudgement(*Link, m.Thd <= p.ThdUpperLimit, !levelsUnread_, m.Passed, m.Executed);
     }
     return true;
@@ -331,6 +337,9 @@ private:
   void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.Passed, m.Executed); }
   // Whether a level of this run was not given by the tester (kept as 0, or as 0 dB for the fundamental).
   bool levelsUnread_ = false;
+  // The levels d1 to d9 of this run as the answers read as numbers give them, unread ones too: what the
+  // distortion is judged on (a harmonic no step measured stays 0).
+  double asRead_[9] = {};
 };
 
 }  // namespace

@@ -182,6 +182,32 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Passed},
+      // An answer without a reading is judged as its number: a "-1e999" fundamental is no level (THD 100 %) and
+      // fails; the kept level is the 0 dB an unread part keeps.
+      {"1000 Hz: a -1e999 fundamental fails",
+       Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
+       MultitoneScript(1000.0, Multitone({"-1e999", "-40.0", "-40.0"})),
+       {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
+       100.0,
+       kav::Verdict::Failed},
+      // A "-1e999" harmonic from the analyzer is an infinite distortion, failed; kept as 0 V.
+      {"16000/7 Hz: a -1e999 d7 from the analyzer fails",
+       Params(16000.0 / 7, HarmonicBit(7), 100.0),
+       MultitoneSetup() + AnalyzerSetup() +
+           MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
+           Generator(16000.0 / 7) + AnalyzerRead(16000.0, "-1e999"),
+       {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
+       HUGE_VAL,
+       kav::Verdict::Failed},
+      // The same harmonic as text reads 0 V: the pass rests on it and is invalid.
+      {"16000/7 Hz: a text d7 from the analyzer is invalid",
+       Params(16000.0 / 7, HarmonicBit(7), 100.0),
+       MultitoneSetup() + AnalyzerSetup() +
+           MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
+           Generator(16000.0 / 7) + AnalyzerRead(16000.0, "ERR"),
+       {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0.0,
+       kav::Verdict::Invalid},
       // No harmonic selected: no analyzer step at all, and THD 0 % on a measured fundamental.
       {"no harmonic selected at 9000 Hz", Params(9000.0, 0, 0.1), {}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0,
        kav::Verdict::Failed},
@@ -204,7 +230,8 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
     EXPECT_TRUE(r.Messages().empty());
     const ThdMeas m = r.M<ThdMeas>();
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(m.Levels[k], c.levels[k], 1e-9) << "d" << k + 1;
-    EXPECT_NEAR(m.Thd, c.thd, 1e-9);
+    if (std::isinf(c.thd)) EXPECT_EQ(m.Thd, c.thd);
+    else EXPECT_NEAR(m.Thd, c.thd, 1e-9);
     EXPECT_EQ(m.Passed, c.verdict == kav::Verdict::Passed ? 1 : 0);
     EXPECT_EQ(m.Executed, c.verdict == kav::Verdict::Invalid ? 0xFF : 1);
     EXPECT_EQ(r.h.Link().PassedCount, c.verdict == kav::Verdict::Passed ? 1 : 0);

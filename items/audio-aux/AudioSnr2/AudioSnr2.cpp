@@ -185,15 +185,17 @@ public:
       if (Has(p, audiosnr2::kAcRms) || Has(p, audiosnr2::kSnr)) {
         m.AcRms = Part(1);
         signalRead_ = Reading(1).has_value();
+        signalAsRead_ = kav::PartNumber(Link->AnswerParts, 1);
       }
       if (Has(p, audiosnr2::kAcRms)) Judge(m.AcRms, m.AcRmsPassed, m.AcRmsExecuted, 1, p.AcRmsLower, p.AcRmsUpper);
       if (Has(p, audiosnr2::kDc)) Judge(m.Dc, m.DcPassed, m.DcExecuted, 2, p.DcLower, p.DcUpper);
     } else if (Link->StepNumber == 5 && Has(p, audiosnr2::kSnr)) {
       if (!Parts(kAnalyzerParts)) return true;
       m.Noise = Part(1);
-      m.Snr = SignalToNoise(m.AcRms, m.Noise);
-      // A noise the analyzer did not give is kept as 0, the best ratio there is: a pass on it, or on a signal
-      // it did not give, is invalid; a ratio that fails with them fails.
+      // The ratio is judged, and kept, on the two voltages as the answers read as numbers give them: a "-1e999"
+      // signal or a "1e999" noise fails as no ratio at all. A pass that rests on a voltage the analyzer did not
+      // give (a text noise read as 0, the best ratio there is) is invalid; a ratio that fails so fails.
+      m.Snr = SignalToNoise(signalAsRead_, kav::PartNumber(Link->AnswerParts, 1));
       kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Lower, m.Snr, p.SnrLower, 0.0),
                            signalRead_ && Reading(1).has_value(), m.SnrPassed, m.SnrExecuted);
     }
@@ -241,8 +243,9 @@ private:
     value = Part(part);
     kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), kav::LimitTest::Range, lower, upper, passed, executed);
   }
-  // Whether the signal's RMS of step 3, the ratio's numerator, was given.
+  // Whether the signal's RMS of step 3, the ratio's numerator, was given, and the number its answer gave.
   bool signalRead_ = false;
+  double signalAsRead_ = 0.0;
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);
     kav::RecordVerdict(*Link, true, passed, executed);

@@ -117,6 +117,18 @@ TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
        GeneratorOn() + Signal("ERR,ERR,ERR,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise("ERR,ERR,ERR,0,0,0,1000"),
        0.0, 0.0, 999.9, 2, 0, 0, 1},
+      // A "1e999" noise is judged as the infinite noise it reads as: no ratio, failed (kept as 0 V).
+      {"noise 1e999: fails", audiosnr2::kSnr,
+       GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,1e999,0,0,0,0,1000"),
+       1.0, 0.0, -999.9, 0, 0, 1, 0},
+      {"signal and noise 1e999: fails", audiosnr2::kSnr,
+       GeneratorOn() + Signal("1.5,1e999,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
+           Noise("0,1e999,0,0,0,0,1000"),
+       0.0, 0.0, -999.9, 0, 0, 1, 0},
+      // A "-1e999" noise gives a ratio below 0: failed, not the 999.9 dB of a noise kept as 0.
+      {"noise -1e999: fails", audiosnr2::kSnr,
+       GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,-1e999,0,0,0,0,1000"),
+       1.0, 0.0, -999.9, 0, 0, 1, 0},
       {"voltages NAN: the peak fails as 0 V, the DC within a range holding 0 V is invalid",
        audiosnr2::kAcPeak | audiosnr2::kDc,
        GeneratorOn() + Signal("NAN,1.0,NAN,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 1, 1},

@@ -199,6 +199,8 @@ constexpr double kPresetConfidence = 95.0;
 // Each data rate step halves the power: the traffic channel is sent 3 dB higher per step.
 constexpr double kRateStepDb = 3.0;
 constexpr int kLastStep = 12;
+// The fundamental channel's frame at every data rate: the FER measurement lasts "Maximum Frames" times this.
+constexpr double kFrameS = 0.020;
 
 bool IsFerTest(const P& p) { return p.TestNumber < kFirstFpcTest; }
 
@@ -436,15 +438,19 @@ public:
       case 3: p.BasebandRms = fading::GeneratorReadBack(l); break;
       case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
-      case 11: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
+      case 11:
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_, fading::MeasurementBoundS(p.MaxFrames, kFrameS));
+        break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         const size_t j = IsFerTest(p) ? 0 : 1;
-        m.Fer = kav::PartNumber(l.AnswerParts, j);
-        m.Frames = kav::PartInt(l.AnswerParts, j + 2);
-        m.Confidence = kav::PartNumber(l.AnswerParts, j + 3);
-        fading::JudgeResult(l, parts, j, j + 4, m.Fer <= p.FerLimit && m.Confidence >= p.MinConfidence, p.NotANumber,
-                            m.Passed, m.Executed,
+        m.Fer = fading::KeptPart(l.AnswerParts, j);
+        m.Frames = kav::ReadPart(l.AnswerParts, j + 2) ? kav::PartInt(l.AnswerParts, j + 2) : 0;
+        m.Confidence = fading::KeptPart(l.AnswerParts, j + 3);
+        fading::JudgeResult(l, parts, j, j + 4,
+                            kav::PartNumber(l.AnswerParts, j) <= p.FerLimit &&
+                                kav::PartNumber(l.AnswerParts, j + 3) >= p.MinConfidence,
+                            p.NotANumber, m.Passed, m.Executed,
                             kav::ReadPart(l.AnswerParts, j).has_value() && kav::ReadPart(l.AnswerParts, j + 3).has_value());
         break;
       }

@@ -121,8 +121,16 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
        {"0.05", "0.05", "0.2", "0.1", "0.101"}, 0, 1, 2, 1, {2030, 2032}, 2030, {}, true},
       {"NanAtTheLastFrequencyLosesTheSync", 2025, 2026, {"CEST", "CEST"}, {"0.05", "NAN"}, 0, 1, 1, 0xFF, {}, 2025,
        {kSyncLost}, false},
-      {"TextAtTheLastFrequencyIsInvalidNotPassed", 2025, 2026, {"CEST", "CEST"}, {"0.05", "ERR"}, 0, 0, 1, 0xFF, {},
-       2025, {kSyncLost}, false, 1},
+      // An answer without a reading is judged as it reads: a text, an empty answer or "-1e999" passes the subtest
+      // as the sweep reads it (kept as 0 %, not passed), the sweep goes on and the close is invalid, unless a
+      // subtest fails; an SCPI code fails.
+      {"TextAtTheLastFrequencyIsInvalidNotPassed", 2025, 2026, {"CEST", "CEST"}, {"0.05", "ERR"}, 0, 0, 0, 0xFF, {},
+       2026, {}, true, 1},
+      {"EmptyAndMinusInfinityAreInvalid", 2025, 2026, {"CEST", "CEST"}, {"", "-1e999"}, 0, 0, 0, 0xFF, {}, 2026, {},
+       true, 1},
+      {"TextBeforeAFailureKeepsTheFailure", 2025, 2027, {"CEST", "CEST", "CEST"}, {"ERR", "0.2", "0.05"}, 0, 1, 1, 1,
+       {2026}, 2026, {}, true},
+      {"ScpiCodeFails", 2040, 2040, {"CEST"}, {"9.91E37"}, 0, 1, 1, 1, {2040}, 2040, {}, true},
       {"CallLostAtTheSecondSubtest", 2025, 2030, {"CEST", "CONN"}, {"0.05", ""}, 0, 1, 1, 0, {}, 2025,
        {kConnectionBroken}, false},
       {"TheTwentyFifthFailureStops", 2000, 2029, thirty, std::vector<std::string>(25, "5.0"), 0, 1, 25, 1, {}, 2000,

@@ -64,9 +64,11 @@ TEST(Gen3gAcs, MeasuresBothPositions) {
       {"NanAtMinus5StopsBeforeTheMove", false, {"CEST"}, {"NAN"}, 6, 0, 1, 0xFF, {0, 0}, {kSyncLost}},
       {"NanAtPlus5CountsOnceAndStaysInvalid", false, {"CEST", "CEST"}, {"0.0", "NAN"}, 10, 0, 1, 0xFF, {1, 0},
        {kSyncLost}},
-      // A text reads as 0, which the limit would pass: invalid without a failure, and the item ends as after "NAN".
-      {"TextAtPlus5IsInvalidNotPassed", false, {"CEST", "CEST"}, {"0.0", "ERR"}, 10, 0, 0, 0xFF, {1, 0},
-       {kSyncLost}, 1},
+      // A text reads as 0, which the limit would pass: the position is not passed, the run goes on as after a
+      // reading, and the close is invalid without a failure, unless another position fails.
+      {"TextAtPlus5IsInvalidNotPassed", false, {"CEST", "CEST"}, {"0.0", "ERR"}, 10, 0, 0, 0xFF, {1, 0}, {}, 1},
+      {"TextAtMinus5BeforeAFailureFails", false, {"CEST", "CEST"}, {"ERR", "0.5"}, 10, 0, 1, 1, {0, 0}, {}},
+      {"ScpiCodeAtMinus5Fails", false, {"CEST", "CEST"}, {"9.91E37", "0.0"}, 10, 0, 1, 1, {0, 1}, {}},
       {"NoCallAtTheStart", false, {"CONN"}, {""}, 5, 0, 1, 0, {0, 0}, {kConnectionBroken}},
       {"CallLostBeforePlus5", false, {"CEST", "IDLE"}, {"0.0", ""}, 9, 0, 1, 0, {1, 0}, {kConnectionBroken}},
   };

@@ -119,12 +119,18 @@ TEST(Gen3gBlocking, MeasuresTheFourPositions) {
        1, 1, {1, 1, 0, 1}, {}},
       {"NanAtMinus15StopsBeforeTheGeneratorMoves", false, {"CEST"}, {"NAN"}, 5, 0, 1, 0xFF, {0, 0, 0, 0},
        {kSyncLost}},
-      {"EmptyBerAtMinus10IsInvalid", false, {"CEST", "CEST"}, {"0.05", ""}, 8, 0, 1, 0xFF, {1, 0, 0, 0},
-       {kSyncLost}},
+      // An answer without a reading that the limit would pass as it reads (empty, "-1e999") leaves its position
+      // not passed and the close invalid; the run goes on as after a reading, so a later failure still fails.
+      {"EmptyBerAtMinus10IsInvalid", false, {"CEST", "CEST", "CEST", "CEST"}, {"0.05", "", "0.0", "0.02"}, 14, 0, 0,
+       0xFF, {1, 0, 1, 1}, {}, 1},
+      {"TextAtMinus15BeforeAFailureFails", false, {"CEST", "CEST", "CEST", "CEST"}, {"ERR", "0.1", "0.1001", "0.02"},
+       14, 0, 1, 1, {0, 1, 0, 1}, {}},
+      {"ScpiCodeAtMinus15Fails", false, {"CEST", "CEST", "CEST", "CEST"}, {"9.91E37", "0.1", "0.0", "0.02"}, 14, 0,
+       1, 1, {0, 1, 1, 1}, {}},
       {"NanAtPlus15CountsOnceAndStaysInvalid", false, {"CEST", "CEST", "CEST", "CEST"},
        {"0.05", "0.1", "0.0", "NAN,0"}, 14, 0, 1, 0xFF, {1, 1, 1, 0}, {kSyncLost}},
-      {"OutOfRangeBerAtMinus10IsInvalidNotPassed", false, {"CEST", "CEST"}, {"0.05", "-1e999"}, 8, 0, 0, 0xFF,
-       {1, 0, 0, 0}, {kSyncLost}, 1},
+      {"OutOfRangeBerAtMinus10IsInvalidNotPassed", false, {"CEST", "CEST", "CEST", "CEST"},
+       {"0.05", "-1e999", "0.0", "0.02"}, 14, 0, 0, 0xFF, {1, 0, 1, 1}, {}, 1},
       {"LostCallEndsAtTheNextBerStep", false, {"CEST", "CONN"}, {"0.05", ""}, 7, 0, 1, 0, {1, 0, 0, 0},
        {kConnectionBroken}},
   };

@@ -258,6 +258,9 @@ constexpr double kIqAttenuation = 2.0;
 // The result answer's parts: P(Em) is the sum of four, the throughput one further on.
 constexpr size_t kFirstPemPart = 12, kPemParts = 4, kThroughputPart = 18;
 constexpr int kLastStep = 15;
+// "Maximum Frames" (the subframes) goes to no command, so the tester measures its own count; the bound takes
+// it at the longest frame of the set-up, the 10 ms radio frame, five times the 2 ms subframe.
+constexpr double kRadioFrameS = 0.010;
 const char* const kInPacketCall = "PEST";
 
 bool IsThroughputTest(int32_t test) { return test < kFirstDetectionTest; }
@@ -310,19 +313,24 @@ void QueueGeneratorSetup(SubModuleLink& l, const P& p) {
 // throughput's part is no result.
 void Result(SubModuleLink& l, P& p, M& m) {
   const size_t parts = fading::SplitResult(l);
+  // Judged on the parts as they read; kept only as far as the tester gave numbers.
   m.Pem = 0.0;
+  double pem = 0.0;
   bool pemRead = true;
   for (size_t k = kFirstPemPart; k < kFirstPemPart + kPemParts; ++k) {
-    m.Pem += kav::PartNumber(l.AnswerParts, k);
+    m.Pem += fading::KeptPart(l.AnswerParts, k);
+    pem += kav::PartNumber(l.AnswerParts, k);
     pemRead = pemRead && kav::ReadPart(l.AnswerParts, k).has_value();
   }
-  m.Throughput = kav::PartNumber(l.AnswerParts, kThroughputPart);
+  m.Throughput = fading::KeptPart(l.AnswerParts, kThroughputPart);
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;
   fading::JudgeResult(l, parts, 0, kThroughputPart + 1,
-                      throughput ? m.Throughput >= p.MinimumThroughput : m.Pem <= p.MaximumPem, p.NotANumber, passed,
-                      executed, throughput ? kav::ReadPart(l.AnswerParts, kThroughputPart).has_value() : pemRead);
+                      throughput ? kav::PartNumber(l.AnswerParts, kThroughputPart) >= p.MinimumThroughput
+                                 : pem <= p.MaximumPem,
+                      p.NotANumber, passed, executed,
+                      throughput ? kav::ReadPart(l.AnswerParts, kThroughputPart).has_value() : pemRead);
 }
 
 class myTestItem : public fading::FadingItem<P, M> {
@@ -537,7 +545,10 @@ public:
         p.BasebandInputPeak = fading::GeneratorReadBack(l);
         p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest);
         break;
-      case 14: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
+      case 14:
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_,
+                                fading::MeasurementBoundS(p.MaximumFrames, kRadioFrameS));
+        break;
       case kLastStep: Result(l, p, m); break;
       default: break;
     }

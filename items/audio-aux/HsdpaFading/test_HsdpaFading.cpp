@@ -172,6 +172,14 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
        0, 0, 0xFF, 0, 300.0, 0.0, {}, 15, 1},
       {"TextThroughputStaysFailed", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "ERR", "ERR")}, 0, 1, 0, 1,
        0, 0, 0, 0.0, 0.0, {}, 15},
+      // The SCPI codes are judged as the numbers they are, but never kept: a throughput of 9.91E37 would pass
+      // (invalid), a P(Em) of 9.91E37 fails; both are kept as 0.
+      {"ScpiCodeThroughputIsInvalid", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0", "9.91E37")}, 0, 0, 0,
+       0xFF, 0, 0, 0, 0.0, 0.0, {}, 15, 1},
+      {"ScpiCodePemFails", 121, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "9.91E37", "300")}, 0, 1, 0, 0, 0,
+       1, 0, 300.0, 0.0, {}, 15},
+      {"MinusInfinityThroughputFails", 0, false, {"PEST", "PEST", {"RDY"}, ResultAnswer("0", "0", "-9.9E37")}, 0, 1, 0,
+       1, 0, 0, 0, 0.0, 0.0, {}, 15},
       {"TextInTheFirstPartLeavesTheThroughputJudged", 0, false,
        {"PEST", "PEST", {"RDY"}, ResultAnswer("ERR", "0", "65.0")}, 1, 0, 1, 1, 0, 0, 0, 65.0, 0.0, {}, 15},
       {"PollsWhileTheMeasurementRuns", 0, false,

@@ -130,6 +130,9 @@ constexpr double kPresetIoc = -60.0;
 // The generator's baseband is 3 dB under the level the tester's output correction refers to.
 constexpr double kBasebandHeadroom = 3.0;
 constexpr int kLastStep = 13;
+// The longest transport block interval of the reference measurement channels (12.2 to 144 kbps; 384 kbps
+// has 10 ms): the BLER measurement lasts the blocks times this.
+constexpr double kTransportBlockS = 0.020;
 
 class myTestItem : public fading::FadingItem<P, M> {
 public:
@@ -296,12 +299,15 @@ public:
       case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
       case 9: p.BasebandRms = fading::GeneratorReadBack(l); break;
-      case 12: fading::PollMeasurement(l, ModuleHandle, measurementPoll_); break;
+      case 12:
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_,
+                                fading::MeasurementBoundS(p.TransmittedBlocks, kTransportBlockS));
+        break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
-        m.Bler = kav::PartNumber(l.AnswerParts, 1);
-        fading::JudgeResult(l, parts, 1, 2, m.Bler <= p.BlerLimit, p.NotANumber, m.Passed, m.Executed,
-                            kav::ReadPart(l.AnswerParts, 1).has_value());
+        m.Bler = fading::KeptPart(l.AnswerParts, 1);
+        fading::JudgeResult(l, parts, 1, 2, kav::PartNumber(l.AnswerParts, 1) <= p.BlerLimit, p.NotANumber, m.Passed,
+                            m.Executed, kav::ReadPart(l.AnswerParts, 1).has_value());
         break;
       }
       default: break;

@@ -42,6 +42,7 @@ struct Answers {
   std::string call0 = "CEST", call10 = "CEST";
   std::vector<std::string> states = {"RDY"};
   std::string result;
+  int32_t blocks = 2000;
 };
 std::vector<Exchange> Script(int test, bool calibrate, const Answers& a) {
   std::vector<Exchange> s = {W("CONF:IQIF:RXTX BYP"), W("SOUR:CORR:LOSS:OUTP2 1.500000"),
@@ -49,7 +50,7 @@ std::vector<Exchange> Script(int test, bool calibrate, const Answers& a) {
   if (a.call0 != "CEST") return s;
   s = s + std::vector<Exchange>{W("CONF:BSS:LREF OPOW"), W("CONF:BSS:OPOW -50.400000"),
                                 W("CONF:BSS:PHYS:LEV:DPDC -14.9"), W(" CONF:RXQ:BER:CURR:LIM:ASYM:UPP:VAL 0.1, 1.0, 1.0"),
-                                W("CONF:RXQ:BER:CONT:REP SING,NONE,NONE"), W("CONF:RXQ:BER:CONT:TBL 2000"),
+                                W("CONF:RXQ:BER:CONT:REP SING,NONE,NONE"), W("CONF:RXQ:BER:CONT:TBL " + std::to_string(a.blocks)),
                                 W("CONF:BSS:DCH:TYPE RMC"), W("CONF:BSS:DCH:RMC:TYPE RMC12"),
                                 W("UNIT:BSS:CHAN CH"), W("CONF:BSS:CHAN 10562"), W("UNIT:BSS:CHAN HZ"),
                                 W("CONF:BSS:CHAN?", "2112400000"), W("UNIT:BSS:CHAN CH"),
@@ -143,8 +144,13 @@ TEST(WcdmaFading, RunsTheFadingChainAndJudgesTheBler) {
       // A text where the BLER belongs reads as 0, which the limit would pass: invalid, not passed.
       {"TextBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,ERR,2000"}, 0, 0, 0, 0xFF, 0, 0.0, {}, 13,
        1},
+      // Values without a reading are judged as they read, but kept as 0, never as the number they read as.
       {"OutOfRangeBlerIsInvalidNotPassed", 7, false, {"CEST", "CEST", {"RDY"}, "0,-1e999,2000"}, 0, 0, 0, 0xFF, 0,
-       -std::numeric_limits<double>::infinity(), {}, 13, 1},
+       0.0, {}, 13, 1},
+      {"InfiniteBlerFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,1e999,2000"}, 0, 1, 0, 1, 0, 0.0, {}, 13},
+      {"ScpiCodeBlerFails", 7, false, {"CEST", "CEST", {"RDY"}, "0,9.91E37,2000"}, 0, 1, 0, 1, 0, 0.0, {}, 13},
+      {"ScpiMinusInfinityBlerIsInvalid", 7, false, {"CEST", "CEST", {"RDY"}, "0,-9.9E37,2000"}, 0, 0, 0, 0xFF, 0, 0.0,
+       {}, 13, 1},
       {"PollsWhileTheMeasurementRuns", 7, false, {"CEST", "CEST", {"RUN", "RUN", "RDY"}, "0,0.2"}, 1, 0, 1,
        1, 0, 0.2, {}, 13},
       {"NoCallAtTheStart", 7, false, {"PEST", "CEST", {"RDY"}, ""}, 0, 0, 0, 0, 0, 0.0, {kNotInCall}, 0},
@@ -227,22 +233,31 @@ TEST(WcdmaFading, ReadBacksKeepNoNaN) {
 }
 
 // No notice asks the operator for anything while the measurement runs: "RUN" is asked again a second later
-// up to the silent-wait bound (600 s from the first repeat), then the item stops with its own text.
-TEST(WcdmaFading, TheRunningMeasurementEndsAtTheSilentBound) {
+// up to the bound of its configured length (from the first repeat): the silent bound (600 s) and twice the
+// transport blocks at 20 ms, then the item stops with its own text. A long measurement is never cut.
+TEST(WcdmaFading, TheRunningMeasurementEndsAtTheBoundOfItsLength) {
   const struct {
     const char* name;
+    int32_t blocks;
     std::vector<uint32_t> ticks;  // one per "RUN"
     std::vector<std::string> states;
     bool stops;
   } cases[] = {
-      {"at the bound the poll goes on", {1000, 601000}, {"RUN", "RUN", "RDY"}, false},
-      {"1 ms over stops", {1000, 601001}, {"RUN", "RUN"}, true},
+      {"2000 blocks: at the bound the poll goes on", 2000, {1000, 681000}, {"RUN", "RUN", "RDY"}, false},
+      {"2000 blocks: 1 ms over stops", 2000, {1000, 681001}, {"RUN", "RUN"}, true},
+      {"50000 blocks: 1000 s of a long measurement go on", 50000, {1000, 1001000}, {"RUN", "RUN", "RDY"}, false},
+      {"50000 blocks: at the bound the poll goes on", 50000, {1000, 2601000}, {"RUN", "RUN", "RDY"}, false},
+      {"50000 blocks: 1 ms over stops", 50000, {1000, 2601001}, {"RUN", "RUN"}, true},
+      {"a count below 0 from a file: the silent bound", -5, {1000, 601000}, {"RUN", "RUN", "RDY"}, false},
+      {"a count below 0 from a file: 1 ms over stops", -5, {1000, 601001}, {"RUN", "RUN"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedClock clock(c.ticks);
-    WcdmaRun r(Params(7));
-    const std::vector<Exchange> script = Script(7, false, {"CEST", "CEST", c.states, "0,0.2"});
+    FadingParams p = Params(7);
+    p.TransmittedBlocks = c.blocks;
+    WcdmaRun r(p);
+    const std::vector<Exchange> script = Script(7, false, {"CEST", "CEST", c.states, "0,0.2", c.blocks});
     r.h.Expect(script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.Messages(),

@@ -148,14 +148,17 @@ public:
     auto& m = *static_cast<M*>(measset);
     SubModuleLink& l = *Link;
     switch (l.StepNumber) {
-      case 0: p.NanFlag = 0; break;
+      case 0:
+        p.NanFlag = 0;
+        unread_ = false;
+        break;
       case 2:
         rx::JudgeCallCheck(l, p.CallEstablished);
         if (p.CallEstablished == 0) p.NumberOfFailed = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfFailed} + 1);
         break;
       case 4: Subtest(p, m); break;
       default:
-        if (l.StepNumber == kVariant.closeStep) rx::CloseItem(l, {Clean(p)}, m.Executed, p.NanFlag);
+        if (l.StepNumber == kVariant.closeStep) rx::CloseItem(l, {Clean(p)}, m.Executed, p.NanFlag, unread_);
         break;
     }
     return true;
@@ -210,6 +213,8 @@ public:
 
 private:
   static uint8_t Clean(const P& p) { return p.NumberOfFailed == 0 ? 1 : 0; }
+  // Whether a subtest of this sweep passed only on an answer without a reading.
+  bool unread_ = false;
 
   // One frequency of the sweep: a failed subtest keeps its slot, a passed one lends it to the next.
   void Subtest(P& p, M& m) {
@@ -220,13 +225,16 @@ private:
       p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfLoops} + 1);
       return;
     }
-    Judge(p, m.Ber[slot], m.Passed[slot], m.Executed);
+    // A subtest that passes only on an answer without a reading lends its slot on like a passed one, as the
+    // sweep reads it, and leaves the close invalid.
+    const bool passedUnread = Judge(p, m.Ber[slot], m.Passed[slot], m.Executed);
+    unread_ = unread_ || passedUnread;
     if (p.NanFlag != 0) {
       ++p.NumberOfFailed;
       return;
     }
     m.Frequency[slot] = p.CurrentFrequency;
-    if (m.Passed[slot] == 0) ++p.NumberOfFailed;
+    if (m.Passed[slot] == 0 && !passedUnread) ++p.NumberOfFailed;
     p.CurrentFrequency = kav::SaturatedInt<int32_t>(int64_t{p.CurrentFrequency} + 1);
     if (p.NumberOfFailed == p.MaxFailed) {
       p.LoopCounter = kav::SaturatedInt<int32_t>(int64_t{p.NumberOfLoops} + 1);

@@ -1,6 +1,7 @@
 // The fading item frame: checks, the poll, the baseband chain, the verdicts, channel ranges and the dialogs' marks.
 #include "FadingFrame.h"
 
+#include <algorithm>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -23,11 +24,15 @@ bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word) 
   return false;
 }
 
-void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll) {
+double MeasurementBoundS(int32_t count, double frameS) {
+  return kSilentWaitLimitS + kMeasurementMargin * std::max(0.0, static_cast<double>(count)) * frameS;
+}
+
+void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll, double limitS) {
   SplitNewestAnswer(link);
   const std::string& state = PartAt(link.AnswerParts, 0);
   if (state == "RUN") {
-    if (poll.Over(link)) StopItemWithMessage(link, module, IDS_MEASUREMENT_UNFINISHED);
+    if (poll.Over(link, limitS)) StopItemWithMessage(link, module, IDS_MEASUREMENT_UNFINISHED);
     else PollAgain(link, 1000);
   } else if (state == "ERR") {
     StopItemWithMessage(link, module, IDS_NOT_IN_CALL);

@@ -60,8 +60,14 @@ inline double GeneratorReadBack(const SubModuleLink& link) { return ParseDouble(
 bool CheckCallState(SubModuleLink& link, ModuleHandle module, const char* word);
 // The measurement's state: "RUN" asks again a second later, "ERR" stops the item like a lost call,
 // anything else goes on. No notice asks the operator for anything meanwhile: a measurement still
-// running after the silent-wait bound stops the item with its own text.
-void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll);
+// running after `limitS` stops the item with its own text.
+void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll, double limitS);
+// A measurement runs as long as its configured count of frames; the tester and the fading generator may
+// take twice that (repeated frames, a slow fading profile), and the settling before the first frame is
+// the silent bound's. So the poll's bound: the silent bound plus twice the count's length (a count from a
+// file below 0 counts as none).
+constexpr double kMeasurementMargin = 2.0;
+double MeasurementBoundS(int32_t count, double frameS);
 // A stored list index the run uses must lie in its list: otherwise the item stops before it sends
 // anything (a block from a file may hold any number). Returns whether the item goes on.
 bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size);
@@ -82,6 +88,9 @@ double InputRmsLevel(const SubModuleLink& link, double crestFactor);
 
 // ---------------------------------------------------------------- the result
 
+// What the measurement block keeps of result part k: the tester's number, or 0 where it gave none (a text, an
+// infinity, an SCPI code): such a value is judged as it reads, but never kept or shown as a measured one.
+inline double KeptPart(const StringList& parts, size_t k) { return ReadPart(parts, k).value_or(0.0); }
 // The result step's answer: the notices go, the newest answer is split. Returns the number of parts.
 size_t SplitResult(SubModuleLink& link);
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as

@@ -121,28 +121,24 @@ void StartBer(SubModuleLink& link, uint8_t callFlag) {
   link.ItemDone = false;
 }
 
-void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
+bool JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
               uint8_t& executed, uint8_t& nanFlag) {
   HideNotice();
-  if (callFlag == 0) return;
-  // An empty answer has no value: reading it as 0 % would pass a measurement that never came.
-  if (SplitNewestAnswer(link) == 0 || PartIsNan(link.AnswerParts, 0)) {
+  if (callFlag == 0) return false;
+  SplitNewestAnswer(link);
+  if (PartIsNan(link.AnswerParts, 0)) {
     nanFlag = 1;
     executed = kExecutedInvalid;
     passed = 0;
     CountVerdict(link, false);
-    return;
+    return false;
   }
-  value = PartNumber(link.AnswerParts, 0);
-  passed = value <= limit ? 1 : 0;
-  // A text or a number out of range is no measured rate: where the rule would pass it, the result is invalid
-  // and the item ends as after a "NAN" (a fail stays a fail and the item goes on).
-  if (passed == 1 && !ReadPart(link.AnswerParts, 0)) {
-    nanFlag = 1;
-    executed = kExecutedInvalid;
-    passed = 0;
-    ++link.NanCount;
-  }
+  const std::optional<double> reading = ReadPart(link.AnswerParts, 0);
+  const bool passedAsRead = PartNumber(link.AnswerParts, 0) <= limit;
+  // A rate the tester did not give is kept as 0 % and never shown passed.
+  value = reading.value_or(0.0);
+  passed = reading && passedAsRead ? 1 : 0;
+  return !reading && passedAsRead;
 }
 
 void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed) {
@@ -162,10 +158,12 @@ bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag) {
   return true;
 }
 
-void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag) {
+void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag,
+               bool unread) {
   if (nanFlag != 0) return;
-  CountVerdict(link, std::all_of(passed.begin(), passed.end(), [](uint8_t b) { return b == 1; }));
-  executed = kExecuted;
+  uint8_t passedByte = 0;  // the items keep their verdicts per result
+  RecordJudgement(link, std::all_of(passed.begin(), passed.end(), [](uint8_t b) { return b == 1; }), !unread,
+                  passedByte, executed);
 }
 
 void ShowNotice(const std::string& text) { SendToMainWindow(UM_SHOW_NOTICE, reinterpret_cast<WPARAM>(&text), 0); }

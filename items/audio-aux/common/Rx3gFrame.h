@@ -1,5 +1,6 @@
 // The frame the WCDMA receiver items with an auxiliary generator share: downlink frequency of a channel, the call's channel and band, the BER test, the generator's type and modulation, report lines, the dialog's shared groups and the steps of the items that measure at interferer positions.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -59,11 +60,12 @@ void JudgeCallCheck(SubModuleLink& link, uint8_t& callFlag);
 // With a call: the notice and the BER measurement; without: the operator is told and the item ends,
 // the run going on with the next item.
 void StartBer(SubModuleLink& link, uint8_t callFlag);
-// Judges a BER answer. "NAN" or no answer at all is invalid (NAN flag, executed 0xFF, one failure);
-// a value up to the limit passes. Any other answer without a finite number reads as 0 and fails as the rule
-// fails it, or, where it would pass, is invalid without a failure (NAN flag, executed 0xFF, NanCount).
-// Nothing is judged when the measurement was not made (no call).
-void JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
+// Judges a BER answer. "NAN" is invalid (NAN flag, executed 0xFF, one failure); a value up to the limit passes.
+// Any other answer without a reading (a text, an empty one, "-1e999", an SCPI code) is judged as the number it
+// reads as, so the measurement goes on as after a reading: where that fails it fails; where it would pass the
+// result is not passed (kept as 0 %) and the function returns true, so that the item's close is invalid rather
+// than passed. Nothing is judged when the measurement was not made (no call).
+bool JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value, uint8_t& passed,
               uint8_t& executed, uint8_t& nanFlag);
 // The demo's BER: a value the limit admits, judged as a real one would be.
 void DemoBer(SubModuleLink& link, double limit, double& value, uint8_t& passed);
@@ -72,10 +74,13 @@ bool EndOnLostSync(SubModuleLink& link, uint8_t nanFlag);
 // Without a call the item ends with the connection message; returns whether it did.
 bool EndOnLostCall(SubModuleLink& link, uint8_t callFlag);
 // The item's verdict over its results, once: not after a lost synchronisation (the invalid result
-// was counted already and the item stays invalid).
-void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag);
-inline void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag) {
-  CloseItem(link, std::span<const uint8_t>(passed.begin(), passed.size()), executed, nanFlag);
+// was counted already and the item stays invalid). A pass that rests on a result without a reading
+// (`unread`) is invalid (executed 0xFF, NanCount).
+void CloseItem(SubModuleLink& link, std::span<const uint8_t> passed, uint8_t& executed, uint8_t nanFlag,
+               bool unread = false);
+inline void CloseItem(SubModuleLink& link, std::initializer_list<uint8_t> passed, uint8_t& executed, uint8_t nanFlag,
+                      bool unread = false) {
+  CloseItem(link, std::span<const uint8_t>(passed.begin(), passed.size()), executed, nanFlag, unread);
 }
 
 void ShowNotice(const std::string& text);
@@ -167,8 +172,9 @@ protected:
     QueueCallCheck(*this->Link);
   }
   void Ber(const Params& p) { StartBer(*this->Link, p.CallEstablished); }
-  void Judge(Params& p, double& value, uint8_t& passed, uint8_t& executed) {
-    JudgeBer(*this->Link, p.BerUpperLimit, p.CallEstablished, value, passed, executed, p.NanFlag);
+  // Returns whether the result passed only as an answer without a reading reads.
+  bool Judge(Params& p, double& value, uint8_t& passed, uint8_t& executed) {
+    return JudgeBer(*this->Link, p.BerUpperLimit, p.CallEstablished, value, passed, executed, p.NanFlag);
   }
   void Demo(const Params& p, double& value, uint8_t& passed) {
     HideNotice();
@@ -227,9 +233,9 @@ public:
     auto& m = *static_cast<Meas*>(measset);
     const int step = this->Link->StepNumber;
     if (const int k = PositionOfStep(step); k >= 0)
-      this->Judge(p, m.Ber[k], m.Passed[k], m.Executed);
+      unread_[k] = this->Judge(p, m.Ber[k], m.Passed[k], m.Executed);
     else if (step == 0)
-      this->ReadCall(p);
+      this->ReadCall(p), std::fill(std::begin(unread_), std::end(unread_), false);
     else if (step == steps_.lastStep)
       Close(p, m);
     else
@@ -248,6 +254,7 @@ public:
     } else if (step == 0) {
       p.CenterFrequency = steps_.demoCentre;
       p.NanFlag = 0;  // a flag an earlier run left would end the demo at its first check
+      std::fill(std::begin(unread_), std::end(unread_), false);
     } else if (step == steps_.lastStep) {
       Close(p, m);
     } else {
@@ -280,7 +287,18 @@ private:
       if (positions_[k].berStep == step) return static_cast<int>(k);
     return -1;
   }
-  void Close(Params& p, Meas& m) { CloseItem(*this->Link, m.Passed, m.Executed, p.NanFlag); }
+  // A position that passed only on an answer without a reading counts as passed for the close, which is then
+  // invalid.
+  void Close(Params& p, Meas& m) {
+    uint8_t asRead[kPositionCount];
+    bool unread = false;
+    for (size_t k = 0; k < kPositionCount; ++k) {
+      asRead[k] = unread_[k] ? 1 : m.Passed[k];
+      unread = unread || unread_[k];
+    }
+    CloseItem(*this->Link, asRead, m.Executed, p.NanFlag, unread);
+  }
+  bool unread_[kPositionCount] = {};
 
   const Position* positions_;
   PositionSteps steps_;

@@ -3,6 +3,7 @@
 
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
 #include "ItemStrings.h"
@@ -67,12 +68,14 @@ private:
         break;
       case 10:
         // The target group must have its signalling off before the saved group can take the phone back.
-        // No notice asks for it: the release's own limit ends the wait, a failed release.
+        // No notice asks for it, and the release's own limit counts only to the registration: a switch-off
+        // that takes longer still leaves the verdict to the registration, so only the silent bound ends this
+        // wait, a failed release.
         if (answer == "SOFF") {
           tdma::HideReleaseNotice();
           Link->CurrentSecAddress = Link->SavedSecAddress;
           Link->SystemSwitched = false;
-        } else if (tdma::ReleaseWaitOver(m, p)) {
+        } else if (kav::SilentWaitOver(static_cast<double>(m.ReleaseStartTime))) {
           tdma::JudgeRelease(*Link, m, false);
           Link->ItemDone = true;
         } else {

@@ -90,7 +90,7 @@ TEST(TdmaHangup, WaitsForTheRegistrationUpToTheLimit) {
 }
 
 // After a handoff with fallback the release goes to the target group; the item waits there for the
-// signalling off (up to "Maximum Time"), goes back to the saved group and waits up to "Maximum Time" from the
+// signalling off (up to the silent bound), goes back to the saved group and waits up to "Maximum Time" from the
 // release for the registration there. Freeing the tester follows a failure too.
 TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
   const std::vector<std::string> freed = {"21;PROC:SIGN:ACT SOFF"};
@@ -106,18 +106,21 @@ TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
       before, kIs1900, kIs800);
 }
 
-// No notice asks for the switch-off on the target system: the wait for "SOFF" ends at "Maximum Time" (5 s)
-// from the release, a failed release that stays on the target group.
-TEST(TdmaHangup, TheWaitForSignallingOffEndsAtTheLimit) {
+// No notice asks for the switch-off on the target system, and "Maximum Time" (5 s here) bounds only the
+// registration: a switch-off after it still lets a registration pass. The silent bound (600 s from the release)
+// ends the wait, a failed release that stays on the target group.
+TEST(TdmaHangup, TheWaitForSignallingOffEndsAtTheSilentBound) {
   const struct {
     const char* name;
     std::vector<uint32_t> ticks;
     std::vector<std::string> switched;  // step 10
     bool passed;
   } cases[] = {
-      {"at the limit the wait goes on", {1000, 6000}, {"CEST", "SOFF"}, true},
-      {"1 ms over fails", {1000, 6001}, {"CEST"}, false},
-      {"unreadable answers, 1 ms over fails", {1000, 2000, 6001}, {"NAN", ""}, false},
+      {"past the release's limit the wait goes on", {1000, 6001}, {"CEST", "SOFF"}, true},
+      {"at the bound the wait goes on", {1000, 601000}, {"CEST", "SOFF"}, true},
+      {"1 ms over fails", {1000, 601001}, {"CEST"}, false},
+      {"unreadable answers, 1 ms over fails", {1000, 2000, 601001}, {"NAN", ""}, false},
+      {"across the tick wrap, 1 ms over fails", {0xFFFFFF00u, 599745}, {"CEST"}, false},
   };
   const std::string target = std::to_string(kIs1900) + ";", saved = std::to_string(kIs800) + ";";
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 // "TDMA IS136 MAC Power Test" through the item harness: group and call checks, settings sent where the tester differs, the MAC steps with the phone's level remembered, the power judged at its limits, demo, report, the limit editor.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -112,6 +113,8 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
       {"phone at MAC5: every level gets its command", 0x021, "5", {0, 5}, {"30.0", "11.99"}, {1, 0}},
       {"limits inclusive, edges outside fail", 0x300, "0", {8, 9}, {"-3.0", "0.01"}, {1, 0}},
       {"NAN fails even where 0 dBm would pass, no number fails too", 0x600, "0", {9, 10}, {"NAN", "abc"}, {0, 0}},
+      // The SCPI codes for a missing value fail like no number and are kept as 0 dBm, never as the code.
+      {"SCPI codes fail, none kept", 0x600, "0", {9, 10}, {"9.91E37", "-9.9E37"}, {0, 0}},
       {"no level selected", 0, "0", {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -151,6 +154,7 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
       EXPECT_EQ(m.Mac[n].Executed, c.passed[k] == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Mac[n].Passed, c.passed[k] == 2 ? 0 : c.passed[k]);
       EXPECT_EQ(m.Mac[n].Value, kav::ReadNumber(c.powers[k]).value_or(0.0));
+      EXPECT_LT(std::fabs(m.Mac[n].Value), 1e30);
       passes += c.passed[k] == 1 ? 1 : 0;
       invalid += c.passed[k] == 2 ? 1 : 0;
       ++k;

@@ -168,6 +168,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     std::vector<Exchange> script;
     double msPower;
     uint32_t samplingRate = 1;  // 0: one sample per symbol
+    double droop = 0.0;
   } cases[] = {
       {"MS power alone", kMsPower, 0x8,
        {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
@@ -192,6 +193,15 @@ TEST(TdmaSuite, MeasurementPlans) {
        {Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", trace20),
         Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
        11.0},
+      // Two traces with their modulation: the amplitude droop is the first one's.
+      {"the droop of the first trace's modulation", kMsPower | kPhaseError | kPhaseErrorTrace | kMagnitudeError |
+                                                        kMagnitudeErrorTrace,
+       0x2,
+       {Tester("21;CONF:MOD:PERR:CONT ARR,10"), Tester("21;READ:MOD:PERR?", Answer(20, {{16, "1.5"}, {18, "11.0"}})),
+        Tester("21;FETC:ARR:MOD:PERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:PERR"),
+        Tester("21;CONF:MOD:MERR:CONT ARR,10"), Tester("21;READ:MOD:MERR?", Answer(20, {{16, "2.5"}, {18, "12.0"}})),
+        Tester("21;FETC:ARR:MOD:MERR:CURR?", Answer(157, {})), Tester("21;ABOR:MOD:MERR")},
+       11.0, 1, 1.5},
       {"short burst alone", kShortBurstTrace, 0x0,
        {Tester("21;CONF:POW:SBUR:CONT ARR,1"), Tester("21;CONF:POW:SBUR:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:SBUR:CURR?", Answer(1456, {})), Tester("21;ABOR:POW:SBUR")},
@@ -225,17 +235,18 @@ TEST(TdmaSuite, MeasurementPlans) {
     EXPECT_EQ(p.Optimization, traced ? (c.plan & kPlanTraceModulation) : c.plan);
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
     EXPECT_EQ(m.MsPower.Value, c.msPower);
+    EXPECT_EQ(m.AmplitudeDroop, c.droop);
     EXPECT_EQ(StepNumbers(h, item).back(), 31);
   }
 }
 
 
-// A trace point the tester did not give ("NAN", text, an empty part, a number out of range) is stored as 0, never
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored as 0, never
 // as NaN, and nothing is counted; the points it gave are stored as given.
 TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
   const std::vector<std::pair<size_t, std::string>> points = {
-      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}};
-  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0};
+      {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}, {7, "9.91E37"}};
+  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0, 0.0};
   const struct {
     const char* name;
     uint32_t selected;
@@ -314,6 +325,14 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
+      // The SCPI codes for a missing value fail like no number and are kept as 0, never as the code.
+      {"SCPI codes fail, none kept",
+       {{2, "9.91E37"}, {5, "9.9E37"}, {8, "-9.9E37"}, {11, "9.91E37"}, {14, "-9.9E37"}, {17, "9.91E37"},
+        {20, "9.9E37"}, {23, "9.91E37"}, {26, "-9.9E37"}, {29, "9.91E37"}, {30, "9.91E37"}},
+       {{3, "9.91E37"}, {4, "-9.9E37"}, {5, "NAN"}},
+       {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
+        {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
+       0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +353,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
       EXPECT_EQ(m.Modulation[r].Passed, passed == 2 ? 0 : passed);
       EXPECT_EQ(m.Modulation[r].Executed, passed == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Modulation[r].Measured, 1);
-      if (std::string(c.name).rfind("NAN", 0) == 0) {
+      if (std::string(c.name).rfind("NAN", 0) == 0 || std::string(c.name).rfind("SCPI", 0) == 0) {
         EXPECT_EQ(m.Modulation[r].Value, 0.0);
       }
       passes += passed == 1 ? 1 : 0;
@@ -362,9 +381,12 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     const char* power;
     int passed;
     const char* macReadBack = "6";
+    const char* slotReadBack = "c14";
   } cases[] = {{"MAC 2 lower edge", 2, "24.0", 1}, {"MAC 2 upper edge", 2, "30.0", 1}, {"MAC 2 above", 2, "30.01", 0},
                {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0},
-               {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"}};
+               {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"},
+               // The tester on other slots gets the configured ones.
+               {"slots set where the tester differs", 2, "24.0", 1, "6", "C25"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stage before(kIs1900);
@@ -375,10 +397,11 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> s = {Tester("22;INP:STAT?", "RF1"),      Tester("22;SIGN:STAT?", "CEST"),
                                Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", c.macReadBack),
-                               Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", "c14"),
+                               Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", c.slotReadBack),
                                Tester("22;SENS:CORR:LOSS:INP1 0.0"), Tester("22;SENS:CORR:LOSS:OUTP1 0.0"),
                                Tester("22;PROC:BSS:DTC:LEV -80.0"),  Tester("22;CONF:MOD:CONT SCAL,10"),
                                Tester("22;READ:MOD?", Answer(32, {{30, c.power}})), Tester("22;ABOR:MOD")};
+    if (std::string(c.slotReadBack) != "c14") s.insert(s.begin() + 6, Tester("22;PROC:SIGN:SLOT C14"));
     if (c.mac == 6) s.erase(s.begin() + 4);
     h.Expect(s);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -525,6 +548,10 @@ TEST(TdmaSuite, ReportInBothLanguages) {
         "10 Frames, Reference at 1.0 dBm (Peak), 2.0 dBm (RMS), (Maximum Values)", "ACP Channel -3 (RMS):",
         "ACP Channel -2 (RMS):", "ACP Channel -1 (RMS):", "ACP Channel +1 (RMS):", "ACP Channel +2 (RMS):",
         "ACP Channel +3 (RMS):", "BER:", "RSSI:"}},
+      // MAC 11, the first level off the table, has no limits either.
+      {"English, MAC 11 off the table", kav::LangEnglish, kMsPower, 1, 11, false, false,
+       {"DTCH Channel 1, DTCH MAC 11, DTCH RF Level -80.0dBm, DTCH Slot 2&5, Attenuation (In/Out) 0.0 / 0.0 dB",
+        "MS Power:"}},
       {"German, nothing measured, slot off its list", kav::LangGerman, kMsPower | kTimingError | kAcp, 5, 12, false, false,
        {"DTCH Kanal 1, DTCH MAC 12, DTCH HF Pegel -80.0dBm, DTCH Slot ---, Dämpfung (Ein/Aus) 0.0 / 0.0 dB",
         "MS Leistung:",
