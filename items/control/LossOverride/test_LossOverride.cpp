@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <ftw.h>
 #include <string>
@@ -411,6 +412,21 @@ TEST_F(LossOverrideDialog, SetRefusesWhatCannotBeWritten) {
     EXPECT_EQ(Read(dir + "/sub/X.INI"), "<none>");
     EXPECT_EQ(params, Item().DefaultParams());
   }
+}
+
+TEST_F(LossOverrideDialog, AStoredNameThatFillsItsFieldOpensCutToWhatOkKeeps) {
+  // A block from a file may hold the name without a terminator.
+  std::vector<uint8_t> params = Params("", "", "123456/123", 2);
+  std::memset(params.data() + offsetof(LossOverrideParams, EnteredSequenceName), 'N', 80);
+  std::string shown;
+  host->QueueDialog([&](kav::dlg::DialogSession& s) {
+    shown = s.GetText(12002);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  Item().Item()->ConfigureTest(params.data());
+  EXPECT_EQ(shown, std::string(79, 'N'));
+  EXPECT_EQ(params, Params("", std::string(79, 'N'), "123456/123", 2));
 }
 
 TEST_F(LossOverrideDialog, AnEmptyNameLeavesTheFieldsAndOkValidates) {

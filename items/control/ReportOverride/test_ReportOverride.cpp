@@ -216,6 +216,22 @@ TEST(ReportOverride, DialogOkWithChangedValuesAndRefusal) {
   EXPECT_EQ(params[259], 0);
 }
 
+TEST(ReportOverride, DialogCutsAStoredPathThatFillsItsField) {
+  // A block from a file may hold a path without a terminator: the dialog shows what an OK can keep.
+  std::vector<uint8_t> params = Params(std::string(260, 'p'), 0x2);
+  std::string shown;
+  int result = RunDialog(params, [&](kav::dlg::DialogSession& s) {
+    shown = s.GetText(1042);
+    s.Click(kav::IDOK);
+    return s.Result();
+  });
+  EXPECT_EQ(shown, std::string(259, 'p'));
+  EXPECT_EQ(result, kav::IDOK);
+  EXPECT_EQ(Path(params), std::string(259, 'p'));
+  EXPECT_EQ(params[259], 0);
+  EXPECT_EQ(Mode(params), 0x2u);
+}
+
 TEST(ReportOverride, OptionsUnderAClearedBoxStayInTheWord) {
   // A greyed option keeps its state and is stored, as the data exchange takes disabled controls too.
   std::vector<uint8_t> params = Params("A", 0x20 | 0x4 | 0x800);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +63,14 @@ std::vector<uint8_t> Params(uint32_t mask, bool skipReset = false, bool reportSc
 }
 
 uint32_t Mask(const std::vector<uint8_t>& p) { return BlockAs<StartupInitParams>(p).GroupMask; }
+
+// Today as year, month and day of the local calendar.
+std::vector<int> LocalDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
 
 // Expected table: the listed entries, -1 elsewhere.
 std::vector<int> Table(const std::map<int, int>& entries) {
@@ -133,7 +142,9 @@ TEST(StartupInit, DefaultRunWithJ5AssignsEveryDefaultGroupInStepOrder) {
       cmd("*CLS;SYST:REM:ADDR:SEC 33,\"WCDMA19UEFDD_Sig\""), cmd("*STB?", "0"),
   };
   h.Expect(script);
+  const std::vector<int> dayBefore = LocalDate();
   ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const std::vector<int> dayAfter = LocalDate();
   EXPECT_EQ(SentCommands(h), CommandsIn(script));
 
   // 26 steps, each one ExecuteTest; only the last one ends the item.
@@ -170,6 +181,9 @@ TEST(StartupInit, DefaultRunWithJ5AssignsEveryDefaultGroupInStepOrder) {
   EXPECT_EQ(Text(m.HeaderBitmap), "logo.bmp");
   EXPECT_EQ(Text(m.SequenceFile), "Production <PHONE1>");
   EXPECT_EQ(m.TimeValid, 1);
+  const std::vector<int> stamped = {m.Year, m.Month, m.Day};
+  EXPECT_TRUE(stamped == dayBefore || stamped == dayAfter)
+      << m.Year << "-" << m.Month << "-" << m.Day << " is not the day of the run";
   EXPECT_GE(m.Year, 2020) << "year";
   EXPECT_LE(m.DayOfWeek, 6) << "day of week";
   EXPECT_EQ(h.Link().TesterOptions, OptionListIn(h.Meas(init)))
@@ -423,26 +437,35 @@ TEST(StartupInit, SecondPassAssignsAnew) {
 }
 
 TEST(StartupInit, OverlongAnswersKeepTheirTerminatorInTheField) {
-  SequenceHarness h;
-  int init = h.Add(Item(), Params(0));
-  const std::string identity = "Dorn" + std::string(400, 'x');
-  std::string options;
-  while (options.size() < 700) options += "K12,";
-  h.Expect({{Channel::Tester, "*IDN?", identity},
-            {Channel::Tester, "*OPT?", options},
-            {Channel::Tester, "*SEC 0", ""},
-            {Channel::Tester, "SYST:NONV:DIS", ""},
-            {Channel::Tester, "*CLS;*RST;*OPC?", "1"},
-            {Channel::Tester, "SYST:GTRM:COMP OFF", ""},
-            {Channel::Tester, "TRAC:REM:MODE:DISP OFF", ""},
-            {Channel::Tester, "CONF:SYNC:FREQ:REF:MODE INT", ""}});
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const std::vector<uint8_t>& m = h.Meas(init);
-  const StartupInitResult r = Result(m);
-  EXPECT_EQ(Text(r.TesterIdent), identity.substr(0, 254));
-  EXPECT_EQ(r.TesterIdent[254], 0);
-  EXPECT_EQ(Text(r.OptionList), options.substr(0, 511));
-  EXPECT_EQ(r.OptionList[511], 0);
+  // With "0" entries the list closes up inside its field; the time stamp behind it stays.
+  for (const char* entry : {"K12,", "K12,0,"}) {
+    SCOPED_TRACE(entry);
+    SequenceHarness h;
+    int init = h.Add(Item(), Params(0));
+    const std::string identity = "Dorn" + std::string(400, 'x');
+    std::string options;
+    while (options.size() < 700) options += entry;
+    h.Expect({{Channel::Tester, "*IDN?", identity},
+              {Channel::Tester, "*OPT?", options},
+              {Channel::Tester, "*SEC 0", ""},
+              {Channel::Tester, "SYST:NONV:DIS", ""},
+              {Channel::Tester, "*CLS;*RST;*OPC?", "1"},
+              {Channel::Tester, "SYST:GTRM:COMP OFF", ""},
+              {Channel::Tester, "TRAC:REM:MODE:DISP OFF", ""},
+              {Channel::Tester, "CONF:SYNC:FREQ:REF:MODE INT", ""}});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const std::vector<uint8_t>& m = h.Meas(init);
+    const StartupInitResult r = Result(m);
+    EXPECT_EQ(Text(r.TesterIdent), identity.substr(0, 254));
+    EXPECT_EQ(r.TesterIdent[254], 0);
+    std::string kept = options.substr(0, 511);
+    for (size_t p; (p = kept.find(",0")) != std::string::npos;) kept.erase(p, 2);
+    EXPECT_EQ(Text(r.OptionList), kept);
+    EXPECT_EQ(r.OptionList[511], 0);
+    EXPECT_EQ(r.TimeValid, 1);
+    EXPECT_LE(r.Hour, 23);
+    EXPECT_LE(r.Minute, 59);
+  }
 }
 
 TEST(StartupInit, DemoRunGivesEverySelectedGroupItsAddresses) {
@@ -620,6 +643,31 @@ TEST(StartupInit, HeaderDateFollowsTheLanguage) {
     kav::SetLanguage(kav::LangEnglish);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], Line(640 - 7 * static_cast<int>(c.when.size()), 0, c.when));
+  }
+}
+
+TEST(StartupInit, HeaderDateAtTheEdgesOfTheCalendar) {
+  // First and last days and months are dates; a stored date that does not exist shows the time alone.
+  const struct {
+    uint16_t year, month, day;
+    std::string date;
+  } cases[] = {
+      {2006, 12, 1, "Friday, December 01, 2006"},  {2006, 12, 31, "Sunday, December 31, 2006"},
+      {2007, 1, 1, "Monday, January 01, 2007"},    {2008, 2, 29, "Friday, February 29, 2008"},
+      {2007, 2, 29, ""},                           {2006, 12, 0, ""},
+      {2006, 12, 32, ""},                          {2006, 0, 6, ""},
+      {2006, 13, 6, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+    StartupInitResult m = Result(HeaderBlock("", "J5", "P"));
+    m.Year = c.year;
+    m.Month = c.month;
+    m.Day = c.day;
+    const std::vector<std::string> lines = DrawHeader(BytesOf(m));
+    const std::string when = c.date + "  14:05:09";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Line(640 - 7 * static_cast<int>(when.size()), 0, when));
   }
 }
 

@@ -186,6 +186,8 @@ TEST(TimeMark, TickStrictlyBetweenMeasuresFromTheStart) {
   const BetweenCase cases[] = {
       {"Inside", 100, 150, 200, true},
       {"AtTheRunStart", 100, 100, 200, false},
+      {"OneAfterTheRunStart", 100, 101, 200, true},
+      {"OneBeforeNow", 100, 199, 200, true},
       {"SameMillisecondAsNow", 100, 200, 200, false},
       {"AfterNow", 100, 250, 200, false},
       {"BeforeTheRunStart", 100, 50, 200, false},
