@@ -800,8 +800,8 @@ void myTestItem::EvaluateChannelRow(P& p, M& m, int channel, int row) {
     case kRowBerLate:
       if (!ber || early != (row == kRowBerEarly) || !gm::EnoughParts(*Link, ModuleHandle, 2)) return;
       r.BerClassII = kav::PartNumber(Link->AnswerParts, 1);
-      kav::JudgeValue(*Link, kav::PartIsNan(Link->AnswerParts, 1), r.BerClassII, kav::LimitTest::Upper, 0,
-                      p.BerClassIIUpperLimit, r.BerClassIIPassed, r.BerClassIIExecuted);
+      JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0, p.BerClassIIUpperLimit, r.BerClassIIPassed,
+                      r.BerClassIIExecuted);
       return;
     case kRowRxLev:
       if (Any(s, kRxLev)) EvaluateRxLev(p, m, r);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,7 @@ TEST(GsmFullMeas, RxLevelReportWaitEndsAfterTenSeconds) {
 }
 
 TEST(GsmFullMeas, BerClassTwo) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     uint32_t features;
@@ -594,6 +596,12 @@ TEST(GsmFullMeas, BerClassTwo) {
       {"at the limit", 0, 26, "0,0.2", 1, 0, 0, 1, 0.2},
       {"above", 0, 26, "0,0.21", 0, 1, 0, 1, 0.21},
       {"NAN", 0, 26, "0,NAN", 0, 0, 1, 0xFF, 0.0},
+      // No reading: judged as read (0 %, ±inf, the code's number); a fail stays failed, a pass is invalid.
+      {"a text is invalid, never passed", 0, 26, "0,ERR", 0, 0, 1, 0xFF, 0.0},
+      {"an empty part is invalid", 0, 26, "0,,x", 0, 0, 1, 0xFF, 0.0},
+      {"-inf is invalid", 0, 26, "0,-1e999", 0, 0, 1, 0xFF, -kInf},
+      {"+inf fails", 0, 26, "0,1e999", 0, 1, 0, 1, kInf},
+      {"a no-value code fails", 0, 26, "0,9.91E37", 0, 1, 0, 1, 9.91e37},
       {"early step without the feature: nothing", 0, 12, "0,0.1", 0, 0, 0, 0, 0.0},
       {"early step with it", kBerEarly, 12, "0,0.1", 1, 0, 0, 1, 0.1},
       {"late step with it: nothing", kBerEarly, 26, "0,0.1", 0, 0, 0, 0, 0.0},

@@ -308,16 +308,6 @@ private:
   kav::gsmmeas::ReportWait reports_;
   bool reportsMissing_ = false;  // the wait for new reports ran out in this run
 
-  // The tester's "NAN" is invalid unjudged. Any other value it did not give (a text, no finite number) is judged
-  // as the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
-  void JudgePart(const kav::StringList& parts, size_t k, kav::LimitTest test, double lower, double upper,
-                 uint8_t& passed, uint8_t& executed) {
-    if (kav::PartIsNan(parts, k))
-      kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
-    else
-      kav::JudgeReading(*Link, kav::ReadPart(parts, k), kav::PartNumber(parts, k), test, lower, upper, passed,
-                        executed);
-  }
   // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that: the
   // tester's "NAN", or a report that never came, is invalid unjudged; a text is judged as 0 where that fails and is
   // invalid where it would pass.
@@ -951,7 +941,7 @@ void myTestItem::PowerResults(const P& p, M& m, bool combined) {
   const double lower = p.AvgBurstPowerLowerLimit, upper = p.AvgBurstPowerUpperLimit;
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double lo, double hi,
                          uint8_t& passed, uint8_t& executed) {
-    if (Any(s, bit)) JudgePart(parts, part, test, lo, hi, passed, executed);
+    if (Any(s, bit)) JudgeAnswerPart(part, part, test, lo, hi, passed, executed);
   };
   judge(kAvgPower, 0, m.AvgBurstPower, kav::LimitTest::Range, lower, upper, m.AvgBurstPowerPassed,
         m.AvgBurstPowerExecuted);
@@ -989,7 +979,7 @@ void myTestItem::ModulationResults(const P& p, M& m) {
   m.FrequencyError = kav::ReadPart(parts, 13 + a).value_or(0.0);
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double limit, uint8_t& passed,
                          uint8_t& executed) {
-    if (Any(s, bit)) JudgePart(parts, part, test, 0.0, limit, passed, executed);
+    if (Any(s, bit)) JudgeAnswerPart(part, part, test, 0.0, limit, passed, executed);
   };
   judge(kPeakPhaseError, 1 + a, m.PeakPhaseError, kav::LimitTest::Magnitude, p.PeakPhaseErrorUpperLimit,
         m.PeakPhaseErrorPassed, m.PeakPhaseErrorExecuted);
@@ -1045,14 +1035,14 @@ void myTestItem::ReceiverResults(const P& p, M& m) {
   if (p.RxTestMode != kRxBbb) m.BerClassIb = kav::PartNumber(parts, 2);
   if (p.RxTestMode == kRxRfer) m.BerErasedFrames = kav::PartNumber(parts, 3);
   if (confidence) kav::CopyToField(m.ConfidenceText, std::string_view(kav::PartAt(parts, word)).substr(0, 4));
-  kav::JudgeValue(*Link, kav::PartIsNan(parts, 1), m.BerClassII, kav::LimitTest::Upper, 0.0, p.BerClassIIUpperLimit,
-                  m.BerClassIIPassed, m.BerClassIIExecuted);
+  JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BerClassIIUpperLimit, m.BerClassIIPassed,
+                  m.BerClassIIExecuted);
   if (p.RxTestMode != kRxBbb)
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 2), m.BerClassIb, kav::LimitTest::Upper, 0.0, p.BerClassIbUpperLimit,
-                    m.BerClassIbPassed, m.BerClassIbExecuted);
+    JudgeAnswerPart(2, 2, kav::LimitTest::Upper, 0.0, p.BerClassIbUpperLimit, m.BerClassIbPassed,
+                    m.BerClassIbExecuted);
   if (p.RxTestMode == kRxRfer)
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 3), m.BerErasedFrames, kav::LimitTest::Upper, 0.0,
-                    p.BerErasedFramesUpperLimit, m.BerErasedFramesPassed, m.BerErasedFramesExecuted);
+    JudgeAnswerPart(3, 3, kav::LimitTest::Upper, 0.0, p.BerErasedFramesUpperLimit, m.BerErasedFramesPassed,
+                    m.BerErasedFramesExecuted);
   if (confidence)
     kav::gsmmeas::JudgeConfidenceWord(*Link, kav::PartAt(parts, word), m.ConfidencePassed, m.ConfidenceEarly,
                                       m.ConfidenceExecuted, kav::gsmmeas::UnknownConfidenceWord::CountAsInvalid);

@@ -696,6 +696,13 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"BER with EPAS", kRxBer, true, 32, "0,0.2,0.0,x,x,EPAS", 3, 0, 0, 1, 0},
       {"RFER with FAIL", kRxRfer, true, 32, "0,0.21,0,0,x,x,FAIL", 2, 2, 0, 1, 0},
       {"BBB without confidence", kRxBbb, false, 32, "0,NAN", 0, 0, 1, 0, 0},
+      // A rate the tester did not give is judged as the 0 %, the infinity or the code's number it reads as:
+      // where that fails it fails, where it would pass it is invalid, never passed.
+      {"BER and class Ib as texts are invalid", kRxBer, false, 32, "0,ERR,ERR", 0, 0, 2, 0, 0},
+      {"RFER empty and -inf parts are invalid", kRxRfer, false, 32, "0,,-1e999,ERR", 0, 0, 3, 0, 0},
+      {"RFER +inf and a no-value code fail, -9.9E37 is invalid", kRxRfer, false, 32, "0,1e999,9.91E37,-9.9E37", 0, 2,
+       1, 0, 0},
+      {"BBB as a text is invalid", kRxBbb, false, 32, "0,ERR", 0, 0, 1, 0, 0},
       {"unknown confidence word", kRxBbb, true, 32, "0,0.1,x,x,MAYBE", 1, 0, 1, 0xFF, 0},
       {"BER too short for its confidence word", kRxBer, true, 32, "0,0.1,0.1,x,x", 0, 0, 0, 0, StepToTestEnd},
       {"report counter 14 waits", kRxBer, false, 33, "14", 0, 0, 0, 0, 1},
