@@ -494,6 +494,8 @@ TEST(GsmFullMeas, RxLevelLimitsWaitsAndDroppedCall) {
       {"a text fails as 0 at -85.0", -85.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 1, 0, 1, 0},
       {"a text that would pass as 0 at -110.0 is invalid", -110.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 0, 1, 0xFF, 0},
       {"0 passes at -110.0", -110.0, 2, 1, 0, 0, 0, "200,0,CEST", 0, 1, 0, 0, 1, 1},
+      {"a no-value code fails where 0 would pass", -110.0, 2, 1, 0, 0, 0, "200,9.91E37,CEST", 0, 0, 1, 0, 1, 0},
+      {"-inf fails where 0 would pass", -110.0, 2, 1, 0, 0, 0, "200,-1e999,CEST", 0, 0, 1, 0, 1, 0},
       {"count grew by 2 only: wait", -85.0, 2, 0, 0, 117, 0, "119,25,CEST", 1, 0, 0, 0, 0, 0},
       {"count grew by 3", -85.0, 2, 0, 0, 117, 0, "120,25,CEST", 0, 1, 0, 0, 1, 1},
       {"first NAN: note the count and wait", -85.0, 2, 1, 0, 0, 0, "300,NAN,CEST", 1, 0, 0, 0, 0, 0},

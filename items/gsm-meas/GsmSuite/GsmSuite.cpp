@@ -1,8 +1,10 @@
 // "GSM Call Testset": moves the call to the configured band, channel, slot and PCL, then measures transmitter power, modulation, spectrum and one receiver test.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -308,18 +310,22 @@ private:
   kav::gsmmeas::ReportWait reports_;
   bool reportsMissing_ = false;  // the wait for new reports ran out in this run
 
-  // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that: the
-  // tester's "NAN", or a report that never came, is invalid unjudged; a text is judged as 0 where that fails and is
-  // invalid where it would pass.
+  // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that, an
+  // unsigned one: the tester's "NAN", or a report that never came, is invalid unjudged; any other answer that is no
+  // reading is judged as read (a text as 0; an infinity or an instrument's no-value code, which no 32-bit field
+  // holds, above every limit) where that fails, and is invalid where it would pass.
   uint32_t JudgeReportValue(const std::string& answer, kav::LimitTest test, double lower, double upper,
                             uint8_t& passed, uint8_t& executed) {
+    const double number = kav::PartNumber(kav::StringList{answer}, 0);
+    const uint32_t value = kav::TruncatedUInt32(number);
+    const bool fits = std::isfinite(number) && number > -2147483649.0 && number < 4294967296.0;
+    const double judged = fits ? static_cast<double>(value) : std::numeric_limits<double>::infinity();
     const std::optional<double> reading = kav::ReadNumber(answer);
-    const uint32_t value = kav::TruncatedUInt32(reading.value_or(0.0));
     if (answer == "NAN" || reportsMissing_)
       kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
     else
-      kav::JudgeReading(*Link, reading ? std::optional<double>(value) : std::nullopt, 0.0, test, lower, upper, passed,
-                        executed);
+      kav::JudgeReading(*Link, reading ? std::optional<double>(judged) : std::nullopt, judged, test, lower, upper,
+                        passed, executed);
     return value;
   }
   bool Handover(P& p);

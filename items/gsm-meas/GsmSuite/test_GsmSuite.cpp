@@ -714,6 +714,10 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"RX Qual as a text is invalid, never passed", kRxBer, false, 34, "ERR", 0, 0, 1, 0, 0},
       {"RX Lev as a text fails as 0", kRxBer, false, 35, "ERR", 0, 1, 0, 0, 0},
       {"RX Lev NAN", kRxBer, false, 35, "NAN", 0, 0, 1, 0, 0},
+      // A number no 32-bit field holds stands above every limit, as an unsigned one would.
+      {"RX Qual as a no-value code fails", kRxBer, false, 34, "9.91E37", 0, 1, 0, 0, 0},
+      {"RX Lev +inf fails", kRxBer, false, 35, "1e999", 0, 1, 0, 0, 0},
+      {"RX Lev -inf fails", kRxBer, false, 35, "-1e999", 0, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
