@@ -887,6 +887,8 @@ TEST(GsmFullMeas, DemoPassesWithinTheLimits) {
   const ChannelResults& g = graphs.m.Channels[kMid];
   EXPECT_EQ(g.ModulationGraph[36], -90.0);
   EXPECT_EQ(g.ModulationGraph[1], -90.0);
+  EXPECT_GE(g.ModulationGraph[0], -70.0);  // the outermost offset is drawn too
+  EXPECT_LE(g.ModulationGraph[0], -62.0);
   EXPECT_GE(g.ModulationGraph[34], -32.0);
   EXPECT_LE(g.ModulationGraph[34], -28.0);
   EXPECT_GE(g.SwitchingGraph[36], -17.0);

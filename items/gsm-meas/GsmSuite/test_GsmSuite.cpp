@@ -335,9 +335,10 @@ TEST(GsmSuite, HandoverWaitsForTheCallOnTheNewBand) {
     std::vector<const char*> states;
     bool passed;
     int repeats;
+    const char* levelMode = "PCL";  // the tester's, restored after the handover commands
   } cases[] = {
       {"at once", {1000}, {"CED"}, true, 0},
-      {"after two waits", {1000, 1200, 1400}, {"CEST", "CEST", "CED"}, true, 2},
+      {"after two waits, autoranging", {1000, 1200, 1400}, {"CEST", "CEST", "CED"}, true, 2, "AUT"},
       {"at the limit the wait goes on", {1000, 11000}, {"CEST", "CED"}, true, 1},
       {"1 ms past it fails", {1000, 11001}, {"CEST"}, false, 0},
       {"across the tick wrap", {0xFFFFFF00u, 0x00000100u, 9000}, {"CEST", "CEST", "CED"}, true, 2},
@@ -349,13 +350,14 @@ TEST(GsmSuite, HandoverWaitsForTheCallOnTheNewBand) {
     p.TchChannel = 740;
     SuiteRun r(p, {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}});
     ScriptedClock clock(c.ticks);
-    std::vector<Exchange> script = States("PCL", "SSL", "RF1") +
+    std::vector<Exchange> script = States(c.levelMode, "SSL", "RF1") +
                                    std::vector<Exchange>{Tester("9;INP:STAT RF1"), Tester("9;OUTP:STAT RF1"),
                                                          Tester("9;SENS:CORR:LOSS:INP1 1.5"),
                                                          Tester("9;SENS:CORR:LOSS:OUTP1 2.5"),
                                                          Tester("9;CONF:BSS:TCH:LEV:UTIM -85.0"),
                                                          Tester("9;CONF:BSS:TCH:TIM 3"), Tester("9;CONF:BSS:TCH:CHAN 740"),
-                                                         Tester("9;CONF:NETW:MS:POW 5"), Tester("9;LEV:MODE PCL"),
+                                                         Tester("9;CONF:NETW:MS:POW 5"),
+                                                         Tester(std::string("9;LEV:MODE ") + c.levelMode),
                                                          Tester("3;CONF:HAND:TARG 'GSM1800MsDualBand'"),
                                                          Tester("3;PROC:SIGN:ACT HAND;*OPC?", "1")};
     for (const char* state : c.states) script.push_back(Tester("9;SENS:SIGN:STAT?", state));
@@ -450,9 +452,14 @@ TEST(GsmSuite, ConfiguresEverySelectedMeasurement) {
   for (int n = 1; n <= 11; ++n)
     EXPECT_EQ(link.TesterCommands[static_cast<size_t>(n)],
               kav::Format("3;CONF:SPEC:MOD:CONT:MPO%i:ENAB %s", n, n == 4 || n == 5 ? "ON" : "OFF"));
+  // Then single shots of the modulation spectrum and of the combined one.
+  for (const char* command :
+       {"3;CONF:SPEC:MOD:CONT:REP SING,NONE,NONE", "3;CONF:SPEC:MSW:CONT ARR", "3;CONF:SPEC:MSW:CONT:REP SING,NONE,NONE"})
+    EXPECT_NE(std::find(link.TesterCommands.begin(), link.TesterCommands.end(), command), link.TesterCommands.end())
+        << command;
 }
 
-// The measuring steps 17 to 31 query only what the selection asks for, each step its own measurement.
+// The measuring steps 17 to 32 query only what the selection asks for, each step its own measurement.
 TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
   using Steps = std::map<int, std::vector<std::string>>;
   const struct {
@@ -463,7 +470,7 @@ TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
     Steps steps;
   } cases[] = {
       {"BER with power and modulation in one measurement", kAvgPower | kRmsPhaseError, kRxBer, false,
-       {{17, {"3;INIT:RXQ:BER"}}, {18, {"3;INIT:POW:MPR", "3;FETC:POW:MPR?"}}}},
+       {{17, {"3;INIT:RXQ:BER"}}, {18, {"3;INIT:POW:MPR", "3;FETC:POW:MPR?"}}, {32, {"3;FETC:RXQ:BER?"}}}},
       {"power and modulation apart, with their graphs", kAvgPower | kPowerGraph | kRmsPhaseError | kPhaseErrorGraph,
        kNoRxTest, true,
        {{19, {"3;INIT:POW", "3;FETC:POW?"}},
@@ -493,7 +500,7 @@ TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
     p.VarOffsetActive[2] = c.varOffset ? 1 : 0;
     std::vector<uint8_t> params = BytesOf(p);
     Steps queried;
-    for (int step = 17; step <= 31; ++step) {
+    for (int step = 17; step <= 32; ++step) {
       SubModuleLink link;
       link.CurrentSecAddress = kGsm900;
       link.StepNumber = step;
