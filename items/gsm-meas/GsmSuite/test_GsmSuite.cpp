@@ -595,6 +595,22 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
     EXPECT_EQ(MeasOf(meas).SwitchingGraphExecuted, 1);
     EXPECT_EQ(MeasOf(meas).ModulationGraphExecuted, 0);
   }
+  // Step 28: the switching spectrum's variable points take the upper eight places, in order.
+  {
+    P p = Params(kSpectrumSwitching);
+    std::fill(std::begin(p.VarOffsetActive), std::end(p.VarOffsetActive), uint8_t{0});
+    p.VarOffsetActive[2] = 1;
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EvaluateStep(Item(), link, 28, "-1,-2,-3,-4,-5,-6,-7,-8", params, meas);
+    const M m = MeasOf(meas);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(m.VarPoints[i], 0.0) << i;
+      EXPECT_EQ(m.VarPoints[8 + i], -1.0 - static_cast<double>(i)) << i;
+    }
+  }
 }
 
 // The phase and frequency errors are judged by their magnitude, in the combined answer (step 18) and in the
@@ -634,6 +650,7 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
     parts[both ? 7 : 2] = c.peak;
     parts[both ? 10 : 5] = c.rms;
     parts[both ? 13 : 14] = c.freq;
+    if (!both) parts[8] = "1.5";  // the origin offset, one part on too
     std::string answer;
     for (const std::string& part : parts) answer += (answer.empty() ? "" : ",") + part;
     EvaluateStep(Item(), link, c.step, answer, params, meas);
@@ -647,6 +664,7 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
     EXPECT_EQ(m.PeakPhaseError, std::stod(c.peak));
     EXPECT_EQ(m.RmsPhaseError, std::stod(c.rms));
     EXPECT_EQ(m.FrequencyError, std::stod(c.freq));
+    EXPECT_EQ(m.OriginOffset, both ? 0.0 : 1.5);
     const int errorsPassed = c.peakPassed + c.rmsPassed + c.freqPassed;
     EXPECT_EQ(link.PassedCount, errorsPassed + (both ? 1 : 0));
     EXPECT_EQ(link.FailedCount, 3 - errorsPassed);
