@@ -107,7 +107,7 @@ const MeasuringContext kContexts[] = {
     // gsm-call
     {"GprsConnect", SecAddrGSM900Sig, 900,
      "attach: its own limit when checked, else the silent bound; test state: Maximum Time"},
-    {"GprsHangup", SecAddrGSM900Sig, 900, "the release's Maximum Time; signalling off after a switch: 600 s"},
+    {"GprsHangup", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GprsReconfig", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmAmrCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmConnect", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},

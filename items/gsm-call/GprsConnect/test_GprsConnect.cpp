@@ -309,6 +309,7 @@ TEST(GprsConnect, ConfigurationCommandsFollowTheSettings) {
        {"5;INP:STAT RF2"}},
       {"connector 2", "Connector", 2, false, {}, {"5;INP:STAT RF1", "5;INP:STAT RF2", "5;SENS:CORR:LOSS:INP2 0.0"}},
       {"EGPRS", "Network Support", 1, false, {"5;CONF:NETW:NSUP GEGP"}, {"5;CONF:NETW:NSUP GGPR"}},
+      {"MCS5", "Coding Scheme", 8, false, {"5;CONF:NETW:PDAT:GPRS:CSCH MCS5"}, {}},
       {"MCS9", "Coding Scheme", 12, false, {"5;CONF:NETW:PDAT:GPRS:CSCH MCS9"}, {}},
       {"coding scheme 13", "Coding Scheme", 13, false, {}, {"5;CONF:NETW:PDAT:GPRS:CSCH CS1"}},
       {"BCCH or TCH", "Multislot Mode", 1, false, {"5;CONF:BSS:CCH:MODE BOTC"}, {"5;CONF:BSS:CCH:MODE BATC"}},

@@ -1,4 +1,5 @@
 // "GPRS Call Release": deactivates the packet-data connection, waits for the attached state and optionally frees the tester.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -115,12 +116,15 @@ public:
         }
         break;
       case 10:
-        // No notice is up: the release's own limit ends the wait, a failed release.
+        // A tester that takes long to switch its signalling off still gets its answer judged in step 11, so
+        // only the silent bound ends this wait. Then the release failed, and the tester is left as after a
+        // normal end: back on the saved group, and freed in step 12 where the block asks for it.
         if (answer == "SOFF") {
           ReturnToSavedGroup();
-        } else if (ReleaseWaitOver(*p)) {
+        } else if (SignallingOffWaitOver(*p)) {
           Judge(*m, false);
-          Link->ItemDone = true;
+          ReturnToSavedGroup();
+          Link->StepNumber = 11;
         } else {
           kav::PollAgain(*Link, kPollMs);
         }
@@ -159,6 +163,13 @@ private:
   // count, so a wrap in between changes nothing.
   static bool ReleaseWaitOver(const HangupParams& p) {
     return kav::WaitOver(static_cast<double>(p.ReleaseStartTime), static_cast<double>(p.MaximumTime));
+  }
+
+  // The wait for the signalling to go off counts from the release command too; a "Maximum Time" above the silent
+  // bound gives step 11 that long, so this wait never ends before it.
+  static bool SignallingOffWaitOver(const HangupParams& p) {
+    return kav::SilentWaitOver(static_cast<double>(p.ReleaseStartTime),
+                               std::max(kav::kSilentWaitLimitS, static_cast<double>(p.MaximumTime)));
   }
 
   void Judge(HangupMeas& m, bool passed) { kav::RecordVerdict(*Link, passed, m.ReleasePassed, m.ReleaseExecuted); }

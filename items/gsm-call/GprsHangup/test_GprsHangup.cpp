@@ -35,9 +35,10 @@ std::vector<uint8_t> Params(bool freeResources, uint32_t maximumTime = 5) {
 // A release by `Params(freeResources)` on the clock's `ticks`, after a stage that switched from the GSM 900
 // group to the current GSM 1800 one.
 struct SwitchedRelease {
-  SwitchedRelease(std::vector<uint32_t> ticks, bool freeResources) : clock(std::move(ticks)) {
+  SwitchedRelease(std::vector<uint32_t> ticks, bool freeResources, uint32_t maximumTime = 5)
+      : clock(std::move(ticks)) {
     h.Add(&before, nullptr, {});
-    item = h.Add(Item(), Params(freeResources));
+    item = h.Add(Item(), Params(freeResources, maximumTime));
   }
   ScriptedClock clock;
   Stage before{Groups(kGsm1800, true, kGsm900)};
@@ -223,36 +224,45 @@ TEST(GprsHangup, SwitchedPathReturnsToTheSavedGroup) {
   }
 }
 
-// No notice asks for the switch-off on the target group: the wait for "SOFF" ends at the release's limit
-// (5 s here, counted from the release), a failed release on the group it was on.
-TEST(GprsHangup, TheWaitForSignallingOffEndsAtTheLimit) {
+// No notice asks for the switch-off on the target group, and a tester may take long for it: the release's own
+// limit (5 s) does not end that wait, the silent bound does (600 s from the release, or a longer limit). Then the
+// release failed and the tester is left as a normal end leaves it: on the saved group, freed where asked.
+TEST(GprsHangup, TheWaitForSignallingOffEndsAtTheSilentBound) {
   const struct {
     const char* name;
     std::vector<uint32_t> ticks;
     std::vector<std::string> onTarget;  // step 10
+    bool freeResources;
+    uint32_t maximumTime;
     bool passed;
   } cases[] = {
-      {"at the limit the wait goes on", {1000, 6000}, {"TEST", "SOFF"}, true},
-      {"1 ms over fails", {1000, 6001}, {"TEST"}, false},
-      {"an unreadable answer 1 ms over fails", {1000, 3000, 6001}, {"NAN", ""}, false},
+      {"past the release's limit the wait goes on", {1000, 6001, 300000}, {"TEST", "TEST", "SOFF"}, false, 5, true},
+      {"at the bound the wait goes on", {1000, 601000}, {"TEST", "SOFF"}, false, 5, true},
+      {"1 ms over fails on the saved group", {1000, 601001}, {"TEST"}, false, 5, false},
+      {"freed after the failure", {1000, 3000, 601001}, {"NAN", ""}, true, 5, false},
+      {"a longer limit holds the wait", {1000, 601001, 701000, 701001}, {"TEST", "TEST", "9.91E37"}, false, 700,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SwitchedRelease run(c.ticks, false);
+    SwitchedRelease run(c.ticks, c.freeResources, c.maximumTime);
     SequenceHarness& h = run.h;
     const int item = run.item;
     std::vector<Exchange> script = ReleaseOnTheTarget(c.onTarget);
     if (c.passed) script.push_back(Tester("5;SIGN:PDAT:STAT?", "ATT"));
+    if (c.freeResources) script.push_back(Tester("5;PROC:SIGN:ACT SOFF"));
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     std::vector<int> steps = {0, 1, 2};
     steps.insert(steps.end(), c.onTarget.size(), 10);
-    if (c.passed) steps.insert(steps.end(), {11, 12});
+    if (c.passed) steps.push_back(11);
+    steps.push_back(12);
     EXPECT_EQ(StepNumbers(h, item), steps);
     EXPECT_EQ(h.Meas(item), (std::vector<uint8_t>{c.passed, 1}));
     EXPECT_EQ(h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(h.Link().FailedCount, c.passed ? 0 : 1);
-    EXPECT_EQ(h.Link().CurrentSecAddress, c.passed ? kGsm900 : kGsm1800);
+    EXPECT_EQ(h.Link().CurrentSecAddress, c.freeResources ? 0 : kGsm900);
+    EXPECT_FALSE(h.Link().SystemSwitched);
   }
 }
 

@@ -175,21 +175,25 @@ TEST(GprsReconfig, SetsOnlyWhatDiffers) {
   }
 }
 
-// Slots 0, 1 and 7 carry traffic only when the control-channel mode is not "BATC".
+// Slots 0, 1 and 7 carry traffic only when the control-channel mode is not "BATC"; every slot sends its own level
+// and Gamma.
 TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
   ChangeParams block = Defaults();
-  for (int n = 0; n < 8; ++n) block.EnableDownlink[n] = block.EnableUplink[n] = 1;
+  for (int n = 0; n < 8; ++n) {
+    block.EnableDownlink[n] = block.EnableUplink[n] = 1;
+    block.DownlinkLevel[n] = 1.0 - n;
+    block.GammaUplink[n] = static_cast<uint32_t>(n);
+  }
   block.EnableUplink[7] = 0x80;  // any byte but 0 is set
   block.DownlinkLevel[1] = -2.5;
-  block.GammaUplink[7] = 7;
   const std::vector<uint8_t> p = BytesOf(block);
   const struct {
     const char* mode;
     std::string slots;
   } cases[] = {
       {"BATC",
-       "3,OFF,OFF,ON,ON,ON,ON,ON,OFF,0.0,-2.5,0.0,0.0,0.0,0.0,0.0,0.0,OFF,OFF,ON,ON,ON,ON,ON,OFF,3,3,3,3,3,3,3,7"},
-      {"BOTC", "3,ON,ON,ON,ON,ON,ON,ON,ON,0.0,-2.5,0.0,0.0,0.0,0.0,0.0,0.0,ON,ON,ON,ON,ON,ON,ON,ON,3,3,3,3,3,3,3,7"},
+       "3,OFF,OFF,ON,ON,ON,ON,ON,OFF,1.0,-2.5,-1.0,-2.0,-3.0,-4.0,-5.0,-6.0,OFF,OFF,ON,ON,ON,ON,ON,OFF,0,1,2,3,4,5,6,7"},
+      {"BOTC", "3,ON,ON,ON,ON,ON,ON,ON,ON,1.0,-2.5,-1.0,-2.0,-3.0,-4.0,-5.0,-6.0,ON,ON,ON,ON,ON,ON,ON,ON,0,1,2,3,4,5,6,7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -205,8 +209,8 @@ TEST(GprsReconfig, ControlChannelModeDecidesTheEdgeSlots) {
     // The report shows the lists as sent.
     const auto texts = ReportTexts(h.DrawReport());
     ASSERT_GE(texts.size(), 2u);
-    const std::string downlink = c.slots.substr(2, c.slots.find(",0.0") - 2);
-    EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): " + downlink + ", 0.0, -2.5, 0.0", 0), 0u) << texts[0];
+    const std::string downlink = c.slots.substr(2, c.slots.find(",1.0") - 2);
+    EXPECT_EQ(texts[0].rfind("Downlink (Slot 0..7: Enable, dB): " + downlink + ", 1.0, -2.5, -1.0", 0), 0u) << texts[0];
   }
 }
 

@@ -71,22 +71,21 @@ uint32_t LevelsUp(const AmrParams& p, uint32_t limit) {
   return j + 1;
 }
 
-// One reading: the third character of the phone's answer is the codec mode; 'N' (of "NAN")
-// and an answer too short to have a third character are invalid.
+// One reading: the third character of the phone's answer is the codec mode. 'N' (of "NAN") is the phone's own
+// "no reading": invalid, nothing counted. Any other character that is no digit, or an answer too short to have a
+// third one, was never a mode either; the item would have passed it as mode 0, so it is invalid and counted so.
+// So is a number no measurement gives (an infinity, an instrument's code for a missing value such as 9.91E37),
+// whatever digit stands third in it.
 void RecordAnswer(SubModuleLink& link, AmrMeas& m, uint32_t index, const std::string& answer) {
-  if (answer.size() < 3) {
-    m.requestedMode[index] = 0;
-    m.requestedModeState[index] = kav::kExecutedInvalid;
-    return;
-  }
-  const char c = answer[2];
-  m.requestedMode[index] = (c >= '0' && c <= '9') ? c - '0' : 0;
+  const char c = answer.size() >= 3 ? answer[2] : '\0';
+  const bool digit = c >= '0' && c <= '9' && !(kav::HoldsNumber(answer) && !kav::ReadNumber(answer));
+  m.requestedMode[index] = digit ? c - '0' : 0;
   if (c == 'N') {
     m.requestedModeState[index] = kav::kExecutedInvalid;
     return;
   }
-  m.requestedModeState[index] = kav::kExecuted;
-  ++link.PassedCount;
+  uint8_t passed = 0;
+  kav::RecordJudgement(link, true, digit, passed, m.requestedModeState[index]);
 }
 
 // After the reading of the current level: the next level of the sweep, or its end. A sweep

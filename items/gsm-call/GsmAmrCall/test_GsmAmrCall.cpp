@@ -285,14 +285,17 @@ TEST(GsmAmrCall, SweepsTheLevelAndLogsTheRequestedCodecMode) {
   }
 }
 
-// The answer's third character is the mode; what has none is invalid.
+// The answer's third character is the mode; only a digit is one. The phone's "NAN" is invalid uncounted, any other
+// answer without a digit there is invalid and counted so, never passed as mode 0.
 TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
   const struct {
     const char* answer;
     int32_t mode;
     uint8_t state;
-  } cases[] = {{"CM4", 4, 1}, {"CM0", 0, 1}, {"CM12", 1, 1}, {"NAN", 0, 0xFF}, {"CMX", 0, 1},
-               {"CM", 0, 0xFF}, {"4", 0, 0xFF}, {"", 0, 0xFF}};
+    int nan;
+  } cases[] = {{"CM4", 4, 1, 0},    {"CM0", 0, 1, 0},   {"CM12", 1, 1, 0},     {"NAN", 0, 0xFF, 0},
+               {"CMX", 0, 0xFF, 1}, {"ERR", 0, 0xFF, 1}, {"-1e999", 0, 0xFF, 1}, {"9.91E37", 0, 0xFF, 1},
+               {"1e999", 0, 0xFF, 1}, {"CM", 0, 0xFF, 1},  {"4", 0, 0xFF, 1},    {"", 0, 0xFF, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     StandIn call = Gsm900Call();
@@ -311,6 +314,8 @@ TEST(GsmAmrCall, ReadsTheThirdCharacterOfTheAnswer) {
     EXPECT_EQ(Get<int32_t>(h.Meas(amr), kModes), c.mode);
     EXPECT_EQ(h.Meas(amr)[kStates], c.state);
     EXPECT_EQ(h.Link().PassedCount, c.state == 1 ? 2 : 1);
+    EXPECT_EQ(h.Link().NanCount, c.nan);
+    EXPECT_EQ(h.Link().FailedCount, 0);
   }
 }
 

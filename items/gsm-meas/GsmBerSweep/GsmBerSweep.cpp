@@ -149,6 +149,7 @@ public:
         if (!kav::gsmmeas::AcceptRun(*Link, ModuleHandle)) return true;
         p.MultiSlotActive = 0;
         StartSearch(p);
+        unreadBer_ = false;
         break;
       case 1:
         p.MultiSlotActive = 0;
@@ -277,6 +278,9 @@ public:
   }
 
 private:
+  // A BER of this run's search came as something the tester did not measure ("NAN", a text, no finite number).
+  bool unreadBer_ = false;
+
   void QueueMeasurement(const P& p, bool final) {
     if (const BerKind* kind = KindOf(p.BerType))
       Add(kav::Format(kind->command, Address(), static_cast<int>(final ? p.Frames : p.ActualFrames)));
@@ -285,12 +289,10 @@ private:
     Queue("%i;READ:RXQ:BER?");
   }
 
-  // The search ends without a level it could stand by: failed (or invalid), counted, and the item ends.
-  void EndSearch(M& m, uint8_t state) {
-    m.SearchExecuted = state;
+  // The search ends without a level it could stand by: failed, counted, and the item ends.
+  void EndSearch(M& m) {
     m.SearchPassed = 0;
-    if (state == kav::kExecutedInvalid) ++Link->NanCount;
-    else kav::CountVerdict(*Link, false);
+    kav::RecordVerdict(*Link, false, m.SearchPassed, m.SearchExecuted);
     Link->ItemDone = true;
     Link->StepResult = 0;
   }
@@ -298,18 +300,17 @@ private:
   void Search(P& p, M& m, int step) {
     if (step == kFirstSearchStep) m.SearchExecuted = 1;
     if (p.Count < 0 || p.Count >= kMaxMeasurements) {
-      EndSearch(m, kav::kExecuted);
+      EndSearch(m);
       return;
     }
     const BerKind* kind = KindOf(p.BerType);
     if (kind != nullptr) {
       if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, kind->parts)) return;
       const kav::StringList& parts = Link->AnswerParts;
-      // A BER the tester could not measure ("NAN", a text) is no 0 %: the search cannot go on from it.
-      if (!kav::ReadPart(parts, 1)) {
-        EndSearch(m, kav::kExecutedInvalid);
-        return;
-      }
+      // A BER the tester did not measure steers the search as the rule reads it (a text as 0 %, "1e999" as
+      // +inf); a level the search then arrives at rests on it and is no pass, while running out of
+      // measurements stays a failure.
+      if (!kav::ReadPart(parts, 1)) unreadBer_ = true;
       m.BerClassII[p.Count] = kav::PartNumber(parts, 1);
       if (p.BerType == 2) {
         m.Crc = kav::PartNumber(parts, 2);
@@ -325,7 +326,12 @@ private:
         p.CurrentBsRfLevel = p.CurrentBsRfLevel - 0.1;
         ++p.Count;
       }
-      m.SearchPassed = 1;
+      if (unreadBer_) {
+        m.SearchExecuted = kav::kExecutedInvalid;
+        ++Link->NanCount;
+      } else {
+        m.SearchPassed = 1;
+      }
       return;
     }
     double t[4];

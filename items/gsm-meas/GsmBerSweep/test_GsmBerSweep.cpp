@@ -135,8 +135,12 @@ std::vector<Exchange> Measure(const char* type, const std::vector<Measurement>& 
   return s;
 }
 std::string Ber(double b) { return kav::Format("0,%g,0.5,2", b); }
-// A search ended by its first measurement, for cases about what comes before it.
-const std::vector<Measurement> kNanAtOnce = {{10, "-90.0", "0,NAN,NAN,NAN"}};
+// The shortest whole search (one measurement per phase), for cases about what comes before it.
+const std::vector<Measurement> kShortestSearch = {{10, "-90.0", Ber(10.0)},
+                                                  {10, "-86.0", Ber(6.0)},
+                                                  {10, "-85.5", Ber(4.0)},
+                                                  {10, "-85.2", Ber(2.2)},
+                                                  {88, "-85.1", Ber(2.0)}};
 
 BerSweepParams Sweep(double searchValue = 1.0, int32_t type = 0, uint32_t frames = 88) {
   BerSweepParams p = Defaults();
@@ -163,7 +167,7 @@ TEST(GsmBerSweep, PreparesOnlyWhatTheTesterDoesNotHold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SweepRun r(Sweep());
-    r.h.Expect(Prep(c.mode, c.mainSlot, c.slot, c.channel, c.pcl) + Measure("BER", kNanAtOnce));
+    r.h.Expect(Prep(c.mode, c.mainSlot, c.slot, c.channel, c.pcl) + Measure("BER", kShortestSearch));
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     EXPECT_EQ(r.P().MultiSlotActive, c.multiSlot);
     EXPECT_EQ(r.P().MainTimeSlot, static_cast<uint32_t>(std::stoi(c.mainSlot)));
@@ -257,8 +261,9 @@ TEST(GsmBerSweep, EveryPassSearchesFromTheStart) {
   }
 }
 
-// A search that does not converge measures 40 times at most and then ends failed; a BER the tester did not give
-// ("NAN", a text) ends it invalid.
+// A search that does not converge measures 40 times at most and then ends failed. A BER the tester did not give
+// ("NAN", a text, an empty part, no finite number, an instrument's no-value code) steers the search as it reads
+// (0 %, ±inf, the code's number): where the search then runs out it fails, where it arrives the level is invalid.
 TEST(GsmBerSweep, SearchesThatDoNotConverge) {
   std::vector<Measurement> forty;
   for (int i = 0; i < 40; ++i)
@@ -269,6 +274,9 @@ TEST(GsmBerSweep, SearchesThatDoNotConverge) {
   // A type no dialog offers (a block from elsewhere) reads no BER, whatever the tester answers.
   std::vector<Measurement> unread = forty;
   for (Measurement& m : unread) m.answer = "0,0.5,0,0";
+  std::vector<Measurement> noBer = forty;
+  const char* const noValues[] = {"0,NAN,0,0", "0,ERR,0,0", "0,,0,0", "0,-1e999,0,0"};
+  for (size_t i = 0; i < noBer.size(); ++i) noBer[i].answer = noValues[i % 4];
   const struct {
     const char* name;
     int32_t type;
@@ -279,10 +287,44 @@ TEST(GsmBerSweep, SearchesThatDoNotConverge) {
     double level;
   } cases[] = {
       {"BER never above the first threshold", 0, "BER", forty, 1, 1, 0, -290.0},
-      {"NAN in phase 2", 0, "BER", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,NAN,0,0"}}, 0xFF, 0, 1, -91.0},
-      {"NAN at once", 0, "BER", {{10, "-90.0", "0,NAN,NAN,NAN"}}, 0xFF, 0, 1, -90.0},
-      {"a text in phase 2 is no 0 %", 0, "BER", {{10, "-90.0", Ber(0.6)}, {22, "-91.0", "0,abc,0,0"}}, 0xFF, 0, 1, -91.0},
-      {"an infinite BER at once", 0, "BER", {{10, "-90.0", "0,-1e999,0,0"}}, 0xFF, 0, 1, -90.0},
+      {"no BER ever runs out failed, as 0 % would", 0, "BER", noBer, 1, 1, 0, -290.0},
+      {"a text in phase 2 steps down as 0 %; the level reached is invalid",
+       0,
+       "BER",
+       {{10, "-90.0", Ber(0.6)},
+        {22, "-91.0", "0,abc,0,0"},
+        {22, "-92.0", Ber(2.0)},
+        {22, "-91.5", Ber(0.9)},
+        {44, "-91.7", Ber(1.5)},
+        {88, "-91.6", Ber(0.9)}},
+       0xFF,
+       0,
+       1,
+       -91.7},
+      {"an infinite BER climbs as +inf; the level reached is invalid",
+       0,
+       "BER",
+       {{10, "-90.0", "0,1e999,0,0"},
+        {10, "-86.0", "0,1e999,0,0"},
+        {10, "-85.5", Ber(4.0)},
+        {10, "-85.2", Ber(2.2)},
+        {88, "-85.1", "0,1e999,0,0"}},
+       0xFF,
+       0,
+       1,
+       -85.1},
+      {"a no-value code at the end leaves the level invalid",
+       2,
+       "BBB",
+       {{10, "-90.0", Ber(10.0)},
+        {10, "-86.0", Ber(6.0)},
+        {10, "-85.5", Ber(4.0)},
+        {10, "-85.2", Ber(2.2)},
+        {88, "-85.1", "0,9.91E37,0"}},
+       0xFF,
+       0,
+       1,
+       -85.1},
       {"type 3 measures nothing and ends failed", 3, nullptr, unread, 1, 1, 0, -290.0},
       {"type -1 the same", -1, nullptr, unread, 1, 1, 0, -290.0},
   };
@@ -363,7 +405,7 @@ TEST(GsmBerSweep, LossesFromThePhoneTable) {
   std::vector<Exchange> prep = Prep("SSL", "3", "3", "62", "5");
   prep[3] = Tester("3;SENS:CORR:LOSS:INP2 0.0");
   prep[4] = Tester("3;SENS:CORR:LOSS:OUTP2 0.0");
-  r.h.Expect(prep + Measure("BER", kNanAtOnce));
+  r.h.Expect(prep + Measure("BER", kShortestSearch));
   ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
   EXPECT_EQ(r.P().AttenuationIn, 0.0);
 }

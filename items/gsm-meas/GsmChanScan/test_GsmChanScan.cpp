@@ -507,10 +507,14 @@ TEST(GsmChanScan, GraphAxesAndCurves) {
     bool average, peak, finished;
     std::vector<std::string> expectTexts;
     int greenPens;
+    std::vector<std::string> absentTexts;  // axis labels a wider step leaves out
   } cases[] = {
-      {"0 to 10: step 1", 0, 10, true, false, true, {"10", "24.90 dBm", "28.90 dBm"}, 0},
-      {"0 to 124: step 10, both curves", 0, 124, true, true, true, {"120", "Power Graphic"}, 1},
-      {"unfinished scan: 0 to 47 dBm", 0, 20, true, false, false, {" 2", "-0.10 dBm", "44.90 dBm"}, 0},
+      {"0 to 10: step 1", 0, 10, true, false, true, {"10", "24.90 dBm", "28.90 dBm"}, 0, {}},
+      {"0 to 11: step 2", 0, 11, true, false, true, {" 2"}, 0, {" 1"}},
+      {"0 to 49: step 2", 0, 49, true, false, true, {"48"}, 0, {}},
+      {"0 to 50: step 10", 0, 50, true, false, true, {"50"}, 0, {" 2", "48"}},
+      {"0 to 124: step 10, both curves", 0, 124, true, true, true, {"120", "Power Graphic"}, 1, {}},
+      {"unfinished scan: 0 to 47 dBm", 0, 20, true, false, false, {" 2", "-0.10 dBm", "44.90 dBm"}, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -535,6 +539,7 @@ TEST(GsmChanScan, GraphAxesAndCurves) {
     const auto calls = canvas.surface.Calls();
     const auto texts = ReportTexts(calls);
     for (const auto& t : c.expectTexts) EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    for (const auto& t : c.absentTexts) EXPECT_EQ(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
     const std::string subtitle = kav::Format(
         "PCL: 5,  Start Channel: %u,  Stop Channel: %u, Average Power: blue, Peak Power: green", c.start, c.stop);
     EXPECT_NE(std::find(texts.begin(), texts.end(), subtitle), texts.end());

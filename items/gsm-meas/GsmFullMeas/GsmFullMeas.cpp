@@ -800,8 +800,8 @@ void myTestItem::EvaluateChannelRow(P& p, M& m, int channel, int row) {
     case kRowBerLate:
       if (!ber || early != (row == kRowBerEarly) || !gm::EnoughParts(*Link, ModuleHandle, 2)) return;
       r.BerClassII = kav::PartNumber(Link->AnswerParts, 1);
-      kav::JudgeValue(*Link, kav::PartIsNan(Link->AnswerParts, 1), r.BerClassII, kav::LimitTest::Upper, 0,
-                      p.BerClassIIUpperLimit, r.BerClassIIPassed, r.BerClassIIExecuted);
+      JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0, p.BerClassIIUpperLimit, r.BerClassIIPassed,
+                      r.BerClassIIExecuted);
       return;
     case kRowRxLev:
       if (Any(s, kRxLev)) EvaluateRxLev(p, m, r);
@@ -828,10 +828,13 @@ void myTestItem::EvaluateRxLev(P& p, M& m, ChannelResults& r) {
     WaitForReports(r);
     return;
   }
-  r.RxLev = kav::TruncatedUInt32(kav::PartNumber(parts, 1));
+  const double number = kav::PartNumber(parts, 1);
+  r.RxLev = kav::TruncatedUInt32(number);
   if (!kav::PartIsNan(parts, 1)) {
     const RxWindow w = RxLevWindow(p);
-    const double level = static_cast<double>(static_cast<int32_t>(r.RxLev));
+    // A number no 32-bit field holds (an infinity, an instrument's no-value code) is judged as the number it is.
+    const bool fits = std::isfinite(number) && number > -2147483649.0 && number < 4294967296.0;
+    const double level = fits ? static_cast<double>(static_cast<int32_t>(r.RxLev)) : number;
     // A level that came as a text is judged as the 0 it reads as where that fails, and is invalid where it would pass.
     kav::RecordJudgement(*Link, level >= w.lower && level <= w.upper, kav::ReadPart(parts, 1).has_value(),
                          r.RxLevPassed, r.RxLevExecuted);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -493,6 +494,8 @@ TEST(GsmFullMeas, RxLevelLimitsWaitsAndDroppedCall) {
       {"a text fails as 0 at -85.0", -85.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 1, 0, 1, 0},
       {"a text that would pass as 0 at -110.0 is invalid", -110.0, 2, 1, 0, 0, 0, "200,ERR,CEST", 0, 0, 0, 1, 0xFF, 0},
       {"0 passes at -110.0", -110.0, 2, 1, 0, 0, 0, "200,0,CEST", 0, 1, 0, 0, 1, 1},
+      {"a no-value code fails where 0 would pass", -110.0, 2, 1, 0, 0, 0, "200,9.91E37,CEST", 0, 0, 1, 0, 1, 0},
+      {"-inf fails where 0 would pass", -110.0, 2, 1, 0, 0, 0, "200,-1e999,CEST", 0, 0, 1, 0, 1, 0},
       {"count grew by 2 only: wait", -85.0, 2, 0, 0, 117, 0, "119,25,CEST", 1, 0, 0, 0, 0, 0},
       {"count grew by 3", -85.0, 2, 0, 0, 117, 0, "120,25,CEST", 0, 1, 0, 0, 1, 1},
       {"first NAN: note the count and wait", -85.0, 2, 1, 0, 0, 0, "300,NAN,CEST", 1, 0, 0, 0, 0, 0},
@@ -582,6 +585,7 @@ TEST(GsmFullMeas, RxLevelReportWaitEndsAfterTenSeconds) {
 }
 
 TEST(GsmFullMeas, BerClassTwo) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     uint32_t features;
@@ -594,6 +598,12 @@ TEST(GsmFullMeas, BerClassTwo) {
       {"at the limit", 0, 26, "0,0.2", 1, 0, 0, 1, 0.2},
       {"above", 0, 26, "0,0.21", 0, 1, 0, 1, 0.21},
       {"NAN", 0, 26, "0,NAN", 0, 0, 1, 0xFF, 0.0},
+      // No reading: judged as read (0 %, ±inf, the code's number); a fail stays failed, a pass is invalid.
+      {"a text is invalid, never passed", 0, 26, "0,ERR", 0, 0, 1, 0xFF, 0.0},
+      {"an empty part is invalid", 0, 26, "0,,x", 0, 0, 1, 0xFF, 0.0},
+      {"-inf is invalid", 0, 26, "0,-1e999", 0, 0, 1, 0xFF, -kInf},
+      {"+inf fails", 0, 26, "0,1e999", 0, 1, 0, 1, kInf},
+      {"a no-value code fails", 0, 26, "0,9.91E37", 0, 1, 0, 1, 9.91e37},
       {"early step without the feature: nothing", 0, 12, "0,0.1", 0, 0, 0, 0, 0.0},
       {"early step with it", kBerEarly, 12, "0,0.1", 1, 0, 0, 1, 0.1},
       {"late step with it: nothing", kBerEarly, 26, "0,0.1", 0, 0, 0, 0, 0.0},
@@ -877,6 +887,8 @@ TEST(GsmFullMeas, DemoPassesWithinTheLimits) {
   const ChannelResults& g = graphs.m.Channels[kMid];
   EXPECT_EQ(g.ModulationGraph[36], -90.0);
   EXPECT_EQ(g.ModulationGraph[1], -90.0);
+  EXPECT_GE(g.ModulationGraph[0], -70.0);  // the outermost offset is drawn too
+  EXPECT_LE(g.ModulationGraph[0], -62.0);
   EXPECT_GE(g.ModulationGraph[34], -32.0);
   EXPECT_LE(g.ModulationGraph[34], -28.0);
   EXPECT_GE(g.SwitchingGraph[36], -17.0);

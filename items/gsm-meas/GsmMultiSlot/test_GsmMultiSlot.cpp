@@ -281,6 +281,10 @@ TEST(GsmMultiSlot, SlotResultsJudgedForTheMeasuredSlots) {
       {"timing error as text is invalid, not passed", 2, 2.0, true,
        {{"33.0", "33.0", "ERR", "MATC"}, {"33.0", "33.0", "0.0", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
        7, 0, 1, 1, 1, 1, 1, true, true, true, false},
+      // The tester's "NAN" is invalid unjudged, also under a limit that 0 would fail.
+      {"a NAN timing error stays invalid under any limit", 2, -1.0, true,
+       {{"33.0", "33.0", "NAN", "MATC"}, {"33.0", "33.0", "NAN", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
+       6, 0, 2, 1, 1, 1, 0xFF, true, true, true, false},
       {"timing limit 0 judges no timing error", 1, 0.0, true,
        {{"33.0", "33.0", "9.0", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
        3, 0, 0, 1, 1, 0, 0, true, false, true, false},

@@ -254,7 +254,8 @@ private:
   }
 
   // Every complete row of the tester's limit matching is examined; an answer without one stops the item.
-  // The verdict is counted: invalid after a "NAN" power, else passed or failed.
+  // The verdict is counted: a failing row fails whatever the powers were; a pass over a power the tester did not
+  // give is invalid.
   void JudgeLimits(const P& p, PowerPclHead& head) {
     const size_t perRow = powerpcl::PartsPerRow(p);
     if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, perRow)) {
@@ -269,8 +270,8 @@ private:
       for (size_t k = 1; k < perRow; ++k)
         if (parts[r * perRow + k] != "OK") passed = false;
     head.PowerPclPassed = passed ? 1 : 0;
-    if (head.PowerPclExecuted == kav::kExecuted) kav::CountVerdict(*Link, passed);
-    else ++Link->NanCount;
+    kav::RecordJudgement(*Link, passed, head.PowerPclExecuted == kav::kExecuted, head.PowerPclPassed,
+                         head.PowerPclExecuted);
   }
 };
 

@@ -185,6 +185,13 @@ TEST(GsmPowerLevels, RowsPerModeAndEveryLimitRowJudged) {
        LimitRows(2, 7), 14, 1, 0xFF, 0, 0, 1, {}},
       {"a text or an infinite power is invalid too, and not stored", 0, true, "RF1", "-90.0", "3",
        "0,ERR,31.0,-1e999", LimitRows(1, 3), 3, 1, 0xFF, 0, 0, 1, {0.0, 31.0, 0.0}},
+      // The tester's failing limit words are a verdict of their own: an unread power never turns them invalid.
+      {"a failing row next to a text power fails", 0, true, "RF1", "-90.0", "3", "0,ERR,31.0,32.0",
+       LimitRows(1, 3, 0), 3, 0, 1, 0, 1, 0, {0.0, 31.0, 32.0}},
+      {"a failing row next to an empty or infinite power fails", 1, false, "RF1", "-90.0", "3",
+       "0,,1e999,-1e999,9.91E37,-9.9E37,1,1", LimitRows(1, 7, 0), 7, 0, 1, 0, 1, 0, {}},
+      {"a failing row next to a NAN power fails", 0, false, "RF1", "-90.0", "3", "0,NAN,31.0,32.0",
+       LimitRows(1, 3, 0), 3, 0, 1, 0, 1, 0, {}},
       {"at most 224 values; a NAN beyond them still counts", 0, true, "RF1", "-90.0", "3",
        PowerRows(75, 3) + ",75,NAN,1,1", LimitRows(1, 3), 222, 1, 0xFF, 0, 0, 1, {30.1, 30.2, 30.3}},
   };

@@ -1,8 +1,10 @@
 // "GSM Call Testset": moves the call to the configured band, channel, slot and PCL, then measures transmitter power, modulation, spectrum and one receiver test.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -308,28 +310,22 @@ private:
   kav::gsmmeas::ReportWait reports_;
   bool reportsMissing_ = false;  // the wait for new reports ran out in this run
 
-  // The tester's "NAN" is invalid unjudged. Any other value it did not give (a text, no finite number) is judged
-  // as the rule reads it (a text as 0) where that fails, and is invalid where it would pass.
-  void JudgePart(const kav::StringList& parts, size_t k, kav::LimitTest test, double lower, double upper,
-                 uint8_t& passed, uint8_t& executed) {
-    if (kav::PartIsNan(parts, k))
-      kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
-    else
-      kav::JudgeReading(*Link, kav::ReadPart(parts, k), kav::PartNumber(parts, k), test, lower, upper, passed,
-                        executed);
-  }
-  // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that: the
-  // tester's "NAN", or a report that never came, is invalid unjudged; a text is judged as 0 where that fails and is
-  // invalid where it would pass.
+  // RX Qual or RX Lev from the phone's report, kept as the whole number the block stores and judged as that, an
+  // unsigned one: the tester's "NAN", or a report that never came, is invalid unjudged; any other answer that is no
+  // reading is judged as read (a text as 0; an infinity or an instrument's no-value code, which no 32-bit field
+  // holds, above every limit) where that fails, and is invalid where it would pass.
   uint32_t JudgeReportValue(const std::string& answer, kav::LimitTest test, double lower, double upper,
                             uint8_t& passed, uint8_t& executed) {
+    const double number = kav::PartNumber(kav::StringList{answer}, 0);
+    const uint32_t value = kav::TruncatedUInt32(number);
+    const bool fits = std::isfinite(number) && number > -2147483649.0 && number < 4294967296.0;
+    const double judged = fits ? static_cast<double>(value) : std::numeric_limits<double>::infinity();
     const std::optional<double> reading = kav::ReadNumber(answer);
-    const uint32_t value = kav::TruncatedUInt32(reading.value_or(0.0));
     if (answer == "NAN" || reportsMissing_)
       kav::JudgeReading(*Link, std::nullopt, test, lower, upper, passed, executed);
     else
-      kav::JudgeReading(*Link, reading ? std::optional<double>(value) : std::nullopt, 0.0, test, lower, upper, passed,
-                        executed);
+      kav::JudgeReading(*Link, reading ? std::optional<double>(judged) : std::nullopt, judged, test, lower, upper,
+                        passed, executed);
     return value;
   }
   bool Handover(P& p);
@@ -951,7 +947,7 @@ void myTestItem::PowerResults(const P& p, M& m, bool combined) {
   const double lower = p.AvgBurstPowerLowerLimit, upper = p.AvgBurstPowerUpperLimit;
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double lo, double hi,
                          uint8_t& passed, uint8_t& executed) {
-    if (Any(s, bit)) JudgePart(parts, part, test, lo, hi, passed, executed);
+    if (Any(s, bit)) JudgeAnswerPart(part, part, test, lo, hi, passed, executed);
   };
   judge(kAvgPower, 0, m.AvgBurstPower, kav::LimitTest::Range, lower, upper, m.AvgBurstPowerPassed,
         m.AvgBurstPowerExecuted);
@@ -989,7 +985,7 @@ void myTestItem::ModulationResults(const P& p, M& m) {
   m.FrequencyError = kav::ReadPart(parts, 13 + a).value_or(0.0);
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double limit, uint8_t& passed,
                          uint8_t& executed) {
-    if (Any(s, bit)) JudgePart(parts, part, test, 0.0, limit, passed, executed);
+    if (Any(s, bit)) JudgeAnswerPart(part, part, test, 0.0, limit, passed, executed);
   };
   judge(kPeakPhaseError, 1 + a, m.PeakPhaseError, kav::LimitTest::Magnitude, p.PeakPhaseErrorUpperLimit,
         m.PeakPhaseErrorPassed, m.PeakPhaseErrorExecuted);
@@ -1045,14 +1041,14 @@ void myTestItem::ReceiverResults(const P& p, M& m) {
   if (p.RxTestMode != kRxBbb) m.BerClassIb = kav::PartNumber(parts, 2);
   if (p.RxTestMode == kRxRfer) m.BerErasedFrames = kav::PartNumber(parts, 3);
   if (confidence) kav::CopyToField(m.ConfidenceText, std::string_view(kav::PartAt(parts, word)).substr(0, 4));
-  kav::JudgeValue(*Link, kav::PartIsNan(parts, 1), m.BerClassII, kav::LimitTest::Upper, 0.0, p.BerClassIIUpperLimit,
-                  m.BerClassIIPassed, m.BerClassIIExecuted);
+  JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BerClassIIUpperLimit, m.BerClassIIPassed,
+                  m.BerClassIIExecuted);
   if (p.RxTestMode != kRxBbb)
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 2), m.BerClassIb, kav::LimitTest::Upper, 0.0, p.BerClassIbUpperLimit,
-                    m.BerClassIbPassed, m.BerClassIbExecuted);
+    JudgeAnswerPart(2, 2, kav::LimitTest::Upper, 0.0, p.BerClassIbUpperLimit, m.BerClassIbPassed,
+                    m.BerClassIbExecuted);
   if (p.RxTestMode == kRxRfer)
-    kav::JudgeValue(*Link, kav::PartIsNan(parts, 3), m.BerErasedFrames, kav::LimitTest::Upper, 0.0,
-                    p.BerErasedFramesUpperLimit, m.BerErasedFramesPassed, m.BerErasedFramesExecuted);
+    JudgeAnswerPart(3, 3, kav::LimitTest::Upper, 0.0, p.BerErasedFramesUpperLimit, m.BerErasedFramesPassed,
+                    m.BerErasedFramesExecuted);
   if (confidence)
     kav::gsmmeas::JudgeConfidenceWord(*Link, kav::PartAt(parts, word), m.ConfidencePassed, m.ConfidenceEarly,
                                       m.ConfidenceExecuted, kav::gsmmeas::UnknownConfidenceWord::CountAsInvalid);

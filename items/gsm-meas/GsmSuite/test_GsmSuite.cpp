@@ -335,9 +335,10 @@ TEST(GsmSuite, HandoverWaitsForTheCallOnTheNewBand) {
     std::vector<const char*> states;
     bool passed;
     int repeats;
+    const char* levelMode = "PCL";  // the tester's, restored after the handover commands
   } cases[] = {
       {"at once", {1000}, {"CED"}, true, 0},
-      {"after two waits", {1000, 1200, 1400}, {"CEST", "CEST", "CED"}, true, 2},
+      {"after two waits, autoranging", {1000, 1200, 1400}, {"CEST", "CEST", "CED"}, true, 2, "AUT"},
       {"at the limit the wait goes on", {1000, 11000}, {"CEST", "CED"}, true, 1},
       {"1 ms past it fails", {1000, 11001}, {"CEST"}, false, 0},
       {"across the tick wrap", {0xFFFFFF00u, 0x00000100u, 9000}, {"CEST", "CEST", "CED"}, true, 2},
@@ -349,13 +350,14 @@ TEST(GsmSuite, HandoverWaitsForTheCallOnTheNewBand) {
     p.TchChannel = 740;
     SuiteRun r(p, {{SecAddrGSM900Sig, kGsm900}, {SecAddrGSM1800Sig, kGsm1800}});
     ScriptedClock clock(c.ticks);
-    std::vector<Exchange> script = States("PCL", "SSL", "RF1") +
+    std::vector<Exchange> script = States(c.levelMode, "SSL", "RF1") +
                                    std::vector<Exchange>{Tester("9;INP:STAT RF1"), Tester("9;OUTP:STAT RF1"),
                                                          Tester("9;SENS:CORR:LOSS:INP1 1.5"),
                                                          Tester("9;SENS:CORR:LOSS:OUTP1 2.5"),
                                                          Tester("9;CONF:BSS:TCH:LEV:UTIM -85.0"),
                                                          Tester("9;CONF:BSS:TCH:TIM 3"), Tester("9;CONF:BSS:TCH:CHAN 740"),
-                                                         Tester("9;CONF:NETW:MS:POW 5"), Tester("9;LEV:MODE PCL"),
+                                                         Tester("9;CONF:NETW:MS:POW 5"),
+                                                         Tester(std::string("9;LEV:MODE ") + c.levelMode),
                                                          Tester("3;CONF:HAND:TARG 'GSM1800MsDualBand'"),
                                                          Tester("3;PROC:SIGN:ACT HAND;*OPC?", "1")};
     for (const char* state : c.states) script.push_back(Tester("9;SENS:SIGN:STAT?", state));
@@ -450,9 +452,14 @@ TEST(GsmSuite, ConfiguresEverySelectedMeasurement) {
   for (int n = 1; n <= 11; ++n)
     EXPECT_EQ(link.TesterCommands[static_cast<size_t>(n)],
               kav::Format("3;CONF:SPEC:MOD:CONT:MPO%i:ENAB %s", n, n == 4 || n == 5 ? "ON" : "OFF"));
+  // Then single shots of the modulation spectrum and of the combined one.
+  for (const char* command :
+       {"3;CONF:SPEC:MOD:CONT:REP SING,NONE,NONE", "3;CONF:SPEC:MSW:CONT ARR", "3;CONF:SPEC:MSW:CONT:REP SING,NONE,NONE"})
+    EXPECT_NE(std::find(link.TesterCommands.begin(), link.TesterCommands.end(), command), link.TesterCommands.end())
+        << command;
 }
 
-// The measuring steps 17 to 31 query only what the selection asks for, each step its own measurement.
+// The measuring steps 17 to 32 query only what the selection asks for, each step its own measurement.
 TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
   using Steps = std::map<int, std::vector<std::string>>;
   const struct {
@@ -463,7 +470,7 @@ TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
     Steps steps;
   } cases[] = {
       {"BER with power and modulation in one measurement", kAvgPower | kRmsPhaseError, kRxBer, false,
-       {{17, {"3;INIT:RXQ:BER"}}, {18, {"3;INIT:POW:MPR", "3;FETC:POW:MPR?"}}}},
+       {{17, {"3;INIT:RXQ:BER"}}, {18, {"3;INIT:POW:MPR", "3;FETC:POW:MPR?"}}, {32, {"3;FETC:RXQ:BER?"}}}},
       {"power and modulation apart, with their graphs", kAvgPower | kPowerGraph | kRmsPhaseError | kPhaseErrorGraph,
        kNoRxTest, true,
        {{19, {"3;INIT:POW", "3;FETC:POW?"}},
@@ -493,7 +500,7 @@ TEST(GsmSuite, QueriesEachSelectedMeasurementAtItsStep) {
     p.VarOffsetActive[2] = c.varOffset ? 1 : 0;
     std::vector<uint8_t> params = BytesOf(p);
     Steps queried;
-    for (int step = 17; step <= 31; ++step) {
+    for (int step = 17; step <= 32; ++step) {
       SubModuleLink link;
       link.CurrentSecAddress = kGsm900;
       link.StepNumber = step;
@@ -588,6 +595,22 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
     EXPECT_EQ(MeasOf(meas).SwitchingGraphExecuted, 1);
     EXPECT_EQ(MeasOf(meas).ModulationGraphExecuted, 0);
   }
+  // Step 28: the switching spectrum's variable points take the upper eight places, in order.
+  {
+    P p = Params(kSpectrumSwitching);
+    std::fill(std::begin(p.VarOffsetActive), std::end(p.VarOffsetActive), uint8_t{0});
+    p.VarOffsetActive[2] = 1;
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EvaluateStep(Item(), link, 28, "-1,-2,-3,-4,-5,-6,-7,-8", params, meas);
+    const M m = MeasOf(meas);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(m.VarPoints[i], 0.0) << i;
+      EXPECT_EQ(m.VarPoints[8 + i], -1.0 - static_cast<double>(i)) << i;
+    }
+  }
 }
 
 // The phase and frequency errors are judged by their magnitude, in the combined answer (step 18) and in the
@@ -627,6 +650,7 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
     parts[both ? 7 : 2] = c.peak;
     parts[both ? 10 : 5] = c.rms;
     parts[both ? 13 : 14] = c.freq;
+    if (!both) parts[8] = "1.5";  // the origin offset, one part on too
     std::string answer;
     for (const std::string& part : parts) answer += (answer.empty() ? "" : ",") + part;
     EvaluateStep(Item(), link, c.step, answer, params, meas);
@@ -640,6 +664,7 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
     EXPECT_EQ(m.PeakPhaseError, std::stod(c.peak));
     EXPECT_EQ(m.RmsPhaseError, std::stod(c.rms));
     EXPECT_EQ(m.FrequencyError, std::stod(c.freq));
+    EXPECT_EQ(m.OriginOffset, both ? 0.0 : 1.5);
     const int errorsPassed = c.peakPassed + c.rmsPassed + c.freqPassed;
     EXPECT_EQ(link.PassedCount, errorsPassed + (both ? 1 : 0));
     EXPECT_EQ(link.FailedCount, 3 - errorsPassed);
@@ -696,6 +721,13 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"BER with EPAS", kRxBer, true, 32, "0,0.2,0.0,x,x,EPAS", 3, 0, 0, 1, 0},
       {"RFER with FAIL", kRxRfer, true, 32, "0,0.21,0,0,x,x,FAIL", 2, 2, 0, 1, 0},
       {"BBB without confidence", kRxBbb, false, 32, "0,NAN", 0, 0, 1, 0, 0},
+      // A rate the tester did not give is judged as the 0 %, the infinity or the code's number it reads as:
+      // where that fails it fails, where it would pass it is invalid, never passed.
+      {"BER and class Ib as texts are invalid", kRxBer, false, 32, "0,ERR,ERR", 0, 0, 2, 0, 0},
+      {"RFER empty and -inf parts are invalid", kRxRfer, false, 32, "0,,-1e999,ERR", 0, 0, 3, 0, 0},
+      {"RFER +inf and a no-value code fail, -9.9E37 is invalid", kRxRfer, false, 32, "0,1e999,9.91E37,-9.9E37", 0, 2,
+       1, 0, 0},
+      {"BBB as a text is invalid", kRxBbb, false, 32, "0,ERR", 0, 0, 1, 0, 0},
       {"unknown confidence word", kRxBbb, true, 32, "0,0.1,x,x,MAYBE", 1, 0, 1, 0xFF, 0},
       {"BER too short for its confidence word", kRxBer, true, 32, "0,0.1,0.1,x,x", 0, 0, 0, 0, StepToTestEnd},
       {"report counter 14 waits", kRxBer, false, 33, "14", 0, 0, 0, 0, 1},
@@ -707,6 +739,10 @@ TEST(GsmSuite, ReceiverAnswers) {
       {"RX Qual as a text is invalid, never passed", kRxBer, false, 34, "ERR", 0, 0, 1, 0, 0},
       {"RX Lev as a text fails as 0", kRxBer, false, 35, "ERR", 0, 1, 0, 0, 0},
       {"RX Lev NAN", kRxBer, false, 35, "NAN", 0, 0, 1, 0, 0},
+      // A number no 32-bit field holds stands above every limit, as an unsigned one would.
+      {"RX Qual as a no-value code fails", kRxBer, false, 34, "9.91E37", 0, 1, 0, 0, 0},
+      {"RX Lev +inf fails", kRxBer, false, 35, "1e999", 0, 1, 0, 0, 0},
+      {"RX Lev -inf fails", kRxBer, false, 35, "-1e999", 0, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
