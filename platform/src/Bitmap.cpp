@@ -177,23 +177,30 @@ bool DecodeBmp(const std::string& data, Bitmap& out) {
   return false;
 }
 
+Bitmap BitmapFromRows(std::initializer_list<const char*> rows, uint32_t ink, uint32_t fill) {
+  Bitmap b;
+  b.width = rows.size() > 0 ? static_cast<int>(std::strlen(*rows.begin())) : 0;
+  for (const char* row : rows) {
+    const size_t length = std::strlen(row);
+    for (size_t x = 0; x < static_cast<size_t>(b.width); ++x) {
+      const char c = x < length ? row[x] : '.';
+      b.pixels.push_back(c == '#' ? ink : c == 'o' ? fill : 0x00000000u);
+    }
+    ++b.height;
+  }
+  return b;
+}
+
 const Bitmap& FolderIcon() {
   // A yellow folder with its tab at the top left, in a darker edge.
-  static const Bitmap icon = [] {
-    static const char* const kRows[] = {
-        "................", "................", "................", ".######.........",
-        ".######.........", ".##############.", ".#oooooooooooo#.", ".#oooooooooooo#.",
-        ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.",
-        ".#oooooooooooo#.", ".##############.", "................", "................",
-    };
-    Bitmap b;
-    b.width = 16;
-    b.height = 16;
-    for (const char* row : kRows)
-      for (int x = 0; x < b.width; ++x)
-        b.pixels.push_back(row[x] == '#' ? 0xFF8A6A10u : row[x] == 'o' ? 0xFFF2C94Cu : 0x00000000u);
-    return b;
-  }();
+  static const Bitmap icon = BitmapFromRows(
+      {
+          "................", "................", "................", ".######.........",
+          ".######.........", ".##############.", ".#oooooooooooo#.", ".#oooooooooooo#.",
+          ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.", ".#oooooooooooo#.",
+          ".#oooooooooooo#.", ".##############.", "................", "................",
+      },
+      0xFF8A6A10u, 0xFFF2C94Cu);
   return icon;
 }
 

@@ -8,6 +8,7 @@
 #include "ItemStrings.h"
 #include "Signet.h"
 #include "TestEndItem.h"
+#include "kav/Bitmap.h"
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/ReportSurface.h"
@@ -81,7 +82,7 @@ protected:
     };
     kav::dlg::Control& browse = model.Button(IDC_BROWSE, 0, 0);
     browse.bitmapId = IDI_BROWSE;
-    browse.image = [](const DialogSession&) { return finish_ext::DrawBrowseIcon(); };
+    browse.image = [](const DialogSession&) { return kav::FolderIcon(); };
     // Cancel empties the name, and so chooses the built-in signet.
     browse.onClick = [](DialogSession& s) {
       s.SetText(IDC_FILENAME, kav::OpenFileDialog("Bitmap Files (*.bmp)||", "BMP", "*.BMP"));

@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kInk = 0xFF1C2F6B;     // dark blue
-constexpr uint32_t kFolder = 0xFFF2C94C;  // folder yellow
-constexpr uint32_t kFolderEdge = 0xFF8A6A10;
 
 // Digits 0 to 9 in a 5 x 7 cell, one row per byte, the leftmost column in bit 4.
 constexpr uint8_t kDigits[10][7] = {
@@ -116,14 +114,6 @@ const kav::Bitmap& BuiltInSignet() {
 const kav::Bitmap& SignetPicture(const std::string& path, kav::Bitmap& file) {
   if (!path.empty() && kav::LoadBmpFile(path, file)) return file;
   return BuiltInSignet();
-}
-
-kav::Bitmap DrawBrowseIcon() {
-  kav::Bitmap icon = Blank(16, 16, 0x00000000);  // transparent around the folder
-  FillRect(icon, 1, 3, 6, 2, kFolderEdge);        // the tab
-  FillRect(icon, 1, 5, 14, 9, kFolderEdge);       // the outline of the body
-  FillRect(icon, 2, 6, 12, 7, kFolder);
-  return icon;
 }
 
 }  // namespace finish_ext

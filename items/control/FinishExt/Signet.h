@@ -18,7 +18,4 @@ const kav::Bitmap& BuiltInSignet();
 // readable bitmap, the built-in signet otherwise (an empty name, a missing or damaged file).
 const kav::Bitmap& SignetPicture(const std::string& path, kav::Bitmap& file);
 
-// Icon 156 of the browse button: a folder, 16 x 16.
-kav::Bitmap DrawBrowseIcon();
-
 }  // namespace finish_ext

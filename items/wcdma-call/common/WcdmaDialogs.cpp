@@ -170,19 +170,14 @@ std::vector<dlg::Choice> CallTypeChoices() {
 
 Bitmap WarningIcon() {
   // A white question mark on a blue disc; the dialog scales it to the control.
-  static const char* const kRows[] = {
-      ".....oooooo.....", "...oooooooooo...", "..oooo####oooo..", ".ooo###oo###ooo.",
-      ".ooo##oooo##ooo.", "oooooooooo##oooo", "ooooooooo###oooo", "oooooooo###ooooo",
-      "ooooooo###oooooo", "ooooooo##ooooooo", "ooooooo##ooooooo", ".oooooooooooooo.",
-      ".oooooo##oooooo.", "..ooooo##ooooo..", "...oooooooooo...", ".....oooooo.....",
-  };
-  Bitmap icon;
-  icon.width = 16;
-  icon.height = 16;
-  for (const char* row : kRows)
-    for (int x = 0; x < 16; ++x)
-      icon.pixels.push_back(row[x] == '#' ? 0xFFFFFFFFu : row[x] == 'o' ? 0xFF1E50C8u : 0x00000000u);
-  return icon;
+  return kav::BitmapFromRows(
+      {
+          ".....oooooo.....", "...oooooooooo...", "..oooo####oooo..", ".ooo###oo###ooo.",
+          ".ooo##oooo##ooo.", "oooooooooo##oooo", "ooooooooo###oooo", "oooooooo###ooooo",
+          "ooooooo###oooooo", "ooooooo##ooooooo", "ooooooo##ooooooo", ".oooooooooooooo.",
+          ".oooooo##oooooo.", "..ooooo##ooooo..", "...oooooooooo...", ".....oooooo.....",
+      },
+      0xFFFFFFFFu, 0xFF1E50C8u);
 }
 
 dlg::DialogModel AmrDialog(ModuleHandle module, int captionId, const dlg::Binding& set) {

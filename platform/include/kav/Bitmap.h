@@ -1,6 +1,7 @@
 // Bitmaps read from .BMP files (report symbols, header pictures, notice pictures).
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "kav/Export.h"
@@ -19,6 +20,10 @@ struct Bitmap {
 // damaged or unsupported gives false.
 KAV_API bool LoadBmpFile(const std::string& path, Bitmap& out);
 KAV_API bool DecodeBmp(const std::string& data, Bitmap& out);
+
+// A small picture drawn as rows of text, all as wide as the first: '#' in `ink`, 'o' in `fill`, anything else
+// transparent.
+KAV_API Bitmap BitmapFromRows(std::initializer_list<const char*> rows, uint32_t ink, uint32_t fill);
 
 // The folder picture of the buttons that pick a folder or a file ("..."), 16 x 16, transparent
 // around the folder: the program's dialogs put it on such buttons.
