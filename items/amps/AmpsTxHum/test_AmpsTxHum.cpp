@@ -367,6 +367,35 @@ TEST(AmpsTxHum, ReportsTheDeviationInItsVerdictsColour) {
   }
 }
 
+// The RF power and carrier frequency error lines each in their own verdict's colour (green passed, the failed
+// colour otherwise), whatever the other says.
+TEST(AmpsTxHum, ReportsPowerAndFrequencyErrorInTheirOwnVerdictsColours) {
+  const struct {
+    uint8_t powerPassed, errorPassed;
+  } cases[] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.powerPassed) + std::to_string(c.errorPassed));
+    auto p = Defaults();
+    p.SelectedTests = 0x3F;
+    TxHumMeas m{};
+    m.RfPower = 4.56;
+    m.RfPowerPassed = c.powerPassed;
+    m.RfPowerExecuted = 1;
+    m.FrequencyError = 1.23;
+    m.FrequencyErrorPassed = c.errorPassed;
+    m.FrequencyErrorExecuted = 1;
+    const auto colourOf = [](const std::vector<std::string>& calls, const std::string& value) {
+      for (const auto& call : calls)
+        if (call.rfind("text ", 0) == 0 && call.find("\"" + value + "\"") != std::string::npos)
+          return call.find(" 008000 ") != std::string::npos ? std::string("green") : std::string("other");
+      return std::string("missing");
+    };
+    const auto calls = DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {false, true}).calls;
+    EXPECT_EQ(colourOf(calls, "4.56 dBm"), c.powerPassed ? "green" : "other");
+    EXPECT_EQ(colourOf(calls, "1.23 kHz"), c.errorPassed ? "green" : "other");
+  }
+}
+
 // The dialogs: the manual entry switches six controls, the limits dialog swaps reversed AF limits, ranges
 // are refused, Cancel drops everything, and the six boxes rebuild the selection.
 TEST(AmpsTxHum, DialogsEnableSwapAndRefuse) {
