@@ -63,19 +63,21 @@ inline std::vector<Exchange> InCall(int group, const char* connector = "RF1") {
   return {Tester(a + ";INP:STAT?", connector), Tester(a + ";SIGN:STAT?", "CEST")};
 }
 
-inline std::vector<Exchange> AmpsConfiguration(const char* in = "INP1", const char* out = "OUTP1") {
+// The target's settings; `mode` is the level mode the autoranging box gives (AUT on, VMAC/DMAC off).
+inline std::vector<Exchange> AmpsConfiguration(const char* in = "INP1", const char* out = "OUTP1",
+                                               const std::string& mode = "AUT") {
   return {Tester("12;CONF:BSS:ACC:CHAN 333"),   Tester("12;CONF:BSS:ACC:LEV -30.0"),
           Tester("12;CONF:NETW:CMAC 0"),        Tester("12;CONF:BSS:OCH:AVC:CHAN 1"),
           Tester("12;CONF:BSS:OCH:AVC:LEV -30.0"), Tester("12;CONF:NETW:OCH:VMAC 2"),
           Tester("12;CONF:BSS:OCH:SAT:SCC 0"),  Tester("12;CONF:NETW:IDEN:SID1 0"),
           Tester(std::string("12;SENS:CORR:LOSS:") + in + " 0.0"), Tester(std::string("12;SENS:CORR:LOSS:") + out + " 0.0"),
-          Tester("12;LEV:MODE AUT")};
+          Tester("12;LEV:MODE " + mode)};
 }
 
-inline std::vector<Exchange> DtchConfiguration(int group) {
+inline std::vector<Exchange> DtchConfiguration(int group, const std::string& mode = "AUT") {
   const std::string a = std::to_string(group);
   return {Tester(a + ";CONF:BSS:DTC:CHAN 2"), Tester(a + ";CONF:NETW:MS:DTCM 0"), Tester(a + ";CONF:BSS:DTC:LEV -80.0"),
-          Tester(a + ";SENS:CORR:LOSS:INP1 0.0"), Tester(a + ";SENS:CORR:LOSS:OUTP1 0.0"), Tester(a + ";LEV:MODE AUT")};
+          Tester(a + ";SENS:CORR:LOSS:INP1 0.0"), Tester(a + ";SENS:CORR:LOSS:OUTP1 0.0"), Tester(a + ";LEV:MODE " + mode)};
 }
 
 template <class HandoverMeas>
@@ -143,6 +145,7 @@ void HandsOverToTheTargetGroup(const HandoffTestSpec& spec) {
     const char* targetName;
     int to;
     int firstStep;
+    bool autoranging = true;
   } cases[] = {
       {"AMPS from 800", 0, kIs800, "RF1", AmpsConfiguration(), "AMPSMS", kAmps, 10},
       {"AMPS with fallback from 1900 on RF2", 1, kIs1900, "RF2", AmpsConfiguration("INP2", "OUTP2"),
@@ -152,6 +155,10 @@ void HandsOverToTheTargetGroup(const HandoffTestSpec& spec) {
       {"1900 from 800", 4, kIs800, "RF1", DtchConfiguration(kIs1900), "IS1361900MS", kIs1900, 70},
       {"1900 with fallback from 800", 5, kIs800, "RF1", DtchConfiguration(kIs1900), "IS1361900MSFallback", kIs1900,
        70},
+      {"AMPS from 800, autoranging off", 0, kIs800, "RF1", AmpsConfiguration("INP1", "OUTP1", "VMAC"), "AMPSMS", kAmps,
+       10, false},
+      {"1900 from 800, autoranging off", 4, kIs800, "RF1", DtchConfiguration(kIs1900, "DMAC"), "IS1361900MS", kIs1900,
+       70, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +166,9 @@ void HandsOverToTheTargetGroup(const HandoffTestSpec& spec) {
     auto before = CallSetup(c.from);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Params(c.target)));
+    HandoverParams p = Params(c.target);
+    p.Autoranging = c.autoranging ? 1 : 0;
+    const int item = h.Add(Item(), BytesOf(p));
     const std::string from = std::to_string(c.from), to = std::to_string(c.to);
     h.Expect(InCall(c.from, c.connector) + c.configuration +
              std::vector<Exchange>{Tester(from + ";CONF:HAND:TARG '" + c.targetName + "'"),
@@ -247,8 +256,10 @@ void ChangesChannelMacAndSlotWithinTheBand() {
     std::vector<std::string> settings;
     const char* state;
     bool passed;
+    const char* levelMode = "AUT";  // the autoranging box on; "DMAC" off
   } cases[] = {
       {"all match, c25 in lower case", 3, kIs800, 1, {"2", "0", "c25"}, {}, "CEST", true},
+      {"all match, autoranging off", 3, kIs800, 1, {"2", "0", "C25"}, {}, "CEST", true, "DMAC"},
       {"all differ", 4, kIs1900, 2, {"5", "3", "C14"},
        {"PROC:SIGN:CHAN 2", "PROC:SIGN:MAC 0", "PROC:SIGN:SLOT C36"}, "CEST", true},
       {"NAN channel and slot read back", 2, kIs800, 0, {"NAN", "1", "NAN"},
@@ -262,7 +273,9 @@ void ChangesChannelMacAndSlotWithinTheBand() {
     auto before = CallSetup(c.group);
     SequenceHarness h;
     h.Add(&before, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(Params(c.target, c.slot)));
+    HandoverParams p = Params(c.target, c.slot);
+    p.Autoranging = std::string(c.levelMode) == "AUT" ? 1 : 0;
+    const int item = h.Add(Item(), BytesOf(p));
     const std::string a = std::to_string(c.group) + ";";
     std::vector<Exchange> script = InCall(c.group);
     const char* queries[] = {"PROC:SIGN:CHAN?", "PROC:SIGN:MAC?", "PROC:SIGN:SLOT?"};
@@ -271,7 +284,7 @@ void ChangesChannelMacAndSlotWithinTheBand() {
       if (!c.settings.empty()) script.push_back(Tester(a + c.settings[static_cast<size_t>(i)]));
     }
     script = script + std::vector<Exchange>{Tester(a + "SENS:CORR:LOSS:INP1 0.0"), Tester(a + "SENS:CORR:LOSS:OUTP1 0.0"),
-                                            Tester(a + "LEV:MODE AUT"), Tester(a + "PROC:BSS:DTC:LEV -80.0"),
+                                            Tester(a + "LEV:MODE " + c.levelMode), Tester(a + "PROC:BSS:DTC:LEV -80.0"),
                                             Tester(a + "SIGN:STAT?", c.state)};
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
