@@ -470,6 +470,35 @@ TEST(C2kHandover, SkipsOnlyTheSettingsTheTesterHolds) {
   }
 }
 
+// Within the band each setting the tester does not hold is set to the item's own value.
+TEST(C2kHandover, SetsEachInBandSettingToItsOwnValue) {
+  const struct {
+    int step;
+    const char* command;
+  } cases[] = {
+      {12, "7;PROC:BSS:CHAN 283"},
+      {14, "7;PROC:BSS:CHAN:FFCH 11"},
+      {16, "7;PROC:BSS:FROF:FFCH 5"},
+      {18, "7;PROC:BSS:PROP:PNOF 37"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    auto p = Target(2);
+    p.NoInterbandHandoff = 1;
+    p.RFChannel = 283;
+    p.FCH = 11;
+    p.FCHFrameOffset = 5;
+    p.PNOffset = 37;
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = 7;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    ASSERT_FALSE(link.TesterCommands.empty());
+    EXPECT_EQ(link.TesterCommands.back(), c.command);
+  }
+}
+
 // The path loss of a cdma2000 target comes from the phone table by shortcut only; AMPS keeps the item's own.
 TEST(C2kHandover, TakesThePathLossOnlyFromTheShortcutTable) {
   for (int mode : {0, 1, 2}) {
