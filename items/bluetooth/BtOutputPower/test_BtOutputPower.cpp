@@ -118,6 +118,8 @@ TEST(BtOutputPower, JudgesOutputPowerByClass) {
   } cases[] = {
       {"class 3 at its upper limit, peak at its limit", 2, Power("0.0", "23.0"), 1, 1, 1, 1, 6, 0, 0, false},
       {"class 1 at the lower limit", 0, Power("0.0", "1"), 1, 1, 1, 1, 6, 0, 0, false},
+      // The peak has an upper limit only: a peak far below zero passes.
+      {"class 3, peak far below zero", 2, Power("0.0", "-40.0"), 1, 1, 1, 1, 6, 0, 0, false},
       {"class 1 just above", 0, Power("20.01", "1"), 0, 1, 1, 1, 5, 1, 0, false},
       {"class 2 NAN average, valid peak", 1, Power("NAN", "23.5"), 0, 0xFF, 0, 1, 4, 1, 1, false},
       // A text is no power: read as 0 it would pass class 3, so it is invalid.
