@@ -376,6 +376,26 @@ double BareWakeCpuUs(int us) {
   return (ThreadCpuMs() - start) * 1000.0 / kWakes;
 }
 
+// What the poll schedule's pauses alone cost: a 2 s wait of the channels on a device that
+// never has its message, whose serial poll answers at once without a system call. A driver's
+// poll can only add to it; any schedule that keeps the lateness bound pauses about as often.
+int SilentPoll(int, char* statusByte) {
+  *statusByte = 0;
+  return 0;
+}
+
+double ScheduleFloorCpuMs() {
+  CKavroApp app;
+  app.gpib.ibrsp = SilentPoll;
+  app.config->gpibUsePolling = 1;
+  app.config->testerGpib.deviceHandle = 1;
+  InstrumentChannels channels(app);
+  SystemEngineClock clock;
+  const double start = ThreadCpuMs();
+  channels.WaitAnswer(ChannelTesterGpib, kLongWaitMs, clock);
+  return ThreadCpuMs() - start;
+}
+
 // One query that the instrument answers after 2 s: the sequencer thread's CPU time from
 // sending it to evaluating its answer, which is nearly all waiting. Beside it, what a bare
 // timed wait of 1 ms costs a thread here: a polled wait wakes its thread some 320 times in 2 s
@@ -402,6 +422,7 @@ void BM_SequencerCpuWhileWaiting(benchmark::State& state) {
   }
   state.counters["worker_cpu_ms"] = Median(cpu);
   state.counters["bare_wake_cpu_us"] = BareWakeCpuUs(1000);
+  if (state.range(0) != 0 && state.range(1) != kStandIn) state.counters["schedule_floor_cpu_ms"] = ScheduleFloorCpuMs();
 }
 BENCHMARK(BM_SequencerCpuWhileWaiting)
     ->ArgNames({"polling", "driver"})

@@ -32,17 +32,17 @@ constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 constexpr size_t kReceiveBufferSize = 65535;
 // Where the driver cannot wait for the message itself, a GPIB wait serial-polls on a schedule
 // that grows with the time already waited: one poll comes at most 1 ms + 1 % of that time after
-// the one before, and at most a quarter of it while that is less. An answer is so seen at most
-// that late (1.1 ms of 10 ms, 11 ms of 1 s), a quick one within about an eighth of its time on
-// average, and a device that stays silent for 2 s is asked some 320 times instead of tens of
-// thousands: the pauses are as long as that lateness allows and no shorter, since every waking
+// the one before, and at most an eighth of it while that is less. An answer is so seen at most
+// that late (1.1 ms of 10 ms, 11 ms of 1 s), a quick one within about a sixteenth of its time on
+// average (a tenth would make it slower than a bare client by more than the run's own work does),
+// and a device that stays silent for 2 s is asked some 330 times instead of tens of thousands: the pauses are as long as that lateness allows and no shorter, since every waking
 // of the thread costs it time. A pause leaves room for the timer to end it a little late, is
 // never shorter than the poll before it (polling takes at most about half the thread's time)
 // and never none (no spinning). A stop ends any pause.
 constexpr uint64_t kShortestPollPauseUs = 20;
 constexpr uint64_t kPollLatenessUs = 1000;
 constexpr uint64_t kWaitPerLatenessUs = 100;  // the 1 %
-constexpr uint64_t kWaitPerEarlyGap = 4;
+constexpr uint64_t kWaitPerEarlyGap = 8;
 constexpr uint64_t kWakeAllowanceUs = 100;  // a timed wait may end this much late (timer slack, waking)
 // A serial write may take this long at least, so that a time-out setting of 0 s (which
 // makes every answer time out at once) does not also make every write fail.
