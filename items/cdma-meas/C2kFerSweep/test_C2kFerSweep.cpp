@@ -302,6 +302,28 @@ TEST(C2kFerSweep, DrawsTheSearchGraph) {
   }
 }
 
+// The level axis of a search that ran spans from the level found to the first level, in steps of 0.2, 0.5, 1 or
+// 2 dB as the span passes 2, 5 and 10 dB; a span at a bound keeps the finer step, so its first tick is drawn.
+TEST(C2kFerSweep, LevelAxisStepAtItsBounds) {
+  const struct {
+    double span;
+    const char* firstTick;
+  } cases[] = {{2.0, "-69.8"}, {5.0, "-69.5"}, {10.0, "-69.0"}, {11.0, "-68.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    P p = DefaultsAs<P>(Item());
+    p.TxLevel = -70.0;
+    M m{};
+    m.SearchExecuted = 1;
+    m.UsedRfLevels[0] = -70.0 + c.span;
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+    RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.firstTick), texts.end());
+  }
+}
+
 // Demo searches end: from a start above the limit near the limit, from a start at or below it at once, with a pass.
 TEST(C2kFerSweep, DemoSearchEnds) {
   const struct {

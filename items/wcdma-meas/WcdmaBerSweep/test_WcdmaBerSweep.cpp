@@ -205,7 +205,8 @@ TEST(WcdmaBerSweep, ShortAnswersAndALostCallStopTheItem) {
   }
 }
 
-// A graph axis over an empty range still spans one step (a search value of 0, a search at one level).
+// A graph axis over an empty range still spans one step (a search value of 0, a search at one level), and the level
+// axis's step at the bounds of its span.
 TEST(WcdmaBerSweep, GraphAxesNeverCollapse) {
   const struct {
     const char* name;
@@ -216,6 +217,11 @@ TEST(WcdmaBerSweep, GraphAxesNeverCollapse) {
   } cases[] = {
       {"no search value: the BER axis spans 0.1", 0.0, 0, 0.0, 0.0, "0.1"},
       {"searched at one whole level: the level axis spans 0.2", 1.0, 1, -70.0, -70.0, "-69.8"},
+      // The level step grows with the span (0.2, 0.5, 1, 2 dB); a span at a bound keeps the finer step.
+      {"a 2 dB span keeps 0.2 dB steps", 1.0, 1, -70.0, -68.0, "-69.8"},
+      {"a 5 dB span keeps 0.5 dB steps", 1.0, 1, -70.0, -65.0, "-69.5"},
+      {"a 10 dB span keeps 1 dB steps", 1.0, 1, -70.0, -60.0, "-69.0"},
+      {"an 11 dB span takes 2 dB steps", 1.0, 1, -70.0, -59.0, "-68.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
