@@ -1,6 +1,7 @@
 // "WCDMA Testpatterns A..H" through the item harness: block layout per selection, steps, pattern verdicts, powers, demo, report and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ PatternsParams Defaults() { return kav::test::DefaultsAs<PatternsParams>(Item())
 template <class R>
 R& ResultIn(std::vector<uint8_t>& meas, uint32_t selection, int k) {
   return *reinterpret_cast<R*>(meas.data() + ResultAt(selection, k));
+}
+// The absolute powers of pattern k in a block of every selection.
+template <class R>
+std::vector<double> AbsoluteOf(std::vector<uint8_t>& meas, int k) {
+  const R& r = ResultIn<R>(meas, 0xFF, k);
+  return std::vector<double>(std::begin(r.Absolute), std::end(r.Absolute));
 }
 
 TEST(WcdmaPatterns, DefaultsAndParameterKeys) {
@@ -406,6 +413,28 @@ TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   const ResultDEF& dPart = ResultIn<ResultDEF>(meas, 0xFF, 3);
   EXPECT_NEAR(dPart.Absolute[1] - dPart.Absolute[0], 1.0, 0.41);
   EXPECT_NEAR(dPart.Absolute[99], 22.0, 0.2);
+  // Every pattern's demo curve: each point within its spread of a level that starts at the pattern's start and moves
+  // by its change every `every` points, held at its bound.
+  const struct {
+    double start, change;
+    int every;
+    double bound, spread;
+  } curves[kPatterns] = {{-10.0, 0.0, 1, -10.0, 0.2},  {-10.0, 1.0, 5, 0.0, 0.05},   {0.0, -1.0, 5, -10.0, 0.05},
+                         {-10.0, 1.0, 1, 22.0, 0.2},   {22.0, -1.0, 1, -58.0, 0.2},  {-58.0, 1.0, 1, 22.0, 0.2},
+                         {22.0, -2.0, 1, -58.0, 0.2},  {-58.0, 2.0, 1, 22.0, 0.2}};
+  for (int k = 0; k < kPatterns; ++k) {
+    SCOPED_TRACE(kLetters[k]);
+    const std::vector<double> points = k == 0  ? AbsoluteOf<ResultA>(meas, k)
+                                       : k < 3 ? AbsoluteOf<ResultBC>(meas, k)
+                                       : k < 6 ? AbsoluteOf<ResultDEF>(meas, k)
+                                               : AbsoluteOf<ResultGH>(meas, k);
+    const auto& c = curves[k];
+    for (size_t i = 0; i < points.size(); ++i) {
+      const double moved = c.start + c.change * static_cast<double>(static_cast<int>(i) / c.every);
+      const double level = c.change >= 0 ? std::min(moved, c.bound) : std::max(moved, c.bound);
+      EXPECT_NEAR(points[i], level, c.spread + 1e-9) << i;
+    }
+  }
   const auto report = r.h.DrawReport();
   for (const char* text : {"Testpattern A:", "Testpattern H:", "Max. Acc. Error:", "Maximum Power:", "Minimum Power:",
                            "Test Pattern A (absolute values)", "Test Pattern H (relative values)",
