@@ -263,6 +263,35 @@ TEST(BtModeSwitch, ReportHeadingBySubmode) {
   }
 }
 
+// A stored audio setting outside its list names nothing, at either end of the list.
+TEST(BtModeSwitch, AudioHeadingNamesNoSettingOutsideItsList) {
+  const struct {
+    int32_t bitStream, airCoding, packetType;
+    const char* heading;
+  } cases[] = {
+      {2, 1, 1, "Mode: Audio, Bit Stream: , Air Coding: u-Law, Packet Type: HV2"},
+      {-1, 1, 1, "Mode: Audio, Bit Stream: , Air Coding: u-Law, Packet Type: HV2"},
+      {1, 3, 1, "Mode: Audio, Bit Stream: Echo, Air Coding: , Packet Type: HV2"},
+      {1, 1, 3, "Mode: Audio, Bit Stream: Echo, Air Coding: u-Law, Packet Type: "},
+      {0, 2, 2, "Mode: Audio, Bit Stream: Analog In/Out, Air Coding: A-Law, Packet Type: HV3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    SequenceHarness h;
+    ModeParams p = Defaults();
+    p.Submode = kAudio;
+    p.BitStream = c.bitStream;
+    p.AirCoding = c.airCoding;
+    p.PacketType = c.packetType;
+    const int item = h.Add(Item(), BytesOf(p));
+    ModeMeas m{};
+    m.SubmodePassed = 1;
+    m.SubmodeExecuted = 1;
+    h.Meas(item) = BytesOf(m);
+    EXPECT_EQ(kav::test::ReportTexts(h.DrawReport()).front(), c.heading);
+  }
+}
+
 // The enable rule follows the sub-mode and the bit stream; the seconds field follows the slots.
 TEST(BtModeSwitch, DialogEnablesBySubmode) {
   ScopedDialogs host;

@@ -202,6 +202,7 @@ TEST(BtTxLevels, ReportHeadings) {
       {"minimum", kav::LangEnglish, kMinimum, false, {"Power Step: Minimum"}},
       {"down in German", kav::LangGerman, kStepDown, true, {"Power Step: Runter", "Limit reached!"}},
       {"a selection no dialog offers", kav::LangEnglish, -1, false, {"Power Step: "}},
+      {"a selection past the list", kav::LangEnglish, kStepDown + 1, false, {"Power Step: "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
