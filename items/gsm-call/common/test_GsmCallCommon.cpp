@@ -217,6 +217,9 @@ TEST(GsmCallBars, SlotColoursByModeMainTimeslotAndEnable) {
       {SlotDialogKind::GsmCallChange, 0, 0, true, kSlotOffColor, 50},
       {SlotDialogKind::GprsCallChange, 0, 7, false, kSlotOnColor, 92},  // gamma 3.0: 33 dBm
       {SlotDialogKind::GprsCallChange, 0, 1, true, kSlotOnColor, 0},
+      // no slot outside 0..7 has a bar
+      {SlotDialogKind::GsmMultiSlot, 1, 8, true, kNoBar, 0},
+      {SlotDialogKind::GsmMultiSlot, 1, -1, false, kNoBar, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " mode " + std::to_string(c.mode) + " slot " +
