@@ -263,6 +263,10 @@ TEST(GsmConnect, CallToTheMobile) {
   s.h.Expect(script);
   ASSERT_TRUE(s.h.Run()) << s.h.Errors().front();
   EXPECT_EQ(SentCommands(s.h, "GSM Call Setup", Channel::Tester), CommandsIn(script));
+  // Step 31, the dialled number, is the last: the item ends at the step after it.
+  const std::vector<int> steps = kav::test::StepNumbers(s.h, s.index);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), 32);
 
   const Meas m = s.M();
   EXPECT_TRUE(m.CallExecuted);

@@ -1578,6 +1578,7 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
       {"switching, PCL 0 on GSM 1900", 2, SecAddrGSM1900Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
+      {"switching, PCL 1 on GSM 1800: 28 dBm", 2, SecAddrGSM1800Sig, false, 1, 0, 0, {-29, -26, -25, -23}},
       {"switching, PCL 2 on GSM 1800", 2, SecAddrGSM1800Sig, false, 2, 0, 0, {-31, -28, -26, -23}},
       {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
       {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},

@@ -319,6 +319,12 @@ TEST_F(SlotDialogTest, TheMainTimeslotIsForcedOnAndItsBoxesCannotBeCleared) {
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkCheck + 3)) << "the old main timeslot is free again";
   EXPECT_TRUE(s.GetCheck(slotid::kDownlinkCheck + 3)) << "and stays switched on";
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkLevel[5]));
+  s.SetText(slotid::kMainTimeslot, "6");  // the last slot that can be the main one
+  EXPECT_TRUE(s.GetCheck(slotid::kDownlinkCheck + 6));
+  EXPECT_TRUE(s.GetCheck(slotid::kUplinkCheck + 6));
+  s.SetText(slotid::kMainTimeslot, "7");  // forces nothing
+  EXPECT_FALSE(s.GetCheck(slotid::kDownlinkCheck + 7));
+  EXPECT_FALSE(s.GetCheck(slotid::kUplinkCheck + 7));
   s.SetText(slotid::kMainTimeslot, "1");  // forces nothing
   EXPECT_FALSE(s.GetCheck(slotid::kDownlinkCheck + 1));
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkCheck + 5));
