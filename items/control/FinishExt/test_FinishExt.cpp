@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -514,6 +515,10 @@ TEST(FinishExt, TheBuiltInSignetsMonthRingReadsOneToTwelve) {
     const int below = cy - 21 / 2 + 21;
     for (int x = cx - width / 2; x < cx - width / 2 + width; ++x)
       EXPECT_EQ(signet.pixels[static_cast<size_t>(below) * 300 + static_cast<size_t>(x)], 0xFFFFFFFFu) << x;
+    // And three pixels wide: the column right after the last digit stays white.
+    const int right = cx - width / 2 + width;
+    for (int y = cy - 21 / 2; y < cy - 21 / 2 + 21; ++y)
+      EXPECT_EQ(signet.pixels[static_cast<size_t>(y) * 300 + static_cast<size_t>(right)], 0xFFFFFFFFu) << y;
   }
 }
 
@@ -584,6 +589,14 @@ TEST(FinishExt, BuiltInSignetIsDrawn) {
   EXPECT_GT(inked, 5000u) << "rings, month numbers and the year";
   EXPECT_LT(inked, 45000u);
   EXPECT_NE(signet.pixels[150 * 300 + 2], corner) << "the outer ring crosses the left edge's middle";
+  // The year in the middle, six pixels a dot: this year's (or last year's, drawn before New Year's midnight).
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ASSERT_NE(localtime_r(&now, &local), nullptr);
+  const int year = local.tm_year + 1900;
+  const std::vector<std::string> read = ReadRows(signet, 4, 150, 150, 6);
+  EXPECT_TRUE(read == ExpectedRows(std::to_string(year)) || read == ExpectedRows(std::to_string(year - 1)))
+      << ::testing::PrintToString(read);
 }
 
 TEST(FinishExt, DialogRefusesTextsLongerThanTheirFields) {

@@ -295,6 +295,16 @@ TEST(GprsConnect, SynchronisedPhoneKeepsItsNetwork) {
   EXPECT_EQ(r.h.Link().PassedCount, 1);
 }
 
+// Every slot its own uplink gamma (n + 1) and downlink level (-n - 0.5 dB).
+std::vector<std::pair<std::string, std::string>> EachSlotItsOwnValues() {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int n = 0; n < 8; ++n) {
+    values.push_back({"Gamma Uplink Slot " + std::to_string(n), std::to_string(n + 1)});
+    values.push_back({"Downlink Level Slot " + std::to_string(n), kav::Format("%3.1f", -n - 0.5)});
+  }
+  return values;
+}
+
 // The step-2 commands a setting chooses; a value outside its range sends nothing for it.
 TEST(GprsConnect, ConfigurationCommandsFollowTheSettings) {
   const struct {
@@ -303,6 +313,7 @@ TEST(GprsConnect, ConfigurationCommandsFollowTheSettings) {
     int32_t value;
     bool synchronised;
     std::vector<std::string> present, absent;
+    std::vector<std::pair<std::string, std::string>> alsoSet = {};
   } cases[] = {
       {"connector RF1", "Connector", 0, false,
        {"5;INP:STAT RF1", "5;OUTP:STAT RF1", "5;SENS:CORR:LOSS:INP1 0.0", "5;SENS:CORR:LOSS:OUTP1 0.0"},
@@ -331,12 +342,19 @@ TEST(GprsConnect, ConfigurationCommandsFollowTheSettings) {
        {"5;CONF:BSS:CCH:CHAN 32", "5;CONF:BSS:CCH:LEV -85.0"}},
       {"aux TX, synchronised", "Use AuxTx", 1, true, {"5;CONF:BSS:CCH:AUXT:LEV -85.0"},
        {"5;CONF:BSS:CCH:AUXT:CHTY BCCH", "5;CONF:BSS:CCH:AUXT:CHAN 32", "5;CONF:NETW:IDEN:MCC 1"}},
+      {"each slot its own values, in slot order", "Enable Uplink Slot 5", 1, false,
+       {"5;CONF:MSS:PDAT:TCH:MSL:SCON OFF,OFF,OFF,ON,OFF,ON,OFF,OFF,1,2,3,4,5,6,7,8",
+        "5;CONF:BSS:PDAT:TCH:MSL:SCON OFF,OFF,OFF,ON,OFF,OFF,OFF,OFF,-0.5,-1.5,-2.5,-3.5,-4.5,-5.5,-6.5,-7.5"},
+       {},
+       EachSlotItsOwnValues()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> p = Item().DefaultParams();
-    kav::test::SetParams(Item(), p,
-                         {{c.key, std::to_string(c.value)}, {"Synchronization Flag", c.synchronised ? "1" : "0"}});
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {c.key, std::to_string(c.value)}, {"Synchronization Flag", c.synchronised ? "1" : "0"}};
+    settings.insert(settings.end(), c.alsoSet.begin(), c.alsoSet.end());
+    kav::test::SetParams(Item(), p, settings);
     SubModuleLink link;
     Groups(kGsm900)(link);
     link.StepNumber = 2;

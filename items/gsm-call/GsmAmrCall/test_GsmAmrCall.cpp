@@ -436,6 +436,7 @@ TEST(GsmAmrCall, DialogRefusesSweepsTheArraysCannotHold) {
         {"-52", "-102", "1"},     // 51 levels
         {"-50.5", "-100", "1"},   // 51 levels, the last one below the lower level
         {"0", "-200", "0.001"},
+        {"-102", "-136.3", "0.7"},  // 50 levels down, 51 up: the upward sum stays just below the upper level
     };
     for (const auto& r : refused) {
       host->ClearLog();
@@ -467,7 +468,7 @@ TEST(GsmAmrCall, DialogRefusesSweepsTheArraysCannotHold) {
   const std::string step = "Please enter a step size greater than 0 dB.";
   const std::string levels =
       "A sweep may set at most 50 levels: please enlarge the step size or narrow the level range.";
-  EXPECT_EQ(messages, (std::vector<std::string>{step, step, levels, levels, levels}));
+  EXPECT_EQ(messages, (std::vector<std::string>{step, step, levels, levels, levels, levels}));
   std::vector<uint8_t> expected = Params(Sweep{.upper = -53.0, .lower = -102.0, .requested = false, .dl = 1, .ul = 4});
   std::memset(&expected[kDescription], 'x', 254);
   expected[kDescription + 254] = 0;

@@ -263,6 +263,10 @@ TEST(GsmConnect, CallToTheMobile) {
   s.h.Expect(script);
   ASSERT_TRUE(s.h.Run()) << s.h.Errors().front();
   EXPECT_EQ(SentCommands(s.h, "GSM Call Setup", Channel::Tester), CommandsIn(script));
+  // Step 31, the dialled number, is the last: the item ends at the step after it.
+  const std::vector<int> steps = kav::test::StepNumbers(s.h, s.index);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), 32);
 
   const Meas m = s.M();
   EXPECT_TRUE(m.CallExecuted);
@@ -420,25 +424,43 @@ TEST(GsmConnect, SerialNumberFromTheIdentitySteps) {
   }
 }
 
-TEST(GsmConnect, ThePhoneIsLookedUpByItsTacInModeOne) {
-  for (int mode : {0, 1, 2}) {
+// The phone database by TAC (mode 1) is asked once the IMEI is known, by shortcut (mode 2) while the network is
+// configured; "Skip Positioning Dialog" asks it quietly, else with the positioning dialog.
+TEST(GsmConnect, ThePhoneIsLookedUpByItsTacInModeOneAndByShortcutInModeTwo) {
+  struct Case {
+    int mode;
+    bool skipPositioning;
+    int atStep;  // -1: no lookup
+  } cases[] = {{0, true, -1}, {0, false, -1}, {1, true, 13}, {1, false, 13}, {2, true, 3}, {2, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.skipPositioning ? ", quiet" : ", with the dialog"));
     Steps s;
-    s.h.SetAttenuationMode(mode);
-    s.p.SkipPositioningDialog = true;
+    s.h.SetAttenuationMode(c.mode);
+    s.p.SkipPositioningDialog = c.skipPositioning;
+    std::vector<std::pair<int, unsigned>> lookups;  // step, message
+    auto collect = [&](int step) {
+      for (const auto& r : s.h.Port().Log()) {
+        if (r.message != kav::UM_APPLY_PHONE_ENTRY_QUIET && r.message != kav::UM_APPLY_PHONE_ENTRY) continue;
+        lookups.push_back({step, r.message});
+        if (c.mode == 1) {
+          EXPECT_EQ(r.wParam, 12345678u) << "the TAC and FAC as one number";
+        }
+      }
+      s.h.Port().ClearLog();
+    };
+    s.h.Port().ClearLog();
+    s.Exec(3);
+    collect(3);
     s.Eval(10, "78");
     s.Eval(11, "123456");
     s.Eval(12, "1");
-    s.h.Port().ClearLog();
+    collect(12);
     s.Eval(13, "0");
-    int lookups = 0;
-    for (const auto& r : s.h.Port().Log()) {
-      if (r.message == kav::UM_APPLY_PHONE_ENTRY_QUIET) {
-        ++lookups;
-        EXPECT_EQ(r.wParam, 12345678u) << "the TAC and FAC as one number";
-      }
-      EXPECT_NE(r.message, unsigned(kav::UM_APPLY_PHONE_ENTRY));
-    }
-    EXPECT_EQ(lookups, mode == 1 ? 1 : 0) << mode;
+    collect(13);
+    const unsigned message = c.skipPositioning ? kav::UM_APPLY_PHONE_ENTRY_QUIET : kav::UM_APPLY_PHONE_ENTRY;
+    std::vector<std::pair<int, unsigned>> expected;
+    if (c.atStep >= 0) expected.push_back({c.atStep, message});
+    EXPECT_EQ(lookups, expected);
   }
 }
 

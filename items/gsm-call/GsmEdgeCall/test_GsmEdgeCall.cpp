@@ -980,22 +980,52 @@ TEST(GsmEdgeCall, ModulationVerdictsByMeasurementMode) {
     EXPECT_EQ(m.Evm95.Value, 3.0);   // but stored
   }
 
-  // The RMS phase error is judged by its magnitude: a negative overshoot fails too.
+  // Each result judged by its magnitude fails a negative overshoot too: at minus its limit it passes, 0.1 beyond it
+  // fails (measurement mode 0: the first part of each group).
+  struct MagnitudeRow {
+    const char* name;
+    edge::Result EdgeMeas::*result;
+    uint8_t EdgeParams::*enabled;
+    double EdgeParams::*limit;
+    size_t part;
+  };
+  const MagnitudeRow magnitudes[] = {
+      {"EVM 95%", &EdgeMeas::Evm95, &EdgeParams::Evm95Enabled, &EdgeParams::Evm95Limit, 0},
+      {"magnitude error 95%", &EdgeMeas::MagError95, &EdgeParams::MagError95Enabled, &EdgeParams::MagError95Limit, 1},
+      {"phase error 95%", &EdgeMeas::PhaseError95, &EdgeParams::PhaseError95Enabled, &EdgeParams::PhaseError95Limit,
+       2},
+      {"EVM peak", &EdgeMeas::EvmPeak, &EdgeParams::EvmPeakEnabled, &EdgeParams::EvmPeakLimit, 4},
+      {"EVM RMS", &EdgeMeas::EvmRms, &EdgeParams::EvmRmsEnabled, &EdgeParams::EvmRmsLimit, 7},
+      {"peak magnitude error", &EdgeMeas::PeakMagError, &EdgeParams::PeakMagErrorEnabled,
+       &EdgeParams::PeakMagErrorLimit, 10},
+      {"RMS magnitude error", &EdgeMeas::RmsMagError, &EdgeParams::RmsMagErrorEnabled, &EdgeParams::RmsMagErrorLimit,
+       13},
+      {"peak phase error", &EdgeMeas::PeakPhaseError, &EdgeParams::PeakPhaseErrorEnabled,
+       &EdgeParams::PeakPhaseErrorLimit, 16},
+      {"RMS phase error", &EdgeMeas::RmsPhaseError, &EdgeParams::RmsPhaseErrorEnabled, &EdgeParams::RmsPhaseErrorLimit,
+       19},
+  };
   const struct {
     const char* value;
     bool passed;
-  } phase[] = {{"-4.0", true}, {"-4.1", false}, {"4.0", true}, {"4.1", false}};
-  for (const auto& e : phase) {
-    SCOPED_TRACE(kav::Format("RMS phase error %s, limit 4", e.value));
-    EdgeParams q = NothingMeasured();
-    q.MeasurementMode = 0;
-    q.RmsPhaseErrorEnabled = true;
-    q.RmsPhaseErrorLimit = 4.0;
-    std::string a = kModulationAnswer;
-    a.replace(a.find(",1.0,1.2,") + 1, 3, e.value);
-    m = BlockAs<EdgeMeas>(Step(q, 19, a).meas);
-    EXPECT_EQ(m.RmsPhaseError.Value, std::stod(e.value));
-    EXPECT_EQ(m.RmsPhaseError.Passed, e.passed);
+  } sides[] = {{"-4.0", true}, {"-4.1", false}, {"4.0", true}, {"4.1", false}};
+  for (const MagnitudeRow& row : magnitudes) {
+    for (const auto& e : sides) {
+      SCOPED_TRACE(kav::Format("%s %s, limit 4", row.name, e.value));
+      EdgeParams q = NothingMeasured();
+      q.MeasurementMode = 0;
+      q.*row.enabled = true;
+      q.*row.limit = 4.0;
+      kav::StringList parts;
+      SubModuleLink::SeparateParts(parts, kModulationAnswer);
+      parts[row.part] = e.value;
+      std::string a;
+      for (const std::string& part : parts) a += (a.empty() ? "" : ",") + part;
+      m = BlockAs<EdgeMeas>(Step(q, 19, a).meas);
+      EXPECT_EQ((m.*row.result).Value, std::stod(e.value));
+      EXPECT_EQ((m.*row.result).Passed, e.passed);
+      EXPECT_EQ((m.*row.result).Executed, 1);
+    }
   }
 }
 
@@ -1548,6 +1578,7 @@ TEST(GsmEdgeCall, SpectrumGraphMasks) {
       {"switching, PCL 30 on GSM 1800", 2, SecAddrGSM1800Sig, false, 30, 0, 0, {-24, -21, -21, -18}},
       {"switching, PCL 30 on GSM 1900", 2, SecAddrGSM1900Sig, false, 30, 0, 0, {-25, -22, -22, -19}},
       {"switching, PCL 0 on GSM 1900", 2, SecAddrGSM1900Sig, false, 0, 0, 0, {-27, -24, -24, -22}},
+      {"switching, PCL 1 on GSM 1800: 28 dBm", 2, SecAddrGSM1800Sig, false, 1, 0, 0, {-29, -26, -25, -23}},
       {"switching, PCL 2 on GSM 1800", 2, SecAddrGSM1800Sig, false, 2, 0, 0, {-31, -28, -26, -23}},
       {"switching, PCL 4 on GSM 1800: the lowest power", 2, SecAddrGSM1800Sig, false, 4, 0, 0, {-35, -31, -26, -23}},
       {"switching, PCL 31 on GSM 1900", 2, SecAddrGSM1900Sig, false, 31, 0, 0, {-25, -22, -22, -20}},

@@ -217,6 +217,9 @@ TEST(GsmCallBars, SlotColoursByModeMainTimeslotAndEnable) {
       {SlotDialogKind::GsmCallChange, 0, 0, true, kSlotOffColor, 50},
       {SlotDialogKind::GprsCallChange, 0, 7, false, kSlotOnColor, 92},  // gamma 3.0: 33 dBm
       {SlotDialogKind::GprsCallChange, 0, 1, true, kSlotOnColor, 0},
+      // no slot outside 0..7 has a bar
+      {SlotDialogKind::GsmMultiSlot, 1, 8, true, kNoBar, 0},
+      {SlotDialogKind::GsmMultiSlot, 1, -1, false, kNoBar, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " mode " + std::to_string(c.mode) + " slot " +
@@ -316,6 +319,12 @@ TEST_F(SlotDialogTest, TheMainTimeslotIsForcedOnAndItsBoxesCannotBeCleared) {
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkCheck + 3)) << "the old main timeslot is free again";
   EXPECT_TRUE(s.GetCheck(slotid::kDownlinkCheck + 3)) << "and stays switched on";
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkLevel[5]));
+  s.SetText(slotid::kMainTimeslot, "6");  // the last slot that can be the main one
+  EXPECT_TRUE(s.GetCheck(slotid::kDownlinkCheck + 6));
+  EXPECT_TRUE(s.GetCheck(slotid::kUplinkCheck + 6));
+  s.SetText(slotid::kMainTimeslot, "7");  // forces nothing
+  EXPECT_FALSE(s.GetCheck(slotid::kDownlinkCheck + 7));
+  EXPECT_FALSE(s.GetCheck(slotid::kUplinkCheck + 7));
   s.SetText(slotid::kMainTimeslot, "1");  // forces nothing
   EXPECT_FALSE(s.GetCheck(slotid::kDownlinkCheck + 1));
   EXPECT_TRUE(s.IsEnabled(slotid::kDownlinkCheck + 5));
