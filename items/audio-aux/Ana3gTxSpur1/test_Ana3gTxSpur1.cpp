@@ -78,6 +78,9 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
       // An unmatched band keeps the stored band (I) for the carrier and its duplex distance.
       {"UnmatchedBandKeepsTheStoredOne", "10700,XB1", 1, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"1", "0", "1", "0", "0", "0"}, 0, 1},
+      // Bands go up to IX: "OB10" names none and keeps the stored band too.
+      {"BandTenKeepsTheStoredOne", "10700,OB10", 1, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0},
       // A fail count the analyzer did not give is no 0: the range is not passed and the item is invalid, unless
       // another range failed.
       {"FailCountNanOrTextIsNoPass", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
