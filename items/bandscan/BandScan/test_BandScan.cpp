@@ -698,6 +698,12 @@ TEST(BandScan, OnlyTheLastPartEndsTheReport) {
       EXPECT_TRUE(d.calls.empty()) << part;
       EXPECT_FALSE(d.ended) << part;
     }
+    // The same for the graphs: a part past either end draws nothing.
+    for (int part : {-1, lib->lastGraph + 1, lib->lastGraph + 100}) {
+      const Drawn d = DrawPart(*lib, p, meas, part, true);
+      EXPECT_TRUE(d.calls.empty()) << part;
+      EXPECT_FALSE(d.ended) << part;
+    }
     for (int part = 0; part < lib->lastPart; ++part) EXPECT_FALSE(DrawPart(*lib, p, meas, part).ended) << part;
     EXPECT_TRUE(DrawPart(*lib, p, meas, lib->lastPart).ended);
     // Every channel of every set appears exactly once over all pages.
