@@ -147,6 +147,15 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
            Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
        1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       // Tests 11 and 19 drive at 192 km/h, 14 to 18 at 58 km/h.
+      // BC10 needs the speed as BC4 does; BC9 beside it drives without.
+      {"SpeedInBC10", 0, 11, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "NA8S") +
+           Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"NoSpeedInBC9", 0, 10, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "NA9C") +
+           Fading("CDMA8", {}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       {"Test11At192KmH", 11, 5, 3, 0,
        Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
            Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
