@@ -78,6 +78,15 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
       // An unmatched band keeps the stored band (I) for the carrier and its duplex distance.
       {"UnmatchedBandKeepsTheStoredOne", "10700,XB1", 1, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"1", "0", "1", "0", "0", "0"}, 0, 1},
+      {"BandIx", "9300,OB9", 1, "1752.50000", "1777.50000", "1847.50000", "1872.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0},
+      // Bands go up to IX: "OB10" names none and keeps the stored band too.
+      {"BandTenKeepsTheStoredOne", "10700,OB10", 1, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0},
+      // No band at all (0 from a file, the answer unmatched) has no duplex distance: the two borders on the
+      // receive side stay as the block held them.
+      {"NoBandKeepsTheReceiveSideBorders", "10700,XB1", 0, "1500.00000", "1600.00000", "2127.50000", "2152.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0},
       // A fail count the analyzer did not give is no 0: the range is not passed and the item is invalid, unless
       // another range failed.
       {"FailCountNanOrTextIsNoPass", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
@@ -93,6 +102,8 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     SpurParams p = DefaultsAs<SpurParams>(Item());
     p.Band = c.storedBand;
     p.PathLosses[3] = 1.5;
+    p.StopFrequencies[3] = 1500.0;  // what a band with a duplex distance replaces
+    p.StartFrequencies[4] = 1600.0;
     SequenceHarness h;
     StandIn call("WCDMA Call Setup", [](SubModuleLink& l) { l.CurrentSecAddress = kWcdma; });
     h.Add(&call, nullptr, {});

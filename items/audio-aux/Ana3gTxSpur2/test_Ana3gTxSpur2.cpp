@@ -123,6 +123,9 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       // Above the general limit: counted at once, the band ends, the others are still read; the close fails too.
       {"GeneralLimitEndsTheFirstBand", Readings(925.0, 3, "-90", {{2, "-30"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
+      // A reading at the general limit is within it: only its additional limit is violated.
+      {"AtTheGeneralLimitOnlyTheAdditionalFails", Readings(925.0, 50, "-90", {{2, "-36"}}), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {}, 0, 1, {0, 1, 1, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}},
       // Six readings above the additional limit end the band; only the close counts.
       {"SixAdditionalViolationsEndTheSecondBand", Readings(925.0, 50, "-90"),
        Readings(935.0, 10, "-90", {{1, "-70"}, {2, "-70"}, {4, "-60"}, {5, "-70"}, {8, "-70"}, {9, "-70"}}),
@@ -164,6 +167,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(run.h.Link().NanCount, c.nan);
     EXPECT_EQ(run.LastStep(), 7);
+    EXPECT_EQ(run.P<SpurParams>().Count, 3);  // the scan ends on the last band
     EXPECT_EQ(run.Messages(), c.messages);
     EXPECT_EQ(run.notices.events, std::vector<int>(4, 0));  // four shown, none hidden
     EXPECT_EQ(run.notices.texts,

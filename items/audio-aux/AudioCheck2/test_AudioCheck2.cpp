@@ -9,6 +9,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 
 namespace {
 
@@ -163,6 +164,34 @@ TEST(AudioCheck2, StepsFollowTheSettingsAndTheGeneratorState) {
     EXPECT_TRUE(LastStepOf(r.h, Item().Name()).itemDone);
     EXPECT_EQ(r.h.ItemsRun().back(), "Test End");
     EXPECT_EQ(r.h.Link().CurrentSecAddress, kGsmCall);
+  }
+}
+
+// Each fixed band-pass by list index sends the tester's own band number, with AC and with DC coupling.
+TEST(AudioCheck2, EachFixedBandSendsItsTesterBand) {
+  const struct {
+    int index, acBand, dcBand;
+  } bands[] = {{0, 1, 2},    {1, 2, 2},    {2, 3, 3},    {3, 4, 5},    {4, 5, 5},    {5, 6, 6},
+               {6, 7, 7},    {7, 8, 9},    {8, 9, 9},    {9, 10, 10},  {10, 11, 11}, {11, 12, 13},
+               {12, 13, 13}, {13, 14, 14}, {14, 15, 15}, {15, 16, 17}, {16, 17, 17}, {17, 18, 18}};
+  for (const auto& b : bands) {
+    for (const bool dc : {false, true}) {
+      SCOPED_TRACE(std::to_string(b.index) + (dc ? " DC" : " AC"));
+      Check2Params p = Defaults();
+      p.Autoranging = 0;
+      p.Coupling = dc ? 1 : 0;
+      p.FixedFilterMode = b.index;
+      p.GeneratorActive = 0;
+      p.SelectedTests = 0;
+      AudioRun r(BytesOf(p));
+      r.h.Expect({Audio("AFL:SEC:MODE AUT"), Audio("CONF:AFAN:SEC:CONT:DIST 1000.0"),
+                  Audio(dc ? "CONF:AFAN:SEC:COUP DC" : "CONF:AFAN:SEC:COUP AC"),
+                  Audio(kav::Format("CONF:AFAN:SEC:FILT:BPAS:%s BP%02i", dc ? "DCC" : "ACC", dc ? b.dcBand : b.acBand)),
+                  Audio("CONF:AFAN:SEC:FILT:WEIG OFF"), Audio("CONF:AFAN:SEC:FILT:VBP:CFR 1000.0"),
+                  Audio("CONF:AFAN:SEC:FILT:VBP:BWID 200.0"), Audio("SOUR:AFG:SEC:LEV 1.0"),
+                  Audio("SOUR:AFG:SEC:FREQ 1000.0"), Audio("FETC:AFG:SEC:STAT?", "OFF")});
+      ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    }
   }
 }
 

@@ -190,6 +190,13 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Failed},
+      // A text fundamental reads as 0 dB: the pass rests on it and is invalid.
+      {"1000 Hz: a text fundamental leaves no pass",
+       Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
+       MultitoneScript(1000.0, Multitone({"ERR", "-40.0", "-40.0"})),
+       {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
+       r2,
+       kav::Verdict::Invalid},
       // A "-1e999" harmonic from the analyzer is an infinite distortion, failed; kept as 0 V.
       {"16000/7 Hz: a -1e999 d7 from the analyzer fails",
        Params(16000.0 / 7, HarmonicBit(7), 100.0),
@@ -208,6 +215,13 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
        0.0,
        kav::Verdict::Invalid},
+      // A stored selection bit above d9 (a tenth tone would lie at 17 kHz) names no harmonic: THD is judged as without it.
+      {"1700 Hz: a bit beyond d9 is no harmonic",
+       Params(1700.0, HarmonicBit(2) | 0x100u, 2.0),
+       MultitoneScript(1700.0, Multitone({"0.0", "-40.0"})),
+       {1.0, 0.01, 0, 0, 0, 0, 0, 0, 0},
+       1.0,
+       kav::Verdict::Passed},
       // No harmonic selected: no analyzer step at all, and THD 0 % on a measured fundamental.
       {"no harmonic selected at 9000 Hz", Params(9000.0, 0, 0.1), {}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100.0,
        kav::Verdict::Failed},

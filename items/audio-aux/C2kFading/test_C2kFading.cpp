@@ -147,6 +147,15 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
            Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
        1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       // Tests 11 and 19 drive at 192 km/h, 14 to 18 at 58 km/h.
+      // BC10 needs the speed as BC4 does; BC9 beside it drives without.
+      {"SpeedInBC10", 0, 11, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "NA8S") +
+           Fading("CDMA8", kSpeed15, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
+      {"NoSpeedInBC9", 0, 10, 3, 0,
+       Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "NA9C") +
+           Fading("CDMA8", {}, true, "3.0,0,2000,95.0"),
+       1, 0, 1, 0, 3.0, 95.0, 2000, {}},
       {"Test11At192KmH", 11, 5, 3, 0,
        Start(FerSetup("-16.100000", "FULL"), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 4, 3", "CEST", "KPCS") +
            Fading("CDMA8", {Gen("FSIM:DEL:GRO:PATH:SPE 53.333333")}, true, "3.0,0,2000,95.0"),
@@ -294,10 +303,11 @@ TEST(C2kFading, DialogPresetsFollowTheBand) {
     const char* name;
     int test, band;
     double fer, traffic;
+    int32_t radio, simulator, fpc;  // list indexes the test presets
   } cases[] = {
-      {"Test23InBC5", 23, 6, 20.0, -15.6},   {"Test23InBC1", 23, 2, 5.0, -16.1},
-      {"Test1InPcs", 0, 2, 3.0, -17.2},      {"Test1Cellular", 0, 0, 3.0, -16.1},
-      {"Fpc348KeepsTraffic", 30, 1, 5.0, -1.25}, {"Loop349", 52, 1, 10.0, -3.0},
+      {"Test23InBC5", 23, 6, 20.0, -15.6, 2, 5, 0},   {"Test23InBC1", 23, 2, 5.0, -16.1, 2, 5, 0},
+      {"Test1InPcs", 0, 2, 3.0, -17.2, 0, 0, 0},      {"Test1Cellular", 0, 0, 3.0, -16.1, 0, 0, 0},
+      {"Fpc348KeepsTraffic", 30, 1, 5.0, -1.25, 2, 0, 2}, {"Loop349", 52, 1, 10.0, -3.0, 2, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +322,9 @@ TEST(C2kFading, DialogPresetsFollowTheBand) {
     });
     EXPECT_EQ(out.FerLimit, c.fer);
     EXPECT_EQ(out.TrafficEcIor, c.traffic);
+    EXPECT_EQ(out.RadioConfiguration, c.radio);
+    EXPECT_EQ(out.ChannelSimulator, c.simulator);
+    EXPECT_EQ(out.FpcMode, c.fpc);
     EXPECT_EQ(out.MinConfidence, 95.0);
     EXPECT_EQ(out.UserDefined, 0);
   }

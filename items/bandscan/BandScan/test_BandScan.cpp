@@ -445,6 +445,7 @@ TEST(BandScan, LevelStates) {
       {"0,0,0,0,0,-112;NONE,NONE", {"1;LEV:MODE MAN"}, 7, -112.0, false},
       {"0,0,0,0,0,-30;IOV", {"1;LEV:MODE MAN"}, 8, NAN, false},
       {"0,0,0,0,0,-31;NONE", {"1;LEV:MODE AUT"}, 8, -31.0, true},
+      {"0,0,0,0,0,-96.5", {"1;LEV:MODE MAN"}, 9, -96.5, true},  // six values and no symbols: enough
   };
   Stepper s(kGsm, Params(kGsm, 0x8));
   s.Step(0);
@@ -697,6 +698,12 @@ TEST(BandScan, OnlyTheLastPartEndsTheReport) {
       EXPECT_TRUE(d.calls.empty()) << part;
       EXPECT_FALSE(d.ended) << part;
     }
+    // The same for the graphs: a part past either end draws nothing.
+    for (int part : {-1, lib->lastGraph + 1, lib->lastGraph + 100}) {
+      const Drawn d = DrawPart(*lib, p, meas, part, true);
+      EXPECT_TRUE(d.calls.empty()) << part;
+      EXPECT_FALSE(d.ended) << part;
+    }
     for (int part = 0; part < lib->lastPart; ++part) EXPECT_FALSE(DrawPart(*lib, p, meas, part).ended) << part;
     EXPECT_TRUE(DrawPart(*lib, p, meas, lib->lastPart).ended);
     // Every channel of every set appears exactly once over all pages.
@@ -902,9 +909,30 @@ TEST(BandScan, DialogOffersEachLibrarysBandsAndCancelKeepsTheBlock) {
     const char* text;
     uint32_t bit;
   } cases[] = {
+      {&kGsm, 7000, "GSM 450", 0x1},
+      {&kGsm, 7001, "GSM 480", 0x2},
+      {&kGsm, 7002, "GSM 850", 0x4},
+      {&kGsm, 9013, "GSM 900", 0x8},
+      {&kGsm, 7003, "EGSM 900", 0x10},
+      {&kGsm, 7004, "GSM 1800", 0x20},
       {&kGsm, 9015, "GSM 1900", 0x40},
       {&kCdma, 19006, "Band Class 0 (US Cellular / Korean Cellular)", 0x1},
+      {&kCdma, 19000, "Band Class 1 (North American PCS)", 0x2},
+      {&kCdma, 19001, "Band Class 2 (TACS Band)", 0x4},
+      {&kCdma, 19002, "Band Class 3 (JTACS Band)", 0x8},
+      {&kCdma, 19003, "Band Class 4 (Korean PCS)", 0x10},
+      {&kCdma, 19004, "Band Class 5 (NMT-450)", 0x20},
+      {&kCdma, 19005, "Band Class 6 (IMT 2000)", 0x40},
+      {&kCdma, 19007, "Band Class 7 (North American 700 MHz Cellular Band)", 0x80},
+      {&kCdma, 19008, "Band Class 8 (1800 MHz Band)", 0x100},
+      {&kCdma, 19009, "Band Class 9 (900 MHz Band)", 0x200},
+      {&kCdma, 19010, "Band Class 10 (Secondary 800 MHz Band)", 0x400},
       {&kCdma, 19011, "Band Class 11 (400 MHz European PAMR Band)", 0x800},
+      {&kWcdma, 19000, "Band I", 0x1},
+      {&kWcdma, 19001, "Band II", 0x2},
+      {&kWcdma, 19002, "Band III", 0x4},
+      {&kWcdma, 19003, "Band IV", 0x8},
+      {&kWcdma, 19004, "Band V", 0x10},
       {&kWcdma, 19005, "Band VI", 0x20},
   };
   for (const Case& c : cases) {
