@@ -203,6 +203,24 @@ TEST(HsdpaConnect, NetworkLevelsAndCodes) {
       {"manual level from the cell", 6, [](HsdpaParams& p) { p.Autoranging = 0; }, {"8;LEV:MAX 0.8"}, {}},
       {"no open-loop test without the enable bit", 13, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0xF; }, {},
        {"8;CONF:NETW:RAC:PRE:ACK NEG"}},
+      {"registration test 2 at its own base station power", 19,
+       [](HsdpaParams& p) {
+         p.SelectedOpenLoopTests = 0x12;
+         p.OpenLoopBsPower[1] = -33.5;
+       },
+       {"8;CONF:BSS:OPOW -33.50;*OPC?"}, {}},
+      {"registration test 3 started", 24, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x14; },
+       {"8;INIT:OLP"}, {}},
+      {"registration test 3 fetched", 26, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x14; }, {"8;FETC:OLP?"},
+       {}},
+      {"registration test 1 not selected", 15, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x16; }, {},
+       {"8;CONF:BSS:OPOW -25.00;*OPC?"}},
+      {"no registration test under a repeated call setup", 15,
+       [](HsdpaParams& p) {
+         p.SelectedOpenLoopTests = 0x11;
+         p.ExcludeCodeSetting = 0x10;
+       },
+       {}, {"8;CONF:BSS:OPOW -25.00;*OPC?"}},
       {"call test without the enable bit", 33, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0xF; }, {},
        {"8;INIT:OLP;*OPC?"}},
       {"call test under a repeated call setup", 33,
