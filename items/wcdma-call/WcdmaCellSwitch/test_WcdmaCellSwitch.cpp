@@ -230,6 +230,29 @@ TEST(WcdmaCellSwitch, DemoAndReport) {
                 "Handover to GSM:", "passed"}));
 }
 
+// The heading names the band and the support of each list's first and last entry, and none outside the lists.
+TEST(WcdmaCellSwitch, TheHeadingNamesBandAndSupport) {
+  const struct {
+    int32_t network, support;
+    const char *band, *named;
+  } cases[] = {{0, 2, "GSM 400", "EGPRS"}, {4, 0, "GSM 1900", "GSM"}, {1, 1, "GSM 850", "GPRS"},
+               {-1, -1, "", ""},            {5, 3, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.network);
+    HandoverParams p = Defaults();
+    p.Network = c.network;
+    p.NetworkSupport = c.support;
+    SequenceHarness h;
+    const int index = h.Add(Item(), BytesOf(p));
+    h.Meas(index) = BytesOf(HandoverMeas{});
+    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], std::string("Network: ") + c.band +
+                            ", BCCH Channel / Level: 30 / -85.0 dBm, TCH Channel / Level: 62 / -85.0 dBm, Support " +
+                            c.named + ", PCL: 15");
+  }
+}
+
 TEST(WcdmaCellSwitch, Dialog) {
   const struct {
     const char* name;
