@@ -203,6 +203,32 @@ TEST(HsdpaConnect, NetworkLevelsAndCodes) {
       {"manual level from the cell", 6, [](HsdpaParams& p) { p.Autoranging = 0; }, {"8;LEV:MAX 0.8"}, {}},
       {"no open-loop test without the enable bit", 13, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0xF; }, {},
        {"8;CONF:NETW:RAC:PRE:ACK NEG"}},
+      {"registration test 2 at its own base station power", 19,
+       [](HsdpaParams& p) {
+         p.SelectedOpenLoopTests = 0x12;
+         p.OpenLoopBsPower[1] = -33.5;
+       },
+       {"8;CONF:BSS:OPOW -33.50;*OPC?"}, {}},
+      {"registration test 3 started", 24, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x14; },
+       {"8;INIT:OLP"}, {}},
+      {"registration test 3 fetched", 26, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x14; }, {"8;FETC:OLP?"},
+       {}},
+      {"registration test 1 not selected", 15, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0x16; }, {},
+       {"8;CONF:BSS:OPOW -25.00;*OPC?"}},
+      {"no registration test under a repeated call setup", 15,
+       [](HsdpaParams& p) {
+         p.SelectedOpenLoopTests = 0x11;
+         p.ExcludeCodeSetting = 0x10;
+       },
+       {}, {"8;CONF:BSS:OPOW -25.00;*OPC?"}},
+      {"the tester's uplink interference replaced", 8, [](HsdpaParams& p) { p.UplinkInterference = -85.5; },
+       {"8;CONF:UES:PCON:OLPC:INT -85.50"}, {}},
+      {"the tester's constant value replaced", 10, [](HsdpaParams& p) { p.ConstantValue = -27.5; },
+       {"8;CONF:UES:PCON:OLPC:CVAL -27.50"}, {}},
+      {"the tester's reported CPICH power replaced", 12, [](HsdpaParams& p) { p.ReportedCpichPower = 28.0; },
+       {"8;CONF:UES:PCON:OLPC:PCP:RPOW 28.00"}, {}},
+      {"repeated call setup: the tester's constant value kept", 10, [](HsdpaParams& p) { p.ExcludeCodeSetting = 0x10; },
+       {}, {"8;CONF:UES:PCON:OLPC:CVAL -29.00"}},
       {"call test without the enable bit", 33, [](HsdpaParams& p) { p.SelectedOpenLoopTests = 0xF; }, {},
        {"8;INIT:OLP;*OPC?"}},
       {"call test under a repeated call setup", 33,
@@ -321,6 +347,25 @@ TEST(HsdpaConnect, Runs) {
     EXPECT_EQ(steps.back(), 36);
     EXPECT_EQ(m.CallStartTick, c.ticks[1]);
     EXPECT_EQ(m.Call.Executed, 1);  // -30.5 dBm lies in -31.17 ... -13.17
+  }
+}
+
+// Step 0 by the address of the WCDMA signalling group: any address above 0 is a group the call setup runs on.
+TEST(HsdpaConnect, TheWcdmaGroupAtItsLowestAddresses) {
+  const struct {
+    int32_t address;
+    int stepResult;
+  } cases[] = {{1, 0}, {0, StepToTestEnd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    kav::test::ScopedDialogs host;
+    HsdpaParams p = Defaults();
+    SubModuleLink link;
+    kav::test::InstallGroups(link, {{SecAddrWCDMASig, c.address}}, c.address);
+    link.TesterOptions = kWithHsdpa;
+    link.StepNumber = 0;
+    EXPECT_TRUE(Item().Item()->ExecuteTest(&link, &p));
+    EXPECT_EQ(link.StepResult, c.stepResult);
   }
 }
 

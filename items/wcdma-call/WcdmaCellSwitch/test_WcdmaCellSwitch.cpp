@@ -176,6 +176,9 @@ TEST(WcdmaCellSwitch, Runs) {
        {0}, Handover({"CEST"}, "RF2", "GSM400MSInterCell", kGsm400), {}, 1, 1, kGsm400, 1},
       {"no call", kWcdma, installed, [](HandoverParams& p) { p.Connector = 1; }, {0},
        {W("SIGN:STAT?", "SYNC")}, {"The Dorn must be in call state to perform this testitem !"}, 0, 0, kWcdma, 1},
+      {"a GSM group at address 0 is installed: the call goes there", kWcdma,
+       {{SecAddrWCDMASig, kWcdma}, {SecAddrGSM1800Sig, 0}}, [](HandoverParams& p) { p.Network = 3, p.Connector = 1; },
+       {0}, Handover({"CEST"}, "RF2", "GSM1800MSInterCell", 0), {}, 1, 1, 0, 1},
       {"the target group not installed", kWcdma, installed, [](HandoverParams& p) { p.Network = 3; }, {0}, {},
        {noOption}, 0, 0, kWcdma, -1},
       {"a network outside 0 to 4", kWcdma, installed, [](HandoverParams& p) { p.Network = 5; }, {0}, {}, {noOption}, 0,
@@ -225,6 +228,29 @@ TEST(WcdmaCellSwitch, DemoAndReport) {
                 "Network: GSM 900, BCCH Channel / Level: 30 / -85.0 dBm, TCH Channel / Level: 62 / -85.0 dBm, "
                 "Support GSM, PCL: 15",
                 "Handover to GSM:", "passed"}));
+}
+
+// The heading names the band and the support of each list's first and last entry, and none outside the lists.
+TEST(WcdmaCellSwitch, TheHeadingNamesBandAndSupport) {
+  const struct {
+    int32_t network, support;
+    const char *band, *named;
+  } cases[] = {{0, 2, "GSM 400", "EGPRS"}, {4, 0, "GSM 1900", "GSM"}, {1, 1, "GSM 850", "GPRS"},
+               {-1, -1, "", ""},            {5, 3, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.network);
+    HandoverParams p = Defaults();
+    p.Network = c.network;
+    p.NetworkSupport = c.support;
+    SequenceHarness h;
+    const int index = h.Add(Item(), BytesOf(p));
+    h.Meas(index) = BytesOf(HandoverMeas{});
+    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], std::string("Network: ") + c.band +
+                            ", BCCH Channel / Level: 30 / -85.0 dBm, TCH Channel / Level: 62 / -85.0 dBm, Support " +
+                            c.named + ", PCL: 15");
+  }
 }
 
 TEST(WcdmaCellSwitch, Dialog) {

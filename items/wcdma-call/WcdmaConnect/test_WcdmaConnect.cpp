@@ -555,6 +555,14 @@ TEST(WcdmaConnect, Demo) {
   EXPECT_LE(m.CallOpenLoopPower, -15.1);
 }
 
+// The report of the default cell whose call type reads `callType`, the call not run, no open-loop test.
+std::vector<std::string> DefaultCellNotRun(const std::string& callType) {
+  return {"Operating Band I, Channel DL/UL 10562/9613, RF Level -50.6 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
+          "P-CPICH: -3.30 dB, P-SCH: -8.30 dB, S-SCH: -8.30 dB, P-CCPCH: -5.30 dB, S-CCPCH: -5.30 dB",
+          "PICH: -8.30 dB, AICH -8.30 dB, DPDCH (Code 6): -10.30 dB, DPCCH/DPDCH Offset 0.00 dB",
+          "MCC 1, MNC 1, LAC 1 CallType " + callType, "Call to Mobile:", "not performed"};
+}
+
 TEST(WcdmaConnect, Report) {
   const struct {
     const char* name;
@@ -603,6 +611,10 @@ TEST(WcdmaConnect, Report) {
         "PICH: -8.30 dB, AICH -8.30 dB, DPDCH (Code 6): -10.30 dB, DPCCH/DPDCH Offset 0.00 dB",
         "MCC 1, MNC 1, LAC 1 CallType Voice, AMR Profile M",
         ("IMSI: " + std::string(248, '1')), "Call from Mobile:", "passed", "Keypad Test:", "(Ref.: 0123)", "passed"}},
+      {"a video call names its type", [](ConnectParams& p, ConnectMeas&) { p.CallMode = 13, p.SelectedOpenLoop = 0; },
+       DefaultCellNotRun("Video Echo")},
+      {"a call mode past the list names none",
+       [](ConnectParams& p, ConnectMeas&) { p.CallMode = 14, p.SelectedOpenLoop = 0; }, DefaultCellNotRun("")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

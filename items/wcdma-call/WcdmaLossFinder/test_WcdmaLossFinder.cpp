@@ -1,6 +1,7 @@
 // "WCDMA Find Attenuation" through the item harness: blocks and keys, channels per band, the derivations, waits, the settings file, demo, report and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -138,6 +139,7 @@ TEST(WcdmaLossFinder, MeasuringStepsOfEachChannel) {
       {54, {"8;LEV:MODE MAN", "8;LEV:MAX 35.0", "8;CONF:BSS:TPC:PTYP ALL1"}},
       {29, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
       {81, {"8;CONF:POW:MAX:TPC MAN", "8;CONF:POW:MAX:CONT:STAT 7", "8;READ:POW:MAX?"}},
+      {32, {"8;TRIG:SOUR FRUN", "8;CONF:NPOW:CONT 1,SING,NONE,NONE"}},
       {86, {"8;TRIG:SOUR SIGN"}},
       {87, {"8;CONF:BSS:TPC:PTYP CLOP"}},
   };
@@ -418,6 +420,8 @@ TEST(WcdmaLossFinder, Runs) {
        "3539[18]=05;", {}, {},
        "[other]\nK=1\n\n[3539_18__05_]\nWCDMA1_L_IN=@\nWCDMA1_L_OUT=0.10\nWCDMA1_M_IN=@\nWCDMA1_M_OUT=1.10\n"
        "WCDMA1_H_IN=@\nWCDMA1_H_OUT=2.10\nWCDMA1_TX_REFERENCE_POWER=24.00\nWCDMA1_RX_REFERENCE_CPICHLEVEL=-53.90\n"},
+      {"demo, not in the WCDMA group: stopped, its block as it was", 0, true, kDeriveOut, "35391805", {},
+       {"This testitem does not support the current instrument state !"}, "[other]\nK=1\n"},
       {"demo without a serial number: no file", kWcdma, true, kDeriveOut, "", {}, {}, "[other]\nK=1\n"},
       {"demo, output only: no input keys, no transmitter reference", kWcdma, true, kDeriveOut, "35391805", {}, {},
        "[other]\nK=1\n\n[35391805]\nWCDMA1_L_OUT=0.10\nWCDMA1_M_OUT=1.10\nWCDMA1_H_OUT=2.10\n"
@@ -468,7 +472,11 @@ TEST(WcdmaLossFinder, Runs) {
       EXPECT_EQ(sent, c.script.size());
     }
     if (c.demo) {
-      EXPECT_EQ(h.Link().PassedCount, ((c.tests & kDeriveIn) != 0 ? 3 : 0) + ((c.tests & kDeriveOut) != 0 ? 3 : 0));
+      const bool ran = c.current == kWcdma;
+      EXPECT_EQ(h.Link().PassedCount,
+                ran ? ((c.tests & kDeriveIn) != 0 ? 3 : 0) + ((c.tests & kDeriveOut) != 0 ? 3 : 0) : 0);
+      // The demo's tester holds algorithm 1 from step 8 on.
+      EXPECT_EQ(BlockAs<LossParams>(h.Params(index)).TpcAlgorithmMode, ran ? 1 : 0);
     }
   }
 }
@@ -583,6 +591,18 @@ TEST(WcdmaLossFinder, Report) {
     EXPECT_EQ(texts[3], in ? "2.50 dB" : "0.10 dB");
     EXPECT_EQ(texts[4], "Operating Band 7 Mid Channel Attenuation " + side);
     EXPECT_EQ(texts[6], "Operating Band 7 High Channel Attenuation " + side);
+  }
+  // A band outside I to IX (an edited file) names no band's lines; the values stay.
+  for (const int32_t band : {-1, 9}) {
+    SCOPED_TRACE(band);
+    LossParams q = p;
+    q.OperatingBandIndex = band;
+    SequenceHarness g;
+    const int i = g.Add(Item(), BytesOf(q));
+    g.Meas(i) = BytesOf(m);
+    const std::vector<std::string> texts = kav::test::ReportTexts(g.DrawReport());
+    for (const auto& t : texts) EXPECT_EQ(t.find("Operating Band"), std::string::npos) << t;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "2.50 dB"), texts.end());
   }
 }
 
