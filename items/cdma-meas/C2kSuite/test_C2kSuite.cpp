@@ -935,6 +935,8 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
         "CONF:CDP:CDPW:LIM:IQLC OFF", "CONF:CDP:CDPW:AVER:LIM:ASYM -21.5", "INIT:CDP:CDPW",
         "FETC:ARR:CDP:CDPW:ISIG:AVER?"},
        0, {1, 0, 1, 1}, kMaskFer | kMaskHpsk},
+      {"the last step asks the Q signal's limit match", kCdp, 59, {"CALC:ARR:CDP:CDPW:QSIG:AVER:MATC:LIM?"}, 0,
+       {1, 0, 1, 1}, kMaskFer | kMaskHpsk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
