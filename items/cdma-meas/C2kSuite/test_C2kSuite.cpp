@@ -875,6 +875,7 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
     Commands commands;
     int32_t delay;
     std::array<uint8_t, 4> enabled = {1, 0, 1, 1};
+    int32_t mask = kMaskFer;
   } cases[] = {
       {"call levels with both impairments", kOpenLoop2, 16,
        {"PROC:BSS:POW:CDMA -68.5", "PROC:BSS:LEV:FFCH -15.5", "PROC:BSS:LEV:FPCH -7.5", "CONF:IMP:FOFF 1.5",
@@ -928,12 +929,21 @@ TEST(C2kSuite, QueuesThePowerTimeResponseAndAcpSteps) {
         "CONF:SPEC:ACP:CONT:FOFF:ACP3 OFF", "CONF:SPEC:ACP:CONT:FOFF:ACP4 OFF", "READ:SPEC:ACP?"},
        0, {0, 1, 0, 0}},
       {"ACP not selected", kAcpGraph, 55, {}, 0},
+      {"code domain power in bit-reverse order, spreading factor 32, no leakage check", kCdp, 56,
+       {"TRIG:SOUR INT", "CONF:CDP:CPCC:ENV:ENAB OFF", "CONF:CDP:CDPW:CONT:REP SING,NONE,NONE",
+        "CONF:CDP:CDPW:CONT:STAT 9", "CONF:CDP:CDPW:CONT:RORD BITR", "CONF:CDP:CDPW:CONT:SFAC 32",
+        "CONF:CDP:CDPW:LIM:IQLC OFF", "CONF:CDP:CDPW:AVER:LIM:ASYM -21.5", "INIT:CDP:CDPW",
+        "FETC:ARR:CDP:CDPW:ISIG:AVER?"},
+       0, {1, 0, 1, 1}, kMaskFer | kMaskHpsk},
+      {"the last step asks the Q signal's limit match", kCdp, 59, {"CALC:ARR:CDP:CDPW:QSIG:AVER:MATC:LIM?"}, 0,
+       {1, 0, 1, 1}, kMaskFer | kMaskHpsk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     P p = Params(c.selected);
-    p.Optimization = kMaskFer;
+    p.Optimization = c.mask;
     p.OptimizeTrigger = 1;
+    p.CdpAveraging = 9, p.CdpResultOrder = 1, p.CdpSpreadingFactor = 0, p.CheckLeakage = 0, p.CdpUpperLimit = -21.5;
     p.FchLevel = -15.5, p.PilotLevel = -7.5, p.RfLevel = -68.5, p.PowerAveraging = 7;
     p.OpenLoopBsLevel1 = -61.0, p.OpenLoopBsLevel2 = -72.0, p.OpenLoopBsLevel3 = -83.0;
     p.MinimumPowerBsLevel = -44.5, p.MaximumPowerBsLevel = -101.5;
@@ -1209,12 +1219,14 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     SCOPED_TRACE(exporting);
     P p = Params(selected);
     const double offsets[] = {0.885, 1.98, 2.5, 3.12};
-    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k];
+    const double limits[] = {-31.0, -42.0, -53.0, -64.0};
+    for (size_t k = 0; k < 4; ++k) p.AcpOffset[k] = offsets[k], p.AcpUpperLimit[k] = limits[k];
     std::vector<uint8_t> params = BytesOf(p);
     std::vector<uint8_t> meas = MeasFor(p);
     M m = BlockAs<M>(meas);
     m.CurveRead1 = 1;
     m.AcpExecuted = 1;
+    for (size_t i = 0; i < 9; ++i) m.AcpGraph[i] = -80.0 + 5.0 * static_cast<double>(i);
     m.AcpChannelPower = 12.34;
     std::memcpy(meas.data(), &m, sizeof m);
     RecordingCanvas canvas;
@@ -1222,6 +1234,7 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     // Lines drawn with the item's own pen (solid, dark red), part by part.
     std::vector<int> maskLines;
     std::vector<std::array<int, 4>> timeMask;  // the mask lines of part 0: from x, y to x, y
+    std::vector<std::array<int, 4>> acpMask;   // and of part 4
     for (int part = 0; part <= 6; ++part) {
       const size_t before = canvas.surface.Calls().size();
       EXPECT_EQ(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), part), part == 6);
@@ -1235,6 +1248,7 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
           std::array<int, 4> at{};
           std::sscanf(call.c_str(), "line %d %d %d %d", &at[0], &at[1], &at[2], &at[3]);
           if (part == 0) timeMask.push_back(at);
+          if (part == 4) acpMask.push_back(at);
         }
       }
       maskLines.push_back(lines);
@@ -1250,6 +1264,13 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
       EXPECT_EQ(rise[3], flat[1]);
       EXPECT_GT(rise[1], rise[3]);
       EXPECT_NEAR(static_cast<double>(rise[2] - rise[0]) / (flat[2] - rise[0]), 0.24, 0.005);
+      // The ACP mask is a staircase on each side: each offset's own limit, joined by upright steps.
+      std::vector<int> levels;
+      for (const auto& at : acpMask) {
+        EXPECT_TRUE(at[0] == at[2] || at[1] == at[3]) << at[0] << "," << at[1] << " to " << at[2] << "," << at[3];
+        if (at[1] == at[3] && std::find(levels.begin(), levels.end(), at[1]) == levels.end()) levels.push_back(at[1]);
+      }
+      EXPECT_EQ(levels.size(), 4u);
     }
     const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
     const auto has = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
@@ -1259,6 +1280,15 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
     EXPECT_TRUE(has("ACP Graphic"));
     // The ACP caption names the channel power and each offset's own value.
     EXPECT_TRUE(has("Reference Power: 12.3 dBm, ACP1: 0.9 kHz, ACP2: 2.0 kHz, ACP3: 2.5 kHz, ACP4: 3.1 kHz"));
+    // Once ACP ran, its graph shows a labelled bar for each of the nine values.
+    std::vector<std::string> bars;
+    for (const std::string& t : texts)
+      if (t.find("ACP") == 0 || t.find("-ACP") == 0 || t == "Channel") bars.push_back(t);
+    EXPECT_EQ(bars, (std::vector<std::string>{"ACP Graphic", "-ACP4", "-ACP3", "-ACP2", "-ACP1", "Channel", "ACP1",
+                                              "ACP2", "ACP3", "ACP4"}));
+    EXPECT_EQ(std::count_if(canvas.surface.Calls().begin(), canvas.surface.Calls().end(),
+                            [](const std::string& call) { return call.rfind("fill ", 0) == 0; }),
+              9);
     // The code domain graph shows its bars only once the measurement ran.
     const auto cdpLines = [&](uint8_t executed) {
       M cdp = BlockAs<M>(meas);
