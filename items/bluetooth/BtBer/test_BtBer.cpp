@@ -107,6 +107,30 @@ TEST(BtBer, GraphKeysRoundTrip) {
   std::vector<uint8_t> back(meas.size(), 0);
   Item().Item()->LoadMeasdata(&link, const_cast<uint8_t*>(params.data()), back.data());
   EXPECT_EQ(back, meas);
+
+  // A graph is stored only for its selected rate and only over a scan: a lone PER graph goes out once.
+  const struct {
+    const char* name;
+    bool scan, ber, per;
+    std::vector<std::string> graphs;
+  } selections[] = {
+      {"both rates", true, true, true, {"0.250000;0.500000", "6.000000;7.500000"}},
+      {"BER only", true, true, false, {"0.250000;0.500000"}},
+      {"PER only", true, false, true, {"0.250000;0.500000"}},
+      {"no scan", false, true, true, {}},
+  };
+  for (const auto& c : selections) {
+    SCOPED_TRACE(c.name);
+    auto q = p;
+    q.ScanEnable = c.scan, q.BerSelected = c.ber, q.PerSelected = c.per;
+    std::vector<uint8_t> block(Item().Item()->GetMeasDataSize(&q), 0);
+    std::memcpy(block.data() + sizeof(BerMeas), graphs, block.size() - sizeof(BerMeas));
+    const auto saved = kav::test::SavedMeas(Item(), BytesOf(q), block);
+    std::vector<std::string> found;
+    for (size_t i = 0; i < saved.tags.size(); ++i)
+      if (saved.tags[i] == "Graphical_BER") found.push_back(saved.values[i]);
+    EXPECT_EQ(found, c.graphs);
+  }
 }
 
 // One measurement without a scan: the rates land under the start channel and are judged as selected.
