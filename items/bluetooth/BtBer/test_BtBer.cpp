@@ -282,8 +282,8 @@ TEST(BtBer, DemoScanPassesEveryChannel) {
   EXPECT_EQ(m.BerExecuted[15], 0);
 }
 
-// The graphs fill their arrays and the extremes the report shows; among equal largest values the lower channel
-// stays.
+// The graphs fill their arrays and the extremes the report shows, each rate its own; among equal largest values
+// the lower channel stays.
 TEST(BtBer, ScanReportAndGraphs) {
   auto p = Defaults();
   p.HoppingScheme = 2;
@@ -294,7 +294,7 @@ TEST(BtBer, ScanReportAndGraphs) {
   const int item = h.Add(Item(), BytesOf(p));
   std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
   BerMeas m{};
-  const double ber[] = {0.5, 2.5, 2.5, 0.25}, per[] = {1, 1, 1, 1};
+  const double ber[] = {0.5, 2.5, 2.5, 0.25}, per[] = {1, 0.5, 1, 0.75};
   for (int k = 0; k < 4; ++k) {
     m.Ber[3 + k] = ber[k], m.Per[3 + k] = per[k];
     m.BerPassed[3 + k] = ber[k] < 1;
@@ -310,7 +310,10 @@ TEST(BtBer, ScanReportAndGraphs) {
   EXPECT_EQ(after.BerMaxChannel, 4u);
   EXPECT_EQ(after.BerMin, 0.25);
   EXPECT_EQ(after.BerMinChannel, 6u);
+  EXPECT_EQ(after.PerMax, 1.0);
   EXPECT_EQ(after.PerMaxChannel, 3u);
+  EXPECT_EQ(after.PerMin, 0.5);
+  EXPECT_EQ(after.PerMinChannel, 4u);
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(BerMeas) + 3 * sizeof(double)), 0.25);
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(BerMeas) + 4 * sizeof(double)), 1.0);
   const std::vector<std::string> expected = {
@@ -327,6 +330,8 @@ TEST(BtBer, ScanReportAndGraphs) {
   }();
   EXPECT_NE(all.find("BER Maximum:|@ Channel: 4|"), std::string::npos) << all;
   EXPECT_NE(all.find("BER Minimum:|@ Channel: 6|"), std::string::npos) << all;
+  EXPECT_NE(all.find("PER Maximum:|@ Channel: 3|"), std::string::npos) << all;
+  EXPECT_NE(all.find("PER Minimum:|@ Channel: 4|"), std::string::npos) << all;
   EXPECT_NE(all.find("Start Channel: 3,  Stop Channel: 6"), std::string::npos) << all;
 }
 
