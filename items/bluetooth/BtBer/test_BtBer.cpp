@@ -333,6 +333,19 @@ TEST(BtBer, ScanReportAndGraphs) {
   EXPECT_NE(all.find("PER Maximum:|@ Channel: 3|"), std::string::npos) << all;
   EXPECT_NE(all.find("PER Minimum:|@ Channel: 4|"), std::string::npos) << all;
   EXPECT_NE(all.find("Start Channel: 3,  Stop Channel: 6"), std::string::npos) << all;
+
+  // A scan up to the last channel graphs that channel too.
+  p.StartChannel = 76;
+  p.StopChannel = 78;
+  SequenceHarness last;
+  const int top = last.Add(Item(), BytesOf(p));
+  BerMeas edge{};
+  edge.Ber[78] = 1.75, edge.BerExecuted[78] = edge.PerExecuted[78] = 1;
+  std::vector<uint8_t> edgeMeas(Item().Item()->GetMeasDataSize(&p), 0);
+  std::memcpy(edgeMeas.data(), &edge, sizeof edge);
+  last.Meas(top) = edgeMeas;
+  last.DrawReport();
+  EXPECT_EQ(kav::test::Get<double>(last.Meas(top), sizeof(BerMeas) + 2 * sizeof(double)), 1.75);
 }
 
 TEST(BtBer, ReportOfOneMeasurement) {
