@@ -65,8 +65,9 @@ Script SingleRun(int32_t scenario, const std::string (&answers)[3], const int (&
   return s + Script{Tester("12;ABOR:SPEC:ACP")};
 }
 
-// An all-channels run in loopback: group i of each sweep answers -(50 + i) on all six channels.
-Script AllChannelsRun(int tx2) {
+// An all-channels run in loopback: group i of each sweep answers -(50 + i) on all six channels. `beforeHighSweep`
+// ends it after the high transmit channel's fixed measurement.
+Script AllChannelsRun(int tx2, bool beforeHighSweep = false) {
   const auto group = [](int i) { return Group(std::to_string(-(50 + i))); };
   Script s = Opening(1, 3, 78) + Fetch(Fixed());
   for (int c = 10, i = 0; c < 78 + 6 && c <= 76; c += 6, ++i) s = s + Measure("-3,-2,-1,0,1,2", c) + Fetch(group(i));
@@ -77,6 +78,7 @@ Script AllChannelsRun(int tx2) {
     s = s + Measure(rel, 39) + Fetch(group(i));
   }
   s = s + Device(1, 75, 0) + Measure("-3,-2,-1,1,2,3", 75) + Fetch(Fixed());
+  if (beforeHighSweep) return s;
   for (int c = 68, i = 0; c >= 2; c -= 6, ++i) s = s + Measure("-2,-1,0,1,2,3", c) + Fetch(group(i));
   return s + Script{Tester("12;ABOR:SPEC:ACP")};
 }
@@ -239,17 +241,20 @@ TEST(BtAdjPower, AllChannelsWalksTheBandAroundThreeTransmitChannels) {
   EXPECT_EQ(BlockAs<AcpParams>(r.h.Params(r.item)).CounterCenter, static_cast<uint32_t>(2 - 6));
 }
 
-// A short answer stores nothing of itself and ends the item.
+// A short answer stores nothing of itself and ends the item; a channel no sweep reached stays unmeasured.
 TEST(BtAdjPower, ShortAnswersStopTheItem) {
   const struct {
     const char* name;
     uint8_t all;
     Script script;
     int lastStep;
+    int block, channel;
   } cases[] = {
-      {"eighteen parts of a fixed measurement", 0, Opening(1, 3, 78) + Fetch(Fixed({"-50", "-50"}, 18)), 7},
+      {"eighteen parts of a fixed measurement", 0, Opening(1, 3, 78) + Fetch(Fixed({"-50", "-50"}, 18)), 7, 0, 0},
       {"seventeen parts of a sweep group", 1,
-       Opening(1, 3, 78) + Fetch(Fixed()) + Measure("-3,-2,-1,0,1,2", 10) + Fetch(Group("-50", 17)), 10},
+       Opening(1, 3, 78) + Fetch(Fixed()) + Measure("-3,-2,-1,0,1,2", 10) + Fetch(Group("-50", 17)), 10, 0, 7},
+      {"seventeen parts of the high sweep's first group", 1,
+       AllChannelsRun(39, true) + Measure("-2,-1,0,1,2,3", 68) + Fetch(Group("-50", 17)), 24, 2, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +268,7 @@ TEST(BtAdjPower, ShortAnswersStopTheItem) {
     ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
     EXPECT_EQ(r.h.Dialogs().Log()[0].text, kShort);
     const auto m = BlockAs<AcpMeas>(r.h.Meas(r.item));
-    EXPECT_EQ(m.block[0].value[c.all ? 7 : 0], -999.0);
+    EXPECT_EQ(m.block[c.block].value[c.channel], -999.0);
   }
 }
 

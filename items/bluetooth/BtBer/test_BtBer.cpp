@@ -107,6 +107,30 @@ TEST(BtBer, GraphKeysRoundTrip) {
   std::vector<uint8_t> back(meas.size(), 0);
   Item().Item()->LoadMeasdata(&link, const_cast<uint8_t*>(params.data()), back.data());
   EXPECT_EQ(back, meas);
+
+  // A graph is stored only for its selected rate and only over a scan: a lone PER graph goes out once.
+  const struct {
+    const char* name;
+    bool scan, ber, per;
+    std::vector<std::string> graphs;
+  } selections[] = {
+      {"both rates", true, true, true, {"0.250000;0.500000", "6.000000;7.500000"}},
+      {"BER only", true, true, false, {"0.250000;0.500000"}},
+      {"PER only", true, false, true, {"0.250000;0.500000"}},
+      {"no scan", false, true, true, {}},
+  };
+  for (const auto& c : selections) {
+    SCOPED_TRACE(c.name);
+    auto q = p;
+    q.ScanEnable = c.scan, q.BerSelected = c.ber, q.PerSelected = c.per;
+    std::vector<uint8_t> block(Item().Item()->GetMeasDataSize(&q), 0);
+    std::memcpy(block.data() + sizeof(BerMeas), graphs, block.size() - sizeof(BerMeas));
+    const auto saved = kav::test::SavedMeas(Item(), BytesOf(q), block);
+    std::vector<std::string> found;
+    for (size_t i = 0; i < saved.tags.size(); ++i)
+      if (saved.tags[i] == "Graphical_BER") found.push_back(saved.values[i]);
+    EXPECT_EQ(found, c.graphs);
+  }
 }
 
 // One measurement without a scan: the rates land under the start channel and are judged as selected.
@@ -258,8 +282,8 @@ TEST(BtBer, DemoScanPassesEveryChannel) {
   EXPECT_EQ(m.BerExecuted[15], 0);
 }
 
-// The graphs fill their arrays and the extremes the report shows; among equal largest values the lower channel
-// stays.
+// The graphs fill their arrays and the extremes the report shows, each rate its own; among equal largest values
+// the lower channel stays.
 TEST(BtBer, ScanReportAndGraphs) {
   auto p = Defaults();
   p.HoppingScheme = 2;
@@ -270,7 +294,7 @@ TEST(BtBer, ScanReportAndGraphs) {
   const int item = h.Add(Item(), BytesOf(p));
   std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
   BerMeas m{};
-  const double ber[] = {0.5, 2.5, 2.5, 0.25}, per[] = {1, 1, 1, 1};
+  const double ber[] = {0.5, 2.5, 2.5, 0.25}, per[] = {1, 0.5, 1, 0.75};
   for (int k = 0; k < 4; ++k) {
     m.Ber[3 + k] = ber[k], m.Per[3 + k] = per[k];
     m.BerPassed[3 + k] = ber[k] < 1;
@@ -286,7 +310,10 @@ TEST(BtBer, ScanReportAndGraphs) {
   EXPECT_EQ(after.BerMaxChannel, 4u);
   EXPECT_EQ(after.BerMin, 0.25);
   EXPECT_EQ(after.BerMinChannel, 6u);
+  EXPECT_EQ(after.PerMax, 1.0);
   EXPECT_EQ(after.PerMaxChannel, 3u);
+  EXPECT_EQ(after.PerMin, 0.5);
+  EXPECT_EQ(after.PerMinChannel, 4u);
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(BerMeas) + 3 * sizeof(double)), 0.25);
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(BerMeas) + 4 * sizeof(double)), 1.0);
   const std::vector<std::string> expected = {
@@ -303,7 +330,22 @@ TEST(BtBer, ScanReportAndGraphs) {
   }();
   EXPECT_NE(all.find("BER Maximum:|@ Channel: 4|"), std::string::npos) << all;
   EXPECT_NE(all.find("BER Minimum:|@ Channel: 6|"), std::string::npos) << all;
+  EXPECT_NE(all.find("PER Maximum:|@ Channel: 3|"), std::string::npos) << all;
+  EXPECT_NE(all.find("PER Minimum:|@ Channel: 4|"), std::string::npos) << all;
   EXPECT_NE(all.find("Start Channel: 3,  Stop Channel: 6"), std::string::npos) << all;
+
+  // A scan up to the last channel graphs that channel too.
+  p.StartChannel = 76;
+  p.StopChannel = 78;
+  SequenceHarness last;
+  const int top = last.Add(Item(), BytesOf(p));
+  BerMeas edge{};
+  edge.Ber[78] = 1.75, edge.BerExecuted[78] = edge.PerExecuted[78] = 1;
+  std::vector<uint8_t> edgeMeas(Item().Item()->GetMeasDataSize(&p), 0);
+  std::memcpy(edgeMeas.data(), &edge, sizeof edge);
+  last.Meas(top) = edgeMeas;
+  last.DrawReport();
+  EXPECT_EQ(kav::test::Get<double>(last.Meas(top), sizeof(BerMeas) + 2 * sizeof(double)), 1.75);
 }
 
 TEST(BtBer, ReportOfOneMeasurement) {

@@ -347,12 +347,14 @@ TEST(BtOutputPower, EndsWhenTheTraceIsFull) {
   EXPECT_FALSE(r.h.DrawReport().empty());
 }
 
+// The demo invents the three channels' loops and nothing past them in the trace.
 TEST(BtOutputPower, DemoCounters) {
   const struct {
     const char* name;
     int32_t mode;
     int passed;
-  } cases[] = {{"output power", kOutputPower, 6}, {"power control", kPowerControl, 18}};
+    int traced;
+  } cases[] = {{"output power", kOutputPower, 6, 0}, {"power control", kPowerControl, 18, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PowerParams p = Defaults();
@@ -364,6 +366,13 @@ TEST(BtOutputPower, DemoCounters) {
     const int item = h.Add(Item(), BytesOf(p));
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(h.Link().PassedCount, c.passed);
+    const auto m = BlockAs<PowerMeas>(h.Meas(item));
+    for (int k = 0; k < kTraceSize; ++k) {
+      EXPECT_EQ(m.TraceExecuted[k] != 0, k < c.traced) << k;
+      if (k >= c.traced) {
+        EXPECT_EQ(m.Trace[k], 0.0) << k;
+      }
+    }
     const auto params = BlockAs<PowerParams>(h.Params(item));
     if (c.mode == kPowerControl) {
       EXPECT_EQ(std::vector<int>({params.DownCounter1, params.Counter1, params.DownCounter2, params.Counter2,

@@ -493,11 +493,10 @@ TEST(BtSuite, ScanSummaryInThreeParts) {
 // Each scan graph draws the curves of the statistics included: the average in the pen's colour, the minimum in dark
 // green, the maximum in dark red.
 TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
-  const struct {
+  struct Case {
     bool average, minimum, maximum;
-  } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.average) + std::to_string(c.minimum) + std::to_string(c.maximum));
+  };
+  const auto draw = [](const Case& c) {
     SuiteParams p = Defaults();
     p.ChannelScanEnabled = 1;
     p.StartChannel = 3;
@@ -517,7 +516,22 @@ TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
     SequenceHarness h;
     const int item = h.Add(Item(), BytesOf(p));
     h.Meas(item) = meas;
-    const auto calls = h.DrawReport();
+    return h.DrawReport();
+  };
+  const auto lines = [](const std::vector<std::string>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; });
+  };
+  // One curve of the four channels draws as many lines as any other; all three draw more.
+  const auto one = lines(draw({false, false, true}));
+  const Case cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.average) + std::to_string(c.minimum) + std::to_string(c.maximum));
+    const auto calls = draw(c);
+    if (c.average + c.minimum + c.maximum == 1) {
+      EXPECT_EQ(lines(calls), one);
+    } else {
+      EXPECT_GT(lines(calls), one);
+    }
     const auto pens = [&calls](const std::string& colour) {
       return std::count_if(calls.begin(), calls.end(), [&colour](const std::string& call) {
         return call.rfind("pen ", 0) == 0 && call.size() >= colour.size() &&
@@ -570,21 +584,32 @@ TEST(BtSuite, TraceGraphsDrawEverySpansPoints) {
   }
 }
 
-// With graphics the power trace comes first, the modulation trace second, each under its own title.
+// With graphics the power trace comes first, the modulation trace second, each under its own title and a subtitle
+// naming the measure mode (the display channel only in single mode).
 TEST(BtSuite, TraceGraphsPowerFirst) {
-  SuiteParams p = Defaults();
-  p.IncludingGraphics = 1;
-  p.PowerGraphicsFlag = 1;
-  p.ModulationGraphicsFlag = 1;
-  SequenceHarness h;
-  const int item = h.Add(Item(), BytesOf(p));
-  h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
-  std::string all;
-  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
-  const size_t power = all.find("|Power Graphic|"), modulation = all.find("|Modulation Graphic|");
-  ASSERT_NE(power, std::string::npos) << all;
-  ASSERT_NE(modulation, std::string::npos) << all;
-  EXPECT_LT(power, modulation) << all;
+  const struct {
+    int32_t mode;
+    const char* subtitle;
+  } cases[] = {{0, "|Mode: All, Display Channel: ---|"}, {1, "|Mode: Single, Display Channel: 40|"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subtitle);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = 1;
+    p.PowerGraphicsFlag = 1;
+    p.ModulationGraphicsFlag = 1;
+    p.MeasureMode = c.mode;
+    p.DisplayChannel = 40;
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+    std::string all;
+    for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+    const size_t power = all.find("|Power Graphic|"), modulation = all.find("|Modulation Graphic|");
+    ASSERT_NE(power, std::string::npos) << all;
+    ASSERT_NE(modulation, std::string::npos) << all;
+    EXPECT_LT(power, modulation) << all;
+    EXPECT_EQ(all.find(c.subtitle, power), power + std::string("|Power Graphic").size()) << all;
+  }
 }
 
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
