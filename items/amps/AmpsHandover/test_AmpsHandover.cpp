@@ -26,7 +26,7 @@ TEST(AmpsHandover, StopsAtStepZeroOffAnIs136CallOrWithStoredValuesOffTheirLists)
 TEST(AmpsHandover, HandsOverToTheTargetGroup) { ht::HandsOverToTheTargetGroup<HandoverMeas>(kSpec); }
 TEST(AmpsHandover, WaitsTenSecondsForTheCallOnTheTarget) { ht::WaitsTenSecondsForTheCallOnTheTarget<HandoverMeas>(); }
 TEST(AmpsHandover, ChangesChannelMacAndSlotWithinTheBand) { ht::ChangesChannelMacAndSlotWithinTheBand<HandoverMeas>(); }
-TEST(AmpsHandover, DemoQueuesEverySettingAndPasses) { ht::DemoQueuesEverySettingAndPasses<HandoverMeas>(); }
+TEST(AmpsHandover, DemoQueuesEverySettingAndPasses) { ht::DemoQueuesEverySettingAndPasses<HandoverMeas>(&kSpec); }
 TEST(AmpsHandover, ReportsTheTargetAndTheVerdict) { ht::ReportsTheTargetAndTheVerdict(); }
 TEST(AmpsHandover, TargetDialogsFollowTheListAndTheMainDialogDecides) {
   ht::TargetDialogsFollowTheListAndTheMainDialogDecides();

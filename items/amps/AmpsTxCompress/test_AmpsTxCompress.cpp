@@ -216,7 +216,8 @@ TEST(AmpsTxCompress, DemoSweepPasses) {
 }
 
 // The report part and the graph in both languages, run or not; the mask only on a drawn grid, never in an
-// export; a file's sweep of more levels than the curve holds draws at most the curve.
+// export; a file's sweep of more levels than the curve holds draws at most the curve; the level axis in steps of
+// 1 dB up to a span of 25 dB, of 2 dB above.
 TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
   const struct {
     const char* name;
@@ -225,6 +226,8 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
     double step;
     std::vector<std::string> present;
     long maskLines;
+    double start = -30.0, stop = 20.0;
+    std::vector<std::string> absent = {};
   } cases[] = {
       {"English, measured", kav::LangEnglish, true, false, 2,
        {"Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, Attenuation (In/Out) 0.0 / 0.0 dB",
@@ -245,11 +248,15 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
        6},
       {"export", kav::LangEnglish, true, true, 2, {"RX Compressor Test:"}, 0},
       {"a step of 0.1 dB from a file", kav::LangEnglish, true, false, 0.1, {"RX Compressor Test:"}, 6},
+      {"a span of 25 dB", kav::LangEnglish, true, false, 1, {"-4.0 dB", "-3.0 dB", "10.0 dB"}, 6, -6.0, 19.0},
+      {"a span of 26 dB", kav::LangEnglish, true, false, 1, {"-4.0 dB", "10.0 dB"}, 6, -6.0, 20.0, {"-3.0 dB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.StepSize = c.step;
+    p.StartGain = c.start;
+    p.StopGain = c.stop;
     TxCompressMeas m{};
     m.SearchPeakDeviation = 2.9125;
     m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
@@ -260,6 +267,7 @@ TEST(AmpsTxCompress, ReportsAndDrawsTheCurve) {
     const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true, false}, {true, false}, c.exporting);
     if (!c.exporting) {
       for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
+      for (const auto& unwanted : c.absent) EXPECT_FALSE(Has(texts, unwanted)) << unwanted;
     }
     EXPECT_EQ(MaskLines(calls), c.maskLines);
     const bool curve = std::any_of(calls.begin(), calls.end(), [](const std::string& s) {

@@ -32,6 +32,7 @@ using kav::test::BytesOf;
 using kav::test::Exchange;
 using kav::test::Item;
 using kav::test::ScopedDialogs;
+using kav::test::ManualClock;
 using kav::test::ScriptedClock;
 using kav::test::SequenceHarness;
 using kav::test::StepNumbers;
@@ -299,11 +300,13 @@ void ChangesChannelMacAndSlotWithinTheBand() {
   }
 }
 
-// The demo reads nothing back, so every setting of the branch is queued, and passes once.
+// The demo reads nothing back, so every setting of the branch is queued, and passes once. With a spec, the start
+// tick is kept as in a run where the target group is configured, and left alone within the band.
 template <class HandoverMeas>
-void DemoQueuesEverySettingAndPasses() {
+void DemoQueuesEverySettingAndPasses(const HandoffTestSpec* spec = nullptr) {
   for (int32_t target : {0, 2}) {
     SCOPED_TRACE(target);
+    ManualClock clock(5000);
     auto before = CallSetup(kIs800);
     SequenceHarness h;
     h.SetDemo(true);
@@ -316,6 +319,9 @@ void DemoQueuesEverySettingAndPasses() {
     EXPECT_EQ(BlockAs<HandoverMeas>(h.Meas(item)).HandoffPassed, 1);
     EXPECT_EQ(BlockAs<HandoverParams>(h.Params(item)).Connector, 1);
     EXPECT_EQ(h.Link().PassedCount, 1);
+    if (spec != nullptr) {
+      EXPECT_EQ(spec->startTime(h, item), target == 0 ? 5000u : 0u);
+    }
   }
 }
 

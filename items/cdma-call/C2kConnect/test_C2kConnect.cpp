@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -623,7 +624,8 @@ TEST(C2kConnect, DemoTakesDownTheCallNotice) {
   }
 }
 
-// The report: settings, identity and call lines; the stairway in pages of whole sequences.
+// The report: settings, identity and call lines; the stairway in pages of whole sequences, a bar above the floor
+// only for a valid entry among the readings (a block from a longer run keeps valid entries past them).
 TEST(C2kConnect, ReportAndStairwayPages) {
   auto p = Defaults();
   p.SelectedTests = kStairway;
@@ -634,15 +636,18 @@ TEST(C2kConnect, ReportAndStairwayPages) {
   std::strcpy(m.SerialNumber, "ABCD");
   m.AccessProbesStairway[0] = -20.5;
   m.AccessProbesStairwayValid[0] = 1;
+  m.AccessProbesStairway[20] = -10.0;
+  m.AccessProbesStairwayValid[20] = 1;
   const struct {
     const char* name;
     int probes, sequences;
     Texts subtitles;
+    size_t bars;  // drawn above the floor
   } cases[] = {
-      {"defaults: one page of 15 probes", 15, 1, {"to 15"}},
-      {"7 x 9: one page of 63", 7, 9, {"Access Probes 1 to 63"}},
-      {"15 x 15: four pages", 15, 15, {"1 to 60", "61 to 120", "121 to 180", "181 to 225"}},
-      {"0 probes: no graph", 0, 3, {}},
+      {"defaults: one page of 15 probes, entry 21 past the readings", 15, 1, {"to 15"}, 1},
+      {"7 x 9: one page of 63", 7, 9, {"Access Probes 1 to 63"}, 2},
+      {"15 x 15: four pages", 15, 15, {"1 to 60", "61 to 120", "121 to 180", "181 to 225"}, 2},
+      {"0 probes: no graph", 0, 3, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -651,7 +656,17 @@ TEST(C2kConnect, ReportAndStairwayPages) {
     SequenceHarness h;
     const int item = h.Add(Item(), BytesOf(p));
     h.Meas(item) = BytesOf(m);
-    const Texts texts = kav::test::ReportTexts(h.DrawReport());
+    const Texts calls = h.DrawReport();
+    const Texts texts = kav::test::ReportTexts(calls);
+    size_t bars = 0;
+    for (const std::string& call : calls) {
+      int left = 0, top = 0, width = 0, height = 0;
+      char colour[7] = {};
+      if (std::sscanf(call.c_str(), "fill %d %d %d %d %6s", &left, &top, &width, &height, colour) == 5 &&
+          std::string(colour) == "800000" && height > 0)
+        ++bars;
+    }
+    EXPECT_EQ(bars, c.bars);
     Texts subtitles;
     for (const std::string& t : texts)
       if (t.find("Access Probes ") != std::string::npos) subtitles.push_back(t);
@@ -730,8 +745,10 @@ TEST(C2kConnect, ConfigurationDialog) {
         s.SetCheck(19020, true);
         for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
                  {9037, "11"}, {9038, "12"}, {9039, "13"}, {9040, "14"}, {9044, "21"}, {9045, "22"}, {9046, "23"},
-                 {9047, "24"}})
+                 {9047, "24"}, {19005, "31"}, {9035, "32"}, {19019, "41"}, {9042, "42"}})
           s.SetText(id, text);
+        // Pattern generation: the reverse side fixed, the forward side left random.
+        for (int id : {19007, 19017}) s.Select(id, 1);
         s.Click(kav::IDOK);
         return s.Result();
       });
@@ -752,6 +769,14 @@ TEST(C2kConnect, ConfigurationDialog) {
         EXPECT_EQ(q.Sch[1].Data.ReverseTxOnPeriod, 22);
         EXPECT_EQ(q.Sch[1].Data.ForwardTxOffPeriod, 23);
         EXPECT_EQ(q.Sch[1].Data.ReverseTxOffPeriod, 24);
+        EXPECT_EQ(q.Sch[0].Data.ForwardCircularBufferFrames, 31);
+        EXPECT_EQ(q.Sch[0].Data.ReverseCircularBufferFrames, 32);
+        EXPECT_EQ(q.Sch[1].Data.ForwardCircularBufferFrames, 41);
+        EXPECT_EQ(q.Sch[1].Data.ReverseCircularBufferFrames, 42);
+        for (int n = 0; n < 2; ++n) {
+          EXPECT_EQ(q.Sch[n].Data.ForwardPatternGeneration, 0) << n;
+          EXPECT_EQ(q.Sch[n].Data.ReversePatternGeneration, 1) << n;
+        }
       }
     }
   }

@@ -237,6 +237,7 @@ TEST(CdmaCall, Hex2DecGivesManufacturerAndSerialInDecimal) {
       {"FFFFFFFFFF", "2554294967295"},  // the serial in 32 bits: no sign
       {"A5123456789", "165591751049"},    // only the last eight serial digits count
       {"9f1a", "00900000001"},          // lower case takes no digit position
+      {"A010", "16000000016"},          // a zero takes its digit position
       {"A5", "16500000000"},             // a manufacturer code and an empty serial number
       {"A", ""},                         // no manufacturer code
       {"", ""},
