@@ -163,6 +163,11 @@ TEST(GsmBerSweep, PreparesOnlyWhatTheTesterDoesNotHold) {
       {"channel compared as a number", "SSL", "3", "3", "62.0", "5", 0},
       {"multislot never sets", "DSL", "4", "2", "61", "7", 1},
       {"a main timeslot out of range sets no level", "SSL", "9", "3", "62", "5", 0},
+      // Every main timeslot takes the level command of its own name.
+      {"main timeslot 1", "SSL", "1", "3", "62", "5", 0},
+      {"main timeslot 2, slot differs", "SSL", "2", "2", "62", "5", 0},
+      {"main timeslot 5 in multislot", "DSL", "5", "3", "62", "5", 1},
+      {"main timeslot 6, PCL differs", "SSL", "6", "3", "62", "6", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

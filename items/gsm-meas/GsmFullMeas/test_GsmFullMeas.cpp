@@ -894,6 +894,16 @@ TEST(GsmFullMeas, DemoPassesWithinTheLimits) {
   EXPECT_GE(g.SwitchingGraph[36], -17.0);
   EXPECT_LE(g.SwitchingGraph[36], -13.0);
   EXPECT_EQ(g.SwitchingGraph[40], -90.0);
+  // Every switching offset, both sides of the carrier, lies in its own band.
+  const struct {
+    int point;
+    double low, high;
+  } switching[] = {{0, -77, -73},  {72, -77, -73}, {12, -75, -71}, {60, -75, -71},
+                   {24, -71, -65}, {48, -71, -65}, {28, -63, -57}, {44, -63, -57}};
+  for (const auto& s : switching) {
+    EXPECT_GE(g.SwitchingGraph[s.point], s.low) << s.point;
+    EXPECT_LE(g.SwitchingGraph[s.point], s.high) << s.point;
+  }
   EXPECT_LE(g.VarPoints[15], -70.0);
   EXPECT_GE(g.VarPoints[0], -90.0);
   for (int pcl : {15, 19}) {
@@ -997,6 +1007,10 @@ TEST(GsmFullMeas, ReportLines) {
   EXPECT_TRUE(Has(mod, "@ -1.00 MHz"));
   EXPECT_TRUE(Has(mod, "@ 1.00 MHz"));
   EXPECT_FALSE(Has(mod, "@ -0.80 MHz"));
+  // The innermost point shows on both sides of the carrier.
+  const auto inner = texts([&](P& p, M& m) { graphed(p, m); p.SelectedTests |= kVarPoint1; }, 3);
+  EXPECT_TRUE(Has(inner, "@ -0.80 MHz"));
+  EXPECT_TRUE(Has(inner, "@ 0.80 MHz"));
   // The variable points end the part: the one selected above the carrier is the last offset line, none past it.
   const auto lastOffset = std::find_if(mod.rbegin(), mod.rend(),
                                        [](const std::string& t) { return t.find(" MHz") != std::string::npos; });

@@ -11,6 +11,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 #include "../common/GsmMeasTest.h"
@@ -316,6 +317,19 @@ TEST(GsmMultiSlot, SlotResultsJudgedForTheMeasuredSlots) {
     EXPECT_EQ(m.Slot[0].TemplatePassed != 0, c.tmpl1Passed);
     EXPECT_EQ(m.Slot[0].TimingErrorPassed != 0, c.timing1Passed);
     EXPECT_EQ(kav::FieldText(m.Slot[0].TemplateResult), c.answer[0].word);
+    // Each slot keeps its own readings.
+    for (uint32_t i = 0; i < c.slots; ++i) {
+      const Slot& a = c.answer[i];
+      if (kav::HoldsNumber(a.average)) {
+        EXPECT_EQ(m.Slot[i].AvgBurstPower, std::stod(a.average)) << i;
+      }
+      if (kav::HoldsNumber(a.peak)) {
+        EXPECT_EQ(m.Slot[i].PeakBurstPower, std::stod(a.peak)) << i;
+      }
+      if (kav::HoldsNumber(a.timing)) {
+        EXPECT_EQ(m.Slot[i].TimingError, std::stod(a.timing)) << i;
+      }
+    }
     // Slots beyond the count are neither stored nor judged.
     for (uint32_t i = c.slots; i < 4; ++i) {
       EXPECT_EQ(m.Slot[i].AvgBurstPowerExecuted, 0) << i;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -75,7 +76,10 @@ TEST(GsmSuite, MeasurementBlockSurvivesTheKeyList) {
     const char* name;
     uint32_t selected;
     int traceKeys;
-  } cases[] = {{"no trace", kAvgPower, 0}, {"phase error trace only", kPhaseErrorGraph, 1}, {"all", kAllTests, 4}};
+  } cases[] = {{"no trace", kAvgPower, 0},
+               {"phase error trace only", kPhaseErrorGraph, 1},
+               {"switching trace only, where the modulation trace would lie", kSwitchingGraph, 1},
+               {"all", kAllTests, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const P p = Params(c.selected);
@@ -209,6 +213,57 @@ TEST(GsmSuite, RunsOnlyOnAGsmSignallingGroup) {
     EXPECT_EQ(link.StepResult, StepToTestEnd);
     ASSERT_EQ(host->Log().size(), 1u);
     EXPECT_EQ(host->Log()[0].text, "This testitem does not support the current instrument state !");
+  }
+}
+
+// With the packet option: the call's kind from the service query, the measured slot's gamma from the slot
+// configuration, and the handover's end on a packet call, each asked only where the option and the call say so.
+TEST(GsmSuite, PacketDataStepsFollowTheOptionAndTheCall) {
+  std::string slotConfiguration;
+  for (int i = 0; i < 34; ++i) slotConfiguration += (i == 0 ? "" : ",") + std::to_string(i);
+  const std::function<void(P&)> none = [](P&) {};
+  const struct {
+    const char* name;
+    std::function<void(P&)> setup;
+    int step;
+    std::vector<std::string> commands;
+    std::string answer;
+    uint8_t packet, handoverExecuted;
+    uint32_t gamma;
+  } cases[] = {
+      {"no packet option: no service query", none, 6, {}, "PDA", 0, 0, 0},
+      {"option on a circuit-switched call", [](P& p) { p.GprsOption = 1; }, 6, {"3;NETW:MSER?"}, "CSW", 0, 0, 0},
+      {"option on a packet call", [](P& p) { p.GprsOption = 1; }, 6, {"3;NETW:MSER?"}, "PDA", 1, 0, 0},
+      {"circuit-switched call: no slot configuration", none, 7, {}, slotConfiguration, 0, 0, 0},
+      {"packet call: the gamma of the measured slot",
+       [](P& p) { p.PacketDataActive = 1; p.MeasSlot = 5; }, 7, {"3;PROC:SIGN:PDAT:TCH:MSL:SCON?"}, slotConfiguration,
+       1, 0, 30},
+      {"packet call: a slot past 7 reads slot 3", [](P& p) { p.PacketDataActive = 1; p.MeasSlot = 9; }, 7,
+       {"3;PROC:SIGN:PDAT:TCH:MSL:SCON?"}, slotConfiguration, 1, 0, 28},
+      {"packet handover ends on TED", [](P& p) { p.PacketDataActive = 1; p.HandoverFlag = 1; }, 11,
+       {"3;SENS:SIGN:PDAT:STAT?"}, "TED", 1, 1, 0},
+      {"packet call without handover checks none", [](P& p) { p.PacketDataActive = 1; }, 11, {}, "TED", 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kAvgPower);
+    p.HandoverFlag = 0;
+    c.setup(p);
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    link.CurrentSecAddress = kGsm900;
+    link.StepNumber = c.step;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands, c.commands);
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const P after = BlockAs<P>(params);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(after.PacketDataActive, c.packet);
+    EXPECT_EQ(m.Gamma, c.gamma);
+    EXPECT_EQ(m.HandoverExecuted, c.handoverExecuted);
+    EXPECT_EQ(m.HandoverPassed, c.handoverExecuted);
+    EXPECT_TRUE(host->Log().empty());
   }
 }
 
@@ -673,6 +728,50 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
   }
 }
 
+// Origin offset and IQ imbalance (in dB, below 0) are judged against their upper limits only, each from its own part.
+TEST(GsmSuite, OffsetAndImbalanceJudgedAgainstTheirUpperLimits) {
+  const struct {
+    const char* name;
+    const char *origin, *iq;
+    bool originPassed, iqPassed;
+  } cases[] = {
+      {"at the limits", "-30", "-25", true, true},
+      {"just above them", "-29.9", "-24.9", false, false},
+      {"far below them, past their magnitudes", "-45", "-40", true, true},
+      {"above 0", "1", "2", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kPeakPhaseError | kOriginOffset | kIqImbalance);  // the peak phase error makes it a modulation measurement
+    p.AveragingType = 1;
+    p.OriginOffsetUpperLimit = -30.0;
+    p.IqImbalanceUpperLimit = -25.0;
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    ScopedDialogs host;
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+    // Step 21's parts hold three values per result; the second (averaged) one is read. The neighbours fail both.
+    std::vector<std::string> parts(15, "9");
+    parts[2] = "0";
+    parts[8] = c.origin;
+    parts[11] = c.iq;
+    std::string answer;
+    for (const std::string& part : parts) answer += (answer.empty() ? "" : ",") + part;
+    EvaluateStep(Item(), link, 21, answer, params, meas);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(m.OriginOffsetExecuted, 1);
+    EXPECT_EQ(m.IqImbalanceExecuted, 1);
+    EXPECT_EQ(m.OriginOffsetPassed != 0, c.originPassed);
+    EXPECT_EQ(m.IqImbalancePassed != 0, c.iqPassed);
+    EXPECT_EQ(m.OriginOffset, std::stod(c.origin));
+    EXPECT_EQ(m.IqImbalance, std::stod(c.iq));
+    EXPECT_EQ(link.PassedCount, 1 + c.originPassed + c.iqPassed);
+    EXPECT_EQ(link.FailedCount, 2 - c.originPassed - c.iqPassed);
+    EXPECT_TRUE(host->Log().empty());
+  }
+}
+
 // The power and phase error traces are read whole or not at all: one part short stops the item.
 TEST(GsmSuite, TracesTakeTheirFullLength) {
   const struct {
@@ -761,6 +860,24 @@ TEST(GsmSuite, ReceiverAnswers) {
     EXPECT_EQ(MeasOf(meas).ConfidenceExecuted, c.confidenceExec);
     EXPECT_EQ(link.StepResult, c.stepResult);
   }
+  // Each rate is stored in its own field, and only the rates of the mode.
+  const struct {
+    int32_t mode;
+    std::string answer;
+    double classII, classIb, erased;
+  } stored[] = {{kRxBer, "0,0.15,0.05", 0.15, 0.05, 0.0},
+                {kRxRfer, "0,0.15,0.05,0.25", 0.15, 0.05, 0.25},
+                {kRxBbb, "0,0.15,0.05", 0.15, 0.0, 0.0}};
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.mode);
+    std::vector<uint8_t> params = BytesOf(Params(kRxQual, c.mode)), meas = MeasFor(Params(kRxQual, c.mode));
+    SubModuleLink link;
+    EvaluateStep(Item(), link, 32, c.answer, params, meas);
+    const M m = MeasOf(meas);
+    EXPECT_EQ(m.BerClassII, c.classII);
+    EXPECT_EQ(m.BerClassIb, c.classIb);
+    EXPECT_EQ(m.BerErasedFrames, c.erased);
+  }
 }
 
 // A phone whose report counter stops rising holds the run for ten seconds at most; RX Qual and RX Lev are then
@@ -822,6 +939,23 @@ TEST(GsmSuite, DemoRunPassesEverything) {
   EXPECT_EQ(m.SpectrumRefPower, 20.0);
   const std::vector<std::string> report = r.h.DrawReport();
   EXPECT_FALSE(report.empty());
+  // A modulation spectrum of its own draws all eight variable points, over whatever the block held.
+  P q = Params(kSpectrumModulation | kModulationGraph);
+  std::vector<uint8_t> params = BytesOf(q), meas = MeasFor(q);
+  M held{};
+  std::fill(std::begin(held.VarPoints), std::end(held.VarPoints), 5.0);
+  std::memcpy(meas.data(), &held, sizeof held);
+  SubModuleLink link;
+  link.StepNumber = 1;
+  Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+  ASSERT_EQ(BlockAs<P>(params).SpectrumMeasActivated, 0);
+  link.StepNumber = 25;
+  Item().Item()->DemoResult(&link, params.data(), meas.data());
+  const M drawn = MeasOf(meas);
+  for (size_t i = 0; i < 16; ++i) {
+    EXPECT_GE(drawn.VarPoints[i], i < 8 ? -90.0 : 5.0) << i;
+    EXPECT_LE(drawn.VarPoints[i], i < 8 ? 0.0 : 5.0) << i;
+  }
 }
 
 TEST(GsmSuite, ReportParts) {
@@ -846,8 +980,33 @@ TEST(GsmSuite, ReportParts) {
   EXPECT_TRUE(Contains(spectrum, "@ 0 MHz"));
   EXPECT_TRUE(Contains(spectrum, "@ 0.1 MHz"));
   EXPECT_FALSE(Contains(spectrum, "@ 0.2 MHz"));
+  // Each variable point shows its own value: the second pair, points 2 and 5 of each spectrum's eight.
+  {
+    P v = p;
+    v.SelectedTests |= kSpectrumSwitching | kSwitchingGraph;
+    v.VarOffsetActive[1] = 1;
+    M vm = m;
+    vm.SwitchingGraphExecuted = vm.SwitchingExecuted = 1;
+    for (size_t i = 0; i < 16; ++i) vm.VarPoints[i] = -20.25 - static_cast<double>(i);
+    std::vector<uint8_t> vParams = BytesOf(v), vMeas = MeasFor(v);
+    std::memcpy(vMeas.data(), &vm, sizeof vm);
+    const std::vector<std::string> mod = ReportTextsOfPart(vParams, vMeas, 6), swit = ReportTextsOfPart(vParams, vMeas, 5);
+    EXPECT_TRUE(Contains(mod, "-22.25 dBm"));
+    EXPECT_TRUE(Contains(mod, "-25.25 dBm"));
+    EXPECT_TRUE(Contains(swit, "-30.25 dBm"));
+    EXPECT_TRUE(Contains(swit, "-33.25 dBm"));
+  }
   const std::vector<std::string> rx = ReportTextsOfPart(params, meas, 7);
   EXPECT_TRUE(Contains(rx, "FER  100 Frames"));
+  EXPECT_FALSE(Contains(rx, "for limit 0.20 : Early"));
+  // The confidence line names its limit when the rate ended early.
+  {
+    M early = m;
+    early.ConfidenceEarly = 1;
+    std::vector<uint8_t> earlyMeas = meas;
+    std::memcpy(earlyMeas.data(), &early, sizeof early);
+    EXPECT_TRUE(Contains(ReportTextsOfPart(params, earlyMeas, 7), "for limit 0.20 : Early"));
+  }
   RecordingCanvas canvas;
   EXPECT_TRUE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 7));
   EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 8));
@@ -906,7 +1065,7 @@ TEST(GsmSuite, SwitchingLimitsByBandAndPcl) {
       {3, 30, -18, -21, -21, -24}, {4, 30, -19, -22, -22, -25}, {4, 31, -20, -22, -22, -25}, {3, 15, -23, -26, -32, -36},
       {0, 3, -15, -21, -21, -24}, {1, 4, -17, -21, -21, -24}, {2, 6, -21, -23, -23, -26}, {0, 7, -23, -25, -25, -28},
       {1, 8, -23, -26, -27, -30}, {2, 9, -23, -26, -29, -32}, {3, 1, -23, -25, -26, -29}, {4, 2, -23, -26, -28, -31},
-      {3, 3, -23, -26, -30, -33},
+      {3, 3, -23, -26, -30, -33}, {0, 1, -13, -21, -21, -24}, {1, 2, -13, -21, -21, -24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.network << " PCL " << c.pcl);

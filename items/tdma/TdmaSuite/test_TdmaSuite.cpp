@@ -169,6 +169,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     double msPower;
     uint32_t samplingRate = 1;  // 0: one sample per symbol
     double droop = 0.0;
+    int32_t evaluationMode = 0;  // 1: the first 10 symbols
   } cases[] = {
       {"MS power alone", kMsPower, 0x8,
        {Tester("21;CONF:POW:CONT SCAL,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
@@ -176,6 +177,9 @@ TEST(TdmaSuite, MeasurementPlans) {
        9.5},
       {"MS power with EVM", kMsPower | kEvm, 0x1,
        {Tester("21;CONF:MOD:CONT SCAL,10"), Tester("21;READ:MOD?", mod32), Tester("21;ABOR:MOD")}, 10.0},
+      {"MS power with EVM over the first 10 symbols", kMsPower | kEvm, 0x1,
+       {Tester("21;CONF:MOD:CONT SCAL,10"), Tester("21;READ:MOD:FTSY?", mod32), Tester("21;ABOR:MOD")}, 10.0, 1, 0.0,
+       1},
       {"MS power with the normal burst", kMsPower | kNormalBurstTrace, 0x4,
        {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"), Tester("21;READ:POW?", pow9),
         Tester("21;FETC:ARR:POW:CURR?", Answer(1616, {})), Tester("21;ABOR:POW")},
@@ -226,6 +230,7 @@ TEST(TdmaSuite, MeasurementPlans) {
     h.Add(&before, nullptr, {});
     SuiteParams start = Params(c.selected);
     start.SamplingRate = c.samplingRate;
+    start.EvaluationMode = c.evaluationMode;
     const int item = h.Add(Item(), BytesOf(start));
     h.Expect(Settings() + c.script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
@@ -325,6 +330,14 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
        0, 0, 0, 0},
+      // An RMS value, origin offset or IQ imbalance has an upper limit only: far below zero it passes.
+      {"RMS values and offsets far below zero pass",
+       {{2, "0"}, {5, "-5.01"}, {8, "0"}, {11, "-12.51"}, {14, "0"}, {17, "-12.51"}, {20, "-60.0"}, {23, "-60.0"},
+        {26, "0"}, {29, "0"}, {30, "14.0"}},
+       {{3, "-60.0"}, {4, "-60.0"}, {5, "MATC"}},
+       {{kPhasePeak, 1}, {kPhaseRms, 1}, {kMagnitudePeak, 1}, {kMagnitudeRms, 1}, {kEvmPeak, 1}, {kEvmRms, 1},
+        {kOrigin, 1}, {kIq, 1}, {kFrequency, 1}, {kTiming, 1}},
+       1, 1, 1, 1},
       // The SCPI codes for a missing value fail like no number and are kept as 0, never as the code.
       {"SCPI codes fail, none kept",
        {{2, "9.91E37"}, {5, "9.9E37"}, {8, "-9.9E37"}, {11, "9.91E37"}, {14, "-9.9E37"}, {17, "9.91E37"},
@@ -382,11 +395,13 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     int passed;
     const char* macReadBack = "6";
     const char* slotReadBack = "c14";
+    const char* channelReadBack = "1.9";
   } cases[] = {{"MAC 2 lower edge", 2, "24.0", 1}, {"MAC 2 upper edge", 2, "30.0", 1}, {"MAC 2 above", 2, "30.01", 0},
                {"MAC 10 lower edge", 10, "-13.0", 1}, {"MAC 10 below", 10, "-13.01", 0}, {"NAN", 6, "NAN", 0},
                {"MAC 0 is set when the tester reads back no number", 0, "27.0", 1, "NAN"},
                // The tester on other slots gets the configured ones.
-               {"slots set where the tester differs", 2, "24.0", 1, "6", "C25"}};
+               {"slots set where the tester differs", 2, "24.0", 1, "6", "C25"},
+               {"channel set where the tester differs", 2, "24.0", 1, "6", "c14", "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stage before(kIs1900);
@@ -396,13 +411,15 @@ TEST(TdmaSuite, JudgesMsPowerByTheMacPair) {
     p.DTCHMac = c.mac;
     const int item = h.Add(Item(), BytesOf(p));
     std::vector<Exchange> s = {Tester("22;INP:STAT?", "RF1"),      Tester("22;SIGN:STAT?", "CEST"),
-                               Tester("22;PROC:SIGN:CHAN?", "1.9"), Tester("22;PROC:SIGN:MAC?", c.macReadBack),
+                               Tester("22;PROC:SIGN:CHAN?", c.channelReadBack), Tester("22;PROC:SIGN:MAC?", c.macReadBack),
                                Tester("22;PROC:SIGN:MAC " + std::to_string(c.mac)), Tester("22;PROC:SIGN:SLOT?", c.slotReadBack),
                                Tester("22;SENS:CORR:LOSS:INP1 0.0"), Tester("22;SENS:CORR:LOSS:OUTP1 0.0"),
                                Tester("22;PROC:BSS:DTC:LEV -80.0"),  Tester("22;CONF:MOD:CONT SCAL,10"),
                                Tester("22;READ:MOD?", Answer(32, {{30, c.power}})), Tester("22;ABOR:MOD")};
     if (std::string(c.slotReadBack) != "c14") s.insert(s.begin() + 6, Tester("22;PROC:SIGN:SLOT C14"));
     if (c.mac == 6) s.erase(s.begin() + 4);
+    if (std::string(c.channelReadBack) != "1.9")
+      s.insert(s.begin() + 3, Tester("22;PROC:SIGN:CHAN " + std::to_string(p.DTCHChannel)));
     h.Expect(s);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     const auto m = BlockAs<SuiteMeas>(h.Meas(item));
