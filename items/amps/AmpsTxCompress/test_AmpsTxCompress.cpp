@@ -89,6 +89,7 @@ TEST(AmpsTxCompress, RefusesWhatItCannotSweep) {
   };
   auto cases = CallStops(sweep(-30, 20, 2), "RF1", "REG");
   cases.insert(cases.end(), {{"step 0", kAmps, sweep(-30, 20, 0), {}, kSweep},
+                             {"step 0 over an empty span", kAmps, sweep(20, 20, 0), {}, kSweep},
                              {"negative step", kAmps, sweep(-30, 20, -2), {}, kSweep},
                              {"step no number", kAmps, sweep(-30, 20, NAN), {}, kSweep},
                              {"reversed span", kAmps, sweep(20, -30, 2), {}, kSweep},
