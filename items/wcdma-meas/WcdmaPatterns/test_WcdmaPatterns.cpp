@@ -406,6 +406,22 @@ TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   const ResultDEF& dPart = ResultIn<ResultDEF>(meas, 0xFF, 3);
   EXPECT_NEAR(dPart.Absolute[1] - dPart.Absolute[0], 1.0, 0.41);
   EXPECT_NEAR(dPart.Absolute[99], 22.0, 0.2);
+  // D to H each start at their own level, move by their own step a point and hold at their own bound.
+  const struct {
+    int k;
+    double start, change, bound;
+  } ramps[] = {{3, -10.0, 1.0, 22.0}, {4, 22.0, -1.0, -58.0}, {5, -58.0, 1.0, 22.0}, {6, 22.0, -2.0, -58.0},
+               {7, -58.0, 2.0, 22.0}};
+  for (const auto& c : ramps) {
+    SCOPED_TRACE(kLetters[c.k]);
+    auto check = [&c](const auto& part, int last) {
+      EXPECT_NEAR(part.Absolute[0], c.start, 0.2);
+      EXPECT_NEAR(part.Absolute[1] - part.Absolute[0], c.change, 0.41);
+      EXPECT_NEAR(part.Absolute[last], c.bound, 0.2);
+    };
+    if (c.k < 6) check(ResultIn<ResultDEF>(meas, 0xFF, c.k), 99);
+    else check(ResultIn<ResultGH>(meas, 0xFF, c.k), 75);
+  }
   const auto report = r.h.DrawReport();
   for (const char* text : {"Testpattern A:", "Testpattern H:", "Max. Acc. Error:", "Maximum Power:", "Minimum Power:",
                            "Test Pattern A (absolute values)", "Test Pattern H (relative values)",
