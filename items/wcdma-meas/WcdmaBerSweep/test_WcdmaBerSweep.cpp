@@ -339,19 +339,7 @@ TEST(WcdmaBerSweep, ReadsTheTpcAlgorithm) {
 }
 
 // A step the item does not have neither sends nor takes back the end of the item.
-TEST(WcdmaBerSweep, StepsOutsideTheItemSendNothing) {
-  for (int step : {-1, 15, 1000}) {
-    SCOPED_TRACE(step);
-    std::vector<uint8_t> params = BytesOf(Defaults());
-    SubModuleLink link;
-    link.CurrentSecAddress = kWcdma;
-    link.StepNumber = step;
-    link.ItemDone = true;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_TRUE(link.ItemDone);
-    EXPECT_TRUE(link.TesterCommands.empty());
-  }
-}
+TEST(WcdmaBerSweep, StepsOutsideTheItemSendNothing) { ExpectStepsSendNothing(Defaults(), {-1, 15, 1000}); }
 
 TEST(WcdmaBerSweep, DemoConvergesAndPassesAndDrawsItsGraph) {
   const struct {
