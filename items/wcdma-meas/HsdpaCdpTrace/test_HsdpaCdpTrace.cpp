@@ -1,6 +1,7 @@
 // "HSDPA CDP versus Time" through the item harness: block layout, steps and their stops, summaries and traces, demo, report, graphs and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -424,6 +425,37 @@ TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
   }
 }
 
+// The DPCCH traces are drawn green, the HS-DPCCH traces dark red, every other trace in the curve's own colour.
+TEST(HsdpaCdpTrace, DrawsEachTraceInItsOwnColour) {
+  const struct {
+    int trace;
+    const char* colour;
+  } cases[] = {{0, "800000"}, {1, "008000"}, {2, "800000"}, {8, "000080"},
+               {9, "008000"}, {10, "800000"}, {16, "000080"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trace);
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = TraceBit(c.trace);
+    CdpTraceMeas head{};
+    head.CdpExecuted = 1;
+    for (auto& e : head.Summary) {
+      e.Max = -10.0;
+      e.Min = -20.0;
+      e.State = 1;
+    }
+    head.LastMax = -10.0;
+    head.LastMin = -20.0;
+    head.LastState = 1;
+    const auto report = ReportOver(p, head);
+    for (const char* colour : {"800000", "008000", "000080"}) {
+      const bool drawn = std::any_of(report.begin(), report.end(), [colour](const std::string& call) {
+        return call.rfind("pen solid", 0) == 0 && call.size() >= 6 && call.compare(call.size() - 6, 6, colour) == 0;
+      });
+      EXPECT_EQ(drawn, std::string(colour) == c.colour) << colour;
+    }
+  }
+}
+
 TEST(HsdpaCdpTrace, DemoFillsTheSelectedTracesAndShowsNoVerdict) {
   CdpTraceParams p = Defaults();
   p.UeTargetLevel = 10.0;
@@ -436,6 +468,8 @@ TEST(HsdpaCdpTrace, DemoFillsTheSelectedTracesAndShowsNoVerdict) {
   EXPECT_GE(m.Summary[0].Max, 10.0);
   EXPECT_LE(m.Summary[0].Max, 12.0);
   EXPECT_EQ(m.Summary[5].State, 0xFF);
+  // The demo has no DPDCH2 to DPDCH6, neither code powers nor gain factors: each of them is marked unread.
+  for (int k : {3, 4, 5, 6, 7, 11, 12, 13, 14, 15}) EXPECT_EQ(m.Summary[k].State, 0xFF) << k;
   EXPECT_EQ(m.Summary[9].Max, 15.0);
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 30), 2.0);
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 31), 1.0);

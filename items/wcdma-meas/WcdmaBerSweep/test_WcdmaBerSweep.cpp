@@ -344,6 +344,9 @@ TEST(WcdmaBerSweep, ReadsTheTpcAlgorithm) {
   }
 }
 
+// A step the item does not have neither sends nor takes back the end of the item.
+TEST(WcdmaBerSweep, StepsOutsideTheItemSendNothing) { ExpectStepsSendNothing(Defaults(), {-1, 15, 1000}); }
+
 TEST(WcdmaBerSweep, DemoConvergesAndPassesAndDrawsItsGraph) {
   const struct {
     const char* name;

@@ -374,19 +374,7 @@ TEST(WcdmaPatterns, JudgesAPatternWithUnreadPointsAsTheRuleReadsThem) {
 }
 
 // A step outside the item's (a jump, a damaged step number) sends nothing and leaves the item ended as it was.
-TEST(WcdmaPatterns, StepsOutsideTheItemSendNothing) {
-  for (int step : {-1, 85, 1000}) {
-    SCOPED_TRACE(step);
-    std::vector<uint8_t> params = BytesOf(Defaults());
-    SubModuleLink link;
-    link.CurrentSecAddress = kWcdma;
-    link.StepNumber = step;
-    link.ItemDone = true;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_TRUE(link.ItemDone);
-    EXPECT_TRUE(link.TesterCommands.empty());
-  }
-}
+TEST(WcdmaPatterns, StepsOutsideTheItemSendNothing) { ExpectStepsSendNothing(Defaults(), {-1, 85, 1000}); }
 
 TEST(WcdmaPatterns, DemoPassesEveryPatternAndDrawsTheirGraphs) {
   MeasRun r(Defaults());

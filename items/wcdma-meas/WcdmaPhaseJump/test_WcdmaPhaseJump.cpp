@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -244,6 +246,37 @@ TEST(WcdmaPhaseJump, ReadsCountsAndPowersAndRefusesShortAnswers) {
   EXPECT_EQ(dialogs->Log()[0].text, kShort);
 }
 
+// A curve step fills its own curve, the frequency error scaled from kHz to Hz, and nothing beside it, even from
+// an answer longer than the curve.
+TEST(WcdmaPhaseJump, StoresEachCurveInItsOwnPlace) {
+  const struct {
+    int step;
+    size_t offset, points;
+    double scale;
+  } cases[] = {
+      {12, offsetof(PhaseJumpMeas, UePowerCurve), kPowerPoints, 1.0},
+      {13, offsetof(PhaseJumpMeas, PhdCurve), kSlotPoints, 1.0},
+      {14, offsetof(PhaseJumpMeas, EvmCurve), kSlotPoints, 1.0},
+      {15, offsetof(PhaseJumpMeas, FrequencyErrorCurve), kSlotPoints, 1000.0},
+  };
+  PhaseJumpParams p = Defaults();
+  p.SelectedTests = WithGraphics | PhdTest | EvmTest | FrequencyErrorTest;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(sizeof(PhaseJumpMeas), 0);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, c.step, Values(static_cast<int>(c.points), 1.0, 1.0) + ",99", params, meas);
+    std::vector<uint8_t> expected(sizeof(PhaseJumpMeas), 0);
+    for (size_t i = 0; i < c.points; ++i) {
+      const double v = (1.0 + static_cast<double>(i)) * c.scale;
+      std::memcpy(expected.data() + c.offset + i * sizeof v, &v, sizeof v);
+    }
+    if (c.step == 15) expected[offsetof(PhaseJumpMeas, CurvesDone)] = 1;
+    EXPECT_EQ(meas, expected);
+  }
+}
+
 bool Shows(const std::vector<std::string>& report, const std::string& text) {
   for (const auto& line : report)
     if (line.find(text) != std::string::npos) return true;
@@ -313,8 +346,9 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     std::vector<std::string> exactTicks = {};
   } cases[] = {
       {"small results: the narrow ranges", 10.0, -40.0, 0.0, -8.0, {"-15.0 \xB0", "-50.0 Hz", "-9.0 dB"}},
-      {"exactly 15 degrees and -50 Hz take the next range", 15.0, -50.0, 0.0, -8.0, {"-30.0 \xB0", "-100.0 Hz"}},
-      {"large results: the widest ranges", -95.0, 150.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}},
+      {"exactly 15 degrees and -50 Hz take the next range", 15.0, -50.0, 0.0, -8.0, {"-30.0 \xB0", "-100.0 Hz"},
+       {"-80.0 Hz"}},
+      {"large results: the widest ranges", -95.0, 150.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}, {"-350.0 Hz"}},
       {"a damaged block with the powers swapped still gets an ordered axis", 0.0, 0.0, -8.0, 0.0, {"-7.0 dB", "-1.0 dB"}},
       {"powers swapped 2 dB apart meet: the axis still spans a step", 0.0, 0.0, -2.0, 0.0, {"-1.0 dB"}, {"1.0 dB"}},
   };

@@ -216,6 +216,15 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.MinPowerRms.Executed, 0);
          EXPECT_EQ(l.PassedCount, 1);
        }},
+      {"min power RMS alone: the peak is still kept from the maximum statistic", MinPowerRms, 0, 33,
+       "0,-40,-60,0,-45,-70", [](SuiteParams& p) { p.PowerMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.MinPowerRms.Value, -70.0);
+         EXPECT_EQ(m.MinPowerRms.Passed, 1);
+         EXPECT_EQ(m.MinPowerPeak.Value, -60.0);
+         EXPECT_EQ(m.MinPowerPeak.Executed, 0);
+         EXPECT_EQ(l.PassedCount, 1);
+       }},
       {"max power peak and RMS from the maximum statistic", MaxPowerRms, MaxPowerPeak, 23, "0,30,25,0,30,22",
        [](SuiteParams& p) { p.PowerMode = 1; },
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
@@ -278,6 +287,11 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
          EXPECT_EQ(m.EmissionMaskPassed, 0);
          EXPECT_EQ(m.EmissionMaskExecuted, 1);
          EXPECT_EQ(l.FailedCount, 1);
+       }},
+      {"emission mask with all eight OK", EmissionMask, 0, 29, "OK,OK,OK,OK,OK,OK,OK,OK", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.EmissionMaskPassed, 1);
+         EXPECT_EQ(l.PassedCount, 1);
        }},
       {"emission trace of 1340 points", EmissionMask | EmissionMaskGraph, 0, 30, Parts(1340, "-40.5"), nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
@@ -1038,6 +1052,73 @@ TEST(WcdmaSuite, ReportsTheInnerLoopByItsAlgorithm) {
   }
 }
 
+// Without either inner loop result the bars stand at the bottom of their axes; with either, they show the values.
+TEST(WcdmaSuite, InnerLoopBarsShowTheValuesOnlyWhenMeasured) {
+  const struct {
+    const char* name;
+    uint8_t tpc1, tpc0;
+    bool shown;
+  } cases[] = {{"TPC 1 measured", 1, 0, true}, {"TPC 0 measured", 0, 1, true}, {"neither measured", 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = InnerLoopPower;
+    IlpLimits(p, 1);
+    auto draw = [&p, &c](double value, double step) {
+      MeasRun r(p);
+      SuiteMeas m{};
+      m.IlpAvgTpc1.Executed = c.tpc1;
+      m.IlpAvgTpc0.Executed = c.tpc0;
+      std::fill(std::begin(m.IlpValues), std::end(m.IlpValues), value);
+      std::fill(std::begin(m.IlpSteps), std::end(m.IlpSteps), step);
+      r.h.Meas(r.index) = BytesOf(m);
+      return r.h.DrawReport();
+    };
+    const auto bottom = draw(p.UeTargetPower - 14.0, -2.0);
+    EXPECT_EQ(draw(p.UeTargetPower + 1.0, 1.0) != bottom, c.shown);
+  }
+}
+
+// The UE's reports: each minimum and maximum in its own place, "'---'" for one the UE did not give.
+TEST(WcdmaSuite, ReportsEachUeValueInItsOwnPlace) {
+  const struct {
+    const char* name;
+    uint8_t maxExecuted;
+    const char* bler;
+    const char* timing;
+  } cases[] = {
+      {"all given", 1, "Transport Channel BLER log10 (-2.5) - log10 (-1.5), UE Transmitted Power -10.0 - 20.0 dBm",
+       "RX/TX time difference -3.0 - 4.0 Chip, Pathloss 80.0 dB"},
+      {"no maximum given", 0xFF, "Transport Channel BLER log10 (-2.5) - log10 ('---'), UE Transmitted Power -10.0 - '---' dBm",
+       "RX/TX time difference -3.0 - '---' Chip, Pathloss 80.0 dB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.SelectedTests = UeReport;
+    MeasRun r(p);
+    SuiteMeas m{};
+    auto set = [](Result& result, double value, uint8_t executed) {
+      result.Value = value;
+      result.Executed = executed;
+    };
+    set(m.UeBlerMin, -2.5, 1);
+    set(m.UeBlerMax, -1.5, c.maxExecuted);
+    set(m.UeTxPowerMin, -10.0, 1);
+    m.UeTxPowerMax = 20.0;
+    m.UeTxPowerMaxExecuted = c.maxExecuted;
+    m.TimingErrorMin = -3;
+    m.TimingErrorMinExecuted = 1;
+    m.TimingErrorMax = 4;
+    m.TimingErrorMaxExecuted = c.maxExecuted;
+    set(m.Pathloss, 80.0, 1);
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto texts = kav::test::ReportTexts(r.h.DrawReport(false));
+    for (const char* line : {c.bler, c.timing})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(line)), texts.end()) << line;
+  }
+}
+
 // The code domain search takes only codes below the threshold; with the I/Q leakage excluded, a code whose other
 // branch reaches the threshold is left out whole. A code exactly at the threshold is not below it.
 TEST(WcdmaSuite, SearchesTheCodeDomainBelowTheThreshold) {
@@ -1055,6 +1136,8 @@ TEST(WcdmaSuite, SearchesTheCodeDomainBelowTheThreshold) {
       {"leakage excluded: Q at the threshold leaves the pair out", 1, "-40,-50", "-20,-45", -45.0, 1, 1},
       {"leakage excluded: I at the threshold leaves the pair out", 1, "-20,-50", "-40,-45", -45.0, 1, 1},
       {"leakage excluded: both below, the higher I wins", 1, "-30,-50", "-40,-45", -30.0, 0, 0},
+      {"a later Q code equal to the maximum leaves the first one found", 0, "-40,-50", "-45,-40", -40.0, 0, 0},
+      {"one code in each branch is searched", 0, "-30", "-40", -30.0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1230,6 +1313,8 @@ TEST(WcdmaSuite, DialogStoresWhatTheControlsShow) {
   EXPECT_EQ(p.MaxPowerPeakLower, 20.0);
   EXPECT_EQ(p.MaxPowerPeakUpper, 30.0);
   EXPECT_NE(p.SelectedTests & BlerOff, 0u);
+  // The DBLER box was left as it was shown: its judgement stays as the block had it.
+  EXPECT_EQ(p.SelectedTests & DblerOff, Defaults().SelectedTests & DblerOff);
   EXPECT_EQ(p.SelectedTests & (AclrFft | AclrFilter), 0u);
   EXPECT_EQ(p.HoldoffTime, 1000u);
   EXPECT_EQ(p.BlerUpper, 1.0);

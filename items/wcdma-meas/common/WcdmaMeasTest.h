@@ -1,6 +1,9 @@
 // Test helpers the WCDMA measurement items' tests share: the tester's address, the stop texts, scripted exchanges and answer lists.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +49,22 @@ struct MeasRun {
   SequenceHarness h;
   int index = 0;
 };
+
+// Steps outside the item with block `p`: nothing is sent and the end of the item is not taken back.
+template <class Params>
+void ExpectStepsSendNothing(const Params& p, std::initializer_list<int> steps) {
+  for (int step : steps) {
+    SCOPED_TRACE(step);
+    std::vector<uint8_t> params = BytesOf(p);
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = step;
+    link.ItemDone = true;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_TRUE(link.ItemDone);
+    EXPECT_TRUE(link.TesterCommands.empty());
+  }
+}
 
 // A zeroed result block of the size the item gives for these parameters.
 template <class Params>
