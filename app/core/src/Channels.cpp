@@ -2,7 +2,10 @@
 #include "kav/app/Channels.h"
 #include "kav/Text.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "kav/Dialogs.h"
@@ -147,27 +151,31 @@ bool SystemEngineClock::WaitFor(uint32_t ms) { return Wait(std::chrono::millisec
 bool SystemEngineClock::WaitForMicroseconds(uint32_t us) { return Wait(std::chrono::microseconds(us)); }
 
 bool SystemEngineClock::Wait(std::chrono::microseconds duration) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_for(lock, duration, [this] { return interrupted_; });
-  const bool interrupted = interrupted_;
-  interrupted_ = false;
-  return interrupted;
+  static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  const int64_t ns = deadline.tv_nsec + (duration.count() % 1000000) * 1000;
+  deadline.tv_sec += static_cast<time_t>(duration.count() / 1000000 + ns / kNanosecondsPerSecond);
+  deadline.tv_nsec = static_cast<long>(ns % kNanosecondsPerSecond);
+  // The word is compared with 0 inside the kernel: an interrupt that comes before the wait
+  // blocks ends it at once. A signal or a spurious wake looks again until the deadline.
+  while (interrupted_.load(std::memory_order_acquire) == 0) {
+    const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&interrupted_), FUTEX_WAIT_BITSET_PRIVATE, 0u,
+                           &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    if (r != 0 && errno == ETIMEDOUT) break;
+  }
+  return interrupted_.exchange(0, std::memory_order_acq_rel) != 0;
 }
 
 void SystemEngineClock::WaitForInterrupt() {
   // The safety interval only matters to a caller that changed the run mode without waking
   // the engine; the engine re-checks and waits again.
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_for(lock, std::chrono::seconds(1), [this] { return interrupted_; });
-  interrupted_ = false;
+  Wait(std::chrono::seconds(1));
 }
 
 void SystemEngineClock::Interrupt() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    interrupted_ = true;
-  }
-  wake_.notify_all();
+  interrupted_.store(1, std::memory_order_release);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&interrupted_), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
 // ===== Formats, codes and look-ups

@@ -81,7 +81,9 @@ public:
   virtual void Interrupt() = 0;
 };
 
-// The monotonic system clock (kav::GetTickCount) with a condition variable to wait on.
+// The monotonic system clock (kav::GetTickCount). A wait blocks on the interrupt flag itself
+// (a futex word): a polled answer wait pauses hundreds of times a second, and each pause is
+// then one system call, without a lock to take back and release.
 class SystemEngineClock : public EngineClock {
 public:
   uint32_t NowMs() override;
@@ -93,9 +95,8 @@ public:
 private:
   bool Wait(std::chrono::microseconds duration);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool interrupted_ = false;
+  // 1 from Interrupt() until a wait takes it.
+  std::atomic<uint32_t> interrupted_{0};
 };
 
 // What the step engine asks of the instruments. Every call but AbortWait runs on the
