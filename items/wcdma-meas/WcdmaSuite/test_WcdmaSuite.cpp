@@ -387,6 +387,19 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
          EXPECT_EQ(l.PassedCount, 5);
          EXPECT_EQ(l.FailedCount, 4);
        }},
+      // The UE power beside the ACLR is judged on both sides of its range (-3 to 3 dBm).
+      {"ACLR UE power above its range fails", AclrFilter | AclrWithUePower, 0, 24,
+       "-20,-20," + Parts(12, "0") + ",-44,-34,-34,-44," + Parts(4, "0") + ",3.1", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.UePowerAclr.Passed, 0);
+         EXPECT_EQ(m.UePowerAclr.Executed, 1);
+       }},
+      {"ACLR UE power below its range fails", AclrFilter | AclrWithUePower, 0, 24,
+       "-20,-20," + Parts(12, "0") + ",-44,-34,-34,-44," + Parts(4, "0") + ",-3.1", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.UePowerAclr.Passed, 0);
+         EXPECT_EQ(m.UePowerAclr.Executed, 1);
+       }},
       {"ACLR filter peak ratios against each channel's own limit, centre -20", AclrFilter, 0, 24,
        "-20,-20," + Parts(12, "0") + ",-40.9,-31.1,-31.9,-42.1," + Parts(4, "0"),
        [](SuiteParams& p) {
@@ -1024,9 +1037,16 @@ TEST(WcdmaSuite, ReportsTheInnerLoopByItsAlgorithm) {
     std::vector<std::string> shown, hidden;
   } cases[] = {
       {"not measured", 2, 0, {"Innerloop TPCcmd 1 Max. Error:"}, {"Algorithm"}},
-      {"algorithm 1 in 2 dB steps", 2, 1, {"Algorithm 1, 2dB Steps"}, {"Algorithm 1, 1dB Steps"}},
-      {"algorithm 1 in 1 dB steps", 1, 1, {"Algorithm 1, 1dB Steps"}, {"Algorithm 2"}},
-      {"algorithm 2", 3, 1, {"Algorithm 2"}, {"Algorithm 1"}},
+      // Each algorithm's own limits (IlpLimits: TPC_cmd 0 0.21/0.11, 1 dB 0.61/0.31, 2 dB 0.81/0.41); the TPC_cmd 0
+      // pair only for algorithm 2.
+      {"algorithm 1 in 2 dB steps", 2, 1, {"Algorithm 1, 2dB Steps", "0.81 dB", "0.41 dB"},
+       {"Algorithm 1, 1dB Steps", "0.61 dB", "0.31 dB", "Innerloop TPCcmd 0 Max. Error:"}},
+      {"algorithm 1 in 1 dB steps", 1, 1, {"Algorithm 1, 1dB Steps", "0.61 dB", "0.31 dB"},
+       {"Algorithm 2", "0.81 dB", "0.41 dB", "Innerloop TPCcmd 0 Avg. Error:"}},
+      {"algorithm 2", 3, 1,
+       {"Algorithm 2", "Innerloop TPCcmd 0 Max. Error:", "Innerloop TPCcmd 0 Avg. Error:", "0.21 dB", "0.11 dB", "0.61 dB",
+        "0.31 dB"},
+       {"Algorithm 1", "0.81 dB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1050,6 +1070,24 @@ TEST(WcdmaSuite, ReportsTheInnerLoopByItsAlgorithm) {
     for (const auto& text : c.shown) EXPECT_TRUE(shows(text)) << text;
     for (const auto& text : c.hidden) EXPECT_FALSE(shows(text)) << text;
   }
+}
+
+// The emission mask graph draws its curve only once the trace was measured: an unmeasured trace draws the grid alone.
+TEST(WcdmaSuite, EmissionMaskCurveOnlyWhenMeasured) {
+  SuiteParams p = Defaults();
+  p.SelectedTests = EmissionMask | EmissionMaskGraph;
+  auto lines = [&p](uint8_t executed) {
+    MeasRun r(p);
+    SuiteMeas m{};
+    for (size_t i = 0; i < std::size(m.EmissionMaskGraphic); ++i) m.EmissionMaskGraphic[i] = i % 2 ? -30.0 : -60.0;
+    m.EmissionMaskGraphicExecuted = executed;
+    r.h.Meas(r.index) = BytesOf(m);
+    size_t n = 0;
+    for (const auto& call : r.h.DrawReport()) n += call.rfind("line ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const size_t grid = lines(0);
+  EXPECT_GT(lines(1), grid + 100);
 }
 
 // Without either inner loop result the bars stand at the bottom of their axes; with either, they show the values.
