@@ -307,8 +307,17 @@ TEST(WcdmaBerSweep, SetsTheStartLevelAndTheChannelLevels) {
   }
 }
 
-// The OCNS level the tester sends is shown in the report's heading only where the tester gave it.
+// Step 10 asks for the OCNS level; the level the tester sends is shown in the report's heading only where the tester
+// gave it.
 TEST(WcdmaBerSweep, ShowsTheOcnsLevelOnlyWhereTheTesterGaveIt) {
+  {
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    SubModuleLink link;
+    link.CurrentSecAddress = kWcdma;
+    link.StepNumber = 10;
+    Item().Item()->ExecuteTest(&link, params.data());
+    EXPECT_EQ(link.TesterCommands, (std::vector<std::string>{"12;CONF:BSS:OCNS?"}));
+  }
   const struct {
     const char* answer;
     uint8_t measured;

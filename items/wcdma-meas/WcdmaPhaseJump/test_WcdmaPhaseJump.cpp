@@ -284,8 +284,11 @@ bool Shows(const std::vector<std::string>& report, const std::string& text) {
 }
 
 TEST(WcdmaPhaseJump, DemoPassesAndDrawsThePowerPattern) {
-  // The first slots of the down pattern as offsets from slot 0; the up pattern mirrors them.
-  const double down[] = {0, -1, -2, -3, -4, -5, -4, -3, -2, -1, -2, -3, -4, -5, -6, -5};
+  // Every slot of the down pattern as offsets from slot 0 (five falling, four rising, each run one lower); the up
+  // pattern mirrors them.
+  const double down[kPowerPoints] = {0,  -1, -2, -3, -4, -5, -4, -3, -2, -1, -2, -3, -4, -5, -6, -5,
+                                     -4, -3, -2, -3, -4, -5, -6, -7, -6, -5, -4, -3, -4, -5, -6, -7,
+                                     -8, -7, -6, -5, -4, -5, -6, -7, -8, -9, -8, -7, -6, -5};
   const struct {
     const char* name;
     double target;
@@ -344,11 +347,15 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     double phd, freq, maxPower, minPower;
     std::vector<std::string> ticks;
     std::vector<std::string> exactTicks = {};
+    std::vector<std::string> absent = {};
   } cases[] = {
       {"small results: the narrow ranges", 10.0, -40.0, 0.0, -8.0, {"-15.0 \xB0", "-50.0 Hz", "-9.0 dB"}},
       {"exactly 15 degrees and -50 Hz take the next range", 15.0, -50.0, 0.0, -8.0, {"-30.0 \xB0", "-100.0 Hz"},
        {"-80.0 Hz"}},
       {"large results: the widest ranges", -95.0, 150.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}, {"-350.0 Hz"}},
+      {"between 15 and 30 degrees: steps of 5", 20.0, -40.0, 0.0, -8.0, {"-30.0 \xB0"}, {"-25.0 \xB0"}},
+      {"exactly 30 degrees and 100 Hz take the widest ranges", 30.0, 100.0, 0.0, -8.0, {"-90.0 \xB0", "-400.0 Hz"}},
+      {"under 50 Hz the narrowest range alone", 10.0, -40.0, 0.0, -8.0, {"-50.0 Hz"}, {}, {"-100.0 Hz", "-60.0 Hz"}},
       {"a damaged block with the powers swapped still gets an ordered axis", 0.0, 0.0, -8.0, 0.0, {"-7.0 dB", "-1.0 dB"}},
       {"powers swapped 2 dB apart meet: the axis still spans a step", 0.0, 0.0, -2.0, 0.0, {"-1.0 dB"}, {"1.0 dB"}},
   };
@@ -368,6 +375,7 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
     for (const auto& tick : c.ticks) EXPECT_TRUE(Shows(report, tick)) << tick;
     const auto texts = kav::test::ReportTexts(report);
     for (const auto& tick : c.exactTicks) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
+    for (const auto& tick : c.absent) EXPECT_FALSE(Shows(report, tick)) << tick;
     EXPECT_TRUE(Shows(report, "Frequency Error versus Slot (PHD)"));
   }
 }
