@@ -288,6 +288,12 @@ bool SequenceHarness::Run(int maxSteps) {
     }
     index = next;
   }
+  // A scripted exchange the run never asked for is a command the item failed to send.
+  if (errors_.empty() && scriptPos_ < script_.size()) {
+    const Exchange& ex = script_[scriptPos_];
+    errors_.push_back(Format("expected \"%s\" on %s was never sent (%zu of the script unused)", ex.command.c_str(),
+                             ChannelName(ex.channel), script_.size() - scriptPos_));
+  }
   return errors_.empty();
 }
 

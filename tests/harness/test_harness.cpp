@@ -66,6 +66,17 @@ TEST(Harness, ReportsAnUnexpectedCommand) {
   EXPECT_NE(h.Errors()[0].find("aux1"), std::string::npos);
 }
 
+// A scripted command the item never sends fails the run, naming it: a dropped command is a fault.
+TEST(Harness, ReportsAScriptedCommandNeverSent) {
+  ScriptItem item("Item", [](SubModuleLink& l) { l.TesterCommands.push_back("FREQ 1"); });
+  SequenceHarness h;
+  h.Add(&item, nullptr, {});
+  h.Expect({{Channel::Tester, "FREQ 1", ""}, {Channel::Tester, "LEV 2", ""}});
+  EXPECT_FALSE(h.Run());
+  ASSERT_EQ(h.Errors().size(), 1u);
+  EXPECT_NE(h.Errors()[0].find("\"LEV 2\" on tester was never sent"), std::string::npos) << h.Errors()[0];
+}
+
 // The instruments a step names are recorded with it, also when it queues nothing for them, and
 // are cleared before the next step.
 TEST(Harness, RecordsTheAuxiliaryInstrumentsEachStepNames) {

@@ -174,11 +174,10 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        {0, 0.05, 0, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Failed},
-      // 2f = 20 kHz is out of reach: nothing is measured, and a 100 % limit passes.
+      // 2f = 20 kHz is out of reach: nothing is measured (the analyzer is not even started), and a 100 % limit passes.
       {"10000 Hz: nothing measured",
        Params(10000.0, audiothd::kAllHarmonics, 100.0),
-       AnalyzerSetup() + Generator(10000.0) +
-           std::vector<Exchange>{Audio("CONF:AFAN:CONT:REP SING,NONE,NONE")},
+       AnalyzerSetup() + Generator(10000.0),
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        100.0,
        kav::Verdict::Passed},
