@@ -1290,6 +1290,13 @@ TEST(WcdmaSuite, DemoRunWithEverythingPassesAndReports) {
   EXPECT_NEAR(m.EmissionMaskGraphic[571], -17.5, 1e-9);
   EXPECT_NEAR(m.EmissionMaskGraphic[975], -62.88, 1e-9);
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(m.IlpSteps[i], -1.0, 0.41);
+  // After the turn the steps rise by 1 dB each, between the powers that follow it.
+  for (int i = 10; i < 20; ++i) EXPECT_NEAR(m.IlpSteps[i], m.IlpValues[i + 2] - m.IlpValues[i + 1], 1e-9) << i;
+  // One strong code on each branch (I16, Q0), every other code far below the threshold.
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(m.CdpIValues[i] > p.CdpThreshold - 30.0, i == 16) << "I" << i;
+    EXPECT_EQ(m.CdpQValues[i] > p.CdpThreshold - 30.0, i == 0) << "Q" << i;
+  }
   const auto report = r.h.DrawReport();
   auto shows = [&report](const std::string& text) {
     for (const auto& line : report)
