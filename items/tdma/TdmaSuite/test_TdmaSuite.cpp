@@ -609,6 +609,25 @@ TEST(TdmaSuite, ReportInBothLanguages) {
   kav::SetLanguage(kav::LangEnglish);
 }
 
+// The burst template's line shows the verdict the block holds.
+TEST(TdmaSuite, ReportsTheTemplateVerdictItHolds) {
+  for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(passed);
+    std::vector<uint8_t> params = BytesOf(Params(kTemplate));
+    SuiteMeas m{};
+    m.TemplatePassed = passed;
+    m.TemplateExecuted = 1;
+    std::vector<uint8_t> meas = BytesOf(m);
+    RecordingCanvas canvas;
+    for (int part = 0; part <= 5; ++part) Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+    const auto texts = ReportTexts(canvas.surface.Calls());
+    const auto at = std::find(texts.begin(), texts.end(), "Burst Template Matching:");
+    ASSERT_NE(at, texts.end());
+    EXPECT_NE(std::find(at, texts.end(), passed ? "passed" : "failed"), texts.end());
+    EXPECT_EQ(std::find(at, texts.end(), passed ? "failed" : "passed"), texts.end());
+  }
+}
+
 // The masks and limit lines go onto the page with the item's pen, never into an export; a limit at or above the
 // axis end draws no line.
 TEST(TdmaSuite, DrawsGraphsWithMasksOnlyOnThePage) {
