@@ -169,24 +169,34 @@ TEST(C2kFerSweep, EndsTheSearchOrStops) {
 
 // Once the index reaches the last slot the oldest point is dropped and the index stays at 38.
 TEST(C2kFerSweep, KeepsTheNewestPoints) {
-  P p = DefaultsAs<P>(Item());
-  p.TxLevel = -95.0;
-  p.Count = 38;
-  M before{};
-  for (int i = 0; i < 40; ++i) {
-    before.FerValues[i] = i;
-    before.UsedRfLevels[i] = -i;
+  // A full array takes the point of a ramp step (17, a FER far below the target: one slot on) and of a fine step (18)
+  // alike: the oldest point goes.
+  const struct {
+    int step;
+    const char* answer;
+    double fer;
+  } cases[] = {{18, "CEST,0.2,2000", 0.2}, {17, "CEST,0.05,2000", 0.05}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    P p = DefaultsAs<P>(Item());
+    p.TxLevel = -95.0;
+    p.Count = 38;
+    M before{};
+    for (int i = 0; i < 40; ++i) {
+      before.FerValues[i] = i;
+      before.UsedRfLevels[i] = -i;
+    }
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = BytesOf(before);
+    SubModuleLink link;
+    EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(BlockAs<P>(params).Count, 38);
+    EXPECT_EQ(m.FerValues[0], 1.0);
+    EXPECT_EQ(m.FerValues[37], c.fer);
+    EXPECT_EQ(m.UsedRfLevels[37], -95.0);
+    EXPECT_EQ(m.UsedRfLevels[0], -1.0);
   }
-  std::vector<uint8_t> params = BytesOf(p);
-  std::vector<uint8_t> meas = BytesOf(before);
-  SubModuleLink link;
-  EvaluateStep(Item(), link, 18, "CEST,0.2,2000", params, meas);
-  const M m = BlockAs<M>(meas);
-  EXPECT_EQ(BlockAs<P>(params).Count, 38);
-  EXPECT_EQ(m.FerValues[0], 1.0);
-  EXPECT_EQ(m.FerValues[37], 0.2);
-  EXPECT_EQ(m.UsedRfLevels[37], -95.0);
-  EXPECT_EQ(m.UsedRfLevels[0], -1.0);
 }
 
 // A search that never meets its condition gives up after its bound with a message instead of running for ever.
