@@ -612,6 +612,28 @@ TEST(BtSuite, TraceGraphsPowerFirst) {
   }
 }
 
+// The power trace graph spans its own span, ticked in tenths of it ("%2.0f": a one-digit tick has a leading blank).
+TEST(BtSuite, PowerTraceGraphSpansItsSpan) {
+  const struct {
+    int32_t span;
+    const char* firstTick;
+  } cases[] = {{0, " 3"}, {1, " 7"}, {2, "15"}, {3, "31"}, {4, "62"}, {5, "187"}, {6, "312"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = 1;
+    p.PowerGraphicsFlag = 1;
+    p.ModulationGraphicsFlag = 0;
+    p.SpanPower = c.span;
+    p.StartPointPower = 0;
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
+    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.firstTick), texts.end());
+  }
+}
+
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
 TEST(BtSuite, ScanGraphExtremes) {
   SuiteParams p = Defaults();
