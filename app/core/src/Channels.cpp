@@ -39,8 +39,9 @@ constexpr size_t kReceiveBufferSize = 65535;
 // the one before, and at most an eighth of it while that is less. An answer is so seen at most
 // that late (1.1 ms of 10 ms, 11 ms of 1 s), a quick one within about a sixteenth of its time on
 // average (a tenth would make it slower than a bare client by more than the run's own work does),
-// and a device that stays silent for 2 s is asked some 330 times instead of tens of thousands: the pauses are as long as that lateness allows and no shorter, since every waking
-// of the thread costs it time. A pause leaves room for the timer to end it a little late, is
+// and a device that stays silent for 2 s is asked some 330 times instead of tens of thousands:
+// the pauses are as long as that lateness allows and no shorter, since every waking of the
+// thread costs it time. A pause leaves room for the timer to end it a little late, is
 // never shorter than the poll before it (polling takes at most about half the thread's time)
 // and never none (no spinning). A stop ends any pause.
 constexpr uint64_t kShortestPollPauseUs = 20;
@@ -158,11 +159,12 @@ bool SystemEngineClock::Wait(std::chrono::microseconds duration) {
   deadline.tv_sec += static_cast<time_t>(duration.count() / 1000000 + ns / kNanosecondsPerSecond);
   deadline.tv_nsec = static_cast<long>(ns % kNanosecondsPerSecond);
   // The word is compared with 0 inside the kernel: an interrupt that comes before the wait
-  // blocks ends it at once. A signal or a spurious wake looks again until the deadline.
+  // blocks ends it at once. A signal or a spurious wake looks again until the deadline; any
+  // other failure ends the wait rather than have it spin.
   while (interrupted_.load(std::memory_order_acquire) == 0) {
     const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&interrupted_), FUTEX_WAIT_BITSET_PRIVATE, 0u,
                            &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
-    if (r != 0 && errno == ETIMEDOUT) break;
+    if (r != 0 && errno != EINTR && errno != EAGAIN) break;
   }
   return interrupted_.exchange(0, std::memory_order_acq_rel) != 0;
 }
