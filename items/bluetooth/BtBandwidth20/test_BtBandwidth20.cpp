@@ -217,12 +217,15 @@ TEST(BtBandwidth20, DemoPassesNineResultsWithinTheLimitAndCopiesTheFirstTrace) {
       EXPECT_EQ(r.span.passed, 1);
       EXPECT_EQ(r.fL.executed + r.fH.executed + r.span.executed, 3);
     }
+    bool drawn = false;  // an untouched first trace is all zeros, inside the range as well
     for (int i = 0; i < kTracePoints; i += 97) {
       const double first = kav::test::Get<double>(meas, kTraceAt + i * sizeof(double));
       EXPECT_GE(first, -60.0);
       EXPECT_LE(first, 0.0);
+      drawn = drawn || first != 0.0;
       EXPECT_EQ(kav::test::Get<double>(meas, kTraceAt + 2 * kTraceBytes + i * sizeof(double)), first);
     }
+    EXPECT_TRUE(drawn);
   }
 }
 

@@ -462,15 +462,12 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   auto* p = static_cast<PowerParams*>(initset);
   const auto* m = static_cast<const PowerMeas*>(measset);
   SubModuleLink& l = *Link;
-  const auto pick = [this](int32_t value, std::initializer_list<int> ids) {
-    return value >= 0 && static_cast<size_t>(value) < ids.size() ? Text(ids.begin()[value]) : std::string();
-  };
   const bool control = p->Mode == kPowerControl;
   if (part == 0) {
-    const std::string hop = pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
-    const std::string mode = pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
-    const std::string packet = pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
-    const std::string cls = pick(p->PowerClass, {IDS_CLASS_1, IDS_CLASS_2, IDS_CLASS_3});
+    const std::string hop = Pick(p->HoppingScheme, {IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY});
+    const std::string mode = Pick(p->Scenario, {IDS_TX_TEST, IDS_LOOPBACK});
+    const std::string packet = Pick(p->PacketType, {IDS_DH1, IDS_DH3, IDS_DH5});
+    const std::string cls = Pick(p->PowerClass, {IDS_CLASS_1, IDS_CLASS_2, IDS_CLASS_3});
     const std::string level = Text(p->LevelControl != 0 ? IDS_ON : IDS_OFF);
     l.ShowTestSetHeader(Format(Text(IDS_HEADER_1).c_str(), hop.c_str(), mode.c_str(), p->TxLevel).c_str(), true);
     l.ShowTestSetHeader(Format(Text(IDS_HEADER_2).c_str(), static_cast<int>(p->Bursts), packet.c_str(), cls.c_str(),

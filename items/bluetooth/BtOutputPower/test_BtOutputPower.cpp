@@ -383,6 +383,41 @@ TEST(BtOutputPower, DemoCounters) {
   }
 }
 
+// In a power control demo each channel starts at a class 2 level and falls four powers by steps within the step
+// limits, then rises again from its minimum; each step shown is the difference of its two powers.
+TEST(BtOutputPower, DemoPowersStepFromTheClassLevel) {
+  PowerParams p = Defaults();
+  p.Mode = kPowerControl;
+  p.Class2Low = p.Class2Upp = 30.0;  // far from any power a fault could leave near 0 dBm
+  auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
+  SequenceHarness h;
+  h.SetDemo(true);
+  h.Add(&stage, nullptr, {});
+  const int item = h.Add(Item(), BytesOf(p));
+  ASSERT_TRUE(h.Run()) << h.Errors().front();
+  const auto m = BlockAs<PowerMeas>(h.Meas(item));
+  const int downStep[3] = {1, 7, 13}, upStep[3] = {4, 10, 16};
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const int t = 8 * c;
+    EXPECT_EQ(m.Trace[t], 30.0);
+    for (int k = 1; k < 4; ++k) {
+      const double fall = m.Trace[t + k - 1] - m.Trace[t + k];
+      EXPECT_GE(fall, p.StepLow) << k;
+      EXPECT_LE(fall, p.StepUpp) << k;
+      EXPECT_DOUBLE_EQ(m.Step[downStep[c] + k - 1], fall) << k;
+    }
+    EXPECT_EQ(m.MinPower[c], m.Trace[t + 3]);
+    EXPECT_EQ(m.Trace[t + 4], m.Trace[t + 3]);
+    for (int k = 5; k < 8; ++k) {
+      const double rise = m.Trace[t + k] - m.Trace[t + k - 1];
+      EXPECT_GE(rise, p.StepLow) << k;
+      EXPECT_LE(rise, p.StepUpp) << k;
+      EXPECT_DOUBLE_EQ(m.Step[upStep[c] + k - 5], rise) << k;
+    }
+  }
+}
+
 // The graph's 100 values travel only in power control with graphics on.
 TEST(BtOutputPower, SizeAndStoredKeys) {
   const struct {
@@ -438,6 +473,34 @@ TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
     m.PeakPassed[0] = 1;
     const std::string all = ReportOf(p, BytesOf(m));
     EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+  }
+}
+
+// The two heading lines name each setting from its own list, and nothing for an index outside it.
+TEST(BtOutputPower, ReportHeadingsNameNoSettingOutsideItsList) {
+  const struct {
+    int32_t hopping, scenario, packet, powerClass;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {0, 1, 2, 1, "Hopping Scheme: Europe/USA, Test Mode: Loopback, Tx Level: -30.0 dBm",
+       "1 Bursts,  Packet Type: DH5, Power Class: Class 2, Automatic Level Control: Off"},
+      {1, 0, 0, 2, "Hopping Scheme: RX/TX single frequency, Test Mode: TX Test, Tx Level: -30.0 dBm",
+       "1 Bursts,  Packet Type: DH1, Power Class: Class 3, Automatic Level Control: Off"},
+      {2, 2, 3, 3, "Hopping Scheme: , Test Mode: , Tx Level: -30.0 dBm",
+       "1 Bursts,  Packet Type: , Power Class: , Automatic Level Control: Off"},
+      {-1, -1, -1, -1, "Hopping Scheme: , Test Mode: , Tx Level: -30.0 dBm",
+       "1 Bursts,  Packet Type: , Power Class: , Automatic Level Control: Off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    PowerParams p = Defaults();
+    p.HoppingScheme = c.hopping;
+    p.Scenario = c.scenario;
+    p.PacketType = c.packet;
+    p.PowerClass = c.powerClass;
+    const std::string all = ReportOf(p, BytesOf(PowerMeas{}));
+    EXPECT_EQ(all.rfind(std::string(c.first) + "|" + c.second + "|", 0), 0u) << all;
   }
 }
 

@@ -632,9 +632,6 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   const auto* p = static_cast<const SuiteParams*>(initset);
   const auto* m = static_cast<const SuiteMeas*>(measset);
   SubModuleLink& l = *Link;
-  const auto pick = [this](int32_t value, std::initializer_list<int> ids) {
-    return value >= 0 && static_cast<size_t>(value) < ids.size() ? Text(ids.begin()[value]) : std::string();
-  };
   const bool scan = p->ChannelScanEnabled != 0;
   const uint8_t included[kStatistics] = {p->AverageIncluded, p->MinimumIncluded, p->MaximumIncluded};
   // The report reads no channel slot outside the block.
@@ -642,12 +639,12 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
   const uint32_t stop = p->StopChannel;
 
   if (part == 0) {
-    const std::string hop = pick(p->HoppingSchemeIndex, {IDS_HOP_EUSA, IDS_HOP_FRANCE, IDS_HOP_REDUCED, IDS_HOP_SINGLE});
-    const std::string packet = pick(p->PacketTypeIndex, {IDS_DH1, IDS_DH3, IDS_DH5});
+    const std::string hop = Pick(p->HoppingSchemeIndex, {IDS_HOP_EUSA, IDS_HOP_FRANCE, IDS_HOP_REDUCED, IDS_HOP_SINGLE});
+    const std::string packet = Pick(p->PacketTypeIndex, {IDS_DH1, IDS_DH3, IDS_DH5});
     const std::string testMode = Text(p->TestModeType == 0 ? IDS_LOOPBACK : IDS_TX_TEST);
-    const std::string pattern = pick(p->DataPatternType, {IDS_PATTERN_0, IDS_PATTERN_1, IDS_PATTERN_2, IDS_PATTERN_3,
+    const std::string pattern = Pick(p->DataPatternType, {IDS_PATTERN_0, IDS_PATTERN_1, IDS_PATTERN_2, IDS_PATTERN_3,
                                                           IDS_PATTERN_SPRS, IDS_PATTERN_DPRS});
-    const std::string mode = scan ? std::string("---") : pick(p->MeasureMode, {IDS_MODE_ALL, IDS_MODE_SINGLE});
+    const std::string mode = scan ? std::string("---") : Pick(p->MeasureMode, {IDS_MODE_ALL, IDS_MODE_SINGLE});
     std::string line1;
     const int tx = static_cast<int>(p->TxFrequency), rx = static_cast<int>(p->RxFrequency);
     if (p->HoppingSchemeIndex != 3) line1 = Format(Text(IDS_HEADER_HOP).c_str(), hop.c_str(), packet.c_str());

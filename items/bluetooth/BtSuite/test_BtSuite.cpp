@@ -634,6 +634,46 @@ TEST(BtSuite, PowerTraceGraphSpansItsSpan) {
   }
 }
 
+// A scan graph ticks its channel axis by 1 up to 10 channels apart, by 2 up to 49, and by 10 beyond ("%2.0f");
+// without a scan, or with a start above the stop, there is no scan graph even where the stop channel was measured.
+TEST(BtSuite, ScanGraphChannelAxisAndWhenThereIsNone) {
+  const struct {
+    const char* name;
+    int32_t scan;
+    uint32_t start, stop;
+    std::vector<std::string> ticks, noTicks;  // empty ticks: no scan graph
+  } cases[] = {
+      {"10 apart", 1, 0, 10, {" 9"}, {}},
+      {"11 apart", 1, 0, 11, {"10"}, {" 9"}},
+      {"49 apart", 1, 0, 49, {"48"}, {}},
+      {"50 apart", 1, 0, 50, {"50"}, {"48"}},
+      {"no scan", 0, 3, 6, {}, {}},
+      {"start above the stop", 1, 6, 3, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = c.scan;
+    p.StartChannel = c.start;
+    p.StopChannel = c.stop;
+    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+    SuiteMeas m{};
+    for (uint32_t ch = std::min(c.start, c.stop); ch <= std::max(c.start, c.stop); ++ch) {
+      for (int s = 0; s < kStatistics; ++s) m.tests[kNominalPower].executed[ch][s] = 1;
+    }
+    std::memcpy(meas.data(), &m, sizeof m);
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(p));
+    h.Meas(item) = meas;
+    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    const bool graph = std::any_of(texts.begin(), texts.end(),
+                                   [](const std::string& t) { return t.rfind("Start Channel: ", 0) == 0; });
+    EXPECT_EQ(graph, !c.ticks.empty());
+    for (const auto& tick : c.ticks) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
+    for (const auto& tick : c.noTicks) EXPECT_EQ(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
+  }
+}
+
 // The scan graphs fill the curves and their extremes; among equal extremes the lower channel stays.
 TEST(BtSuite, ScanGraphExtremes) {
   SuiteParams p = Defaults();
