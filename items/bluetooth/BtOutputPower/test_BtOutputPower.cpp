@@ -359,21 +359,18 @@ TEST(BtOutputPower, DemoCounters) {
     SCOPED_TRACE(c.name);
     PowerParams p = Defaults();
     p.Mode = c.mode;
-    auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
-    SequenceHarness h;
-    h.SetDemo(true);
-    h.Add(&stage, nullptr, {});
-    const int item = h.Add(Item(), BytesOf(p));
-    ASSERT_TRUE(h.Run()) << h.Errors().front();
-    EXPECT_EQ(h.Link().PassedCount, c.passed);
-    const auto m = BlockAs<PowerMeas>(h.Meas(item));
+    Bench b(p);
+    b.h.SetDemo(true);
+    ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
+    EXPECT_EQ(b.h.Link().PassedCount, c.passed);
+    const auto m = BlockAs<PowerMeas>(b.h.Meas(b.item));
     for (int k = 0; k < kTraceSize; ++k) {
       EXPECT_EQ(m.TraceExecuted[k] != 0, k < c.traced) << k;
       if (k >= c.traced) {
         EXPECT_EQ(m.Trace[k], 0.0) << k;
       }
     }
-    const auto params = BlockAs<PowerParams>(h.Params(item));
+    const auto params = BlockAs<PowerParams>(b.h.Params(b.item));
     if (c.mode == kPowerControl) {
       EXPECT_EQ(std::vector<int>({params.DownCounter1, params.Counter1, params.DownCounter2, params.Counter2,
                                   params.DownCounter3, params.Counter3}),
@@ -389,13 +386,10 @@ TEST(BtOutputPower, DemoPowersStepFromTheClassLevel) {
   PowerParams p = Defaults();
   p.Mode = kPowerControl;
   p.Class2Low = p.Class2Upp = 30.0;  // far from any power a fault could leave near 0 dBm
-  auto stage = kav::test::GroupsStandIn("Stage", {{SecAddrBluetoothSig, kBt}}, kBt);
-  SequenceHarness h;
-  h.SetDemo(true);
-  h.Add(&stage, nullptr, {});
-  const int item = h.Add(Item(), BytesOf(p));
-  ASSERT_TRUE(h.Run()) << h.Errors().front();
-  const auto m = BlockAs<PowerMeas>(h.Meas(item));
+  Bench b(p);
+  b.h.SetDemo(true);
+  ASSERT_TRUE(b.h.Run()) << b.h.Errors().front();
+  const auto m = BlockAs<PowerMeas>(b.h.Meas(b.item));
   const int downStep[3] = {1, 7, 13}, upStep[3] = {4, 10, 16};
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
