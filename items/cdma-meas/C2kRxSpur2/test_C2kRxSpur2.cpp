@@ -180,7 +180,12 @@ TEST(C2kRxSpur2, RefusesRangesItCannotSweep) {
     EXPECT_EQ(LastStepOf(h, Item().Name()).stepResult, 4);
     EXPECT_EQ(end.runs, 1);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount, 0);
-    EXPECT_EQ(BlockAs<M>(h.Meas(item)).SpuriousExecuted, 0);
+    // Nothing is judged: no level, no passed limit, and the analyzer's sweep points stay as stored.
+    const M m = BlockAs<M>(h.Meas(item));
+    EXPECT_EQ(m.SpuriousExecuted, 0);
+    EXPECT_EQ(m.MaximumSpurious[0], 0.0);
+    EXPECT_EQ(m.LimitsPassed[0], 0);
+    EXPECT_EQ(BlockAs<P>(h.Params(item)).SweepPoints, p.SweepPoints);
   }
 }
 

@@ -375,7 +375,7 @@ TEST(WcdmaConnect, StepsOutsideTheItemSendNothing) {
 }
 
 // The key is checked only where it is sent: with authentication off, or on an additional call setup, a stored key
-// that is no hexadecimal number stops nothing.
+// that is no hexadecimal number stops nothing, and the dialog takes it.
 TEST(WcdmaConnect, ChecksTheKeyOnlyWhereItIsSent) {
   const struct {
     const char* name;
@@ -402,6 +402,17 @@ TEST(WcdmaConnect, ChecksTheKeyOnlyWhereItIsSent) {
     bool badKey = false;
     for (const auto& shown : host->Log()) badKey = badKey || shown.text == kBadKey;
     EXPECT_EQ(badKey, c.stops);
+    // The dialog's OK refuses the same key exactly where the run would stop.
+    bool closed = false;
+    host->QueueDialog([&closed](kav::dlg::DialogSession& s) {
+      s.Click(kav::IDOK);
+      closed = s.Ended();
+      if (!closed) s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    ConnectParams edited = p;
+    Item().Item()->ConfigureTest(&edited);
+    EXPECT_EQ(closed, !c.stops);
   }
 }
 
