@@ -1264,6 +1264,11 @@ TEST(C2kSuite, DrawsGraphsWithMasksOnlyOnThePage) {
       EXPECT_EQ(rise[3], flat[1]);
       EXPECT_GT(rise[1], rise[3]);
       EXPECT_NEAR(static_cast<double>(rise[2] - rise[0]) / (flat[2] - rise[0]), 0.24, 0.005);
+      // The lower mask starts at time 0 at -1 dB, under the upper mask's start, and its first two points lie there.
+      EXPECT_EQ(timeMask.front()[0], rise[0]);
+      EXPECT_EQ(timeMask.front()[2], rise[0]);
+      EXPECT_EQ(timeMask.front()[1], timeMask.front()[3]);
+      EXPECT_GT(timeMask.front()[1], rise[1]);
       // The ACP mask is a staircase on each side: each offset's own limit, joined by upright steps.
       std::vector<int> levels;
       for (const auto& at : acpMask) {
