@@ -17,8 +17,10 @@ using namespace kav::test::bt;
 
 BerParams Defaults() { return kav::test::DefaultsAs<BerParams>(Item()); }
 
-// Steps 1 to 6 with the defaults' settings and `hopping`.
-Script SetupSteps(const char* hopping, bool single) {
+const Script kDirtyOff = {Tester("12;CONF:MSIG:DTR:MIND OFF"), Tester("12;CONF:MSIG:DTR:FOFF OFF")};
+
+// Steps 1 to 6 with the defaults' settings, `hopping`, and step 5's dirty transmitter commands.
+Script SetupSteps(const char* hopping, bool single, const Script& dirty = kDirtyOff) {
   Script s = {Tester("12;SIGN:STAT?", "CONN"),
               Tester("12;CONF:RXQ:BER:TSET1:LEV -30.0"),
               Tester("12;CONF:RXQ:BER:TSET1:PTYP DH1"),
@@ -26,17 +28,14 @@ Script SetupSteps(const char* hopping, bool single) {
               Tester(std::string("12;CONF:RXQ:BER:TSET1:HSCH ") + hopping + ";*OPC?", "1"),
               Tester("12;CONF:RXQ:BER:TSET1:DEL OFF"),
               Tester("12;CONF:RXQ:BER:TSET1:WHIT OFF"),
-              Tester("12;CONF:RXQ:BER:TSET1:PATT SPRS"),
-              Tester("12;CONF:MSIG:DTR:MIND OFF"),
-              Tester("12;CONF:MSIG:DTR:FOFF OFF"),
-              Tester("12;CONF:RXQ:BER:TSET1:CONT:REP SING,NONE,NONE"),
-              Tester("12;CONF:RXQ:BER:TSET1:CONT:STAT 100"),
-              Tester("12;CONF:RXQ:BER:TSET T1")};
+              Tester("12;CONF:RXQ:BER:TSET1:PATT SPRS")};
+  s = s + dirty +
+      Script{Tester("12;CONF:RXQ:BER:TSET1:CONT:REP SING,NONE,NONE"), Tester("12;CONF:RXQ:BER:TSET1:CONT:STAT 100"),
+             Tester("12;CONF:RXQ:BER:TSET T1")};
   if (single) s.push_back(Tester("12;PROC:SIGN:FREQ:UNIT CH"));
   return s;
 }
-const Script kEnd = {Tester("12;ABOR:RXQ:BER"), Tester("12;CONF:MSIG:DTR:MIND OFF"),
-                     Tester("12;CONF:MSIG:DTR:FOFF OFF")};
+const Script kEnd = Script{Tester("12;ABOR:RXQ:BER")} + kDirtyOff;
 
 TEST(BtBer, NameDefaultsAndSizes) {
   EXPECT_EQ(Item().Name(), "Bluetooth BER Test");
@@ -170,6 +169,29 @@ TEST(BtBer, JudgesTheRatesOfOneMeasurement) {
     EXPECT_EQ(r.h.Link().FailedCount, c.fails);
     EXPECT_EQ(r.h.Link().NanCount, c.nans);
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
+  }
+}
+
+// Step 5 switches the dirty transmitter off, sends its single values, or leaves the tester's for a table setting.
+TEST(BtBer, DirtyTransmitterBySetting) {
+  const struct {
+    int32_t mode;
+    Script dirty;
+  } cases[] = {
+      {0, kDirtyOff},
+      {1, {Tester("12;CONF:MSIG:DTR:MIND 0.31"), Tester("12;CONF:MSIG:DTR:FOFF -12.50")}},
+      {2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto p = Defaults();
+    p.DirtyWexel = c.mode;
+    p.DtIndexSingle = 0.31;
+    p.DtOffsetSingle = -12.5;
+    Bench r(p);
+    r.h.Expect(SetupSteps("EUSA", false, c.dirty) + Script{Tester("12;READ:RXQ:BER?", "0.1,100")} + kEnd);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.h.Link().PassedCount, 2);
   }
 }
 
