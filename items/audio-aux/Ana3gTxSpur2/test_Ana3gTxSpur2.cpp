@@ -121,6 +121,9 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       {"AllBelowTheLimits", Readings(925.0, 50, "-90", {{7, "-80.5"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {}, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
       // Above the general limit: counted at once, the band ends, the others are still read; the close fails too.
+      // The band's first reading is its highest: the lower ones after it leave it the maximum.
+      {"FirstReadingHighest", Readings(925.0, 50, "-90", {{0, "-80.5"}}), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {}, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
       {"GeneralLimitEndsTheFirstBand", Readings(925.0, 3, "-90", {{2, "-30"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
       // A reading at the general limit is within it: only its additional limit is violated.
@@ -189,6 +192,10 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     if (std::string(c.name) == "AllBelowTheLimits") {
       EXPECT_EQ(m.MaximumResults[0], -80.5);
       EXPECT_NEAR(m.MaximumFrequencies[0], 926.4, 1e-9);
+    }
+    if (std::string(c.name) == "FirstReadingHighest") {
+      EXPECT_EQ(m.MaximumResults[0], -80.5);
+      EXPECT_NEAR(m.MaximumFrequencies[0], 925.0, 1e-9);
     }
     if (std::string(c.name) == "ALevelScpiCodeFails") {
       EXPECT_EQ(m.Results[0][0], 0.0) << "a code is never kept as a level";
