@@ -474,6 +474,18 @@ TEST(HsdpaCdpTrace, DemoFillsTheSelectedTracesAndShowsNoVerdict) {
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 30), 2.0);
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 31), 1.0);
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, 469), 0.0);
+  // The first trace's shape over two 60-point periods: its runs of equal values, by their first and last position.
+  const struct {
+    int first, last;
+    double value;
+  } runs[] = {{0, 9, 0.0}, {10, 19, 2.0}, {20, 29, 1.0}, {30, 30, 2.0}, {31, 39, 1.0}, {40, 49, 0.0}, {50, 59, 1.0}};
+  for (int i = 0; i < 120; ++i) {
+    for (const auto& run : runs) {
+      if (i % 60 >= run.first && i % 60 <= run.last) {
+        EXPECT_EQ(TracePoint(meas, p.SelectedTests, 0, i), run.value) << i;
+      }
+    }
+  }
   EXPECT_GE(TracePoint(meas, p.SelectedTests, 2, 10), -41.0);
   EXPECT_LE(TracePoint(meas, p.SelectedTests, 2, 9), -45.0);
   EXPECT_EQ(r.h.Link().PassedCount + r.h.Link().FailedCount + r.h.Link().NanCount, 0);

@@ -268,6 +268,15 @@ TEST(WcdmaBerSweep, MeasuresWithTheBlockCountOfItsStep) {
 
 // Step 6 sets the start level and, with the channel set-up on, the downlink channel levels before the search, each
 // from its own field; with it skipped only the start level is sent.
+// What step `step` of a run over `params` sends.
+std::vector<std::string> CommandsOfStep(std::vector<uint8_t>& params, int step) {
+  SubModuleLink link;
+  link.CurrentSecAddress = kWcdma;
+  link.StepNumber = step;
+  Item().Item()->ExecuteTest(&link, params.data());
+  return link.TesterCommands;
+}
+
 TEST(WcdmaBerSweep, SetsTheStartLevelAndTheChannelLevels) {
   const struct {
     const char* name;
@@ -295,15 +304,37 @@ TEST(WcdmaBerSweep, SetsTheStartLevelAndTheChannelLevels) {
     p.BerAveraging = 82;
     p.SelectedTests = c.skip ? SkipChannelSetup : 0;
     std::vector<uint8_t> params = BytesOf(p);
-    SubModuleLink link;
-    link.CurrentSecAddress = kWcdma;
-    link.StepNumber = 6;
-    Item().Item()->ExecuteTest(&link, params.data());
-    EXPECT_EQ(link.TesterCommands, c.commands);
+    EXPECT_EQ(CommandsOfStep(params, 6), c.commands);
     const BerSweepParams after = BlockAs<BerSweepParams>(params);
     EXPECT_EQ(after.TxLevel, -98.7);
     EXPECT_EQ(after.ActualBerAveraging, 10u);
     EXPECT_EQ(after.PointIndex, 0);
+  }
+}
+
+// Step 7 sets the level mode (a manual one with its highest level) and the losses of the item's connector.
+TEST(WcdmaBerSweep, SetsTheLevelModeAndTheLosses) {
+  const struct {
+    const char* name;
+    bool autoranging;
+    int32_t connector;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"autoranging, first connector", true, 0,
+       {"12;LEV:MODE AUT", "12;SENS:CORR:LOSS:INP1 1.5", "12;SENS:CORR:LOSS:OUTP1 2.5"}},
+      {"manual level, second connector", false, 1,
+       {"12;LEV:MODE MAN", "12;LEV:MAX -3.5", "12;SENS:CORR:LOSS:INP2 1.5", "12;SENS:CORR:LOSS:OUTP2 2.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BerSweepParams p = Defaults();
+    p.Autoranging = c.autoranging;
+    p.ManualLevel = -3.5;
+    p.Connector = c.connector;
+    p.AttenuationIn = 1.5;
+    p.AttenuationOut = 2.5;
+    std::vector<uint8_t> params = BytesOf(p);
+    EXPECT_EQ(CommandsOfStep(params, 7), c.commands);
   }
 }
 

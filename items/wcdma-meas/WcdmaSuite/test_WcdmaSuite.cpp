@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,11 +112,17 @@ TEST(WcdmaSuite, SendsTheFixedStepsWithNothingSelected) {
                    T("CONF:NPOW:CONT 1,SING,NONE,NONE"), T("READ:NPOW?", "0.5,0,0,0,0,0"), T("TRIG:SOUR SIGN"),
                    T("CONF:BSS:TPC:PTYP CLOP")});
     // The settling step hands the view bit to the main window instead of writing it from the run's thread.
+    // The filter it hands on is the link's whole, even at the longest the link holds.
+    const std::string filter(sizeof r.h.Link().ViewFilter - 1, 'F');
+    std::memcpy(r.h.Link().ViewFilter, filter.c_str(), filter.size() + 1);
     std::vector<std::pair<int32_t, int32_t>> requests;
     r.h.Port().SetHandler(kav::UM_REFRESH_MAIN_WINDOW, [&](kav::WPARAM w, kav::LPARAM) {
       const auto* request = reinterpret_cast<const ViewFilterRequest*>(w);
       EXPECT_EQ(r.h.Link().ViewMode.load() & 0x40, 0);
-      if (request) requests.emplace_back(request->ViewModeMask, request->ViewModeBits);
+      if (request) {
+        requests.emplace_back(request->ViewModeMask, request->ViewModeBits);
+        EXPECT_EQ(std::string(request->ViewFilter), filter);
+      }
       return kav::LRESULT{0};
     });
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
@@ -1024,6 +1031,44 @@ TEST(WcdmaSuite, ReportsTheCodeDomainErrorOnlyForWcdmaDemodulation) {
     bool shown = false;
     for (const auto& line : report) shown = shown || line.find("Code Peak Domain Error:") != std::string::npos;
     EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// Each power line shows its own limits beside its value, and each ACLR heading its measurement length from the list
+// (none for a length outside it).
+TEST(WcdmaSuite, ReportsPowerLinesAndAclrHeadingsWithTheirOwnSettings) {
+  const struct {
+    int32_t length;
+    const char* heading;
+  } cases[] = {
+      {0, "ACLR FFT/OBW, 320 Chips (Average Values)"},
+      {3, "ACLR FFT/OBW, 2560 Chips (Average Values)"},
+      {4, "ACLR FFT/OBW,  (Average Values)"},
+      {-1, "ACLR FFT/OBW,  (Average Values)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    SuiteParams p = Defaults();
+    p.SelectedTests = MaxPowerRms | MinPowerRms | AclrFft;
+    p.SelectedTests2 = MaxPowerPeak | MinPowerPeak;
+    p.AclrLength = c.length;
+    p.MaxPowerPeakLower = 18.0, p.MaxPowerPeakUpper = 28.5;
+    p.MaxPowerRmsLower = 17.0, p.MaxPowerRmsUpper = 22.5;
+    p.MinPowerPeakUpper = -46.5, p.MinPowerRmsUpper = -49.5;
+    MeasRun r(p);
+    SuiteMeas m{};
+    for (auto* result : {&m.MaxPowerPeak, &m.MaxPowerRms, &m.MinPowerPeak, &m.MinPowerRms}) {
+      result->Value = 1.25;
+      result->Executed = kav::kExecuted;
+    }
+    r.h.Meas(r.index) = BytesOf(m);
+    std::string all;
+    for (const auto& t : kav::test::ReportTexts(r.h.DrawReport(false))) all += t + "|";
+    for (const char* line : {"Maximum Peak Power:|18.00 dBm|28.50 dBm|1.25 dBm|",
+                             "Maximum RMS Power:|17.00 dBm|22.50 dBm|1.25 dBm|", "Minimum Peak Power:|-46.50 dBm|1.25 dBm|",
+                             "Minimum RMS Power:|-49.50 dBm|1.25 dBm|"})
+      EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    EXPECT_NE(all.find(std::string("|") + c.heading + "|"), std::string::npos) << all;
   }
 }
 
