@@ -345,6 +345,44 @@ TEST(AmpsTxHum, ReportsItsTwoParts) {
   }
 }
 
+// Each result line shows its own limits beside its value: the entered level's audio deviation or the searched
+// level's AF voltage, hum and noise, RF power, carrier and SAT frequency errors, SAT deviation.
+TEST(AmpsTxHum, ReportsEachResultWithItsOwnLimits) {
+  const struct {
+    bool manual;
+    const char* first;  // the line of part 0 that depends on the level's source
+  } cases[] = {{true, "Audio Peak Deviation:|7.90 kHz|8.10 kHz|8.01 kHz|"},
+               {false, "AF Voltmeter|210.00 mV|390.00 mV|250.00 mV|"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manual);
+    auto p = Defaults();
+    p.SelectedTests = 0x3F;
+    p.SetManualAfLevel = c.manual ? 1 : 0;
+    p.AfVoltageLower = 210.0, p.AfVoltageUpper = 390.0;
+    p.PeakDeviationLower = 7.9, p.PeakDeviationUpper = 8.1;
+    p.HumNoiseLower = 33.0;
+    p.SatFrequencyErrorUpper = 1.5;
+    p.SatPeakDeviationLower = 1.7, p.SatPeakDeviationUpper = 2.3;
+    p.RfPowerLower = 23.0, p.RfPowerUpper = 31.0;
+    p.FrequencyErrorUpper = 2.5;
+    TxHumMeas m{};
+    m.PeakDeviation = 8.01, m.PeakDeviationExecuted = 1;
+    m.Voltage = 250.0, m.VoltageExecuted = 1;
+    m.HumNoise = 40.0, m.HumNoiseExecuted = 1;
+    m.RfPower = 27.0, m.RfPowerExecuted = 1;
+    m.FrequencyError = 1.0, m.FrequencyErrorExecuted = 1;
+    m.SatFrequencyError = 0.5, m.SatFrequencyErrorExecuted = 1;
+    m.SatPeakDeviation = 2.0, m.SatPeakDeviationExecuted = 1;
+    std::string all;
+    for (const auto& t : DrawReport(kav::LangEnglish, BytesOf(p), BytesOf(m), {false, true}).texts) all += t + "|";
+    for (const char* line : {c.first, "TX Hum & Noise:|33.00 dB|40.00 dB|", "RF Power:|23.00 dBm|31.00 dBm|27.00 dBm|",
+                             "Carrier Frequency Error:|-2.50 kHz|2.50 kHz|1.00 kHz|",
+                             "SAT Frequency Error:|-1.50 Hz|1.50 Hz|0.50 Hz|",
+                             "SAT Peak Deviation:|1.70 kHz|2.30 kHz|2.00 kHz|"})
+      EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+  }
+}
+
 // The audio deviation at the entered level is drawn in its own verdict's colour: green passed, red failed.
 TEST(AmpsTxHum, ReportsTheDeviationInItsVerdictsColour) {
   for (const uint8_t passed : {uint8_t{1}, uint8_t{0}}) {

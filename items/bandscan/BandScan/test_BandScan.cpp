@@ -586,6 +586,28 @@ TEST(BandScan, TunesEachChannelAndNamesItInTheNotice) {
   }
 }
 
+// A count outside the set (a damaged block) tunes nothing and names no channel: neither at the set's size nor below 0,
+// for a set with its own frequency list and for one of evenly spaced channels.
+TEST(BandScan, MeasuresNothingForACountOutsideTheSet) {
+  const struct {
+    const Library* lib;
+    const char* set;
+    int32_t count;
+  } cases[] = {{&kWcdma, "Band5B", 6}, {&kGsm, "GSM900", 124}};
+  for (const auto& c : cases) {
+    const size_t set = SetIndex(*c.lib, c.set);
+    for (const int32_t index : {c.count, -1}) {
+      SCOPED_TRACE(std::string(c.set) + " " + std::to_string(index));
+      Stepper s(*c.lib, Params(*c.lib, 0xFFF));
+      const int prepare = static_cast<int>(2 * set + 1), measure = prepare + 1;
+      s.Step(prepare);
+      Put<int32_t>(s.params, kCount, index);
+      EXPECT_TRUE(s.Step(measure).commands.empty());
+      EXPECT_TRUE(s.Notices().empty());
+    }
+  }
+}
+
 TEST(BandScan, PreparationsAndTheEnd) {
   Stepper s(kWcdma, Params(kWcdma, 0x30));
   Put(s.params, kFrequency, 123.0);
