@@ -249,7 +249,10 @@ class GuardedBlock {
 public:
   static constexpr size_t kGuard = 64;
 
-  GuardedBlock(size_t size, const BlockFill& fill, uint32_t salt) : size_(size), bytes_(size + 2 * kGuard) {
+  // Each salt draws its own guard pattern: a field placed past the block that carries the guard bytes of one block
+  // through the store into another breaks the other's guards instead of writing back what was there.
+  GuardedBlock(size_t size, const BlockFill& fill, uint32_t salt)
+      : size_(size), guardSalt_(static_cast<uint8_t>(salt * 113u)), bytes_(size + 2 * kGuard) {
     for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = GuardByte(i);
     std::mt19937 random(fill.seed * 7919u + salt);
     for (size_t i = 0; i < size_; ++i)
@@ -288,8 +291,9 @@ public:
   }
 
 private:
-  static uint8_t GuardByte(size_t i) { return static_cast<uint8_t>(0xA5 ^ (i * 29)); }
+  uint8_t GuardByte(size_t i) const { return static_cast<uint8_t>(0xA5 ^ (i * 29) ^ guardSalt_); }
   size_t size_;
+  uint8_t guardSalt_;
   std::vector<uint8_t> bytes_;
 };
 
