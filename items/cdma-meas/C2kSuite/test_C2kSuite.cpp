@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,44 @@ TEST(C2kSuite, PicksTheTesterMeasurementsByTheMask) {
     }
     for (std::string& e : expected) e = At(e.c_str());
     EXPECT_EQ(link.TesterCommands, expected);
+  }
+}
+
+// The closed loop's settling read (step 39) and its first level step (step 40): the HPSK form triggers internally and
+// reads the HPSK overview, then goes back to the free-running trigger; the other form frees the trigger where the
+// trigger optimisation is on.
+TEST(C2kSuite, ClosedLoopReadsInTheFormOfTheMask) {
+  const struct {
+    int32_t mask;
+    uint8_t optimizeTrigger;
+    std::vector<std::string> step39, step40;
+  } cases[] = {
+      {kMaskFer | kMaskHpsk, 0,
+       {"CONF:OVER:OVER:CONT 1,SING,NONE,NONE", "PROC:BSS:POW:CDMA -58.0", "TRIG:SOUR INT", "READ:SCAL:OVER:OVER:HPSK?"},
+       {"TRIG:SOUR FRUN", "PROC:BSS:POW:CDMA -58.0", "INIT:NPOW", "LEV:MODE MAN", "LEV:MAX -40.0", "CONF:BSS:PCB ADOW"}},
+      {kMaskFer, 1,
+       {"CONF:OVER:OVER:CONT 1,SING,NONE,NONE", "PROC:BSS:POW:CDMA -58.0", "TRIG:SOUR FRUN", "READ:SCAL:OVER:OVER?"},
+       {"PROC:BSS:POW:CDMA -58.0", "INIT:NPOW", "LEV:MODE MAN", "LEV:MAX -40.0", "CONF:BSS:PCB ADOW"}},
+      {kMaskFer, 0,
+       {"CONF:OVER:OVER:CONT 1,SING,NONE,NONE", "PROC:BSS:POW:CDMA -58.0", "READ:SCAL:OVER:OVER?"},
+       {"PROC:BSS:POW:CDMA -58.0", "INIT:NPOW", "LEV:MODE MAN", "LEV:MAX -40.0", "CONF:BSS:PCB ADOW"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mask) + " " + std::to_string(c.optimizeTrigger));
+    P p = Params(kClosedLoop);
+    p.Optimization = c.mask;
+    p.OptimizeTrigger = c.optimizeTrigger;
+    p.ClosedLoopBsLevel = -58.0;  // as the steps before it leave it
+    std::vector<uint8_t> params = BytesOf(p);
+    for (const auto& [step, commands] : {std::pair{39, c.step39}, std::pair{40, c.step40}}) {
+      SubModuleLink link;
+      link.CurrentSecAddress = 10;
+      link.StepNumber = step;
+      Item().Item()->ExecuteTest(&link, params.data());
+      std::vector<std::string> expected = commands;
+      for (std::string& e : expected) e = At(e.c_str());
+      EXPECT_EQ(link.TesterCommands, expected) << step;
+    }
   }
 }
 
@@ -1209,6 +1248,38 @@ TEST(C2kSuite, ReportsEachTimeResponseStepWithItsOwnVerdict) {
     if (texts[i].rfind("Step -", 0) == 0) shown.push_back(texts[i] + ": " + texts[i + 1]);
   EXPECT_EQ(shown, (std::vector<std::string>{"Step -60 dBm to -40 dBm: passed", "Step -40 dBm to -60 dBm: failed",
                                             "Step -60 dBm to -80 dBm: not performed", "Step -80 dBm to -60 dBm: NAN"}));
+}
+
+// The time-response graph draws the curve the block holds: a stored level of 10 dB lies above one of 0 dB.
+TEST(C2kSuite, TimeResponseGraphDrawsTheStoredCurve) {
+  const uint32_t selected = kTimeResponse | kTimeResponseCurves;
+  const auto curveRows = [selected](double level) {
+    P p = Params(selected);
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    M m = BlockAs<M>(meas);
+    m.CurveRead1 = 1;
+    std::memcpy(meas.data(), &m, sizeof m);
+    const std::vector<double> curve(kCurvePoints, level);
+    std::memcpy(meas.data() + CurveAt(selected, 0), curve.data(), curve.size() * sizeof(double));
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
+    std::set<int> rows;  // the heights of the curve's segments (drawn with the curve's own pen)
+    bool curvePen = false;
+    for (const std::string& call : canvas.surface.Calls()) {
+      if (call.rfind("pen ", 0) == 0) curvePen = call == "pen solid 1 800000";
+      int x1, y1, x2, y2;
+      if (curvePen && std::sscanf(call.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
+        rows.insert(y1);
+        rows.insert(y2);
+      }
+    }
+    return rows;
+  };
+  const std::set<int> ten = curveRows(10.0), zero = curveRows(0.0);
+  ASSERT_EQ(ten.size(), 1u);
+  ASSERT_EQ(zero.size(), 1u);
+  EXPECT_LT(*ten.begin(), *zero.begin());
 }
 
 // The time-response mask and the ACP staircase are drawn on the page, never into an export; the unexecuted bar
