@@ -275,6 +275,11 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
        }},
       {"RSCP limits met exactly", UeReport | ReportRscp, 0, 14, "-60,-50", nullptr,
        [](const SuiteParams&, const SuiteMeas&, const SubModuleLink& l) { EXPECT_EQ(l.PassedCount, 2); }},
+      {"RSCP minimum above 0 dBm passes its lower-only limit", UeReport | ReportRscp, 0, 14, "1,-50", nullptr,
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
+         EXPECT_EQ(m.RscpMin.Passed, 1);
+         EXPECT_EQ(l.PassedCount, 2);
+       }},
       {"timing errors and NAN", UeReport | ReportRxTxTimeDiff, 0, 18, "-3.7,NAN", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink& l) {
          EXPECT_EQ(m.TimingErrorMin, -3);
@@ -406,6 +411,21 @@ TEST(WcdmaSuite, EvaluatesModulationAndAclr) {
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
          EXPECT_EQ(m.UePowerAclr.Passed, 0);
          EXPECT_EQ(m.UePowerAclr.Executed, 1);
+       }},
+      // The RMS ratios come from the parts of the statistic the ACLR mode names: average 10 to 13, maximum 18 to 21.
+      {"ACLR filter RMS ratios of the average statistic", AclrFilter, 0, 24,
+       "-20,-20," + Parts(8, "0") + ",-50,-51,-52,-53," + Parts(4, "-45") + ",-60,-61,-62,-63",
+       [](SuiteParams& p) { p.AclrMode = 0; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.AclrM2Rms.Value, -50.0);
+         EXPECT_EQ(m.AclrP2Rms.Value, -53.0);
+       }},
+      {"ACLR filter RMS ratios of the maximum statistic", AclrFilter, 0, 24,
+       "-20,-20," + Parts(8, "0") + ",-50,-51,-52,-53," + Parts(4, "-45") + ",-60,-61,-62,-63",
+       [](SuiteParams& p) { p.AclrMode = 1; },
+       [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
+         EXPECT_EQ(m.AclrM2Rms.Value, -60.0);
+         EXPECT_EQ(m.AclrP2Rms.Value, -63.0);
        }},
       {"ACLR filter peak ratios against each channel's own limit, centre -20", AclrFilter, 0, 24,
        "-20,-20," + Parts(12, "0") + ",-40.9,-31.1,-31.9,-42.1," + Parts(4, "0"),
@@ -952,8 +972,18 @@ TEST(WcdmaSuite, QueuesEachMeasurementStepForItsSelection) {
       {"falling ramp started", FullRangeDown, 0, 48, nullptr, {"CONF:BSS:TPC:PTYP SPAL", "INIT:POW:ILTP;*OPC?"}},
       {"falling ramp read", FullRangeDown, 0, 49, nullptr, {"CONF:BSS:TPC:RPAT ON", "FETC:ARR:POW:ILTP:UEP:CURR?"}},
       {"falling ramp's first segment", FullRangeDown, 0, 50, nullptr, {"LEV:MAX 26.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's second segment", FullRangeDown, 0, 52, nullptr, {"LEV:MAX 15.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's third segment", FullRangeDown, 0, 54, nullptr, {"LEV:MAX 4.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's fourth segment", FullRangeDown, 0, 56, nullptr, {"LEV:MAX -7.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's fifth segment", FullRangeDown, 0, 58, nullptr, {"LEV:MAX -18.0", "INIT:POW:ILTP;*OPC?"}},
+      {"falling ramp's sixth segment", FullRangeDown, 0, 60, nullptr, {"LEV:MAX -29.0", "INIT:POW:ILTP;*OPC?"}},
       {"falling ramp's last segment", FullRangeDown, 0, 62, nullptr, {"LEV:MAX -36.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's first segment", FullRangeUp, 0, 67, nullptr, {"LEV:MAX -18.0", "INIT:POW:ILTP;*OPC?"}},
       {"rising ramp's second segment", FullRangeUp, 0, 69, nullptr, {"LEV:MAX -7.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's third segment", FullRangeUp, 0, 71, nullptr, {"LEV:MAX 4.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's fourth segment", FullRangeUp, 0, 73, nullptr, {"LEV:MAX 15.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's fifth segment", FullRangeUp, 0, 75, nullptr, {"LEV:MAX 26.0", "INIT:POW:ILTP;*OPC?"}},
+      {"rising ramp's last level", FullRangeUp, 0, 77, nullptr, {"LEV:MAX 37.0", "INIT:POW:ILTP;*OPC?"}},
       {"rising ramp past its levels", FullRangeUp, 0, 79, nullptr, {"INIT:POW:ILTP;*OPC?"}},
       {"the rising ramp is not selected", FullRangeDown, 0, 66, nullptr, {}},
       {"after the ramps: autoranging again", FullRangeUp, 0, 81, [](SuiteParams& p) { p.Autoranging = 1; },
