@@ -381,7 +381,7 @@ TEST(BtOutputPower, DemoCounters) {
 }
 
 // In a power control demo each channel starts at a class 2 level and falls four powers by steps within the step
-// limits, then rises again from its minimum; each step shown is the difference of its two powers.
+// limits, then rises again from its minimum; each step shown is the difference of its two powers, in its own slot.
 TEST(BtOutputPower, DemoPowersStepFromTheClassLevel) {
   PowerParams p = Defaults();
   p.Mode = kPowerControl;
@@ -400,6 +400,7 @@ TEST(BtOutputPower, DemoPowersStepFromTheClassLevel) {
       EXPECT_GE(fall, p.StepLow) << k;
       EXPECT_LE(fall, p.StepUpp) << k;
       EXPECT_DOUBLE_EQ(m.Step[downStep[c] + k - 1], fall) << k;
+      EXPECT_EQ(m.StepExecuted[downStep[c] + k - 1], 1) << k;
     }
     EXPECT_EQ(m.MinPower[c], m.Trace[t + 3]);
     EXPECT_EQ(m.Trace[t + 4], m.Trace[t + 3]);
@@ -408,6 +409,7 @@ TEST(BtOutputPower, DemoPowersStepFromTheClassLevel) {
       EXPECT_GE(rise, p.StepLow) << k;
       EXPECT_LE(rise, p.StepUpp) << k;
       EXPECT_DOUBLE_EQ(m.Step[upStep[c] + k - 5], rise) << k;
+      EXPECT_EQ(m.StepExecuted[upStep[c] + k - 5], 1) << k;
     }
   }
 }
