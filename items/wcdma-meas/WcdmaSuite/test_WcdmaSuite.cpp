@@ -1455,6 +1455,26 @@ TEST(WcdmaSuite, DialogStoresWhatTheControlsShow) {
   EXPECT_EQ(params, before);
 }
 
+// The ACLR method list sets the one flag of the chosen method, and none for "none".
+TEST(WcdmaSuite, DialogStoresTheChosenAclrMethod) {
+  const struct {
+    int entry;
+    uint32_t flags;
+  } cases[] = {{0, AclrFilter}, {1, AclrFft}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    kav::test::ScopedDialogs dialogs;
+    dialogs->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.Select(6009, c.entry);
+      s.Click(2002);
+      return s.Result();
+    });
+    std::vector<uint8_t> params = BytesOf(Defaults());
+    Item().Item()->ConfigureTest(params.data());
+    EXPECT_EQ(BlockAs<SuiteParams>(params).SelectedTests & (AclrFft | AclrFilter), c.flags);
+  }
+}
+
 // Each control stands in the frame its resource names; each measurement's selections and its limit
 // button stand below the attenuations in an untitled frame of their own, and the description frame
 // follows them.

@@ -147,7 +147,8 @@ TEST(WcdmaMeasDialog, BandChoiceMovesTheChannelButATypedChannelOnlyShowsTheIcon)
       {"band II from 500", 1, 500, 512, 1},
       {"band V from 2000", 4, 2000, 4357, 4},
       {"band VI keeps 1037", 5, 1037, 1037, 5},
-      {"the empty entry keeps channel and band", 9, 123, 123, 0},
+      {"band I from band II's 9938", 0, 9938, 10562, 0},
+      {"the empty entry keeps channel and band", 9, 123, 123, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +160,7 @@ TEST(WcdmaMeasDialog, BandChoiceMovesTheChannelButATypedChannelOnlyShowsTheIcon)
     EXPECT_EQ(s.GetText(IDC_RF_CHANNEL), std::to_string(c.shown));
     EXPECT_FALSE(s.IsVisible(IDC_CHANNEL_ICON));
     ASSERT_TRUE(s.Ok());
-    EXPECT_EQ(BandAfterOk(block.band, 0), c.stored);
+    EXPECT_EQ(BandAfterOk(block.band, 3), c.stored);  // as after band IV
   }
   Dialog d;
   Cell block = Defaults();
