@@ -761,6 +761,37 @@ TEST(BtSuite, ConfigurationDialog) {
 
 // TX test has no dynamic pseudo-random pattern: choosing the pair in either order, or opening a block that holds
 // it, switches the pattern to the static one and shows "Wrong Pattern!" once; OK then stores the static one.
+// The transmit and receive channels are open only on the single frequency without a scan; the receive channel only
+// in loopback.
+TEST(BtSuite, DialogOpensTheChannelsOnASingleFrequency) {
+  const struct {
+    int hopping;
+    bool scan;
+    int testMode;
+    bool tx, rx;
+  } cases[] = {
+      {3, false, 0, true, true},
+      {3, false, 1, true, false},
+      {2, false, 0, false, false},
+      {3, true, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hopping) + (c.scan ? " scan" : "") + " mode " + std::to_string(c.testMode));
+    kav::test::ScopedDialogs host;
+    SuiteParams p = Defaults();
+    host->QueueDialog([&c](kav::dlg::DialogSession& s) {
+      s.Select(7002, c.hopping);
+      s.SetCheck(9009, c.scan);
+      s.Select(2003, c.testMode);
+      EXPECT_EQ(s.IsEnabled(7007), c.tx);
+      EXPECT_EQ(s.IsEnabled(7008), c.rx);
+      s.Click(kav::IDCANCEL);
+      return s.Result();
+    });
+    Item().Item()->ConfigureTest(&p);
+  }
+}
+
 TEST(BtSuite, DynamicPatternInTxTestTurnsStatic) {
   const struct {
     const char* name;

@@ -167,6 +167,33 @@ TEST(C2kFerSweep, EndsTheSearchOrStops) {
   }
 }
 
+// A search rests on every rate it took: one the tester did not give at its first measurement leaves the level found
+// at the end invalid, never passed, however well the later rates read.
+TEST(C2kFerSweep, ARateUnreadEarlierInTheSearchLeavesNoPass) {
+  const struct {
+    const char* first;
+    uint8_t executed, passed;
+  } cases[] = {{"CEST,0.8,100,85", 1, 1}, {"CEST,NAN,100,85", kav::kExecutedInvalid, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    P p = DefaultsAs<P>(Item());
+    p.TxLevel = -94;
+    p.Count = 1;
+    p.Measurements = 0;
+    p.RfLevelUpperLimit = 0.0;  // any level found lies within it
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas(672, 0);
+    ScopedDialogs host;
+    SubModuleLink link;
+    EvaluateStep(Item(), link, 16, c.first, params, meas);
+    EvaluateStep(Item(), link, 17, "CEST,0.1,2000", params, meas);
+    EvaluateStep(Item(), link, 18, "CEST,0.5,2000", params, meas);
+    const M m = BlockAs<M>(meas);
+    EXPECT_EQ(m.SearchExecuted, c.executed);
+    EXPECT_EQ(m.SearchPassed, c.passed);
+  }
+}
+
 // Once the index reaches the last slot the oldest point is dropped and the index stays at 38.
 TEST(C2kFerSweep, KeepsTheNewestPoints) {
   // A full array takes the point of a ramp step (17, a FER far below the target: one slot on) and of a fine step (18)
