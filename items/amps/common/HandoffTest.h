@@ -131,6 +131,15 @@ void StopsAtStepZeroOffAnIs136CallOrWithStoredValuesOffTheirLists() {
     EXPECT_EQ(log[0].text, c.message);
     EXPECT_EQ(BlockAs<HandoverMeas>(h.Meas(item)).HandoffExecuted, 0);
   }
+  // A group at address 1 is a group like any other: an IS-136 call there goes on past step 0.
+  kav::test::ScopedDialogs host;
+  SubModuleLink link;
+  kav::test::InstallGroups(link, {{SecAddrAMPSSig, kAmps}, {SecAddrIS136800Sig, 1}, {SecAddrIS1361900Sig, kIs1900}}, 1);
+  link.StepNumber = 0;
+  std::vector<uint8_t> params = BytesOf(Params(0));
+  Item().Item()->ExecuteTest(&link, params.data());
+  EXPECT_NE(link.StepResult, StepToTestEnd);
+  EXPECT_TRUE(host->Log().empty());
 }
 
 // The branches by target and current group: the target group configured with its own prefix, the handoff

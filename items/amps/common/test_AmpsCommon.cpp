@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AmpsCommon.h"
+#include "Sweep.h"
 #include "kav/SubModuleLink.h"
 
 namespace {
@@ -79,6 +80,33 @@ TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
     EXPECT_EQ(link.PassedCount, c.verdict == Verdict::Passed ? 1 : 0);
     EXPECT_EQ(link.FailedCount, c.verdict == Verdict::Failed ? 1 : 0);
     EXPECT_EQ(link.NanCount, c.verdict == Verdict::Invalid ? 1 : 0);
+  }
+}
+
+// A sweep grid counts the levels from the top down to the bottom, the top included; a span of one level is a grid,
+// while a step that is no step, a reversed span or more levels than the curve holds is none.
+TEST(AmpsCommon, SweepGridsOnlyForSweepsARunCanMake) {
+  const struct {
+    const char* name;
+    double high, low, step;
+    int count;  // 0: no grid
+    double lowest;
+  } cases[] = {
+      {"one level", 10.0, 10.0, 1.0, 1, 10.0},
+      {"five levels, filling the curve", 10.0, 0.0, 2.5, 5, 0.0},
+      {"a step that does not meet the bottom ends below it", 10.0, 2.0, 3.0, 4, 1.0},
+      {"six levels where five fit", 10.0, 0.0, 2.0, 0, 0.0},
+      {"reversed", 0.0, 10.0, 1.0, 0, 0.0},
+      {"no step", 10.0, 0.0, 0.0, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto grid = kav::amps::MakeSweepGrid(c.high, c.low, c.step, 5);
+    ASSERT_EQ(grid.has_value(), c.count != 0);
+    if (!grid) continue;
+    EXPECT_EQ(grid->count, c.count);
+    EXPECT_EQ(grid->highest, c.high);
+    EXPECT_DOUBLE_EQ(grid->lowest, c.lowest);
   }
 }
 

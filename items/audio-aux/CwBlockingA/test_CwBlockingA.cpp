@@ -222,6 +222,7 @@ TEST(CwBlocking, DemoStaysWithinTheLimitAndReportsOneLine) {
       EXPECT_EQ(m.Executed, 1);
       EXPECT_EQ(m.Passed[0], 1);
       EXPECT_LE(m.Ber[0], limit);
+      EXPECT_EQ(m.Ber[1], 0.0);  // the demo's one slot is the first
       EXPECT_GE(m.Frequency[0], 2025);
       EXPECT_LE(m.Frequency[0], 2030);
       EXPECT_EQ(r.h.Link().PassedCount, 1);

@@ -119,6 +119,12 @@ TEST(WcdmaCellDialog, ChannelEditsCoupleAndFrequenciesHideForInvalidChannels) {
   EXPECT_TRUE(s.IsVisible(IDC_CHANNEL_WARNING));
   EXPECT_FALSE(s.Ok());
   EXPECT_TRUE(s.LastError().empty());  // the icon says why
+  // So does an uplink channel outside the band: its frequency hides, the downlink's stays as it was.
+  s.SetText(IDC_UPLINK_CHANNEL, "9889");
+  EXPECT_FALSE(s.IsVisible(IDC_UPLINK_FREQUENCY));
+  EXPECT_FALSE(s.IsVisible(IDC_DOWNLINK_FREQUENCY));
+  s.SetText(IDC_UPLINK_CHANNEL, "9888");
+  EXPECT_TRUE(s.IsVisible(IDC_UPLINK_FREQUENCY));
   s.SetText(IDC_DOWNLINK_CHANNEL, "10838");
   EXPECT_FALSE(s.IsVisible(IDC_CHANNEL_WARNING));
   EXPECT_TRUE(s.Ok());
