@@ -63,6 +63,16 @@ void RunWith(SuiteRun& r, const SuiteParams& p, const std::vector<Exchange>& scr
   r.ok = r.h.Run();
 }
 
+// The report of `p` over a measurement block of the size `p` asks for: zeroed, with `m` at its start where given.
+std::vector<std::string> Drawn(SuiteParams p, const SuiteMeas* m = nullptr) {
+  std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
+  if (m != nullptr) std::memcpy(meas.data(), m, sizeof *m);
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(p));
+  h.Meas(item) = meas;
+  return h.DrawReport();
+}
+
 TEST(BtSuite, MeasurementBlockSize) {
   const struct {
     const char* name;
@@ -504,7 +514,6 @@ TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
     p.AverageIncluded = c.average;
     p.MinimumIncluded = c.minimum;
     p.MaximumIncluded = c.maximum;
-    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
     SuiteMeas m{};
     for (int k = 0; k < 4; ++k) {
       for (int s = 0; s < kStatistics; ++s) {
@@ -512,11 +521,7 @@ TEST(BtSuite, ScanGraphsDrawTheIncludedCurves) {
         m.tests[kNominalPower].executed[3 + k][s] = 1;
       }
     }
-    std::memcpy(meas.data(), &m, sizeof m);
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = meas;
-    return h.DrawReport();
+    return Drawn(p, &m);
   };
   const auto lines = [](const std::vector<std::string>& calls) {
     return std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("line ", 0) == 0; });
@@ -565,10 +570,7 @@ TEST(BtSuite, TraceGraphsDrawEverySpansPoints) {
       p.PowerGraphicsFlag = 1;
       p.SpanPower = span;
       p.PacketTypeIndex = packet;
-      SequenceHarness h;
-      const int item = h.Add(Item(), BytesOf(p));
-      h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
-      EXPECT_EQ(segments(h.DrawReport()), power[span][packet] - 1);
+      EXPECT_EQ(segments(Drawn(p)), power[span][packet] - 1);
     }
   }
   for (int32_t span = 0; span < 5; ++span) {
@@ -577,10 +579,7 @@ TEST(BtSuite, TraceGraphsDrawEverySpansPoints) {
     p.IncludingGraphics = 1;
     p.ModulationGraphicsFlag = 1;
     p.SpanModulation = span;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
-    EXPECT_EQ(segments(h.DrawReport()), modulation[span] - 1);
+    EXPECT_EQ(segments(Drawn(p)), modulation[span] - 1);
   }
 }
 
@@ -599,11 +598,8 @@ TEST(BtSuite, TraceGraphsPowerFirst) {
     p.ModulationGraphicsFlag = 1;
     p.MeasureMode = c.mode;
     p.DisplayChannel = 40;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
     std::string all;
-    for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+    for (const auto& t : kav::test::ReportTexts(Drawn(p))) all += t + "|";
     const size_t power = all.find("|Power Graphic|"), modulation = all.find("|Modulation Graphic|");
     ASSERT_NE(power, std::string::npos) << all;
     ASSERT_NE(modulation, std::string::npos) << all;
@@ -626,10 +622,7 @@ TEST(BtSuite, PowerTraceGraphSpansItsSpan) {
     p.ModulationGraphicsFlag = 0;
     p.SpanPower = c.span;
     p.StartPointPower = 0;
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = std::vector<uint8_t>(Item().Item()->GetMeasDataSize(&p), 0);
-    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    const auto texts = kav::test::ReportTexts(Drawn(p));
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.firstTick), texts.end());
   }
 }
@@ -656,16 +649,11 @@ TEST(BtSuite, ScanGraphChannelAxisAndWhenThereIsNone) {
     p.ChannelScanEnabled = c.scan;
     p.StartChannel = c.start;
     p.StopChannel = c.stop;
-    std::vector<uint8_t> meas(Item().Item()->GetMeasDataSize(&p), 0);
     SuiteMeas m{};
     for (uint32_t ch = std::min(c.start, c.stop); ch <= std::max(c.start, c.stop); ++ch) {
       for (int s = 0; s < kStatistics; ++s) m.tests[kNominalPower].executed[ch][s] = 1;
     }
-    std::memcpy(meas.data(), &m, sizeof m);
-    SequenceHarness h;
-    const int item = h.Add(Item(), BytesOf(p));
-    h.Meas(item) = meas;
-    const auto texts = kav::test::ReportTexts(h.DrawReport());
+    const auto texts = kav::test::ReportTexts(Drawn(p, &m));
     const bool graph = std::any_of(texts.begin(), texts.end(),
                                    [](const std::string& t) { return t.rfind("Start Channel: ", 0) == 0; });
     EXPECT_EQ(graph, !c.ticks.empty());
