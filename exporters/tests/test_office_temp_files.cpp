@@ -99,7 +99,7 @@ TEST_P(OfficeTempFile, AFailedExportLeavesNoTemporaryFile) {
     rlim_t fileSizeLimit;       // 0: none
     size_t exportFolderLength;  // 0: the fixture's folder
     bool exception;             // the writing throws once the file is written
-    bool message;               // the operator is told (an exception is only traced)
+    bool message;               // the operator is told
   };
   // The temporary name (".Report-XXXXXX") fits within PATH_MAX in a folder this long, the
   // file's own name ("Report_YYYYMMDD_HHMMSS.xlsx") does not: the writing succeeds and the
@@ -107,7 +107,7 @@ TEST_P(OfficeTempFile, AFailedExportLeavesNoTemporaryFile) {
   constexpr size_t kNameTooLong = 4074;
   const FailurePoint points[] = {
       {"the document stops growing part-way", 1024, 0, false, true},
-      {"the writing ends in an exception", 0, 0, true, false},
+      {"the writing ends in an exception", 0, 0, true, true},
       {"the finished document cannot take its name", 0, kNameTooLong, false, true},
   };
   for (const FailurePoint& p : points) {

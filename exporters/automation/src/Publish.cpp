@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 
 #include "Server.h"
@@ -208,7 +209,15 @@ bool WriteBytes(const std::string& path, std::string_view data, std::string& err
 std::string PresentDocument(DocumentKind kind, const char* extension, const FileWriter& write) {
   const OfficeSettings settings = ReadSettings();
   std::string error;
-  const std::string path = WriteNewFile(settings, extension, write, error);
+  std::string path;
+  // A writer that throws (a full memory, a rejected call) has failed as one that returns
+  // false has: the operator hears of it the same way. The temporary file is gone by then.
+  try {
+    path = WriteNewFile(settings, extension, write, error);
+  } catch (const std::exception& e) {
+    path.clear();
+    error = e.what();
+  }
   if (path.empty()) {
     Trace("Office export: %s\n", error.c_str());
     MessageBox(SaveFailedText(kind, error), "Kavro", MB_OK | MB_ICONERROR);
