@@ -183,12 +183,22 @@ std::string AutosaveName(ConfigRecord& config, const SubModuleLink& link) {
   return kav::Format("%08li", static_cast<long>(config.autoSaveCounter));
 }
 
+namespace {
+
+// A name is taken by whatever holds it: a file, a folder, a link (one that leads nowhere too).
+bool NameTaken(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 std::string FreeAutosavePath(const std::string& stem, const char* extension, bool overwrite, int maxSuffix) {
   std::string path = stem + extension;
-  if (overwrite || !kav::FileExists(path)) return path;
+  if (overwrite || !NameTaken(path)) return path;
   for (int i = 1; i <= maxSuffix; ++i) {
     path = kav::Format("%s-%i%s", stem.c_str(), i, extension);
-    if (!kav::FileExists(path)) return path;
+    if (!NameTaken(path)) return path;
   }
   return {};
 }
@@ -233,8 +243,10 @@ SaveReport SaveReportFile(CKavroApp& app, const std::string& path, AutosaveForm 
     // The export's own messages are boxes, collected here with the writers'.
     const ExportOutcome outcome = ExportReport(app, ExportFormatOf(form), options);
     const bool exported = outcome == ExportOutcome::Exported || outcome == ExportOutcome::NoLines;
-    saved = exported && kav::FileExists(path);
-    // An export that ran but left no file failed in its write (UM_EXPORT_WRITE_ERROR).
+    // A write that failed is a failed save, whatever lies at the path: overwriting keeps the
+    // older report there (UM_EXPORT_WRITE_ERROR).
+    const bool writeFailed = kav::LastWriteFileFailure() != 0;
+    saved = exported && !writeFailed && kav::FileExists(path);
     if (exported && !saved) report.writeError = WriteError();
   }
   report.outcome = saved ? AutosaveOutcome::Saved : AutosaveOutcome::NotSaved;

@@ -1,4 +1,7 @@
 // Tests of the print and autosave after a run: names, prefixes, folders, suffixes, the file in each form, the print variants.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -223,6 +226,55 @@ TEST_F(AutosaveTest, OtherSuffixTypeOverwrites) {
   app.link->MsSerialNumber = "4711";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Run().autosave, AutosaveOutcome::Saved);
   EXPECT_THAT(AutosaveFiles(), ElementsAre("P_4711.TXT"));
+}
+
+// A full disk while the report is written over its older namesake: the older file stays, and the
+// save has failed, in every form.
+TEST_F(AutosaveTest, AFailedOverwriteIsAFailedSave) {
+  app.config->autosaveSuffixType = 1;
+  app.link->MsSerialNumber = "4711";
+  for (int32_t form : {0, 0x10, 0x400, 0x800}) {
+    SCOPED_TRACE(form);
+    host.ClearLog();
+    app.config->reportSetting = 0x24 | form;
+    const RunFinishedResult first = Run();
+    ASSERT_EQ(first.autosave, AutosaveOutcome::Saved);
+    const std::string older = Read(first.path);
+    ASSERT_GT(older.size(), 64u);
+
+    // Writing stops at 64 bytes (EFBIG, its signal ignored meanwhile).
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const sighandler_t oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunFinishedResult second = Run();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(second.autosave, AutosaveOutcome::NotSaved);
+    EXPECT_EQ(second.path, first.path);
+    EXPECT_EQ(Read(first.path), older);
+    const std::vector<std::string> boxes = Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.back(), HasSubstr(first.path));
+  }
+}
+
+// With numbered names, whatever holds a name takes it: a folder, a link that leads nowhere.
+TEST_F(AutosaveTest, ANumberedNameHeldByAFolderOrALinkIsPassedOver) {
+  app.config->reportSetting = 0x24 | 0x10;
+  app.link->MsSerialNumber = "4711";
+  std::filesystem::create_directory(InAutosave("P_4711.TXT"));
+  std::filesystem::create_symlink(InAutosave("nowhere"), InAutosave("P_4711-1.TXT"));
+  const RunFinishedResult result = Run();
+  EXPECT_EQ(result.autosave, AutosaveOutcome::Saved);
+  EXPECT_EQ(result.path, InAutosave("P_4711-2.TXT"));
+  EXPECT_THAT(Read(result.path), StartsWith("Measurement Report"));
+  EXPECT_TRUE(std::filesystem::is_directory(InAutosave("P_4711.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(InAutosave("nowhere")));
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(AutosaveTest, SuffixSearchHasAnEnd) {
