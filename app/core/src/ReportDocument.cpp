@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -158,22 +159,32 @@ void AppendXmlElement(std::string& out, std::string_view tag, std::string_view v
   out.append(">\n");
 }
 
-std::string AppStringWith(int id, std::string_view insert) {
+namespace {
+
+// Each insert replaces the next "%s", looked for behind the insert before, so that a "%s"
+// inside an insert stays text.
+std::string WithInserts(int id, std::initializer_list<std::string_view> inserts) {
   std::string text = kav::app::AppString(id);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, insert);
+  size_t at = 0;
+  for (std::string_view insert : inserts) {
+    at = text.find("%s", at);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, insert);
+    at += insert.size();
+  }
   return text;
 }
 
+}  // namespace
+
+std::string AppStringWith(int id, std::string_view insert) { return WithInserts(id, {insert}); }
+
 std::string AppStringWith(int id, std::string_view first, std::string_view second) {
-  std::string text = kav::app::AppString(id);
-  // The second is looked for behind the first insert, so a "%s" inside it stays text.
-  size_t at = text.find("%s");
-  if (at == std::string::npos) return text;
-  text.replace(at, 2, first);
-  at = text.find("%s", at + first.size());
-  if (at != std::string::npos) text.replace(at, 2, second);
-  return text;
+  return WithInserts(id, {first, second});
+}
+
+std::string AppStringWith(int id, std::string_view first, std::string_view second, std::string_view third) {
+  return WithInserts(id, {first, second, third});
 }
 
 }  // namespace kav

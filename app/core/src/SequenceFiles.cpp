@@ -25,6 +25,7 @@ constexpr int IDS_RECOVER_PARAMETERS = 49;
 constexpr int IDS_SEQUENCE_WRITE_ERROR = 69;
 constexpr int IDS_SEQUENCE_READ_ERROR = 71;
 constexpr int IDS_ITEM_NOT_INSTALLED = 30200;
+constexpr int IDS_SEQUENCE_READ_IN_PART = 30207;
 constexpr int IDS_DONT_SHOW_AGAIN = 30201;
 constexpr int IDS_YES = 30202;
 constexpr int IDS_NO = 30203;
@@ -112,10 +113,30 @@ bool WriteSequenceFile(const std::string& file, bool isDefault, const std::strin
   return false;
 }
 
+// The exit's write of Kavro.cfg would put a sequence read from it in part over the whole
+// file; only a sequence the operator has changed since replaces it.
+bool KeepsPartlyReadFile(const CKavroApp& app, const std::string& file) {
+  const CKavroApp::PartlyReadSequence& part = app.partlyRead;
+  return !part.file.empty() && part.file == file && app.sequenceIdents == part.idents &&
+         app.sequenceParams == part.params;
+}
+
 void AfterSave(const char* path, const std::string& file) {
   if (path == nullptr || path[0] == '\0') return;
   kav::SendToMainWindow(kav::UM_FILL_SEQUENCE_LIST, 0, 0);
   kav::SendToMainWindow(kav::UM_SEQUENCE_CHANGED, reinterpret_cast<kav::WPARAM>(file.c_str()), 0);
+}
+
+// A sequence file that could not be read to its end. The exit writes Kavro.cfg from the
+// sequence in memory, so the whole of that file is copied aside first; a named file is
+// only ever written by the operator's own save.
+std::string KeepWholeFile(const std::string& file, bool isDefault, const std::string& content) {
+  if (!isDefault) return file;
+  const std::string copy = file + ".damaged";
+  std::string error;
+  if (kav::WriteFileAtomic(copy, content, &error)) return copy;
+  kav::Trace("Kavro: %s not written: %s\n", copy.c_str(), error.c_str());
+  return file;
 }
 
 }  // namespace
@@ -127,10 +148,12 @@ void CKavroApp::LoadSequence(const char* path, bool keepShortcut) {
   const std::string file = ConfigPath(*this, path);
   ClearSequence();
 
+  partlyRead = PartlyReadSequence{};
+  SequenceRead read = SequenceRead::Whole;
   std::string content;
   if (kav::ReadFile(file, content) && content.size() >= kBinaryHeader.size()) {
     if (std::string_view(content).substr(0, kBinaryHeader.size()) != kBinaryHeader) {
-      ParseSequenceXml(content);
+      read = ParseSequenceXml(content);
     } else {
       kav::ByteReader in(content);
       in.Skip(kBinaryHeader.size());
@@ -138,7 +161,13 @@ void CKavroApp::LoadSequence(const char* path, bool keepShortcut) {
       // with the box ticked after a No, later smaller blocks are still rebuilt.
       bool deleteAnswer = false;
       bool dontAsk = false;
+      // The file ends where the next item would begin; every other stop is damage.
       for (;;) {
+        if (in.Remaining() == 0) {
+          read = SequenceRead::Whole;
+          break;
+        }
+        read = SequenceRead::Damaged;
         int32_t n = 0;
         std::string_view identBytes;
         if (!in.ReadInt32(n) || n < 0 || n > kMaxIdentLength) break;
@@ -149,10 +178,12 @@ void CKavroApp::LoadSequence(const char* path, bool keepShortcut) {
         TestItems* item = FindTestItem(ident);
         if (item == nullptr) {
           ShowItemNotInstalled(ident);
+          read = SequenceRead::Told;
           break;
         }
         // A block size that the rest of the file cannot hold is damage, not an old version.
         if (m < 0 || static_cast<size_t>(m) > in.Remaining()) break;
+        read = SequenceRead::Told;  // a failed allocation says so
         std::string_view stored;
         const int32_t size = item->GetInitParamSize();
         if (m == size) {
@@ -185,15 +216,27 @@ void CKavroApp::LoadSequence(const char* path, bool keepShortcut) {
     }
   }
 
+  if (read != SequenceRead::Whole) {
+    const bool isDefault = path == nullptr || path[0] == '\0';
+    kav::Trace("Kavro: %s read in part: %zu item(s)\n", file.c_str(), sequenceIdents.size());
+    partlyRead = PartlyReadSequence{file, sequenceIdents, sequenceParams};
+    const std::string kept = KeepWholeFile(file, isDefault, content);
+    if (read == SequenceRead::Damaged) {
+      kav::MessageBox(kav::AppStringWith(IDS_SEQUENCE_READ_IN_PART, file, std::to_string(sequenceIdents.size()), kept),
+                      "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
+    }
+  }
+
   if (path != nullptr && path[0] != '\0') {
     kav::SendToMainWindow(kav::UM_SEQUENCE_CHANGED, reinterpret_cast<kav::WPARAM>(file.c_str()), keepShortcut ? 1 : 0);
   }
 }
 
-void CKavroApp::ParseSequenceXml(const std::string& content) {
+CKavroApp::SequenceRead CKavroApp::ParseSequenceXml(const std::string& content) {
   link->ParamDefaults = false;  // a parameter missing in the file keeps the item's default
   const std::vector<std::string_view> lines = kav::SplitLines(content, false);
-  if (lines.empty() || lines[0].find("<?xml") == std::string_view::npos) return;
+  // Not a sequence file at all.
+  if (lines.empty() || lines[0].find("<?xml") == std::string_view::npos) return SequenceRead::Whole;
 
   bool accepted = false;
   std::vector<std::string> open;  // the element stack
@@ -204,7 +247,7 @@ void CKavroApp::ParseSequenceXml(const std::string& content) {
   for (size_t i = 1; i < lines.size(); ++i) {
     if (!ParseXmlLine(std::string(lines[i]), tag, value, oneLine) || tag.empty()) continue;
     if (!oneLine && tag[0] == '/') {
-      if (open.empty() || tag.find(open.back()) == std::string::npos) return;
+      if (open.empty() || tag.find(open.back()) == std::string::npos) return SequenceRead::Damaged;
       if (open.size() == 4 && open[3] == "parameter" && current != nullptr) {
         current->LoadParameter(link, sequenceParams.back().data());
       }
@@ -216,7 +259,7 @@ void CKavroApp::ParseSequenceXml(const std::string& content) {
     } else if (open.size() == 1 && open[0] == "root" && tag == "header") {
       if (value != kConfigXmlHeader && value != kReportXmlHeader) {
         kav::MessageBox(kav::app::AppString(IDS_SEQUENCE_READ_ERROR));
-        return;
+        return SequenceRead::Told;
       }
       accepted = true;
     } else if (open.size() == 3 && open[2] == "test_item" && tag == "ident" && accepted) {
@@ -224,10 +267,10 @@ void CKavroApp::ParseSequenceXml(const std::string& content) {
       TestItems* item = FindTestItem(ident);
       if (item == nullptr) {
         ShowItemNotInstalled(ident);
-        return;
+        return SequenceRead::Told;
       }
       Block block;
-      if (!AllocateBlock(block, item->GetInitParamSize())) return;
+      if (!AllocateBlock(block, item->GetInitParamSize())) return SequenceRead::Told;
       sequenceIdents.push_back(ident);
       sequenceParams.push_back(std::move(block));
       item->LoadDefaults(sequenceParams.back().data());
@@ -237,6 +280,12 @@ void CKavroApp::ParseSequenceXml(const std::string& content) {
       link->AddParam(tag, value);
     }
   }
+  if (open.empty()) return SequenceRead::Whole;
+  // The text behind the last line feed is not read; a last "</root>" there still ends the file.
+  const size_t lastLineFeed = content.rfind('\n');
+  std::string_view tail = std::string_view(content).substr(lastLineFeed == std::string::npos ? 0 : lastLineFeed + 1);
+  while (!tail.empty() && std::string_view(" \t\r").find(tail.back()) != std::string_view::npos) tail.remove_suffix(1);
+  return open.size() == 1 && open[0] == "root" && tail == "</root>" ? SequenceRead::Whole : SequenceRead::Damaged;
 }
 
 bool CKavroApp::ParseXmlLine(const std::string& line, std::string& tag, std::string& value, bool& oneLine) {
@@ -266,6 +315,11 @@ void CKavroApp::SaveSequence(const char* path, const std::vector<int>* selection
     return;
   }
   const std::string file = ConfigPath(*this, path);
+  const bool isDefault = path == nullptr || path[0] == '\0';
+  if (isDefault && KeepsPartlyReadFile(*this, file)) {
+    kav::Trace("Kavro: %s was read in part and the sequence is unchanged: not written\n", file.c_str());
+    return;
+  }
   std::string content(kBinaryHeader);
   const size_t count = std::min(sequenceIdents.size(), sequenceParams.size());
   for (size_t i : SelectedPositions(count, selection)) {
@@ -276,13 +330,18 @@ void CKavroApp::SaveSequence(const char* path, const std::vector<int>* selection
     kav::AppendInt32(content, static_cast<int32_t>(block.size()));
     content.append(reinterpret_cast<const char*>(block.data()), block.size());
   }
-  const bool isDefault = path == nullptr || path[0] == '\0';
   if (!WriteSequenceFile(file, isDefault, content)) kav::MessageBox(kav::app::AppString(IDS_SEQUENCE_WRITE_ERROR));
+  else if (file == partlyRead.file) partlyRead = PartlyReadSequence{};  // the file is whole again
   AfterSave(path, file);
 }
 
 void CKavroApp::SaveSequenceXml(const char* path, const std::vector<int>* selection) {
   const std::string file = ConfigPath(*this, path);
+  const bool isDefault = path == nullptr || path[0] == '\0';
+  if (isDefault && KeepsPartlyReadFile(*this, file)) {
+    kav::Trace("Kavro: %s was read in part and the sequence is unchanged: not written\n", file.c_str());
+    return;
+  }
   std::string content;
   kav::AppendXmlLine(content, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   kav::AppendXmlLine(content, "<root>");
@@ -303,8 +362,8 @@ void CKavroApp::SaveSequenceXml(const char* path, const std::vector<int>* select
   }
   kav::AppendXmlLine(content, "</data>");
   kav::AppendXmlLine(content, "</root>");
-  const bool isDefault = path == nullptr || path[0] == '\0';
   if (!WriteSequenceFile(file, isDefault, content)) kav::MessageBox(kav::app::AppString(IDS_SEQUENCE_WRITE_ERROR));
+  else if (file == partlyRead.file) partlyRead = PartlyReadSequence{};  // the file is whole again
   AfterSave(path, file);
 }
 

@@ -47,6 +47,10 @@ Block Rebuilt() {
 
 std::string Msg49(const std::string& ident) { return kav::AppStringWith(49, ident); }
 std::string NotInstalled(const std::string& ident) { return kav::AppStringWith(30200, ident); }
+// The box of a file that could not be read to its end.
+std::string ReadInPart(const std::string& file, size_t items, const std::string& kept) {
+  return kav::AppStringWith(30207, file, std::to_string(items), kept);
+}
 
 // A scripted answer to the failed-loading dialog.
 struct Answer {
@@ -70,6 +74,7 @@ struct BinaryCase {
   std::vector<std::pair<std::string, Block>> expected;
   int dialogs;
   std::vector<std::string> messages;
+  int damagedAfter = -1;  // the items read before the damage, told in a box (-1: no damage)
 };
 
 std::string Header() { return kSequenceHeader; }
@@ -132,17 +137,17 @@ std::vector<BinaryCase> BinaryCases() {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).I32(static_cast<int32_t>(power.size())).Raw(power).I32(48).Raw(
         std::string(20, 'x'));
-    cases.push_back({"truncated block", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"truncated block", b.data, {}, {{init, kInit}}, 0, {}, 1});
   }
   {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).Raw("\x05\x00");
-    cases.push_back({"truncated length", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"truncated length", b.data, {}, {{init, kInit}}, 0, {}, 1});
   }
   {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).I32(161).Raw(std::string(161, 'A')).I32(8).Raw(kInit);
-    cases.push_back({"ident of 161 bytes", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"ident of 161 bytes", b.data, {}, {{init, kInit}}, 0, {}, 1});
   }
   {
     Bytes b;
@@ -159,17 +164,29 @@ std::vector<BinaryCase> BinaryCases() {
   {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).I32(-1).Raw(init);
-    cases.push_back({"negative ident length", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"negative ident length", b.data, {}, {{init, kInit}}, 0, {}, 1});
   }
   {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).I32(static_cast<int32_t>(power.size())).Raw(power).I32(-48).Raw(kPower);
-    cases.push_back({"negative block length", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"negative block length", b.data, {}, {{init, kInit}}, 0, {}, 1});
   }
   {
     Bytes b;
     SeqItem(b.Raw(Header()), init, kInit).I32(static_cast<int32_t>(power.size())).Raw(power).I32(0x7FFFFFFF).Raw(kPower);
-    cases.push_back({"block length far beyond the file", b.data, {}, {{init, kInit}}, 0, {}});
+    cases.push_back({"block length far beyond the file", b.data, {}, {{init, kInit}}, 0, {}, 1});
+  }
+  {
+    Bytes b;
+    SeqItem(SeqItem(b.Raw(Header()), init, kInit), power, kPower);
+    const std::string whole = b.data;
+    Bytes cutIdent = b;
+    cutIdent.I32(10).Raw("Basic");
+    cases.push_back({"cut in the ident of the third item", cutIdent.data, {}, {{init, kInit}, {power, kPower}}, 0, {}, 2});
+    Bytes cutAfterIdent = b;
+    cutAfterIdent.I32(5).Raw("Basic");
+    cases.push_back({"cut right after an ident", cutAfterIdent.data, {}, {{init, kInit}, {power, kPower}}, 0, {}, 2});
+    cases.push_back({"cut in the first block", whole.substr(0, 29 + 4 + init.size() + 4 + 3), {}, {}, 0, {}, 0});
   }
   return cases;
 }
@@ -189,7 +206,11 @@ TEST_F(SequenceBinary, LoadTable) {
     for (size_t i = 0; i < app.sequenceIdents.size(); ++i) got.emplace_back(app.sequenceIdents[i], app.sequenceParams.at(i));
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(Dialogs(), c.dialogs);
-    EXPECT_EQ(Messages(), c.messages);
+    std::vector<std::string> messages = c.messages;
+    // A named file is only ever written by the operator: it stays where it is.
+    if (c.damagedAfter >= 0) messages.push_back(ReadInPart(Path("case.SEQ"), c.damagedAfter, Path("case.SEQ")));
+    EXPECT_EQ(Messages(), messages);
+    EXPECT_EQ(Read("case.SEQ"), c.file);
   }
 }
 
@@ -368,15 +389,17 @@ TEST_F(SequenceXml, DamagedFiles) {
     std::string file;
     std::vector<Block> expected;
     std::vector<std::string> messages;
+    int damagedAfter = -1;  // the items read before the damage, told in a box (-1: no damage)
   };
+  const size_t firstItemEnd = xml.find("</test_item>\n") + std::string("</test_item>\n").size();
   const Case cases[] = {
       {"CRLF line ends", WithCrLf(xml), golden, {}},
       {"no LF after the last line", xml.substr(0, xml.size() - 1), golden, {}},
       {"mismatched closing tag", Replace(xml, "</Skip_Reset>\n</parameter>", "</Skip_Reset>\n</paramter>"),
-       {BytesOf(InitBlock(262143, false))}, {}},
+       {BytesOf(InitBlock(262143, false))}, {}, 1},
       {"mismatched closing tag in the third item",
        Replace(xml, "<_2nd_Offset>3.500000</_2nd_Offset>\n</parameter>", "<_2nd_Offset>3.500000</_2nd_Offset>\n</test_item>"),
-       {golden[0], golden[1], BytesOf(defaults)}, {}},
+       {golden[0], golden[1], BytesOf(defaults)}, {}, 3},
       {"foreign header", Replace(xml, "Configuration XML File", "Something Else"), {},
        {"Error while reading the sequence file !"}},
       {"no XML declaration", Replace(xml, "<?xml", "<?xmk"), {}, {}},
@@ -389,6 +412,9 @@ TEST_F(SequenceXml, DamagedFiles) {
        {golden[0], golden[1], BytesOf(twoOnALine)}, {}},
       {"unknown item", Replace(xml, "<ident>Power Level</ident>", "<ident>Ghost Item</ident>"), {golden[0]},
        {NotInstalled("Ghost Item")}},
+      {"cut between two items", xml.substr(0, firstItemEnd), {golden[0]}, {}, 1},
+      {"cut in the middle of an item", xml.substr(0, firstItemEnd + 75), {golden[0], BytesOf(defaults)}, {}, 2},
+      {"without its last two lines", Replace(xml, "</data>\n</root>\n", ""), golden, {}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,7 +423,9 @@ TEST_F(SequenceXml, DamagedFiles) {
     app.LoadSequence(Path("damaged.SEQ").c_str(), false);
     EXPECT_EQ(app.sequenceParams, c.expected);
     EXPECT_EQ(app.sequenceIdents.size(), app.sequenceParams.size());
-    EXPECT_EQ(Messages(), c.messages);
+    std::vector<std::string> messages = c.messages;
+    if (c.damagedAfter >= 0) messages.push_back(ReadInPart(Path("damaged.SEQ"), c.damagedAfter, Path("damaged.SEQ")));
+    EXPECT_EQ(Messages(), messages);
   }
 }
 
@@ -602,23 +630,71 @@ TEST_F(SequenceWrite, MissingPluginIsNamedAndTheOldConfigurationKept) {
   app.LoadSequence(nullptr, false);
   EXPECT_EQ(app.sequenceIdents, kav::StringList{kInitName});
   EXPECT_EQ(Messages(), std::vector<std::string>{NotInstalled(kPowerName)});
-  app.SaveSequence(nullptr, nullptr);  // at exit
-  EXPECT_EQ(Read("Kavro.cfg.bak"), full.data);
-  Bytes shortened;
-  SeqItem(shortened.Raw(Header()), kInitName, kInit);
-  EXPECT_EQ(Read("Kavro.cfg"), shortened.data);
+  app.SaveSequence(nullptr, nullptr);  // at exit: the sequence read in part is not written over the file
+  EXPECT_EQ(Read("Kavro.cfg"), full.data);
+  EXPECT_EQ(Read("Kavro.cfg.damaged"), full.data);
 
-  // The next start without the plug-in leaves the backup with the whole sequence.
+  // The next start without the plug-in finds the whole sequence again.
   app.LoadSequence(nullptr, false);
   app.SaveSequence(nullptr, nullptr);
-  EXPECT_EQ(Read("Kavro.cfg.bak"), full.data);
+  EXPECT_EQ(Read("Kavro.cfg"), full.data);
 
-  // A changed sequence moves the backup on.
+  // A sequence the operator changed is written; the whole file stays beside it.
   app.sequenceIdents.push_back(kInitName);
   app.sequenceParams.push_back(kInit);
   app.SaveSequence(nullptr, nullptr);
-  EXPECT_EQ(Read("Kavro.cfg.bak"), shortened.data);
+  Bytes changed;
+  SeqItem(SeqItem(changed.Raw(Header()), kInitName, kInit), kInitName, kInit);
+  EXPECT_EQ(Read("Kavro.cfg"), changed.data);
+  EXPECT_EQ(Read("Kavro.cfg.bak"), full.data);
+  EXPECT_EQ(Read("Kavro.cfg.damaged"), full.data);
   EXPECT_TRUE(sent.empty());
+}
+
+// A configuration damaged in its middle: the operator learns at start which file, how much of
+// it was read and where the whole file is; the exit does not write the shorter sequence over
+// it until the operator has changed the sequence, and the whole file stays in its copy.
+TEST_F(SequenceWrite, ADamagedConfigurationIsToldAndKeptWhole) {
+  Bytes binary;
+  SeqItem(SeqItem(binary.Raw(Header()), kInitName, kInit), kPowerName, kPower);
+  binary.I32(static_cast<int32_t>(std::string(kPowerName).size())).Raw(kPowerName).I32(48).Raw(std::string(20, 'x'));
+  const std::string xml = ReadData("sequence.xml");
+  const std::string misspelt = xml.substr(0, xml.find("</test_item>", xml.find("Power Level"))) + "</test_iten>\n" +
+                               xml.substr(xml.find("</test_item>", xml.find("Power Level")) + 13);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool xml;
+    size_t read;
+  };
+  const Case cases[] = {{"binary, cut in a block", binary.data, false, 2},
+                        {"XML, a misspelt end tag", misspelt, true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.ClearLog();
+    SetXml(c.xml);
+    std::filesystem::remove(Path("Kavro.cfg.damaged"));
+    Write("Kavro.cfg", c.file);
+    app.LoadSequence(nullptr, false);
+    EXPECT_EQ(app.sequenceIdents.size(), c.read);
+    EXPECT_EQ(Messages(), std::vector<std::string>{ReadInPart(Path("Kavro.cfg"), c.read, Path("Kavro.cfg.damaged"))});
+    EXPECT_EQ(Read("Kavro.cfg.damaged"), c.file);
+
+    app.SaveSequence(nullptr, nullptr);  // the exit
+    EXPECT_EQ(Read("Kavro.cfg"), c.file);
+    // The next start tells it again.
+    app.LoadSequence(nullptr, false);
+    EXPECT_EQ(Messages().size(), 2u);
+
+    app.sequenceParams.pop_back();  // the operator removes an item
+    app.sequenceIdents.pop_back();
+    app.SaveSequence(nullptr, nullptr);
+    EXPECT_NE(Read("Kavro.cfg"), c.file);
+    EXPECT_EQ(Read("Kavro.cfg.damaged"), c.file);
+    app.LoadSequence(nullptr, false);
+    EXPECT_EQ(app.sequenceIdents, kav::StringList{kInitName});
+    EXPECT_EQ(Messages().size(), 2u) << "the file written is whole";
+  }
 }
 
 TEST_F(SequenceWrite, ConfigurationInAMissingProgramDirectory) {

@@ -97,11 +97,26 @@ public:
   // ---- Sequence and configuration files
   void LoadSequence(const char* path, bool keepShortcut);
   void SaveSequence(const char* path, const std::vector<int>* selection);
-  void ParseSequenceXml(const std::string& content);
+  // How far a reader got: to the file's end, stopped by damage, or stopped where it has told
+  // the operator why itself (an item not installed, a foreign header, no memory).
+  enum class SequenceRead { Whole, Damaged, Told };
+  SequenceRead ParseSequenceXml(const std::string& content);
   void SaveSequenceXml(const char* path, const std::vector<int>* selection);
   static bool ParseXmlLine(const std::string& line, std::string& tag, std::string& value, bool& oneLine);
   void ClearSequence();
   TestItems* FindTestItem(const std::string& ident) const;
+
+  // ---- Sequence read in part (begin) ---------------------------------------------------
+  // The last load stopped before the end of `file` (empty: it read its file whole, or found
+  // no sequence file there); `idents` and `params` are the sequence it left. While the
+  // sequence is still that one, the exit does not write it over Kavro.cfg.
+  struct PartlyReadSequence {
+    std::string file;
+    kav::StringList idents;
+    std::vector<Block> params;
+  };
+  PartlyReadSequence partlyRead;
+  // ---- Sequence read in part (end) -----------------------------------------------------
 
   // ---- State, in the order of the original's members
   std::vector<TestItems*> loadedItems;

@@ -81,5 +81,6 @@ void AppendXmlElement(std::string& out, std::string_view tag, std::string_view v
 std::string AppStringWith(int id, std::string_view insert);
 // The same with two texts, for the first two "%s" in order.
 std::string AppStringWith(int id, std::string_view first, std::string_view second);
+std::string AppStringWith(int id, std::string_view first, std::string_view second, std::string_view third);
 
 }  // namespace kav
