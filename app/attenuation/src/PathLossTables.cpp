@@ -119,8 +119,10 @@ void FillCommon(Entry& entry, const std::vector<std::string>& fields, size_t fir
 
 // Reads a default table: every readable entry line replaces `entry`.
 template <typename Entry, typename Parse>
-bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& where, int upgradeTabs, Parse parse) {
+bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& where, int upgradeTabs, Parse parse,
+                      UnreadableLines* unreadable) {
   const std::string path = LocateTableFile(fileName, where);
+  if (unreadable != nullptr) *unreadable = UnreadableLines{path, {}};
   std::string content;
   if (!kav::ReadFile(path, content, kLargestTable)) return false;
   const std::vector<std::string> lines = SplitTableLines(content);
@@ -134,6 +136,7 @@ bool ReadDefaultTable(const char* fileName, Entry& entry, const TableLocation& w
       case LineKind::Header: break;
       case LineKind::Damaged:
         kav::Trace("Kavro: %s line %zu cannot be read; skipped\n", path.c_str(), n + 1);
+        if (unreadable != nullptr) unreadable->lines.push_back(n + 1);
         break;
     }
   }
@@ -262,13 +265,13 @@ LineKind ParseC2kEntryLine(std::string_view line, C2kAttenuationEntry& entry) {
   return LineKind::Entry;
 }
 
-bool ReadDefaultAttenuation(TacAttenuationEntry& entry, const TableLocation& where) {
-  return ReadDefaultTable(kDefaultTable, entry, where, kTacLineTabs, ParseTacEntryLine);
+bool ReadDefaultAttenuation(TacAttenuationEntry& entry, const TableLocation& where, UnreadableLines* unreadable) {
+  return ReadDefaultTable(kDefaultTable, entry, where, kTacLineTabs, ParseTacEntryLine, unreadable);
 }
 
-bool ReadDefaultC2kAttenuation(C2kAttenuationEntry& entry, const TableLocation& where) {
+bool ReadDefaultC2kAttenuation(C2kAttenuationEntry& entry, const TableLocation& where, UnreadableLines* unreadable) {
   // cdma2000 lines have only ever had one layout: they are not upgraded.
-  return ReadDefaultTable(kDefaultC2kTable, entry, where, 0, ParseC2kEntryLine);
+  return ReadDefaultTable(kDefaultC2kTable, entry, where, 0, ParseC2kEntryLine, unreadable);
 }
 
 ShortcutAttenuationEntry TacToShortcutEntry(const TacAttenuationEntry& entry) {

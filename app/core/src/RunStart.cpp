@@ -25,6 +25,8 @@ constexpr int kItemNameSize = 80;
 // A block larger than this is taken as a failed allocation: no item needs anything near it,
 // and a wrong size must not take the machine's memory.
 constexpr int64_t kLargestBlock = 64 * 1024 * 1024;
+// The unreadable lines of a table named one by one; more are "...".
+constexpr size_t kListedLines = 10;
 
 void ShowMessage(int id) { kav::MessageBox(AppString(id), "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION); }
 
@@ -161,14 +163,36 @@ void LoadDefaultPathLoss(CKavroApp& app) {
   const kav::attenuation::TableLocation where{config.programDir,
                                               FieldText(config.tacDatabaseDir, sizeof config.tacDatabaseDir),
                                               SequenceDirectory(config)};
-  // The readers' results do not matter: a table that cannot be read leaves zero losses.
+  // A missing table leaves zero losses, as it always has; a table with lines that cannot be
+  // read may leave them too, and that the operator must know before the phones pass on it.
+  kav::attenuation::UnreadableLines unreadable[2];
   TacAttenuationEntry tac{};
-  kav::attenuation::ReadDefaultAttenuation(tac, where);
+  kav::attenuation::ReadDefaultAttenuation(tac, where, &unreadable[0]);
   link.TacEntry = tac;
   link.ShortcutEntry = kav::attenuation::TacToShortcutEntry(link.TacEntry);
   C2kAttenuationEntry c2k{};
-  kav::attenuation::ReadDefaultC2kAttenuation(c2k, where);
+  kav::attenuation::ReadDefaultC2kAttenuation(c2k, where, &unreadable[1]);
   link.C2kEntry = c2k;
+
+  std::string notes;
+  for (const kav::attenuation::UnreadableLines& table : unreadable) {
+    if (table.lines.empty()) continue;
+    std::string lines;
+    for (size_t i = 0; i < table.lines.size() && i < kListedLines; ++i) {
+      lines += (i == 0 ? "" : ", ") + std::to_string(table.lines[i]);
+    }
+    if (table.lines.size() > kListedLines) lines += ", ...";
+    kav::MessageBox(kav::AppStringWith(IDS_DEFAULT_TABLE_LINES_UNREAD, lines, table.path), "Kavro",
+                    kav::MB_OK | kav::MB_ICONEXCLAMATION);
+    const size_t slash = table.path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? table.path : table.path.substr(slash + 1);
+    notes += (notes.empty() ? "" : "; ") + kav::AppStringWith(IDS_DEFAULT_TABLE_NOTE, name, lines);
+  }
+  if (notes.empty()) return;
+  // The report keeps the run's comment: the note goes in front of it, where no cut reaches it.
+  const std::string comment = FieldText(link.ReportComment, sizeof link.ReportComment);
+  if (!comment.empty()) notes += "; " + comment;
+  kav::CopyText(link.ReportComment, sizeof link.ReportComment, notes.c_str());
 }
 
 bool StartRun(CKavroApp& app, CommandUi& ui) {

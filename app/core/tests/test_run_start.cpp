@@ -311,6 +311,71 @@ TEST_F(RunStartTest, DefaultPathLossBelowTheSequenceDirectory) {
   for (double v : app_.link->C2kEntry.Loss) EXPECT_EQ(v, 0.0);
 }
 
+// A default table with lines that cannot be read is told at the run start (which table, which
+// lines) and noted in the report's comment, also when the phones are then measured with 0 dB;
+// a missing table, or one that reads whole, says nothing.
+TEST_F(RunStartTest, UnreadableDefaultTableLinesAreToldAndNotedInTheReport) {
+  std::string damagedLine = "Default\tn/a";
+  for (int i = 0; i < 80; ++i) damagedLine += "\t7.5";
+  damagedLine += "\tPos\tpic.bmp\tno\t60";
+  std::string c2kGood = "C\t2,5";
+  for (int i = 1; i < 24; ++i) c2kGood += "\t1";
+  c2kGood += "\tP\tQ\tno";
+  const std::string tacPath = (programDir_ / "DEFAULT.TXT").string();
+  const std::string c2kPath = (programDir_ / "C2KDEFAULT.TXT").string();
+  struct Case {
+    const char* name;
+    std::string tac;  // empty: no table
+    std::string c2k;
+    double gsmIn;     // TacEntry.Loss[12]
+    std::vector<std::string> boxes;
+    std::string comment;
+  };
+  const std::string readable = DefaultTable();
+  const Case cases[] = {
+      {"no table", "", "", 0.0, {}, "Line 3"},
+      {"a table read whole", readable, "Shortcut\tNMT450_L_IN\n" + c2kGood + "\n", 31.5, {}, "Line 3"},
+      {"its only entry unreadable: 0 dB", "Mobiletype\tTAC\n" + damagedLine + "\n", "", 0.0,
+       {kav::AppStringWith(IDS_DEFAULT_TABLE_LINES_UNREAD, "2", tacPath)},
+       "Path-loss table DEFAULT.TXT: line(s) 2 unreadable; Line 3"},
+      {"an unreadable line after the entry", readable + damagedLine + "\r\n\r\n" + damagedLine + "\n", "", 31.5,
+       {kav::AppStringWith(IDS_DEFAULT_TABLE_LINES_UNREAD, "3, 5", tacPath)},
+       "Path-loss table DEFAULT.TXT: line(s) 3, 5 unreadable; Line 3"},
+      {"both tables", "Mobiletype\tTAC\n" + damagedLine + "\n", "x\tnot a loss\n", 0.0,
+       {kav::AppStringWith(IDS_DEFAULT_TABLE_LINES_UNREAD, "2", tacPath),
+        kav::AppStringWith(IDS_DEFAULT_TABLE_LINES_UNREAD, "1", c2kPath)},
+       "Path-loss table DEFAULT.TXT: line(s) 2 unreadable; Path-loss table C2KDEFAULT.TXT: line(s) 1 unreadable; Line 3"},
+  };
+  ConfigRecord& config = *app_.config;
+  Load({"Basic Initializing", "Test End"});
+  CaptureAtFirstStep("Basic Initializing");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(tacPath);
+    std::filesystem::remove(c2kPath);
+    if (!c.tac.empty()) std::ofstream(tacPath, std::ios::binary) << c.tac;
+    if (!c.c2k.empty()) std::ofstream(c2kPath, std::ios::binary) << c.c2k;
+    kav::CopyText(config.comment, sizeof config.comment, "Line 3");
+    dialogs_.ClearLog();
+    seen_ = Seen{};
+    app_.runMode = RunModeRunning;
+    ASSERT_TRUE(StartRun(app_, ui_));
+    Seq().Join();
+    EXPECT_EQ(MessageBoxes(), c.boxes);
+    EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[12], c.gsmIn);
+    ASSERT_TRUE(seen_.captured);
+    EXPECT_EQ(seen_.comment, c.comment) << "the initialisation item records it for the report";
+  }
+  // The note leaves no run's comment behind, and goes first where the comment is long.
+  std::filesystem::remove(c2kPath);
+  std::ofstream(tacPath, std::ios::binary) << "Mobiletype\tTAC\n" + damagedLine + "\n";
+  kav::CopyText(config.comment, sizeof config.comment, std::string(300, 'c').c_str());
+  ResetRunFields(app_);
+  LoadDefaultPathLoss(app_);
+  EXPECT_EQ(std::string(app_.link->ReportComment).rfind("Path-loss table DEFAULT.TXT: line(s) 2 unreadable; ccc", 0), 0u);
+  EXPECT_LT(std::string(app_.link->ReportComment).size(), sizeof app_.link->ReportComment);
+}
+
 // ===== Common settings of the running report
 
 TEST_F(RunStartTest, CommonSettingsReachTheReportsCopyOnly) {

@@ -76,11 +76,18 @@ LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry);
 LineKind ParseShortcutEntryLine(std::string_view line, ShortcutAttenuationEntry& entry);
 LineKind ParseC2kEntryLine(std::string_view line, C2kAttenuationEntry& entry);
 
+// The lines of a default table that could not be read, numbered from 1, and the table's path.
+struct UnreadableLines {
+  std::string path;
+  std::vector<size_t> lines;
+};
+
 // The default tables: every readable entry line of the file replaces `entry` whole, so the
-// last one counts; headers and damaged lines (traced) are skipped. False when the file cannot
-// be read; `entry` is then unchanged.
-bool ReadDefaultAttenuation(TacAttenuationEntry& entry, const TableLocation& where);
-bool ReadDefaultC2kAttenuation(C2kAttenuationEntry& entry, const TableLocation& where);
+// last one counts; headers and damaged lines (traced, and listed in `unreadable` when given)
+// are skipped. False when the file cannot be read; `entry` is then unchanged.
+bool ReadDefaultAttenuation(TacAttenuationEntry& entry, const TableLocation& where, UnreadableLines* unreadable = nullptr);
+bool ReadDefaultC2kAttenuation(C2kAttenuationEntry& entry, const TableLocation& where,
+                               UnreadableLines* unreadable = nullptr);
 
 // The same losses, position, picture, handling flag and band mask as a shortcut entry, whose
 // shortcut stays empty.

@@ -64,6 +64,8 @@ enum RunControlString : int {
   IDS_NO_INITIALISATION = 42,
   IDS_INIT_NAME_PART = 43,  // "Initi": the first item's name must contain it
   IDS_UNTITLED = 105,
+  IDS_DEFAULT_TABLE_LINES_UNREAD = 30580,  // the box at run start: lines, table
+  IDS_DEFAULT_TABLE_NOTE = 30581,          // the report's note: table, lines
   IDS_MENU_AUX_RS232 = 130,
   IDS_MENU_AUX_GPIB1 = 131,
   IDS_MENU_AUX_GPIB2 = 132,
@@ -167,7 +169,9 @@ bool StartRun(CKavroApp& app, CommandUi& ui);
 // Pieces of the run start, open for tests.
 // The run fields of the link: lists, counters, indexes, report texts, address table, run identity.
 void ResetRunFields(CKavroApp& app);
-// TacEntry, ShortcutEntry and C2kEntry from the default tables.
+// TacEntry, ShortcutEntry and C2kEntry from the default tables. A table whose lines cannot all
+// be read is told in a box (the table and its lines) and noted in front of the report's comment
+// (ReportComment, after ResetRunFields); a missing table is not.
 void LoadDefaultPathLoss(CKavroApp& app);
 
 // ---- Common settings of the running report (UM_SET_ITEM_ATTENUATION, UM_SET_ITEM_RF_PORT)
