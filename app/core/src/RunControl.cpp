@@ -64,6 +64,7 @@ CommandUi::~CommandUi() = default;
 bool CommandUi::CheckPassword(CKavroApp& app) { return app.CheckPassword(); }
 
 void CommandUi::SetDocumentTitle(const std::string&) {}
+void CommandUi::NewReportDocument(const std::string& title) { SetDocumentTitle(title); }
 
 void CommandUi::InvalidateMainWindow() { kav::SendToMainWindow(kav::UM_REFRESH_MAIN_WINDOW, 0, 0); }
 

@@ -215,7 +215,7 @@ bool StartRun(CKavroApp& app, CommandUi& ui) {
   app.passwordEntered = false;
 
   doc.OnNewDocument();
-  ui.SetDocumentTitle(AppString(IDS_UNTITLED));
+  ui.NewReportDocument(AppString(IDS_UNTITLED));
   auto refuse = [&](int message) {
     // The document keeps no positions without blocks: the report view draws every position
     // with its blocks.

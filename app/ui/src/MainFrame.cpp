@@ -81,6 +81,7 @@ constexpr const char* kSequenceFilter = "Sequence Files (*.seq)||";
 constexpr int IDS_SEQUENCE_FILTER = 39;
 constexpr int IDS_COMBO_FONT = 103;
 constexpr int IDS_RECENT_FILE_MISSING = 30767;
+constexpr int IDS_REPORT_UNSAVED_AT_EXIT = 30208;
 constexpr const char* kIniName = "Kavro.ini";
 
 // Commands whose gate is the run control's update handler.
@@ -728,14 +729,20 @@ void CMainFrame::ToggleDemoMode() {
 
 void CMainFrame::NewReport() {
   app_.document->OnNewDocument();
-  reportPath_.clear();
-  SetDocumentTitle(TableText(app::IDS_UNTITLED, "Untitled"));
+  NewReportDocument(TableText(app::IDS_UNTITLED, "Untitled"));
   Invalidate(true);
+}
+
+void CMainFrame::NewReportDocument(const std::string& title) {
+  reportPath_.clear();
+  reportUnsaved_ = false;
+  SetDocumentTitle(title);
 }
 
 bool CMainFrame::OpenReport(const std::string& path) {
   if (!app_.document->Load(path, app_)) return false;
   reportPath_ = path;
+  reportUnsaved_ = false;
   RememberReport(path);
   const size_t slash = path.find_last_of("/\\");
   SetDocumentTitle(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -744,18 +751,20 @@ bool CMainFrame::OpenReport(const std::string& path) {
   return true;
 }
 
-void CMainFrame::SaveReport(bool askName) {
+bool CMainFrame::SaveReport(bool askName) {
   std::string path = reportPath_;
   if (askName || path.empty()) {
     path = kav::SaveFileDialog(kReportFilter, "mrp", "*.mrp");
-    if (path.empty()) return;
+    if (path.empty()) return false;
   }
   // Store tells the operator itself when the file cannot be written.
-  if (!app_.document->Store(path, app_)) return;
+  if (!app_.document->Store(path, app_)) return false;
   reportPath_ = path;
+  reportUnsaved_ = false;
   RememberReport(path);
   const size_t slash = path.find_last_of("/\\");
   SetDocumentTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+  return true;
 }
 
 std::string CMainFrame::IniPath() const {
@@ -936,6 +945,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   if (app_.runMode.load() != RunModeIdle) {
     event->ignore();
     return;
+  }
+  if (reportUnsaved_) {
+    const int answer = kav::MessageBox(TableText(IDS_REPORT_UNSAVED_AT_EXIT, "The report was not saved. Save it now?"),
+                                       "Kavro", kav::MB_YESNOCANCEL | kav::MB_ICONEXCLAMATION);
+    if (answer == kav::IDCANCEL || (answer == kav::IDYES && !SaveReport(false))) {
+      event->ignore();
+      return;
+    }
   }
   statusTimer_->stop();
   event->accept();
@@ -1257,6 +1274,10 @@ LRESULT CMainFrame::OnRunFinished() {
     context.printer = view_->Printer();
     context.view = view_->ExportTarget();
   }
-  kav::ui::OnRunFinished(app_, context);
+  const kav::ui::RunFinishedResult result = kav::ui::OnRunFinished(app_, context);
+  if (result.autosave == kav::ui::AutosaveOutcome::NotSaved || result.autosave == kav::ui::AutosaveOutcome::NoFreeName)
+    reportUnsaved_ = true;
+  else if (result.autosave == kav::ui::AutosaveOutcome::Saved)
+    reportUnsaved_ = false;
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program on a virtual display in a station folder that is wrong: an autosave into a file where the AUTOSAVE folder should be must end in a box the operator confirms, and a second program in the folder must ask whether to go on.
+# The real program on a virtual display in a station folder that is wrong: a damaged Kavro.cfg must be told at start and kept whole, an autosave into a file where the AUTOSAVE folder should be must end in a box the operator confirms and make Exit ask, and a second program in the folder must ask whether to go on.
 # Usage: kavro_station_faults.sh <path to Kavro> [language 1|2] [folder for screenshots]
 set -uo pipefail
 
@@ -27,6 +27,7 @@ shot() {
 if [[ ${2:-} == --on-display ]]; then
   dir=$3
   shots=${4:-}
+  language=${5:-1}
   cd "$dir" || exit 1
   fail() {
     echo "FAIL: $*" >&2
@@ -34,7 +35,21 @@ if [[ ${2:-} == --on-display ]]; then
     exit 1
   }
 
+  # Exit through the File menu, in the window's language.
+  exit_by_menu() {
+    if [[ $language == 2 ]]; then xdotool key --clearmodifiers --window "$window" alt+d b
+    else xdotool key --clearmodifiers --window "$window" alt+f x; fi
+  }
+
+  cp Kavro.cfg whole.cfg
   kavro_start
+  # Kavro.cfg ends in a misspelt end tag: the box names it, its three items and the copy.
+  wait_for_box Kavro || fail "no box told of the damaged sequence"
+  sleep 0.5
+  shot sequence-damaged
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return || fail "the box could not be confirmed"
+  cmp -s whole.cfg Kavro.cfg.damaged || fail "the whole sequence was not copied aside"
   kavro_focus_main_window || fail "no main window"
   window=$main_window
 
@@ -53,6 +68,21 @@ if [[ ${2:-} == --on-display ]]; then
   shot autosave-after
   kavro_running || fail "Kavro ended after the box"
   [[ -z $(find "$dir" -name 'P_*' -print -quit) ]] || fail "a report was written somewhere"
+
+  # The report is only in the window: Exit asks, and Cancel keeps the program.
+  timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+  exit_by_menu
+  wait_for_box Kavro || fail "Exit did not ask for the unsaved report"
+  sleep 0.5
+  shot exit-asks
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 150); do
+    timeout 2 xdotool search --onlyvisible --name '^Kavro$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  sleep 0.5
+  kavro_running || fail "Kavro ended on Cancel"
 
   # A second program in the same folder asks; "No" ends it, and the first keeps the folder.
   env "$kavro" >second.out 2>&1 &
@@ -74,7 +104,17 @@ if [[ ${2:-} == --on-display ]]; then
   [[ $code == 0 ]] || fail "the second program ended with $code"
   grep -q "in use by another Kavro" second.out || true
   kavro_running || fail "the first program ended"
-  echo "PASS: the failed autosave was confirmed, the second program asked and ended"
+
+  # Exit again, No: the program ends without saving, and Kavro.cfg is still the whole file.
+  timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+  exit_by_menu
+  wait_for_box Kavro || fail "Exit did not ask the second time"
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers n
+  for _ in $(seq 150); do kavro_running || break; sleep 0.2; done
+  kavro_running && fail "Kavro did not end on No"
+  cmp -s whole.cfg Kavro.cfg || fail "the exit wrote the partly read sequence over Kavro.cfg"
+  echo "PASS: the damaged sequence was told and kept, the failed autosave was confirmed, Exit asked, the second program asked and ended"
   exit 0
 fi
 
@@ -105,5 +145,6 @@ kavro_item_parameters() {
   fi
 }
 kavro_write_sequence "$dir/Kavro.cfg" "Basic Initializing" "Get Time Stamp" "Test End"
+sed -i 's|^</data>$|</dta>|' "$dir/Kavro.cfg"
 
-xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' bash "$0" "$kavro" --on-display "$dir" "$shots"
+xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' bash "$0" "$kavro" --on-display "$dir" "$shots" "$language"

@@ -516,6 +516,83 @@ TEST_F(MainFrameTest, ClosingIsRefusedWhileARunIsActive) {
   EXPECT_EQ(closed.count(), 1);
 }
 
+// After a failed autosave the report is only in the window: closing asks first. Cancel, or a
+// save that does not happen, keeps the window; a saved report, No, or a report saved before
+// close without a word.
+TEST_F(MainFrameTest, ClosingAfterAFailedAutosaveAsks) {
+  CMainFrame& frame = Frame();
+  QSignalSpy closed(&frame, &CMainFrame::frameClosed);
+  const std::string question = app::AppString(30208);
+  Config().reportSetting = ReportAutosave;
+  kav::CopyText(Config().autoSavePath, sizeof Config().autoSavePath, "missing-folder");
+  Send(kav::UM_RUN_FINISHED);
+  ASSERT_EQ(MessageBoxes().size(), 1u) << "the failed autosave";
+
+  dialogs_.ClearLog();
+  dialogs_.QueueAnswer(kav::IDCANCEL);
+  EXPECT_FALSE(frame.close());
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{question});
+  dialogs_.QueueAnswer(kav::IDYES);
+  dialogs_.QueueSaveFileName("");
+  EXPECT_FALSE(frame.close()) << "the save dialog was cancelled";
+  EXPECT_EQ(closed.count(), 0);
+
+  const std::string kept = (dir_ / "kept.mrp").string();
+  dialogs_.QueueAnswer(kav::IDYES);
+  dialogs_.QueueSaveFileName(kept);
+  EXPECT_TRUE(frame.close());
+  EXPECT_TRUE(kav::FileExists(kept));
+  EXPECT_EQ(closed.count(), 1);
+
+  // Saved: the next close asks nothing; after the next failure No closes without saving.
+  dialogs_.ClearLog();
+  frame.show();
+  EXPECT_TRUE(frame.close());
+  EXPECT_TRUE(MessageBoxes().empty());
+  frame.show();
+  Send(kav::UM_RUN_FINISHED);
+  dialogs_.ClearLog();
+  dialogs_.QueueAnswer(kav::IDNO);
+  EXPECT_TRUE(frame.close());
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{question});
+
+  // An autosave that worked leaves nothing to ask.
+  frame.show();
+  Send(kav::UM_RUN_FINISHED);  // fails again
+  std::filesystem::create_directory(dir_ / "missing-folder");
+  Send(kav::UM_RUN_FINISHED);  // this time it is saved
+  dialogs_.ClearLog();
+  EXPECT_TRUE(frame.close());
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// The run start empties the report and titles it "Untitled", as File > New does: a Save then
+// asks for a file and never writes over the report opened or saved before the run.
+TEST_F(MainFrameTest, ARunStartForgetsTheReportFile) {
+  CMainFrame& frame = Frame();
+  const std::string report = (dir_ / "DEV1.MRP").string();
+  ASSERT_TRUE(app_->document->Store(report, *app_));
+  std::string before;
+  ASSERT_TRUE(kav::ReadFile(report, before));
+  dialogs_.QueueOpenFileName(report);
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_FILE_OPEN));
+  ASSERT_EQ(frame.ReportPath(), report);
+
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_START));  // refused with message 41: the sequence is empty
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{app::AppString(app::IDS_SEQUENCE_EMPTY)});
+  EXPECT_EQ(frame.ReportPath(), "");
+  EXPECT_EQ(frame.windowTitle().toStdString(), "Untitled - Kavro");
+
+  dialogs_.ClearLog();
+  dialogs_.QueueSaveFileName("");
+  frame.ExecuteCommand(cmd::FileSave);
+  ASSERT_EQ(dialogs_.Log().size(), 1u);
+  EXPECT_EQ(dialogs_.Log()[0].kind, "save");
+  std::string after;
+  ASSERT_TRUE(kav::ReadFile(report, after));
+  EXPECT_EQ(after, before);
+}
+
 // ===== Status bar
 
 TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {

@@ -96,6 +96,10 @@ public:
   virtual bool CheckPassword(CKavroApp& app);
   // The report document's title; the default does nothing.
   virtual void SetDocumentTitle(const std::string& title);
+  // The run start has emptied the report document: it is a new, unsaved document with the
+  // title `title`, as after File > New (a window forgets the file it was opened from or saved
+  // to). The default sets the title.
+  virtual void NewReportDocument(const std::string& title);
   // Invalidates the main window with its background; the default sends UM_REFRESH_MAIN_WINDOW.
   virtual void InvalidateMainWindow();
   // Resets the report view's scroll position and repaints (after a view-mode change); the

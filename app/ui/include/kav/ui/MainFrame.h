@@ -176,6 +176,7 @@ public:
                    const std::string& title, int fontSize, std::string& chosen) override;
   bool CheckPassword(CKavroApp& app) override;
   void SetDocumentTitle(const std::string& title) override;
+  void NewReportDocument(const std::string& title) override;
   void InvalidateMainWindow() override;
   void ResetAndRepaint() override;
   void ScheduleRestart(kav::WPARAM attempt, unsigned delayMs) override;
@@ -228,7 +229,8 @@ private:
   void ToggleDemoMode();
   void EnsureCommandListWindow();
   void NewReport();
-  void SaveReport(bool askName);
+  // True when the report was written.
+  bool SaveReport(bool askName);
   void ShowAbout();
   std::string IniPath() const;
   void RememberReport(const std::string& path);
@@ -289,6 +291,8 @@ private:
   std::shared_ptr<RestartMailbox> mailbox_;
 
   std::string reportPath_;
+  // The autosave of the report in the window failed: it is nowhere else, and Exit asks.
+  bool reportUnsaved_ = false;
   kav::ui::RecentFileList recentFiles_;
   int lastRunMode_ = RunModeIdle;
 };
