@@ -156,9 +156,9 @@ void TellUnreadLines(const std::vector<UnreadLine>& lines);
 // message and returns false; the table keeps its previous contents.
 
 // Rewrites the database from `list` in list order, then the list's unread lines as they were
-// read (so the lines of the second file live on in the table): the previous table becomes ".BAK", and the
-// second file ("._XT"), whose entries the list was read with, is deleted once the new table is
-// in place. A refused entry is left out alone (each with its message) and the others are
+// read (so those of the second file live on in the table): the previous table becomes ".BAK",
+// and the second file ("._XT"), whose entries and lines the list was read with, is deleted once
+// the new table is in place. A refused entry is left out alone (each with its message) and the others are
 // written; the second file then stays, since the refused entry may have come from it (its
 // entries that were deleted from the list come back with the next read until no entry is
 // refused). True when the table was written.
