@@ -195,8 +195,7 @@ std::string FolderFieldText(const std::string& chosen, const std::string& progra
 }
 
 std::string PictureInFolder(const std::string& folder, const std::string& fileName) {
-  if (fileName.empty() || !IsPlainFileName(fileName)) return std::string();
-  return FindFileNoCase(folder, fileName);
+  return PicturePathInFolder(folder, fileName);
 }
 
 }  // namespace kav::attenuation

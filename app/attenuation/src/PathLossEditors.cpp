@@ -11,6 +11,7 @@
 #include "kav/Format.h"
 #include "kav/Text.h"
 #include "kav/Trace.h"
+#include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
 #include "kav/attenuation/AttenuationStrings.h"
 #include "kav/attenuation/PathLossTables.h"
@@ -23,6 +24,9 @@ namespace {
 
 using kav::EqualNoCase;
 using kav::FieldText;
+
+// The program's string "The run goes on with the values entered for this phone; ...".
+constexpr int kMsgRunKeepsValues = 30553;
 
 std::string Cut(const std::string& text, size_t count) { return text.substr(0, std::min(text.size(), count)); }
 
@@ -168,8 +172,9 @@ bool AskChangeValues() {
 PicturePaths LoadPictures(const std::string& pictureFolder, const std::string& pictureFile) {
   PicturePaths paths;
   paths.phone = PictureInFolder(pictureFolder, pictureFile);
-  // A name that would leave the folder shows neither picture.
-  if (!paths.phone.empty()) paths.position = PictureInFolder(pictureFolder, "Pos_" + pictureFile);
+  // A name that would leave the folder shows neither picture; the position picture lies
+  // beside the phone picture, in the same folder of the name.
+  if (!paths.phone.empty()) paths.position = PictureInFolder(pictureFolder, PositionPictureName(pictureFile));
   return paths;
 }
 
@@ -350,6 +355,7 @@ std::string TacDatabaseEditor::TacLabel() const { return AttString(tacGiven_ ? I
 
 void TacDatabaseEditor::Open() {
   ReloadDatabase();
+  TellUnreadLines(allEntries_.UnreadLines());
   typeSelection_ = typeItems_.empty() ? -1 : 0;
   pages_.SelectPage(0);
   if (tacGiven_) tacField_ = givenTac_;
@@ -599,6 +605,7 @@ template <typename Kind>
 void ShortcutDatabaseEditor<Kind>::Open() {
   if (NewPhoneForm()) currentShortcut_ = givenShortcut_;
   RefreshLists();
+  TellUnreadLines(entries_.UnreadLines());
   definedSelection_ = PlainForm() && !definedItems_.empty() ? 0 : -1;
   undefinedSelection_ = -1;
   LoadSelectedEntry();
@@ -754,10 +761,20 @@ EditorEnd ShortcutDatabaseEditor<Kind>::Ok() {
   if (PlainForm()) return EditorEnd::Stay;
   errors_.Report();
   const Entry e = BuildEntry(currentShortcut_);
-  if (!Storable(e, currentShortcut_)) return EditorEnd::Stay;
-  // Appended even when the database holds the shortcut already; a failed append has told the
-  // operator, and the run takes the phone as entered all the same.
-  AppendOne(e, Where());
+  // What the operator typed can be mended here: a refused text keeps the form open.
+  Entry typed = e;
+  typed.Shortcut[0] = '\0';
+  if (!Storable(typed, currentShortcut_)) return EditorEnd::Stay;
+  const StoreProblem keyProblem = CheckShortcutKey(FieldText(e.Shortcut));
+  if (keyProblem == StoreProblem::None) {
+    // Appended even when the database holds the shortcut already; a failed append has told
+    // the operator, and the run takes the phone as entered all the same.
+    AppendOne(e, Where());
+  } else {
+    // The shortcut was given by the run: no line can hold it so that it reads back. The run
+    // still gets the values the operator typed, and is told that they are not kept.
+    ShowMessage(StoreProblemText(currentShortcut_, keyProblem) + "\n" + kav::app::AppString(kMsgRunKeepsValues));
+  }
   resultEntry_ = e;
   return EditorEnd::Ok;
 }

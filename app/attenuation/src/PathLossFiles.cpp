@@ -25,10 +25,14 @@ namespace {
 // Strings of the program's table.
 constexpr int kMsgTableNotWritten = 30560;   // "The path-loss table %s could not be written; ..."
 constexpr int kMsgEntryNotStored = 30561;    // "The path-loss entry '%s' cannot be stored: %s"
-constexpr int kWhyPictureName = 30562;
 constexpr int kWhyTextCharacter = 30563;
 constexpr int kWhyHeaderName = 30564;
 constexpr int kWhyLossValue = 30565;
+constexpr int kMsgUnreadLines = 30550;       // "These lines of the phone database cannot be read. ...%s"
+constexpr int kUnreadLineItem = 30551;       // "%s, line %i"
+constexpr int kUnreadLinesMore = 30552;      // "and %i more lines"
+// The lines a message names one by one; a file damaged throughout is not listed whole.
+constexpr size_t kUnreadLinesListed = 10;
 
 // A database of tens of thousands of phones stays far below this; a larger file is no table.
 constexpr size_t kLargestDatabase = 64u * 1024u * 1024u;
@@ -83,14 +87,19 @@ std::string Ending(const Entry& e) {
                      static_cast<int>(FieldText(e.Picturefile).size()), e.Picturefile, e.RequiresHandling ? "yes" : "no");
 }
 
-bool HoldsBadCharacter(std::string_view text) { return text.find_first_of("\t\r\n,") != std::string_view::npos; }
+bool HoldsLineBreakOrTab(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
+bool HoldsBadCharacter(std::string_view text) { return HoldsLineBreakOrTab(text) || text.find(',') != std::string_view::npos; }
+
+// A typed name or position with a comma would read back with '.'; a shortcut is no typed text
+// (it comes from Shortcut.ini or the run) and is looked up with ',' read as '.'.
+enum class KeyComma { Refused, Allowed };
 
 template <typename Entry>
-StoreProblem CheckCommon(const Entry& e, std::string_view key, const char* headerWord) {
+StoreProblem CheckCommon(const Entry& e, std::string_view key, const char* headerWord, KeyComma comma) {
   for (double v : e.Loss)
     if (!std::isfinite(v)) return StoreProblem::LossValue;
-  if (!IsPlainFileName(FieldText(e.Picturefile))) return StoreProblem::PictureName;
-  if (HoldsBadCharacter(key) || HoldsBadCharacter(FieldText(e.Position)) || HoldsBadCharacter(FieldText(e.Picturefile)))
+  if ((comma == KeyComma::Refused ? HoldsBadCharacter(key) : HoldsLineBreakOrTab(key)) ||
+      HoldsBadCharacter(FieldText(e.Position)) || HoldsBadCharacter(FieldText(e.Picturefile)))
     return StoreProblem::TextCharacter;
   if (key == headerWord) return StoreProblem::HeaderName;
   return StoreProblem::None;
@@ -110,7 +119,7 @@ struct TacKind {
   using Entry = TacAttenuationEntry;
   static constexpr const char* kBase = "PATHLOSS";
   static constexpr int kUpgradeTabs = kTacLineTabs;
-  static constexpr size_t kShortestLine = 67;  // the 66 tabs of the layout with losses up to WCDMA band VI, a line end
+  static constexpr size_t kShortestLine = 67;  // the 66 tabs of a layout with losses up to WCDMA band VI, a line end
   static LineKind Parse(std::string_view line, Entry& e) { return ParseTacEntryLine(line, e); }
   static std::string Header() { return TacHeaderLine(); }
   static std::string Line(const Entry& e, char separator) { return FormatTacEntryLine(e, separator); }
@@ -150,14 +159,14 @@ struct C2kKind {
 
 // Reads the entry lines of one file; `accept` decides whether an entry joins the list.
 // Returns false when the file cannot be read; `lines` gets its number of lines.
-template <typename Kind, typename List, typename Accept>
-bool ReadEntries(const std::string& path, List& list, Accept accept, size_t& lines) {
+template <typename Kind, typename List, typename Accept, typename KeepUnread>
+bool ReadEntries(const std::string& path, List& list, Accept accept, KeepUnread keepUnread, size_t& lines) {
   std::string content;
   lines = 0;
   if (!kav::ReadFile(path, content, kLargestDatabase)) return false;
   // Room for every line at once, so that a database of many thousand phones is not copied over
-  // and over while it grows; never for more entries than lines of the shortest readable layout
-  // could fill the file with.
+  // and over while it grows; never for more entries than lines of the usual layouts could fill
+  // the file with (a file of shorter lines grows the list as it goes).
   const size_t lineCount = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
   list.Reserve(list.GetCount() + static_cast<int>(std::min(lineCount, content.size() / Kind::kShortestLine + 1)));
   std::string line;  // one buffer for all lines: an upgrade changes its copy, never the content
@@ -174,6 +183,7 @@ bool ReadEntries(const std::string& path, List& list, Accept accept, size_t& lin
       case LineKind::Header: break;
       case LineKind::Damaged:
         kav::Trace("Kavro: %s line %zu cannot be read; skipped\n", path.c_str(), lines);
+        if (keepUnread(text)) list.AddUnreadLine(UnreadLine{path, lines, std::string(text)});
         break;
     }
   });
@@ -189,10 +199,12 @@ bool ReadDatabase(List& list, const TableLocation& where, ReadTraces traces) {
 
   const std::string mainPath = LocateTableFile(mainName, where);
   list.RemoveAll();
+  list.ClearUnreadLines();
   if (placement) kav::Trace("Database Filename: %s\n", mainPath.c_str());
   else kav::Trace("Start reading: %s\n", mainPath.c_str());
   size_t lines = 0;
-  const bool mainRead = ReadEntries<Kind>(mainPath, list, [](const auto&) { return true; }, lines);
+  const auto always = [](const auto&) { return true; };
+  const bool mainRead = ReadEntries<Kind>(mainPath, list, always, always, lines);
   if (placement) {
     if (mainRead) kav::Trace("Database Total Entries %i\n", static_cast<int>(lines) - 1);
     else kav::Trace("AttenuationList Read Error\n");
@@ -210,7 +222,12 @@ bool ReadDatabase(List& list, const TableLocation& where, ReadTraces traces) {
   known.reserve(list.Entries().size());
   for (const auto& e : list.Entries()) known.insert(Kind::KeyOf(e));
   const auto isNew = [&known](const typename Kind::Entry& e) { return known.insert(Kind::KeyOf(e)).second; };
-  const bool secondRead = ReadEntries<Kind>(secondPath, list, isNew, lines);
+  // An unread line the main file holds as it is was written there by a rewrite that could not
+  // delete this file: it is kept once.
+  std::unordered_set<std::string> unreadInMain;
+  for (const UnreadLine& u : list.UnreadLines()) unreadInMain.insert(u.text);
+  const auto notInMain = [&unreadInMain](std::string_view text) { return unreadInMain.count(std::string(text)) == 0; };
+  const bool secondRead = ReadEntries<Kind>(secondPath, list, isNew, notInMain, lines);
   if (placement) {
     if (secondRead) kav::Trace("Database 2 Total Entries %i\n", static_cast<int>(lines) - 1);
     else kav::Trace("AttenuationList 2 Read Error\n");
@@ -249,8 +266,8 @@ bool RefuseUnstorable(const typename Kind::Entry& e) {
 template <typename Kind, typename List>
 bool RewriteDatabase(const List& list, const TableLocation& where) {
   const char separator = DecimalSeparator();
-  // An entry that would not read back is left out on its own: one such phone, read from a table
-  // edited elsewhere, must not keep every other change from being stored.
+  // An entry read from a table always reads back; one that would not (a change made in memory)
+  // is left out on its own, so that it cannot keep every other change from being stored.
   std::string content = Kind::Header() + kLineEnd;
   bool refused = false;
   for (const auto& e : list.Entries()) {
@@ -259,6 +276,12 @@ bool RewriteDatabase(const List& list, const TableLocation& where) {
       continue;
     }
     content += Kind::Line(e, separator);
+    content += kLineEnd;
+  }
+  // The lines no entry was read from go back as they were, behind the entries: the phone on
+  // such a line is the operator's to mend, never the rewrite's to drop.
+  for (const UnreadLine& u : list.UnreadLines()) {
+    content += u.text;
     content += kLineEnd;
   }
 
@@ -332,13 +355,20 @@ bool WriteDefaultTable(const char* fileName, const typename Kind::Entry& e, cons
   return true;
 }
 
+// A shortcut as the files read it back: every ',' is a '.'.
+std::string AsRead(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), ',', '.');
+  return out;
+}
+
 template <typename List>
 int FindShortcutIn(const List& list, std::string_view shortcut) {
   // What the field can hold of the key: an entry stored under a longer shortcut kept this much.
-  const std::string_view key = shortcut.substr(0, sizeof(typename List::Entry{}.Shortcut) - 1);
+  const std::string key = AsRead(shortcut.substr(0, sizeof(typename List::Entry{}.Shortcut) - 1));
   const auto& entries = list.Entries();
   for (size_t i = 0; i < entries.size(); ++i)
-    if (FieldText(entries[i].Shortcut) == key) return static_cast<int>(i);
+    if (AsRead(FieldText(entries[i].Shortcut)) == key) return static_cast<int>(i);
   return -1;
 }
 
@@ -399,25 +429,40 @@ std::string FormatC2kEntryLine(const C2kAttenuationEntry& e, char separator) {
 
 // ===== Store checks
 
-bool IsPlainFileName(std::string_view name) {
-  return name.find_first_of("/\\") == std::string_view::npos && name.find("..") == std::string_view::npos;
+bool PictureStaysInFolder(std::string_view name) {
+  if (name.empty()) return true;
+  if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    if (name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+StoreProblem CheckShortcutKey(std::string_view shortcut) {
+  if (HoldsLineBreakOrTab(shortcut)) return StoreProblem::TextCharacter;
+  if (shortcut == "Shortcut") return StoreProblem::HeaderName;
+  return StoreProblem::None;
 }
 
 StoreProblem CheckEntryForStore(const TacAttenuationEntry& e) {
-  return CheckCommon(e, FieldText(e.Mobiletype), "Mobiletype");
+  return CheckCommon(e, FieldText(e.Mobiletype), "Mobiletype", KeyComma::Refused);
 }
 
 StoreProblem CheckEntryForStore(const ShortcutAttenuationEntry& e) {
-  return CheckCommon(e, FieldText(e.Shortcut), "Shortcut");
+  return CheckCommon(e, FieldText(e.Shortcut), "Shortcut", KeyComma::Allowed);
 }
 
-StoreProblem CheckEntryForStore(const C2kAttenuationEntry& e) { return CheckCommon(e, FieldText(e.Shortcut), "Shortcut"); }
+StoreProblem CheckEntryForStore(const C2kAttenuationEntry& e) {
+  return CheckCommon(e, FieldText(e.Shortcut), "Shortcut", KeyComma::Allowed);
+}
 
 std::string StoreProblemText(const std::string& key, StoreProblem problem) {
   int why = 0;
   switch (problem) {
     case StoreProblem::None: return std::string();
-    case StoreProblem::PictureName: why = kWhyPictureName; break;
     case StoreProblem::TextCharacter: why = kWhyTextCharacter; break;
     case StoreProblem::HeaderName: why = kWhyHeaderName; break;
     case StoreProblem::LossValue: why = kWhyLossValue; break;
@@ -425,15 +470,48 @@ std::string StoreProblemText(const std::string& key, StoreProblem problem) {
   return FillTwo(kav::app::AppString(kMsgEntryNotStored), key, kav::app::AppString(why));
 }
 
-std::string PlacementPicturePath(const std::string& bitmapSetting, const std::string& programDir,
-                                 std::string_view pictureFile) {
+std::string UnreadLinesText(const std::vector<UnreadLine>& lines) {
+  if (lines.empty()) return std::string();
+  std::string list;
+  for (size_t i = 0; i < lines.size() && i < kUnreadLinesListed; ++i) {
+    std::string item = ReplaceFirst(kav::app::AppString(kUnreadLineItem), "%s", "\x01");
+    item = ReplaceFirst(item, "%i", kav::Format("%zu", lines[i].number));
+    list += "\n" + ReplaceFirst(item, "\x01", lines[i].path);
+  }
+  if (lines.size() > kUnreadLinesListed)
+    list += "\n" + ReplaceFirst(kav::app::AppString(kUnreadLinesMore), "%i", kav::Format("%zu", lines.size() - kUnreadLinesListed));
+  return ReplaceFirst(kav::app::AppString(kMsgUnreadLines), "%s", "\n" + list);
+}
+
+void TellUnreadLines(const std::vector<UnreadLine>& lines) {
+  if (lines.empty()) return;
+  for (const UnreadLine& u : lines) kav::Trace("Kavro: told: %s line %zu cannot be read\n", u.path.c_str(), u.number);
+  ShowMessage(UnreadLinesText(lines));
+}
+
+std::string PicturePathInFolder(const std::string& folder, std::string_view pictureFile) {
   if (pictureFile.empty()) return std::string();
-  if (!IsPlainFileName(pictureFile)) {
+  if (!PictureStaysInFolder(pictureFile)) {
     kav::Trace("Kavro: picture file name '%.*s' leaves the picture folder; no picture\n",
                static_cast<int>(pictureFile.size()), pictureFile.data());
     return std::string();
   }
-  return FindFileNoCase(ResolveDirectorySetting(bitmapSetting, programDir), "Pos_" + std::string(pictureFile));
+  // The folders of the name as they are, its file name in any letter case.
+  const size_t cut = pictureFile.find_last_of("/\\");
+  if (cut == std::string_view::npos) return FindFileNoCase(folder, std::string(pictureFile));
+  return FindFileNoCase(kav::JoinPath(folder, std::string(pictureFile.substr(0, cut))), std::string(pictureFile.substr(cut + 1)));
+}
+
+std::string PositionPictureName(std::string_view pictureFile) {
+  const size_t cut = pictureFile.find_last_of("/\\");
+  const size_t at = cut == std::string_view::npos ? 0 : cut + 1;
+  return std::string(pictureFile.substr(0, at)) + "Pos_" + std::string(pictureFile.substr(at));
+}
+
+std::string PlacementPicturePath(const std::string& bitmapSetting, const std::string& programDir,
+                                 std::string_view pictureFile) {
+  if (pictureFile.empty()) return std::string();
+  return PicturePathInFolder(ResolveDirectorySetting(bitmapSetting, programDir), PositionPictureName(pictureFile));
 }
 
 // ===== Reading and writing

@@ -29,10 +29,8 @@ constexpr int32_t kDefaultBandMask = 60;
 
 // The handling-flag words that mark a line of the layout before the band mask.
 constexpr const char* kFlagWords[] = {"yes", "YES", "no", "NO", "REQUIRED", "required"};
-// The loss columns of a GSM/WCDMA line today, and of the layouts before the band mask: with every band up to
-// WCDMA band IX, and the earlier one whose losses ended with WCDMA band VI.
+// The loss columns of a GSM/WCDMA line today; older layouts had fewer, ending with an earlier band.
 constexpr int kCurrentLossColumns = 80;
-constexpr int kOlderLossColumns[] = {80, 62};
 static_assert(std::size(TacAttenuationEntry{}.Loss) == kCurrentLossColumns);
 static_assert(std::size(ShortcutAttenuationEntry{}.Loss) == kCurrentLossColumns);
 // Any of these anywhere in the handling-flag field means true.
@@ -188,32 +186,33 @@ std::string LocateTableFile(const std::string& fileName, const TableLocation& wh
 }
 
 void UpgradeEntryLine(std::string& line, int targetTabs) {
-  const int tabs = static_cast<int>(std::count(line.begin(), line.end(), '\t'));
+  int tabs = static_cast<int>(std::count(line.begin(), line.end(), '\t'));
   const size_t lastTab = line.rfind('\t');
-  const std::string_view last = std::string_view(line).substr(lastTab == std::string::npos ? 0 : lastTab + 1);
+  const std::string last(std::string_view(line).substr(lastTab == std::string::npos ? 0 : lastTab + 1));
   if (last == "RequiresHandling") {
+    // A header of the layout before the band mask: recognised by its first column anyway.
     line += "\tSelectedBands";
-    return;
+    ++tabs;
+  } else if (std::any_of(std::begin(kFlagWords), std::end(kFlagWords), [&](const char* w) { return last == w; })) {
+    // An entry of the layout before the band mask ends in its handling flag.
+    line += kav::Format("\t%i", static_cast<int>(kDefaultBandMask));
+    ++tabs;
   }
-  // Only an entry of a layout before the band mask ends in its handling flag.
-  if (std::none_of(std::begin(kFlagWords), std::end(kFlagWords), [&](const char* w) { return last == w; })) return;
-  // The key columns of this kind: the current layout has them, 80 losses and four columns behind.
+  if (tabs >= targetTabs) return;
+  // The key columns of this kind (the name and the TAC, or the shortcut), and the four columns
+  // behind the losses. A line that lacks any of them has no layout to fill up: it is left for
+  // the parser, which refuses it, and the reader keeps it as a line it could not read.
   const int keyColumns = targetTabs + 1 - kCurrentLossColumns - 4;
-  const auto layout = std::find_if(std::begin(kOlderLossColumns), std::end(kOlderLossColumns),
-                                   [&](int losses) { return tabs == keyColumns + losses + 2; });
-  // Any other count is a line that lost or gained fields: padding it would shift its columns (a TAC read as
-  // the position, a loss as the band mask), so it is left for the parser to refuse.
-  if (layout == std::end(kOlderLossColumns)) return;
-  if (*layout < kCurrentLossColumns) {
-    // The tab in front of the position column: the third from the end.
-    size_t cut = std::string::npos;
-    for (int seen = 0; seen < 3; ++seen) cut = line.rfind('\t', cut == std::string::npos ? std::string::npos : cut - 1);
-    std::string filled(line, 0, cut);
-    for (int i = *layout; i < kCurrentLossColumns; ++i) filled += "\t0.0";
-    filled.append(line, cut);
-    line.swap(filled);
-  }
-  line += kav::Format("\t%i", static_cast<int>(kDefaultBandMask));
+  if (tabs < keyColumns + 3) return;
+  // The loss columns added since the line was written go in front of the position column, at
+  // the end of the loss group: the fourth tab from the end.
+  size_t cut = line.size();
+  for (int seen = 0; seen < 4; ++seen) cut = line.rfind('\t', cut - 1);
+  std::string filled(line, 0, cut);
+  filled.reserve(line.size() + 4u * static_cast<size_t>(targetTabs - tabs));
+  for (int i = tabs; i < targetTabs; ++i) filled += "\t0.0";
+  filled.append(line, cut);
+  line.swap(filled);
 }
 
 LineKind ParseTacEntryLine(std::string_view line, TacAttenuationEntry& entry) {

@@ -211,6 +211,33 @@ void ApplyC2kShortcutEntry(CKavroApp& app, const std::string& shortcut, bool qui
       [&](const C2kAttenuationEntry& entry) { app.link->C2kEntry = entry; });
 }
 
+std::vector<UnreadLine> UnreadPhoneDatabaseLines(const ConfigRecord& config) {
+  std::vector<UnreadLine> unread;
+  const int32_t options = config.options.load();
+  const std::string programDir = config.programDir;
+  const std::string databaseDir = FieldText(config.tacDatabaseDir);
+  const auto take = [&unread](const auto& list) {
+    unread.insert(unread.end(), list.UnreadLines().begin(), list.UnreadLines().end());
+  };
+  // The databases the lookups of a run read, where they read them.
+  if (options & OptionAttenuationByTac) {
+    TacAttenuationList tacs;
+    GetAttenuationList(tacs, TableLocation{programDir, databaseDir, programDir});
+    take(tacs);
+  }
+  if (options & OptionAttenuationByShortcut) {
+    ShortcutAttenuationList shortcuts;
+    ReadShortcutDatabase(shortcuts, TableLocation{programDir, databaseDir, kav::app::SequenceDirectory(config)});
+    take(shortcuts);
+    C2kAttenuationList c2k;
+    ReadC2kDatabase(c2k, TableLocation{programDir, databaseDir, programDir});
+    take(c2k);
+  }
+  return unread;
+}
+
+void TellUnreadPhoneDatabaseLines(const ConfigRecord& config) { TellUnreadLines(UnreadPhoneDatabaseLines(config)); }
+
 void EditTacEntry(CKavroApp& app, int32_t tac, const TacAttenuationEntry& entry, PhoneHandlingUi& ui) {
   const TacEditorRequest request = MakeTacEditorRequest(*app.config, tac);
   if (ui.CheckPassword(app)) ui.EditTacPhone(request, entry);

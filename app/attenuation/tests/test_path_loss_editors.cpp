@@ -235,6 +235,28 @@ TEST_F(EditorTest, DefaultEditorWithoutATableShowsTheWarningAndWritesWhatIsTicke
   EXPECT_TRUE(dialogs_.Log().empty());
 }
 
+// The default table's picture name is no field of the dialog: whatever it holds, OK writes the
+// values the operator typed and keeps the name as it was read.
+TEST_F(EditorTest, DefaultEditorWritesWhatWasTypedWhateverThePictureName) {
+  for (const char* picture : {"phones\\d.bmp", "D..v2.bmp"}) {
+    SCOPED_TRACE(picture);
+    dialogs_.ClearLog();
+    TacAttenuationEntry stored = MakeTac("Default", 0, 100);
+    kav::CopyText(stored.Picturefile, sizeof stored.Picturefile, picture);
+    WriteText(Tables() / "DEFAULT.TXT", TacHeaderLine() + "\r\n" + FormatTacEntryLine(stored, '.') + "\r\n");
+    DefaultTacEditor editor(Config(), "KnownTAC");
+    editor.Open();
+    ASSERT_FALSE(editor.Warning());
+    editor.Pages().SetLoss(12, 42.5);
+    EXPECT_EQ(editor.Ok(), EditorEnd::Ok);
+    EXPECT_TRUE(Messages().empty());
+    TacAttenuationEntry read{};
+    ASSERT_TRUE(ReadDefaultAttenuation(read, {program_.string(), "KnownTAC", program_.string()}));
+    EXPECT_EQ(read.Loss[12], 42.5);
+    EXPECT_STREQ(read.Picturefile, picture);
+  }
+}
+
 TEST_F(EditorTest, DefaultEditorDirectoryChangesRereadAndStayInTheSettings) {
   TacAttenuationEntry stored = MakeTac("Default", 5, 100);
   fs::create_directories(program_ / "Elsewhere");
@@ -439,26 +461,90 @@ TEST_F(TacEditorTest, AChangedTypeWithOneTacAsksChangeValues) {
   EXPECT_EQ(stored.GetCount(), 4);
 }
 
-TEST_F(TacEditorTest, APictureNameThatLeavesItsFolderIsRefusedAndTheFormKept) {
+// A picture name is stored as typed; a folder below the picture folder is shown, a name that
+// would leave it never is.
+TEST_F(TacEditorTest, AnyPictureNameIsStoredAndOnlyOneInsideItsFolderIsShown) {
   TacDatabaseEditor editor(Config(), TacRequest());
   editor.Open();
   editor.SelectType(3);
   editor.SetPicture("../secret.bmp");
-  EXPECT_TRUE(editor.Pictures().phone.empty()) << "not shown either";
-  const std::string before = FileText("PATHLOSS.TXT");
+  EXPECT_TRUE(editor.Pictures().phone.empty()) << "not shown";
+  EXPECT_TRUE(editor.Pictures().position.empty());
+  Answer(kav::IDOK);
   EXPECT_EQ(editor.Update(), EditorEnd::Stay);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("plain file name"), std::string::npos) << Messages()[0];
-  EXPECT_EQ(FileText("PATHLOSS.TXT"), before);
-  EXPECT_EQ(editor.Fields().picture, "../secret.bmp") << "what was typed stays";
-  EXPECT_TRUE(Dialogs().empty()) << "refused before the question";
-  for (const char* name : {"a/b.bmp", "a\\b.bmp", "..bmp"}) {
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"Change Values"});
+  EXPECT_STREQ(Stored().GetAt(FindTac(Stored(), 300)).Picturefile, "../secret.bmp");
+  const std::string folder = (program_ / "Pics").string();
+  const struct {
+    const char* name;
+    std::string phone, position;
+  } cases[] = {
+      {"a/b.bmp", folder + "/a/b.bmp", folder + "/a/Pos_b.bmp"},
+      {"a\\b.bmp", folder + "/a/b.bmp", folder + "/a/Pos_b.bmp"},
+      {"..bmp", folder + "/..bmp", folder + "/Pos_..bmp"},
+      {"C:\\x.bmp", "", ""},
+  };
+  int32_t tac = 777;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     editor.SetNewType("X");
-    editor.SetTacText("777");
-    editor.SetPicture(name);
-    EXPECT_EQ(editor.Update(), EditorEnd::Stay) << name;
-    EXPECT_EQ(FileText("PATHLOSS.TXT"), before) << name;
+    editor.SetTacText(std::to_string(++tac));
+    editor.SetPicture(c.name);
+    EXPECT_EQ(editor.Pictures().phone, c.phone);
+    EXPECT_EQ(editor.Pictures().position, c.position);
+    EXPECT_EQ(editor.Update(), EditorEnd::Stay);
+    EXPECT_STREQ(Stored().GetAt(FindTac(Stored(), tac)).Picturefile, c.name);
   }
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Updating or deleting one phone writes back every other as it was read: picture names with a
+// folder or two dots, and the lines that could not be read, from the second file too.
+TEST_F(TacEditorTest, UpdateAndDeleteKeepEveryOtherPhoneAndLine) {
+  const std::string naLine = TacLine("Unread", "n/a");
+  WriteText(Tables() / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("zeta", "300", 30) + "\r\n" +
+                                           TacLine("B", "20", 10, "\tP\tphones\\b.bmp\tno\t60") + "\r\n" +
+                                           naLine + "\r\n" + TacLine("Nokia", "15", 40, "\tP\tNokia..v2.bmp\tyes\t60") + "\r\n");
+  WriteText(Tables() / "PATHLOSS._XT", TacLine("Second", "40", 50) + "\r\n" + "Second unread\t41\tn/a\r\n");
+  WriteText(program_ / "Pics" / "phones" / "b.bmp", "BM");
+  TacDatabaseEditor editor(Config(), TacRequest());
+  editor.Open();
+  // Told once, at opening, which line of which file could not be read.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find((Tables() / "PATHLOSS.TXT").string() + ", line 4"), std::string::npos) << Messages()[0];
+  EXPECT_NE(Messages()[0].find((Tables() / "PATHLOSS._XT").string() + ", line 2"), std::string::npos) << Messages()[0];
+  ASSERT_EQ(editor.TypeItems(), (std::vector<std::string>{"B", "Nokia", "Second", "zeta"}));
+  editor.SelectType(0);
+  EXPECT_EQ(editor.Pictures().phone, (program_ / "Pics" / "phones" / "b.bmp").string());
+  dialogs_.ClearLog();
+
+  // Second (from the second file) is deleted: it does not come back, and nothing else goes.
+  editor.SelectType(2);
+  editor.DeleteEntry();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(fs::exists(Tables() / "PATHLOSS._XT"));
+  EXPECT_EQ(editor.TypeItems(), (std::vector<std::string>{"B", "Nokia", "zeta"}));
+  const std::vector<std::string> lines = FileLines("PATHLOSS.TXT");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[1].find("\tphones\\b.bmp\t"), std::string::npos);
+  EXPECT_NE(lines[2].find("\tNokia..v2.bmp\t"), std::string::npos);
+  EXPECT_EQ(lines[4], naLine);
+  EXPECT_EQ(lines[5], "Second unread\t41\tn/a");
+
+  // An update of zeta keeps them all again.
+  editor.SelectType(2);
+  editor.SetPosition("Moved");
+  Answer(kav::IDOK);
+  editor.Update();
+  EXPECT_TRUE(Messages().empty());
+  const std::vector<std::string> after = FileLines("PATHLOSS.TXT");
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[1], lines[1]);
+  EXPECT_EQ(after[2], lines[2]);
+  EXPECT_NE(after[3].find("\tMoved\t"), std::string::npos);
+  EXPECT_EQ(after[4], naLine);
+  EXPECT_EQ(after[5], "Second unread\t41\tn/a");
 }
 
 TEST_F(TacEditorTest, AFailedRewriteSaysSoAndKeepsTheDatabase) {
@@ -752,6 +838,105 @@ TEST_F(ShortcutEditorTest, NewPhoneFormAppendsTheGivenShortcutEvenWhenStored) {
     EXPECT_EQ(FileLines("GSMWCDMAPATHLOSS.TXT").back().substr(0, shortcut.size() + 1), shortcut + "\t");
     EXPECT_STREQ(editor.ResultEntry().Shortcut, shortcut.c_str());
   }
+}
+
+// A shortcut the run gave reaches the phone with the values the operator typed: one with a
+// comma is stored (read back with '.', and found again so); one no line can hold is not stored,
+// and the operator is told that the run goes on with the values all the same.
+TEST_F(ShortcutEditorTest, NewPhoneFormGivesTheRunItsValuesWhateverTheGivenShortcut) {
+  const std::string notKept = "The run goes on with the values entered for this phone; the database does not keep them.";
+  const struct {
+    std::string shortcut;
+    bool stored;
+  } cases[] = {{"A,B", true}, {"Shortcut", false}, {"Shortcut,2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shortcut);
+    dialogs_.ClearLog();
+    const std::string before = FileText("GSMWCDMAPATHLOSS.TXT");
+    GsmWcdmaShortcutEditor editor(Config(), Request(c.shortcut), true);
+    editor.Open();
+    EXPECT_EQ(editor.CurrentShortcut(), c.shortcut);
+    editor.GetValues().SetLoss(12, 7.5);
+    EXPECT_EQ(editor.Ok(), EditorEnd::Ok);
+    EXPECT_STREQ(editor.ResultEntry().Shortcut, c.shortcut.c_str());
+    EXPECT_EQ(editor.ResultEntry().Loss[12], 7.5);
+    if (c.stored) {
+      EXPECT_TRUE(Messages().empty());
+      const ShortcutAttenuationList stored = Stored();
+      const int found = FindShortcut(stored, c.shortcut);
+      ASSERT_GE(found, 0) << "the next run finds the phone";
+      EXPECT_EQ(stored.GetAt(found).Loss[12], 7.5);
+    } else {
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0], "The path-loss entry 'Shortcut' cannot be stored: its name is the heading of the table's "
+                               "first column.\n" + notKept);
+      EXPECT_EQ(FileText("GSMWCDMAPATHLOSS.TXT"), before);
+    }
+  }
+  // The cdma2000 editor alike.
+  dialogs_.ClearLog();
+  C2kShortcutEditor c2k(Config(), Request("Shortcut"), true);
+  c2k.Open();
+  EXPECT_EQ(c2k.Ok(), EditorEnd::Ok);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(notKept), std::string::npos);
+  C2kShortcutEditor comma(Config(), Request("C,1"), true);
+  comma.Open();
+  EXPECT_EQ(comma.Ok(), EditorEnd::Ok);
+  C2kAttenuationList c2kStored;
+  ReadC2kDatabase(c2kStored, {program_.string(), "KnownTAC", program_.string()});
+  EXPECT_GE(FindShortcut(c2kStored, "C,1"), 0);
+  // What the operator typed can be mended: a comma in the position keeps the form open.
+  dialogs_.ClearLog();
+  GsmWcdmaShortcutEditor typed(Config(), Request("Q"), true);
+  typed.Open();
+  typed.SetPosition("1,5");
+  EXPECT_EQ(typed.Ok(), EditorEnd::Stay);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+// A defined shortcut with a comma from Shortcut.ini is the stored one: not offered as undefined.
+TEST_F(ShortcutEditorTest, ShortcutsOfTheIniWithACommaAreFoundAsStored) {
+  WriteText(program_ / "Shortcut.ini", "[PHONELIST1]\r\nX,1=SEQ1\r\n");
+  GsmWcdmaShortcutEditor editor(Config(), Request(), false);
+  editor.Open();
+  ASSERT_EQ(editor.UndefinedItems(), std::vector<std::string>{"X,1"});
+  editor.SelectUndefined(0);
+  EXPECT_EQ(editor.Update(), EditorEnd::Stay);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(editor.UndefinedItems().empty());
+  ASSERT_GE(editor.DefinedSelection(), 0);
+  EXPECT_EQ(editor.DefinedItems()[static_cast<size_t>(editor.DefinedSelection())], "X.1");
+}
+
+TEST_F(ShortcutEditorTest, TheEditorsTellTheLinesTheyCannotReadAndKeepThem) {
+  const std::string unread = "Broken" + Losses(40) + "\tn/a" + Losses(39) + "\tP\tp.bmp\tno\t60";
+  WriteText(Tables() / "GSMWCDMAPATHLOSS.TXT", ShortcutHeaderLine() + "\r\n" + ShortcutLine("mid", 10) + "\r\n" + unread +
+                                                   "\r\n" + ShortcutLine("zed", 30) + "\r\n");
+  WriteText(Tables() / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\r\n" + "cut\t1.5\r\n" + C2kLine("mid", 10) + "\r\n");
+  for (int language : {kav::LangEnglish, kav::LangGerman}) {
+    kav::SetLanguage(language);
+    dialogs_.ClearLog();
+    GsmWcdmaShortcutEditor editor(Config(), Request(), false);
+    editor.Open();
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string where = (Tables() / "GSMWCDMAPATHLOSS.TXT").string() + (language == kav::LangGerman ? ", Zeile 3" : ", line 3");
+    EXPECT_NE(Messages()[0].find(where), std::string::npos) << Messages()[0];
+    C2kShortcutEditor c2k(Config(), Request(), false);
+    c2k.Open();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(Messages()[1].find((Tables() / "C2KPATHLOSS.TXT").string()), std::string::npos);
+  }
+  kav::SetLanguage(kav::LangEnglish);
+  dialogs_.ClearLog();
+  GsmWcdmaShortcutEditor editor(Config(), Request(), false);
+  editor.Open();
+  editor.SelectDefined(1);  // zed
+  editor.DeleteEntry();
+  EXPECT_EQ(FileLines("GSMWCDMAPATHLOSS.TXT"), (std::vector<std::string>{ShortcutHeaderLine(), FormatShortcutEntryLine(
+                                                                             Stored().GetAt(0), '.'), unread}));
+  EXPECT_EQ(editor.DefinedItems(), std::vector<std::string>{"mid"});
+  EXPECT_EQ(Messages().size(), 1u) << "told at opening only";
 }
 
 TEST_F(ShortcutEditorTest, ImportTakesATacPhoneTypesValuesButNotItsKey) {

@@ -139,9 +139,16 @@ TEST(PathLossFilesLists, OperationsByIndexAndFirstMatch) {
   EXPECT_EQ(FindShortcut(shortcuts, "abc"), -1) << "the lookup compares with letter case";
   EXPECT_EQ(FindShortcut(shortcuts, ""), -1);
   EXPECT_EQ(FindShortcut(shortcuts, longKey), 1) << "a long key compares by what its field keeps";
+  // A shortcut given with a comma is stored and read back with '.': the two are one character.
+  shortcuts.Add(MakeShortcut("X.1"));
+  EXPECT_EQ(FindShortcut(shortcuts, "X,1"), 2);
+  EXPECT_EQ(FindShortcut(shortcuts, "X.1"), 2);
+  EXPECT_EQ(FindShortcut(shortcuts, "X;1"), -1);
   C2kAttenuationList c2k;
   c2k.Add(MakeC2k(""));
   EXPECT_EQ(FindShortcut(c2k, ""), 0);
+  c2k.Add(MakeC2k("C,2"));  // as built in memory, before any file
+  EXPECT_EQ(FindShortcut(c2k, "C.2"), 1);
 }
 
 // ===== Reading a database
@@ -253,10 +260,77 @@ TEST_F(PathLossFilesDatabase, DamagedLinesAreSkippedWithATraceNotReadAsZeros) {
   EXPECT_EQ(list.GetAt(1).TAC, 2);
   for (int line : {4, 5, 6, 7, 8, 9}) EXPECT_TRUE(trace.Has(kav::Format("line %d cannot be read; skipped", line))) << line;
   EXPECT_FALSE(trace.Has("line 3 cannot")) << "an empty line is no damage";
+  // Each is kept as it stands, with its file and line, for the rewrite and for the operator.
+  ASSERT_EQ(list.UnreadLines().size(), damaged.size());
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    EXPECT_EQ(list.UnreadLines()[i].text, damaged[i]) << i;
+    EXPECT_EQ(list.UnreadLines()[i].number, i + 4) << i;
+    EXPECT_EQ(list.UnreadLines()[i].path, (dir_.Path() / "seq" / "KnownTAC" / "PATHLOSS.TXT").string());
+  }
 }
 
-// A line is read as its layout has it or not at all: only whole lines of a layout before the
-// band mask are brought up to date, never one that lost or gained fields on the way.
+// A rewrite (any Update or Delete in an editor) writes back every line it could not read: those
+// of the main file and those of the second file, which it deletes. Rewriting again changes nothing.
+TEST_F(PathLossFilesDatabase, ARewriteKeepsEveryLineItCouldNotRead) {
+  const std::string naTac = TacLine("Phone n/a", "n/a");
+  const std::string naLoss = "Loss n/a\t7" + Losses(10) + "\tn/a" + Losses(69) + "\tP\tpic\tno\t60";
+  const std::string fewColumns = "Few\t8\t1.5";
+  WriteText(TableDir() / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("Main", "1") + "\r\n" + naTac + "\r\n" +
+                                             TacLine("Other", "2") + "\r\n" + naLoss + "\r\n");
+  // The second file repeats one of them, as a rewrite that could not delete it leaves it.
+  WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "3") + "\n" + fewColumns + "\n" + naTac + "\n");
+  TacAttenuationList list;
+  ASSERT_TRUE(GetAttenuationList(list, written_));
+  ASSERT_EQ(list.GetCount(), 3);
+  ASSERT_EQ(list.UnreadLines().size(), 3u);
+  EXPECT_EQ(list.UnreadLines()[2].text, fewColumns);
+  EXPECT_EQ(list.UnreadLines()[2].number, 2u);
+  EXPECT_EQ(list.UnreadLines()[2].path, (TableDir() / "PATHLOSS._XT").string());
+
+  list.RemoveAt(FindTac(list, 2));
+  ASSERT_TRUE(WriteTacDatabase(list, where_));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS._XT"));
+  const std::string expected = TacHeaderLine() + "\r\n" + FormatTacEntryLine(list.GetAt(0), '.') + "\r\n" +
+                               FormatTacEntryLine(list.GetAt(1), '.') + "\r\n" + naTac + "\r\n" + naLoss + "\r\n" +
+                               fewColumns + "\r\n";
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), expected);
+
+  TacAttenuationList again;
+  ASSERT_TRUE(GetAttenuationList(again, written_));
+  EXPECT_EQ(again.GetCount(), 2);
+  ASSERT_EQ(again.UnreadLines().size(), 3u);
+  EXPECT_EQ(again.UnreadLines()[2].number, 6u);
+  ASSERT_TRUE(WriteTacDatabase(again, where_));
+  EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.TXT"), expected);
+
+  // The operator's text names each file and line; a file damaged throughout is not listed whole.
+  const std::string text = UnreadLinesText(again.UnreadLines());
+  EXPECT_EQ(text, "These lines of the phone database cannot be read. The phones on them are not found in a run until the "
+                  "lines are mended; the lines stay in the file.\n\n" +
+                      (TableDir() / "PATHLOSS.TXT").string() + ", line 4\n" + (TableDir() / "PATHLOSS.TXT").string() +
+                      ", line 5\n" + (TableDir() / "PATHLOSS.TXT").string() + ", line 6");
+  std::vector<UnreadLine> many(12, UnreadLine{"/t/X.TXT", 7, "x"});
+  kav::SetLanguage(kav::LangGerman);
+  const std::string german = UnreadLinesText(many);
+  EXPECT_EQ(german.rfind("Diese Zeilen der Telefondatenbank", 0), 0u) << german;
+  EXPECT_NE(german.find("\n/t/X.TXT, Zeile 7\nund 2 weitere Zeilen"), std::string::npos) << german;
+  EXPECT_EQ(UnreadLinesText({}), "");
+
+  // The shortcut kinds keep theirs alike.
+  WriteText(TableDir() / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\n" + C2kLine("A") + "\n" + "B\tn/a" + Losses(23) + "\tP\tp\tno\n");
+  C2kAttenuationList c2k;
+  ASSERT_TRUE(ReadC2kDatabase(c2k, written_));
+  ASSERT_EQ(c2k.UnreadLines().size(), 1u);
+  c2k.RemoveAt(0);
+  ASSERT_TRUE(WriteC2kDatabase(c2k, where_));
+  EXPECT_EQ(ReadText(TableDir() / "C2KPATHLOSS.TXT"), C2kHeaderLine() + "\r\nB\tn/a" + Losses(23) + "\tP\tp\tno\r\n");
+}
+
+// Every line of an older layout is brought up to date: a flag at its end gets the band mask,
+// and the loss columns it lacks are filled with 0.0 in front of its position column. A line
+// without room for its key columns and the four behind the losses, or with a number column
+// that holds no number, is not read.
 TEST_F(PathLossFilesDatabase, LinesOfEveryLayoutAndDamagedOnes) {
   struct Case {
     const char* name;
@@ -273,16 +347,20 @@ TEST_F(PathLossFilesDatabase, LinesOfEveryLayoutAndDamagedOnes) {
       {"before the band mask", Losses(80) + "\tPos\tpic\tREQUIRED", true, "Pos", 1, 60, 61.5, 62.5, 79.5},
       {"losses up to WCDMA band VI", Losses(62) + "\tPos\tpic\tno", true, "Pos", 0, 60, 61.5, 0.0, 0.0},
       {"losses up to WCDMA band VI, flag yes", Losses(62) + "\tPos\tpic\tyes", true, "Pos", 1, 60, 61.5, 0.0, 0.0},
-      // Short lines: padded, their numbers would be read as the position, the flag and the band mask.
+      // Every count of losses below the current one: the missing ones are the highest.
+      {"losses up to GSM1900", Losses(28) + "\tPos\tpic\tno", true, "Pos", 0, 60, 0.0, 0.0, 0.0},
+      {"losses up to WCDMA band I", Losses(34) + "\tPos\tpic\tyes", true, "Pos", 1, 60, 0.0, 0.0, 0.0},
+      {"56 losses", Losses(56) + "\tPos\tpic\tno", true, "Pos", 0, 60, 0.0, 0.0, 0.0},
+      {"one loss short", Losses(79) + "\tPos\tpic\tyes\t61", true, "Pos", 1, 61, 61.5, 62.5, 0.0},
+      {"one loss short, no band mask", Losses(79) + "\tPos\tpic\tyes", true, "Pos", 1, 60, 61.5, 62.5, 0.0},
+      {"63 losses, no band mask", Losses(63) + "\tPos\tpic\tno", true, "Pos", 0, 60, 61.5, 62.5, 0.0},
+      {"61 losses, no band mask", Losses(61) + "\tPos\tpic\tno", true, "Pos", 0, 60, 0.0, 0.0, 0.0},
+      {"62 losses with a band mask", Losses(62) + "\tPos\tpic\tno\t12", true, "Pos", 0, 12, 61.5, 0.0, 0.0},
+      {"28 losses with a band mask", Losses(28) + "\tPos\tpic\tyes\t28", true, "Pos", 1, 28, 0.0, 0.0, 0.0},
+      // The column count alone cannot tell a lost column: the last loss is read as the position.
+      {"no position", Losses(80) + "\tpic\tyes\t61", true, "79.5", 1, 61, 61.5, 62.5, 0.0},
+      // Too short for the columns behind the losses.
       {"three fields behind the key", "\t35000005\t2.5\t3", false},
-      {"two fields and a flag", "\t35000005\t2.5\tyes", false},
-      {"only losses", Losses(40), false},
-      {"one loss short", Losses(79) + "\tPos\tpic\tyes\t61", false},
-      {"one loss short, no band mask", Losses(79) + "\tPos\tpic\tyes", false},
-      {"no position", Losses(80) + "\tpic\tyes\t61", false},
-      {"63 losses, no band mask", Losses(63) + "\tPos\tpic\tno", false},
-      {"61 losses, no band mask", Losses(61) + "\tPos\tpic\tno", false},
-      {"62 losses with a band mask", Losses(62) + "\tPos\tpic\tno\t60", false},
       {"a flag where the band mask belongs", Losses(80) + "\tPos\tpic\tyes\tno", false},
       // Numbers that are none.
       {"a loss that is a word", Losses(30) + "\tabc" + Losses(49) + "\tPos\tpic\tyes\t61", false},
@@ -312,11 +390,18 @@ TEST_F(PathLossFilesDatabase, LinesOfEveryLayoutAndDamagedOnes) {
       EXPECT_TRUE(trace.Has("/PATHLOSS.TXT line 2 cannot be read; skipped"));
       EXPECT_TRUE(trace.Has("GSMWCDMAPATHLOSS.TXT line 2 cannot be read; skipped"));
       EXPECT_TRUE(trace.Has("/DEFAULT.TXT line 3 cannot be read; skipped"));
+      // Kept as it stands in the file, not as the upgrade changed it.
+      ASSERT_EQ(tacs.UnreadLines().size(), 1u);
+      EXPECT_EQ(tacs.UnreadLines()[0].text, "Phone\t35000001" + c.rest);
+      EXPECT_EQ(tacs.UnreadLines()[0].number, 2u);
+      ASSERT_EQ(shortcuts.UnreadLines().size(), 1u);
+      EXPECT_EQ(shortcuts.UnreadLines()[0].text, "Phone" + c.rest);
       continue;
     }
     ASSERT_EQ(tacs.GetCount(), 2);
     ASSERT_EQ(shortcuts.GetCount(), 2);
     EXPECT_FALSE(trace.Has("cannot be read"));
+    EXPECT_TRUE(tacs.UnreadLines().empty());
     const TacAttenuationEntry tac = tacs.GetAt(0);
     const ShortcutAttenuationEntry shortcut = shortcuts.GetAt(0);
     EXPECT_TRUE(Same(byDefault, tac));
@@ -526,10 +611,6 @@ TEST_F(PathLossFilesDatabase, AnEntryThatWouldNotReadBackIsRefusedAlone) {
     int reason;  // string id of the reason
   };
   const Case cases[] = {
-      {"picture in a parent folder", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "../x.bmp"); }, 30562},
-      {"picture with a backslash", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "sub\\x.bmp"); }, 30562},
-      {"picture with a slash", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, "/etc/x"); }, 30562},
-      {"picture named ..", [](TacAttenuationEntry& e) { kav::CopyText(e.Picturefile, 260, ".."); }, 30562},
       {"tab in the name", [](TacAttenuationEntry& e) { kav::CopyText(e.Mobiletype, 40, "A\tB"); }, 30563},
       {"line break in the position", [](TacAttenuationEntry& e) { kav::CopyText(e.Position, 20, "A\nB"); }, 30563},
       {"comma in the position", [](TacAttenuationEntry& e) { kav::CopyText(e.Position, 20, "1,5"); }, 30563},
@@ -570,43 +651,58 @@ TEST_F(PathLossFilesDatabase, AnEntryThatWouldNotReadBackIsRefusedAlone) {
     EXPECT_EQ(shown[0].rfind("The path-loss entry '", 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find(kav::app::AppString(c.reason)), std::string::npos) << shown[0];
   }
-  // The shortcut tables refuse their own heading word, and a comma in a shortcut.
-  for (const char* key : {"Shortcut", "A,B"}) {
-    EXPECT_EQ(CheckEntryForStore(MakeShortcut(key)), key[0] == 'S' ? StoreProblem::HeaderName : StoreProblem::TextCharacter);
-    EXPECT_NE(CheckEntryForStore(MakeC2k(key)), StoreProblem::None);
+  // The shortcut tables refuse their own heading word and a tab; a comma in a shortcut reads
+  // back as '.', which the lookup reads it as, so it is stored.
+  const std::pair<const char*, StoreProblem> keys[] = {
+      {"Shortcut", StoreProblem::HeaderName}, {"A\tB", StoreProblem::TextCharacter}, {"A,B", StoreProblem::None}};
+  for (const auto& [key, problem] : keys) {
+    EXPECT_EQ(CheckEntryForStore(MakeShortcut(key)), problem) << key;
+    EXPECT_EQ(CheckEntryForStore(MakeC2k(key)), problem) << key;
+    EXPECT_EQ(CheckShortcutKey(key), problem) << key;
   }
+  EXPECT_EQ(CheckEntryForStore(MakeTac("A,B", 1)), StoreProblem::TextCharacter) << "a typed name keeps its comma rule";
   EXPECT_EQ(CheckEntryForStore(MakeTac("Shortcut", 1)), StoreProblem::None);
-  EXPECT_EQ(CheckEntryForStore(MakeTac("a..b", 1)), StoreProblem::None) << "only the picture name is a path";
+  EXPECT_EQ(CheckEntryForStore(MakeTac("a..b", 1)), StoreProblem::None);
+  // What a picture name names is no reason to refuse an entry: it is refused where it is opened.
+  for (const char* picture : {"../x.bmp", "sub\\x.bmp", "/etc/x", "..", "Nokia..v2.bmp"}) {
+    TacAttenuationEntry e = MakeTac("P", 1);
+    kav::CopyText(e.Picturefile, sizeof e.Picturefile, picture);
+    EXPECT_EQ(CheckEntryForStore(e), StoreProblem::None) << picture;
+  }
 }
 
-// Tables edited on other systems may hold picture names with a folder in them: such a phone still
-// reads and is still found, and changing any other phone must store that change.
-TEST_F(PathLossFilesDatabase, ABadStoredEntryDoesNotBlockTheRewrites) {
+// Tables edited on other systems hold picture names with a folder or two dots in them: such a
+// phone reads, is found, and a rewrite for a change of another phone writes it back as it was.
+TEST_F(PathLossFilesDatabase, ARewriteWritesBackEveryPictureNameAsItWasRead) {
   const std::string table = TacHeaderLine() + "\r\n" + TacLine("Main", "1") + "\r\n" +
-                            TacLine("Foldered", "2", 0, "\tP\tphones\\x.bmp\tno\t60") + "\r\n";
+                            TacLine("Foldered", "2", 0, "\tP\tphones\\x.bmp\tno\t60") + "\r\n" +
+                            TacLine("Dotted", "5", 0, "\tP\tNokia..v2.bmp\tno\t60") + "\r\n";
   WriteText(TableDir() / "PATHLOSS.TXT", table);
   WriteText(TableDir() / "PATHLOSS._XT", TacLine("Second", "3") + "\r\n" + TacLine("Second foldered", "4", 0, "\tP\t../y.bmp\tyes\t60"));
   TacAttenuationList list;
   ASSERT_TRUE(GetAttenuationList(list, written_));
-  ASSERT_EQ(list.GetCount(), 4);
+  ASSERT_EQ(list.GetCount(), 5);
   TacAttenuationEntry changed = list.GetAt(0);
   changed.Loss[12] = 31.5;
   list.SetAt(0, changed);
 
   ASSERT_TRUE(WriteTacDatabase(list, where_));
-  const std::vector<std::string> shown = Messages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], StoreProblemText("Foldered", StoreProblem::PictureName));
-  EXPECT_EQ(shown[1], StoreProblemText("Second foldered", StoreProblem::PictureName));
+  EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(ReadText(TableDir() / "PATHLOSS.BAK"), table);
+  EXPECT_FALSE(fs::exists(TableDir() / "PATHLOSS._XT")) << "every entry of it is in the table now";
 
   TacAttenuationList back;
   ASSERT_TRUE(GetAttenuationList(back, written_));
-  ASSERT_EQ(back.GetCount(), 3);
+  ASSERT_EQ(back.GetCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Same(back.GetAt(i), list.GetAt(i))) << i;
   EXPECT_DOUBLE_EQ(back.GetAt(FindTac(back, 1)).Loss[12], 31.5);
-  EXPECT_EQ(FindTac(back, 2), -1) << "left out of the table, kept in its backup";
-  EXPECT_STREQ(back.GetAt(FindTac(back, 3)).Mobiletype, "Second");
-  EXPECT_STREQ(back.GetAt(FindTac(back, 4)).Picturefile, "../y.bmp") << "still in the second file";
+  EXPECT_STREQ(back.GetAt(FindTac(back, 2)).Picturefile, "phones\\x.bmp");
+  EXPECT_STREQ(back.GetAt(FindTac(back, 5)).Picturefile, "Nokia..v2.bmp");
+  EXPECT_STREQ(back.GetAt(FindTac(back, 4)).Picturefile, "../y.bmp");
+  // Appended and written as defaults alike.
+  ASSERT_TRUE(AppendTacEntry(back.GetAt(FindTac(back, 4)), where_));
+  ASSERT_TRUE(WriteDefaultAttenuation(back.GetAt(FindTac(back, 2)), written_));
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(PathLossFilesDatabase, AFailedWriteSaysSoAndKeepsTheTableAndItsSecondFile) {
@@ -662,7 +758,7 @@ TEST_F(PathLossFilesDatabase, GermanMessagesAndTheWrittenSeparator) {
   EXPECT_EQ(text.rfind("Z,1\t1\t0,5\t1,5", 0), 0u) << text.substr(0, 20);
   EXPECT_NE(text.find("\tLeft 2.5\tphone.bmp\tyes\t8191\r\n"), std::string::npos);
   TacAttenuationEntry bad = MakeTac("B", 2);
-  kav::CopyText(bad.Picturefile, sizeof bad.Picturefile, "..\\x");
+  kav::CopyText(bad.Position, sizeof bad.Position, "1,5");
   EXPECT_FALSE(AppendTacEntry(bad, where_));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Der Pfadverlusteintrag 'B'", 0), 0u) << Messages()[0];
@@ -672,6 +768,7 @@ TEST_F(PathLossFilesDatabase, GermanMessagesAndTheWrittenSeparator) {
 
 TEST_F(PathLossFilesDatabase, PlacementPicturesStayInTheirFolder) {
   WriteText(programDir_ / "KnownTAC" / "POS_PHONE.BMP", "BM");
+  WriteText(programDir_ / "KnownTAC" / "phones" / "POS_B.BMP", "BM");
   struct Case {
     const char* setting;
     const char* name;
@@ -681,9 +778,16 @@ TEST_F(PathLossFilesDatabase, PlacementPicturesStayInTheirFolder) {
       {"KnownTAC", "other.bmp", (programDir_ / "KnownTAC" / "Pos_other.bmp").string()},
       {"/abs/pics", "p", "/abs/pics/Pos_p"},
       {"KnownTAC", "", ""},
+      // A folder below the picture folder: the position picture lies beside the phone picture.
+      {"KnownTAC", "phones\\b.bmp", (programDir_ / "KnownTAC" / "phones" / "POS_B.BMP").string()},
+      {"KnownTAC", "sub/x.bmp", (programDir_ / "KnownTAC" / "sub" / "Pos_x.bmp").string()},
+      {"KnownTAC", "Nokia..v2.bmp", (programDir_ / "KnownTAC" / "Pos_Nokia..v2.bmp").string()},
       {"KnownTAC", "../../etc/passwd", ""},
       {"KnownTAC", "..\\secret.bmp", ""},
-      {"KnownTAC", "sub/x.bmp", ""},
+      {"KnownTAC", "sub\\..\\..\\x.bmp", ""},
+      {"KnownTAC", "\\x.bmp", ""},
+      {"KnownTAC", "/x.bmp", ""},
+      {"KnownTAC", "C:\\x.bmp", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PlacementPicturePath(c.setting, programDir_.string(), c.name), c.expected) << c.setting << " " << c.name;

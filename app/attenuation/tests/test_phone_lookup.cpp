@@ -181,6 +181,70 @@ TEST_F(PhoneLookupTest, APictureNameThatLeavesItsFolderShowsNoPicture) {
   EXPECT_EQ(app_.link->TacEntry.TAC, 5);
 }
 
+// A picture name with a folder below the picture folder is shown from there, its placement
+// picture beside it.
+TEST_F(PhoneLookupTest, APictureInAFolderOfThePictureFolderIsShown) {
+  WriteText(programDir_ / "Pics" / "phones" / "Pos_b.bmp", "BM");
+  WriteText(Tables() / "PATHLOSS.TXT", TacLine("Foldered", "6", 0, "\tSlot\tphones\\b.bmp\tno\t60") + "\r\n" +
+                                           TacLine("Dotted", "7", 0, "\tSlot\tNokia..v2.bmp\tno\t60"));
+  ApplyTacEntry(app_, 6, false, ui_);
+  ApplyTacEntry(app_, 7, false, ui_);
+  ASSERT_EQ(ui_.views.size(), 2u);
+  EXPECT_EQ(ui_.views[0].picturePath, (programDir_ / "Pics" / "phones" / "Pos_b.bmp").string());
+  EXPECT_EQ(ui_.views[1].picturePath, (programDir_ / "Pics" / "Pos_Nokia..v2.bmp").string());
+}
+
+// A phone stored in a line of an older layout is found in a run, its missing losses 0.0.
+TEST_F(PhoneLookupTest, PhonesOfOlderLayoutsAreFound) {
+  WriteText(Tables() / "PATHLOSS.TXT", "Old\t8" + Losses(28, 3) + "\tSlot\ta.bmp\tyes\r\n" +
+                                           "Masked\t9" + Losses(56, 4) + "\tSlot\ta.bmp\tno\t12\r\n");
+  WriteText(Tables() / "GSMWCDMAPATHLOSS.TXT", "OLD" + Losses(34, 5) + "\tSlot\ta.bmp\tno\r\n");
+  ApplyTacEntry(app_, 8, true, ui_);
+  EXPECT_EQ(app_.link->TacEntry.TAC, 8);
+  EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[27], 30.5);
+  EXPECT_EQ(app_.link->TacEntry.Loss[28], 0.0);
+  EXPECT_EQ(app_.link->TacEntry.SelectedBands, 60);
+  ApplyTacEntry(app_, 9, true, ui_);
+  EXPECT_EQ(app_.link->TacEntry.TAC, 9);
+  EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[55], 59.5);
+  EXPECT_EQ(app_.link->TacEntry.SelectedBands, 12);
+  ApplyShortcutEntry(app_, "OLD", true, ui_);
+  EXPECT_DOUBLE_EQ(app_.link->ShortcutEntry.Loss[33], 38.5);
+  EXPECT_EQ(app_.link->ShortcutEntry.Loss[34], 0.0);
+  EXPECT_TRUE(dialogs_.Log().empty()) << "no editor, no question";
+}
+
+// At run start the operator is told every line of the databases the run looks phones up in
+// that cannot be read; the databases of a mode that is off are not read.
+TEST_F(PhoneLookupTest, TheRunStartTellsTheLinesOfItsDatabasesThatCannotBeRead) {
+  WriteText(Tables() / "PATHLOSS.TXT", TacHeaderLine() + "\r\n" + TacLine("Bad", "n/a") + "\r\n");
+  WriteText(Tables() / "GSMWCDMAPATHLOSS._XT", ShortcutLine("OK") + "\n" + "Bad\t1" + "\n");
+  WriteText(programDir_ / "C2KPATHLOSS.TXT", C2kHeaderLine() + "\r\n" + C2kLine("x") + "\r\n\r\n" + "Cut\t1\r\n");
+  struct Case {
+    int32_t options;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {0, {}},
+      {OptionAttenuationByTac, {(Tables() / "PATHLOSS.TXT").string() + ", line 2"}},
+      {OptionAttenuationByShortcut,
+       {(Tables() / "GSMWCDMAPATHLOSS._XT").string() + ", line 2", (programDir_ / "C2KPATHLOSS.TXT").string() + ", line 4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    dialogs_.ClearLog();
+    app_.config->options = c.options;
+    const std::vector<UnreadLine> unread = UnreadPhoneDatabaseLines(*app_.config);
+    ASSERT_EQ(unread.size(), c.lines.size());
+    TellUnreadPhoneDatabaseLines(*app_.config);
+    if (c.lines.empty()) {
+      EXPECT_TRUE(dialogs_.Log().empty());
+      continue;
+    }
+    ASSERT_EQ(Shown("message").size(), 1u);
+    for (const std::string& line : c.lines) EXPECT_NE(Shown("message")[0].find(line), std::string::npos) << line;
+  }
+}
+
 TEST_F(PhoneLookupTest, EveryLookupReadsTheDatabaseAgain) {
   ApplyTacEntry(app_, kKnownTac, true, ui_);
   EXPECT_DOUBLE_EQ(app_.link->TacEntry.Loss[0], 10.5);

@@ -303,12 +303,16 @@ bool CKavroApp::OnPasswordSetting() {
   model.Check(kCheckActivate, kTextActivate, offsetof(ConfigurePasswordBlock, activate), kav::dlg::FieldType::UInt8);
   model.OkCancel();
 
+  // A refused entry opens the dialog again with the check box as the operator left it: read
+  // from the stored state, a cleared box would make the next OK remove the protection unasked.
+  uint8_t shownActivate = c.passwordActive ? 1 : 0;
   for (;;) {
     WipedBlock<ConfigurePasswordBlock> dialog;
-    dialog.block.activate = c.passwordActive ? 1 : 0;
+    dialog.block.activate = shownActivate;
     if (kav::dlg::RunDialog(model, &dialog.block, sizeof dialog.block) != kav::IDOK) return false;
 
     const bool activate = dialog.block.activate != 0;
+    shownActivate = dialog.block.activate;
     const std::string_view input(dialog.block.input, strnlen(dialog.block.input, kEntrySize));
     const std::string_view repetition(dialog.block.repetition, strnlen(dialog.block.repetition, kEntrySize));
     std::string form;

@@ -15,6 +15,7 @@
 #include "kav/app/RunControl.h"
 #include "kav/app/Sequencer.h"
 #include "kav/attenuation/PathLossTables.h"
+#include "kav/attenuation/PhoneLookup.h"
 
 namespace kav::app {
 
@@ -211,6 +212,8 @@ bool StartRun(CKavroApp& app, CommandUi& ui) {
   channels.OpenInstruments();
   ResetRunFields(app);
   LoadDefaultPathLoss(app);
+  // A phone on a line its database cannot read would take the missing phone's road unannounced.
+  kav::attenuation::TellUnreadPhoneDatabaseLines(config);
   if (config.demoMode) kav::SendToMainWindow(kav::UM_DEMO_CLEAR, 0, 0);
   app.passwordEntered = false;
 

@@ -96,12 +96,15 @@ protected:
       return button;
     });
   }
-  void QueueSetting(const std::string& input, const std::string& repetition, bool activate, int button = kav::IDOK) {
+  // `reopened`: the dialog opens again after a refused entry, with "&Activate" as it was left
+  // (checked, since only an activated entry is refused); otherwise it shows the stored state.
+  void QueueSetting(const std::string& input, const std::string& repetition, bool activate, int button = kav::IDOK,
+                    bool reopened = false) {
     host_.QueueDialog([=, this](DialogSession& s) {
       EXPECT_EQ(s.Model().DialogId(), 135);
       EXPECT_EQ(s.GetText(kEditInput), "");
       EXPECT_EQ(s.GetText(kEditRepetition), "");
-      EXPECT_EQ(s.GetCheck(kCheckActivate), app_->config->passwordActive != 0);
+      EXPECT_EQ(s.GetCheck(kCheckActivate), reopened || app_->config->passwordActive != 0);
       s.SetText(kEditInput, input);
       s.SetText(kEditRepetition, repetition);
       s.SetCheck(kCheckActivate, activate);
@@ -378,7 +381,7 @@ TEST_F(PasswordTest, RefusedSettingsShowTheirMessageAndOpenTheDialogAgain) {
   for (const Case& k : cases) {
     host_.ClearLog();
     QueueSetting(k.input, k.repetition, true);
-    QueueSetting("", "", true, kav::IDCANCEL);  // the dialog opens again; then Cancel
+    QueueSetting("", "", true, kav::IDCANCEL, true);  // the dialog opens again; then Cancel
     EXPECT_FALSE(app_->OnPasswordSetting()) << k.input;
     EXPECT_EQ(Shown("message"), std::vector<std::string>{k.message}) << k.input;
     EXPECT_EQ(Shown("dialog").size(), 2u);
@@ -389,9 +392,38 @@ TEST_F(PasswordTest, RefusedSettingsShowTheirMessageAndOpenTheDialogAgain) {
   }
   // Refused once, then accepted.
   QueueSetting("abc", "abc", true);
-  QueueSetting("abcd", "abcd", true);
+  QueueSetting("abcd", "abcd", true, kav::IDOK, true);
   EXPECT_TRUE(app_->OnPasswordSetting());
   EXPECT_TRUE(app_->config->passwordActive);
+}
+
+// The dialog that opens again after a refused entry shows "&Activate" as the operator left it,
+// so typing the password correctly the second time and pressing OK sets it.
+TEST_F(PasswordTest, TheDialogOpensAgainWithActivateAsTheOperatorLeftIt) {
+  for (const char* refused : {"abce", "abc"}) {  // a repetition that differs; too short
+    SCOPED_TRACE(refused);
+    host_.ClearLog();
+    QueueSetting(refused, refused == std::string("abc") ? "abc" : "abcd", true);
+    host_.QueueDialog([](DialogSession& s) {
+      EXPECT_TRUE(s.GetCheck(kCheckActivate)) << "the operator's choice, not the stored state";
+      EXPECT_EQ(s.GetText(kEditInput), "");
+      s.SetText(kEditInput, "abcd");
+      s.SetText(kEditRepetition, "abcd");
+      s.Click(kav::IDOK);
+      return kav::IDOK;
+    });
+    ASSERT_TRUE(app_->OnPasswordSetting());
+    EXPECT_EQ(Shown("dialog").size(), 2u);
+    EXPECT_TRUE(app_->config->passwordActive);
+    EXPECT_EQ(kav::app::ClassifyPasswordForm(StoredForm()), kav::app::PasswordForm::Hash) << "written at once";
+    Restart();
+    host_.ClearLog();
+    QueueEntry("wxyz", true);
+    EXPECT_FALSE(app_->CheckPassword()) << "the station is locked";
+    EXPECT_EQ(Shown("dialog"), std::vector<std::string>{"Enter Password"});
+    fs::remove(dir_ + "/Kavro.ini");
+    Restart();
+  }
 }
 
 TEST_F(PasswordTest, ChangingAnExistingPasswordAsksForItFirst) {

@@ -153,6 +153,32 @@ TEST_F(RunStartTest, ResetsTheLinkAndCopiesTheSequenceIntoTheReport) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
+// A phone on a line of its database that cannot be read would take the missing phone's road
+// without a word: the run start names each such line of the databases the run looks phones up
+// in, and the run goes on.
+TEST_F(RunStartTest, TellsTheLinesOfThePhoneDatabasesThatCannotBeRead) {
+  std::string line = "Phone\tn/a";
+  for (int i = 0; i < 80; ++i) line += "\t1.0";
+  std::ofstream(programDir_ / "PATHLOSS.TXT", std::ios::binary) << "Mobiletype\tTAC\r\nGood\t1\r\n" + line + "\tP\tp\tno\t60\r\n";
+  Load({"Basic Initializing", "Test End"});
+  for (const int32_t options : {0, static_cast<int32_t>(OptionAttenuationByTac)}) {
+    SCOPED_TRACE(options);
+    dialogs_.ClearLog();
+    app_.config->options = options;
+    app_.runMode = RunModeRunning;
+    ASSERT_TRUE(StartRun(app_, ui_));
+    Seq().Join();
+    if (options == 0) {
+      EXPECT_TRUE(MessageBoxes().empty()) << "no lookup, no database";
+      continue;
+    }
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_NE(MessageBoxes()[0].find((programDir_ / "PATHLOSS.TXT").string() + ", line 3"), std::string::npos)
+        << MessageBoxes()[0];
+    EXPECT_EQ(Seq().StepsStarted() > 0, true) << "the run went on";
+  }
+}
+
 TEST_F(RunStartTest, TesterOptionsNeverPointIntoThePreviousReport) {
   Load({"Basic Initializing"});
   // The initialisation item points the option list into its measurement block.

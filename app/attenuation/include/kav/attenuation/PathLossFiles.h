@@ -10,6 +10,15 @@
 
 namespace kav::attenuation {
 
+// A line of a phone database that could not be read as an entry (a number column without a
+// number, a column count no layout has): the phone on it is not in the list, but the line is
+// kept, so that a rewrite writes it back and the operator can be told which line it is.
+struct UnreadLine {
+  std::string path;   // the file as it was read
+  size_t number = 0;  // its line number, counted from 1
+  std::string text;   // the line as it stands in the file, without its line end
+};
+
 // One phone database in memory: entries by value, in the order of the file's lines. The
 // editors find an entry by a linear scan and take the first match (FindTac, FindShortcut).
 // An index outside 0 to count - 1 reads an empty entry and changes nothing.
@@ -40,9 +49,16 @@ public:
   }
   const std::vector<Entry>& Entries() const { return entries_; }
 
+  // The lines of the files the list was read from that hold no entry it could read. The
+  // entry operations leave them alone; every read starts them anew.
+  const std::vector<UnreadLine>& UnreadLines() const { return unread_; }
+  void AddUnreadLine(UnreadLine line) { unread_.push_back(std::move(line)); }
+  void ClearUnreadLines() { unread_.clear(); }
+
 private:
   bool Valid(int index) const { return index >= 0 && index < GetCount(); }
   std::vector<Entry> entries_;
+  std::vector<UnreadLine> unread_;
 };
 
 class TacAttenuationList : public AttenuationList<TacAttenuationEntry> {};
@@ -52,8 +68,9 @@ class C2kAttenuationList : public AttenuationList<C2kAttenuationEntry> {};
 // Index of the first entry with `tac`, or -1.
 int FindTac(const TacAttenuationList& list, int32_t tac);
 // Index of the first entry whose shortcut equals `shortcut` exactly (letter case counts),
-// or -1. A key longer than the field compares by the part the field can hold, so a phone
-// stored under a long shortcut is found again.
+// or -1; ',' and '.' count as one character, as the files read them (a shortcut "A,B" is
+// stored and read back as "A.B"). A key longer than the field compares by the part the field
+// can hold, so a phone stored under a long shortcut is found again.
 int FindShortcut(const ShortcutAttenuationList& list, std::string_view shortcut);
 int FindShortcut(const C2kAttenuationList& list, std::string_view shortcut);
 
@@ -75,39 +92,61 @@ std::string FormatC2kEntryLine(const C2kAttenuationEntry& entry, char separator)
 
 // ---- What an entry must be to be stored
 
-// Why an entry would not read back from its table as it was stored.
+// Why an entry would not read back from its table as it was stored. What a picture name
+// names is no such reason: any name is stored as it is, and refused only where the picture is
+// opened (PictureStaysInFolder).
 enum class StoreProblem {
   None,
-  PictureName,    // the picture file name holds '/', '\' or "..": its path would leave the picture folder
-  TextCharacter,  // a text holds a tab, a line break or a comma (read back as '.')
+  TextCharacter,  // a text holds a tab or a line break, or a name or position a comma (read back as '.')
   HeaderName,     // the name or shortcut is the first column heading ("Mobiletype", "Shortcut")
   LossValue,      // a loss is not a finite number
 };
-// A picture file name that stays in its folder: no '/', no '\', no "..". Empty is plain.
-bool IsPlainFileName(std::string_view name);
+// Whether a picture name, taken below the picture folder, stays in it: a name with folders
+// ("phones\b.bmp") does, and so does one with two dots in a name ("Nokia..v2.bmp"); an
+// absolute name, a drive letter or a ".." folder leaves it. Empty stays.
+bool PictureStaysInFolder(std::string_view name);
+// The shortcut key alone: a comma in a shortcut is no problem (it reads back as '.', and the
+// lookup reads ',' as '.'), while a tab, a line break or the heading word cannot be stored.
+StoreProblem CheckShortcutKey(std::string_view shortcut);
 StoreProblem CheckEntryForStore(const TacAttenuationEntry& entry);
 StoreProblem CheckEntryForStore(const ShortcutAttenuationEntry& entry);
 StoreProblem CheckEntryForStore(const C2kAttenuationEntry& entry);
 // The operator's text for a refused entry (program string table, current language).
 std::string StoreProblemText(const std::string& key, StoreProblem problem);
 
+// The file a picture name names below `folder`: its folders as they are, its file name also
+// in other letter case. Empty for an empty name or one that would leave the folder (traced).
+std::string PicturePathInFolder(const std::string& folder, std::string_view pictureFile);
+// The name of a picture's position picture: "Pos_" put in front of the file name, behind the
+// last folder of the name ("phones\Pos_b.bmp").
+std::string PositionPictureName(std::string_view pictureFile);
+
 // The placement picture of an entry: the picture folder (`bitmapSetting` resolved against
-// `programDir`), "Pos_" and the picture file name, found also when the name's letter case
-// differs. Empty when the entry names no picture or a name that is not a plain file name.
+// `programDir`) and the picture name with "Pos_" put before its file name (behind its last
+// folder), found also when the file name's letter case differs. Empty when the entry names no
+// picture or one that would leave the folder.
 std::string PlacementPicturePath(const std::string& bitmapSetting, const std::string& programDir,
                                  std::string_view pictureFile);
 
 // ---- Reading a database: the main file, then its second file ("._XT"), whose entries are
 // added only for keys the list does not hold yet (TAC by value, shortcuts without regard to
-// letter case). The list is emptied first. Headers and lines that cannot be read are skipped
-// (traced). False only when neither file could be read. `where.base` resolves a relative
-// setting.
+// letter case). The list is emptied first. Headers are skipped; a line that cannot be read
+// is traced and kept in the list's UnreadLines (of the second file only those the main file
+// does not hold as they are). False only when neither file could be read. `where.base`
+// resolves a relative setting.
 
 // Which traces a TAC database read writes: those of the editors, or those of the placement dialog.
 enum class ReadTraces { Editor, Placement };
 bool GetAttenuationList(TacAttenuationList& list, const TableLocation& where, ReadTraces traces = ReadTraces::Editor);
 bool ReadShortcutDatabase(ShortcutAttenuationList& list, const TableLocation& where);
 bool ReadC2kDatabase(C2kAttenuationList& list, const TableLocation& where);
+
+// The operator's text for lines that could not be read: each file and line number (the first
+// few, then how many more), what that means for the phones on them and that the lines stay.
+// Empty for none.
+std::string UnreadLinesText(const std::vector<UnreadLine>& lines);
+// Shows that text in a message box; nothing for none.
+void TellUnreadLines(const std::vector<UnreadLine>& lines);
 
 // ---- Writing. The file is the one in the program directory when it is there, otherwise the
 // one in the setting's directory resolved against the program directory (`where.base` is not
@@ -116,9 +155,10 @@ bool ReadC2kDatabase(C2kAttenuationList& list, const TableLocation& where);
 // (CheckEntryForStore) is refused with its message (StoreProblemText). A failure shows its
 // message and returns false; the table keeps its previous contents.
 
-// Rewrites the database from `list` in list order: the previous table becomes ".BAK", and the
-// second file ("._XT"), whose entries the list was read with, is deleted once the new table is
-// in place. A refused entry is left out alone (each with its message) and the others are
+// Rewrites the database from `list` in list order, then the list's unread lines as they were
+// read (so those of the second file live on in the table): the previous table becomes ".BAK",
+// and the second file ("._XT"), whose entries and lines the list was read with, is deleted once
+// the new table is in place. A refused entry is left out alone (each with its message) and the others are
 // written; the second file then stays, since the refused entry may have come from it (its
 // entries that were deleted from the list come back with the next read until no entry is
 // refused). True when the table was written.

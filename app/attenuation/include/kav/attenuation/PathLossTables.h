@@ -53,11 +53,11 @@ void ForEachTableLine(std::string_view content, Each each) {
 std::vector<std::string> SplitTableLines(const std::string& content);
 
 // Brings a line of an older layout to `targetTabs` tabs (kTacLineTabs or kShortcutLineTabs):
-// an old header gets "SelectedBands"; an entry that ends in its handling flag and has the
-// columns of a layout before the band mask (all 80 losses, or the 62 up to WCDMA band VI) gets
-// the band mask 60, and the loss columns added since are inserted as "0.0" in front of the
-// position column. Every other line is left as it is: one with columns missing or added cannot
-// be told which they were, and the parser refuses it as damaged.
+// an old header gets "SelectedBands"; an entry that ends in its handling flag (the layout
+// before the band mask) gets the band mask 60; then a line with fewer tabs than the current
+// layout gets the loss columns added since as "0.0" in front of its position column, so the
+// values it has keep their columns and the highest losses read 0.0. A line too short to hold
+// the key columns, position, picture, flag and band mask is left as it is (the parser refuses it).
 void UpgradeEntryLine(std::string& line, int targetTabs);
 
 // What one line of a table is.

@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kav/Messages.h"
 #include "kav/PathLossRecords.h"
+#include "kav/attenuation/PathLossFiles.h"
 
 class CKavroApp;
 struct ConfigRecord;
@@ -95,6 +97,13 @@ kav::LRESULT ApplyPhoneEntryMessage(CKavroApp& app, kav::WPARAM wParam, kav::LPA
 void ApplyTacEntry(CKavroApp& app, int32_t tac, bool quiet, PhoneHandlingUi& ui);
 void ApplyShortcutEntry(CKavroApp& app, const std::string& shortcut, bool quiet, PhoneHandlingUi& ui);
 void ApplyC2kShortcutEntry(CKavroApp& app, const std::string& shortcut, bool quiet, PhoneHandlingUi& ui);
+// The lines that cannot be read of the phone databases a run looks phones up in (by TAC:
+// "PATHLOSS.TXT", by shortcut: "GSMWCDMAPATHLOSS.TXT" and "C2KPATHLOSS.TXT", each with its
+// second file), read where the lookups read them; none without a lookup mode.
+std::vector<UnreadLine> UnreadPhoneDatabaseLines(const ConfigRecord& config);
+// At run start: tells the operator of those lines in one message box (nothing when there are none).
+void TellUnreadPhoneDatabaseLines(const ConfigRecord& config);
+
 // UM_EDIT_TAC_ENTRY: the TAC editor on `entry` once the password passes; the link is not changed.
 void EditTacEntry(CKavroApp& app, int32_t tac, const TacAttenuationEntry& entry, PhoneHandlingUi& ui);
 
