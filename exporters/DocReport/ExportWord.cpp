@@ -6,6 +6,7 @@
 
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/ReportRows.h"
 #include "kav/Trace.h"
 #include "kav/automation/Host.h"
@@ -63,7 +64,8 @@ void Guarded(F&& f) noexcept {
 }
 
 // Doubles as "%4.2f" here, ints as "%i".
-std::string Num(double v) { return kav::Format("%4.2f", v); }
+// A number that is none (an infinity, NaN, an SCPI code) is written as the invalid word.
+std::string Num(double v) { return kav::IsNoNumber(v) ? std::string("NAN") : kav::Format("%4.2f", v); }
 std::string Num(int v) { return kav::Format("%i", v); }
 ResultCells CellsOf(const char* low, const char* high, double value) {
   return {std::string(kav::CellText(low)), std::string(kav::CellText(high)), Num(value)};

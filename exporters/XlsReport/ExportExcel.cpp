@@ -6,6 +6,7 @@
 
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/ReportRows.h"
 #include "kav/Trace.h"
 #include "kav/automation/Excel.h"
@@ -87,6 +88,9 @@ void PutFont(const excel::Worksheet& sheet, const std::string& address, bool ita
 
 Variant Text(const char* text) { return Variant(std::string(kav::CellText(text))); }
 
+// A number cell; a number that is none (an infinity, NaN, an SCPI code) is the invalid word as text.
+Variant Number(double value) { return kav::IsNoNumber(value) ? Variant(std::string("NAN")) : Variant(value); }
+
 // The cells one ShowResult form has: a bool in a limit place means no such limit, a
 // bool value means no value cell.
 struct XlsCells {
@@ -94,16 +98,16 @@ struct XlsCells {
   std::optional<Variant> high;
   std::optional<Variant> value;
 };
-XlsCells CellsOf(const char* low, const char* high, double value) { return {Text(low), Text(high), Variant(value)}; }
+XlsCells CellsOf(const char* low, const char* high, double value) { return {Text(low), Text(high), Number(value)}; }
 XlsCells CellsOf(bool, bool, bool) { return {}; }
 XlsCells CellsOf(bool, bool, int value) { return {std::nullopt, std::nullopt, Variant(int32_t{value})}; }
-XlsCells CellsOf(bool, bool, double value) { return {std::nullopt, std::nullopt, Variant(value)}; }
+XlsCells CellsOf(bool, bool, double value) { return {std::nullopt, std::nullopt, Number(value)}; }
 XlsCells CellsOf(int low, bool, int value) { return {Variant(int32_t{low}), std::nullopt, Variant(int32_t{value})}; }
-XlsCells CellsOf(double low, bool, double value) { return {Variant(low), std::nullopt, Variant(value)}; }
+XlsCells CellsOf(double low, bool, double value) { return {Number(low), std::nullopt, Number(value)}; }
 XlsCells CellsOf(bool, int high, int value) { return {std::nullopt, Variant(int32_t{high}), Variant(int32_t{value})}; }
-XlsCells CellsOf(bool, double high, double value) { return {std::nullopt, Variant(high), Variant(value)}; }
+XlsCells CellsOf(bool, double high, double value) { return {std::nullopt, Number(high), Number(value)}; }
 XlsCells CellsOf(int low, int high, int value) { return {Variant(int32_t{low}), Variant(int32_t{high}), Variant(int32_t{value})}; }
-XlsCells CellsOf(double low, double high, double value) { return {Variant(low), Variant(high), Variant(value)}; }
+XlsCells CellsOf(double low, double high, double value) { return {Number(low), Number(high), Number(value)}; }
 
 // Cells B, C, E, D, F of a result, in this order, as the flags allow.
 void WriteResult(const ExportData& e, uint32_t row, const XlsCells& cells, const char* unit, unsigned char verdict,

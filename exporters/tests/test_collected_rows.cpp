@@ -1,6 +1,7 @@
 // Tests of the collected report rows, seen through the text exporter's delimited file (one cell per field).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ TEST_F(CollectedRowsTest, VerdictAndStateWords) {
       {"ShowInvalid replaces the verdict", [](ExportFile& e) { e.ShowResult(0, 1, 9, 5, "", kPass, kMeasured); e.ShowInvalid(0); }, "|1|9|5||Invalid|"},
       {"empty value erases the one before", [](ExportFile& e) { e.ShowResult(0, true, true, 5, "", kPass, kMeasured); e.ShowResult(0, true, true, true, "", kFail, kMeasured); }, "|||||Failed|"},
       {"invalid leaves the value", [](ExportFile& e) { e.ShowResult(0, true, true, 5, "", kPass, kMeasured); e.ShowResult(0, true, true, 6, "", kPass, kInvalid); }, "|||5||NAN|"},
+      // A number that is none is written as the invalid word; the verdict stays.
+      {"infinite value, failed", [](ExportFile& e) { e.ShowResult(0, 1.0, 2.0, HUGE_VAL, "%", kFail, kMeasured); }, "|1.00|2.00|NAN|%|Failed|"},
+      {"SCPI code value, failed", [](ExportFile& e) { e.ShowResult(0, true, -67.0, 9.91e37, "dBm", kFail, kMeasured); }, "||-67.00|NAN|dBm|Failed|"},
+      {"-9.9E37 value, no verdict", [](ExportFile& e) { e.ShowResult(0, true, true, -9.9e37, "dB", kNone, kMeasured); }, "|||NAN|dB||"},
+      {"NaN limit", [](ExportFile& e) { e.ShowResult(0, std::nan(""), true, 3.0, "dB", kPass, kMeasured); }, "|NAN||3.00|dB|Passed|"},
   };
   for (const Case& c : cases) EXPECT_EQ(Row(0, c.fill), c.row) << c.what;
 }

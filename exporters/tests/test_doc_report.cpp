@@ -1,6 +1,8 @@
 // ExportWord: the collected rows, the pieces and fonts written into the document, the tab stops and the failure paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -207,7 +209,9 @@ TEST_F(DocReport, FormatsDoublesWithFourPlacesAtLeastAndTwoDecimals) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{3.14159, "3.14"}, {12345.678, "12345.68"}, {1.5, "1.50"}, {-0.004, "-0.00"}, {0.0, "0.00"}};
+  // A number that is none (an infinity, an SCPI code) is the invalid word.
+  const Case cases[] = {{3.14159, "3.14"}, {12345.678, "12345.68"}, {1.5, "1.50"}, {-0.004, "-0.00"}, {0.0, "0.00"},
+                        {HUGE_VAL, "NAN"},   {-9.9e37, "NAN"},       {9.91e37, "NAN"}};
   for (const Case& c : cases) {
     host_.Reset();
     ExportWord e;

@@ -1,6 +1,8 @@
 // ExportExcel: the cells, types and fonts the report script puts into the workbook, and the failure paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -204,6 +206,22 @@ TEST_F(XlsReport, WritesAResultRowInTheOrderBCEDF) {
     if (cell.substr(1) == "19") row19.push_back(cell);
   }
   EXPECT_EQ(row19, (std::vector<std::string>{"A19", "B19", "C19", "E19", "D19", "F19"}));
+}
+
+// A number that is none (an infinity, NaN, an SCPI code) is the invalid word as text, never a number cell.
+TEST_F(XlsReport, WritesANumberThatIsNoneAsTheInvalidWord) {
+  const double values[] = {HUGE_VAL, -HUGE_VAL, std::nan(""), 9.91e37, -9.9e37};
+  for (double v : values) {
+    host_.ClearLog();
+    ExportExcel e;
+    e.ExportStart(0);
+    e.ShowResult(4, v, true, v, "dBm", static_cast<unsigned char>(0), static_cast<unsigned char>(1));
+    e.ExportEnd();
+    const Sheet sheet = Replay(host_.CallLog());
+    EXPECT_EQ(sheet.cells.at("B5").value, "String NAN") << v;
+    EXPECT_EQ(sheet.cells.at("D5").value, "String NAN") << v;
+    EXPECT_EQ(sheet.cells.at("F5").value, "String Failed") << v;
+  }
 }
 
 TEST_F(XlsReport, MapsReportLinesToSheetRows) {

@@ -66,6 +66,7 @@ void SetAtofReading(bool on) { g_atofReading.store(on, std::memory_order_relaxed
 bool AtofReading() { return g_atofReading.load(std::memory_order_relaxed); }
 
 bool IsScpiNoValue(double value) { return std::fabs(value) >= 9.9e37; }
+bool IsNoNumber(double value) { return !std::isfinite(value) || IsScpiNoValue(value); }
 
 std::optional<double> ReadNumber(std::string_view text) {
   if (AtofReading()) {
@@ -74,7 +75,7 @@ std::optional<double> ReadNumber(std::string_view text) {
   }
   if (!HoldsNumber(text)) return std::nullopt;
   const double value = ParseDouble(std::string(text).c_str());
-  if (!std::isfinite(value) || IsScpiNoValue(value)) return std::nullopt;
+  if (IsNoNumber(value)) return std::nullopt;
   return value;
 }
 

@@ -1,4 +1,5 @@
 // The parameter store of SubModuleLink: tags, value texts, reading with defaults, and answer splitting.
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -128,8 +129,14 @@ std::string ValueText(int v) { return kav::Format("%i", v); }
 std::string ValueText(unsigned int v) { return kav::Format("%u", v); }
 std::string ValueText(long v) { return LongText(v); }
 std::string ValueText(unsigned long v) { return ULongText(v); }
-std::string ValueText(float v) { return kav::Format("%f", static_cast<double>(v)); }
-std::string ValueText(double v) { return kav::Format("%f", v); }
+// A number that is none is written as the SCPI code it stands for (9.91E37 not a number, ±9.9E37 an infinity):
+// "inf" or "nan" would come back from the file as 0, a number that was never measured.
+std::string ValueText(double v) {
+  if (std::isnan(v)) return kav::Format("%f", 9.91e37);
+  if (std::isinf(v)) return kav::Format("%f", v > 0 ? 9.9e37 : -9.9e37);
+  return kav::Format("%f", v);
+}
+std::string ValueText(float v) { return ValueText(static_cast<double>(v)); }
 std::string ValueText(bool v) { return kav::Format("%i", v ? 1 : 0); }
 
 // Conversions of a value text, matching the scalar forms above.

@@ -220,9 +220,11 @@ void SubModuleLink::ShowGraphicCurve(kav::Rect& plot, const double* values, int 
   if (std::isnan(Fraction(*y, 0))) return;
   const kav::Pen oldPen = dc->SelectPen(kav::Pen{kav::PenStyle::Solid, Canvas.PixelsPerInch / 90, colour});
   for (int i = 1; i < n; ++i) {
+    // A missing value (NaN, or a number that is none: an infinity, an SCPI code) breaks the curve.
+    if (kav::IsNoNumber(values[i - 1]) || kav::IsNoNumber(values[i])) continue;
     const double fa = Fraction(*y, values[i - 1]);
     const double fb = Fraction(*y, values[i]);
-    if (std::isnan(fa) || std::isnan(fb)) continue;  // a missing value breaks the curve
+    if (std::isnan(fa) || std::isnan(fb)) continue;
     const int xa = plot.left + MulDiv(plot.Width(), i - 1, n - 1);
     const int xb = plot.left + MulDiv(plot.Width(), i, n - 1);
     const CurvePoint a = SegmentEnd(plot, fa, xa, xb);

@@ -5,6 +5,7 @@
 #include "kav/Bitmap.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
@@ -44,13 +45,20 @@ struct LimitPiece {
 // simply drawn long (the columns are not clipped).
 LimitPiece Limit(bool, const char*) { return {true, {}}; }
 LimitPiece Limit(int limit, const char* unit) { return {false, kav::Format("%3i %s", limit, Text(unit))}; }
-LimitPiece Limit(double limit, const char* unit) { return {false, kav::Format("%1.2f %s", limit, Text(unit))}; }
+LimitPiece Limit(double limit, const char* unit) {
+  if (kav::IsNoNumber(limit)) return {false, Word(IDS_NAN)};
+  return {false, kav::Format("%1.2f %s", limit, Text(unit))};
+}
 LimitPiece Limit(const char* limit, const char* unit) { return {false, std::string(Text(limit)) + " " + Text(unit)}; }
 
 // The value as the value column shows it when no verdict word replaces it; a
-// boolean value never shows a number.
+// boolean value never shows a number. A number that is none (an infinity, NaN, an SCPI code kept for a value
+// the instrument did not give) shows as the invalid word does, in the colour of its verdict.
 std::string Value(int value, const char* unit) { return kav::Format("%3i %s", value, Text(unit)); }
-std::string Value(double value, const char* unit) { return kav::Format("%1.2f %s", value, Text(unit)); }
+std::string Value(double value, const char* unit) {
+  if (kav::IsNoNumber(value)) return Word(IDS_NAN);
+  return kav::Format("%1.2f %s", value, Text(unit));
+}
 std::string Value(bool, const char*) { return {}; }
 
 enum class ValueKind { Number, Boolean, TextLimits };

@@ -1,11 +1,14 @@
 // Tests of the parameter store: tags, value texts, reading with and without defaults, repeated keys, splitting.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kav/Format.h"
 #include "kav/SubModuleLink.h"
 
 namespace {
@@ -94,6 +97,15 @@ TEST(WriteParam, ValueTexts) {
       {"1.250000", Written([&](SubModuleLink& l) { l.WriteParam("V", floats, 1); })},
       {"", Written([&](SubModuleLink& l) { l.WriteParam("V", ints, 0); })},
       {"", Written([&](SubModuleLink& l) { l.WriteParam("V", ints, -1); })},
+      // A number that is none is written as its SCPI code, which reads back as no number, never as 0.
+      {kav::Format("%f", 9.9e37), Written([](SubModuleLink& l) { l.WriteParam("V", HUGE_VAL); })},
+      {kav::Format("%f", -9.9e37), Written([](SubModuleLink& l) { l.WriteParam("V", -HUGE_VAL); })},
+      {kav::Format("%f", 9.91e37), Written([](SubModuleLink& l) { l.WriteParam("V", std::nan("")); })},
+      {kav::Format("%f", -9.9e37), Written([](SubModuleLink& l) { l.WriteParam("V", -HUGE_VALF); })},
+      {kav::Format("%f;%f", 1.0, 9.9e37), Written([&](SubModuleLink& l) {
+         const double mixed[] = {1.0, HUGE_VAL};
+         l.WriteParam("V", mixed, 2);
+       })},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -221,6 +222,16 @@ TEST_F(ReportLines, ValueColumnFollowsStateVerdictAndViewMode) {
       {"bool verdict true", [](SubModuleLink& l) { l.ShowResult(1.0, true, 1.5, "V", true, 1); }, 0, kGreen, "1.50 V", kPassedSymbol},
       {"bool verdict false", [](SubModuleLink& l) { l.ShowResult(true, 2.0, 1.5, "V", false, 1); }, 0, kRed, "1.50 V", kFailedSymbol},
       {"null unit", [](SubModuleLink& l) { l.ShowResult(true, true, 1.5, nullptr, UC(1), 1); }, 0, kGreen, "1.50 ", kPassedSymbol},
+      // A number that is none shows as a value without one, in its verdict's colour; a fail stays failed.
+      {"+inf, failed", [](SubModuleLink& l) { l.ShowResult(1.0, 2.0, HUGE_VAL, "%", UC(0), 1); }, 0, kRed, "NAN", kFailedSymbol},
+      {"-inf, failed", [](SubModuleLink& l) { l.ShowResult(true, 2.0, -HUGE_VAL, "dB", UC(0), 1); }, 0, kRed, "NAN", kFailedSymbol},
+      {"NaN, no verdict", [](SubModuleLink& l) { l.ShowResult(true, true, std::nan(""), "dB", UC(7), 1); }, 0, kGrey, "NAN", nullptr},
+      {"9.91E37, failed", [](SubModuleLink& l) { l.ShowResult(1.0, true, 9.91e37, "dBm", UC(0), 1); }, 0, kRed, "NAN", kFailedSymbol},
+      {"-9.9E37, passed", [](SubModuleLink& l) { l.ShowResult(true, true, -9.9e37, "dBm", UC(1), 1); }, 0, kGreen, "NAN", kPassedSymbol},
+      {"9.9E37 within text limits", [](SubModuleLink& l) { l.ShowResult("a", "b", 9.9e37, "V", UC(0), 1); }, 0, kRed, "NAN", kFailedSymbol},
+      {"code, verdicts only", [](SubModuleLink& l) { l.ShowResult(1.0, 2.0, 9.91e37, "dBm", UC(0), 1); }, 0x10, kRed, "failed", kFailedSymbol},
+      {"largest real number", [](SubModuleLink& l) { l.ShowResult(true, true, 9.8e37, "", UC(7), 1); }, 0, kGrey,
+       Format("%1.2f ", 9.8e37), nullptr},
   };
   for (const ValueCase& tc : cases) {
     SCOPED_TRACE(tc.what);
@@ -279,6 +290,8 @@ TEST_F(ReportLines, LimitColumnsShowNumbersTextsOrGreyBoxes) {
       {"no limits at all", [](SubModuleLink& l) { l.ShowResult(true, true, 5.0, "x", UC(1), 1); }, {lowBox, highBox}},
       {"bool result", [](SubModuleLink& l) { l.ShowResult(true, true, true, "x", UC(0), 1); }, {lowBox, highBox}},
       {"invalid", [](SubModuleLink& l) { l.ShowInvalid(); }, {lowBox, highBox}},
+      {"limits that are no numbers", [](SubModuleLink& l) { l.ShowResult(-HUGE_VAL, 9.91e37, 1.5, "dB", UC(0), 1); },
+       {"text 326 100 000000 \"NAN\"", "text 406 100 000000 \"NAN\""}},
       // A text longer than the column is drawn whole, starting left of the column.
       {"long text limit", [](SubModuleLink& l) { l.ShowResult(std::string(200, 'x').c_str(), "b", 1.5, "V", UC(1), 1); },
        {"text -569 100 000000 \"" + std::string(200, 'x') + " V\"", "text 406 100 000000 \"b V\""}},

@@ -283,6 +283,18 @@ std::vector<std::string> ReportTexts(const std::vector<std::string>& calls) {
   return texts;
 }
 
+std::vector<std::string> GreenTexts(const std::vector<std::string>& calls) {
+  std::vector<std::string> texts;
+  std::string colour;
+  for (const std::string& call : calls) {
+    if (call.rfind("textcolor ", 0) == 0) colour = call.substr(10);
+    if (call.rfind("text ", 0) != 0 || colour != "008000") continue;
+    const size_t open = call.find('"');
+    texts.push_back(open == std::string::npos ? std::string() : call.substr(open + 1, call.size() - open - 2));
+  }
+  return texts;
+}
+
 // ---------------------------------------------------------------- dialogs
 
 std::string FramesOf(const dlg::DialogSession& session) {

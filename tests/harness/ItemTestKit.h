@@ -285,6 +285,8 @@ std::vector<std::string> MissingPictures(const dlg::DialogModel& model, const st
 std::vector<std::string> ReportLines(const std::vector<std::string>& calls);
 // Only the texts drawn, in order, without position and colour.
 std::vector<std::string> ReportTexts(const std::vector<std::string>& calls);
+// The texts drawn in green, the colour of a passed result (a measured number drawn so claims a reading).
+std::vector<std::string> GreenTexts(const std::vector<std::string>& calls);
 
 // A context whose canvas draws on a recording surface with the harness's layout (see PrepareCanvas).
 struct RecordingCanvas {

@@ -6,13 +6,16 @@
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 #include "kav/Trace.h"
 
 namespace kav {
 
 namespace {
-std::string Num(double v) { return Format("%3.2f", v); }
+// A number that is none (an infinity, NaN, an SCPI code kept for a value the instrument did not give) is written
+// as the invalid word, never as digits.
+std::string Num(double v) { return IsNoNumber(v) ? std::string("NAN") : Format("%3.2f", v); }
 std::string Num(int v) { return Format("%i", v); }
 }  // namespace
 

@@ -50,6 +50,12 @@ KAV_API std::optional<double> ReadPart(const StringList& parts, size_t k);
 // Whether a number is one of the codes instruments speaking SCPI give for a value they do not have: 9.91E37 (not a
 // number) and ±9.9E37 (infinity). No measurement comes near them, so anything from 9.9E37 on counts as such a code.
 KAV_API bool IsScpiNoValue(double value);
+// Whether a number is no measurement: not finite, or one of those codes. No report line shows such a number.
+KAV_API bool IsNoNumber(double value);
+// What a block keeps where a value the instrument gave no number for must still be kept as a number (a level,
+// a distortion computed from it): the SCPI code for "not a number". Every file form keeps it as it is, where an
+// infinity or a NaN would come back from a text file as 0, and every report line shows it as a value without one.
+constexpr double kNoNumber = 9.91e37;
 // For the check that the kit never counts fewer failures than a plain atof reading would: while on, ReadNumber
 // reads every text as atof does and only the exact "NAN" as nothing. Tests switch it; an item never does.
 KAV_API void SetAtofReading(bool on);

@@ -164,6 +164,8 @@ public:
       case 3:
         if (!InTable(b)) break;
         m.BandPassed[b] = 1;
+        // The band's highest level comes from its readings only: until one is read, it has none.
+        m.MaximumResults[b] = kav::kNoNumber;
         if (b == kLineBand) {
           // The analyzer's fail count: 0 passes the band. A count it did not give is judged as the number it
           // reads as: other than 0 ("1e999", an SCPI code) it fails the band; read as 0 ("NAN", a text,
@@ -171,18 +173,18 @@ public:
           const std::optional<double> fails = ana::NewestAnalyzerReading(l);
           const double asRead = fails ? *fails : kav::PartNumber(l.AnswerParts, 0);
           if (asRead != 0) m.BandPassed[b] = 0, p.Passed = 0;
-          else if (!fails) m.BandPassed[b] = 0, unread_ = true;
+          else if (!fails) m.BandPassed[b] = kav::kNoVerdict, unread_ = true;
         }
         break;
       case 4:
         if (!InTable(b)) break;
         // A level the analyzer did not give is judged as the number it reads as (0 dBm for a text, −inf for
-        // "-1e999"): a band it fails fails, one it would pass rests on it.
+        // "-1e999"): a band it fails fails, one it would pass rests on it and has no verdict.
         if (const std::optional<double> level = ana::NewestAnalyzerReading(l); level) {
-          Reading(l, p, m, *level, *level);
+          Reading(l, p, m, *level, true);
         } else {
           unread_ = true;
-          Reading(l, p, m, kav::PartNumber(l.AnswerParts, 0), 0.0);
+          Reading(l, p, m, kav::PartNumber(l.AnswerParts, 0), false);
         }
         break;
       case 5:
@@ -264,18 +266,20 @@ private:
     }
   }
 
-  // One marker reading v at the marker frequency of band b.
-  // One level `v` as the rule reads it; the block keeps `kept`, the analyzer's number or 0 where it gave none (an
-  // infinity or an SCPI code is never kept or shown as a level).
-  static void Reading(SubModuleLink& l, P& p, M& m, double v, double kept) {
+  // One marker level `v` at the marker frequency of band b, as the rule reads it. A level the analyzer did not
+  // give (`read` false) is kept as no number: it never becomes the band's highest level, and a pass of the
+  // band over it has no verdict.
+  static void Reading(SubModuleLink& l, P& p, M& m, double v, bool read) {
     const int b = p.Count;
     double& f = p.CurrentFrequency;
-    if (p.Readings == 0 || b == kLineBand || v > m.MaximumResults[b]) {
+    const double kept = read ? v : kav::kNoNumber;
+    if (read && (kav::IsNoNumber(m.MaximumResults[b]) || b == kLineBand || v > m.MaximumResults[b])) {
       m.MaximumResults[b] = kept;
       m.MaximumFrequencies[b] = f;
     }
     if (b != kLineBand) {
       const bool general = v > p.GeneralLimits[b];
+      if (!read && !general && !(v > p.Limits[b]) && m.BandPassed[b] == 1) m.BandPassed[b] = kav::kNoVerdict;
       if (general || v > p.Limits[b]) {
         m.BandPassed[b] = 0;
         const int at = p.Violations[b];
@@ -302,7 +306,8 @@ private:
   // Every band counts, not only the one the limit line judged.
   static void Close(SubModuleLink& l, const P& p, M& m, bool unread) {
     bool passed = p.Passed != 0;
-    for (int b = 0; b < kBands; ++b) passed = passed && (m.BandPassed[b] != 0 || (unread && b == kLineBand));
+    // A band without a verdict would have passed on what the analyzer did not give.
+    for (int b = 0; b < kBands; ++b) passed = passed && m.BandPassed[b] != 0;
     uint8_t verdict = 0;
     kav::RecordJudgement(l, passed, !unread, verdict, m.Executed);
     l.ItemDone = true;

@@ -7,6 +7,7 @@
 
 #include "../common/Rx3gTest.h"
 #include "Ana3gTxSpur2Blocks.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -138,9 +139,9 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
        Readings(1805.0, 375, "-90", {{374, "-70.9"}}), "0", {}, 0, 1, {1, 1, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}},
       {"LimitLineFailsTheLastBand", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "1", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-      // A fail count the analyzer did not give is no 0: the band is not passed and the item invalid.
+      // A fail count the analyzer did not give is no 0: the band has no verdict and the item is invalid.
       {"LimitLineNanIsNoPass", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
-       "NAN", {}, 0, 0, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+       "NAN", {}, 0, 0, {1, 1, 1, 0xFF}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
       // An infinite count or an SCPI code is no 0: the band fails.
       {"LimitLineInfiniteFails", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90"),
        "1e999", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
@@ -148,7 +149,15 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
        "9.91E37", {}, 0, 1, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
       // A "-1e999" level reads as no power at all: within both limits, so the pass rests on it and is invalid.
       {"ALevelMinusInfiniteIsNoPass", Readings(925.0, 50, "-90", {{2, "-1e999"}}), Readings(935.0, 125, "-90"),
-       Readings(1805.0, 375, "-90"), "0", {}, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+       Readings(1805.0, 375, "-90"), "0", {}, 0, 0, {0xFF, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+      // An unread first level never becomes the band's highest: the real maximum stays, and the band that would
+      // pass on it has no verdict, also where another band fails the item.
+      {"AnUnreadFirstLevelKeepsTheRealMaximum", Readings(925.0, 50, "-90", {{0, "-1e999"}, {7, "-80.5"}}),
+       Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90", {{374, "-70.9"}}), "0", {}, 0, 1,
+       {0xFF, 1, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}},
+      {"AnUnreadCodedLevelKeepsTheRealMaximum", Readings(925.0, 50, "-90", {{0, "-9.9E37"}, {7, "-80.5"}}),
+       Readings(935.0, 125, "-90"), Readings(1805.0, 375, "-90", {{374, "-70.9"}}), "0", {}, 0, 1,
+       {0xFF, 1, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}},
       // An SCPI code as a level is the huge number it is: over the general limit, failed.
       {"ALevelScpiCodeFails", Readings(925.0, 3, "-90", {{2, "9.91E37"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
@@ -198,8 +207,20 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       EXPECT_NEAR(m.MaximumFrequencies[0], 925.0, 1e-9);
     }
     if (std::string(c.name) == "ALevelScpiCodeFails") {
-      EXPECT_EQ(m.Results[0][0], 0.0) << "a code is never kept as a level";
-      EXPECT_EQ(m.MaximumResults[0], 0.0);
+      EXPECT_TRUE(kav::IsNoNumber(m.Results[0][0])) << "a code is kept as no number, never as a level";
+      EXPECT_EQ(m.MaximumResults[0], -90.0);
+    }
+    if (std::string(c.name).find("KeepsTheRealMaximum") != std::string::npos) {
+      EXPECT_EQ(m.MaximumResults[0], -80.5);
+      EXPECT_NEAR(m.MaximumFrequencies[0], 926.4, 1e-9);
+      // The band's line shows the real maximum, not green: the band has no verdict.
+      std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+      RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0);
+      const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "-80.50 dBm"), texts.end());
+      for (const std::string& t : GreenTexts(canvas.surface.Calls())) EXPECT_NE(t, "-80.50 dBm");
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), "0.00 dBm"), texts.end());
     }
     if (std::string(c.name) == "SixAdditionalViolationsEndTheSecondBand") {
       EXPECT_EQ(m.Results[1][2], -60.0);

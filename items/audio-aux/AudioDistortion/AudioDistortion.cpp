@@ -79,7 +79,11 @@ bool AnalyzerMeasures(const P& p, int n) {
   return f >= kMultitoneTop / n;
 }
 
-double PercentToDb(double percent) { return percent > 0.0 ? 20.0 * std::log10(percent / 100.0) : kNoDb; }
+// A distortion that is no number stays none in dB.
+double PercentToDb(double percent) {
+  if (kav::IsNoNumber(percent)) return percent;
+  return percent > 0.0 ? 20.0 * std::log10(percent / 100.0) : kNoDb;
+}
 
 // Clears every harmonic box whose tone would lie above 20 kHz; the dialog runs it when it opens, when a
 // harmonic box is clicked and on OK.
@@ -166,6 +170,7 @@ public:
     const int step = Link->StepNumber;
     if (step == 0) {
       levelsUnread_ = false;
+      levelsWithoutNumber_ = false;
       for (double& level : asRead_) level = 0.0;
       kav::audio::AcceptAudioGroup(*Link, ModuleHandle);
       return true;
@@ -239,19 +244,24 @@ public:
       m.Levels[0] = std::pow(10.0, Part(0) / 20.0) * v;
       asRead_[0] = std::pow(10.0, kav::PartNumber(Link->AnswerParts, 0) / 20.0) * v;
       levelsUnread_ = levelsUnread_ || !Reading(0);
+      levelsWithoutNumber_ = levelsWithoutNumber_ || !Reading(0);
       for (int n = 2; n <= 9; ++n) {
         if (!Selected(p, n)) continue;
         const bool nan = kav::PartIsNan(Link->AnswerParts, n - 1);
         m.Levels[n - 1] = nan ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
         asRead_[n - 1] = nan ? 0.0 : std::pow(10.0, kav::PartNumber(Link->AnswerParts, n - 1) / 20.0) * v;
         // A harmonic the analyzer measures later replaces what the multitone gave for its parked tone.
-        if (!AnalyzerMeasures(p, n)) levelsUnread_ = levelsUnread_ || !Reading(static_cast<size_t>(n - 1));
+        if (!AnalyzerMeasures(p, n)) {
+          levelsUnread_ = levelsUnread_ || !Reading(static_cast<size_t>(n - 1));
+          levelsWithoutNumber_ = levelsWithoutNumber_ || (!nan && !Reading(static_cast<size_t>(n - 1)));
+        }
       }
     } else if (step >= 6 && step <= 13 && AnalyzerMeasures(p, step - 4)) {
       if (Parts(kAnalyzerParts)) {
         m.Levels[step - 5] = Part(5);
         asRead_[step - 5] = kav::PartNumber(Link->AnswerParts, 5);
         levelsUnread_ = levelsUnread_ || !Reading(5);
+        levelsWithoutNumber_ = levelsWithoutNumber_ || !Reading(5);
       }
     } else if (step == 14) {
       // The distortion is judged, and kept, as the levels the tester's answers give read as numbers: a
@@ -262,6 +272,9 @@ public:
         if (Selected(p, n)) sum += asRead_[n - 1] * asRead_[n - 1];
       m.Thd = asRead_[0] != 0.0 ? std::sqrt(sum) * 100.0 / asRead_[0] : 100.0;
       kav::RecordJudgement(*Link, m.Thd <= p.ThdUpperLimit, !levelsUnread_, m.Passed, m.Executed);
+      // A distortion computed from a level the tester gave no number for (a "NAN" harmonic of the multitone is
+      // the 0 V it stands for) is no measurement: kept, and shown, as none.
+      if (levelsWithoutNumber_) m.Thd = kav::kNoNumber;
     }
     return true;
   }
@@ -337,6 +350,8 @@ private:
   void Judge(M& m, bool passed) { kav::RecordVerdict(*Link, passed, m.Passed, m.Executed); }
   // Whether a level of this run was not given by the tester (kept as 0, or as 0 dB for the fundamental).
   bool levelsUnread_ = false;
+  // Whether a level of this run is no number at all: unread, but for a multitone harmonic's "NAN".
+  bool levelsWithoutNumber_ = false;
   // The levels d1 to d9 of this run as the answers read as numbers give them, unread ones too: what the
   // distortion is judged on (a harmonic no step measured stays 0).
   double asRead_[9] = {};

@@ -182,20 +182,34 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        100.0,
        kav::Verdict::Passed},
       // An answer without a reading is judged as its number: a "-1e999" fundamental is no level (THD 100 %) and
-      // fails; the kept level is the 0 dB an unread part keeps.
+      // fails; the kept level is the 0 dB an unread part keeps. A distortion computed from it is no measurement
+      // and is kept as none.
       {"1000 Hz: a -1e999 fundamental fails",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"-1e999", "-40.0", "-40.0"})),
        {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
-       100.0,
+       kav::kNoNumber,
        kav::Verdict::Failed},
       // A text fundamental reads as 0 dB: the pass rests on it and is invalid.
       {"1000 Hz: a text fundamental leaves no pass",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"ERR", "-40.0", "-40.0"})),
        {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
-       r2,
+       kav::kNoNumber,
        kav::Verdict::Invalid},
+      // An SCPI code as a harmonic is the huge level it reads as: failed, and no distortion is kept.
+      {"1000 Hz: a 9.91E37 harmonic fails",
+       Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
+       MultitoneScript(1000.0, Multitone({"0.0", "9.91E37", "-40.0"})),
+       {1.0, 1.0, 0.01, 0, 0, 0, 0, 0, 0},
+       kav::kNoNumber,
+       kav::Verdict::Failed},
+      {"1000 Hz: a 1e999 harmonic fails",
+       Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
+       MultitoneScript(1000.0, Multitone({"0.0", "1e999", "-40.0"})),
+       {1.0, 1.0, 0.01, 0, 0, 0, 0, 0, 0},
+       kav::kNoNumber,
+       kav::Verdict::Failed},
       // A "-1e999" harmonic from the analyzer is an infinite distortion, failed; kept as 0 V.
       {"16000/7 Hz: a -1e999 d7 from the analyzer fails",
        Params(16000.0 / 7, HarmonicBit(7), 100.0),
@@ -203,7 +217,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
            Generator(16000.0 / 7) + AnalyzerRead(16000.0, "-1e999"),
        {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
-       HUGE_VAL,
+       kav::kNoNumber,
        kav::Verdict::Failed},
       // The same harmonic as text reads 0 V: the pass rests on it and is invalid.
       {"16000/7 Hz: a text d7 from the analyzer is invalid",
@@ -212,7 +226,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
            MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
            Generator(16000.0 / 7) + AnalyzerRead(16000.0, "ERR"),
        {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
-       0.0,
+       kav::kNoNumber,
        kav::Verdict::Invalid},
       // A stored selection bit above d9 (a tenth tone would lie at 17 kHz) names no harmonic: THD is judged as without it.
       {"1700 Hz: a bit beyond d9 is no harmonic",
@@ -353,6 +367,10 @@ TEST(AudioDistortion, ReportLines) {
       {"zero limit and THD in dB", audiothd::kThdInDb, 0.0, 0.0, 0,
        {"Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V", "Analyzer Setting: AC Coupled", "THD (dB):",
         "-9999.99 dB", "-9999.99 dB"}},
+      // A distortion kept as none shows as a value without a number, in % and in dB.
+      {"no number", audiothd::kThdInPercent | audiothd::kThdInDb, 2.0, kav::kNoNumber, 0,
+       {"Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V", "Analyzer Setting: AC Coupled", "THD (%):", "2.00 %",
+        "NAN", "THD (dB):", "-33.98 dB", "NAN"}},
       {"no line: headings only", audiothd::kBarGraph, 1.0, 1.0, 0,
        {"Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V", "Analyzer Setting: AC Coupled"}},
   };

@@ -196,8 +196,11 @@ public:
       // signal or a "1e999" noise fails as no ratio at all. A pass that rests on a voltage the analyzer did not
       // give (a text noise read as 0, the best ratio there is) is invalid; a ratio that fails so fails.
       m.Snr = SignalToNoise(signalAsRead_, kav::PartNumber(Link->AnswerParts, 1));
-      kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Lower, m.Snr, p.SnrLower, 0.0),
-                           signalRead_ && Reading(1).has_value(), m.SnrPassed, m.SnrExecuted);
+      const bool bothRead = signalRead_ && Reading(1).has_value();
+      kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Lower, m.Snr, p.SnrLower, 0.0), bothRead, m.SnrPassed,
+                           m.SnrExecuted);
+      // A ratio computed from a voltage the analyzer did not give is no measurement: kept, and shown, as none.
+      if (!bothRead) m.Snr = kav::kNoNumber;
     }
     return true;
   }

@@ -9,6 +9,7 @@
 #include "AudioSnr2Blocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 
 namespace {
@@ -109,26 +110,35 @@ TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
       // not passed), a signal of 0 the worst (failed).
       {"noise NAN: 999.9 dB on it is invalid", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,NAN,0,0,0,0,1000"),
-       1.0, 0.0, 999.9, 2, 0, 0, 1},
+       1.0, 0.0, kav::kNoNumber, 2, 0, 0, 1},
       {"signal NAN: no signal fails", audiosnr2::kSnr,
        GeneratorOn() + Signal("1.5,NAN,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.01, 0)),
-       0.0, 0.01, -999.9, 0, 0, 1, 0},
+       0.0, 0.01, kav::kNoNumber, 0, 0, 1, 0},
       {"signal and noise as text: invalid", audiosnr2::kSnr,
        GeneratorOn() + Signal("ERR,ERR,ERR,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise("ERR,ERR,ERR,0,0,0,1000"),
-       0.0, 0.0, 999.9, 2, 0, 0, 1},
+       0.0, 0.0, kav::kNoNumber, 2, 0, 0, 1},
       // A "1e999" noise is judged as the infinite noise it reads as: no ratio, failed (kept as 0 V).
       {"noise 1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,1e999,0,0,0,0,1000"),
-       1.0, 0.0, -999.9, 0, 0, 1, 0},
+       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
       {"signal and noise 1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal("1.5,1e999,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise("0,1e999,0,0,0,0,1000"),
-       0.0, 0.0, -999.9, 0, 0, 1, 0},
+       0.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
       // A "-1e999" noise gives a ratio below 0: failed, not the 999.9 dB of a noise kept as 0.
       {"noise -1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,-1e999,0,0,0,0,1000"),
-       1.0, 0.0, -999.9, 0, 0, 1, 0},
+       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
+      // An SCPI code is the number it reads as: a coded signal over 10 mV would pass (invalid), a coded noise
+      // below 0 V fails; neither ratio is kept as a number.
+      {"signal 9.91E37: invalid, no ratio kept", audiosnr2::kSnr,
+       GeneratorOn() + Signal("1.5,9.91E37,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
+           Noise(Read(0, 0.01, 0)),
+       0.0, 0.01, kav::kNoNumber, 2, 0, 0, 1},
+      {"noise -9.9E37: fails, no ratio kept", audiosnr2::kSnr,
+       GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,-9.9E37,0,0,0,0,1000"),
+       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
       {"voltages NAN: the peak fails as 0 V, the DC within a range holding 0 V is invalid",
        audiosnr2::kAcPeak | audiosnr2::kDc,
        GeneratorOn() + Signal("NAN,1.0,NAN,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 1, 1},

@@ -439,7 +439,10 @@ public:
       case 7: p.BasebandInputCrest = fading::GeneratorReadBack(l); break;
       case 8: p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest); break;
       case 11:
-        fading::PollMeasurement(l, ModuleHandle, measurementPoll_, fading::MeasurementBoundS(p.MaxFrames, kFrameS));
+        // Only the FER test sends its "Maximum Frames"; the power control test measures the tester's own count.
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_,
+                                IsFerTest(p) ? fading::MeasurementBoundS(p.MaxFrames, kFrameS)
+                                             : fading::kUntoldLengthBoundS);
         break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);

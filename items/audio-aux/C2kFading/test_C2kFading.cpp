@@ -251,6 +251,54 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
   }
 }
 
+// The FER test sends its "Maximum Frames" and is bounded by that length (the silent bound and twice 2000 frames
+// of 20 ms); the power control test sends none, so the tester's own count runs and "RUN" is asked again for an
+// hour from the first repeat.
+TEST(C2kFading, TheRunningMeasurementEndsAtTheBoundOfWhatItSent) {
+  const struct {
+    const char* name;
+    bool fer;
+    std::vector<uint32_t> ticks;  // one per "RUN"
+    bool stops;
+  } cases[] = {
+      {"FER: at its length's bound the poll goes on", true, {1000, 681000}, false},
+      {"FER: 1 ms over stops", true, {1000, 681001}, true},
+      {"power control: past the FER's bound the poll goes on", false, {1000, 681001}, false},
+      {"power control: at the hour the poll goes on", false, {1000, 3601000}, false},
+      {"power control: 1 ms over the hour stops", false, {1000, 3601001}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    FadingParams p = DefaultsAs<FadingParams>(Item());
+    p.TestNumber = c.fer ? 0 : 30;
+    p.BandClass = 0;
+    p.RadioConfiguration = 0;
+    p.DataRate = 0;
+    p.DownlinkCableLoss = 1.5;
+    p.UplinkCableLoss = 0.5;
+    std::vector<Exchange> script =
+        Start(c.fer ? FerSetup("-16.100000", "FULL") : FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1",
+              "CEST", "USC") +
+        Fading("CDMA8", {}, c.fer, c.fer ? "3.0,0,2000,95.0" : "x,1.2,0,2000,96.0");
+    const std::string state = c.fer ? "FETC:RXQ:FER:FCH:STAT?" : "FETC:RXQ:FPC:STAT?";
+    auto at = std::find_if(script.begin(), script.end(),
+                           [&state](const Exchange& e) { return e.command.find(state) != std::string::npos; });
+    ASSERT_NE(at, script.end());
+    Exchange running = *at;
+    running.answer = "RUN";
+    at = script.insert(at, {running, running});
+    if (c.stops) script.erase(at + 2, script.end());
+    C2kRun r(p);
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.Messages(),
+              c.stops ? std::vector<std::string>{"The measurement did not finish within the time limit !"}
+                      : std::vector<std::string>{});
+    EXPECT_EQ(LastStepOf(r.h, Item().Name()).stepResult, c.stops ? 4 : 0);
+  }
+}
+
 TEST(C2kFading, StoredListsOutsideTheirTablesStopUnsent) {
   const std::vector<std::pair<const char*, std::function<void(FadingParams&)>>> cases = {
       {"Test", [](FadingParams& p) { p.TestNumber = 57; }},

@@ -258,9 +258,6 @@ constexpr double kIqAttenuation = 2.0;
 // The result answer's parts: P(Em) is the sum of four, the throughput one further on.
 constexpr size_t kFirstPemPart = 12, kPemParts = 4, kThroughputPart = 18;
 constexpr int kLastStep = 15;
-// "Maximum Frames" (the subframes) goes to no command, so the tester measures its own count; the bound takes
-// it at the longest frame of the set-up, the 10 ms radio frame, five times the 2 ms subframe.
-constexpr double kRadioFrameS = 0.010;
 const char* const kInPacketCall = "PEST";
 
 bool IsThroughputTest(int32_t test) { return test < kFirstDetectionTest; }
@@ -546,8 +543,8 @@ public:
         p.BasebandInputRms = fading::InputRmsLevel(l, p.BasebandInputCrest);
         break;
       case 14:
-        fading::PollMeasurement(l, ModuleHandle, measurementPoll_,
-                                fading::MeasurementBoundS(p.MaximumFrames, kRadioFrameS));
+        // "Maximum Frames" goes to no command: the tester measures its own count, of a length the item cannot know.
+        fading::PollMeasurement(l, ModuleHandle, measurementPoll_, fading::kUntoldLengthBoundS);
         break;
       case kLastStep: Result(l, p, m); break;
       default: break;

@@ -238,6 +238,43 @@ TEST(HsdpaFading, RunsTheFadingChainAndJudgesTheTestsOwnValue) {
   }
 }
 
+// "Maximum Frames" goes to no command: the tester measures its own count, so "RUN" is asked again a second later
+// for an hour from the first repeat whatever the block holds, then the item stops with its own text.
+TEST(HsdpaFading, TheRunningMeasurementGoesOnForAnHour) {
+  const struct {
+    const char* name;
+    int32_t frames;
+    std::vector<uint32_t> ticks;  // one per "RUN"
+    std::vector<std::string> states;
+    bool stops;
+  } cases[] = {
+      {"2000 frames: past their length the poll goes on", 2000, {1000, 641001}, {"RUN", "RUN", "RDY"}, false},
+      {"at the hour the poll goes on", 2000, {1000, 3601000}, {"RUN", "RUN", "RDY"}, false},
+      {"1 ms over the hour stops", 2000, {1000, 3601001}, {"RUN", "RUN"}, true},
+      {"a huge count changes nothing: 1 ms over stops", 2000000000, {1000, 3601001}, {"RUN", "RUN"}, true},
+      {"a count below 0 changes nothing", -5, {1000, 3601000}, {"RUN", "RUN", "RDY"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedClock clock(c.ticks);
+    FadingParams p = Params(0);
+    p.MaximumFrames = c.frames;
+    HsdpaRun r(p);
+    Answers a;
+    a.states = c.states;
+    a.result = ResultAnswer("0", "0", "100");
+    r.h.Expect(Script(0, false, a));
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.Messages(),
+              c.stops ? std::vector<std::string>{"The measurement did not finish within the time limit !"}
+                      : std::vector<std::string>{});
+    const StepRecord& last = LastStepOf(r.h, Item().Name());
+    EXPECT_EQ(last.stepNumber, c.stops ? 14 : 15);
+    EXPECT_EQ(last.stepResult, c.stops ? 4 : 0);
+    EXPECT_EQ(r.h.Link().PassedCount, c.stops ? 0 : 1);
+  }
+}
+
 // Step 1 alone: the reference channel of H-Set and mode, and the generator's name the block holds.
 TEST(HsdpaFading, StepsNameTheirGeneratorAndReferenceChannel) {
   const struct {

@@ -68,6 +68,10 @@ void PollMeasurement(SubModuleLink& link, ModuleHandle module, SilentPoll& poll,
 // file below 0 counts as none).
 constexpr double kMeasurementMargin = 2.0;
 double MeasurementBoundS(int32_t count, double frameS);
+// A measurement whose length the item does not send runs on the tester's own count, which the item cannot know:
+// a bound from any setting of the item could cut a working measurement. Its poll goes on for an hour while the
+// tester keeps answering "RUN" (Stop still ends the run at once).
+constexpr double kUntoldLengthBoundS = 3600.0;
 // A stored list index the run uses must lie in its list: otherwise the item stops before it sends
 // anything (a block from a file may hold any number). Returns whether the item goes on.
 bool InList(SubModuleLink& link, ModuleHandle module, int32_t index, size_t size);

@@ -84,6 +84,9 @@ const kav::Field kMeasFields[] = {
 };
 
 constexpr int kLastCompany = 60;
+// How long after the inquiry command a tester still in standby is taken to have run its inquiry already: far
+// longer than a working tester takes to show one it started.
+constexpr double kInquiryStartS = 10.0;
 int CompanyStringId(int32_t id) {
   if (id == 0) return IDS_COMPANY_0;
   if (id >= 1 && id <= 12) return IDS_COMPANY_1 + (id - 1);
@@ -202,6 +205,14 @@ public:
         // No notice is up and "Maximum Time" is the paging's: the inquiry ends at the silent-wait bound,
         // the connection failed.
         if (p->InquirySelected == 0 || answer == (l.StepNumber == 5 ? "INQ" : "SBY")) break;
+        // A tester shows a started inquiry at once. Still in standby well after the command, it has run the
+        // inquiry already (it waits for one response only, which a phone ready from a run just stopped gives at
+        // once): the wait for its start is over, and step 6 finds it ended.
+        if (l.StepNumber == 5 && answer == "SBY") {
+          if (inquiryPoll_.Over(l, kInquiryStartS)) break;
+          kav::PollAgain(l, kav::bt::kPollMs);
+          break;
+        }
         if (inquiryPoll_.Over(l)) {
           Judge(*p, *m, false);
           l.ItemDone = true;

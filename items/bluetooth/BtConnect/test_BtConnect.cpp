@@ -186,7 +186,9 @@ TEST(BtConnect, PagesAndReadsTheIdentity) {
 }
 
 // The inquiry (steps 5 and 6) has no notice and no limit of its own ("Maximum Time" is the paging's): each
-// of its waits ends at the silent-wait bound, 600 s from its first repeat, as a failed connection.
+// of its waits ends at the silent-wait bound, 600 s from its first repeat, as a failed connection. A tester
+// still in standby 10 s after the inquiry command has run the inquiry already (a phone ready from a run just
+// stopped answers at once): step 5 goes on, and step 6 finds the inquiry ended.
 TEST(BtConnect, TheInquiryEndsAtTheSilentBound) {
   const struct {
     const char* name;
@@ -195,9 +197,14 @@ TEST(BtConnect, TheInquiryEndsAtTheSilentBound) {
     bool passed;
     int lastStep;
   } cases[] = {
-      {"at the bound the wait goes on", {1000, 601000}, {"SBY", "SBY", "INQ"}, {"SBY"}, true, 12},
-      {"step 5: 1 ms over fails", {1000, 601001}, {"SBY", "SBY"}, {}, false, 5},
+      {"at the bound the wait goes on", {1000, 601000}, {"NAN", "PAG", "INQ"}, {"SBY"}, true, 12},
+      {"step 5: 1 ms over fails", {1000, 601001}, {"NAN", ""}, {}, false, 5},
       {"step 6: 1 ms over fails", {1000, 601001}, {"INQ"}, {"INQ", "NAN"}, false, 6},
+      {"step 5: standby at 10 s still waits for the start", {1000, 11000}, {"SBY", "SBY", "INQ"}, {"SBY"}, true, 12},
+      {"step 5: standby 1 ms past 10 s: the inquiry already ended", {1000, 11001}, {"SBY", "SBY"}, {"SBY"}, true,
+       12},
+      {"step 5: standby after other states counts from the first repeat", {1000, 5000, 11001}, {"NAN", "SBY", "SBY"},
+       {"SBY"}, true, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

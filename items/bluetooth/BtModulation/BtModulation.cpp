@@ -92,6 +92,8 @@ public:
     const bool txTest = p->Scenario == kav::bt::kTxTest;
     switch (step) {
       case 0: case 1:
+        if (step == 0)
+          for (bool& seen : f1Seen_) seen = false;
         if (!OpenOnConnection(IDS_WRONG_GROUP)) return true;
         break;
       case 2: case 3: case 4:
@@ -151,6 +153,10 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kAverageParts, IDS_TOO_FEW_VALUES)) return true;
       ModulationResult& f1 = m->set[s].f1Average;
       f1.value = kav::PartNumber(l.AnswerParts, 13);
+      // The ratio is judged on delta F1 as the answer reads, also where the block keeps none.
+      f1AsRead_[s] = f1.value;
+      f1Read_[s] = kav::ReadPart(l.AnswerParts, 13).has_value();
+      f1Seen_[s] = true;
       kav::bt::JudgeResultValue(l, {13}, f1.value, kav::LimitTest::Range, p->F1Low, p->F1Upp, f1.passed, f1.executed);
     } else if (const int s2 = F2Set(step); s2 >= 0) {
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kExtendedParts, IDS_TOO_FEW_VALUES)) return true;
@@ -160,16 +166,21 @@ public:
       r.f2Max.value = kav::PartNumber(parts, 24);
       kav::bt::JudgeResultValue(l, {24}, r.f2Max.value, kav::LimitTest::Lower, p->Threshold, 0.0, r.f2Max.passed,
                                 r.f2Max.executed);
-      // A quotient over an invalid, unmeasured or zero delta F1 says nothing about the device. Over a delta F2
-      // average the tester did not give (read as 0) it fails where that fails and is invalid where it would pass.
-      const bool judged = !kav::PartIsNan(parts, 13) && r.f1Average.executed == kav::kExecuted &&
-                          r.f1Average.value != 0.0;
-      if (!judged)
+      // The quotient of the two averages as the answers read (an infinite or coded delta F1 gives about 0 and
+      // fails). Over a delta F1 not measured at all, or a "NAN" delta F2 average, there is no ratio: invalid. A
+      // ratio that passes over a value the tester did not give, or over a zero delta F1 (an infinite quotient),
+      // says nothing about the device and is invalid; one that fails stays failed.
+      if (kav::PartIsNan(parts, 13) || r.f1Average.executed == 0) {
         kav::JudgeReading(l, std::nullopt, kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed,
                           r.f2Average.executed);
-      else
-        kav::JudgeReading(l, kav::ReadPart(parts, 13) ? std::optional<double>(Ratio(r)) : std::nullopt, Ratio(r),
-                          kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed, r.f2Average.executed);
+      } else {
+        const double f1 = f1Seen_[s2] ? f1AsRead_[s2] : r.f1Average.value;
+        const bool f1Read = f1Seen_[s2] ? f1Read_[s2] : r.f1Average.executed == kav::kExecuted;
+        const double ratio = r.f2Average.value / f1;
+        kav::RecordJudgement(l, kav::WithinLimits(kav::LimitTest::Lower, ratio, p->DeltaLimit, 0.0),
+                             kav::ReadPart(parts, 13) && f1Read && f1 != 0.0, r.f2Average.passed,
+                             r.f2Average.executed);
+      }
       // Judged: an average the tester did not give is kept as 0.0, as every value it did not measure.
       if (!kav::ReadPart(parts, 13)) r.f2Average.value = 0.0;
     }
@@ -223,6 +234,12 @@ public:
     l.ShowSingleLine();
     return true;
   }
+
+private:
+  // Delta F1 of each channel set of this run as its answer reads, and whether it was a reading.
+  double f1AsRead_[kSets] = {};
+  bool f1Read_[kSets] = {};
+  bool f1Seen_[kSets] = {};
 };
 
 void myTestItem::ConfigureTest(void* initset) {

@@ -98,6 +98,12 @@ TEST(BtModulation, JudgesDeltaF1DeltaF2MaxAndTheRatio) {
       {"delta F1 as text fails as 0", 1, Answer("ERR"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
       {"delta F2 average as text fails the ratio as 0", 1, Answer("150"), Answer("ERR", "100"), 1, 1, 1, 0, 2, 1, 0},
       {"zero delta F1 leaves the ratio invalid", 1, Answer("0"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
+      // An infinite or coded delta F1 is judged on as the number it reads as: the ratio over it is about 0 and
+      // fails, as delta F1 itself does.
+      {"delta F1 1e999 fails the ratio", 1, Answer("1e999"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
+      {"delta F1 -1e999 fails the ratio", 1, Answer("-1e999"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
+      {"delta F1 9.91E37 fails the ratio", 1, Answer("9.91E37"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
+      {"delta F1 -9.9E37 fails the ratio", 1, Answer("-9.9E37"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -221,7 +221,7 @@ public:
         if (!PowerParts()) return true;
         const uint32_t k = p->StepCounter;
         TakePower(*m, k);
-        AdjustLevel(*p, m->Trace[k] + 5.0);
+        AdjustLevel(*p, asRead_[k] + 5.0);
         break;
       }
       case 2:  // status after a step down
@@ -235,7 +235,7 @@ public:
           // A minimum the tester did not give as a number passes nothing: it is invalid; failed, it stays failed.
           m->MinExecuted[c] =
               nan_[k] || (unread_[k] && m->MinPassed[c] != 0) ? kav::kExecutedInvalid : kav::kExecuted;
-          AdjustLevel(*p, m->Trace[k] + 13.0);
+          AdjustLevel(*p, asRead_[k] + 13.0);
           l.StepNumber = base + 3;
         }
         break;
@@ -282,7 +282,12 @@ private:
   void RestoreLevel(const PowerParams& p) {
     if (p.LevelControl != 0) Queue(Format("LEV:MAX %3.1f", p.OldMaxLevel));
   }
-  static void AdjustLevel(PowerParams& p, double level) { p.MaxLevelAdjust = std::min(level, kMaxLevelCap); }
+  // The level follows the power as the answer reads it (an infinite or coded power gives the cap). A level below
+  // every number (a power read as −inf or a negative code) is none the tester could take: the last one stays.
+  static void AdjustLevel(PowerParams& p, double level) {
+    if (std::isnan(level) || (kav::IsNoNumber(level) && level < 0)) return;
+    p.MaxLevelAdjust = std::min(level, kMaxLevelCap);
+  }
 
   // The power answer holds at least ten parts; a shorter one is no measurement and ends the item.
   bool PowerParts() { return kav::bt::ReadResultParts(*Link, ModuleHandle, kPowerParts, IDS_TOO_FEW_VALUES); }
@@ -343,7 +348,7 @@ private:
                         p.StepLow, p.StepUpp, m.StepPassed[k], m.StepExecuted[k]);
       if (!read) m.Step[k] = 0.0;
     }
-    AdjustLevel(p, down ? m.Trace[k - 1] + 5.0 : m.Trace[k] + 13.0);
+    AdjustLevel(p, down ? asRead_[k - 1] + 5.0 : asRead_[k] + 13.0);
     return true;
   }
 

@@ -326,6 +326,46 @@ TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
   }
 }
 
+// With level control the tester's input level follows each power as its answer reads, capped at 26 dBm: a first
+// power the tester gave no number for is never taken as the 0 dBm the block keeps. A power below every number
+// leaves the level as it was.
+TEST(BtOutputPower, LevelControlFollowsThePowerAsRead) {
+  const struct {
+    const char* first;
+    const char* level;  // after the first two steps down
+  } cases[] = {
+      {"21.0", "26.0"}, {"12.0", "17.0"}, {"9.91E37", "26.0"}, {"9.9E37", "26.0"}, {"1e999", "26.0"},
+      {"ERR", "5.0"},   {"NAN", "5.0"},   {"", "5.0"},          {"-1e999", "12.0"}, {"-9.9E37", "12.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    PowerParams p = Defaults();
+    p.Mode = kPowerControl;
+    p.LevelControl = 1;
+    p.MaxLevelAdjust = 12.0;
+    const auto channel = [](const std::string& first, const std::string& level) {
+      return MeasureOn(Power(first)) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;LEV:MAX " + level),
+                                   Tester("12;PCON:STAT?", "NONE")} +
+             MeasureOn(Power("6")) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP DOWN"), Tester("12;LEV:MAX " + level),
+                                   Tester("12;PCON:STAT?", "RMIN"), Tester("12;PROC:PCON:STEP UP"),
+                                   Tester("12;LEV:MAX 19.0"), Tester("12;PCON:STAT?", "NONE")} +
+             MeasureOn(Power("9")) +
+             std::vector<Exchange>{Tester("12;PROC:PCON:STEP UP"), Tester("12;LEV:MAX 22.0"),
+                                   Tester("12;PCON:STAT?", "RMAX")};
+    };
+    const std::vector<Exchange> script =
+        std::vector<Exchange>{Tester("12;SINF:FEAT:PCON?", "ON")} + Preparation() + channel(c.first, c.level) +
+        std::vector<Exchange>{Tester("12;LEV:MAX 10.0")} + SwitchTo(39, 0) + channel("10", "15.0") +
+        std::vector<Exchange>{Tester("12;LEV:MAX 10.0")} + SwitchTo(78, 0) + channel("10", "15.0") +
+        std::vector<Exchange>{Tester("12;ABOR:POW:TIME"), Tester("12;LEV:MAX 10.0")};
+    PowerRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+  }
+}
+
 // A device that never reports its minimum fills the trace: at the 100th entry the item ends with a message.
 TEST(BtOutputPower, EndsWhenTheTraceIsFull) {
   PowerParams p = Defaults();

@@ -9,6 +9,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Format.h"
 
 #include "../../cdma-call/common/CdmaTestSupport.h"
@@ -75,14 +76,21 @@ TEST(C2kFerSweep, DecidesEachPhaseStep) {
       {"coarse, no errors again", 16, -92, 1, "CEST,0.0,100,85", -94, 1, StepRepeat, 0.0},
       {"coarse, errors while climbing", 16, -90, 0, "CEST,1.5,100,85", -88, 0, StepRepeat, 1.5},
       {"coarse, errors after an error-free level", 16, -94, 1, "CEST,0.8,100,85", -92, 0, StepContinue, 0.8},
-      {"coarse, NAN counts as errors", 16, -94, 1, "CEST,NAN,100,85", -92, 0, StepContinue, 100.0},
+      // A rate the tester gave no number for steers as the rule reads it and is kept as no point.
+      {"coarse, NAN steers as no errors", 16, -94, 1, "CEST,NAN,100,85", -96, 1, StepRepeat, kav::kNoNumber},
+      {"coarse, a text steers as no errors", 16, -94, 1, "CEST,ERR,100,85", -96, 1, StepRepeat, kav::kNoNumber},
+      {"coarse, 1e999 counts as errors", 16, -94, 1, "CEST,1e999,100,85", -92, 0, StepContinue, kav::kNoNumber},
+      {"coarse, 9.91E37 counts as errors", 16, -94, 1, "CEST,9.91E37,100,85", -92, 0, StepContinue, kav::kNoNumber},
       {"ramp, far below the target", 17, -92, 0, "CEST,0.05,2000", -92.2, 1, StepRepeat, 0.05},
       {"ramp, exactly a fifth of the target", 17, -92, 2, "CEST,0.1,2000", -92.1, 3, StepContinue, 0.1},
       {"ramp, exactly the target", 17, -92, 2, "CEST,0.5,2000", -92.1, 3, StepContinue, 0.5},
       {"ramp, above the target", 17, -92, 3, "CEST,0.7,2000", -91.8, 2, StepRepeat, 0.7},
       {"ramp, above the target at the first point stays there", 17, -92, 0, "CEST,0.7,2000", -91.8, 0, StepRepeat,
        0.7},
-      {"ramp, NAN is above the target", 17, -92, 3, "CEST,NAN,2000", -91.8, 2, StepRepeat, 100.0},
+      {"ramp, NAN is far below the target", 17, -92, 3, "CEST,NAN,2000", -92.2, 4, StepRepeat, kav::kNoNumber},
+      {"ramp, an empty rate is far below the target", 17, -92, 3, "CEST,,2000", -92.2, 4, StepRepeat, kav::kNoNumber},
+      {"ramp, -9.9E37 is far below the target", 17, -92, 3, "CEST,-9.9E37,2000", -92.2, 4, StepRepeat, kav::kNoNumber},
+      {"ramp, 9.9E37 is above the target", 17, -92, 3, "CEST,9.9E37,2000", -91.8, 2, StepRepeat, kav::kNoNumber},
       {"final, below the target", 18, -92.5, 4, "CEST,0.49,2000", -92.6, 5, StepRepeat, 0.49},
   };
   for (const auto& c : cases) {
@@ -309,7 +317,11 @@ TEST(C2kFerSweep, DrawsTheSearchGraph) {
     uint8_t executed;
     int32_t points;
     size_t segments;
-  } cases[] = {{"three points", 1, 3, 4}, {"count from a damaged file", 1, 1000, 40}, {"negative count", 1, -5, 1}};
+    int noNumberAt = -1;  // a point kept as no number: the curve skips it
+  } cases[] = {{"three points", 1, 3, 4},
+               {"count from a damaged file", 1, 1000, 40},
+               {"negative count", 1, -5, 1},
+               {"three points, the second without a number", 1, 3, 2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     P p = DefaultsAs<P>(Item());
@@ -321,6 +333,7 @@ TEST(C2kFerSweep, DrawsTheSearchGraph) {
       m.UsedRfLevels[i] = -90.0 - 0.15 * i;
       m.FerValues[i] = 0.02 * i;
     }
+    if (c.noNumberAt >= 0) m.FerValues[c.noNumberAt] = kav::kNoNumber;
     std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
     RecordingCanvas canvas;
     EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));

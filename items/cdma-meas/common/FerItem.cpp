@@ -168,9 +168,6 @@ const char* RateWord(int32_t rate) {
   return rate >= 0 && rate < static_cast<int32_t>(std::size(kRateWords)) ? kRateWords[rate] : nullptr;
 }
 
-// The FER the search takes for an answer without a number: no frame got through, above any target.
-constexpr double kNoFrameFer = 100.0;
-
 // ---------------------------------------------------------------- predefined tests
 
 #if KAV_FER_VARIANT != 3
@@ -584,10 +581,12 @@ private:
       return;
     }
     const std::optional<double> fer = kav::ReadPart(Link->AnswerParts, 1);
-    // A search's path rests on every rate it took: one the tester did not give leaves no pass standing.
+    // A search's path rests on every rate it took: one the tester did not give leaves no pass standing. Such a
+    // rate steers the search as the rule reads it (a text as 0 %, "1e999" as +inf, an SCPI code as the number it
+    // is) but is kept, and drawn, as no measured point.
     if (p.Measurements == 0) unreadInSearch_ = false;
     if (!fer) unreadInSearch_ = true;
-    Decide(p, m, step, fer.value_or(kNoFrameFer));
+    Decide(p, m, step, kav::PartNumber(Link->AnswerParts, 1), fer.value_or(kav::kNoNumber));
   }
 
   void DemoSearch(P& p, M& m, int step) {
@@ -612,16 +611,17 @@ private:
     const double upper = p.RfLevelUpperLimit;
     const double first = m.UsedRfLevels[0];
     const double fer = first > upper ? (1.0 - (p.TxLevel - upper) / (first - upper)) * p.SearchValue : p.SearchValue;
-    Decide(p, m, step, fer);
+    Decide(p, m, step, fer, fer);
   }
 
-  void Decide(P& p, M& m, int step, double fer) {
+  // One measured rate `fer` steers the search; the point keeps `kept` (no number where the tester gave none).
+  void Decide(P& p, M& m, int step, double fer, double kept) {
     const double target = p.SearchValue;
     const double r = p.TargetResolution;
     int32_t& c = p.Count;
     double& level = p.TxLevel;
     ++p.Measurements;
-    m.FerValues[Slot(c)] = fer;
+    m.FerValues[Slot(c)] = kept;
     bool repeat = true;
     if (step == 16) {
       if (fer == 0.0) {
@@ -710,12 +710,22 @@ private:
       const double value = std::clamp(m.FerValues[i], fer.min, fer.max);
       Link->GetCoordinate(plot, m.UsedRfLevels[i], value, x, y, &level, &fer);
     };
+    // A rate kept as no number is no point of the curve: the line goes on from the next measured one.
     int x = 0, y = 0;
-    Link->GetCoordinate(plot, m.UsedRfLevels[0], m.FerValues[0], x, y, &level, &fer);
-    dc->MoveTo(x, y);
+    bool from = !kav::IsNoNumber(m.FerValues[0]);
+    if (from) {
+      Link->GetCoordinate(plot, m.UsedRfLevels[0], m.FerValues[0], x, y, &level, &fer);
+      dc->MoveTo(x, y);
+    }
     for (int i = 0; i <= last; ++i) {
+      if (kav::IsNoNumber(m.FerValues[i])) {
+        from = false;
+        continue;
+      }
       point(i, x, y);
-      dc->LineTo(x, y);
+      if (from) dc->LineTo(x, y);
+      else dc->MoveTo(x, y);
+      from = true;
     }
   }
 #endif

@@ -872,11 +872,9 @@ void myTestItem::EvaluateSpectrum(const P& p, ChannelResults& r, int row) {
   if (kind == 1) {
     const size_t needed = variant == Spectra::Both ? 4 : 2;
     if (!gm::EnoughParts(*Link, ModuleHandle, needed)) return;
-    const bool nan = kav::PartIsNan(parts, 0);
-    if (mod) r.SpectrumRefPower = kav::PartNumber(parts, 0);
+    if (mod) r.SpectrumRefPower = gm::SpectrumReferencePower(parts, 0);
     const auto judge = [&](size_t match, uint8_t& passed, uint8_t& executed) {
-      if (nan) Invalid(executed);
-      else Verdict(kav::PartAt(parts, match) == "MATC", passed, executed);
+      gm::JudgeSpectrumMatch(*Link, parts, 0, match, passed, executed);
     };
     if (variant == Spectra::Modulation) judge(1, r.ModulationPassed, r.ModulationExecuted);
     if (variant == Spectra::Switching) judge(1, r.SwitchingPassed, r.SwitchingExecuted);
@@ -907,7 +905,7 @@ void myTestItem::EvaluateSpectrum(const P& p, ChannelResults& r, int row) {
   const size_t count = variant == Spectra::Both ? 16 : 8;
   if (!gm::EnoughParts(*Link, ModuleHandle, count)) return;
   const size_t first = variant == Spectra::Switching ? 8 : 0;
-  for (size_t i = 0; i < count; ++i) r.VarPoints[first + i] = kav::PartNumber(parts, i);
+  for (size_t i = 0; i < count; ++i) r.VarPoints[first + i] = gm::SpectrumLevel(parts, i);
 }
 
 // ---------------------------------------------------------------- demo
@@ -1090,7 +1088,8 @@ void myTestItem::ShowVariablePoints(const P& p, const ChannelResults& r, bool mo
     if (!Any(p.SelectedTests, kVarPoint1 << k)) continue;
     const double offset = slot < 4 ? -p.VarOffsetFrequency[k] : p.VarOffsetFrequency[k];
     Link->ShowTestName(ModuleHandle, nameId, kav::Format(format.c_str(), offset).c_str(), nullptr);
-    kav::ShowNumber(*Link, r.VarPoints[first + static_cast<size_t>(slot)], unit, kav::kNoVerdict, state);
+    const double level = r.VarPoints[first + static_cast<size_t>(slot)];
+    kav::ShowNumber(*Link, level, unit, kav::kNoVerdict, gm::SpectrumPointState(level, state));
     rule = true;
   }
 }
@@ -1116,7 +1115,7 @@ void myTestItem::ShowSpectrum(const P& p, const ChannelResults& r, bool modulati
     const auto show = [&](const gm::OffsetLine& l) {
       if (!Any(offsets, l.bit)) return;
       Link->ShowTestName(ModuleHandle, nameId, Text(l.labelId).c_str(), nullptr);
-      kav::ShowNumber(*Link, graph[l.point], unit, kav::kNoVerdict, state);
+      kav::ShowNumber(*Link, graph[l.point], unit, kav::kNoVerdict, gm::SpectrumPointState(graph[l.point], state));
     };
     if (modulation) {
       for (const gm::OffsetLine& l : gm::kModulationBelow) show(l);

@@ -777,6 +777,40 @@ TEST(GsmFullMeas, SpectrumAnswers) {
        }},
       {"both, NAN: two invalid", kSpectrumModulation | kSpectrumSwitching, 19, "NAN,x,MATC,MATC",
        [](const Evaluated& e) { EXPECT_EQ(e.link.NanCount, 2); }},
+      // Every reference without a reading does what "NAN" does to a match, and stores the 0.0 "NAN" stores; a
+      // word that fails still fails.
+      {"both, ERR: two invalid", kSpectrumModulation | kSpectrumSwitching, 19, "ERR,x,MATC,MATC",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.NanCount, 2);
+         EXPECT_EQ(e.link.PassedCount, 0);
+         EXPECT_EQ(e.m.Channels[kMid].SpectrumRefPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kMid].ModulationExecuted, 0xFF);
+       }},
+      {"both, 9.91E37: switching's fail stays", kSpectrumModulation | kSpectrumSwitching, 55, "9.91E37,x,MATC,NMAT",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.NanCount, 1);
+         EXPECT_EQ(e.link.FailedCount, 1);
+         EXPECT_EQ(e.link.PassedCount, 0);
+         EXPECT_EQ(e.m.Channels[kHigh].SpectrumRefPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kHigh].SwitchingExecuted, 1);
+       }},
+      {"modulation, -1e999: invalid", kSpectrumModulation, 35, "-1e999,MATC",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.NanCount, 1);
+         EXPECT_EQ(e.m.Channels[kLow].SpectrumRefPower, 0.0);
+       }},
+      {"switching, -9.9E37: invalid", kSpectrumSwitching, 18, "-9.9E37,MATC",
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.NanCount, 1);
+         EXPECT_EQ(e.link.PassedCount, 0);
+       }},
+      {"variable points without a reading keep the placeholder level", kSpectrumSwitching | graphs, 24,
+       "ERR,-75.5,1e999,9.91E37,NAN,-9.9E37,-1,-2",
+       [](const Evaluated& e) {
+         const ChannelResults& r = e.m.Channels[kMid];
+         const double expected[8] = {-90.0, -75.5, -90.0, -90.0, -90.0, -90.0, -1.0, -2.0};
+         for (size_t i = 0; i < 8; ++i) EXPECT_EQ(r.VarPoints[8 + i], expected[i]) << i;
+       }},
       {"both, one passes one fails", kSpectrumModulation | kSpectrumSwitching, 37, "20,x,MATC,NMAT",
        [](const Evaluated& e) {
          EXPECT_EQ(e.m.Channels[kLow].ModulationPassed, 1);
@@ -1021,6 +1055,21 @@ TEST(GsmFullMeas, ReportLines) {
   EXPECT_FALSE(Has(swit, "@ - 1.6 MHz"));
   EXPECT_FALSE(Has(texts([&](P& p, M& m) { graphed(p, m); p.SelectedTests &= ~kSpectrumGraphs; }, 3), "@ 0 MHz"));
   EXPECT_FALSE(Has(texts(none, 3), "@ 0 MHz"));
+  // A point the tester gave no level for holds the placeholder −90: its line shows no number.
+  const auto placeholders = texts(
+      [&](P& p, M& m) {
+        graphed(p, m);
+        ChannelResults& r = m.Channels[kMid];
+        r.ModulationExecuted = 1;
+        r.ModulationPassed = 1;
+        std::fill(std::begin(r.ModulationGraph), std::end(r.ModulationGraph), -90.0);
+        std::fill(std::begin(r.VarPoints), std::end(r.VarPoints), -90.0);
+        r.ModulationGraph[31] = -62.5;  // the -0.25 MHz line
+      },
+      3);
+  EXPECT_TRUE(Has(placeholders, "-62.50 dBc"));
+  EXPECT_TRUE(Has(placeholders, "NAN"));
+  EXPECT_FALSE(HasPrefix(placeholders, "-90.00"));
 }
 
 // ---------------------------------------------------------------- graphs

@@ -335,7 +335,6 @@ private:
   void ModulationResults(const P& p, M& m);
   void ReceiverResults(const P& p, M& m);
   bool ReadTrace(const P& p, void* measset, int t, uint8_t& executed);
-  void JudgeMatch(bool referenceNan, const std::string& word, uint8_t& passed, uint8_t& executed);
   void ShowOffsetLines(const P& p, const M& m, void* measset, bool modulation);
   void ShowVariablePoints(const P& p, const M& m, bool modulation);
 };
@@ -825,10 +824,9 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 23:
       if (Any(s, kSpectrumModulation) && !Sma(p) && enough(2)) {
-        m.SpectrumRefPower = kav::PartNumber(Link->AnswerParts, 0);
+        m.SpectrumRefPower = kav::gsmmeas::SpectrumReferencePower(Link->AnswerParts, 0);
         kav::CopyToField(m.Modulation, kav::PartAt(Link->AnswerParts, 1));
-        JudgeMatch(kav::PartIsNan(Link->AnswerParts, 0), kav::PartAt(Link->AnswerParts, 1), m.ModulationPassed,
-                   m.ModulationExecuted);
+        kav::gsmmeas::JudgeSpectrumMatch(*Link, Link->AnswerParts, 0, 1, m.ModulationPassed, m.ModulationExecuted);
       }
       break;
     case 24:
@@ -838,13 +836,12 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     // The variable points are read only from their own query's answer.
     case 25:
       if (Any(s, kSpectrumModulation) && !Sma(p) && Voa(p) && enough(8))
-        for (size_t i = 0; i < 8; ++i) m.VarPoints[i] = kav::PartNumber(Link->AnswerParts, i);
+        for (size_t i = 0; i < 8; ++i) m.VarPoints[i] = kav::gsmmeas::SpectrumLevel(Link->AnswerParts, i);
       break;
     case 26:
       if (Any(s, kSpectrumSwitching) && !Sma(p) && enough(2)) {
         kav::CopyToField(m.Switching, kav::PartAt(Link->AnswerParts, 1));
-        JudgeMatch(kav::PartIsNan(Link->AnswerParts, 0), kav::PartAt(Link->AnswerParts, 1), m.SwitchingPassed,
-                   m.SwitchingExecuted);
+        kav::gsmmeas::JudgeSpectrumMatch(*Link, Link->AnswerParts, 0, 1, m.SwitchingPassed, m.SwitchingExecuted);
       }
       break;
     case 27:
@@ -853,17 +850,16 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 28:
       if (Any(s, kSpectrumSwitching) && !Sma(p) && Voa(p) && enough(8))
-        for (size_t i = 0; i < 8; ++i) m.VarPoints[8 + i] = kav::PartNumber(Link->AnswerParts, i);
+        for (size_t i = 0; i < 8; ++i) m.VarPoints[8 + i] = kav::gsmmeas::SpectrumLevel(Link->AnswerParts, i);
       break;
     case 29:
       if (Sma(p) && enough(4)) {
         const kav::StringList& parts = Link->AnswerParts;
-        const bool nan = kav::PartIsNan(parts, 0);
-        m.SpectrumRefPower = kav::PartNumber(parts, 0);
+        m.SpectrumRefPower = kav::gsmmeas::SpectrumReferencePower(parts, 0);
         kav::CopyToField(m.Modulation, kav::PartAt(parts, 2));
         kav::CopyToField(m.Switching, kav::PartAt(parts, 3));
-        JudgeMatch(nan, kav::PartAt(parts, 2), m.ModulationPassed, m.ModulationExecuted);
-        JudgeMatch(nan, kav::PartAt(parts, 3), m.SwitchingPassed, m.SwitchingExecuted);
+        kav::gsmmeas::JudgeSpectrumMatch(*Link, parts, 0, 2, m.ModulationPassed, m.ModulationExecuted);
+        kav::gsmmeas::JudgeSpectrumMatch(*Link, parts, 0, 3, m.SwitchingPassed, m.SwitchingExecuted);
       }
       break;
     case 30:
@@ -881,7 +877,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 31:
       if (Sma(p) && Voa(p) && enough(16))
-        for (size_t i = 0; i < 16; ++i) m.VarPoints[i] = kav::PartNumber(Link->AnswerParts, i);
+        for (size_t i = 0; i < 16; ++i) m.VarPoints[i] = kav::gsmmeas::SpectrumLevel(Link->AnswerParts, i);
       break;
     case 32:
       if (p.RxTestMode != kNoRxTest) ReceiverResults(p, m);
@@ -1019,15 +1015,6 @@ bool myTestItem::ReadTrace(const P& p, void* measset, int t, uint8_t& executed) 
 }
 
 // A spectrum's verdict is the tester's match word; a "NAN" reference power makes it invalid whatever the word.
-void myTestItem::JudgeMatch(bool referenceNan, const std::string& word, uint8_t& passed, uint8_t& executed) {
-  if (referenceNan) {
-    executed = kav::kExecutedInvalid;
-    ++Link->NanCount;
-    return;
-  }
-  kav::RecordVerdict(*Link, word == "MATC", passed, executed);
-}
-
 // Step 32: the bit error rates of the mode, then the confidence word.
 void myTestItem::ReceiverResults(const P& p, M& m) {
   if (!RxTest(p)) return;
@@ -1356,7 +1343,8 @@ void myTestItem::ShowOffsetLines(const P& p, const M& m, void* measset, bool mod
   const auto show = [&](const OffsetLine& l) {
     if (!Any(offsets, l.bit)) return;
     Link->ShowTestName(ModuleHandle, nameId, Text(l.labelId).c_str(), nullptr);
-    kav::ShowNumber(*Link, trace[static_cast<size_t>(l.point)], unit, 1, state);
+    const double level = trace[static_cast<size_t>(l.point)];
+    kav::ShowNumber(*Link, level, unit, 1, kav::gsmmeas::SpectrumPointState(level, state));
   };
   if (modulation) {
     for (const OffsetLine& l : kav::gsmmeas::kModulationBelow) show(l);
@@ -1379,7 +1367,8 @@ void myTestItem::ShowVariablePoints(const P& p, const M& m, bool modulation) {
     if (p.VarOffsetActive[k] == 0) continue;
     const double offset = slot < 4 ? -p.VarOffsetFrequency[k] : p.VarOffsetFrequency[k];
     Link->ShowTestName(ModuleHandle, nameId, kav::Format(format.c_str(), offset).c_str(), nullptr);
-    kav::ShowNumber(*Link, m.VarPoints[first + static_cast<size_t>(slot)], "dBm", 1, state);
+    const double level = m.VarPoints[first + static_cast<size_t>(slot)];
+    kav::ShowNumber(*Link, level, "dBm", 1, kav::gsmmeas::SpectrumPointState(level, state));
   }
   if (p.VarOffsetActive[0] != 0) Link->ShowSingleLine();
 }

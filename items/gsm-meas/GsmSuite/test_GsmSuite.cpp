@@ -11,6 +11,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/Format.h"
 #include "kav/Messages.h"
 
@@ -593,6 +594,21 @@ TEST(GsmSuite, SpectrumAnswers) {
        1, true, false, 1, 1, 0, false},
       {"combined: three parts", kSpectrumModulation | kSpectrumSwitching, 29, "10,x,MATC", 0, 0, false, false, 0, 0, 0,
        true},
+      // Every reference without a reading does what "NAN" does to a match; a word that fails still fails.
+      {"combined: ERR reference", kSpectrumModulation | kSpectrumSwitching, 29, "ERR,x,MATC,MATC", 0xFF, 0xFF, false,
+       false, 0, 0, 2, false},
+      {"combined: empty reference", kSpectrumModulation | kSpectrumSwitching, 29, ",x,MATC,MATC", 0xFF, 0xFF, false,
+       false, 0, 0, 2, false},
+      {"combined: -1e999 reference", kSpectrumModulation | kSpectrumSwitching, 29, "-1e999,x,MATC,MATC", 0xFF, 0xFF,
+       false, false, 0, 0, 2, false},
+      {"combined: 9.91E37 reference", kSpectrumModulation | kSpectrumSwitching, 29, "9.91E37,x,MATC,MATC", 0xFF, 0xFF,
+       false, false, 0, 0, 2, false},
+      {"combined: -9.9E37 reference", kSpectrumModulation | kSpectrumSwitching, 29, "-9.9E37,x,MATC,MATC", 0xFF, 0xFF,
+       false, false, 0, 0, 2, false},
+      {"combined: 9.9E37 reference, switching fails", kSpectrumModulation | kSpectrumSwitching, 29,
+       "9.9E37,x,MATC,NMAT", 0xFF, 1, false, false, 0, 1, 1, false},
+      {"modulation: 1e999 reference", kSpectrumModulation, 23, "1e999,MATC", 0xFF, 0, false, false, 0, 0, 1, false},
+      {"switching: ERR reference", kSpectrumSwitching, 26, "ERR,MATC", 0, 0xFF, false, false, 0, 0, 1, false},
       {"modulation trace of 22 parts", kSpectrumModulation | kModulationGraph, 24, parts(22, ""), 0, 0, false, false, 0,
        0, 0, true},
   };
@@ -664,6 +680,62 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
     for (size_t i = 0; i < 8; ++i) {
       EXPECT_EQ(m.VarPoints[i], 0.0) << i;
       EXPECT_EQ(m.VarPoints[8 + i], -1.0 - static_cast<double>(i)) << i;
+    }
+  }
+}
+
+// Points and references the tester gave no reading for are stored as the placeholder level (or the reference's
+// 0.0) and drawn as values without a number, never as green levels: the combined measurement, each form.
+TEST(GsmSuite, SpectrumPointsWithoutReadingsShowNoLevel) {
+  const struct {
+    const char* name;
+    const char* reference;
+    const char* point;
+  } cases[] = {
+      {"NAN point", "12.5", "NAN"},      {"ERR point", "12.5", "ERR"},       {"empty point", "12.5", ""},
+      {"-1e999 point", "12.5", "-1e999"}, {"9.91E37 point", "12.5", "9.91E37"}, {"-9.9E37 point", "12.5", "-9.9E37"},
+      {"ERR reference", "ERR", "-45"},    {"9.91E37 reference", "9.91E37", "-45"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kSpectrumModulation | kSpectrumSwitching | kModulationGraph | kSwitchingGraph);
+    p.SpectrumModOffsets = 0x1;     // ±100 kHz: parts 10 and 12 of the array
+    p.SpectrumSwitchOffsets = 0x8;  // ±400 kHz: parts 23 + 3 and 23 + 5
+    std::fill(std::begin(p.VarOffsetActive), std::end(p.VarOffsetActive), uint8_t{0});
+    p.VarOffsetActive[0] = 1;  // variable point 1: places 3 and 4 of each eight
+    std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+    SubModuleLink link;
+    link.StepNumber = 1;
+    Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+    EvaluateStep(Item(), link, 29, std::string(c.reference) + ",x,MATC,MATC", params, meas);
+    std::string array, points;
+    for (int i = 0; i < 32; ++i)
+      array += (i ? "," : "") + std::string(i == 10 || i == 12 || i == 26 || i == 28 ? c.point : "-45");
+    for (int i = 0; i < 16; ++i)
+      points += (i ? "," : "") + std::string(i == 3 || i == 4 || i == 11 || i == 12 ? c.point : "-45");
+    EvaluateStep(Item(), link, 30, array, params, meas);
+    EvaluateStep(Item(), link, 31, points, params, meas);
+    const M m = MeasOf(meas);
+    const bool referenceRead = std::string(c.reference) == "12.5";
+    EXPECT_EQ(m.SpectrumRefPower, referenceRead ? 12.5 : 0.0);
+    EXPECT_EQ(m.ModulationExecuted, referenceRead ? 1 : 0xFF);
+    const bool pointRead = std::string(c.point) == "-45";
+    EXPECT_EQ(m.VarPoints[3], pointRead ? -45.0 : -90.0);
+    EXPECT_EQ(m.VarPoints[12], pointRead ? -45.0 : -90.0);
+    for (int part : {5, 6}) {
+      SCOPED_TRACE(part);
+      RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+      const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+      const std::vector<std::string> green = GreenTexts(canvas.surface.Calls());
+      for (const std::string& t : texts) {
+        EXPECT_EQ(t.find("-90.00"), std::string::npos) << t;
+        EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+        EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+      }
+      // The match passed on a reference without a reading is invalid: nothing of it is green.
+      if (!referenceRead) EXPECT_TRUE(green.empty()) << ::testing::PrintToString(green);
+      else EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), pointRead ? 0 : 4) << ::testing::PrintToString(texts);
     }
   }
 }

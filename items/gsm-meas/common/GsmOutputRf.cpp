@@ -17,6 +17,26 @@ std::vector<double> SpectrumTrace(const StringList& parts, size_t first, const i
   return trace;
 }
 
+void JudgeSpectrumMatch(SubModuleLink& link, const StringList& parts, size_t reference, size_t match,
+                        uint8_t& passed, uint8_t& executed) {
+  if (PartIsNan(parts, reference)) {
+    executed = kExecutedInvalid;
+    ++link.NanCount;
+    return;
+  }
+  RecordJudgement(link, PartAt(parts, match) == "MATC", ReadPart(parts, reference).has_value(), passed, executed);
+}
+
+double SpectrumReferencePower(const StringList& parts, size_t reference) {
+  return ReadPart(parts, reference).value_or(0.0);
+}
+
+double SpectrumLevel(const StringList& parts, size_t k) { return ReadPart(parts, k).value_or(kNoLevel); }
+
+uint8_t SpectrumPointState(double level, uint8_t state) {
+  return state != 0 && level == kNoLevel ? kExecutedInvalid : state;
+}
+
 StringList SpectrumBarLabels() {
   StringList labels;
   constexpr int carrier = static_cast<int>(kCarrierPoint);

@@ -55,6 +55,20 @@ inline constexpr OffsetLine kSwitchingLines[] = {
     {0x8, IDS_AT_P400, 44},   {0x10, IDS_AT_P600, 48},  {0x80, IDS_AT_P1200, 60}, {0x400, IDS_AT_P1800, 72},
 };
 
+// The spectrum summary's verdict from its match part, with the reference part's reading: the exact "NAN" there
+// makes the verdict invalid whatever the match word; any other reference without a reading ("ERR", an empty
+// part, an infinity, a code) fails a word that fails and makes a "MATC" invalid, as that pass would rest on a
+// power the tester never gave.
+void JudgeSpectrumMatch(SubModuleLink& link, const StringList& parts, size_t reference, size_t match,
+                        uint8_t& passed, uint8_t& executed);
+// The reference power the summary stores: its reading, or 0.0 (what a "NAN" stores) for a part without one.
+double SpectrumReferencePower(const StringList& parts, size_t reference);
+// A variable point's level: its reading, or the placeholder level of a point without one.
+double SpectrumLevel(const StringList& parts, size_t k);
+// The state of a report line that shows a graph point or a variable point: the placeholder level is no
+// measurement, so such a line shows as invalid; otherwise the state of the spectrum result.
+uint8_t SpectrumPointState(double level, uint8_t state);
+
 // The 73 bar labels: the offset in MHz under every fourth bar.
 StringList SpectrumBarLabels();
 

@@ -1,4 +1,5 @@
 // "TDMA IS136 Call Release": has the IS-136 call released on the phone or by the tester, judges the return to registration, also back in the group a fallback handoff left, and optionally frees the tester.
+#include <algorithm>
 #include <string>
 
 #include "kav/DialogModel.h"
@@ -69,15 +70,18 @@ private:
       case 10:
         // The target group must have its signalling off before the saved group can take the phone back.
         // No notice asks for it, and the release's own limit counts only to the registration: a switch-off
-        // that takes longer still leaves the verdict to the registration, so only the silent bound ends this
-        // wait, a failed release.
+        // that takes longer still leaves the verdict to the registration, so only the silent bound (or a longer
+        // "Maximum Time", which step 11 is given in full) ends this wait. Then the release failed, and the
+        // tester is left as after a normal end: back on the saved group, and freed in step 12 where the block
+        // asks for it.
         if (answer == "SOFF") {
           tdma::HideReleaseNotice();
-          Link->CurrentSecAddress = Link->SavedSecAddress;
-          Link->SystemSwitched = false;
-        } else if (kav::SilentWaitOver(static_cast<double>(m.ReleaseStartTime))) {
+          ReturnToSavedGroup();
+        } else if (kav::SilentWaitOver(static_cast<double>(m.ReleaseStartTime),
+                                       std::max(kav::kSilentWaitLimitS, static_cast<double>(p.MaximumTime)))) {
           tdma::JudgeRelease(*Link, m, false);
-          Link->ItemDone = true;
+          ReturnToSavedGroup();
+          Link->StepNumber = 11;
         } else {
           PollAgain();
         }
@@ -88,6 +92,11 @@ private:
         else PollAgain();
         break;
     }
+  }
+
+  void ReturnToSavedGroup() {
+    Link->CurrentSecAddress = Link->SavedSecAddress;
+    Link->SystemSwitched = false;
   }
 
   void Finish(const HangupParams& p) override {

@@ -107,38 +107,48 @@ TEST(TdmaHangup, ReturnsToTheSavedGroupAfterAFallbackHandoff) {
 }
 
 // No notice asks for the switch-off on the target system, and "Maximum Time" (5 s here) bounds only the
-// registration: a switch-off after it still lets a registration pass. The silent bound (600 s from the release)
-// ends the wait, a failed release that stays on the target group.
+// registration: a switch-off after it still lets a registration pass. The silent bound (600 s from the release), or
+// a longer "Maximum Time", ends the wait: a failed release, after which the item goes back to the saved group and
+// on to its normal end, freeing the tester where the block asks for it.
 TEST(TdmaHangup, TheWaitForSignallingOffEndsAtTheSilentBound) {
   const struct {
     const char* name;
     std::vector<uint32_t> ticks;
     std::vector<std::string> switched;  // step 10
     bool passed;
+    uint32_t maximumTime = 5;
+    bool freeResources = false;
   } cases[] = {
       {"past the release's limit the wait goes on", {1000, 6001}, {"CEST", "SOFF"}, true},
       {"at the bound the wait goes on", {1000, 601000}, {"CEST", "SOFF"}, true},
       {"1 ms over fails", {1000, 601001}, {"CEST"}, false},
       {"unreadable answers, 1 ms over fails", {1000, 2000, 601001}, {"NAN", ""}, false},
       {"across the tick wrap, 1 ms over fails", {0xFFFFFF00u, 599745}, {"CEST"}, false},
+      {"1 ms over fails and frees the tester", {1000, 601001}, {"CEST"}, false, 5, true},
+      // A "Maximum Time" beyond the silent bound is the bound.
+      {"past the silent bound within a longer limit the wait goes on", {1000, 601001, 901000}, {"CEST", "CEST", "SOFF"},
+       true, 900},
+      {"1 ms over a longer limit fails", {1000, 601001, 901001}, {"CEST", "CEST"}, false, 900},
   };
   const std::string target = std::to_string(kIs1900) + ";", saved = std::to_string(kIs800) + ";";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReleaseStage before(kIs1900, true, kIs800);
-    kav::test::release::ReleaseRun r(c.ticks, before, Params(1, false));
+    kav::test::release::ReleaseRun r(c.ticks, before, Params(1, c.freeResources, c.maximumTime));
     std::vector<kav::test::Exchange> script = {Tester(target + "SIGN:STAT?", "CEST"), Tester(target + "PROC:SIGN:ACT CREL")};
     for (const std::string& answer : c.switched) script.push_back(Tester(target + "SIGN:STAT?", answer));
     if (c.passed) script.push_back(Tester(saved + "SIGN:STAT?", "REG"));
+    if (c.freeResources) script.push_back(Tester(saved + "PROC:SIGN:ACT SOFF"));
     r.h.Expect(script);
     ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
     std::vector<int> steps = {0, 1, 2};
     steps.insert(steps.end(), c.switched.size(), 10);
-    if (c.passed) steps.insert(steps.end(), {11, 12});
+    if (c.passed) steps.push_back(11);
+    steps.push_back(12);
     EXPECT_EQ(StepNumbers(r.h, r.item), steps);
     kav::test::release::ExpectOneVerdict(r.h, r.item, c.passed, c.ticks.front());
-    EXPECT_EQ(r.h.Link().CurrentSecAddress, c.passed ? kIs800 : kIs1900);
-    EXPECT_EQ(r.h.Link().SystemSwitched, !c.passed);
+    EXPECT_EQ(r.h.Link().CurrentSecAddress, c.freeResources ? 0 : kIs800);
+    EXPECT_FALSE(r.h.Link().SystemSwitched);
     EXPECT_EQ(r.notices.events, c.passed ? std::vector<int>{-1} : std::vector<int>{});
   }
 }
