@@ -346,7 +346,22 @@ template <typename Kind>
 bool WriteDefaultTable(const char* fileName, const typename Kind::Entry& e, const TableLocation& where) {
   if (RefuseUnstorable<Kind>(e)) return false;
   const WriteTarget target = ChooseWriteTarget(fileName, where);
-  const std::string content = Kind::Header() + kLineEnd + Kind::Line(e, DecimalSeparator()) + kLineEnd;
+  std::string content = Kind::Header() + kLineEnd + Kind::Line(e, DecimalSeparator()) + kLineEnd;
+  // The new entry replaces the readable ones; a line the reader could not use stays, after it, for
+  // the operator to mend (the reader skips it as before).
+  std::string old;
+  if (kav::FileExists(target.path) && !kav::ReadFile(target.path, old, kLargestDatabase)) {
+    ReportNotWritten(target.path, "the table cannot be read");
+    return false;
+  }
+  std::string line;
+  ForEachTableLine(old, [&](std::string_view text) {
+    if (text.empty()) return;
+    line.assign(text);
+    if (Kind::kUpgradeTabs > 0) UpgradeEntryLine(line, Kind::kUpgradeTabs);
+    typename Kind::Entry work{};
+    if (Kind::Parse(line, work) == LineKind::Damaged) content += std::string(text) + kLineEnd;
+  });
   std::string error;
   if (!kav::WriteFileAtomic(target.path, content, &error)) {
     ReportNotWritten(target.path, error);

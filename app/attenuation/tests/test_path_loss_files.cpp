@@ -327,6 +327,29 @@ TEST_F(PathLossFilesDatabase, ARewriteKeepsEveryLineItCouldNotRead) {
   EXPECT_EQ(ReadText(TableDir() / "C2KPATHLOSS.TXT"), C2kHeaderLine() + "\r\nB\tn/a" + Losses(23) + "\tP\tp\tno\r\n");
 }
 
+// The default editor writes its one entry over the table's readable lines; a line the reader could not use is
+// the operator's to mend and stays, as in the phone databases.
+TEST_F(PathLossFilesDatabase, ADefaultTableRewriteKeepsTheLinesItCouldNotRead) {
+  const std::string brokenTac = TacLine("Broken", "n/a");
+  WriteText(TableDir() / "DEFAULT.TXT", TacHeaderLine() + "\n" + TacLine("Old", "1") + "\n" + brokenTac + "\n");
+  const std::string brokenC2k = "B\tn/a" + Losses(23) + "\tP\tp\tno";
+  WriteText(TableDir() / "C2KDEFAULT.TXT", C2kHeaderLine() + "\n" + brokenC2k + "\n" + C2kLine("Old") + "\n");
+
+  ASSERT_TRUE(WriteDefaultAttenuation(MakeTac("New", 2), written_));
+  ASSERT_TRUE(WriteDefaultC2kAttenuation(MakeC2k("N.1", 4), written_));
+
+  EXPECT_EQ(ReadText(TableDir() / "DEFAULT.TXT"),
+            TacHeaderLine() + "\r\n" + FormatTacEntryLine(MakeTac("New", 2), '.') + "\r\n" + brokenTac + "\r\n");
+  EXPECT_EQ(ReadText(TableDir() / "C2KDEFAULT.TXT"),
+            C2kHeaderLine() + "\r\n" + FormatC2kEntryLine(MakeC2k("N.1", 4), '.') + "\r\n" + brokenC2k + "\r\n");
+  TacAttenuationEntry tac{};
+  UnreadableLines unreadable;
+  ASSERT_TRUE(ReadDefaultAttenuation(tac, written_, &unreadable));
+  EXPECT_TRUE(Same(tac, MakeTac("New", 2)));
+  EXPECT_EQ(unreadable.lines, std::vector<size_t>{3});
+  EXPECT_TRUE(Messages().empty());
+}
+
 // Every line of an older layout is brought up to date: a flag at its end gets the band mask,
 // and the loss columns it lacks are filled with 0.0 in front of its position column. A line
 // without room for its key columns and the four behind the losses, or with a number column
