@@ -145,14 +145,15 @@ private:
 const std::set<std::string> kScrollingDialogs = {};
 
 // Fields the dialog itself places without a text beside or over them, each with the reason, as
-// "<library> <dialog id> <field's id>" (a heading by its text; "*" for every field of a dialog drawn as a grid).
+// "<library> <dialog id> <field's id>" (a heading by its text; "*" for every field of a dialog drawn as a grid), with
+// " on its row" for a field that stands on its label's row after another, under no column head.
 const std::map<std::string, std::string> kPlacedWithoutLabel = {
     {"AUX RS232 Binary Command 9001 *", "a hex editor: each line's bytes follow its address, sixteen side by side"},
-    {"Audio Test (Secondary Channel) 9001 7008",
+    {"Audio Test (Secondary Channel) 9001 7008 on its row",
      "the frequency counter's lower and upper limit after their one label, in a frame of its own with no heads"},
     {"Bluetooth Power 9000 *", "the limits frame's heads \"Lower\" and \"Upper\" stand over the nested frames of "
                                "output power and power control, whose rows keep their own columns"},
-    {"Bluetooth SubMode 9000 7007", "the hold interval in slots after the same value in seconds, on its one label"},
+    {"Bluetooth SubMode 9000 7007 on its row", "the hold interval in slots after the same value in seconds, on its one label"},
     {"Extended Test End 30000 7012", "a text the signet prints; the frame \"Description of the lower fields\" names "
                                      "its three texts together"},
     {"Extended Test End 30000 7013", "a text the signet prints; the frame \"Description of the lower fields\" names "
@@ -164,13 +165,13 @@ const std::map<std::string, std::string> kPlacedWithoutLabel = {
                                    "names the key"},
     {"WCDMA Call Setup 7013 1007", "the second half of the authentication key, under the first in the frame that "
                                    "names the key"},
-    {"HSDPA Call Setup 20000 20003", "the CQI sequence's last value beside its first, both after their one label"},
-    {"Overwrite Seq. Attenuation Settings 136 12004",
+    {"HSDPA Call Setup 20000 20003 on its row", "the CQI sequence's last value beside its first, both after their one label"},
+    {"Overwrite Seq. Attenuation Settings 136 12004 on its row",
      "shows whether the file holds the position's attenuations: beside the input attenuation, with no text"},
-    {"Overwrite Seq. Attenuation Settings 136 12005",
+    {"Overwrite Seq. Attenuation Settings 136 12005 on its row",
      "shows whether the file holds the position's attenuations: beside the output attenuation, with no text"},
-    {"WCDMA Call Testset 7012 2024", "judges the BLER limit or not: beside the limit it switches, with no text"},
-    {"WCDMA Call Testset 7012 2035", "judges the DBLER limit or not: beside the limit it switches, with no text"},
+    {"WCDMA Call Testset 7012 2024 on its row", "judges the BLER limit or not: beside the limit it switches, with no text"},
+    {"WCDMA Call Testset 7012 2035 on its row", "judges the DBLER limit or not: beside the limit it switches, with no text"},
     {"WCDMA UE RX Intermod. (2 chan. Tavex) 9001 Instruments:  2-channel Tavex",
      "a note naming the instruments the item drives, no heading"},
     {"WCDMA UE RX Intermod. (Tavex/Ordal+Rilon) 9001 Instruments:     Tavex or Ordal, Rilon,",
@@ -224,7 +225,8 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
         // A button the model gives a picture shows it; any other shows its caption.
         for (const std::string& id : shown.emptyButtons) ADD_FAILURE() << "button " << id << " shows nothing";
         for (const kavtest::LabelFault& fault : shown.unlabelled) {
-          const std::string key = loaded->Name() + " " + std::to_string(shown.dialogId) + " " + fault.name;
+          const std::string key =
+              loaded->Name() + " " + std::to_string(shown.dialogId) + " " + fault.name + (fault.inRow ? " on its row" : "");
           if (kPlacedWithoutLabel.count(key) != 0 ||
               kPlacedWithoutLabel.count(loaded->Name() + " " + std::to_string(shown.dialogId) + " *") != 0)
             continue;

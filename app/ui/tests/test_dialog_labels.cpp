@@ -109,7 +109,7 @@ protected:
       tabs->setCurrentIndex(current);
     }
     for (const kavtest::LabelFault& fault : faults) {
-      if (kPlacedWithoutLabel.count(name + " " + fault.name) != 0) continue;
+      if (kPlacedWithoutLabel.count(name + " " + fault.name + (fault.inRow ? " on its row" : "")) != 0) continue;
       ADD_FAILURE() << what << " (dialog " << name << ", language " << kav::GetLanguage() << "): " << fault.name << " "
                     << fault.what;
     }

@@ -30,6 +30,7 @@ namespace kavtest {
 struct LabelFault {
   std::string name;  // "7006" (the widget's name), or the heading's text
   std::string what;  // the fault, for the operator reading the test's output
+  bool inRow = false;  // a cell on its label's row after another, under no column head of its own
 };
 
 namespace labels {
@@ -110,8 +111,8 @@ inline std::string NameOf(const QWidget* w) {
 // The fields of `dialog` as it is drawn now (the page of tabs shown now) that stand without their label: every edit
 // field, choice and caption-less check box stands beside its own label on its row, under its own column head in a
 // table row (a row led by its label), right under a label that names it alone, or first in a frame whose title names
-// it; and the headings that stand over no field. `excused` names fields ("<widget name>") that stand as they do on
-// purpose; they are not reported.
+// it; and the headings that stand over no field. `excused` names fields ("<widget name>", or "<widget name> on its row"
+// for a cell on its label's row under no head) that stand as they do on purpose; they are not reported.
 inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::set<std::string>& excused = {}) {
   using namespace labels;
   std::vector<Piece> pieces;
@@ -221,10 +222,10 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::s
         used.insert(head);
         continue;
       }
-      if (excused.count(NameOf(p.widget)) == 0)
-        faults.push_back({NameOf(p.widget), first->kind == Kind::Label || first->captioned
-                                                ? "stands on the row of \"" + first->text + "\" under no head of its own"
-                                                : "stands in a row that no label leads"});
+      if (excused.count(NameOf(p.widget) + (first->kind == Kind::Label || first->captioned ? " on its row" : "")) == 0)
+        faults.push_back(first->kind == Kind::Label || first->captioned
+                             ? LabelFault{NameOf(p.widget), "stands on the row of \"" + first->text + "\" under no head of its own", true}
+                             : LabelFault{NameOf(p.widget), "stands in a row that no label leads"});
       continue;
     }
     // Right under a label (or a switch whose caption names it), alone on its row.
