@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,6 +47,12 @@ const std::map<std::string, std::string> kPlacedWithoutLabel = {
     {"140 1074", "the password prompt's one field: the dialog's caption, \"Enter Password\", names it"},
     {"139 1144", "the sequence editor's file line under the file buttons shows the name of the file last loaded; "
                  "it takes no input"},
+    {"9018 7018", "the sequence of the shortcut chosen in the list right above it, beside the \"...\" that picks it"},
+    {"9018 7019", "a new shortcut, beside \"Update...\", which writes it with the sequence above it"},
+    {"9005 1125", "the scanner prompt's one field: the caption names it (\"Scanner Code\", or the title the "
+                  "settings give)"},
+    {"167 1240", "the file list is the dialog's one field: the caption says what to choose"},
+    {"9025 1248", "the shortcut list is the dialog's one field: the caption says what to choose"},
 };
 
 class DialogLabelsTest : public testing::Test {
@@ -113,6 +120,9 @@ protected:
       ADD_FAILURE() << what << " (dialog " << name << ", language " << kav::GetLanguage() << "): " << fault.name << " "
                     << fault.what;
     }
+    // KAV_DIALOG_SHOTS=<folder> keeps a picture of each, for a look at what the operator sees.
+    if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0')
+      dialog->grab().save(QString("%1/program-%2-%3.png").arg(shots).arg(kav::GetLanguage()).arg(QString::fromStdString(name)));
     ++looked_;
   }
 
@@ -156,6 +166,7 @@ TEST_F(DialogLabelsTest, EveryFieldOfTheProgramsDialogsStandsByItsLabel) {
     Check("Administrator", [] { RunAdministratorQuestion(); });
     Check("Shortcut", [&chosen] { RunShortcutChoiceDialog({"ABC", "XYZ"}, 0, {}, chosen); });
   }
+  // Twenty dialogs and the sequence editor's common settings, in each language.
   EXPECT_EQ(looked_, 2 * 21);
 }
 

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -206,6 +208,15 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::s
         continue;
       }
     }
+    // Under the head of its column in a row of heads, as a list under its heading beside others.
+    if (const Piece* head = headOf(p); head != nullptr) {
+      const Piece* l = beside(*head, true);
+      const Piece* r = beside(*head, false);
+      if ((l != nullptr && l->kind == Kind::Label) || (r != nullptr && r->kind == Kind::Label)) {
+        used.insert(head);
+        continue;
+      }
+    }
     if (left != nullptr) {
       // A cell of a table row: the row begins with its label, and the column has its head, the first piece above
       // that is no cell of the column, standing over this column alone.
@@ -235,11 +246,15 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::s
       ++named[over];
       continue;
     }
-    // First in a frame whose title names it: nothing above it in the frame, nothing beside it.
+    // First in a frame whose title names it: nothing above it in the frame, nothing beside it but the button that
+    // acts on it ("...", a folder).
     if (const auto* box = qobject_cast<const QGroupBox*>(p.frame);
-        box != nullptr && !box->title().trimmed().isEmpty() && above(p, p.at, false) == nullptr &&
-        beside(p, false) == nullptr)
-      continue;
+        box != nullptr && !box->title().trimmed().isEmpty() && above(p, p.at, false) == nullptr) {
+      const Piece* right = beside(p, false);
+      if (right == nullptr || qobject_cast<const QPushButton*>(right->widget) != nullptr ||
+          qobject_cast<const QToolButton*>(right->widget) != nullptr)
+        continue;
+    }
     if (excused.count(NameOf(p.widget)) == 0) faults.push_back({NameOf(p.widget), "stands without a label"});
   }
   for (const auto& [field, label] : underLabel) {
