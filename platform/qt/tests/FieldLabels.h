@@ -113,9 +113,8 @@ inline std::string NameOf(const QWidget* w) {
 // The fields of `dialog` as it is drawn now (the page of tabs shown now) that stand without their label: every edit
 // field, choice and caption-less check box stands beside its own label on its row, under its own column head in a
 // table row (a row led by its label), right under a label that names it alone, or first in a frame whose title names
-// it; and the headings that stand over no field. `excused` names fields ("<widget name>", or "<widget name> on its row"
-// for a cell on its label's row under no head) that stand as they do on purpose; they are not reported.
-inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::set<std::string>& excused = {}) {
+// it; and the headings that stand over no field. The caller's table names the fields a dialog places so on purpose.
+inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
   using namespace labels;
   std::vector<Piece> pieces;
   std::set<QWidget*> seen;
@@ -233,10 +232,10 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::s
         used.insert(head);
         continue;
       }
-      if (excused.count(NameOf(p.widget) + (first->kind == Kind::Label || first->captioned ? " on its row" : "")) == 0)
-        faults.push_back(first->kind == Kind::Label || first->captioned
-                             ? LabelFault{NameOf(p.widget), "stands on the row of \"" + first->text + "\" under no head of its own", true}
-                             : LabelFault{NameOf(p.widget), "stands in a row that no label leads"});
+      if (first->kind == Kind::Label || first->captioned)
+        faults.push_back({NameOf(p.widget), "stands on the row of \"" + first->text + "\" under no head of its own", true});
+      else
+        faults.push_back({NameOf(p.widget), "stands in a row that no label leads"});
       continue;
     }
     // Right under a label (or a switch whose caption names it), alone on its row.
@@ -255,15 +254,14 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog, const std::s
           qobject_cast<const QToolButton*>(right->widget) != nullptr)
         continue;
     }
-    if (excused.count(NameOf(p.widget)) == 0) faults.push_back({NameOf(p.widget), "stands without a label"});
+    faults.push_back({NameOf(p.widget), "stands without a label"});
   }
   for (const auto& [field, label] : underLabel) {
     if (named[label] == 1 && (label->captioned || used.count(label) == 0)) {
       used.insert(label);
       continue;
     }
-    if (excused.count(NameOf(field->widget)) == 0)
-      faults.push_back({NameOf(field->widget), "stands under \"" + label->text + "\", which names another field too"});
+    faults.push_back({NameOf(field->widget), "stands under \"" + label->text + "\", which names another field too"});
   }
   // A label that leads no row, names no field and heads no column is a heading over nothing where it stands in a
   // row of headings, or alone on its row over a field or over another such label. (A text after a field, its unit
