@@ -739,6 +739,18 @@ void DialogModel::OkCancel() {
   Button(IDCANCEL, 0, IDCANCEL);
 }
 
+int DialogModel::Row() {
+  // Past every row hint declared so far, so that a new row never joins one it follows.
+  for (const Control& c : controls_) lastRow_ = std::max(lastRow_, c.y);
+  return ++lastRow_;
+}
+
+Control& DialogModel::Gap(int row) {
+  Control& gap = Label(-1, 0);
+  gap.y = row;
+  return gap;
+}
+
 std::string DialogModel::Caption() const {
   if (captionId_ != 0) {
     std::string text = LoadString(module_, captionId_);

@@ -1147,3 +1147,26 @@ TEST(DialogModelRules, AMaskedEditsTextIsNeverTracedOrLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table's rows never join the row before them, even one a dialog placed by hand; an empty cell keeps its column.
+TEST(DialogModelRows, EachRowIsNewAndAGapIsAnEmptyCellOfIt) {
+  DialogModel m(nullptr, 1, 0, "Limits");
+  m.Label(-1, 0, "Lower").y = 40;  // a row placed by hand
+  const int heads = m.Row();
+  EXPECT_GT(heads, 40);
+  const kav::dlg::Control& corner = m.Gap(heads);
+  EXPECT_EQ(corner.kind, ControlKind::Label);
+  EXPECT_TRUE(corner.text.empty());
+  EXPECT_EQ(corner.textId, 0);
+  EXPECT_EQ(corner.y, heads);
+  const int first = m.Row();
+  const int second = m.Row();  // asked before anything stands in the first
+  EXPECT_NE(first, heads);
+  EXPECT_NE(second, first);
+  m.Label(-1, 0, "later by hand").y = second + 7;
+  EXPECT_GT(m.Row(), second + 7);
+}
+
+}  // namespace

@@ -11,12 +11,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +31,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Module.h"
 #include "kav/qt/DialogRenderer.h"
+#include "../../platform/qt/tests/FieldLabels.h"
 
 namespace {
 
@@ -57,6 +60,8 @@ struct Placed {
   bool scrollsSideways = false;
   bool scrolls = false;  // some of the body lies out of sight until the operator scrolls
   std::vector<std::string> emptyButtons;  // buttons showing neither a caption nor a picture
+  int dialogId = 0;
+  std::vector<kavtest::LabelFault> unlabelled;  // fields without their label and headings over nothing, on any page
 };
 
 // Draws every dialog an item opens as the program does, without its modal loop, and notes where the dialog and its
@@ -79,7 +84,7 @@ protected:
     kav::DialogRenderer dialog(session, resourceDir_);
     dialog.show();
     QApplication::processEvents();
-    Placed shown{caption, dialog.frameGeometry(), {}, false, false, {}};
+    Placed shown{caption, dialog.frameGeometry(), {}, false, false, {}, 0, {}};
     if (const auto* body = dialog.findChild<QScrollArea*>(QStringLiteral("body"))) {
       shown.scrollsSideways = body->horizontalScrollBar()->isVisible();
       shown.scrolls = shown.scrollsSideways || body->verticalScrollBar()->isVisible();
@@ -96,6 +101,22 @@ protected:
     for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
       if (button->isVisible() && button->text().trimmed().isEmpty() && button->icon().isNull())
         shown.emptyButtons.push_back(button->objectName().toStdString());
+    }
+    shown.dialogId = session.Model().DialogId();
+    shown.unlabelled = kavtest::FieldsWithoutLabels(&dialog);
+    // Every page of tabs as the operator turns to it.
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+      const int current = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        if (page == current) continue;
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (kavtest::LabelFault& fault : kavtest::FieldsWithoutLabels(&dialog)) {
+          fault.what += " (page \"" + tabs->tabText(page).toStdString() + "\")";
+          shown.unlabelled.push_back(std::move(fault));
+        }
+      }
+      tabs->setCurrentIndex(current);
     }
     // KAV_DIALOG_SHOTS=<folder> keeps a picture of every dialog, for a look at what the operator sees.
     if (const char* shots = getenv("KAV_DIALOG_SHOTS"); shots != nullptr && *shots != '\0') {
@@ -123,6 +144,43 @@ private:
 // " (German)" after the library for the German drawing). None so far.
 const std::set<std::string> kScrollingDialogs = {};
 
+// Fields the dialog itself places without a text beside or over them, each with the reason, as
+// "<library> <dialog id> <field's id>" (a heading by its text; "*" for every field of a dialog drawn as a grid), with
+// " on its row" for a field that stands on its label's row after another, under no column head.
+const std::map<std::string, std::string> kPlacedWithoutLabel = {
+    {"AUX RS232 Binary Command 9001 *", "a hex editor: each line's bytes follow its address, sixteen side by side"},
+    {"Audio Test (Secondary Channel) 9001 7008 on its row",
+     "the frequency counter's lower and upper limit after their one label, in a frame of its own with no heads"},
+    {"Bluetooth Power 9000 *", "the limits frame's heads \"Lower\" and \"Upper\" stand over the nested frames of "
+                               "output power and power control, whose rows keep their own columns"},
+    {"Bluetooth SubMode 9000 7007 on its row", "the hold interval in slots after the same value in seconds, on its one label"},
+    {"Extended Test End 30000 7012", "a text the signet prints; the frame \"Description of the lower fields\" names "
+                                     "its three texts together"},
+    {"Extended Test End 30000 7013", "a text the signet prints; the frame \"Description of the lower fields\" names "
+                                     "its three texts together"},
+    {"Extended Test End 30000 7016", "the signet's second text, under its first in the frame \"Signet\""},
+    {"GSM Handover 7013 1007", "the second half of the authentication key, under the first in the frame that names "
+                               "the key"},
+    {"HSDPA Call Setup 7013 1007", "the second half of the authentication key, under the first in the frame that "
+                                   "names the key"},
+    {"WCDMA Call Setup 7013 1007", "the second half of the authentication key, under the first in the frame that "
+                                   "names the key"},
+    {"HSDPA Call Setup 20000 20003 on its row", "the CQI sequence's last value beside its first, both after their one label"},
+    {"Overwrite Seq. Attenuation Settings 136 12004 on its row",
+     "shows whether the file holds the position's attenuations: beside the input attenuation, with no text"},
+    {"Overwrite Seq. Attenuation Settings 136 12005 on its row",
+     "shows whether the file holds the position's attenuations: beside the output attenuation, with no text"},
+    {"WCDMA Call Testset 7012 2024 on its row", "judges the BLER limit or not: beside the limit it switches, with no text"},
+    {"WCDMA Call Testset 7012 2035 on its row", "judges the DBLER limit or not: beside the limit it switches, with no text"},
+    {"WCDMA UE RX Intermod. (2 chan. Tavex) 9001 Instruments:  2-channel Tavex",
+     "a note naming the instruments the item drives, no heading"},
+    {"WCDMA UE RX Intermod. (Tavex/Ordal+Rilon) 9001 Instruments:     Tavex or Ordal, Rilon,",
+     "a note naming the instruments the item drives, no heading"},
+    {"WCDMA UE TX Intermod. (Tavex/Ordal+Lumx) 9001 Instruments:     Tavex, Ordal, or Rilon",
+     "a note naming the instruments the item drives, no heading"},
+    {"WCDMA UE TX Intermod. (Tavex/Ordal+Lumx) 9001 Dorn60", "a line of the note naming the instruments the item drives"},
+};
+
 std::string Text(const QRect& r) {
   return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
          std::to_string(r.y());
@@ -138,6 +196,7 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
   int checked = 0;
   std::set<std::string> scrolling;
   int scrollingIn[2] = {0, 0};
+  int unlabelled = 0;
   for (const std::string& path : plugins) {
     std::string error;
     std::unique_ptr<kav::test::LoadedItem> loaded = kav::test::LoadedItem::Load(path, &error);
@@ -165,13 +224,23 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
           EXPECT_TRUE(!where.isNull() && area.contains(where)) << name << " is out of sight: " << Text(where);
         // A button the model gives a picture shows it; any other shows its caption.
         for (const std::string& id : shown.emptyButtons) ADD_FAILURE() << "button " << id << " shows nothing";
+        for (const kavtest::LabelFault& fault : shown.unlabelled) {
+          const std::string key =
+              loaded->Name() + " " + std::to_string(shown.dialogId) + " " + fault.name + (fault.inRow ? " on its row" : "");
+          if (kPlacedWithoutLabel.count(key) != 0 ||
+              kPlacedWithoutLabel.count(loaded->Name() + " " + std::to_string(shown.dialogId) + " *") != 0)
+            continue;
+          ++unlabelled;
+          std::printf("unlabelled: [%s] %s %s\n", key.c_str(), name.c_str(), fault.what.c_str());
+          ADD_FAILURE() << fault.name << " " << fault.what;
+        }
       }
     }
   }
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_GT(checked, 0);
-  std::printf("%d dialogs, %d scroll (English %d, German %d)\n", checked, scrollingIn[0] + scrollingIn[1],
-              scrollingIn[0], scrollingIn[1]);
+  std::printf("%d dialogs, %d scroll (English %d, German %d), %d fields or headings without their place\n", checked,
+              scrollingIn[0] + scrollingIn[1], scrollingIn[0], scrollingIn[1], unlabelled);
   // The operator sees every setting at once, but where a dialog cannot show them all.
   EXPECT_EQ(scrolling, kScrollingDialogs);
 }

@@ -65,8 +65,8 @@ public:
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
     amps::LimitColumns(limits, true);
     amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30);
-    limits.Label(IDC_STATIC, IDS_HUM_NOISE_ROW);
-    limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100);
+    const int hum = amps::LimitRow(limits, IDS_HUM_NOISE_ROW);
+    limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100).y = hum;
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);

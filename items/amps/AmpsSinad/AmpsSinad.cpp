@@ -77,10 +77,10 @@ public:
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
     amps::LimitColumns(limits, false);
     amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30);
-    limits.Label(IDC_STATIC, IDS_SINAD_ROW);
-    limits.Double(7016, KAV_BIND(P, SinadLower), 0, 100);
-    limits.Label(IDC_STATIC, IDS_DISTORTION_ROW);
-    limits.Double(7008, KAV_BIND(P, DistortionUpper), 0, 100);
+    const int sinad = amps::LimitRow(limits, IDS_SINAD_ROW);
+    limits.Double(7016, KAV_BIND(P, SinadLower), 0, 100).y = sinad;
+    const int distortion = amps::LimitRow(limits, IDS_DISTORTION_ROW, true);
+    limits.Double(7008, KAV_BIND(P, DistortionUpper), 0, 100).y = distortion;
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);

@@ -120,13 +120,17 @@ public:
   void ConfigureTest(void* initset) override {
     namespace dlg = kav::dlg;
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
-    amps::LimitColumns(limits, true);
+    // Each frame is a table of its own, with the heads of the columns it has.
+    amps::LimitColumns(limits, true, false);
     limits.Group(IDC_STATIC, IDS_SEARCH_GROUP);
+    amps::LimitHeads(limits);
     amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30000);
     limits.Group(IDC_STATIC, IDS_LIMITING_GROUP);
-    limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
-    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
+    amps::LimitHeads(limits, false);
+    const int deviation = amps::LimitRow(limits, IDS_DEVIATION_ROW);
+    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper)).y = deviation;
     limits.Group(IDC_STATIC, 0);
+    amps::LimitHeads(limits);
     amps::CarrierRows<P>(limits, kParamFields, IDS_FREQUENCY_ERROR_ROW, IDS_RF_POWER_ROW);
     limits.Button(kav::IDOK, 0, kav::IDOK);
 

@@ -148,17 +148,17 @@ public:
     dlg::DialogModel limits(ModuleHandle, IDD_LIMITS, IDD_LIMITS);
     amps::LimitColumns(limits, true);
     amps::AfVoltageRow<P>(limits, kParamFields, IDS_AF_VOLTAGE_ROW, 30000);
-    limits.Label(IDC_STATIC, IDS_DEVIATION_ROW);
-    limits.Double(7017, KAV_BIND(P, PeakDeviationLower));
-    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper));
-    limits.Label(IDC_STATIC, IDS_HUM_NOISE_ROW);
-    limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100);
+    const int deviation = amps::LimitRow(limits, IDS_DEVIATION_ROW);
+    limits.Double(7017, KAV_BIND(P, PeakDeviationLower)).y = deviation;
+    limits.Double(7011, KAV_BIND(P, PeakDeviationUpper)).y = deviation;
+    const int hum = amps::LimitRow(limits, IDS_HUM_NOISE_ROW);
+    limits.Double(21001, KAV_BIND(P, HumNoiseLower), 0, 100).y = hum;
     amps::CarrierRows<P>(limits, kParamFields, IDS_FREQUENCY_ERROR_ROW, IDS_RF_POWER_ROW);
-    limits.Label(IDC_STATIC, IDS_SAT_ERROR_ROW);
-    limits.Double(7008, KAV_BIND(P, SatFrequencyErrorUpper));
-    limits.Label(IDC_STATIC, IDS_SAT_DEVIATION_ROW);
-    limits.Double(7016, KAV_BIND(P, SatPeakDeviationLower));
-    limits.Double(7010, KAV_BIND(P, SatPeakDeviationUpper));
+    const int satError = amps::LimitRow(limits, IDS_SAT_ERROR_ROW, true);
+    limits.Double(7008, KAV_BIND(P, SatFrequencyErrorUpper)).y = satError;
+    const int satDeviation = amps::LimitRow(limits, IDS_SAT_DEVIATION_ROW);
+    limits.Double(7016, KAV_BIND(P, SatPeakDeviationLower)).y = satDeviation;
+    limits.Double(7010, KAV_BIND(P, SatPeakDeviationUpper)).y = satDeviation;
     limits.Button(kav::IDOK, 0, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIG, IDD_CONFIG);

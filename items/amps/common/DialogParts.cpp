@@ -88,26 +88,39 @@ void SearchGroup(dlg::DialogModel& model, std::span<const Field> fields, const S
   if (manualEntry) model.Check(kManualBox, texts.manual, BindAt(fields, at.manual));
 }
 
-void LimitColumns(dlg::DialogModel& limits, bool picture) {
+void LimitColumns(dlg::DialogModel& limits, bool picture, bool heads) {
   if (picture) limits.Picture(kPicture, kPictureBitmap);
-  limits.Label(kStatic, IDS_LOWER_LIMIT);
-  limits.Label(kStatic, IDS_UPPER_LIMIT);
+  if (heads) LimitHeads(limits);
+}
+
+void LimitHeads(dlg::DialogModel& limits, bool lower) {
+  const int row = limits.Row();
+  limits.Gap(row);
+  if (lower) limits.Label(kStatic, IDS_LOWER_LIMIT).y = row;
+  limits.Label(kStatic, IDS_UPPER_LIMIT).y = row;
+}
+
+int LimitRow(dlg::DialogModel& limits, int labelId, bool upperOnly) {
+  const int row = limits.Row();
+  limits.Label(kStatic, labelId).y = row;
+  if (upperOnly) limits.Gap(row);
+  return row;
 }
 
 void AfVoltageRow(dlg::DialogModel& limits, std::span<const Field> fields, int labelId, double maximum, size_t lower,
                   size_t upper) {
-  limits.Label(kStatic, labelId);
-  limits.Double(7015, BindAt(fields, lower), 0, maximum);
-  limits.Double(7009, BindAt(fields, upper), 0, maximum);
+  const int row = LimitRow(limits, labelId);
+  limits.Double(7015, BindAt(fields, lower), 0, maximum).y = row;
+  limits.Double(7009, BindAt(fields, upper), 0, maximum).y = row;
 }
 
 void CarrierRows(dlg::DialogModel& limits, std::span<const Field> fields, int errorLabelId, int powerLabelId,
                  size_t errorUpper, size_t powerLower, size_t powerUpper) {
-  limits.Label(kStatic, errorLabelId);
-  limits.Double(7006, BindAt(fields, errorUpper));
-  limits.Label(kStatic, powerLabelId);
-  limits.Double(7018, BindAt(fields, powerLower));
-  limits.Double(7012, BindAt(fields, powerUpper));
+  const int error = LimitRow(limits, errorLabelId, true);
+  limits.Double(7006, BindAt(fields, errorUpper)).y = error;
+  const int power = LimitRow(limits, powerLabelId);
+  limits.Double(7018, BindAt(fields, powerLower)).y = power;
+  limits.Double(7012, BindAt(fields, powerUpper)).y = power;
 }
 
 namespace {

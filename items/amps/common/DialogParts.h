@@ -97,8 +97,16 @@ void SearchOrManualGroup(dlg::DialogModel& model, std::span<const Field> fields,
               true);
 }
 
-// The headings of a limits dialog's lower and upper columns, under the item's picture where `picture` says so.
-void LimitColumns(dlg::DialogModel& limits, bool picture);
+// The limits dialogs are tables: a head row over the lower and the upper column, then a row per value, each limit
+// under the head of its column.
+// The item's picture where `picture` says so, and the head row over both columns (none where `heads` is false: in a
+// dialog of frames each frame heads its own table).
+void LimitColumns(dlg::DialogModel& limits, bool picture, bool heads = true);
+// A head row: over both columns, or (`lower` false) over the upper column alone, for a frame of upper limits.
+void LimitHeads(dlg::DialogModel& limits, bool lower = true);
+// Starts a row with its label (`upperOnly`: its lower column left empty); the limits declared next take the row
+// returned as their `y`.
+int LimitRow(dlg::DialogModel& limits, int labelId, bool upperOnly = false);
 // The AF voltage row of a limits dialog (label `labelId`): lower and upper limit, each 0 to `maximum`.
 void AfVoltageRow(dlg::DialogModel& limits, std::span<const Field> fields, int labelId, double maximum, size_t lower,
                   size_t upper);

@@ -40,11 +40,7 @@ const Field kUserInputFields[] = {
 
 std::vector<dlg::Choice> FrameTypes() { return {{0, "Rate 1", 0}, {0, "Rate 2", 1}}; }
 
-// One row of a dialog in columns: a label, then the controls of the row.
-constexpr int kRowHeight = 14;
-
-// The four bytes of an address as four edits of 0 to 255 in one row, first byte first. The model has
-// no address control; the edits stand in for it, `id` + 0 to 3.
+// The four bytes of an address, first byte first, on table row `y` after its label.
 void AddressRow(dlg::DialogModel& m, int labelId, int id, std::span<const Field> fields, const char* const keys[4],
                 int y) {
   m.Label(IDC_STATIC, labelId).y = y;
@@ -127,31 +123,37 @@ dlg::DialogModel TcpIpDialog(ModuleHandle module, std::span<const Field> fields)
        IDC_SCH1_REVERSE_FRAME, "SCH1 SO33 Forward Enable", "SCH1 SO33 Forward Mux PDUs", "SCH1 SO33 Reverse Mux PDUs",
        "SCH1 SO33 Forward Frame Type", "SCH1 SO33 Reverse Frame Type"},
   };
-  int y = 10;
+  // Each channel's frame is a table: the forward and the reverse choice of a row under their heads.
   for (const Channel& c : channels) {
     m.Group(IDC_STATIC, c.group);
-    m.Label(IDC_STATIC, 0).y = y;
-    m.Label(IDC_STATIC, 0, "Forward").y = y;
-    m.Label(IDC_STATIC, 0, "Reverse").y = y;
-    y += kRowHeight;
+    const int heads = m.Row();
+    m.Gap(heads);
+    m.Label(IDC_STATIC, 0, "Forward").y = heads;
+    m.Label(IDC_STATIC, 0, "Reverse").y = heads;
     const auto on = ticked(c.enableKey);
-    m.Label(IDC_STATIC, 0, "MuxPDUs / Layer:").y = y;
-    MuxPduList(m, c.forwardMux, Bind(fields, c.forwardMuxKey)).enabled = on;
-    MuxPduList(m, c.reverseMux, Bind(fields, c.reverseMuxKey)).enabled = on;
-    y += kRowHeight;
-    m.Label(IDC_STATIC, IDS_CDMA_FRAME_TYPE).y = y;
-    m.Combo(c.forwardFrame, Bind(fields, c.forwardFrameKey), FrameTypes()).enabled = on;
-    m.Combo(c.reverseFrame, Bind(fields, c.reverseFrameKey), FrameTypes()).enabled = on;
-    y += kRowHeight;
+    const int mux = m.Row();
+    m.Label(IDC_STATIC, 0, "MuxPDUs / Layer:").y = mux;
+    dlg::Control& forwardMux = MuxPduList(m, c.forwardMux, Bind(fields, c.forwardMuxKey));
+    forwardMux.y = mux;
+    forwardMux.enabled = on;
+    dlg::Control& reverseMux = MuxPduList(m, c.reverseMux, Bind(fields, c.reverseMuxKey));
+    reverseMux.y = mux;
+    reverseMux.enabled = on;
+    const int frame = m.Row();
+    m.Label(IDC_STATIC, IDS_CDMA_FRAME_TYPE).y = frame;
+    dlg::Control& forwardFrame = m.Combo(c.forwardFrame, Bind(fields, c.forwardFrameKey), FrameTypes());
+    forwardFrame.y = frame;
+    forwardFrame.enabled = on;
+    dlg::Control& reverseFrame = m.Combo(c.reverseFrame, Bind(fields, c.reverseFrameKey), FrameTypes());
+    reverseFrame.y = frame;
+    reverseFrame.enabled = on;
     m.Check(c.enabled, IDS_CDMA_ENABLED, Bind(fields, c.enableKey));
-    y += kRowHeight;
   }
   m.Group(IDC_STATIC, IDS_CDMA_IP_GROUP);
   static const char* const kMs[4] = {"MSIP_Field0", "MSIP_Field1", "MSIP_Field2", "MSIP_Field3"};
   static const char* const kBs[4] = {"BSIP_Field0", "BSIP_Field1", "BSIP_Field2", "BSIP_Field3"};
-  AddressRow(m, IDS_CDMA_MS_IP, IDC_MS_IP, fields, kMs, y);
-  y += kRowHeight;
-  AddressRow(m, IDS_CDMA_BS_IP, IDC_BS_IP, fields, kBs, y);
+  AddressRow(m, IDS_CDMA_MS_IP, IDC_MS_IP, fields, kMs, m.Row());
+  AddressRow(m, IDS_CDMA_BS_IP, IDC_BS_IP, fields, kBs, m.Row());
   // Only an OK button: closing the dialog otherwise keeps what it opened with.
   m.Button(IDOK, IDS_CDMA_OK, IDOK);
   m.onInit = [](dlg::DialogSession& s) {

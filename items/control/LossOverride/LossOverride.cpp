@@ -172,12 +172,22 @@ public:
         };
     model.Spin(IDC_SPIN, IDC_POSITION);
     auto never = [](const DialogSession&) { return false; };
-    model.Label(IDC_STATIC, IDC_ATT_IN);
-    model.Double(IDC_ATT_IN, member("Attenuation In")).format = "%.15g";
-    model.Check(IDC_FOUND_IN, 0, -1).enabled = never;
-    model.Label(IDC_STATIC, IDC_ATT_OUT);
-    model.Double(IDC_ATT_OUT, member("Attenuation Out")).format = "%.15g";
-    model.Check(IDC_FOUND_OUT, 0, -1).enabled = never;
+    // Each "found" indicator stands on the row of the attenuation it tells about, beside its edit.
+    const struct {
+      int edit, found;
+      const char* key;
+    } attenuations[] = {{IDC_ATT_IN, IDC_FOUND_IN, "Attenuation In"}, {IDC_ATT_OUT, IDC_FOUND_OUT, "Attenuation Out"}};
+    for (const auto& [edit, found, key] : attenuations) {
+      const int row = model.Row();
+      // The label's text has the edit's id in the string table.
+      model.Label(IDC_STATIC, edit).y = row;
+      kav::dlg::Control& value = model.Double(edit, member(key));
+      value.format = "%.15g";
+      value.y = row;
+      kav::dlg::Control& indicator = model.Check(found, 0, -1);
+      indicator.enabled = never;
+      indicator.y = row;
+    }
     model.Button(IDC_SET, IDS_SET, 0).onClick = [this](DialogSession& s) { Set(s); };
     model.OkCancel();
     model.onInit = [this](DialogSession& s) { Lookup(s); };

@@ -41,7 +41,7 @@ public:
     using P = ReportPrintParams;
     kav::dlg::DialogModel model(ModuleHandle, IDD_VIEW_FILTER, IDD_VIEW_FILTER);
     model.Picture(IDC_PICTURE, IDB_TESTER);
-    model.Group(IDC_STATIC, 0);
+    model.Group(IDC_STATIC, IDS_FILTER_TEXT);
     model.Text(IDC_FILTER, KAV_BIND(P, FilterText));
     // The frame holds the filter alone; the switches stand below it.
     model.GroupEnd();

@@ -147,8 +147,8 @@ TEST(ReportPrint, DialogStoresWhatIsCheckedOnOkOnly) {
   std::string caption, refused;
   host->QueueDialog([&](kav::dlg::DialogSession& s) {
     caption = s.Model().Caption();
-    // The untitled frame holds the filter alone.
-    EXPECT_EQ(kav::test::FramesOf(s), "9002:- 1250:(untitled) 1252:- 1251:- 22000:- 22001:-");
+    // The frame holds the filter alone and names it.
+    EXPECT_EQ(kav::test::FramesOf(s), "9002:- 1250:Filter Test Item Numbers ( e.g. 1;3;6-9 ) 1252:- 1251:- 22000:- 22001:-");
     EXPECT_EQ(s.GetText(1250), "5");
     EXPECT_FALSE(s.GetCheck(1252));
     EXPECT_TRUE(s.GetCheck(1251));

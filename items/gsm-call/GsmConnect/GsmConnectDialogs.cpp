@@ -105,9 +105,14 @@ DialogModel AdditionalDialog(kav::ModuleHandle module) {
   // The frame names the serial number's two switches only; what follows stands in no frame.
   m.GroupEnd();
   m.Check(IDC_SKIP_POSITIONING, IDS_SKIP_POSITIONING, FIELD(SkipPositioningDialog));
-  m.Check(IDC_TIMEOUT_ACTIVE, 0, FIELD(MtcTimeoutActive));
-  m.Label(IDC_STATIC, IDS_TIMEOUT);
-  m.UInt(IDC_TIMEOUT, FIELD(MtcTimeout), 1, 60).enabled = [](const DialogSession& s) {
+  // The box that switches the time-out on has no caption of its own: it stands on one row with the time-out's label
+  // and edit.
+  const int timeout = m.Row();
+  m.Check(IDC_TIMEOUT_ACTIVE, 0, FIELD(MtcTimeoutActive)).y = timeout;
+  m.Label(IDC_STATIC, IDS_TIMEOUT).y = timeout;
+  kav::dlg::Control& timeoutEdit = m.UInt(IDC_TIMEOUT, FIELD(MtcTimeout), 1, 60);
+  timeoutEdit.y = timeout;
+  timeoutEdit.enabled = [](const DialogSession& s) {
     return s.WorkingField<uint8_t>(P(offsetof(Params, MtcTimeoutActive))) != 0;
   };
   m.Label(IDC_STATIC, IDS_DELAY);

@@ -178,9 +178,11 @@ dlg::DialogModel ExtendedDialog(Dialogs& d) {
   m.Int(IDC_FIXED_CQI, d.Field(AT(FixedCqi)));
   m.Label(IDC_STATIC, IDS_HARQ);
   m.Int(IDC_HARQ, d.Field(AT(HarqProcesses)));
-  m.Label(IDC_STATIC, IDS_SEQUENCE_CQI);
-  m.Int(IDC_SEQUENCE_START, d.Field(AT(SequenceStartCqi)));
-  m.Int(IDC_SEQUENCE_STOP, d.Field(AT(SequenceStopCqi)));
+  // The sequence's first and last CQI side by side after their one label.
+  const int sequence = m.Row();
+  m.Label(IDC_STATIC, IDS_SEQUENCE_CQI).y = sequence;
+  m.Int(IDC_SEQUENCE_START, d.Field(AT(SequenceStartCqi))).y = sequence;
+  m.Int(IDC_SEQUENCE_STOP, d.Field(AT(SequenceStopCqi))).y = sequence;
   m.Label(IDC_STATIC, IDS_FEEDBACK_CYCLE);
   m.Combo(IDC_FEEDBACK, d.Field(AT(CqiFeedbackCycle)),
           {{0, "OFF", 0}, {0, "2", 1}, {0, "4", 2}, {0, "8", 3}, {0, "10", 4}, {0, "20", 5}, {0, "40", 6},

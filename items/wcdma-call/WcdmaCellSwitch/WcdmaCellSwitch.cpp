@@ -87,9 +87,8 @@ void RunHandoverDialog(kav::ModuleHandle module, bool attFromTable, HandoverPara
   dlg::DialogModel m(module, IDD_HANDOVER, IDS_CAPTION);
   m.Picture(IDC_PICTURE, kBitmapPicture);
   m.Group(IDC_STATIC, IDS_NETWORK);
-  m.Label(IDC_STATIC, IDS_BAND).visible = [](const dlg::DialogSession&) {
-    return kav::GetLanguage() == kav::LangEnglish;
-  };
+  // Named in German too: a list without its label leaves the operator guessing what it sets.
+  m.Label(IDC_STATIC, IDS_BAND);
   // The list shows the bands in the order of their values in every language.
   m.Combo(IDC_BAND, field(offsetof(HandoverParams, Network)),
           {{0, "GSM 450", 0}, {0, "GSM 850", 1}, {0, "GSM 900", 2}, {0, "GSM1800", 3}, {0, "GSM1900", 4}});

@@ -420,28 +420,31 @@ public:
 
     dlg::DialogModel tolerances(ModuleHandle, IDD_TOLERANCES, IDD_TOLERANCES);
     tolerances.Picture(-1, kav::wmeas::IDB_PICTURE);
-    tolerances.Group(-1, IDS_LBL_AVERAGE_TOLERANCES);
-    tolerances.Label(-1, IDS_LBL_0DB);
-    tolerances.Label(-1, IDS_LBL_1DB);
-    tolerances.Label(-1, IDS_LBL_2DB);
-    tolerances.Label(-1, IDS_LBL_SINGLE_STEP);
-    tolerances.Double(133, Bind("Limit Stepsize 0dB 1 Step"));
-    tolerances.Double(140, Bind("Limit Stepsize 1dB 1 Steps"));
-    tolerances.Double(141, Bind("Limit Stepsize 2dB 1 Step"));
-    tolerances.Label(-1, IDS_LBL_10_STEPS);
-    tolerances.Double(134, Bind("Limit Stepsize 0dB 10 Steps"));
-    tolerances.Double(142, Bind("Limit Stepsize 1dB 10 Steps"));
-    tolerances.Double(143, Bind("Limit Stepsize 2dB 10 Steps"));
-    tolerances.Label(-1, IDS_LBL_50_STEPS);
-    tolerances.Double(144, Bind("Limit Stepsize 2dB 50 Steps"));
-    tolerances.Group(-1, IDS_LBL_POWER_TOLERANCES);
-    tolerances.Label(-1, IDS_LBL_LOWER_LIMIT);
-    tolerances.Label(-1, IDS_LBL_UPPER_LIMIT);
-    tolerances.Label(-1, IDS_LBL_MAX_POWER);
-    tolerances.Double(5014, Bind("Maximum Power Lower Limit"));
-    tolerances.Double(5015, Bind("Maximum Power Upper Limit"));
-    tolerances.Label(-1, IDS_LBL_MIN_POWER);
-    tolerances.Double(5016, Bind("Minimum Power Upper Limit"));
+    // Two tables: each limit under the head of its column, on the row of its label.
+    const auto table = [&tolerances](int group, std::initializer_list<int> heads) {
+      tolerances.Group(-1, group);
+      const int row = tolerances.Row();
+      tolerances.Gap(row);
+      for (int head : heads) tolerances.Label(-1, head).y = row;
+    };
+    // A row of limits, the columns it has no edit in (id 0) left empty.
+    const auto limits = [this, &tolerances](int label, std::initializer_list<std::pair<int, const char*>> cells) {
+      const int row = tolerances.Row();
+      tolerances.Label(-1, label).y = row;
+      for (const auto& [id, key] : cells) {
+        if (id == 0) tolerances.Gap(row);
+        else tolerances.Double(id, Bind(key)).y = row;
+      }
+    };
+    table(IDS_LBL_AVERAGE_TOLERANCES, {IDS_LBL_0DB, IDS_LBL_1DB, IDS_LBL_2DB});
+    limits(IDS_LBL_SINGLE_STEP, {{133, "Limit Stepsize 0dB 1 Step"}, {140, "Limit Stepsize 1dB 1 Steps"},
+                                 {141, "Limit Stepsize 2dB 1 Step"}});
+    limits(IDS_LBL_10_STEPS, {{134, "Limit Stepsize 0dB 10 Steps"}, {142, "Limit Stepsize 1dB 10 Steps"},
+                              {143, "Limit Stepsize 2dB 10 Steps"}});
+    limits(IDS_LBL_50_STEPS, {{0, nullptr}, {0, nullptr}, {144, "Limit Stepsize 2dB 50 Steps"}});
+    table(IDS_LBL_POWER_TOLERANCES, {IDS_LBL_LOWER_LIMIT, IDS_LBL_UPPER_LIMIT});
+    limits(IDS_LBL_MAX_POWER, {{5014, "Maximum Power Lower Limit"}, {5015, "Maximum Power Upper Limit"}});
+    limits(IDS_LBL_MIN_POWER, {{0, nullptr}, {5016, "Minimum Power Upper Limit"}});
     tolerances.Button(kav::IDOK, IDS_LBL_OK, kav::IDOK);
 
     dlg::DialogModel model(ModuleHandle, IDD_CONFIGURATION, IDD_CONFIGURATION);

@@ -1529,11 +1529,30 @@ void AddStatistics(dlg::DialogModel& m, const dlg::Binding& mode) {
   m.Radio(IDC_STATISTICS, mode, Choices({"Average Values", "Maximum Values"}));
 }
 
+// The limit tables: a head row over two columns of limits, then a row per value with its label first. A value with
+// only the second limit leaves the first column empty, so that each limit stands under its own head.
+void LimitHeads(dlg::DialogModel& m, const char* first, const char* second) {
+  const int row = m.Row();
+  m.Gap(row);
+  m.Label(-1, 0, first).y = row;
+  if (second != nullptr) m.Label(-1, 0, second).y = row;
+}
+
 void LimitPair(dlg::DialogModel& m, const char* label, int lowerId, const dlg::Binding& lower, int upperId,
                const dlg::Binding& upper) {
-  m.Label(-1, 0, label);
-  m.Double(lowerId, lower);
-  m.Double(upperId, upper);
+  const int row = m.Row();
+  m.Label(-1, 0, label).y = row;
+  m.Double(lowerId, lower).y = row;
+  m.Double(upperId, upper).y = row;
+}
+
+// The row of a value with only its second limit: its label and the empty first column; the edit declared next takes
+// the row returned.
+int SecondColumnRow(dlg::DialogModel& m, const char* label) {
+  const int row = m.Row();
+  m.Label(-1, 0, label).y = row;
+  m.Gap(row);
+  return row;
 }
 
 void LimitEdit(dlg::DialogModel& m, const char* label, int id, const dlg::Binding& field) {
@@ -1573,22 +1592,22 @@ void myTestItem::ConfigureTest(void* initset) {
 
   dlg::DialogModel power(ModuleHandle, IDD_POWER_LIMITS, IDD_POWER_LIMITS);
   power.Picture(-1, kav::wmeas::IDB_PICTURE);
-  power.Label(-1, 0, "Lower Limit (dBm):");
-  power.Label(-1, 0, "Upper Limit (dBm):");
+  LimitHeads(power, "Lower Limit (dBm):", "Upper Limit (dBm):");
   LimitPair(power, "Max. Power Peak (dBm):", 7012, Bind("Maximum Power Peak Lower Limit"), 7006,
             Bind("Maximum Power Peak Upper Limit"));
   LimitPair(power, "Max. Power RMS (dBm):", 7013, Bind("Maximum Power RMS Lower Limit"), 7007,
             Bind("Maximum Power RMS Upper Limit"));
-  LimitEdit(power, "Min. Power Peak (dBm):", 7008, Bind("Minimum Power Peak Upper Limit"));
-  LimitEdit(power, "Min. Power RMS (dBm):", 7009, Bind("Minimum Power RMS Upper Limit"));
+  const int minPeakRow = SecondColumnRow(power, "Min. Power Peak (dBm):");
+  power.Double(7008, Bind("Minimum Power Peak Upper Limit")).y = minPeakRow;
+  const int minRmsRow = SecondColumnRow(power, "Min. Power RMS (dBm):");
+  power.Double(7009, Bind("Minimum Power RMS Upper Limit")).y = minRmsRow;
   LimitPair(power, "UE Power (dBm):", 7014, Bind("UE Power Lower Limit"), 7011, Bind("UE Power Upper Limit"));
   AddStatistics(power, Bind("Power Measurement Mode"));
   power.Button(kav::IDOK, 0, kav::IDOK);
 
   dlg::DialogModel aclr(ModuleHandle, IDD_ACLR_LIMITS, IDD_ACLR_LIMITS);
   aclr.Picture(-1, kav::wmeas::IDB_PICTURE);
-  aclr.Label(-1, 0, "RMS");
-  aclr.Label(-1, 0, "Peak");
+  LimitHeads(aclr, "RMS", "Peak");
   LimitPair(aclr, "Channel -2 (dBc):", 13001, Bind("ACLR Channel -2 RMS Upper Limit"), 13010,
             Bind("ACLR Channel -2 Peak Upper Limit"));
   LimitPair(aclr, "Channel -1 (dBc):", 13002, Bind("ACLR Channel -1 RMS Upper Limit"), 13009,
@@ -1605,29 +1624,40 @@ void myTestItem::ConfigureTest(void* initset) {
 
   dlg::DialogModel ber(ModuleHandle, IDD_BER_LIMITS, IDD_BER_LIMITS);
   ber.Picture(-1, kav::wmeas::IDB_PICTURE);
-  ber.Label(-1, 0, "BER (%):");
-  ber.Double(2007, Bind("BER Upper Limit"), 0.0, 100.0);
-  ber.Label(-1, 0, "BLER (%):");
-  ber.Double(2008, Bind("BLER Upper Limit"), 0.0, 100.0);
-  ber.Check(2024, 0, WorkingBind("BLER Judged"));
-  ber.Label(-1, 0, "DBLER (%):");
-  ber.Double(2009, Bind("DBLER Upper Limit"), 0.0, 100.0);
-  ber.Check(2035, 0, WorkingBind("DBLER Judged"));
+  // Each check stands on the row of the limit it switches.
+  const int berRow = ber.Row();
+  ber.Label(-1, 0, "BER (%):").y = berRow;
+  ber.Double(2007, Bind("BER Upper Limit"), 0.0, 100.0).y = berRow;
+  const int blerRow = ber.Row();
+  ber.Label(-1, 0, "BLER (%):").y = blerRow;
+  ber.Double(2008, Bind("BLER Upper Limit"), 0.0, 100.0).y = blerRow;
+  ber.Check(2024, 0, WorkingBind("BLER Judged")).y = blerRow;
+  const int dblerRow = ber.Row();
+  ber.Label(-1, 0, "DBLER (%):").y = dblerRow;
+  ber.Double(2009, Bind("DBLER Upper Limit"), 0.0, 100.0).y = dblerRow;
+  ber.Check(2035, 0, WorkingBind("DBLER Judged")).y = dblerRow;
   ber.Button(kav::IDOK, 0, kav::IDOK);
 
   dlg::DialogModel other(ModuleHandle, IDD_OTHER_LIMITS, IDD_OTHER_LIMITS);
   other.Picture(-1, kav::wmeas::IDB_PICTURE);
   other.Group(-1, 0, "Code Domain Power");
   LimitEdit(other, "Threshold  (dBm):", 2012, Bind("Code Domain Power Threshold"));
-  LimitEdit(other, "Power at inactive Channels:", 2013, Bind("Code Domain Power Upper Limit"));
+  LimitHeads(other, "Upper Limit (dBm):", nullptr);
+  {
+    const int row = other.Row();
+    other.Label(-1, 0, "Power at inactive Channels:").y = row;
+    other.Double(2013, Bind("Code Domain Power Upper Limit")).y = row;
+  }
   Labelled(other.Check(2011, 0, Bind("Exclude IQ Leakage")), "Including IQ Leakage");
   other.Group(-1, 0, "Thresholds");
   LimitEdit(other, "Upper Theshold (dBm):", 2017, Bind("Innerloop TPC Test Upper Threshold"));
   LimitEdit(other, "Lower Threshold (dBm):", 2018, Bind("Innerloop TPC Test Lower Threshold"));
   other.Group(-1, 0, "Fullrange Test");
+  LimitHeads(other, "Upper Limit Avg. (dB):", "Upper Limit Max.(dB):");
   LimitPair(other, "Step Error:", 2015, Bind("Full Range Test Average Error Upper Limit"), 2014,
             Bind("Full Range Test Maximum Error Upper Limit"));
   other.Group(-1, 0, "Innerloop TPC Test");
+  LimitHeads(other, "Upper Limit Avg. (dB):", "Upper Limit Max.(dB):");
   LimitPair(other, "Step Error (0dB Steps):", 7012, Bind("Innerloop TPC Test 0dB Steps Average Error Upper Limit"), 7010,
             Bind("Innerloop TPC Test 0dB Steps Maximum Error Upper Limit"));
   LimitPair(other, "Step Error (1dB Steps):", 7013, Bind("Innerloop TPC Test 1dB Steps Average Error Upper Limit"), 7011,
@@ -1638,10 +1668,11 @@ void myTestItem::ConfigureTest(void* initset) {
 
   dlg::DialogModel report(ModuleHandle, IDD_REPORT_LIMITS, IDD_REPORT_LIMITS);
   report.Picture(-1, kav::wmeas::IDB_PICTURE);
+  LimitHeads(report, "Lower Limit (dBm):", "Upper Limit (dBm):");
   LimitPair(report, "CPICH RSCP (dBm):", 2028, Bind("Received CPICH Level Lower Limit"), 2029,
             Bind("Received CPICH Level Upper Limit"));
-  report.Label(-1, 0, "CPICH Ec/No (dB):");
-  report.Double(2034, Bind("Ec/No Upper Limit"), -50.0, 0.0);
+  const int ecNoRow = SecondColumnRow(report, "CPICH Ec/No (dB):");
+  report.Double(2034, Bind("Ec/No Upper Limit"), -50.0, 0.0).y = ecNoRow;
   report.Label(-1, 0, "Holdoff Time (sec.) ");
   report.Double(2033, WorkingBind("Holdoff Seconds"), 1.0, 10.0);
   Labelled(report.Bit(2022, 0, tests, ReportRscp), "CPICH RSCP");

@@ -241,6 +241,13 @@ public:
   Control& KeepCheck(int id, int textId, int radioId, int32_t keepCode);
   // The usual OK (IDOK) and Cancel (IDCANCEL) buttons.
   void OkCancel();
+  // Tables (limit tables above all): a row of cells side by side, the label first, then its fields.
+  // Row() gives the `y` of a new row, never that of a row declared before it; rows declared one
+  // after the other form one table, their cells lined up in columns under the head row. Gap(row)
+  // leaves a cell of that row empty: the corner over the row labels, or a column the row has no
+  // field in (an upper limit alone stands in the upper column).
+  int Row();
+  Control& Gap(int row);
 
   ModuleHandle Module() const { return module_; }
   int DialogId() const { return dialogId_; }
@@ -278,6 +285,7 @@ private:
   int captionId_;
   std::string caption_;
   int page_ = 0;
+  int lastRow_ = 0;
   ControlList controls_;
 };
 

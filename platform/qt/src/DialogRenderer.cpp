@@ -562,8 +562,10 @@ void DialogRenderer::Build() {
       rowLabel = c.kind == ControlKind::Label ? i : controls.size();
       // Dialog units across are quarters of the dialog font's average character.
       if (c.w > 0) widget->setMinimumWidth(c.w * fontMetrics().averageCharWidth() / 4);
-      // Equal cells where there is room; a bar stays narrow.
-      row->setColumnStretch(cell, 1);
+      // Equal cells where there is room; a bar, and a check box with no caption (the box of a row's switch), stay
+      // narrow.
+      const bool box = (c.kind == ControlKind::Check || c.kind == ControlKind::Bit) && model.CaptionOf(c).empty();
+      if (!box) row->setColumnStretch(cell, 1);
       row->addWidget(widget, rowIndex, cell++, c.kind == ControlKind::LevelBar ? Qt::AlignHCenter : Qt::Alignment());
       continue;
     }

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldLabels.h"
 #include "QtTestSupport.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -1319,3 +1320,100 @@ TEST_F(QtRendererTest, FieldsAreAsWideAsWhatTheyHold) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LimitsBlock {
+  double peakLower, peakUpper, minUpper, bler, timeout;
+  uint8_t judged, timeoutOn;
+  uint8_t pad[6];
+};
+
+// What the label walk reads in a limits dialog drawn as it is declared: names of the faults, in order.
+std::vector<std::string> Faults(DialogModel& model) {
+  std::vector<std::string> names;
+  LimitsBlock block{19, 29, -47, 1, 30, 1, 1, {}};
+  kavtest::WhenModal<DialogRenderer>([&names](DialogRenderer* d) {
+    for (const kavtest::LabelFault& fault : kavtest::FieldsWithoutLabels(d))
+      names.push_back(fault.name + (fault.inRow ? " on its row" : ""));
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(model, &block, sizeof block);
+  kav::QtDialogHost host;
+  host.RunModal(session);
+  return names;
+}
+
+}  // namespace
+
+// Limits declared as a label and two edits in no row, under heads stacked over nothing, put the upper limit alone on
+// the line under the lower one: the walk names the lone edits and the heads. Declared as table rows, with an empty
+// cell where a value has only its upper limit, every limit stands under its head on its label's row; a switch
+// without a caption beside the limit it switches is for the walk's table to excuse, and one before its label stands
+// right next to it.
+TEST(QtRendererLabels, LimitTablesKeepEveryLimitUnderItsHead) {
+  DialogModel loose(&kModule, 9301, 0, "Limits");
+  loose.Label(-1, 0, "Lower Limit (dBm):");
+  loose.Label(-1, 0, "Upper Limit (dBm):");
+  loose.Label(-1, 0, "Max. Power Peak (dBm):");
+  loose.Double(11, offsetof(LimitsBlock, peakLower), FieldType::Double);
+  loose.Double(12, offsetof(LimitsBlock, peakUpper), FieldType::Double);
+  loose.Label(-1, 0, "Min. Power Peak (dBm):");
+  loose.Double(13, offsetof(LimitsBlock, minUpper), FieldType::Double);
+  loose.OkCancel();
+  EXPECT_EQ(Faults(loose), (std::vector<std::string>{"12", "Lower Limit (dBm):"}));
+
+  DialogModel table(&kModule, 9302, 0, "Limits");
+  const int heads = table.Row();
+  table.Gap(heads);
+  table.Label(-1, 0, "Lower Limit (dBm):").y = heads;
+  table.Label(-1, 0, "Upper Limit (dBm):").y = heads;
+  const int peak = table.Row();
+  table.Label(-1, 0, "Max. Power Peak (dBm):").y = peak;
+  table.Double(11, offsetof(LimitsBlock, peakLower), FieldType::Double).y = peak;
+  table.Double(12, offsetof(LimitsBlock, peakUpper), FieldType::Double).y = peak;
+  const int min = table.Row();
+  table.Label(-1, 0, "Min. Power Peak (dBm):").y = min;
+  table.Gap(min);
+  table.Double(13, offsetof(LimitsBlock, minUpper), FieldType::Double).y = min;
+  table.Label(-1, 0, "Block errors");  // in no row: the table ends above it
+  const int bler = table.Row();
+  table.Label(-1, 0, "BLER (%):").y = bler;
+  table.Double(14, offsetof(LimitsBlock, bler), FieldType::Double).y = bler;
+  table.Check(15, 0, offsetof(LimitsBlock, judged), FieldType::UInt8).y = bler;
+  table.Label(-1, 0, "Waiting");
+  const int timeout = table.Row();
+  table.Check(16, 0, offsetof(LimitsBlock, timeoutOn), FieldType::UInt8).y = timeout;
+  table.Label(17, 0, "Time-out (s):").y = timeout;
+  table.Double(18, offsetof(LimitsBlock, timeout), FieldType::Double).y = timeout;
+  // A wide line below makes the dialog, and so the rows, wider than what they hold.
+  table.Label(-1, 0, "Remarks");
+  const int remark = table.Row();
+  table.Label(-1, 0, "Remark:").y = remark;
+  kav::dlg::Control& wide = table.Derived(19, [](const DialogSession&) { return std::string("-"); });
+  wide.y = remark;
+  wide.w = 400;
+  table.OkCancel();
+  EXPECT_EQ(Faults(table), (std::vector<std::string>{"15 on its row"}));
+
+  LimitsBlock block{19, 29, -47, 1, 30, 1, 1, {}};
+  kavtest::WhenModal<DialogRenderer>([](DialogRenderer* d) {
+    QLineEdit* lower = Child<QLineEdit>(d, 11);
+    QLineEdit* upper = Child<QLineEdit>(d, 12);
+    QLineEdit* minimum = Child<QLineEdit>(d, 13);
+    ASSERT_TRUE(lower && upper && minimum);
+    EXPECT_EQ(lower->y(), upper->y());
+    EXPECT_EQ(minimum->x(), upper->x());  // the upper limit's column, not the lower one's
+    EXPECT_GT(minimum->y(), upper->y());
+    // A switch without a caption takes no column's share of its row: the label it goes with follows it closely.
+    auto* on = Child<QCheckBox>(d, 16);
+    auto* label = Child<QLabel>(d, 17);
+    ASSERT_TRUE(on && label);
+    EXPECT_NEAR(on->y() + on->height() / 2, label->y() + label->height() / 2, 2);
+    EXPECT_LT(label->x() - on->x(), on->sizeHint().width() + 2 * d->fontMetrics().averageCharWidth());
+    Press(d, kav::IDCANCEL);
+  });
+  DialogSession session(table, &block, sizeof block);
+  kav::QtDialogHost host;
+  EXPECT_EQ(host.RunModal(session), kav::IDCANCEL);
+}
