@@ -1,0 +1,608 @@
+// Conformance rules over a whole measuring run of one item plug-in: every limit its dialogs offer acts on its own result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ItemHarness.h"
+#include "ItemTestKit.h"
+#include "MeasuringContexts.h"
+#include "kav/DialogModel.h"
+#include "kav/ExportData.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
+#include "kav/Tick.h"
+
+namespace {
+
+using kav::test::LoadedItem;
+namespace dlg = kav::dlg;
+
+// ---------------------------------------------------------------- the item under test
+
+// The library the conformance run was started for (its first argument), or empty for a run over a folder.
+std::string LibraryPath() {
+  const std::vector<std::string> args = ::testing::internal::GetArgvs();
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--all") return {};
+    if (args[i].rfind("--", 0) == 0) continue;
+    if (args[i].size() > 3 && args[i].compare(args[i].size() - 3, 3, ".so") == 0) return args[i];
+  }
+  return {};
+}
+
+std::string LibraryName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return name.substr(0, name.size() - 3);
+}
+
+// ---------------------------------------------------------------- the table of reasoned exceptions
+
+// A limit field of an item that the rule below does not hold for, and why: a mode the defaults do not run, a limit
+// the item shows but never judges, a fault known and pending a mend. `key` "*" names every limit field of the item.
+struct LimitException {
+  const char* lib;
+  const char* key;
+  const char* reason;
+};
+
+const LimitException kLimitExceptions[] = {
+    {"", "", ""},
+};
+
+const char* LimitReason(const std::string& lib, const std::string& key) {
+  for (const LimitException& e : kLimitExceptions)
+    if (lib == e.lib && (key == e.key || std::string_view(e.key) == "*")) return e.reason;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the report as lines
+
+// A result line as the exports take it: under which heading and name, with which limits, value and verdict.
+struct Line {
+  std::string heading, name, condition, label;
+  std::optional<double> lower, upper;  // a limit the line shows; none for a limit that does not exist
+  std::string lowerText, upperText;    // limits given as texts
+  std::optional<double> value;         // none for a verdict without a value
+  int verdict = -1;                    // 1 passed, 0 failed, -1 none
+  int state = 0;                       // 0 not performed, 0xFF invalid, other measured
+
+  // The line's place in the report: its labels and how many lines with the same labels came before it.
+  std::string key;
+  bool Judged() const { return (verdict == 0 || verdict == 1) && state != 0 && state != 0xFF; }
+  std::string Title() const {
+    std::string t = name;
+    if (!condition.empty()) t += " " + condition;
+    if (!label.empty()) t += " [" + label + "]";
+    return heading.empty() ? t : heading + ": " + t;
+  }
+};
+
+class CollectingExporter : public ExportData {
+public:
+  std::vector<Line> lines;
+
+  void ShowTestSetHeader(uint32_t, const char* text) override { heading_ = text ? text : ""; }
+  void ShowTestName(uint32_t, const char* name, const char* condition, const char* label) override {
+    name_ = name ? name : "";
+    condition_ = condition ? condition : "";
+    label_ = label ? label : "";
+  }
+  void ShowInvalid(uint32_t) override { Add({}, {}, {}, -1, 0xFF); }
+
+  void ShowResult(uint32_t, const char* lo, const char* hi, double v, const char*, unsigned char verdict,
+                  unsigned char state) override {
+    Line& l = Add({}, {}, v, verdict, state);
+    l.lowerText = lo ? lo : "";
+    l.upperText = hi ? hi : "";
+  }
+  void ShowResult(uint32_t, bool, bool, bool, const char*, unsigned char verdict, unsigned char state) override {
+    Add({}, {}, {}, verdict, state);
+  }
+  void ShowResult(uint32_t, bool, bool, int v, const char*, unsigned char verdict, unsigned char state) override {
+    Add({}, {}, v, verdict, state);
+  }
+  void ShowResult(uint32_t, bool, bool, double v, const char*, unsigned char verdict, unsigned char state) override {
+    Add({}, {}, v, verdict, state);
+  }
+  void ShowResult(uint32_t, int lo, bool, int v, const char*, unsigned char verdict, unsigned char state) override {
+    Add(lo, {}, v, verdict, state);
+  }
+  void ShowResult(uint32_t, double lo, bool, double v, const char*, unsigned char verdict,
+                  unsigned char state) override {
+    Add(lo, {}, v, verdict, state);
+  }
+  void ShowResult(uint32_t, bool, int hi, int v, const char*, unsigned char verdict, unsigned char state) override {
+    Add({}, hi, v, verdict, state);
+  }
+  void ShowResult(uint32_t, bool, double hi, double v, const char*, unsigned char verdict,
+                  unsigned char state) override {
+    Add({}, hi, v, verdict, state);
+  }
+  void ShowResult(uint32_t, int lo, int hi, int v, const char*, unsigned char verdict, unsigned char state) override {
+    Add(lo, hi, v, verdict, state);
+  }
+  void ShowResult(uint32_t, double lo, double hi, double v, const char*, unsigned char verdict,
+                  unsigned char state) override {
+    Add(lo, hi, v, verdict, state);
+  }
+  // The bool verdicts come through the link's forms with an unsigned char verdict; these only complete the set.
+  void ShowResult(uint32_t r, const char* lo, const char* hi, double v, const char* u, bool verdict,
+                  unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, bool lo, bool hi, bool v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, bool lo, bool hi, int v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, bool lo, bool hi, double v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, int lo, bool hi, int v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, double lo, bool hi, double v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, bool lo, int hi, int v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, bool lo, double hi, double v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, int lo, int hi, int v, const char* u, bool verdict, unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+  void ShowResult(uint32_t r, double lo, double hi, double v, const char* u, bool verdict,
+                  unsigned char state) override {
+    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
+  }
+
+private:
+  Line& Add(std::optional<double> lo, std::optional<double> hi, std::optional<double> v, int verdict, int state) {
+    Line l;
+    l.heading = heading_;
+    l.name = name_;
+    l.condition = condition_;
+    l.label = label_;
+    l.lower = lo;
+    l.upper = hi;
+    l.value = v;
+    l.verdict = verdict == 0 || verdict == 1 ? verdict : -1;
+    l.state = state;
+    const std::string labels = l.heading + "\x1f" + l.name + "\x1f" + l.condition + "\x1f" + l.label;
+    l.key = labels + "#" + std::to_string(seen_[labels]++);
+    lines.push_back(std::move(l));
+    return lines.back();
+  }
+  std::string heading_, name_, condition_, label_;
+  std::map<std::string, int> seen_;
+};
+
+// The item's report of `params` and `meas` as the text export takes it.
+std::vector<Line> ReportOf(TestItems* item, std::vector<uint8_t>& params, std::vector<uint8_t>& meas) {
+  SubModuleLink link;
+  kav::RecordingSurface surface;
+  kav::ReportFont fonts[8];
+  kav::test::PrepareCanvas(link, &surface, fonts);
+  CollectingExporter exporter;
+  link.Canvas.ExportMode = true;
+  link.ActiveExporter = &exporter;
+  link.ExportDat = true;
+  for (int part = 0; part < 1000; ++part)
+    if (item->DisplayResult(&link, params.data(), meas.data(), part)) break;
+  link.Canvas.ReportDC = nullptr;
+  link.ActiveExporter = nullptr;
+  return exporter.lines;
+}
+
+// ---------------------------------------------------------------- a run where the item measures
+
+// The answer the tester gives to the n-th query of a run: a number for every part, each its own (the n-th query's
+// part i is 1 + n/100 + i/10000 ... kept small so that every reading lies well inside the limits moved below).
+// More parts than any answer an item reads holds (a trace, a pattern's points).
+constexpr int kAnswerParts = 320;
+
+std::string NumberAnswer(size_t n) {
+  std::string text;
+  for (int i = 0; i < kAnswerParts; ++i) {
+    if (i) text += ',';
+    text += kav::Format("%.4f", 1.0 + static_cast<double>(n % 50) / 100.0 + i / 10000.0);
+  }
+  return text;
+}
+
+// The words the items' polls wait for, after the numbers: a guided run takes the first that lets the item go on.
+const char* const kWords[] = {"CEST", "RF1",  "REG",  "TEST", "VCES", "TCES", "SYNC", "SSL", "SOFF", "TED",
+                              "CONN", "ATT",  "RMIN", "RMAX", "CSW",  "CED",  "SOP",  "ON",  "HOLD", "BATC",
+                              "AUT",  "AUD",  "VCEL", "SON",  "SBY",  "RDY",  "PARK", "PAG", "INQ",  "FULL",
+                              "ALER", "ACEL", "RUN",  "OFF",  "IDLE", "0",    "1",    "MATC", "OK",   "NMAT"};
+constexpr size_t kNumber = 0;  // the candidate that stands for NumberAnswer
+constexpr size_t kCandidates = 1 + std::size(kWords);
+
+std::string Candidate(size_t c, size_t n) { return c == kNumber ? NumberAnswer(n) : std::string(kWords[c - 1]); }
+
+struct ItemRun {
+  bool ended = false;
+  int32_t passed = 0, failed = 0;
+  std::vector<std::string> commands;
+  // How each answered step ended: 0 stopped, 1 repeated, 2 done, 3 went on.
+  std::vector<int> ends;
+  std::vector<uint8_t> params, meas;
+};
+
+constexpr int kMaxRunSteps = 4000;
+constexpr uint32_t kStartTick = 1000000;
+
+// Runs the item from `params` in its measuring context, the n-th query answered by candidate `choice(n)`.
+ItemRun RunItem(TestItems* item, const MeasuringContext& row, const std::vector<uint8_t>& params,
+            const std::function<size_t(size_t)>& choice, size_t maxAnswered = SIZE_MAX) {
+  kav::test::ScopedDialogs dialogs;
+  kav::test::ScopedPort port;
+  kav::test::ManualClock clock(kStartTick);
+  ItemRun run;
+  run.params = params;
+  run.meas.assign(static_cast<size_t>(std::clamp(item->GetMeasDataSize(run.params.data()), 0, 1 << 24)), 0);
+  SubModuleLink link;
+  for (int32_t& address : link.SecAddressTable) address = ++link.LastSecAddress;
+  link.CurrentSecAddress = row.group < SecAddrCount ? link.SecAddressTable[row.group] : 0;
+  link.SavedSecAddress = -1;
+  link.ItemIndex = 0;
+  link.ItemCount = 1;
+  link.TesterOptions = kAllTesterOptions;
+  struct Channel {
+    kav::StringList* commands;
+    kav::StringList* answers;
+    int32_t* count;
+  };
+  const Channel channels[] = {{&link.TesterCommands, &link.TesterAnswers, &link.TesterAnswerCount},
+                              {&link.Aux1Commands, &link.Aux1Answers, &link.Aux1AnswerCount},
+                              {&link.Aux2Commands, &link.Aux2Answers, &link.Aux2AnswerCount},
+                              {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount}};
+  uint64_t elapsed = 0;
+  link.StepNumber = 0;
+  for (int taken = 0; taken < kMaxRunSteps && run.ends.size() < maxAnswered; ++taken) {
+    link.StepResult = StepContinue;
+    link.StepDelay = 0;
+    link.TransferFlags = 0;
+    link.ItemDone = true;
+    item->ExecuteTest(&link, run.params.data());
+    size_t answered = 0;
+    for (const Channel& c : channels) {
+      if (c.commands->empty()) continue;
+      run.commands.insert(run.commands.end(), c.commands->begin(), c.commands->end());
+      if (c.commands->back().find('?') == std::string::npos) continue;
+      const size_t n = run.ends.size() + answered;
+      c.answers->push_back(Candidate(choice(n), n));
+      ++*c.count;
+      ++answered;
+    }
+    item->EvaluateResult(&link, run.params.data(), run.meas.data());
+    for (const Channel& c : channels) c.commands->clear();
+    link.Aux1DeviceName.clear();
+    link.Aux2DeviceName.clear();
+    const int result = link.StepResult;
+    const bool leaves = link.ItemDone || result == StepToTestEnd || result == StepPause ||
+                        result == StepJumpBack || result == StepJumpForward;
+    const int end = result == StepToTestEnd ? 0 : leaves ? 2 : result == StepContinue ? 3 : 1;
+    run.ends.insert(run.ends.end(), answered, end);
+    elapsed += static_cast<uint64_t>(std::max(0, link.StepDelay));
+    if (result == StepRepeat) elapsed += 1000;
+    clock.Set(static_cast<uint32_t>(kStartTick + elapsed));
+    if (leaves) {
+      run.ended = true;
+      break;
+    }
+    if (result == StepContinue) ++link.StepNumber;
+  }
+  run.passed = link.PassedCount;
+  run.failed = link.FailedCount;
+  link.TesterOptions = "";
+  return run;
+}
+
+// The answers that lead the item through its measurement: for each query, of the number and the words, the first
+// that lets it go on to its next step, else the one that takes it furthest. Past kMaxGuided queries, numbers.
+constexpr size_t kMaxGuided = 120;
+
+std::vector<size_t> GuideAnswers(TestItems* item, const MeasuringContext& row, const std::vector<uint8_t>& params) {
+  std::vector<size_t> chosen;
+  for (bool goesOn = true; goesOn && chosen.size() < kMaxGuided;) {
+    size_t best = kNumber;
+    int bestEnd = -1;
+    for (size_t c = 0; c < kCandidates; ++c) {
+      const ItemRun run = RunItem(
+          item, row, params, [&](size_t n) { return n < chosen.size() ? chosen[n] : c; }, chosen.size() + 1);
+      if (run.ends.size() <= chosen.size()) return chosen;  // the run ends before this query
+      const int end = run.ends[chosen.size()];
+      if (end > bestEnd) {
+        best = c;
+        bestEnd = end;
+      }
+      if (end == 3) break;
+    }
+    goesOn = bestEnd == 3 || bestEnd == 1;
+    chosen.push_back(best);
+  }
+  return chosen;
+}
+
+// ---------------------------------------------------------------- the limit fields the dialogs offer
+
+// A number field an item's dialogs bind: where it lies in the parameter block and under which key it is stored.
+struct OfferedField {
+  long offset;
+  dlg::FieldType type;
+  std::string key;
+};
+
+size_t SizeOf(dlg::FieldType type) { return type == dlg::FieldType::Bool ? 0 : kav::FieldTypeSize(type); }
+
+class FieldCollector : public kav::test::DialogWalker {
+public:
+  std::map<long, dlg::FieldType> fields;
+  // The check boxes: their fields with the bits they set (0 for a box that stores 1).
+  std::map<long, std::pair<dlg::FieldType, uint32_t>> checks;
+
+protected:
+  void Opened(dlg::DialogSession& session) override {
+    for (const dlg::Control& c : session.Model().Controls()) {
+      if (c.offset < 0) continue;
+      if (c.kind == dlg::ControlKind::Int || c.kind == dlg::ControlKind::UInt || c.kind == dlg::ControlKind::Double)
+        fields.emplace(c.offset, c.type);
+      if (c.kind == dlg::ControlKind::Check) checks.emplace(c.offset, std::make_pair(c.type, 0u));
+      if (c.kind == dlg::ControlKind::Bit) {
+        auto [it, fresh] = checks.emplace(c.offset, std::make_pair(c.type, c.mask));
+        if (!fresh) it->second.second |= c.mask;
+      }
+    }
+  }
+};
+
+// Writes `value` into the field, held to what its type can hold.
+void PutNumber(std::vector<uint8_t>& block, long offset, dlg::FieldType type, double value) {
+  auto put = [&](auto v) {
+    using T = decltype(v);
+    const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    const double hi = static_cast<double>(std::numeric_limits<T>::max());
+    const T held = static_cast<T>(std::clamp(value, lo, hi));
+    std::memcpy(block.data() + offset, &held, sizeof held);
+  };
+  switch (type) {
+    case dlg::FieldType::Int8: put(int8_t{}); break;
+    case dlg::FieldType::UInt8: put(uint8_t{}); break;
+    case dlg::FieldType::Int16: put(int16_t{}); break;
+    case dlg::FieldType::UInt16: put(uint16_t{}); break;
+    case dlg::FieldType::Int32:
+    case dlg::FieldType::Long: put(int32_t{}); break;
+    case dlg::FieldType::UInt32:
+    case dlg::FieldType::ULong: put(uint32_t{}); break;
+    case dlg::FieldType::Float: put(float{}); break;
+    case dlg::FieldType::Double: put(double{}); break;
+    default: break;
+  }
+}
+
+// The key SaveParameter stores a field under: the one whose text changes when the field does.
+std::string KeyOf(TestItems* item, const std::vector<uint8_t>& params, long offset, dlg::FieldType type) {
+  auto saved = [&](const std::vector<uint8_t>& block) {
+    SubModuleLink link;
+    std::vector<uint8_t> copy = block;
+    link.ClearParams();
+    item->SaveParameter(&link, copy.data());
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 0; i < link.ParamTags.size() && i < link.ParamValues.size(); ++i)
+      pairs.emplace_back(link.ParamTags[i], link.ParamValues[i]);
+    return pairs;
+  };
+  const auto before = saved(params);
+  std::vector<uint8_t> moved = params;
+  PutNumber(moved, offset, type, 12345.0);
+  const auto after = saved(moved);
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i] != after[i]) return before[i].first;
+  return {};
+}
+
+// The limit fields of the item's dialogs: number fields stored under a key that names a limit or a tolerance. With
+// `everyBox`, the parameters with every check box of the dialogs ticked (every test and mode they offer on).
+std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t>& params,
+                                      std::vector<uint8_t>* everyBox = nullptr) {
+  FieldCollector collector;
+  {
+    kav::DialogHost* old = kav::GetDialogHost();
+    kav::SetDialogHost(&collector);
+    std::vector<uint8_t> copy = params;
+    item->ConfigureTest(copy.data());
+    kav::SetDialogHost(old);
+  }
+  static const std::regex kLimitKey("limit|toleran|lower|upper", std::regex::icase);
+  std::vector<OfferedField> fields;
+  for (const auto& [offset, type] : collector.fields) {
+    if (SizeOf(type) == 0 || static_cast<size_t>(offset) + SizeOf(type) > params.size()) continue;
+    std::string key = KeyOf(item, params, offset, type);
+    if (key.empty() || !std::regex_search(key, kLimitKey)) continue;
+    fields.push_back({offset, type, std::move(key)});
+  }
+  if (everyBox) {
+    *everyBox = params;
+    for (const auto& [offset, check] : collector.checks) {
+      const auto [type, mask] = check;
+      const size_t size = type == dlg::FieldType::Bool ? 1 : kav::FieldTypeSize(type);
+      if (size == 0 || size > 4 || static_cast<size_t>(offset) + size > params.size()) continue;
+      uint32_t word = 0;
+      std::memcpy(&word, everyBox->data() + offset, size);
+      word = mask == 0 ? 1u : word | mask;
+      std::memcpy(everyBox->data() + offset, &word, size);
+    }
+  }
+  return fields;
+}
+
+// ---------------------------------------------------------------- every limit acts on its own result
+
+// How far a limit is moved to either side of every reading: well past any value the answers give.
+constexpr double kFar = 5000.0;
+
+std::string Shown(const std::optional<double>& v) { return v ? kav::Format("%g", *v) : std::string("-"); }
+
+std::string Describe(const Line& l) {
+  return "\"" + l.Title() + "\" (limits " + Shown(l.lower) + " .. " + Shown(l.upper) + ", value " + Shown(l.value) +
+         ", " + (l.verdict == 1 ? "passed" : l.verdict == 0 ? "failed" : "no verdict") + ")";
+}
+
+// Whether the line's verdict agrees with the limits and the value it shows.
+bool VerdictAgreesWithWhatItShows(const Line& l) {
+  if (!l.Judged() || !l.value || (!l.lower && !l.upper)) return true;
+  const bool inside = (!l.lower || *l.value >= *l.lower) && (!l.upper || *l.value <= *l.upper);
+  return inside == (l.verdict == 1);
+}
+
+// Which side a limit bounds, from its key: a lower limit (or a minimum) fails a reading below it; an upper limit, a
+// maximum and a tolerance fail one above it.
+bool BoundsFromBelow(const std::string& key) {
+  // Keys are tags here: words joined by '_' ("Limit_low", "Maximum_Power_Lower_Limit").
+  static const std::regex kLowerWord("lower", std::regex::icase), kUpperWord("upper", std::regex::icase),
+      kLower("(^|_)(low|lo|min|minimum)(_|$)", std::regex::icase);
+  if (std::regex_search(key, kLowerWord)) return true;
+  if (std::regex_search(key, kUpperWord)) return false;
+  return std::regex_search(key, kLower);
+}
+
+// A run where every limit is open (each moved far to the side that lets every reading pass), and its report.
+struct OpenContext {
+  const char* name;
+  std::vector<uint8_t> params;
+  std::vector<size_t> guided;
+  ItemRun run;
+  std::vector<Line> lines;
+};
+
+OpenContext OpenRun(TestItems* item, const MeasuringContext& row, const char* name, std::vector<uint8_t> params,
+                    const std::vector<OfferedField>& limits) {
+  OpenContext c{name, std::move(params), {}, {}, {}};
+  for (const OfferedField& f : limits) PutNumber(c.params, f.offset, f.type, BoundsFromBelow(f.key) ? -kFar : kFar);
+  c.guided = GuideAnswers(item, row, c.params);
+  c.run = RunItem(item, row, c.params, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
+  c.lines = ReportOf(item, c.run.params, c.run.meas);
+  if (std::getenv("KAV_RULES_TRACE")) {
+    std::printf("%s: guided %zu answers, %zu commands, ended %d\n", name, c.guided.size(), c.run.commands.size(),
+                c.run.ended);
+    for (const std::string& command : c.run.commands) std::printf("  %s\n", command.c_str());
+    for (const Line& l : c.lines) std::printf("  %s\n", Describe(l).c_str());
+  }
+  return c;
+}
+
+// What is wrong when limit `f` alone is closed (moved far past every reading) in the open run `c`; `turned` counts
+// the lines that turned failed.
+std::vector<std::string> ClosingFaults(TestItems* item, const MeasuringContext& row, const OpenContext& c,
+                                       const OfferedField& f, int& turned, int& failedClosed) {
+  const bool below = BoundsFromBelow(f.key);
+  std::vector<uint8_t> closed = c.params;
+  PutNumber(closed, f.offset, f.type, below ? kFar : -kFar);
+  ItemRun closedRun =
+      RunItem(item, row, closed, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
+  failedClosed = closedRun.failed;
+  const std::vector<Line> closedLines = ReportOf(item, closedRun.params, closedRun.meas);
+  std::map<std::string, const Line*> byKey;
+  for (const Line& l : closedLines) byKey[l.key] = &l;
+  std::vector<std::string> faults;
+  int shownOn = 0;
+  turned = 0;
+  for (const Line& a : c.lines) {
+    auto it = byKey.find(a.key);
+    if (it == byKey.end()) continue;
+    const Line& b = *it->second;
+    const bool shows =
+        a.lower != b.lower || a.upper != b.upper || a.lowerText != b.lowerText || a.upperText != b.upperText;
+    const bool judged = a.Judged() && b.Judged();
+    if (shows) ++shownOn;
+    if (judged && a.verdict == 1 && b.verdict == 0) ++turned;
+    if (judged && a.verdict != b.verdict && !shows)
+      faults.push_back("turns " + Describe(a) + " into " + Describe(b) + ", a line that does not show it");
+    if (judged && a.verdict == 0 && b.verdict == 1)
+      faults.push_back("closed, turns " + Describe(a) + " passed: it judges as " + (below ? "an upper" : "a lower") +
+                       " limit");
+    if (shows && judged && a.verdict == 1 && b.verdict == 1)
+      faults.push_back("is shown on " + Describe(b) + " but does not judge it");
+    if (shows && judged && a.verdict == 0 && b.verdict == 0)
+      faults.push_back("is shown on " + Describe(a) + ", which fails with every limit open");
+    for (const Line* l : {&a, &b})
+      if (shows && !VerdictAgreesWithWhatItShows(*l)) faults.push_back("judges " + Describe(*l) + " against what it shows");
+  }
+  if (turned == 0 && shownOn == 0 && closedRun.failed == c.run.failed && closedRun.commands == c.run.commands)
+    faults.push_back("closed, changes no verdict, no line and no command");
+  std::sort(faults.begin(), faults.end());
+  faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+  return faults;
+}
+
+// In a run where every limit is open, one limit at a time is closed: exactly the lines drawn with it turn failed,
+// each showing the value it was moved to, and the verdicts agree with the limits the lines show. A limit that
+// changes nothing in the run of the defaults is tried once more with every check box of the dialogs ticked (a test
+// or mode the defaults leave out); the table below names the limits the rule does not hold for, and why.
+TEST(ConformanceRules, EveryLimitActsOnItsOwnResult) {
+  const std::string path = LibraryPath();
+  if (path.empty()) GTEST_SKIP() << "no item library given";
+  LoadedItem* loaded = kav::test::LoadOnce(path);
+  if (!loaded) GTEST_SKIP() << "the library does not load";
+  TestItems* item = loaded->Item();
+  const std::string lib = LibraryName(path);
+  const MeasuringContext* row = FindMeasuringContext(lib);
+  if (!row) GTEST_SKIP() << "no measuring context";
+  const std::vector<uint8_t> defaults = loaded->DefaultParams();
+  std::vector<uint8_t> everyBox;
+  const std::vector<OfferedField> limits = LimitFields(item, defaults, &everyBox);
+  if (limits.empty()) return;
+  const OpenContext plain = OpenRun(item, *row, "the defaults", defaults, limits);
+  std::optional<OpenContext> ticked;
+  std::vector<std::string> faults;
+  std::vector<std::string> excused;
+  for (const OfferedField& f : limits) {
+    int turned = 0, failedClosed = 0;
+    const OpenContext* where = &plain;
+    std::vector<std::string> mine = ClosingFaults(item, *row, plain, f, turned, failedClosed);
+    if (!mine.empty() && everyBox != defaults) {
+      if (!ticked) ticked = OpenRun(item, *row, "every box ticked", everyBox, limits);
+      int tickedTurned = 0, tickedFailed = 0;
+      std::vector<std::string> again = ClosingFaults(item, *row, *ticked, f, tickedTurned, tickedFailed);
+      if (again.size() < mine.size() || (again.empty() && tickedTurned > 0)) {
+        mine = std::move(again);
+        turned = tickedTurned;
+        failedClosed = tickedFailed;
+        where = &*ticked;
+      }
+    }
+    const char* reason = LimitReason(lib, f.key);
+    std::printf("[ limit    ] %s: \"%s\" closed at %+g with %s: %d line(s) turned failed, failed %d -> %d%s\n",
+                lib.c_str(), f.key.c_str(), BoundsFromBelow(f.key) ? kFar : -kFar, where->name, turned,
+                where->run.failed, failedClosed, mine.empty() ? "" : (reason ? " (excused)" : " FAILS"));
+    for (const std::string& m : mine) {
+      if (reason) std::printf("[ excused  ] %s: \"%s\" %s (%s)\n", lib.c_str(), f.key.c_str(), m.c_str(), reason);
+      else faults.push_back("\"" + f.key + "\" " + m);
+    }
+    if (reason && mine.empty()) excused.push_back(f.key);
+  }
+  for (const std::string& key : excused)
+    ADD_FAILURE() << lib << ": \"" << key << "\" holds to the rule now: take its row out of the table of exceptions";
+  for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
+}
+
+}  // namespace
