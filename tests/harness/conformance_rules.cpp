@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ItemHarness.h"
@@ -66,7 +67,8 @@ const LimitException kLimitExceptions[] = {
 
 const char* LimitReason(const std::string& lib, const std::string& key) {
   for (const LimitException& e : kLimitExceptions)
-    if (lib == e.lib && (key == e.key || std::string_view(e.key) == "*")) return e.reason;
+    if (lib == e.lib && (key == e.key || key.rfind(std::string(e.key) + "[", 0) == 0 || std::string_view(e.key) == "*"))
+      return e.reason;
   return nullptr;
 }
 
@@ -219,13 +221,20 @@ std::vector<Line> ReportOf(TestItems* item, std::vector<uint8_t>& params, std::v
 // More parts than any answer an item reads holds (a trace, a pattern's points).
 constexpr int kAnswerParts = 320;
 
-std::string NumberAnswer(size_t n) {
-  std::string text;
-  for (int i = 0; i < kAnswerParts; ++i) {
-    if (i) text += ',';
-    text += kav::Format("%.4f", 1.0 + static_cast<double>(n % 50) / 100.0 + i / 10000.0);
-  }
-  return text;
+const std::string& NumberAnswer(size_t n) {
+  static const std::vector<std::string> answers = [] {
+    std::vector<std::string> all;
+    for (int k = 0; k < 50; ++k) {
+      std::string text;
+      for (int i = 0; i < kAnswerParts; ++i) {
+        if (i) text += ',';
+        text += kav::Format("%.4f", 1.0 + k / 100.0 + i / 10000.0);
+      }
+      all.push_back(std::move(text));
+    }
+    return all;
+  }();
+  return answers[n % answers.size()];
 }
 
 // The words the items' polls wait for, after the numbers: a guided run takes the first that lets the item go on.
@@ -240,6 +249,8 @@ std::string Candidate(size_t c, size_t n) { return c == kNumber ? NumberAnswer(n
 
 struct ItemRun {
   bool ended = false;
+  int furthestStep = 0;
+  int steps = 0;
   int32_t passed = 0, failed = 0;
   std::vector<std::string> commands;
   // How each answered step ended: 0 stopped, 1 repeated, 2 done, 3 went on.
@@ -247,7 +258,7 @@ struct ItemRun {
   std::vector<uint8_t> params, meas;
 };
 
-constexpr int kMaxRunSteps = 4000;
+constexpr int kMaxRunSteps = 2000;
 constexpr uint32_t kStartTick = 1000000;
 
 // Runs the item from `params` in its measuring context, the n-th query answered by candidate `choice(n)`.
@@ -277,11 +288,12 @@ ItemRun RunItem(TestItems* item, const MeasuringContext& row, const std::vector<
                               {&link.AuxSerialCommands, &link.AuxSerialAnswers, &link.AuxSerialAnswerCount}};
   uint64_t elapsed = 0;
   link.StepNumber = 0;
-  for (int taken = 0; taken < kMaxRunSteps && run.ends.size() < maxAnswered; ++taken) {
+  for (; run.steps < kMaxRunSteps && run.ends.size() < maxAnswered; ++run.steps) {
     link.StepResult = StepContinue;
     link.StepDelay = 0;
     link.TransferFlags = 0;
     link.ItemDone = true;
+    run.furthestStep = std::max(run.furthestStep, static_cast<int>(link.StepNumber));
     item->ExecuteTest(&link, run.params.data());
     size_t answered = 0;
     for (const Channel& c : channels) {
@@ -317,27 +329,36 @@ ItemRun RunItem(TestItems* item, const MeasuringContext& row, const std::vector<
   return run;
 }
 
-// The answers that lead the item through its measurement: for each query, of the number and the words, the first
-// that lets it go on to its next step, else the one that takes it furthest. Past kMaxGuided queries, numbers.
+// The answers that lead the item through its measurement: for each query, the number, unless another candidate takes
+// the item to a later step within the next kLookAhead queries (a call state it must see before it measures, a ready
+// word its poll waits for). Past kMaxGuided queries, or once the trials took kGuideSteps steps, numbers.
 constexpr size_t kMaxGuided = 120;
+constexpr size_t kLookAhead = 3;
+constexpr long kGuideSteps = 150000;
 
 std::vector<size_t> GuideAnswers(TestItems* item, const MeasuringContext& row, const std::vector<uint8_t>& params) {
   std::vector<size_t> chosen;
-  for (bool goesOn = true; goesOn && chosen.size() < kMaxGuided;) {
+  long steps = 0;
+  for (bool goesOn = true; goesOn && chosen.size() < kMaxGuided && steps < kGuideSteps;) {
+    const size_t at = chosen.size();
     size_t best = kNumber;
-    int bestEnd = -1;
+    // The furthest step reached, how many queries the item went on to, and how the step of this query ended.
+    std::tuple<int, size_t, int> bestScore{-1, 0, -1};
     for (size_t c = 0; c < kCandidates; ++c) {
       const ItemRun run = RunItem(
-          item, row, params, [&](size_t n) { return n < chosen.size() ? chosen[n] : c; }, chosen.size() + 1);
-      if (run.ends.size() <= chosen.size()) return chosen;  // the run ends before this query
-      const int end = run.ends[chosen.size()];
-      if (end > bestEnd) {
+          item, row, params, [&](size_t n) { return n < at ? chosen[n] : n == at ? c : kNumber; },
+          at + 1 + kLookAhead);
+      steps += run.steps;
+      if (run.ends.size() <= at) return chosen;  // the run ends before this query
+      const std::tuple<int, size_t, int> score{run.furthestStep, run.ends.size(), run.ends[at]};
+      if (score > bestScore) {
         best = c;
-        bestEnd = end;
+        bestScore = score;
       }
-      if (end == 3) break;
+      // A number that lets the item go on to further queries leads it where it measures.
+      if (c == kNumber && run.ends[at] == 3 && !run.ended) break;
     }
-    goesOn = bestEnd == 3 || bestEnd == 1;
+    goesOn = std::get<2>(bestScore) == 3 || std::get<2>(bestScore) == 1;
     chosen.push_back(best);
   }
   return chosen;
@@ -432,12 +453,20 @@ std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t
     item->ConfigureTest(copy.data());
     kav::SetDialogHost(old);
   }
-  static const std::regex kLimitKey("limit|toleran|lower|upper", std::regex::icase);
+  // A level setting ("Lower TCH Level") is no limit.
+  static const std::regex kLimitKey("limit|toleran|lower|upper", std::regex::icase), kLevel("level", std::regex::icase);
   std::vector<OfferedField> fields;
   for (const auto& [offset, type] : collector.fields) {
     if (SizeOf(type) == 0 || static_cast<size_t>(offset) + SizeOf(type) > params.size()) continue;
     std::string key = KeyOf(item, params, offset, type);
     if (key.empty() || !std::regex_search(key, kLimitKey)) continue;
+    if (std::regex_search(key, kLevel) && !std::regex_search(key, std::regex("limit|toleran", std::regex::icase)))
+      continue;
+    // The elements of an array share its key: each is named by its place.
+    const int before = static_cast<int>(std::count_if(fields.begin(), fields.end(), [&](const OfferedField& f) {
+      return f.key == key || f.key.rfind(key + "[", 0) == 0;
+    }));
+    if (before > 0) key += "[" + std::to_string(before) + "]";
     fields.push_back({offset, type, std::move(key)});
   }
   if (everyBox) {
@@ -501,32 +530,33 @@ OpenContext OpenRun(TestItems* item, const MeasuringContext& row, const char* na
   c.guided = GuideAnswers(item, row, c.params);
   c.run = RunItem(item, row, c.params, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
   c.lines = ReportOf(item, c.run.params, c.run.meas);
+  std::printf("[ context  ] %s: %zu answers guided, %zu commands, %zu result lines, %s after %d steps\n", name,
+              c.guided.size(), c.run.commands.size(), c.lines.size(), c.run.ended ? "ended" : "cut", c.run.steps);
   if (std::getenv("KAV_RULES_TRACE")) {
-    std::printf("%s: guided %zu answers, %zu commands, ended %d\n", name, c.guided.size(), c.run.commands.size(),
-                c.run.ended);
     for (const std::string& command : c.run.commands) std::printf("  %s\n", command.c_str());
     for (const Line& l : c.lines) std::printf("  %s\n", Describe(l).c_str());
   }
   return c;
 }
 
-// What is wrong when limit `f` alone is closed (moved far past every reading) in the open run `c`; `turned` counts
-// the lines that turned failed.
-std::vector<std::string> ClosingFaults(TestItems* item, const MeasuringContext& row, const OpenContext& c,
-                                       const OfferedField& f, int& turned, int& failedClosed) {
-  const bool below = BoundsFromBelow(f.key);
-  std::vector<uint8_t> closed = c.params;
-  PutNumber(closed, f.offset, f.type, below ? kFar : -kFar);
-  ItemRun closedRun =
-      RunItem(item, row, closed, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
-  failedClosed = closedRun.failed;
-  const std::vector<Line> closedLines = ReportOf(item, closedRun.params, closedRun.meas);
+// Whether the key says which side the limit bounds; a key that does not ("Delta Limit", "Limit fH - fL") is taken
+// as the side its lines show.
+bool SideNamed(const std::string& key) {
+  static const std::regex kSide("lower|upper|(^|_)(low|lo|upp|up|hi|high|min|minimum|max|maximum)(_|$)",
+                                std::regex::icase);
+  return std::regex_search(key, kSide);
+}
+
+// What is wrong when a limit bounding from below (`below`) or above is moved from where the open run left it
+// (`open`, every reading within it) to past every reading (`closed`).
+std::vector<std::string> Compare(const ItemRun& openRun, const std::vector<Line>& open, const ItemRun& closedRun,
+                                 const std::vector<Line>& closed, bool below, int& turned) {
   std::map<std::string, const Line*> byKey;
-  for (const Line& l : closedLines) byKey[l.key] = &l;
+  for (const Line& l : closed) byKey[l.key] = &l;
   std::vector<std::string> faults;
   int shownOn = 0;
   turned = 0;
-  for (const Line& a : c.lines) {
+  for (const Line& a : open) {
     auto it = byKey.find(a.key);
     if (it == byKey.end()) continue;
     const Line& b = *it->second;
@@ -547,11 +577,32 @@ std::vector<std::string> ClosingFaults(TestItems* item, const MeasuringContext& 
     for (const Line* l : {&a, &b})
       if (shows && !VerdictAgreesWithWhatItShows(*l)) faults.push_back("judges " + Describe(*l) + " against what it shows");
   }
-  if (turned == 0 && shownOn == 0 && closedRun.failed == c.run.failed && closedRun.commands == c.run.commands)
+  if (turned == 0 && shownOn == 0 && closedRun.failed == openRun.failed && closedRun.commands == openRun.commands)
     faults.push_back("closed, changes no verdict, no line and no command");
   std::sort(faults.begin(), faults.end());
   faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
   return faults;
+}
+
+// What is wrong when limit `f` alone is closed (moved far past every reading) in the open run `c`; `turned` counts
+// the lines that turned failed. A limit whose key names no side is also tried as bounding the other side.
+std::vector<std::string> ClosingFaults(TestItems* item, const MeasuringContext& row, const OpenContext& c,
+                                       const OfferedField& f, int& turned, int& failedClosed) {
+  const bool below = BoundsFromBelow(f.key);
+  std::vector<uint8_t> closed = c.params;
+  PutNumber(closed, f.offset, f.type, below ? kFar : -kFar);
+  ItemRun closedRun =
+      RunItem(item, row, closed, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
+  failedClosed = closedRun.failed;
+  const std::vector<Line> closedLines = ReportOf(item, closedRun.params, closedRun.meas);
+  std::vector<std::string> faults = Compare(c.run, c.lines, closedRun, closedLines, below, turned);
+  if (faults.empty() || SideNamed(f.key)) return faults;
+  int otherTurned = 0;
+  std::vector<std::string> other = Compare(closedRun, closedLines, c.run, c.lines, !below, otherTurned);
+  if (!other.empty()) return faults;
+  turned = otherTurned;
+  failedClosed = c.run.failed;
+  return other;
 }
 
 // In a run where every limit is open, one limit at a time is closed: exactly the lines drawn with it turn failed,
