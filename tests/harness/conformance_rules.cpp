@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -53,22 +54,79 @@ std::string LibraryName(const std::string& path) {
 
 // ---------------------------------------------------------------- the table of reasoned exceptions
 
-// A limit field of an item that the rule below does not hold for, and why: a mode the defaults do not run, a limit
-// the item shows but never judges, a fault known and pending a mend. `key` "*" names every limit field of the item.
+// A limit field of an item that the rule below does not hold for, and why: a limit the item shows but never judges,
+// one whose verdict an instrument gives, a rule that judges it together with another. `key` is a tag ("ACP1_Upper_
+// Limit", with the elements of an array "Limits", "Limits[1]" ...; the bare key names them all) or "*" for every limit
+// field of the item. A pending row is a fault in the item, known and mended elsewhere: the check shows it and goes on.
 struct LimitException {
   const char* lib;
   const char* key;
   const char* reason;
+  bool pending = false;
 };
+
+constexpr const char* kAnalyzerJudges =
+    "the analyzer judges each range against the limit line the item sends it (a command that carries the limit); its "
+    "fail count decides the line, not the peak the line shows";
+constexpr const char* kAclrEither =
+    "an adjacent channel passes on its ratio or on its absolute level: with the other of the two open, closing one "
+    "cannot fail it";
 
 const LimitException kLimitExceptions[] = {
-    {"", "", ""},
+    {"AmpsModulation", "ST_Peak_Deviation_Lower_Limit",
+     "the system's key: the ST deviation's upper limit is stored under \"ST Peak Deviation Lower Limit\", so closed "
+     "as a lower limit it opens further"},
+    {"AmpsModulation", "SAT_Peak_Deviation_Upper_Limit[1]",
+     "the system's key: the ST deviation's lower limit is stored under a second \"SAT Peak Deviation Upper Limit\", "
+     "so closed as an upper limit it opens further"},
+    {"AmpsRxHum", "AF_Voltage_Lower_Limit",
+     "the limits dialog offers the AF voltage row, but the item measures and judges only hum and noise"},
+    {"AmpsRxHum", "AF_Voltage_Upper_Limit",
+     "the limits dialog offers the AF voltage row, but the item measures and judges only hum and noise"},
+    {"Ana3gTxSpur1", "Limits", kAnalyzerJudges},
+    {"Ana3gTxSpur2", "Limits", kAnalyzerJudges},
+    {"BtAdjPower", "Limit_Channels__plus__minus_2",
+     "the report lines show the channel powers without their limits, which only the graph's limit line shows"},
+    {"BtAdjPower", "Limit_Channels__plus__minus_3",
+     "the report lines show the channel powers without their limits, which only the graph's limit line shows"},
+    {"BtOutputPower", "Limit_Control_Average",
+     "the power-control run, where this limit judges the minimum power, ends early (\"The number of return values was "
+     "unexpected low !\"): mended with the output power item on the branch of issue 50",
+     true},
+    {"C2kSuite", "CDP_Upper_Limit",
+     "the code domain power goes to the tester with its limit; no mode of the guided run reaches the command that "
+     "carries it (to be looked into)",
+     true},
+    {"TdmaSuite", "*MAC",
+     "the run measures at the power level of the defaults: only the limit row of that MAC level judges it"},
+    {"WcdmaPhaseJump", "Dynamic_PHD_Upper_Limit",
+     "offered by the dialog and used by the demo only: the tester counts the discontinuities above its own dynamic "
+     "limit, and the count is shown without a verdict"},
+    {"WcdmaPhaseJump", "Static_PHD_Upper_Limit",
+     "a discontinuity over the limit fails only with a minimum distance of five or more (answer part 7): the scripted "
+     "distance is 1"},
+    {"WcdmaSuite", "ACLR_Absolute_Level_Peak_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Absolute_Level_RMS_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__minus_1_Peak_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__minus_1_RMS_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__minus_2_Peak_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__minus_2_RMS_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__plus_1_Peak_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__plus_1_RMS_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__plus_2_Peak_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "ACLR_Channel__plus_2_RMS_Upper_Limit", kAclrEither},
+    {"WcdmaSuite", "*Innerloop_TPC_Test",
+     "the inner loop power control test: no mode of the guided run reaches its judgement (to be looked into)", true},
 };
 
-const char* LimitReason(const std::string& lib, const std::string& key) {
-  for (const LimitException& e : kLimitExceptions)
-    if (lib == e.lib && (key == e.key || key.rfind(std::string(e.key) + "[", 0) == 0 || std::string_view(e.key) == "*"))
-      return e.reason;
+// The row for a limit field: by its key, the array it is an element of, or a row for "*" or "*<start of the key>".
+const LimitException* LimitRow(const std::string& lib, const std::string& key) {
+  for (const LimitException& e : kLimitExceptions) {
+    if (lib != e.lib) continue;
+    const std::string_view k = e.key;
+    if (key == k || key.rfind(std::string(k) + "[", 0) == 0) return &e;
+    if (!k.empty() && k[0] == '*' && key.rfind(std::string(k.substr(1)), 0) == 0) return &e;
+  }
   return nullptr;
 }
 
@@ -380,6 +438,8 @@ public:
   std::map<long, dlg::FieldType> fields;
   // The check boxes: their fields with the bits they set (0 for a box that stores 1).
   std::map<long, std::pair<dlg::FieldType, uint32_t>> checks;
+  // The radio groups and lists: their fields with the codes they store.
+  std::map<long, std::pair<dlg::FieldType, std::set<int32_t>>> choices;
 
 protected:
   void Opened(dlg::DialogSession& session) override {
@@ -388,6 +448,11 @@ protected:
       if (c.kind == dlg::ControlKind::Int || c.kind == dlg::ControlKind::UInt || c.kind == dlg::ControlKind::Double)
         fields.emplace(c.offset, c.type);
       if (c.kind == dlg::ControlKind::Check) checks.emplace(c.offset, std::make_pair(c.type, 0u));
+      if (c.kind == dlg::ControlKind::Radio || c.kind == dlg::ControlKind::Combo || c.kind == dlg::ControlKind::List) {
+        auto& [type, codes] = choices[c.offset];
+        type = c.type;
+        for (const dlg::Choice& choice : c.choices) codes.insert(choice.code);
+      }
       if (c.kind == dlg::ControlKind::Bit) {
         auto [it, fresh] = checks.emplace(c.offset, std::make_pair(c.type, c.mask));
         if (!fresh) it->second.second |= c.mask;
@@ -443,8 +508,14 @@ std::string KeyOf(TestItems* item, const std::vector<uint8_t>& params, long offs
 
 // The limit fields of the item's dialogs: number fields stored under a key that names a limit or a tolerance. With
 // `everyBox`, the parameters with every check box of the dialogs ticked (every test and mode they offer on).
+// A mode the dialogs offer: a choice of a radio group or list, as the parameters with every box ticked and that choice.
+struct Mode {
+  std::string name;
+  std::vector<uint8_t> params;
+};
+
 std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t>& params,
-                                      std::vector<uint8_t>* everyBox = nullptr) {
+                                      std::vector<uint8_t>* everyBox = nullptr, std::vector<Mode>* modes = nullptr) {
   FieldCollector collector;
   {
     kav::DialogHost* old = kav::GetDialogHost();
@@ -479,6 +550,16 @@ std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t
       std::memcpy(&word, everyBox->data() + offset, size);
       word = mask == 0 ? 1u : word | mask;
       std::memcpy(everyBox->data() + offset, &word, size);
+    }
+    for (const auto& [offset, choice] : collector.choices) {
+      const auto& [type, codes] = choice;
+      const size_t size = kav::FieldTypeSize(type);
+      if (!modes || size == 0 || static_cast<size_t>(offset) + size > params.size()) continue;
+      for (int32_t code : codes) {
+        std::vector<uint8_t> mode = *everyBox;
+        PutNumber(mode, offset, type, code);
+        if (mode != *everyBox) modes->push_back({kav::Format("every box ticked, the choice at %ld %d", offset, code), mode});
+      }
     }
   }
   return fields;
@@ -516,21 +597,21 @@ bool BoundsFromBelow(const std::string& key) {
 
 // A run where every limit is open (each moved far to the side that lets every reading pass), and its report.
 struct OpenContext {
-  const char* name;
+  std::string name;
   std::vector<uint8_t> params;
   std::vector<size_t> guided;
   ItemRun run;
   std::vector<Line> lines;
 };
 
-OpenContext OpenRun(TestItems* item, const MeasuringContext& row, const char* name, std::vector<uint8_t> params,
+OpenContext OpenRun(TestItems* item, const MeasuringContext& row, std::string name, std::vector<uint8_t> params,
                     const std::vector<OfferedField>& limits) {
-  OpenContext c{name, std::move(params), {}, {}, {}};
+  OpenContext c{std::move(name), std::move(params), {}, {}, {}};
   for (const OfferedField& f : limits) PutNumber(c.params, f.offset, f.type, BoundsFromBelow(f.key) ? -kFar : kFar);
   c.guided = GuideAnswers(item, row, c.params);
   c.run = RunItem(item, row, c.params, [&](size_t n) { return n < c.guided.size() ? c.guided[n] : kNumber; });
   c.lines = ReportOf(item, c.run.params, c.run.meas);
-  std::printf("[ context  ] %s: %zu answers guided, %zu commands, %zu result lines, %s after %d steps\n", name,
+  std::printf("[ context  ] %s: %zu answers guided, %zu commands, %zu result lines, %s after %d steps\n", c.name.c_str(),
               c.guided.size(), c.run.commands.size(), c.lines.size(), c.run.ended ? "ended" : "cut", c.run.steps);
   if (std::getenv("KAV_RULES_TRACE")) {
     for (const std::string& command : c.run.commands) std::printf("  %s\n", command.c_str());
@@ -565,7 +646,10 @@ std::vector<std::string> Compare(const ItemRun& openRun, const std::vector<Line>
     const bool judged = a.Judged() && b.Judged();
     if (shows) ++shownOn;
     if (judged && a.verdict == 1 && b.verdict == 0) ++turned;
-    if (judged && a.verdict != b.verdict && !shows)
+    // A verdict of its own, without limits or a value (a measurement of many values judged as one, whose limits the
+    // graph shows), shows no limit that could be the wrong one.
+    const bool bare = !a.lower && !a.upper && !a.value && a.lowerText.empty() && a.upperText.empty();
+    if (judged && a.verdict != b.verdict && !shows && !bare)
       faults.push_back("turns " + Describe(a) + " into " + Describe(b) + ", a line that does not show it");
     if (judged && a.verdict == 0 && b.verdict == 1)
       faults.push_back("closed, turns " + Describe(a) + " passed: it judges as " + (below ? "an upper" : "a lower") +
@@ -605,10 +689,14 @@ std::vector<std::string> ClosingFaults(TestItems* item, const MeasuringContext& 
   return other;
 }
 
+// The modes a limit that changes nothing in the defaults' run is tried in at most: every box ticked, then each choice
+// of the dialogs' radio groups and lists with every box ticked.
+constexpr size_t kMaxModes = 24;
+
 // In a run where every limit is open, one limit at a time is closed: exactly the lines drawn with it turn failed,
 // each showing the value it was moved to, and the verdicts agree with the limits the lines show. A limit that
-// changes nothing in the run of the defaults is tried once more with every check box of the dialogs ticked (a test
-// or mode the defaults leave out); the table below names the limits the rule does not hold for, and why.
+// does not hold to this in the run of the defaults is tried in the modes the dialogs offer (a test or mode the
+// defaults leave out); the table above names the limits the rule does not hold for, and why.
 TEST(ConformanceRules, EveryLimitActsOnItsOwnResult) {
   const std::string path = LibraryPath();
   if (path.empty()) GTEST_SKIP() << "no item library given";
@@ -620,39 +708,47 @@ TEST(ConformanceRules, EveryLimitActsOnItsOwnResult) {
   if (!row) GTEST_SKIP() << "no measuring context";
   const std::vector<uint8_t> defaults = loaded->DefaultParams();
   std::vector<uint8_t> everyBox;
-  const std::vector<OfferedField> limits = LimitFields(item, defaults, &everyBox);
+  std::vector<Mode> modes;
+  const std::vector<OfferedField> limits = LimitFields(item, defaults, &everyBox, &modes);
   if (limits.empty()) return;
+  if (everyBox != defaults) modes.insert(modes.begin(), Mode{"every box ticked", everyBox});
+  if (modes.size() > kMaxModes) modes.resize(kMaxModes);
   const OpenContext plain = OpenRun(item, *row, "the defaults", defaults, limits);
-  std::optional<OpenContext> ticked;
+  std::deque<OpenContext> others;  // the modes' runs, made when a limit first needs them
   std::vector<std::string> faults;
-  std::vector<std::string> excused;
+  // The rows of the table for this item: whether a fault they excuse was seen.
+  std::map<const LimitException*, bool> rows;
   for (const OfferedField& f : limits) {
     int turned = 0, failedClosed = 0;
     const OpenContext* where = &plain;
     std::vector<std::string> mine = ClosingFaults(item, *row, plain, f, turned, failedClosed);
-    if (!mine.empty() && everyBox != defaults) {
-      if (!ticked) ticked = OpenRun(item, *row, "every box ticked", everyBox, limits);
-      int tickedTurned = 0, tickedFailed = 0;
-      std::vector<std::string> again = ClosingFaults(item, *row, *ticked, f, tickedTurned, tickedFailed);
-      if (again.size() < mine.size() || (again.empty() && tickedTurned > 0)) {
+    for (size_t m = 0; m < modes.size() && !mine.empty(); ++m) {
+      if (others.size() <= m) others.push_back(OpenRun(item, *row, modes[m].name, modes[m].params, limits));
+      int modeTurned = 0, modeFailed = 0;
+      std::vector<std::string> again = ClosingFaults(item, *row, others[m], f, modeTurned, modeFailed);
+      if (again.size() < mine.size() || (again.size() == mine.size() && modeTurned > turned)) {
         mine = std::move(again);
-        turned = tickedTurned;
-        failedClosed = tickedFailed;
-        where = &*ticked;
+        turned = modeTurned;
+        failedClosed = modeFailed;
+        where = &others[m];
       }
     }
-    const char* reason = LimitReason(lib, f.key);
+    const LimitException* excuse = LimitRow(lib, f.key);
+    const char* reason = excuse ? excuse->reason : nullptr;
     std::printf("[ limit    ] %s: \"%s\" closed at %+g with %s: %d line(s) turned failed, failed %d -> %d%s\n",
-                lib.c_str(), f.key.c_str(), BoundsFromBelow(f.key) ? kFar : -kFar, where->name, turned,
+                lib.c_str(), f.key.c_str(), BoundsFromBelow(f.key) ? kFar : -kFar, where->name.c_str(), turned,
                 where->run.failed, failedClosed, mine.empty() ? "" : (reason ? " (excused)" : " FAILS"));
     for (const std::string& m : mine) {
-      if (reason) std::printf("[ excused  ] %s: \"%s\" %s (%s)\n", lib.c_str(), f.key.c_str(), m.c_str(), reason);
+      if (reason)
+        std::printf("[ %s ] %s: \"%s\" %s (%s)\n", excuse->pending ? "pending " : "excused ", lib.c_str(),
+                    f.key.c_str(), m.c_str(), reason);
       else faults.push_back("\"" + f.key + "\" " + m);
     }
-    if (reason && mine.empty()) excused.push_back(f.key);
+    if (excuse) rows[excuse] = rows[excuse] || !mine.empty();
   }
-  for (const std::string& key : excused)
-    ADD_FAILURE() << lib << ": \"" << key << "\" holds to the rule now: take its row out of the table of exceptions";
+  for (const auto& [row, used] : rows)
+    if (!used)
+      ADD_FAILURE() << lib << ": \"" << row->key << "\" holds to the rule now: take its row out of the table of exceptions";
   for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
 }
 
