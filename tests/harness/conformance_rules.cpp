@@ -274,19 +274,23 @@ std::vector<Line> ReportOf(TestItems* item, std::vector<uint8_t>& params, std::v
 
 // ---------------------------------------------------------------- a run where the item measures
 
-// The answer the tester gives to the n-th query of a run: a number for every part, each its own (the n-th query's
-// part i is 1 + n/100 + i/10000 ... kept small so that every reading lies well inside the limits moved below).
-// More parts than any answer an item reads holds (a trace, a pattern's points).
+// The answer the tester gives to the n-th query of a run: a number for every part, none given twice in a run of up to
+// kDistinctAnswers queries (the n-th query's part i is 1 + n/20 + ((37 i) mod 320)/10000, so that neither two parts
+// nor the steps between neighbouring parts are alike), kept small so that every reading lies well inside the limits
+// moved below. More parts than any answer an item reads holds (a trace, a pattern's points).
 constexpr int kAnswerParts = 320;
+constexpr int kDistinctAnswers = 200;
+
+double PartValue(int n, int i) { return 1.0 + n / 20.0 + ((37 * i) % kAnswerParts) / 10000.0; }
 
 const std::string& NumberAnswer(size_t n) {
   static const std::vector<std::string> answers = [] {
     std::vector<std::string> all;
-    for (int k = 0; k < 50; ++k) {
+    for (int k = 0; k < kDistinctAnswers; ++k) {
       std::string text;
       for (int i = 0; i < kAnswerParts; ++i) {
         if (i) text += ',';
-        text += kav::Format("%.4f", 1.0 + k / 100.0 + i / 10000.0);
+        text += kav::Format("%.4f", PartValue(k, i));
       }
       all.push_back(std::move(text));
     }
