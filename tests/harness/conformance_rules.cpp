@@ -275,13 +275,13 @@ std::vector<Line> ReportOf(TestItems* item, std::vector<uint8_t>& params, std::v
 // ---------------------------------------------------------------- a run where the item measures
 
 // The answer the tester gives to the n-th query of a run: a number for every part, none given twice in a run of up to
-// kDistinctAnswers queries (the n-th query's part i is 1 + n/20 + ((37 i) mod 320)/10000, so that neither two parts
-// nor the steps between neighbouring parts are alike), kept small so that every reading lies well inside the limits
+// kDistinctAnswers queries (the n-th query's part i is 1.00003 + n/20 + ((37 i) mod 320)/10000, so that neither two
+// parts nor the steps between neighbouring parts are alike, and none is a whole number a count would give), kept small so that every reading lies well inside the limits
 // moved below. More parts than any answer an item reads holds (a trace, a pattern's points).
 constexpr int kAnswerParts = 320;
 constexpr int kDistinctAnswers = 200;
 
-double PartValue(int n, int i) { return 1.0 + n / 20.0 + ((37 * i) % kAnswerParts) / 10000.0; }
+double PartValue(int n, int i) { return 1.00003 + n / 20.0 + ((37 * i) % kAnswerParts) / 10000.0; }
 
 const std::string& NumberAnswer(size_t n) {
   static const std::vector<std::string> answers = [] {
@@ -290,7 +290,7 @@ const std::string& NumberAnswer(size_t n) {
       std::string text;
       for (int i = 0; i < kAnswerParts; ++i) {
         if (i) text += ',';
-        text += kav::Format("%.4f", PartValue(k, i));
+        text += kav::Format("%.5f", PartValue(k, i));
       }
       all.push_back(std::move(text));
     }
@@ -753,6 +753,55 @@ TEST(ConformanceRules, EveryLimitActsOnItsOwnResult) {
   for (const auto& [row, used] : rows)
     if (!used)
       ADD_FAILURE() << lib << ": \"" << row->key << "\" holds to the rule now: take its row out of the table of exceptions";
+  for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
+}
+
+// ---------------------------------------------------------------- every value under its own label
+
+// The values the answers of a run gave once: each part of each number answer, as a reader takes it from the text (a
+// run of more than kDistinctAnswers queries, a scan, gives its numbers again).
+std::set<double> AnsweredValues(const std::vector<size_t>& guided, size_t answered) {
+  std::map<double, int> given;
+  for (size_t n = 0; n < answered; ++n) {
+    if ((n < guided.size() ? guided[n] : kNumber) != kNumber) continue;
+    const std::string& text = NumberAnswer(n);
+    for (size_t at = 0; at < text.size();) {
+      char* end = nullptr;
+      ++given[std::strtod(text.c_str() + at, &end)];
+      at = static_cast<size_t>(end - text.c_str()) + 1;
+    }
+  }
+  std::set<double> values;
+  for (const auto& [value, times] : given)
+    if (times == 1) values.insert(value);
+  return values;
+}
+
+// Every number the tester gave in the run of the defaults is its own: a value shown under two labels is one shown
+// where another belongs (the maximum under the minimum's label, a loop past its array into its neighbour's line).
+TEST(ConformanceRules, EveryValueUnderItsOwnLabel) {
+  const std::string path = LibraryPath();
+  if (path.empty()) GTEST_SKIP() << "no item library given";
+  LoadedItem* loaded = kav::test::LoadOnce(path);
+  if (!loaded) GTEST_SKIP() << "the library does not load";
+  TestItems* item = loaded->Item();
+  const std::string lib = LibraryName(path);
+  const MeasuringContext* row = FindMeasuringContext(lib);
+  if (!row || row->sendsNoQuery) GTEST_SKIP() << "no query where it measures";
+  const OpenContext c = OpenRun(item, *row, "the defaults", loaded->DefaultParams(), {});
+  const std::set<double> given = AnsweredValues(c.guided, c.run.ends.size());
+  std::map<double, std::vector<const Line*>> shown;
+  for (const Line& l : c.lines)
+    if (l.value && given.count(*l.value)) shown[*l.value].push_back(&l);
+  std::vector<std::string> faults;
+  for (const auto& [value, lines] : shown) {
+    if (lines.size() < 2) continue;
+    std::string where;
+    for (const Line* l : lines) where += (where.empty() ? "" : ", ") + Describe(*l);
+    faults.push_back(kav::Format("%g", value) + " is shown on " + std::to_string(lines.size()) + " lines: " + where);
+  }
+  std::printf("[ values   ] %s: %zu values given, %zu shown, %zu shown more than once\n", lib.c_str(), given.size(),
+              shown.size(), faults.size());
   for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
 }
 
