@@ -1,4 +1,4 @@
-// Conformance rules over a whole measuring run of one item plug-in: every limit its dialogs offer acts on its own result.
+// Conformance rules over whole measuring runs of one item plug-in: every limit its dialogs offer acts on its own result, every value the tester gave stands under one label.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,8 +56,9 @@ std::string LibraryName(const std::string& path) {
 
 // A limit field of an item that the rule below does not hold for, and why: a limit the item shows but never judges,
 // one whose verdict an instrument gives, a rule that judges it together with another. `key` is a tag ("ACP1_Upper_
-// Limit", with the elements of an array "Limits", "Limits[1]" ...; the bare key names them all) or "*" for every limit
-// field of the item. A pending row is a fault in the item, known and mended elsewhere: the check shows it and goes on.
+// Limit", with the elements of an array "Limits", "Limits[1]" ...; the bare key names them all), or "*" and the start
+// of the tags it names ("*MAC"). A pending row is a fault, or a place the guided run does not reach, known and not yet
+// mended: the check shows what it sees there and goes on. A row whose limits all hold to the rule fails the check.
 struct LimitException {
   const char* lib;
   const char* key;
@@ -617,7 +618,7 @@ OpenContext OpenRun(TestItems* item, const MeasuringContext& row, std::string na
   c.lines = ReportOf(item, c.run.params, c.run.meas);
   std::printf("[ context  ] %s: %zu answers guided, %zu commands, %zu result lines, %s after %d steps\n", c.name.c_str(),
               c.guided.size(), c.run.commands.size(), c.lines.size(), c.run.ended ? "ended" : "cut", c.run.steps);
-  if (std::getenv("KAV_RULES_TRACE")) {
+  if (std::getenv("KAV_RULES_TRACE")) {  // the whole run, for reading why a row fails
     for (const std::string& command : c.run.commands) std::printf("  %s\n", command.c_str());
     for (const Line& l : c.lines) std::printf("  %s\n", Describe(l).c_str());
   }
