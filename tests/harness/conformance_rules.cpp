@@ -153,8 +153,11 @@ struct Line {
   }
 };
 
+// The link hands every result line over in the forms with an unsigned char verdict (it turns a bool verdict into
+// one): the bool forms are left to the base.
 class CollectingExporter : public ExportData {
 public:
+  using ExportData::ShowResult;
   std::vector<Line> lines;
 
   void ShowTestSetHeader(uint32_t, const char* text) override { heading_ = text ? text : ""; }
@@ -201,40 +204,6 @@ public:
                   unsigned char state) override {
     Add(lo, hi, v, verdict, state);
   }
-  // The bool verdicts come through the link's forms with an unsigned char verdict; these only complete the set.
-  void ShowResult(uint32_t r, const char* lo, const char* hi, double v, const char* u, bool verdict,
-                  unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, bool lo, bool hi, bool v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, bool lo, bool hi, int v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, bool lo, bool hi, double v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, int lo, bool hi, int v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, double lo, bool hi, double v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, bool lo, int hi, int v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, bool lo, double hi, double v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, int lo, int hi, int v, const char* u, bool verdict, unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-  void ShowResult(uint32_t r, double lo, double hi, double v, const char* u, bool verdict,
-                  unsigned char state) override {
-    ShowResult(r, lo, hi, v, u, static_cast<unsigned char>(verdict), state);
-  }
-
 private:
   Line& Add(std::optional<double> lo, std::optional<double> hi, std::optional<double> v, int verdict, int state) {
     Line l;
