@@ -4,7 +4,9 @@
 
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -74,13 +76,65 @@ std::vector<size_t> Tags(const std::string& xml, const std::string& section, con
   return tags;
 }
 
-// Runs LibreOffice headless with a profile of its own, converting `file` into `outDir`.
-int Convert(const std::string& file, const std::string& filter, const std::string& outDir, const std::string& profile) {
-  std::vector<std::string> args = {KAV_SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--norestore",
-                                   "--convert-to", filter, "--outdir", outDir, file};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+// How one start of an outside tool ended.
+struct ToolRun {
+  bool started = false;
+  int exitCode = -1;    // when it exited
+  int signal = 0;       // the signal that ended it, itself or (128 + n) through the launcher scripts that start it
+  bool openedFile = false;  // it opened the file it was given
+};
+
+// Runs `args` (the program first) with `env`, watching whether it opens `file`: the kernel queues the open as it
+// happens, so once the tool has ended the queue says whether it got as far as our file.
+ToolRun RunWatching(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    const std::string& file) {
+  ToolRun run;
+  std::vector<std::string> a = args, e = env;
+  std::vector<char*> argv, envp;
+  for (auto& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
+  for (auto& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, file.c_str(), IN_OPEN) < 0) {
+    ADD_FAILURE() << "cannot watch " << file << ": " << std::strerror(errno);
+    if (watch >= 0) ::close(watch);
+    return run;
+  }
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    ::close(watch);
+    return run;
+  }
+  run.started = true;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) break;
+  }
+  if (WIFSIGNALED(status)) {
+    run.signal = WTERMSIG(status);
+  } else if (WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+    if (run.exitCode > 128 && run.exitCode <= 128 + 64) run.signal = run.exitCode - 128;
+  }
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->mask & IN_OPEN) run.openedFile = true;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  return run;
+}
+
+// Runs `program` (LibreOffice, or a stand-in in the tests of this rule) headless with a profile of its own,
+// converting `file` into `outDir`; its exit code, -1 when it did not exit. A start that is killed before it opened
+// our file (LibreOffice aborts at its start now and then while others run on the machine) says nothing about the
+// file: it is started once more, with a fresh profile, and `log` says so. A crash once it opened the file fails.
+int ConvertWith(const std::string& program, const std::string& file, const std::string& filter,
+                const std::string& outDir, const std::string& profile, std::string* log = nullptr) {
   // A locale with a decimal point, whatever the machine's is.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -89,16 +143,77 @@ int Convert(const std::string& file, const std::string& filter, const std::strin
   }
   env.push_back("LC_ALL=C.UTF-8");
   env.push_back("LANG=C.UTF-8");
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, KAV_SOFFICE, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  ToolRun run;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string ownProfile = attempt == 0 ? profile : profile + "-again";
+    run = RunWatching({program, "-env:UserInstallation=file://" + ownProfile, "--headless", "--norestore",
+                       "--convert-to", filter, "--outdir", outDir, file},
+                      env, file);
+    if (!run.started || run.signal == 0 || run.openedFile || attempt == 1) break;
+    const std::string line = "[ restart  ] " + program + " was ended by signal " + std::to_string(run.signal) +
+                             " before it opened " + file + "; started once more with a fresh profile\n";
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    if (log) *log += line;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (run.signal != 0 && log)
+    *log += program + " was ended by signal " + std::to_string(run.signal) +
+            (run.openedFile ? " after it opened " : " before it opened ") + file + "\n";
+  return run.signal == 0 ? run.exitCode : -1;
+}
+
+int Convert(const std::string& file, const std::string& filter, const std::string& outDir, const std::string& profile) {
+  std::string log;
+  const int code = ConvertWith(KAV_SOFFICE, file, filter, outDir, profile, &log);
+  if (code != 0 && !log.empty()) ADD_FAILURE() << log;
+  return code;
+}
+
+// A start of the converter killed before it opened our file is made once more; one killed on our file, or one that
+// failed without a crash, is not. Stand-in converters (shell scripts) count their starts in a file of their own.
+TEST(OfficeToolStart, IsMadeOnceMoreOnlyWhenItCrashedBeforeItOpenedTheFile) {
+  // What a stand-in does at its first and at its later starts.
+  const char* const kAbortAtStart = "kill -ABRT $$";
+  const char* const kAbortOnFile = "cat \"$file\" >/dev/null; kill -ABRT $$";
+  const char* const kLauncherAbort = "exit 134";  // a launcher script passing its child's SIGABRT on
+  const char* const kConverts = "cat \"$file\" >/dev/null; exit 0";
+  const char* const kRefuses = "exit 1";
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* later;
+    int starts;
+    int code;
+    const char* logged;  // a text the log holds, or null for an empty log
+  } cases[] = {
+      {"aborted at its start, then converts", kAbortAtStart, kConverts, 2, 0, "started once more"},
+      {"ended 128 + 6 through its launcher at its start", kLauncherAbort, kConverts, 2, 0, "by signal 6 before"},
+      {"aborts at every start: made once more only", kAbortAtStart, kAbortAtStart, 2, -1, "by signal 6 before it"},
+      {"aborted on our file", kAbortOnFile, kConverts, 1, -1, "by signal 6 after it opened"},
+      {"refuses without a crash", kRefuses, kConverts, 1, 1, nullptr},
+      {"converts at once", kConverts, kAbortAtStart, 1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string tool = folder.File("convert.sh");
+    const std::string starts = folder.File("starts");
+    const std::string script = std::string("#!/bin/sh\nulimit -c 0\nfor file; do :; done\necho started >> '") + starts +
+                               "'\nif [ \"$(wc -l < '" + starts + "')\" -eq 1 ]; then " + c.first + "; else " +
+                               c.later + "; fi\n";
+    ASSERT_TRUE(WriteFileAtomic(tool, script));
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::string input = folder.File("report.docx");
+    ASSERT_TRUE(WriteFileAtomic(input, "our file"));
+    std::string log;
+    EXPECT_EQ(ConvertWith(tool, input, "txt", folder.File("out"), folder.File("profile"), &log), c.code);
+    std::string counted;
+    ASSERT_TRUE(ReadFile(starts, counted));
+    EXPECT_EQ(std::count(counted.begin(), counted.end(), '\n'), c.starts);
+    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else EXPECT_EQ(log, "");
+  }
 }
 
 // Comma-separated lines (UTF-8, filter options 44,34,76) with '"'-quoted fields, as LibreOffice writes them.
