@@ -973,7 +973,8 @@ void ReportLayout::DrawRowHeader() {
   const ReportFont* old = dc->SelectFont(c.Fonts[4]);
   const int* x = c.ResultColumnX;
   const auto heading = [&](int a, int b, const std::string& text) {
-    DrawHeading(*dc, c.Fonts[4], a, b, std::max(1, c.LineOffset / 4), y, text);
+    // A sixth of a line clear of each rule, so that "Untere Grenze" does not touch them.
+    DrawHeading(*dc, c.Fonts[4], a, b, std::max(1, c.LineHeight / 6), y, text);
   };
   heading(c.HeaderNameX, x[0], Text(kStrTestNameHeading, "Test Name and Condition"));
   if (limits) {

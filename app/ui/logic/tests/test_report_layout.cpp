@@ -732,8 +732,9 @@ TEST_F(ReportLayoutTest, HeadingsWiderThanTheirColumnShrinkToFitBetweenTheRules)
       if (text == "Res p0 l0") continue;
       ASSERT_LT(column, 5) << text;
       const int width = s.Width(text, height);
-      EXPECT_GE(x, rules[column]) << text;
-      EXPECT_LE(x + width, rules[column + 1]) << text;
+      // Clear of both rules by at least an eighth of a line.
+      EXPECT_GE(x, rules[column] + c.LineHeight / 8) << text;
+      EXPECT_LE(x + width, rules[column + 1] - c.LineHeight / 8) << text;
       // Centred in its column, to the unit.
       EXPECT_LE(std::abs((x - rules[column]) - (rules[column + 1] - x - width)), 1) << text;
       EXPECT_LE(height, headingHeight) << text;
