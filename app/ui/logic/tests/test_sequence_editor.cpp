@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ItemTestKit.h"
 #include "kav/Dialogs.h"
 #include "kav/DialogModel.h"
 #include "kav/Files.h"
@@ -736,6 +737,10 @@ TEST(SequenceEditorCommonSettings, BlockCarriesWhatIsNotSkipped) {
 TEST_F(SequenceEditorTest, CommonSettingsDialogDisablesWhatIsSkippedAndReturnsTheValues) {
   dialogs.QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_EQ("Common Settings", s.Model().Caption());
+    // The program's picture of the tester on the left: bitmap 137, installed beside the program.
+    EXPECT_EQ(s.Model().Controls().front().kind, kav::dlg::ControlKind::Picture);
+    EXPECT_EQ(s.Model().Controls().front().bitmapId, 137);
+    EXPECT_EQ(kav::test::MissingPictures(s.Model(), KAV_BIN_DIR), std::vector<std::string>{});
     EXPECT_TRUE(s.IsEnabled(7012));
     EXPECT_TRUE(s.IsEnabled(7013));
     EXPECT_FALSE(s.IsEnabled(11007));  // the connector is skipped at first
