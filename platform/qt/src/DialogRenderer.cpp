@@ -1049,6 +1049,16 @@ void DialogRenderer::ShowButtonImage(size_t index) {
 }
 
 QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
+  if (IsStandardIcon(bitmapId)) {
+    // The system's icons are the style's, at the size of a message box's.
+    const QStyle::StandardPixmap icon = bitmapId == IDI_HAND          ? QStyle::SP_MessageBoxCritical
+                                        : bitmapId == IDI_QUESTION    ? QStyle::SP_MessageBoxQuestion
+                                        : bitmapId == IDI_EXCLAMATION ? QStyle::SP_MessageBoxWarning
+                                        : bitmapId == IDI_ASTERISK    ? QStyle::SP_MessageBoxInformation
+                                                                      : QStyle::SP_ComputerIcon;
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    return style()->standardIcon(icon, nullptr, this).pixmap(size, size);
+  }
   const ModuleHandle module = session_.Model().Module();
   if (module == nullptr || module->bitmaps == nullptr) return QPixmap();
   const std::string path = ModuleBitmapPath(module, bitmapId, resourceDir_);
