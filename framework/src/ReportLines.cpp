@@ -20,6 +20,7 @@ constexpr Color kFailedColor = Rgb(128, 0, 0);
 constexpr Color kNoVerdictColor = Rgb(128, 128, 128);
 constexpr Color kNotPerformedColor = Rgb(0, 0, 128);
 constexpr Color kAbsentLimitFill = Rgb(192, 192, 192);
+constexpr Color kWhite = Rgb(255, 255, 255);
 
 constexpr int kFontResult = 4;     // result lines, test names, header-entry names
 constexpr int kFontCondition = 2;  // test conditions, header-entry values, group headings
@@ -324,6 +325,11 @@ void SubModuleLink::ShowTestName(const char* name, const char* condition, const 
   kav::ReportSurface* dc = Canvas.ReportDC;
   if (!dc) return;
   const int y = LineTop(Canvas);
+  // Without failed results a test leaves its name on the line, where the next test's name is drawn: in the
+  // failed-only view the line is cleared first, so only the name that a failed result follows is read there.
+  if (ViewMode.load() & ViewFailedOnly)
+    dc->FillSolidRect(Canvas.HeaderNameX, y, Canvas.ResultColumnX[4] - Canvas.HeaderNameX,
+                      Canvas.LineHeight - Canvas.LineOffset, kWhite);
   const kav::ReportFont* oldFont = dc->SelectFont(Canvas.Fonts[kFontResult]);
   dc->TextOut(Canvas.HeaderNameX, y, Text(name));
   if (condition) {

@@ -415,6 +415,27 @@ TEST_F(ReportLines, TwoTestNamesOverdrawTheSameLineAndNullConditionIsLeftOut) {
   EXPECT_EQ(link.Canvas.CurrentLine, 5);
 }
 
+// In the failed-only view each name first clears its line (up to the rule below it), so that the names of tests
+// whose results were all left out do not pile up on it; the other views draw as before.
+TEST_F(ReportLines, FailedOnlyViewClearsTheNameLineBeforeEachName) {
+  for (int mode : {0x1, 0x9, 0x0, 0x8}) {
+    SCOPED_TRACE(mode);
+    dc.Clear();
+    link.ViewMode = mode;
+    link.ShowTestName("First", nullptr, nullptr);
+    link.ShowResult(1.0, 2.0, 1.5, "V", (unsigned char)1, 1);  // passed: left out of the failed-only view
+    link.ShowTestName("Second", nullptr, nullptr);
+    const std::vector<std::string> fills = dc.CallsStartingWith("fill ");
+    if (mode & 0x1) {
+      EXPECT_EQ(fills, (std::vector<std::string>{"fill 10 100 630 17 FFFFFF", "fill 10 100 630 17 FFFFFF"}));
+      EXPECT_EQ(link.Canvas.CurrentLine, 5);
+    } else {
+      EXPECT_TRUE(fills.empty());
+    }
+    link.Canvas.CurrentLine = 5;
+  }
+}
+
 TEST_F(ReportLines, HeaderEntryNameAndValueInTheirColumnsAndFonts) {
   link.ShowHeaderEntry("Operator", "Smith");
   link.ShowHeaderEntry(kav::FrameworkModule(), IDS_NAN, "v");

@@ -759,6 +759,14 @@ std::string DialogModel::Caption() const {
   return caption_;
 }
 
+std::string DialogModel::TipOf(const Control& control) const {
+  if (control.tipId != 0) {
+    std::string text = LoadString(module_, control.tipId);
+    if (!text.empty()) return text;
+  }
+  return CaptionOf(control);
+}
+
 std::string DialogModel::CaptionOf(const Control& control) const {
   if (control.textId != 0) {
     std::string text = LoadString(module_, control.textId);
@@ -1195,6 +1203,24 @@ void DialogSession::AfterUserChange(const Control& control, bool click) {
     --handlerDepth_;
   }
   if (!ended_) Refresh();
+}
+
+bool DialogSession::HoldsNumber(int id) const {
+  const Value* v = nullptr;
+  const Control* c = ControlOf(id, &v);
+  if (c == nullptr) return false;
+  int64_t whole = 0;
+  double real = 0;
+  switch (c->kind) {
+    case ControlKind::Int:
+    case ControlKind::UInt:
+      if (c->kind == ControlKind::UInt && Trim(v->text).starts_with('-')) return false;
+      return (c->fraction && ParseReal(v->text, &real) && std::isfinite(real)) || ParseWhole(v->text, &whole);
+    case ControlKind::Double:
+      return ParseReal(v->text, &real);
+    default:
+      return true;
+  }
 }
 
 std::string DialogSession::GetText(int id) const {
@@ -1636,9 +1662,19 @@ void DialogSession::End(int code) {
 
 int DialogSession::RunSubDialog(const DialogModel& sub) {
   Refresh();
+  // A text that gives no value (letters in a number field) is no part of the working copy: the
+  // sub-dialog's OK shows the copy anew around it, and this dialog's OK still refuses it.
+  std::vector<std::pair<int, std::string>> unread;
+  const ControlList& controls = model_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Value& v = values_.at(static_cast<int>(i));
+    if (v.bound && model_.Find(controls[i].id) == &controls[i] && !HoldsNumber(controls[i].id))
+      unread.emplace_back(static_cast<int>(i), v.text);
+  }
   const int result = RunDialog(sub, working_.data(), working_.size());
   if (result == IDOK) {
     LoadFromBlock();
+    for (const auto& [index, text] : unread) values_.at(index).text = text;
     Refresh();
   }
   return result;

@@ -748,6 +748,33 @@ TEST_F(DialogModelTest, ASubDialogEditsTheWorkingCopy) {
   EXPECT_EQ(block_.total, 777u);
 }
 
+// Letters typed into a number field are no value: a sub-dialog's OK shows its changes without putting the old number
+// back over them, and the dialog's OK still refuses them.
+TEST_F(DialogModelTest, ASubDialogKeepsATextThatIsNoNumberForOkToRefuse) {
+  DialogModel limits(&kModule, 9001, 0, "Limits");
+  limits.UInt(10, offsetof(TestBlock, total), FieldType::UInt32, 0, 1000);
+  limits.OkCancel();
+  DialogModel main(&kModule, 9000, 200);
+  main.Int(kCount, offsetof(TestBlock, count), FieldType::Int32, 1, 120);
+  main.UInt(kTotal, offsetof(TestBlock, total));
+  main.Button(3000, 0, 0, "Limits...").onClick = [&limits](DialogSession& s) { s.RunSubDialog(limits); };
+  main.OkCancel();
+  host_.QueueDialog([](DialogSession& sub) {
+    sub.SetText(10, "777");
+    sub.Click(kav::IDOK);
+    return 0;
+  });
+  DialogSession s(main, &block_, sizeof block_);
+  s.SetText(kCount, "abc");
+  s.Click(3000);
+  EXPECT_EQ(s.GetText(kCount), "abc");
+  EXPECT_EQ(s.GetText(kTotal), "777");
+  EXPECT_FALSE(s.Ok());
+  EXPECT_EQ(s.LastError(), "Please enter an integer.");
+  EXPECT_EQ(s.Focus(), kCount);
+  EXPECT_TRUE(BlockUnchanged());
+}
+
 TEST_F(DialogModelTest, RunDialogThroughTheHost) {
   host_.QueueDialog([](DialogSession& s) {
     s.SetText(kCount, "50");

@@ -341,7 +341,7 @@ int DialogWalker::RunModal(dlg::DialogSession& session) {
 std::vector<std::string> MissingPictures(const dlg::DialogModel& model, const std::string& resourceDir) {
   std::vector<std::string> missing;
   for (const dlg::Control& c : model.Controls()) {
-    if (c.kind != dlg::ControlKind::Picture || c.image) continue;
+    if (c.kind != dlg::ControlKind::Picture || c.image || IsStandardIcon(c.bitmapId)) continue;
     const std::string where =
         Format("dialog %d \"", model.DialogId()) + model.Caption() + Format("\", picture %d: bitmap %d", c.id, c.bitmapId);
     const std::string path = ModuleBitmapPath(model.Module(), c.bitmapId, resourceDir);

@@ -11,6 +11,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
 #include "kav/Messages.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/Trace.h"
 #include "kav/app/AppStrings.h"
 #include "kav/app/ConfigRecord.h"
@@ -58,6 +59,7 @@ int AskFailedLoading(const std::string& ident, bool& dontAsk) {
     bool dontShow;
   } block{false};
   kav::dlg::DialogModel model(KavThisModule(), IDD_FAILED_LOADING, 0, "Kavro");
+  model.Picture(-1, kav::IDI_EXCLAMATION);
   model.Label(IDC_MESSAGE_TEXT, 0, kav::AppStringWith(IDS_FAILED_TO_LOAD_ITEM, ident));
   model.Check(IDC_DONT_SHOW_AGAIN, IDS_DONT_SHOW_AGAIN, offsetof(DialogBlock, dontShow));
   const auto keepCheck = [&block](kav::dlg::DialogSession& session) {

@@ -12,6 +12,7 @@
 #include "FileTestItems.h"
 #include "ItemHarness.h"
 #include "kav/DialogModel.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/app/AppStrings.h"
 
 namespace {
@@ -60,6 +61,9 @@ struct Answer {
 
 kav::ScriptedDialogHost::DialogScript Press(Answer a, std::string* text = nullptr) {
   return [a, text](kav::dlg::DialogSession& s) {
+    // The question carries the system's exclamation icon.
+    EXPECT_EQ(s.Model().Controls().front().kind, kav::dlg::ControlKind::Picture);
+    EXPECT_EQ(s.Model().Controls().front().bitmapId, kav::IDI_EXCLAMATION);
     if (text != nullptr) *text = s.GetText(IDC_MESSAGE_TEXT);
     if (a.tick) s.Click(IDC_DONT_SHOW_AGAIN);
     s.Click(a.button);

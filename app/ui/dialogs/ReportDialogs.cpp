@@ -149,7 +149,7 @@ bool RunPFIndicatorDialog(CKavroApp& app, QWidget* parent) {
       picture->setFixedSize(PFIndicatorIds::kPictureSize, PFIndicatorIds::kPictureSize);
       picture->setAlignment(Qt::AlignCenter);
       // A file that cannot be read leaves its picture empty.
-      const QPixmap pixmap = PictureOfFile(SymbolFile(config.programDir, passed, i), inner);
+      const QPixmap pixmap = PictureOfFile(ProgramPicture(app, SymbolName(passed, SymbolOfIndex(i))), inner);
       if (!pixmap.isNull()) picture->setPixmap(pixmap);
       grid->addWidget(radio, i, 0);
       grid->addWidget(picture, i, 1);
@@ -168,6 +168,8 @@ bool RunPFIndicatorDialog(CKavroApp& app, QWidget* parent) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   top->addWidget(buttons);
+  dialog.adjustSize();
+  kav::WidenForTitle(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return false;
   config.passedSymbol = SymbolOfIndex(passed->checkedId());

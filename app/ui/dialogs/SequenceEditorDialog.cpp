@@ -724,10 +724,11 @@ void SequenceEditorDialog::accept() {
   WriteLayout("accepted");
 }
 
+// Esc and the title bar's close alike (QDialog's close event comes here).
 void SequenceEditorDialog::reject() {
   if (closed_) return;
+  if (!editor_->OnCancel()) return;
   closed_ = true;
-  editor_->OnCancel();
   QDialog::reject();
   WriteLayout("rejected");
 }

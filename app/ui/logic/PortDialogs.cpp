@@ -568,6 +568,8 @@ DialogModel AuxGpibModel(int port) {
   model.UInt(IDC_AUX_EOS, offsetof(AuxGpibValues, eosChar), FieldType::UInt16, 0, 65535);
   model.Group(-1, IDS_TIMEOUT, "Timeout");
   model.UInt(IDC_TIMEOUT, offsetof(AuxGpibValues, timeoutSec), FieldType::UInt16, 0, 65535);
+  // The port's switch belongs to no frame, least of all to the time-out's.
+  model.GroupEnd();
   model.Check(IDC_ENABLE_PORT, IDS_ENABLE_PORT, offsetof(AuxGpibValues, enabled), FieldType::UInt8).text =
       "Enable Port";
   model.OkCancel();

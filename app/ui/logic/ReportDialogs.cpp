@@ -72,6 +72,8 @@ enum : int {
   IDS_SERIAL_FORMAT_GROUP = 31947,
   IDS_EXISTING_FILES_GROUP = 31948,
   IDS_HEADER_GROUP = 31949,
+  IDS_PICK_AUTOSAVE_TIP = 31950,
+  IDS_PICK_SEQUENCE_TIP = 31951,
 };
 
 constexpr int kPrintVariantBits[4] = {0, ReportPrintSummary, ReportPrintFailedOnly, ReportPrintWithoutAnnex};
@@ -277,6 +279,7 @@ ReportSettingsDialog::ReportSettingsDialog(const ConfigRecord& config, bool rest
       .enabled = unlocked;
   kav::dlg::Control& pick = m.Button(IDC_PICK_AUTOSAVE_FOLDER, 0, 0, "...");
   pick.image = [](const DialogSession&) { return kav::FolderIcon(); };
+  pick.tipId = IDS_PICK_AUTOSAVE_TIP;
   pick.enabled = unlocked;
   pick.onClick = [this](DialogSession& s) { PickAutosaveFolder(s); };
 
@@ -447,7 +450,7 @@ int SymbolIndex(int32_t symbol) { return symbol >= 2 && symbol <= 4 ? symbol - 1
 int32_t SymbolOfIndex(int index) { return index >= 0 && index <= 3 ? index + 1 : 1; }
 
 std::string SymbolFile(const std::string& programDir, bool passed, int index) {
-  return kav::JoinPath(programDir, kav::Format("%s%i.BMP", passed ? "PASSED" : "FAILED", SymbolOfIndex(index)));
+  return SymbolPath(programDir, passed, SymbolOfIndex(index));
 }
 
 DialogModel DirectoriesModel(const std::string& programDir, ReportDialogUi& ui) {
@@ -456,6 +459,7 @@ DialogModel DirectoriesModel(const std::string& programDir, ReportDialogUi& ui) 
   m.Text(IDC_SEQUENCE_DIR, offsetof(DirectoriesValues, sequenceDir), sizeof DirectoriesValues::sequenceDir);
   kav::dlg::Control& pick = m.Button(IDC_BROWSE_BITMAP, 0, 0, "...");
   pick.image = [](const DialogSession&) { return kav::FolderIcon(); };
+  pick.tipId = IDS_PICK_SEQUENCE_TIP;
   pick.onClick = [programDir, &ui](DialogSession& s) {
     s.Refresh();
     const std::string chosen = ui.PickFolder(PickFolderTitle(), FolderOfSetting(s.GetText(IDC_SEQUENCE_DIR), programDir));

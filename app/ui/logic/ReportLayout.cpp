@@ -313,9 +313,20 @@ std::array<ReportFont, 8> MakeReportFonts(int markHeight) {
   return fonts;
 }
 
-std::string SymbolPath(const std::string& programDir, bool passed, int symbol) {
+std::string SymbolName(bool passed, int symbol) {
   if (symbol < 2 || symbol > 4) symbol = 1;
-  return JoinPath(programDir, Format("%s%d.BMP", passed ? "PASSED" : "FAILED", symbol));
+  return Format("%s%d.BMP", passed ? "PASSED" : "FAILED", symbol);
+}
+
+std::string SymbolPath(const std::string& programDir, bool passed, int symbol) {
+  return JoinPath(programDir, SymbolName(passed, symbol));
+}
+
+std::string ProgramPicture(const CKavroApp& app, const std::string& name) {
+  const std::string station = JoinPath(app.config ? app.config->programDir : std::string(), name);
+  if (FileExists(station) || app.libraryDir.empty()) return station;
+  const std::string installed = JoinPath(JoinPath(app.libraryDir, kProgramPictureFolder), name);
+  return FileExists(installed) ? installed : station;
 }
 
 // ---------------------------------------------------------------- pages
@@ -552,9 +563,8 @@ void ReportLayout::CreateFonts() {
 void ReportLayout::SetSymbolPaths() {
   ReportCanvas& c = Canvas();
   const ConfigRecord* config = app_.config;
-  const std::string dir = config ? config->programDir : std::string();
-  c.PassedBitmapPath = SymbolPath(dir, true, config ? config->passedSymbol : 1);
-  c.FailedBitmapPath = SymbolPath(dir, false, config ? config->failedSymbol : 1);
+  c.PassedBitmapPath = ProgramPicture(app_, SymbolName(true, config ? config->passedSymbol : 1));
+  c.FailedBitmapPath = ProgramPicture(app_, SymbolName(false, config ? config->failedSymbol : 1));
 }
 
 void ReportLayout::ComputeMetrics(ReportSurface* dc, const DeviceMetrics& device) {
@@ -683,8 +693,7 @@ bool ReportLayout::Paint(ReportSurface& surface, const DeviceMetrics& device) {
   Attach(surface);
   PrepareScreen(viewport_, device);
   if (Canvas().PartLines.empty()) {
-    DrawPicture(surface, JoinPath(config ? config->programDir : std::string(), "STARTPIC.BMP"), device.clientWidth,
-                device.clientHeight);
+    DrawPicture(surface, ProgramPicture(app_, "STARTPIC.BMP"), device.clientWidth, device.clientHeight);
   } else if (config && config->pictureShown && !config->picturePath.empty()) {
     DrawPicture(surface, config->picturePath, device.clientWidth, device.clientHeight);
   } else {
@@ -964,7 +973,8 @@ void ReportLayout::DrawRowHeader() {
   const ReportFont* old = dc->SelectFont(c.Fonts[4]);
   const int* x = c.ResultColumnX;
   const auto heading = [&](int a, int b, const std::string& text) {
-    DrawHeading(*dc, c.Fonts[4], a, b, std::max(1, c.LineOffset / 4), y, text);
+    // A sixth of a line clear of each rule, so that "Untere Grenze" does not touch them.
+    DrawHeading(*dc, c.Fonts[4], a, b, std::max(1, c.LineHeight / 6), y, text);
   };
   heading(c.HeaderNameX, x[0], Text(kStrTestNameHeading, "Test Name and Condition"));
   if (limits) {

@@ -24,9 +24,11 @@ constexpr int IDS_REMOVE_MULTIPLE = 72;
 constexpr int IDS_DELETE_ALL = 61446;
 constexpr int IDS_MEMORY_ERROR = 61447;
 constexpr int IDS_REPLACE_FILE = 31092;
+constexpr int IDS_DISCARD_CHANGES = 31093;
 
 // The common-settings dialog.
 constexpr int IDD_COMMON_SETTINGS = 9001;
+constexpr int IDB_STANDARD_PICTURE = 137;  // the program's picture of the tester, on the dialog's left
 constexpr int IDC_ATTENUATION_IN = 7012;
 constexpr int IDC_ATTENUATION_OUT = 7013;
 constexpr int IDC_SKIP_ATTENUATION = 1088;
@@ -65,6 +67,7 @@ std::string BaseName(const std::string& path) {
 
 bool RunCommonSettingsDialog(CommonSettingsChoice& values) {
   kav::dlg::DialogModel model(KavThisModule(), IDD_COMMON_SETTINGS, IDS_COMMON_SETTINGS);
+  model.Picture(-1, IDB_STANDARD_PICTURE);
   model.Label(IDC_ATTENUATION_IN_LABEL, IDS_INPUT_ATTENUATION);
   model.Double(IDC_ATTENUATION_IN, offsetof(CommonSettingsChoice, attenuationIn)).enabled =
       [](const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_SKIP_ATTENUATION); };
@@ -102,8 +105,6 @@ SequenceEditor::SequenceEditor(CKavroApp& app, SequenceEditorHost& host, int vis
   try {
     available_ = app_.itemNames;
     std::sort(available_.begin(), available_.end());
-    openedIdents_ = app_.sequenceIdents;
-    openedBlocks_ = app_.sequenceParams;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
@@ -431,10 +432,9 @@ bool SequenceEditor::BeginSequenceDrag() {
   return true;
 }
 
-// The selected entries before the target land directly before it, in their order. Those
-// after it land directly before it too when none lay before it; otherwise the target stays
-// between the two groups and they land directly after it (a selected target keeps its
-// place). Below the last entry the selection goes to the end, in its order.
+// Each selected entry in turn, the lowest first: one from before the target goes to the place
+// directly before it, one from behind it to the target's place plus the number moved so far.
+// Below the last entry the selection goes to the end, in its order.
 void SequenceEditor::DropSequence(int target, bool insideList) {
   if (!sequenceDrag_) return;
   sequenceDrag_ = false;
@@ -442,28 +442,23 @@ void SequenceEditor::DropSequence(int target, bool insideList) {
   const std::vector<int> selected = Selection();
   if (selected.empty()) return;
   const int count = Count();
+  const bool toEnd = target < 0 || target >= count;
   int lastMoved = -1;
-  if (target < 0 || target >= count) {
-    for (size_t k = 0; k < selected.size(); ++k) {
-      MoveItem(selected[k] - static_cast<int>(k), count - 1);
-      lastMoved = count - 1;
+  for (size_t k = 0; k < selected.size(); ++k) {
+    const int s = selected[k];
+    const int moved = static_cast<int>(k);
+    int from = s;
+    int to = count - 1;
+    if (toEnd) {
+      from = s - moved;
+    } else if (s < target) {
+      from = std::max(s - moved, 0);
+      to = target - 1;
+    } else {
+      to = std::min(target + moved, count - 1);
     }
-  } else {
-    int before = 0;
-    for (int s : selected) before += s < target ? 1 : 0;
-    for (int k = 0; k < before; ++k) {
-      MoveItem(selected[static_cast<size_t>(k)] - k, target - 1);
-      lastMoved = target - 1;
-    }
-    int placed = 0;
-    for (size_t k = static_cast<size_t>(before); k < selected.size(); ++k) {
-      const int from = selected[k];
-      if (before > 0 && from == target) continue;
-      const int to = std::min(before == 0 ? target + placed : target + 1 + placed, count - 1);
-      MoveItem(from, to);
-      lastMoved = to;
-      ++placed;
-    }
+    MoveItem(from, to);
+    lastMoved = to;
   }
   if (lastMoved >= 0) SetCaret(lastMoved);
 }
@@ -498,11 +493,11 @@ void SequenceEditor::OnRemoveAll() {
 
 void SequenceEditor::OnProperties() { ConfigureItemAt(Caret()); }
 
-// The copy stands directly before the entry it was made from; the selection stays on that one.
+// With one entry selected: a copy of the current item stands directly before it.
 void SequenceEditor::OnDuplicate() {
-  const std::vector<int> selected = Selection();
-  if (selected.size() != 1) return;
-  const int index = selected.front();
+  if (Selection().size() != 1) return;
+  const int index = Caret();
+  if (index < 0) return;
   InsertEntry(index, CopyOf(entries_[static_cast<size_t>(index)]));
   AfterStructureChange();
 }
@@ -530,7 +525,6 @@ void SequenceEditor::OnLoadSequence() {
   const std::string path = host_.OpenSequenceFile(SequenceDirectory());
   if (path.empty()) return;
   app_.LoadSequence(path.c_str(), false);
-  appSequenceReplaced_ = true;
   fileNameLine_ = BaseName(path);
   RemoveAllItems();
   CopyIntoWorking(app_.sequenceIdents, app_.sequenceParams, 0);
@@ -542,7 +536,6 @@ void SequenceEditor::OnInsertSequence() {
   const std::string path = host_.OpenSequenceFile(SequenceDirectory());
   if (path.empty()) return;
   app_.LoadSequence(path.c_str(), false);
-  appSequenceReplaced_ = true;
   fileNameLine_.clear();
   CopyIntoWorking(app_.sequenceIdents, app_.sequenceParams, selected.back() + 1);
 }
@@ -564,7 +557,6 @@ void SequenceEditor::OnSaveSequence() {
   if (!ChooseSaveFile(fileNameLine_.empty() ? "*.SEQ" : fileNameLine_, path)) return;
   app_.ClearSequence();
   StoreWorkingCopy();
-  appSequenceReplaced_ = true;
   app_.SaveSequence(path.c_str(), nullptr);
 }
 
@@ -575,7 +567,6 @@ void SequenceEditor::OnSaveSelection() {
   if (!ChooseSaveFile("*.SEQ", path)) return;
   app_.ClearSequence();
   StoreWorkingCopy();
-  appSequenceReplaced_ = true;
   app_.SaveSequence(path.c_str(), &selected);
 }
 
@@ -614,20 +605,21 @@ void SequenceEditor::OnOk() {
   StoreWorkingCopy();
 }
 
-// Cancel leaves the application's sequence as the editor found it, also when a file was
-// loaded, inserted or saved meanwhile; the main window then names no sequence file, since
-// the one it was told of is no longer the current sequence.
-void SequenceEditor::OnCancel() {
-  if (!appSequenceReplaced_) return;
-  app_.ClearSequence();
-  try {
-    app_.sequenceIdents = openedIdents_;
-    app_.sequenceParams = openedBlocks_;
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+bool SequenceEditor::HasUnappliedChanges() const {
+  if (entries_.size() != app_.sequenceIdents.size() || entries_.size() != app_.sequenceParams.size()) return true;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].ident != app_.sequenceIdents[i] || entries_[i].block != app_.sequenceParams[i]) return true;
   }
-  appSequenceReplaced_ = false;
-  ResetMainWindowSelection();
+  return false;
+}
+
+// Cancel drops the working copy; the application's sequence keeps what loading, inserting and
+// saving left in it. Changes the working copy holds beyond that are lost only when the operator
+// says so.
+bool SequenceEditor::OnCancel() {
+  if (!HasUnappliedChanges()) return true;
+  return kav::MessageBox(kav::app::AppString(IDS_DISCARD_CHANGES), "Kavro",
+                         kav::MB_YESNO | kav::MB_ICONEXCLAMATION) == kav::IDYES;
 }
 
 }  // namespace kav::ui

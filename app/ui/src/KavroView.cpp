@@ -2,6 +2,7 @@
 #include "kav/ui/KavroView.h"
 
 #include <QAbstractSlider>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -9,9 +10,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -315,8 +318,9 @@ void CKavroView::wheelEvent(QWheelEvent* event) {
 QMessageBox* CKavroView::PrintMessage() const { return printMessage_.data(); }
 
 void CKavroView::ShowPrintFailure(int stringId) {
-  const QString text = TableText(stringId, stringId == kav::ui::kStrNoPrinter
-                                               ? "No printer is installed: the report cannot be printed."
+  const QString text = TableText(stringId, stringId == kav::ui::kStrNoPrinter ? "No printer is installed: the report cannot be printed."
+                                           : stringId == kav::ui::kStrPrintBusy
+                                               ? "The run is using the report: it can be printed when the current step has ended."
                                                : "The report could not be printed.");
   kav::Trace("Kavro: %s\n", kav::FromQString(text).c_str());
   // Printing may be asked while the sequencer waits (print after a run, the report-print
@@ -331,11 +335,13 @@ void CKavroView::ShowPrintFailure(int stringId) {
 }
 
 int CKavroView::PrintTo(QPrinter& printer, int fromPage, int toPage) {
+  printBusy_ = false;
   if (layout_.ExportInProgress()) return 0;
   // Busy while the sequencer evaluates a step; the print after a run and the report-print
   // item print while the sequencer waits in its send without the lock.
   std::unique_lock<std::mutex> report(app_.reportMutex, std::try_to_lock);
   if (!report.owns_lock()) {
+    printBusy_ = true;
     kav::Trace("Kavro: print: the report is being written; try again\n");
     return 0;
   }
@@ -376,7 +382,7 @@ bool CKavroView::Print(bool withDialog) {
     QPrinter printer(info, QPrinter::HighResolution);
     kav::ApplyPageSetup(pageSetup_, printer);
     if (!printer.isValid() || PrintTo(printer) == 0) {
-      ShowPrintFailure(kav::ui::kStrPrintFailed);
+      ShowPrintFailure(printBusy_ ? kav::ui::kStrPrintBusy : kav::ui::kStrPrintFailed);
       return false;
     }
     return true;
@@ -390,7 +396,7 @@ bool CKavroView::Print(bool withDialog) {
   if (dialog.exec() != QDialog::Accepted) return false;
   const bool range = printer.printRange() == QPrinter::PageRange;
   if (PrintTo(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0) == 0) {
-    ShowPrintFailure(kav::ui::kStrPrintFailed);
+    ShowPrintFailure(printBusy_ ? kav::ui::kStrPrintBusy : kav::ui::kStrPrintFailed);
     return false;
   }
   return true;
@@ -398,10 +404,24 @@ bool CKavroView::Print(bool withDialog) {
 
 void CKavroView::PrintPreview() {
   if (layout_.ExportInProgress()) return;
+  // Blank pages would tell nothing: while a step writes the report, say so instead.
+  if (std::unique_lock<std::mutex> report(app_.reportMutex, std::try_to_lock); !report.owns_lock()) {
+    ShowPrintFailure(kav::ui::kStrPrintBusy);
+    return;
+  }
   QPrinter printer(QPrinter::HighResolution);
   kav::ApplyPageSetup(pageSetup_, printer);
   QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(*printer); });
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+    if (PrintTo(*printer) == 0 && printBusy_) ShowPrintFailure(kav::ui::kStrPrintBusy);
+  });
+  // Most of the screen, the page as wide as the preview: a page the operator can read.
+  const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (where != nullptr) {
+    const QRect room = where->availableGeometry();
+    preview.resize(room.width() * 9 / 10, room.height() * 9 / 10);
+  }
+  if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
   preview.exec();
 }
 

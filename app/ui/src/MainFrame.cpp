@@ -363,7 +363,8 @@ void CMainFrame::RegisterCommands() {
                               };
                               kav::ui::OnExportCommand(app_, id, options);
                             },
-                            [this] { return kav::ui::ExportAllowed(app_, kav::ui::ExportCaller::Menu); },
+                            // Always enabled: during a run the command itself says why it waits.
+                            {},
                             {},
                             {}};
   }
@@ -445,6 +446,8 @@ bool CMainFrame::ExecuteCommand(int id) {
     kav::ui::RunBehindPassword(app_, id, run);
   }
   UpdateCommandStates();
+  // A dialog may have changed the setting the softkey shows (the report settings' autosave).
+  ShowSoftkeyState();
   return true;
 }
 
@@ -705,10 +708,15 @@ void CMainFrame::DoSoftkeyAction() {
 
 void CMainFrame::UpdateSoftkeyButton() {
   if (softkeyButton_ == nullptr) return;
+  if (kav::ui::SoftkeyAppearance(*app_.config).visible && app_.config->softkeyOption == 6) OnFillSequenceList();
+  ShowSoftkeyState();
+}
+
+void CMainFrame::ShowSoftkeyState() {
+  if (softkeyButton_ == nullptr) return;
   const kav::ui::SoftkeyLook look = kav::ui::SoftkeyAppearance(*app_.config);
   if (softkeyAction_ != nullptr) softkeyAction_->setVisible(look.visible);
   if (!look.visible) return;
-  if (app_.config->softkeyOption == 6) OnFillSequenceList();
   softkeyButton_->setText(MenuLiteral(look.caption));
   softkeyButton_->setChecked(look.checked);
 }
@@ -1015,8 +1023,9 @@ void CMainFrame::RegisterMessages() {
     kav::CopyText(config.autoSavePath, sizeof config.autoSavePath, path.c_str());
     return 0;
   });
-  port.SetHandler(kav::UM_SET_REPORT_SETTINGS, [&config](WPARAM w, LPARAM) -> LRESULT {
+  port.SetHandler(kav::UM_SET_REPORT_SETTINGS, [this, &config](WPARAM w, LPARAM) -> LRESULT {
     config.reportSetting.store(static_cast<int32_t>(w));
+    ShowSoftkeyState();
     return 0;
   });
   port.SetHandler(kav::UM_SET_ITEM_ATTENUATION, [this](WPARAM w, LPARAM) -> LRESULT {

@@ -23,8 +23,17 @@ QString FitNotice(const QString& text, const QString& path, const QFontMetrics& 
     const QString shortFolder = metrics.elidedText(folder, Qt::ElideMiddle, room);
     if (!shortFolder.isEmpty() && shortFolder != ellipsis) return before + shortFolder + rest;
   }
-  // Not even that fits: the file name, and as much as fits before it.
-  return metrics.elidedText(before + ellipsis + rest, Qt::ElideLeft, width);
+  // The folder gives way whole; then the end of the words before it, so that what was done (the
+  // verb at their start) and the file name stay in sight.
+  const QString withoutFolder = before + ellipsis + rest;
+  if (metrics.horizontalAdvance(withoutFolder) <= width) return withoutFolder;
+  const int nameWidth = metrics.horizontalAdvance(rest);
+  if (nameWidth < width) {
+    const QString start = metrics.elidedText(before, Qt::ElideRight, width - nameWidth);
+    if (!start.isEmpty() && start != ellipsis) return start + rest;
+  }
+  // Not even that fits: the end of the file name.
+  return metrics.elidedText(withoutFolder, Qt::ElideLeft, width);
 }
 
 StatusNoticeLabel::StatusNoticeLabel(const QString& text, QWidget* parent) : QLabel(parent), notice_(text) {

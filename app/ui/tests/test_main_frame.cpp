@@ -450,6 +450,27 @@ TEST_F(MainFrameTest, RunKeysFollowTheRunModeGate) {
   frame.UpdateCommandStates();
 }
 
+// The export commands stay enabled during a run; the command, from the menu or its key, says why it waits.
+TEST_F(MainFrameTest, ExportDuringARunSaysWhyItWaits) {
+  CMainFrame& frame = Frame();
+  const std::string why =
+      "An export is not possible while a run is in progress. Please export the report when the run has ended or is "
+      "paused.";
+  app_->runMode = RunModeRunning;
+  frame.UpdateCommandStates();
+  for (int id : {int(cmd::ExportFile), int(cmd::ExportExcel), int(cmd::ExportWord), int(cmd::ExportHtml),
+                 int(cmd::ExportXml)})
+    EXPECT_TRUE(frame.CommandAction(id)->isEnabled()) << id;
+  for (int key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F11}) {
+    SCOPED_TRACE(key - Qt::Key_F1 + 1);
+    dialogs_.ClearLog();
+    PressKey(key);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{why});
+  }
+  app_->runMode = RunModeIdle;
+  frame.UpdateCommandStates();
+}
+
 // The gate is asked when the command comes, not when the action was last updated.
 TEST_F(MainFrameTest, StaleEnabledActionsDoNothing) {
   CMainFrame& frame = Frame();
@@ -1283,6 +1304,25 @@ TEST_F(MainFrameTest, SoftkeyStatesAndActions) {
     row.check();
     EXPECT_EQ(look(), row.after);
   }
+}
+
+// The box follows its setting wherever it changes: a configuration dialog, an item's report-settings message.
+TEST_F(MainFrameTest, SoftkeyBoxFollowsItsSettingChangedElsewhere) {
+  CMainFrame& frame = Frame();
+  kav::CopyText(Config().softkeyPressedText, sizeof Config().softkeyPressedText, "Save on");
+  kav::CopyText(Config().softkeyReleasedText, sizeof Config().softkeyReleasedText, "Save off");
+  Config().softkeyOption = 1;
+  Config().reportSetting = ReportAutosave;
+  Send(kav::UM_SOFTKEY_REFRESH);
+  ASSERT_TRUE(frame.SoftkeyButton()->isChecked());
+  // What the report settings dialog does on OK with autosave cleared.
+  frame.SetCommandHandler(app::ID_MEASUREMENT_REPORT, [&] { Config().reportSetting = 0; });
+  ASSERT_TRUE(frame.ExecuteCommand(app::ID_MEASUREMENT_REPORT));
+  EXPECT_FALSE(frame.SoftkeyButton()->isChecked());
+  EXPECT_EQ(frame.SoftkeyButton()->text(), QStringLiteral("Save off"));
+  Send(kav::UM_SET_REPORT_SETTINGS, ReportAutosave | ReportPrint);
+  EXPECT_TRUE(frame.SoftkeyButton()->isChecked());
+  EXPECT_EQ(frame.SoftkeyButton()->text(), QStringLiteral("Save on"));
 }
 
 // ===== Threads

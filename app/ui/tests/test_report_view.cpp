@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -13,10 +14,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -296,6 +299,39 @@ TEST_F(ReportViewLockTest, BusyPaintShowsLastPictureAndRepaintsLater) {
   view.hide();
 }
 
+// Print and Print Preview while a step holds the report say why instead of failing without a reason
+// or showing blank pages.
+TEST_F(ReportViewLockTest, PrintWhileAStepHoldsTheReportSaysWhy) {
+  MakeReport(2, 2);
+  CKavroView view(app);
+  std::promise<void> held, release;
+  std::thread sequencer([&] {
+    std::lock_guard<std::mutex> lock(app.reportMutex);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  bool previewOpened = false;
+  QTimer::singleShot(0, &view, [&] {
+    if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+      previewOpened = true;
+      preview->reject();
+    }
+  });
+  view.OnCommand(kav::ui::kCmdPrintPreview);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(previewOpened);
+  QMessageBox* box = view.PrintMessage();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("The run is using the report: it can be printed when the current step has ended."));
+  EXPECT_FALSE(box->isModal());
+  box->close();
+  EXPECT_FALSE(view.PrintToPdf(dir.filePath("busy.pdf")));
+  release.set_value();
+  sequencer.join();
+  EXPECT_TRUE(view.PrintToPdf(dir.filePath("free.pdf")));
+}
+
 TEST_F(ReportViewTest, ExportRunningKeepsTheCanvasAndDisablesPrinting) {
   MakeReport(2, 2);
   CKavroView view(app);
@@ -359,15 +395,24 @@ TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {
   MakeReport(40, 3);
   CKavroView view(app);
   int previewPages = -1;
+  QSize size;
+  QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
   kavtest::WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+    size = preview->size();
     if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
       widget->updatePreview();
       previewPages = widget->pageCount();
+      zoom = widget->zoomMode();
     }
     preview->reject();
   });
   view.OnCommand(kav::ui::kCmdPrintPreview);
   EXPECT_GE(previewPages, 3);
+  // Opened over most of the screen with the page as wide as the preview, so that it can be read.
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_GE(size.width(), room.width() * 3 / 4);
+  EXPECT_GE(size.height(), room.height() * 3 / 4);
+  EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
 }
 
 // ---- A real report: the item libraries run in demo mode, drawn in English and in German

@@ -267,9 +267,22 @@ TEST_F(SequenceEditorDialogTest, DragOfTheSelectionWithinTheSequence) {
   DeliverDrop(kav::ui::kSequenceEntriesMime, -1);
   d.SequenceDragFinished();
   EXPECT_EQ(QStringList({"A", "D", "E", "F", "B", "C"}), Texts(d.SequenceList()));
+  // Esc and the title bar's close ask before the moves are dropped; No keeps the editor open.
+  dialogs.QueueAnswer(kav::IDNO);
   QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_TRUE(d.isVisible());
+  dialogs.QueueAnswer(kav::IDNO);
+  EXPECT_FALSE(d.close());
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(QStringList({"A", "D", "E", "F", "B", "C"}), Texts(d.SequenceList()));
+  dialogs.QueueAnswer(kav::IDYES);
+  QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(QDialog::Rejected, d.result());
   EXPECT_EQ(QStringList({"A", "B", "C", "D", "E", "F"}), AppIdents());
+  int questions = 0;
+  for (const auto& shown : dialogs.Log()) questions += shown.kind == "message" ? 1 : 0;
+  EXPECT_EQ(3, questions);
 }
 
 // Offscreen the window system ends a drag at once, as if it was dropped nowhere: the real
@@ -326,7 +339,8 @@ TEST_F(SequenceEditorDialogTest, TheColumnsScrollTogether) {
   EXPECT_EQ(3, bar->value());
 }
 
-TEST_F(SequenceEditorDialogTest, LoadThenCancelPutsBackTheSequenceAndOkKeepsTheFile) {
+// Esc after a load keeps the loaded file as the current sequence, and asks nothing: nothing else changed.
+TEST_F(SequenceEditorDialogTest, LoadThenCancelOrOkKeepsTheFile) {
   SetAppSequence({"D", "E"});
   app.SaveSequence((dir + "/other.SEQ").c_str(), nullptr);
   for (bool ok : {false, true}) {
@@ -343,7 +357,9 @@ TEST_F(SequenceEditorDialogTest, LoadThenCancelPutsBackTheSequenceAndOkKeepsTheF
     EXPECT_EQ(QStringLiteral("other.SEQ"), d.FileNameLine()->text());
     if (ok) QTest::mouseClick(d.Button(Ids::Ok), Qt::LeftButton);
     else QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_EQ(ok ? QStringList({"D", "E"}) : QStringList({"A", "B"}), AppIdents()) << ok;
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(QStringList({"D", "E"}), AppIdents()) << ok;
+    EXPECT_TRUE(dialogs.Log().empty()) << ok;
   }
 }
 

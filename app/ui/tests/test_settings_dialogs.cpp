@@ -39,6 +39,8 @@
 #include "kav/app/KavroApp.h"
 #include "kav/app/RunControl.h"
 #include "kav/qt/QtDialogHost.h"
+#include "kav/qt/QtText.h"
+#include "kav/ui/PortDialogs.h"
 #include "kav/ui/PortDialogsQt.h"
 #include "kav/ui/ReportDialogsQt.h"
 #include "kav/ui/ReportLayout.h"
@@ -221,11 +223,14 @@ TEST_F(SettingsDialogsTest, RestrictedReportSettingsGreyTheLockedControls) {
 // The Header frame holds the picture and its file alone; the autosave, print and run options stand
 // outside it. The folder buttons show their folder picture, each at the right of its path.
 TEST_F(SettingsDialogsTest, TheHeaderFrameEndsAtItsPictureAndFolderButtonsStandBesideTheirPaths) {
-  const auto besideItsField = [](QWidget* dialog, int field, int button) {
+  const auto besideItsField = [](QWidget* dialog, int field, int button, const char* tip) {
     auto* edit = Child<QLineEdit>(dialog, field);
     auto* pick = Child<QPushButton>(dialog, button);
     ASSERT_TRUE(edit != nullptr && pick != nullptr);
     EXPECT_FALSE(pick->icon().isNull()) << "the folder picture";
+    // The picture alone: its tooltip and accessible name say what it does.
+    EXPECT_EQ(pick->toolTip(), QString::fromUtf8(tip));
+    EXPECT_EQ(pick->accessibleName(), QString::fromUtf8(tip));
     const QRect e(edit->mapTo(dialog, QPoint(0, 0)), edit->size());
     const QRect p(pick->mapTo(dialog, QPoint(0, 0)), pick->size());
     EXPECT_GT(p.left(), e.right());
@@ -241,15 +246,22 @@ TEST_F(SettingsDialogsTest, TheHeaderFrameEndsAtItsPictureAndFolderButtonsStandB
       EXPECT_TRUE(header->isAncestorOf(Child<QWidget>(dialog, id))) << id;
     for (const int id : {int{IDC_AUTOSAVE}, int{IDC_OPTIONS}, int{IDC_PRINT}, int{IDC_STOP_ON_FAIL}, int{IDC_ON_THE_FLY}})
       EXPECT_FALSE(header->isAncestorOf(Child<QWidget>(dialog, id))) << id;
-    besideItsField(dialog, IDC_AUTOSAVE_PATH, IDC_PICK_AUTOSAVE_FOLDER);
+    besideItsField(dialog, IDC_AUTOSAVE_PATH, IDC_PICK_AUTOSAVE_FOLDER, "Choose the folder for the autosaved reports");
     Click(dialog, QString::number(kav::IDCANCEL));
   });
   EXPECT_FALSE(RunReportSettingsDialog(*app_, nullptr));
   WhenShown("9004", [&](QWidget* dialog) {
-    besideItsField(dialog, IDC_SEQUENCE_DIR, IDC_BROWSE_BITMAP);
+    besideItsField(dialog, IDC_SEQUENCE_DIR, IDC_BROWSE_BITMAP, "Choose the folder of the standard sequences");
     Click(dialog, QString::number(kav::IDCANCEL));
   });
   EXPECT_FALSE(RunDirectoriesDialog(*app_, nullptr));
+  kav::SetLanguage(kav::LangGerman);
+  WhenShown("9004", [&](QWidget* dialog) {
+    besideItsField(dialog, IDC_SEQUENCE_DIR, IDC_BROWSE_BITMAP, "Ordner der Standardsequenzen wählen");
+    Click(dialog, QString::number(kav::IDCANCEL));
+  });
+  EXPECT_FALSE(RunDirectoriesDialog(*app_, nullptr));
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 TEST_F(SettingsDialogsTest, HeaderPreviewShowsTheStoredPicture) {
@@ -391,6 +403,38 @@ TEST_F(SettingsDialogsTest, SymbolsDialogShowsThePicturesAndStoresTheChoice) {
   EXPECT_TRUE(RunPFIndicatorDialog(*app_, nullptr));
   EXPECT_EQ(Config().passedSymbol, 2);
   EXPECT_EQ(Config().failedSymbol, 4);
+}
+
+// A new station has no symbol files of its own: the dialog shows the eight installed with the program.
+TEST_F(SettingsDialogsTest, SymbolsDialogOfANewStationShowsTheProgramsOwnPictures) {
+  app_->libraryDir = KAV_BIN_DIR;
+  WhenShown("9003", [](QWidget* dialog) {
+    int shown = 0;
+    for (const QLabel* picture : dialog->findChildren<QLabel*>())
+      shown += picture->pixmap().isNull() ? 0 : 1;
+    EXPECT_EQ(shown, 8);
+    EXPECT_GE(dialog->width(), kav::TitleBarWidth(*dialog));
+    Click(dialog, QString::number(kav::IDCANCEL));
+  });
+  EXPECT_FALSE(RunPFIndicatorDialog(*app_, nullptr));
+}
+
+// The port's switch stands below the frames, not in the time-out's; the title names the port whole.
+TEST_F(SettingsDialogsTest, AuxiliaryGpibPortShowsItsSwitchOutsideTheTimeoutFrame) {
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    kav::SetLanguage(language);
+    WhenShown(QString::number(IDD_AUX_GPIB), [](QWidget* dialog) {
+      auto* enable = Child<QCheckBox>(dialog, IDC_ENABLE_PORT);
+      ASSERT_NE(enable, nullptr);
+      for (const QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        EXPECT_FALSE(box->isAncestorOf(enable)) << box->title().toStdString();
+      EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral(" 10"))) << dialog->windowTitle().toStdString();
+      EXPECT_GE(dialog->width(), kav::TitleBarWidth(*dialog));
+      Click(dialog, QString::number(kav::IDCANCEL));
+    });
+    EXPECT_FALSE(RunAuxGpibPortDialog(*app_, 10, nullptr));
+  }
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 // The view filter leaves the report view at its top, repainted, whether the operator confirmed

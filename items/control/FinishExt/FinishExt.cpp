@@ -82,6 +82,7 @@ protected:
     };
     kav::dlg::Control& browse = model.Button(IDC_BROWSE, 0, 0);
     browse.bitmapId = IDI_BROWSE;
+    browse.tipId = IDS_BROWSE_TIP;
     browse.image = [](const DialogSession&) { return kav::FolderIcon(); };
     // Cancel empties the name, and so chooses the built-in signet.
     browse.onClick = [](DialogSession& s) {

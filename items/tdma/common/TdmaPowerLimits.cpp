@@ -28,12 +28,12 @@ const int kUpperIds[kMacLevels] = {7006, 7007, 7008, 7009, 7010, 7017, 7019, 702
 // Layout rows of the headings and the limit rows: controls with the same row stand side by side.
 constexpr int kHeadingRow = 9700;
 
-// Shows every limit again as the working copy holds it, so 24.0 reads 24, and a field that does not
-// parse shows its last good value.
+// Shows every limit again as the working copy holds it, so 24.0 reads 24; a field holding no number
+// keeps its text, for OK to refuse.
 void ShowAll(dlg::DialogSession& s, const PowerLimitFields& at) {
   for (int n = 0; n < kMacLevels; ++n) {
-    s.SetWorkingField(at.lower[n], s.WorkingField<double>(at.lower[n]));
-    s.SetWorkingField(at.upper[n], s.WorkingField<double>(at.upper[n]));
+    if (s.HoldsNumber(kLowerIds[n])) s.SetWorkingField(at.lower[n], s.WorkingField<double>(at.lower[n]));
+    if (s.HoldsNumber(kUpperIds[n])) s.SetWorkingField(at.upper[n], s.WorkingField<double>(at.upper[n]));
   }
 }
 
@@ -86,6 +86,8 @@ void AddPowerLimitEditor(dlg::DialogModel& m, const PowerLimitFields& at, int fr
       edit.onChange = [at, id = id](dlg::DialogSession& s) {
         const std::string text = s.GetText(id);
         if (text.empty() || text.back() == '.') return;  // the operator is still typing
+        // Letters stay as typed, for OK to refuse: showing the limits anew would put the last number back unsaid.
+        if (!s.HoldsNumber(id)) return;
         Match(s, at);
       };
       if (rowEnabled) edit.enabled = [rowEnabled, n](const dlg::DialogSession& s) { return rowEnabled(s, n); };

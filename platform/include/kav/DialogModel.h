@@ -161,6 +161,9 @@ struct Control {
   // Any control: run when it loses the focus to another control or to OK (an edit finished),
   // after its value was taken into the working copy.
   std::function<void(DialogSession&)> onLeave;
+  // Button showing a picture: what it does, for its tooltip and screen readers (a string of the
+  // module; 0: its caption).
+  int tipId = 0;
   // LevelBar: the position, computed from the working copy (unset: the bound field, truncated)
   // and the colour (unset: kDefaultBarColor). Both are asked again after every change.
   std::function<int32_t(const DialogSession&)> level;
@@ -255,6 +258,8 @@ public:
   // A control's caption (textId in the current language, else text; the standard
   // OK and Cancel buttons have theirs) and a choice's text, for backends.
   std::string CaptionOf(const Control& control) const;
+  // What a picture button says it does (tipId, else its caption).
+  std::string TipOf(const Control& control) const;
   std::string ChoiceText(const Choice& choice) const;
   const ControlList& Controls() const { return controls_; }
   const Control* Find(int id) const;
@@ -361,6 +366,9 @@ public:
   int Focus() const { return focus_; }
   // The message of the last failed validation (empty when none).
   const std::string& LastError() const { return lastError_; }
+  // Whether a number field's text is a number its kind takes (letters are not); true for every other control.
+  // A handler that shows the working copy anew leaves a field without one alone, for OK to refuse.
+  bool HoldsNumber(int id) const;
   // Whether the control is drawn struck out now (its struckOut rule over the working copy).
   bool IsStruckOut(int id) const {
     const Control* control = model_.Find(id);

@@ -718,6 +718,8 @@ void DialogRenderer::FitToScreen() {
   const bool wide = wanted.width() > room.width();
   if (tall) wanted.rwidth() += bar;
   if (wide) wanted.rheight() += bar;
+  // As wide as the title needs: "Auxiliary GPIB Port 10" differs from port 1 only at its end.
+  wanted.setWidth(std::max(wanted.width(), TitleBarWidth(*this)));
   // A bar the body showed while its columns were being chosen would stay, over the controls,
   // with nothing to scroll: the bars are weighed anew once the body has its final size.
   body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1049,6 +1051,16 @@ void DialogRenderer::ShowButtonImage(size_t index) {
 }
 
 QPixmap DialogRenderer::LoadPicture(int bitmapId) const {
+  if (IsStandardIcon(bitmapId)) {
+    // The system's icons are the style's, at the size of a message box's.
+    const QStyle::StandardPixmap icon = bitmapId == IDI_HAND          ? QStyle::SP_MessageBoxCritical
+                                        : bitmapId == IDI_QUESTION    ? QStyle::SP_MessageBoxQuestion
+                                        : bitmapId == IDI_EXCLAMATION ? QStyle::SP_MessageBoxWarning
+                                        : bitmapId == IDI_ASTERISK    ? QStyle::SP_MessageBoxInformation
+                                                                      : QStyle::SP_ComputerIcon;
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    return style()->standardIcon(icon, nullptr, this).pixmap(size, size);
+  }
   const ModuleHandle module = session_.Model().Module();
   if (module == nullptr || module->bitmaps == nullptr) return QPixmap();
   const std::string path = ModuleBitmapPath(module, bitmapId, resourceDir_);
@@ -1141,9 +1153,11 @@ void DialogRenderer::RefreshControl(size_t index) {
     case ControlKind::Button:
       if (c.image) ShowButtonImage(index);
       if (shown.iconic) {
-        // A picture button shows its picture alone; its caption names it for the tooltip and screen readers.
-        shown.widget->setToolTip(WithoutMnemonic(text));
-        shown.widget->setAccessibleName(WithoutMnemonic(text));
+        // A picture button shows its picture alone; its tip (else its caption) says what it does, for the
+        // tooltip and screen readers.
+        const QString tip = WithoutMnemonic(ToQString(session_.Model().TipOf(c)));
+        shown.widget->setToolTip(tip);
+        shown.widget->setAccessibleName(tip);
       } else {
         static_cast<QPushButton*>(shown.widget)->setText(text);
       }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -33,6 +34,12 @@ bool FollowProgramLanguage() {
     delete g_translator;
   }
   g_complete = true;
+  // Dates, month names and the like in Qt's windows (the file dialog's list) follow the language
+  // too; the system's own territory stays where it speaks that language. (The program's numbers
+  // in texts go through the "C" locale whatever this is.)
+  const QLocale::Language wanted = language == LangGerman ? QLocale::German : QLocale::English;
+  const QLocale system = QLocale::system();
+  QLocale::setDefault(system.language() == wanted ? system : QLocale(wanted));
   if (language != LangGerman) return true;  // Qt's texts are English without a translation
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   auto* translator = new QTranslator(app);

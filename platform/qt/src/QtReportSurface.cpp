@@ -206,9 +206,12 @@ void QtReportSurface::FillSolidRect(int left, int top, int width, int height, Co
 void QtReportSurface::StretchBitmap(const Bitmap& bitmap, int x, int y, int width, int height) {
   if (!bitmap.Valid() || width == 0 || height == 0) return;
   if (bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height)) return;
-  // Stretching copies colours only, as the device context does: the alpha byte is not used.
-  QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
-               static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32);
+  // Stretching copies colours only, as the device context does: the alpha byte is not used. The
+  // picture is a copy: a device that draws later (the print preview) must not read the caller's
+  // pixels once the call has returned.
+  QImage image = QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                        static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGB32)
+                     .copy();
   // A negative extent mirrors the picture along that axis.
   if (width < 0 || height < 0) image = image.mirrored(width < 0, height < 0);
   const QRect target = Between(x, y, x + width, y + height);

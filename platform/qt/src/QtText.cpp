@@ -2,6 +2,9 @@
 #include "kav/qt/QtText.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
 
 #include "kav/Codepage.h"
 
@@ -31,6 +34,22 @@ QString WithoutMnemonic(const QString& text) {
     out += text[i];
   }
   return out;
+}
+
+int TitleBarWidth(const QWidget& window) {
+  QFont font = window.font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  // The icon and the three buttons are about as wide as the bar is high, a little less than two lines of text.
+  const int bar = metrics.height() * 7 / 4;
+  return metrics.horizontalAdvance(window.windowTitle()) + 4 * bar + 2 * metrics.averageCharWidth();
+}
+
+void WidenForTitle(QWidget& window) {
+  const int need = TitleBarWidth(window);
+  if (window.maximumWidth() < need) window.setMaximumWidth(need);
+  if (window.minimumWidth() < need) window.setMinimumWidth(need);
+  if (window.width() < need) window.resize(need, window.height());
 }
 
 }  // namespace kav

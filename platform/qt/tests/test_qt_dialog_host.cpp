@@ -3,10 +3,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrinter>
@@ -263,6 +265,19 @@ TEST(QtDialogHostLanguageTest, QtsOwnTextsSpeakTheProgramsLanguage) {
   }
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_TRUE(kav::FollowProgramLanguage());
+}
+
+// Qt's windows write dates in the program's language: the file dialog's list says "Dez." in German, "Dec" in English.
+TEST(QtDialogHostLanguageTest, QtsLocaleFollowsTheProgramsLanguage) {
+  const QDate date(2026, 12, 18);
+  kav::SetLanguage(kav::LangGerman);
+  kav::FollowProgramLanguage();
+  EXPECT_EQ(QLocale().language(), QLocale::German);
+  EXPECT_EQ(QLocale().toString(date, QStringLiteral("d MMM")), QStringLiteral("18 Dez."));
+  kav::SetLanguage(kav::LangEnglish);
+  kav::FollowProgramLanguage();
+  EXPECT_EQ(QLocale().language(), QLocale::English);
+  EXPECT_EQ(QLocale().toString(date, QStringLiteral("d MMM")), QStringLiteral("18 Dec"));
 }
 
 }  // namespace

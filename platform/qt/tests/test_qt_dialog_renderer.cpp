@@ -44,6 +44,7 @@
 #include "kav/Dialogs.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/ReportSurface.h"
 #include "kav/qt/QtDialogHost.h"
 
@@ -1156,6 +1157,22 @@ namespace {
 
 // A button the model gives a picture shows the picture in place of its caption, which names it in
 // its tooltip; the picture is asked again after a change; a bitmap the module lacks leaves the caption.
+// The system's icons (an exclamation mark beside a question) come from the style, not from a module.
+TEST_F(QtRendererTest, AStandardIconShowsWithoutAModuleBitmap) {
+  DialogModel m(&kModule, 9007, 0, "Kavro");
+  m.Picture(61, kav::IDI_EXCLAMATION);
+  m.Picture(62, kav::IDI_QUESTION);
+  m.OkCancel();
+  SmallBlock block{};
+  DialogSession session(m, &block, sizeof block);
+  DialogRenderer dialog(session, dir_.path().toStdString());
+  for (int id : {61, 62}) {
+    auto* picture = dialog.findChild<QLabel*>(QString::number(id));
+    ASSERT_NE(picture, nullptr) << id;
+    EXPECT_FALSE(picture->pixmap().isNull()) << id;
+  }
+}
+
 TEST_F(QtRendererTest, AButtonShowsThePictureItsModelGives) {
   enum : int { kDrawn = 80, kFromModule, kMissing, kPlain };
   DialogModel m(&kModule, 9204, 0, "pictures");

@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,56 @@ TEST(QtSurfaceLines, TheLineBelowKeepsTheDescendersAboveItOnThePagesWhite) {
     draw(image, c.background, belowY);
     EXPECT_EQ(darkIn(image, belowY, lowest), c.kept ? darkIn(alone, belowY, lowest) : 0);
   }
+}
+
+// A device that keeps the pictures handed to it, to draw them later, as the print preview does.
+class KeepingEngine : public QPaintEngine {
+public:
+  KeepingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+    kept.push_back(image);
+  }
+  Type type() const override { return QPaintEngine::User; }
+  std::vector<QImage> kept;
+};
+class KeepingDevice : public QPaintDevice {
+public:
+  QPaintEngine* paintEngine() const override { return &engine; }
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: case PdmHeight: return 100;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+  mutable KeepingEngine engine;
+};
+
+// The bitmap is the caller's and goes when the call returns: a device that draws the picture later
+// (the print preview) must have a picture of its own, not one over the caller's pixels.
+TEST(QtSurfaceBitmaps, ADeviceThatDrawsLaterKeepsThePictureItWasGiven) {
+  KeepingDevice device;
+  QPainter painter(&device);
+  {
+    kav::QtReportSurface surface(painter);
+    kav::Bitmap bitmap;
+    bitmap.width = 2;
+    bitmap.height = 1;
+    bitmap.pixels = {0xFF00FF00u, 0xFF0000FFu};
+    surface.StretchBitmap(bitmap, 0, 0, 20, 10);
+    bitmap.pixels.assign(2, 0xFFFFFFFFu);  // what the caller does with its memory afterwards
+  }
+  painter.end();
+  ASSERT_EQ(device.engine.kept.size(), 1u);
+  EXPECT_EQ(device.engine.kept[0].pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(device.engine.kept[0].pixel(1, 0), 0xFF0000FFu);
 }
 
 TEST_F(QtSurfaceTest, BitmapIsStretchedIntoTheTarget) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kav/Bitmap.h"
 #include "kav/ExportData.h"
 #include "kav/Format.h"
 #include "kav/Module.h"
@@ -731,8 +732,9 @@ TEST_F(ReportLayoutTest, HeadingsWiderThanTheirColumnShrinkToFitBetweenTheRules)
       if (text == "Res p0 l0") continue;
       ASSERT_LT(column, 5) << text;
       const int width = s.Width(text, height);
-      EXPECT_GE(x, rules[column]) << text;
-      EXPECT_LE(x + width, rules[column + 1]) << text;
+      // Clear of both rules by at least an eighth of a line.
+      EXPECT_GE(x, rules[column] + c.LineHeight / 8) << text;
+      EXPECT_LE(x + width, rules[column + 1] - c.LineHeight / 8) << text;
       // Centred in its column, to the unit.
       EXPECT_LE(std::abs((x - rules[column]) - (rules[column + 1] - x - width)), 1) << text;
       EXPECT_LE(height, headingHeight) << text;
@@ -755,6 +757,61 @@ TEST_F(ReportLayoutTest, StartPictureBeforeTheFirstReportElseWhite) {
   s.Clear();
   layout.Paint(s, Screen(60, 30));  // larger than the window: its middle
   EXPECT_EQ(s.CallsStartingWith("bitmap "), (std::vector<std::string>{"bitmap 0 0 60 30 (60x30)"}));
+}
+
+// A new station has no pictures of its own: the report takes those installed with the program, and a station's own
+// file of the same name wins.
+TEST_F(ReportLayoutTest, PicturesComeFromTheStationElseFromThoseInstalledWithTheProgram) {
+  const fs::path program = dir / "program";
+  fs::create_directories(program / "res" / "Kavro");
+  app.libraryDir = program.string();
+  const std::string installed = (program / "res" / "Kavro").string();
+  for (const char* name : {"PASSED2.BMP", "FAILED1.BMP", "STARTPIC.BMP"})
+    WriteBmp(installed + "/" + name, 100, 50);
+  app.config->passedSymbol = 2;
+  app.config->failedSymbol = 1;
+  layout.SetSymbolPaths();
+  EXPECT_EQ(Canvas().PassedBitmapPath, installed + "/PASSED2.BMP");
+  EXPECT_EQ(Canvas().FailedBitmapPath, installed + "/FAILED1.BMP");
+  kav::RecordingSurface s;
+  layout.Paint(s, Screen(400, 300));
+  EXPECT_EQ(s.CallsStartingWith("bitmap "), (std::vector<std::string>{"bitmap 150 125 100 50 (100x50)"}));
+
+  WriteBmp((dir / "PASSED2.BMP").string(), 10, 10);
+  WriteBmp((dir / "STARTPIC.BMP").string(), 40, 20);
+  layout.SetSymbolPaths();
+  EXPECT_EQ(Canvas().PassedBitmapPath, (dir / "PASSED2.BMP").string());
+  EXPECT_EQ(Canvas().FailedBitmapPath, installed + "/FAILED1.BMP");
+  s.Clear();
+  layout.Paint(s, Screen(400, 300));
+  EXPECT_EQ(s.CallsStartingWith("bitmap "), (std::vector<std::string>{"bitmap 180 140 40 20 (40x20)"}));
+  // Neither has it: the station's path, which draws nothing.
+  app.config->passedSymbol = 3;
+  layout.SetSymbolPaths();
+  EXPECT_EQ(Canvas().PassedBitmapPath, (dir / "PASSED3.BMP").string());
+}
+
+// The program ships its own four passed and four failed symbols and the start picture.
+TEST(ReportPictures, TheProgramsOwnPicturesAreInstalledAndLoad) {
+  CKavroApp app;
+  app.config->programDir = "/nonexistent";
+  app.libraryDir = KAV_BIN_DIR;
+  std::vector<std::string> names = {"STARTPIC.BMP"};
+  for (int symbol = 1; symbol <= 4; ++symbol) {
+    names.push_back(kav::ui::SymbolName(true, symbol));
+    names.push_back(kav::ui::SymbolName(false, symbol));
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = kav::ui::ProgramPicture(app, name);
+    EXPECT_EQ(path, std::string(KAV_BIN_DIR) + "/res/Kavro/" + name);
+    kav::Bitmap bitmap;
+    ASSERT_TRUE(kav::LoadBmpFile(path, bitmap));
+    // A symbol stands in one report line at every zoom (its size is divided by 5 on a 96-dpi screen).
+    if (name != "STARTPIC.BMP") {
+      EXPECT_LE(bitmap.height, 100);
+    }
+  }
 }
 
 TEST_F(ReportLayoutTest, RequestedPictureReplacesTheReportOnScreenOnly) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ItemTestKit.h"
 #include "kav/Dialogs.h"
 #include "kav/DialogModel.h"
 #include "kav/Files.h"
@@ -303,12 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceDropCase{"OneOntoItself", {2}, 2, true, "A B C D E F"},
         SequenceDropCase{"LastBelowTheLast", {5}, -1, true, "A B C D E F"},
         SequenceDropCase{"TwoUpToTheTop", {2, 3}, 0, true, "C D A B E F"},
-        SequenceDropCase{"OntoTheLastOfTheSelection", {1, 2}, 2, true, "A B C D E F"},
+        // The last selected entry is the target: it goes to the target's place plus one.
+        SequenceDropCase{"OntoTheLastOfTheSelection", {1, 2}, 2, true, "A B D C E F"},
         SequenceDropCase{"OntoTheFirstOfTheSelection", {1, 2}, 1, true, "A B C D E F"},
-        // Two entries from above and one from below: the one from below lands right after the target.
-        SequenceDropCase{"TwoFromAboveOneFromBelow", {0, 1, 5}, 3, true, "C A B D F E"},
-        SequenceDropCase{"TwoFromAboveTwoFromBelow", {0, 1, 4, 5}, 3, true, "C A B D E F"},
-        SequenceDropCase{"TwoFromAboveTargetSelectedOneBelow", {0, 1, 3, 5}, 3, true, "C A B D F E"}),
+        // Entries from both sides: one from behind the target goes to the target's place plus the
+        // number moved before it, which the entries from above have pushed on.
+        SequenceDropCase{"TwoFromAboveOneFromBelow", {0, 1, 5}, 3, true, "C A B D E F"},
+        SequenceDropCase{"TwoFromAboveTwoFromBelow", {0, 1, 4, 5}, 3, true, "C A B D F E"},
+        SequenceDropCase{"TwoFromAboveTargetSelectedOneBelow", {0, 1, 3, 5}, 3, true, "C A B E F D"}),
     [](const ::testing::TestParamInfo<SequenceDropCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SequenceEditorTest, SequenceDragSendsTheResetPerMoveAndPutsTheCaretOnTheLastMovedEntry) {
@@ -610,6 +613,20 @@ TEST_F(SequenceEditorTest, DuplicateMakesAnIndependentBlockBeforeItsOriginal) {
   EXPECT_NE(app.sequenceParams[1].data(), app.sequenceParams[2].data());
 }
 
+TEST_F(SequenceEditorTest, DuplicateCopiesTheCurrentItemNotTheSelectedOne) {
+  SequenceEditor& e = Open("A B C D");
+  e.PressSequence(1, false, false);
+  e.ReleaseSequence(1);
+  e.PressSequence(3, false, true);  // Control adds D ...
+  e.PressSequence(3, false, true);  // ... and takes it out again: B stays selected, D is the current item
+  ASSERT_EQ((std::vector<int>{1}), e.Selection());
+  ASSERT_EQ(3, e.Caret());
+  e.OnDuplicate();
+  EXPECT_EQ("A B C D D", Working());
+  EXPECT_EQ(3, WorkingParams(3).Tag);
+  EXPECT_EQ(3, WorkingParams(4).Tag);
+}
+
 TEST_F(SequenceEditorTest, AppendCopiesAddsCopiesOfTheSelectionInOrder) {
   SequenceEditor& e = Open("A B C D");
   e.OnAppendCopies();  // no current item: nothing
@@ -720,6 +737,10 @@ TEST(SequenceEditorCommonSettings, BlockCarriesWhatIsNotSkipped) {
 TEST_F(SequenceEditorTest, CommonSettingsDialogDisablesWhatIsSkippedAndReturnsTheValues) {
   dialogs.QueueDialog([](kav::dlg::DialogSession& s) {
     EXPECT_EQ("Common Settings", s.Model().Caption());
+    // The program's picture of the tester on the left: bitmap 137, installed beside the program.
+    EXPECT_EQ(s.Model().Controls().front().kind, kav::dlg::ControlKind::Picture);
+    EXPECT_EQ(s.Model().Controls().front().bitmapId, 137);
+    EXPECT_EQ(kav::test::MissingPictures(s.Model(), KAV_BIN_DIR), std::vector<std::string>{});
     EXPECT_TRUE(s.IsEnabled(7012));
     EXPECT_TRUE(s.IsEnabled(7013));
     EXPECT_FALSE(s.IsEnabled(11007));  // the connector is skipped at first
@@ -760,15 +781,33 @@ TEST_F(SequenceEditorTest, CommonSettingsDialogDisablesWhatIsSkippedAndReturnsTh
 // ---------------------------------------------------------------------------------------------
 // Files, OK and Cancel
 
-TEST_F(SequenceEditorTest, CancelAfterOnlyEditingLeavesTheApplicationsSequence) {
+TEST_F(SequenceEditorTest, CancelAfterOnlyEditingAsksAndLeavesTheApplicationsSequence) {
   SequenceEditor& e = Open("A B C");
+  EXPECT_FALSE(e.HasUnappliedChanges());
+  EXPECT_TRUE(e.OnCancel());  // nothing changed: nothing to ask
+  EXPECT_TRUE(Messages().empty());
+
   e.SelectAvailable(AvailableLine("E"));
   e.OnAdd();
   e.MoveItem(0, 3);
-  e.OnCancel();
+  EXPECT_TRUE(e.HasUnappliedChanges());
+  dialogs.QueueAnswer(kav::IDNO);
+  EXPECT_FALSE(e.OnCancel());  // the editor stays open with its changes
+  EXPECT_EQ("B C E A", Working());
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ("The sequence has changes that OK would apply. Do you want to discard them?", Messages()[0]);
+  EXPECT_EQ(kav::MB_YESNO | kav::MB_ICONEXCLAMATION, dialogs.Log().back().type);
+  dialogs.QueueAnswer(kav::IDYES);
+  EXPECT_TRUE(e.OnCancel());
   EXPECT_EQ("A B C", AppIdents());
   EXPECT_EQ(0, Params(app.sequenceParams[0]).Tag);
   EXPECT_EQ(0, Resets() - 2);  // the two edits, nothing from Cancel
+}
+
+TEST_F(SequenceEditorTest, AChangedBlockIsAChangeToAskAbout) {
+  SequenceEditor& e = Open("A B C");
+  e.ConfigureItemAt(1);
+  EXPECT_TRUE(e.HasUnappliedChanges());
 }
 
 struct LoadCase {
@@ -779,7 +818,8 @@ struct LoadCase {
 
 class SequenceEditorLoad : public SequenceEditorTest, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(SequenceEditorLoad, OkKeepsTheEditedCopyCancelPutsBackTheOpenedSequence) {
+// Cancel keeps what the load left: the loaded file is the application's sequence.
+TEST_P(SequenceEditorLoad, OkKeepsTheEditedCopyCancelKeepsTheLoadedFile) {
   WriteSequenceFile("two.seq", "D E");
   SequenceEditor& e = Open("A B C");
   host.openPaths = {Path("two.seq")};
@@ -789,21 +829,23 @@ TEST_P(SequenceEditorLoad, OkKeepsTheEditedCopyCancelPutsBackTheOpenedSequence) 
   EXPECT_EQ("D E", Working());
   EXPECT_EQ("two.seq", e.FileNameLine());
   EXPECT_EQ("D E", AppIdents());  // the load made the file the current sequence
+  EXPECT_FALSE(e.HasUnappliedChanges());
   e.SelectAvailable(AvailableLine("F"));
   e.OnAdd();
   port.ClearLog();
-  if (GetParam().ok) e.OnOk();
-  else e.OnCancel();
-  EXPECT_EQ(GetParam().expectedApp, AppIdents());
-  // After Cancel the main window no longer names the file it was told of.
-  EXPECT_EQ(GetParam().ok ? 0 : 1, Resets());
-  if (!GetParam().ok) {
-    for (size_t i = 0; i < app.sequenceParams.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i), Params(app.sequenceParams[i]).Tag);
+  if (GetParam().ok) {
+    e.OnOk();
+  } else {
+    dialogs.QueueAnswer(kav::IDYES);
+    EXPECT_TRUE(e.OnCancel());
   }
+  EXPECT_EQ(GetParam().expectedApp, AppIdents());
+  // The main window still names the loaded file, which stays the current sequence.
+  EXPECT_EQ(0, Resets());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SequenceEditorLoad,
-                         ::testing::Values(LoadCase{"Ok", true, "D E F"}, LoadCase{"Cancel", false, "A B C"}),
+                         ::testing::Values(LoadCase{"Ok", true, "D E F"}, LoadCase{"Cancel", false, "D E"}),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SequenceEditorTest, LoadCancelledInTheFileDialogChangesNothing) {
@@ -906,13 +948,15 @@ TEST_F(SequenceEditorTest, SaveSelectionWritesTheSelectedEntriesAndMakesTheWhole
   SequenceEditor& e = Open("A B C D E");
   e.OnSaveSelection();  // nothing selected: no dialog
   EXPECT_TRUE(host.proposals.empty());
+  e.MoveItem(0, 4);
   e.SetSequenceSelection({1, 4});
   host.savePaths = {Path("sel.seq")};
   e.OnSaveSelection();
-  EXPECT_EQ("B E", FileIdents("sel.seq"));
-  EXPECT_EQ("A B C D E", AppIdents());
-  e.OnCancel();  // Cancel puts back what the editor found
-  EXPECT_EQ("A B C D E", AppIdents());
+  EXPECT_EQ("C A", FileIdents("sel.seq"));
+  EXPECT_EQ("B C D E A", AppIdents());
+  EXPECT_TRUE(e.OnCancel());  // nothing left to apply: Cancel keeps what the save made current
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ("B C D E A", AppIdents());
 }
 
 // ---------------------------------------------------------------------------------------------

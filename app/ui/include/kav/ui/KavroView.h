@@ -113,5 +113,6 @@ private:
   bool busyRepaintQueued_ = false;
   bool syncing_ = false;
   QPointer<QMessageBox> printMessage_;
+  bool printBusy_ = false;  // the last PrintTo found the report held by the run
   kav::PageSetup pageSetup_;
 };

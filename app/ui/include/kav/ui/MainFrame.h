@@ -142,6 +142,8 @@ public:
   QCheckBox* SoftkeyButton() const { return softkeyButton_; }
   void DoSoftkeyAction();
   void UpdateSoftkeyButton();
+  // The box's caption and check mark from the setting it shows (no refill of the list).
+  void ShowSoftkeyState();
 
   // ---- The four modeless windows; null until first used.
   kav::ui::NonModalMessage* NoticeWindow() const { return noticeWindow_; }

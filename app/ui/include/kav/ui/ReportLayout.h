@@ -45,6 +45,7 @@ enum ReportViewString : int {
   kStrResult = 54,
   kStrNoPrinter = 30900,
   kStrPrintFailed = 30901,
+  kStrPrintBusy = 30902,  // the run is writing the report: print when the step has ended
 };
 
 // ---- Small arithmetic of the device-unit world
@@ -126,8 +127,15 @@ struct DeviceMetrics {
 void ComputeCanvasMetrics(ReportCanvas& canvas, const DeviceMetrics& device, int zoom);
 // The eight report fonts for a mark height (negative: character height).
 std::array<ReportFont, 8> MakeReportFonts(int markHeight);
-// The passed or failed symbol file for the setting 1 to 4 (any other value: 1).
+// "PASSED1.BMP" ... "FAILED4.BMP": the passed or failed symbol for the setting 1 to 4 (any other value: 1).
+std::string SymbolName(bool passed, int symbol);
+// The symbol file of the station folder `programDir`.
 std::string SymbolPath(const std::string& programDir, bool passed, int symbol);
+// Where the pictures installed with the program lie, below the program's own folder (CKavroApp::libraryDir).
+inline constexpr const char* kProgramPictureFolder = "res/Kavro";
+// A picture the report takes from the station folder ("STARTPIC.BMP", a P/F symbol): the station's own file when it
+// has one, else the one installed with the program, else the station's path (which then draws nothing).
+std::string ProgramPicture(const CKavroApp& app, const std::string& name);
 
 // ---- Pages
 // Blank lines to insert before a part from `start` to `end` so that it starts on a new

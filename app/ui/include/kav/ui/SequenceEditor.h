@@ -56,8 +56,8 @@ struct EditorButtons {
 };
 
 // The editor works on a copy of the application's sequence; OnOk makes the copy the
-// application's sequence, OnCancel leaves (or puts back) the sequence it had when the
-// editor was opened. Indices are sequence positions from 0; -1 means none.
+// application's sequence, OnCancel drops it (the file commands have changed the application's
+// sequence already). Indices are sequence positions from 0; -1 means none.
 class SequenceEditor {
 public:
   SequenceEditor(CKavroApp& app, SequenceEditorHost& host, int visibleLines = 10);
@@ -135,7 +135,10 @@ public:
   void OnCopyToClipboard();
   std::string ClipboardText() const;
   void OnOk();
-  void OnCancel();
+  // Whether the working copy differs from the application's sequence (what OK would apply).
+  bool HasUnappliedChanges() const;
+  // Esc: true when the editor may close; with unapplied changes the operator is asked first.
+  bool OnCancel();
 
 private:
   struct Entry {
@@ -161,11 +164,6 @@ private:
   StringList available_;
   int availableSelection_ = -1;
   std::vector<Entry> entries_;
-  // The application's sequence as it was at the opening, put back by OnCancel when a
-  // file operation of the editor has replaced it.
-  StringList openedIdents_;
-  std::vector<Block> openedBlocks_;
-  bool appSequenceReplaced_ = false;
   std::string fileNameLine_;
   int visibleLines_ = 10;
   int topIndex_ = 0;

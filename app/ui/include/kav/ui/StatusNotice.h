@@ -9,8 +9,9 @@ class QResizeEvent;
 namespace kav::ui {
 
 // `text` as it fits `width` pixels in `metrics`: whole when it fits. When it holds `path`, the
-// middle of the path's folder gives way first, then the words before the path, so that the file
-// name at its end stays; any other text is cut at its end. An ellipsis marks what is left out.
+// middle of the path's folder gives way first, then the whole folder, then the end of the words
+// before the path, so that their start (what was done) and the file name stay; any other text is
+// cut at its end. An ellipsis marks what is left out.
 QString FitNotice(const QString& text, const QString& path, const QFontMetrics& metrics, int width);
 
 // The message pane. Its text follows the pane's width (it never widens the window); the whole
