@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kav/GpibApi.h"
@@ -93,6 +94,9 @@ public:
   void LoadSettings();
   bool SaveSettings();
   bool CheckPassword();
+  // After an entry matched: a scrambled form taken over from an older station becomes this
+  // program's hash of the entry, in the file at once.
+  void RestoreAsHash(std::string_view entered);
 
   // ---- Sequence and configuration files
   void LoadSequence(const char* path, bool keepShortcut);
