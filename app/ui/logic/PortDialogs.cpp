@@ -264,9 +264,13 @@ void StoreRemotePort(const RemotePortValues& opened, const RemotePortValues& val
   StoreDevicePath(opened.devicePath, values.devicePath, config.testerSerialDevice);
 }
 
-std::optional<int32_t> CardToBind(const RemotePortValues& opened, const RemotePortValues& values) {
-  if (values.cardIndex == opened.cardIndex || values.cardIndex < 0) return std::nullopt;
-  return IndexToGpibCard(values.cardIndex);
+std::optional<int32_t> CardToBind(int32_t boundCard, const RemotePortValues& values) {
+  if (values.cardIndex < 0) return std::nullopt;
+  // Against the library bound, not the dialog's opening choice: with none bound (a failed
+  // load) the list still shows a card, and OK on it is the operator's try after mending the driver.
+  const int32_t chosen = IndexToGpibCard(values.cardIndex);
+  if (chosen == boundCard) return std::nullopt;
+  return chosen;
 }
 
 AuxSerialValues LoadAuxSerial(const ConfigRecord& config) {
@@ -685,7 +689,7 @@ bool RemotePortCommand(CKavroApp& app, SearchPresenter& presenter) {
   presenter.WaitIdle(dialog.BusSearch());
   if (result != kav::IDOK) return false;
   StoreRemotePort(dialog.opened, dialog.values, *app.config);
-  if (const std::optional<int32_t> card = CardToBind(dialog.opened, dialog.values)) app.SwitchGpibCard(*card);
+  if (const std::optional<int32_t> card = CardToBind(app.config->gpibCard, dialog.values)) app.SwitchGpibCard(*card);
   return true;
 }
 

@@ -715,6 +715,28 @@ TEST_F(PortDialogsCommand, ControllerChoiceBindsTheLibraryOnlyWhenChanged) {
   EXPECT_EQ(Messages()[0], "Unable to load GPIB driver.\nThe GPIB functionality is not available.\nPlease check your system !");
   EXPECT_EQ(Config().gpibCard, 0);
   EXPECT_EQ(Config().gpibActive, 0);
+
+  // Nothing bound now: OK on either card the dialog shows tries again (the operator may have
+  // mended the driver), and says so when it still fails.
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    host_.ClearLog();
+    Queue(IDD_REMOTE_PORT, [index](DialogSession& d) {
+      d.Select(IDC_GPIB_CARD, index);
+      return kav::IDOK;
+    });
+    EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Unable to load GPIB driver.\nThe GPIB functionality is not available.\nPlease check your system !");
+    EXPECT_EQ(Config().gpibCard, 0);
+  }
+  const RemotePortValues bound = [&] {
+    Config().gpibCard = 2;
+    return LoadRemotePort(Config());
+  }();
+  EXPECT_EQ(CardToBind(2, bound), std::nullopt);
+  EXPECT_EQ(CardToBind(0, bound), 2);
+  EXPECT_EQ(CardToBind(1, bound), 2);
 }
 
 TEST_F(PortDialogsCommand, PasswordDeclinedOpensNoDialog) {
