@@ -52,6 +52,12 @@ public:
     if (value.size() > room) value.resize(room);
     return value;
   }
+  // A directory or file name: read whole up to what its field holds (259 characters), past the
+  // read buffer of the other texts, since the dialogs take that much and a path cut short
+  // names another folder.
+  void Path(const char* section, const std::string& key, const char* def, char* field, size_t size) const {
+    kav::CopyText(field, size, ini_.GetString(section, key, def).c_str());
+  }
   // Into a field of `size` bytes: at most size - 1 characters, always terminated.
   void Chars(const char* section, const std::string& key, const char* def, char* field, size_t size) const {
     kav::CopyText(field, size, Text(section, key, def).c_str());
@@ -132,15 +138,15 @@ void CKavroApp::LoadSettings() {
     c.passwordActive = kav::app::PasswordFormIsSet(form) ? 1 : 0;
     c.options = r.Number(s, "Options", "0");
     c.language = r.Number(s, "Language", "0");
-    r.Chars(s, "Sequence Default Directory", "", c.sequenceDir, sizeof c.sequenceDir);
-    r.Chars(s, "TAC Dependent Attentuation Database Directory", "KnownTAC", c.tacDatabaseDir, sizeof c.tacDatabaseDir);
+    r.Path(s, "Sequence Default Directory", "", c.sequenceDir, sizeof c.sequenceDir);
+    r.Path(s, "TAC Dependent Attentuation Database Directory", "KnownTAC", c.tacDatabaseDir, sizeof c.tacDatabaseDir);
     c.flickerFree = r.Flag(s, "Flicker Free Mode", "1");
     c.onTheFlyUpdate = r.Flag(s, "OntheFly Update of Reports", "1");
     c.jumpToEndOfTest = r.Flag(s, "Jump To EndOfTest", "1");
     r.Chars(s, "Text Pressed Softkey", "Analyze", c.softkeyPressedText, sizeof c.softkeyPressedText);
     r.Chars(s, "Text Released Softkey", "Endtest", c.softkeyReleasedText, sizeof c.softkeyReleasedText);
     c.softkeyOption = r.Number(s, "Softkey Option", "0");
-    r.Chars(s, "TAC Dependent Attentuation Bitmap Directory", "KnownTAC", c.tacBitmapDir, sizeof c.tacBitmapDir);
+    r.Path(s, "TAC Dependent Attentuation Bitmap Directory", "KnownTAC", c.tacBitmapDir, sizeof c.tacBitmapDir);
   }
 
   // "Remote": the tester's port
@@ -176,10 +182,10 @@ void CKavroApp::LoadSettings() {
     r.Chars(s, "Operator", "noname", c.operatorName, sizeof c.operatorName);
     r.Chars(s, "Comment", "", c.comment, sizeof c.comment);
     c.reportSetting = r.Number(s, "Setting", "3");
-    r.Chars(s, "Auto Save Path", "AUTOSAVE", c.autoSavePath, sizeof c.autoSavePath);
+    r.Path(s, "Auto Save Path", "AUTOSAVE", c.autoSavePath, sizeof c.autoSavePath);
     // The names count up from here; a negative number would put a '-' into them.
     c.autoSaveCounter = r.Number(s, "Current Auto Save File", "0", 0);
-    r.Chars(s, "Userdefined Header Bitmap", "", c.headerBitmap, sizeof c.headerBitmap);
+    r.Path(s, "Userdefined Header Bitmap", "", c.headerBitmap, sizeof c.headerBitmap);
     c.passedSymbol = r.Number(s, "Passed Symbol Select", "1");
     c.failedSymbol = r.Number(s, "Failed Symbol Select", "1");
     const int32_t viewMode = r.Number(s, "View Mode", "0");

@@ -296,11 +296,19 @@ TEST_F(SettingsTest, ValuesAreCutToTheReadBufferAndTheirFields) {
        long300.substr(0, 254)},
       {"Measurement Report", "Comment", long300, [](const CKavroApp& a) { return std::string(a.config->comment); },
        long300.substr(0, 254)},
-      // The read buffer holds 254 characters, below the field's 259.
+      // Paths are read whole up to their field's 259 characters, past the read buffer of the texts.
       {"Measurement Report", "Auto Save Path", long300, [](const CKavroApp& a) { return std::string(a.config->autoSavePath); },
-       long300.substr(0, 254)},
+       long300.substr(0, 259)},
+      {"Measurement Report", "Auto Save Path", long300.substr(0, 257), [](const CKavroApp& a) { return std::string(a.config->autoSavePath); },
+       long300.substr(0, 257)},
+      {"Measurement Report", "Userdefined Header Bitmap", long300.substr(0, 255), [](const CKavroApp& a) { return std::string(a.config->headerBitmap); },
+       long300.substr(0, 255)},
       {"Application Settings", "Sequence Default Directory", long300, [](const CKavroApp& a) { return std::string(a.config->sequenceDir); },
-       long300.substr(0, 254)},
+       long300.substr(0, 259)},
+      {"Application Settings", "TAC Dependent Attentuation Database Directory", long300.substr(0, 259), [](const CKavroApp& a) { return std::string(a.config->tacDatabaseDir); },
+       long300.substr(0, 259)},
+      {"Application Settings", "TAC Dependent Attentuation Bitmap Directory", long300.substr(0, 258), [](const CKavroApp& a) { return std::string(a.config->tacBitmapDir); },
+       long300.substr(0, 258)},
       {"Remote", "SICL Interface Name", "gpib-interface", [](const CKavroApp& a) { return std::string(a.config->siclInterface); },
        "gpib-inte"},
       {"Auxilary RS232 Port", "Name", long300, [](const CKavroApp& a) { return std::string(a.config->auxSerial.deviceName); },
@@ -316,6 +324,10 @@ TEST_F(SettingsTest, ValuesAreCutToTheReadBufferAndTheirFields) {
     Write(std::string("[") + k.section + "]\r\n" + k.key + "=" + k.stored + "\r\n");
     Restart();
     EXPECT_EQ(k.field(*app_), k.expected) << k.section << " / " << k.key;
+    // What was read survives the save at exit and the next start.
+    ASSERT_TRUE(app_->SaveSettings());
+    Restart();
+    EXPECT_EQ(k.field(*app_), k.expected) << k.section << " / " << k.key << " after a restart";
   }
 }
 
