@@ -278,6 +278,7 @@ void ShowMessage(int id) { kav::MessageBox(kav::app::AppString(id), "Kavro", kav
 bool CKavroApp::CheckPassword() {
   ConfigRecord& c = *config;
   if (!c.passwordActive || passwordEntered) return true;
+  if (passwordPassedForCommand && runMode == RunModeIdle) return true;
 
   if (kav::app::ClassifyPasswordForm(c.password) == kav::app::PasswordForm::Unknown) {
     // No entry can ever match a form this program cannot check; asking would only lock

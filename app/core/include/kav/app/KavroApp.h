@@ -117,6 +117,10 @@ public:
   std::vector<Block> sequenceParams;
   SubModuleLink* link = nullptr;
   std::atomic<bool> passwordEntered{false};
+  // The guarded command at hand passed its password check: its own check inside passes while
+  // the program is idle. Never stands in for passwordEntered ("Keep Password Protected"
+  // unlocks nothing beyond the command, and no run may borrow it).
+  std::atomic<bool> passwordPassedForCommand{false};
   ConfigRecord* config = nullptr;
   std::atomic<int> runMode{RunModeIdle};
   std::vector<uint8_t> receiveBuffer;   // 65,535 bytes
