@@ -90,11 +90,15 @@ void StoreDevicePath(const char* opened, const char* typed, std::string& stored)
   if (now != DevicePathOf(opened, kDevicePathSize)) stored = now;
 }
 
-// A mistyped path, or the one of an adapter that is not plugged in, would fail only when a
-// run opens the port: OK says so at once, with the field to correct.
-std::optional<kav::dlg::Refusal> DevicePathGuard(const DialogSession& s, long offset) {
+// A mistyped path would fail only when a run opens the port: OK says so at once, with the
+// field to correct. A path the dialog opened with is not judged again: its adapter may just be
+// unplugged, which the run says when it opens the port, and the operator must be able to
+// change the other settings meanwhile.
+std::optional<kav::dlg::Refusal> DevicePathGuard(const DialogSession& s, long offset, const std::string& opened) {
   const auto* field = reinterpret_cast<const char*>(s.Working() + offset);
-  if (std::optional<std::string> message = DevicePathRefusal(DevicePathOf(field, kDevicePathSize))) {
+  const std::string typed = DevicePathOf(field, kDevicePathSize);
+  if (typed == opened) return std::nullopt;
+  if (std::optional<std::string> message = DevicePathRefusal(typed)) {
     return kav::dlg::Refusal{std::move(*message), IDC_DEVICE_PATH};
   }
   return std::nullopt;
@@ -534,7 +538,7 @@ void AddSerialGroups(DialogModel& model, long offset, SerialDialog) {
               {Text("Xon/Xoff", 0), Text("Cts/Rts", 1), Id(IDS_NONE, "None", 2)});
 }
 
-DialogModel AuxSerialModel() {
+DialogModel AuxSerialModel(const std::string& openedPath) {
   DialogModel model(KavThisModule(), IDD_SERIAL_AUX, IDS_CAPTION_SERIAL_AUX, "Auxiliary Port (RS232)");
   model.Group(-1, IDS_DEVICE_NAME, "Device Name");
   model.Text(IDC_DEVICE_NAME, offsetof(AuxSerialValues, deviceName), sizeof AuxSerialValues::deviceName);
@@ -544,7 +548,9 @@ DialogModel AuxSerialModel() {
   model.UInt(IDC_AUX_COM_PORT, offsetof(AuxSerialValues, comPort), FieldType::UInt16, 1, 64);
   model.Label(-1, 0, DevicePathCaption());
   model.Text(IDC_DEVICE_PATH, offsetof(AuxSerialValues, devicePath), kDevicePathSize);
-  model.okGuard = [](const DialogSession& s) { return DevicePathGuard(s, offsetof(AuxSerialValues, devicePath)); };
+  model.okGuard = [openedPath](const DialogSession& s) {
+    return DevicePathGuard(s, offsetof(AuxSerialValues, devicePath), openedPath);
+  };
   AddSerialGroups(model, offsetof(AuxSerialValues, serial), SerialDialog::Aux);
   model.Group(-1, IDS_TERMINATION, "Termination");
   model.Radio(IDC_TERMINATION, offsetof(AuxSerialValues, termination), FieldType::Int32,
@@ -606,9 +612,9 @@ RemotePortDialog::RemotePortDialog(CKavroApp& app, SearchPresenter& presenter)
   m.Text(IDC_DEVICE_PATH, offsetof(RemotePortValues, devicePath), kDevicePathSize).enabled =
       [rules](const DialogSession& s) { return rules(s).comPorts; };
   // A path the run does not use (the tester on GPIB) is kept as it is, unjudged.
-  m.okGuard = [rules](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+  m.okGuard = [this, rules](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
     if (!rules(s).comPorts) return std::nullopt;
-    return DevicePathGuard(s, offsetof(RemotePortValues, devicePath));
+    return DevicePathGuard(s, offsetof(RemotePortValues, devicePath), DevicePathOf(opened.devicePath, kDevicePathSize));
   };
   kav::dlg::Control& configure = m.Button(IDC_CONFIGURE_SERIAL, IDS_CONFIGURE, 0, "Configure ...");
   configure.enabled = [rules](const DialogSession& s) { return rules(s).configureSerial; };
@@ -697,7 +703,7 @@ bool AuxSerialPortCommand(CKavroApp& app) {
   if (!app.CheckPassword()) return false;
   const AuxSerialValues opened = LoadAuxSerial(*app.config);
   AuxSerialValues values = opened;
-  const DialogModel model = AuxSerialModel();
+  const DialogModel model = AuxSerialModel(DevicePathOf(opened.devicePath, kDevicePathSize));
   if (kav::dlg::RunDialog(model, &values, sizeof values) != kav::IDOK) return false;
   StoreAuxSerial(opened, values, *app.config);
   return true;

@@ -1043,10 +1043,22 @@ TEST_F(PortDialogsCommand, DevicePathOutOfUseOrUntouchedIsKept) {
   EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
   EXPECT_EQ(Config().testerSerialDevice, "/dev/ttyUSB_kavro_absent");
   EXPECT_EQ(Config().testerGpib.timeoutSec, 30);
-  // Switching GPIB off puts the path in use: now it is judged.
+  // With the path in use, a stored path whose adapter is unplugged now is not judged again
+  // while it stays as it was (the run says so when it opens the port): the other settings can
+  // be changed. Typed anew, it is judged.
   Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
     d.SetCheck(IDC_GPIB_ACTIVE, false);
     EXPECT_TRUE(d.IsEnabled(IDC_DEVICE_PATH));
+    d.SetText(IDC_TIMEOUT, "31");
+    EXPECT_TRUE(d.Ok());
+    return kav::IDOK;
+  });
+  EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+  EXPECT_EQ(Config().testerSerialDevice, "/dev/ttyUSB_kavro_absent");
+  EXPECT_EQ(Config().testerGpib.timeoutSec, 31);
+  EXPECT_EQ(Config().gpibActive, 0);
+  Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
+    d.SetText(IDC_DEVICE_PATH, "/dev/ttyUSB_kavro_absent2");
     EXPECT_FALSE(d.Ok());
     EXPECT_EQ(d.Focus(), IDC_DEVICE_PATH);
     d.SetText(IDC_DEVICE_PATH, "");
@@ -1054,7 +1066,21 @@ TEST_F(PortDialogsCommand, DevicePathOutOfUseOrUntouchedIsKept) {
   });
   EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
   EXPECT_EQ(Config().testerSerialDevice, "");
-  EXPECT_EQ(Config().gpibActive, 0);
+  Config().auxSerialDevice = "/dev/ttyUSB_kavro_absent";
+  host_.ClearLog();
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled);
+    Queue(IDD_SERIAL_AUX, [enabled](DialogSession& d) {
+      d.SetCheck(IDC_ENABLE_PORT, enabled);
+      d.SetText(IDC_TIMEOUT, "9");
+      EXPECT_TRUE(d.Ok());
+      return kav::IDOK;
+    });
+    EXPECT_TRUE(AuxSerialPortCommand(*app_));
+    EXPECT_EQ(Config().auxSerialDevice, "/dev/ttyUSB_kavro_absent");
+    EXPECT_EQ(Config().auxSerial.timeoutSec, 9);
+  }
+  EXPECT_TRUE(Messages().empty());
 
   // Kavro.ini may hold a path longer than the field: OK without touching it keeps it whole.
   std::string longPath = "/dev";

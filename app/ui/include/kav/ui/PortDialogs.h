@@ -303,8 +303,9 @@ private:
 
 // The radio groups of dialogs 1 and 130 over a SerialChoices at `offset` of the block.
 void AddSerialGroups(kav::dlg::DialogModel& model, long offset, SerialDialog dialog);
-// Dialog 130 over an AuxSerialValues block; dialog 137 for port 1-10 over an AuxGpibValues block.
-kav::dlg::DialogModel AuxSerialModel();
+// Dialog 130 over an AuxSerialValues block (OK judges its device path only when it differs from
+// `openedPath`); dialog 137 for port 1-10 over an AuxGpibValues block.
+kav::dlg::DialogModel AuxSerialModel(const std::string& openedPath = std::string());
 kav::dlg::DialogModel AuxGpibModel(int port);
 
 // ---- The configuration commands (password check, dialog, write-back on OK only)
