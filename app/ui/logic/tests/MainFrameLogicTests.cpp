@@ -538,6 +538,13 @@ TEST_F(MessagesRulesFiles, SequenceFilesInAnyCase) {
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "xyz.seq"), (dir_ / "Xyz.SEQ").string());
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "none.SEQ"), (dir_ / "none.SEQ").string());
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "FOLDER.SEQ"), (dir_ / "FOLDER.SEQ").string());
+  // In a folder inside, both in any case, with either separator.
+  std::filesystem::create_directories(dir_ / "Gsm" / "Band");
+  Write("Gsm/abc.seq");
+  Write("Gsm/Band/Def.SEQ");
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "GSM\\ABC.SEQ"), (dir_ / "Gsm" / "abc.seq").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "gsm/band/DEF.seq"), (dir_ / "Gsm" / "Band" / "Def.SEQ").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "GSM\\NONE.SEQ"), (dir_ / "GSM" / "NONE.SEQ").string());
 }
 
 TEST_F(MessagesRulesFiles, ShortcutsOfTheActiveSection) {
