@@ -375,8 +375,12 @@ TEST_F(SettingsTest, NumbersAreReadAsTheProfileFunctionsReadThemAndNormalised) {
       {"Remote", "Timeout", "0", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
       {"Remote", "Timeout", "1", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
       {"Remote", "Timeout", "abc", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
-      {"Remote", "Timeout", "65535", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
-      {"Remote", "Timeout", "65536", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
+      // The tester's time-out within its dialog's 1 to 120 s.
+      {"Remote", "Timeout", "120", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Remote", "Timeout", "121", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Remote", "Timeout", "65531", [](const ConfigRecord& c) { return c.testerSerial.timeoutSec; }, 120},
+      {"Remote", "Timeout", "65536", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Auxilary RS232 Port", "Timeout", "65535", [](const ConfigRecord& c) { return c.auxSerial.timeoutSec; }, 65535},
       {"Auxilary RS232 Port", "Timeout", "-1", [](const ConfigRecord& c) { return c.auxSerial.timeoutSec; }, 1},
       {"Auxilary GPIB Port 1", "Timeout", "65601", [](const ConfigRecord& c) { return c.auxGpib[0].timeoutSec; }, 65535},
       {"Auxilary GPIB Port 2", "Timeout", "0", [](const ConfigRecord& c) { return c.auxGpib[1].timeoutSec; }, 1},
@@ -398,6 +402,34 @@ TEST_F(SettingsTest, NumbersAreReadAsTheProfileFunctionsReadThemAndNormalised) {
     Restart();
     EXPECT_EQ(k.field(C()), k.expected) << k.section << " / " << k.key << " = " << k.stored;
   }
+}
+
+// A time-out outside what the port's dialog takes is read as the nearer bound and said once,
+// naming the value, the port and what is used now; a value in range says nothing.
+TEST_F(SettingsTest, TimeOutsOutsideTheirDialogsRangeAreSaid) {
+  Write("[Remote]\r\nTimeout=65531\r\n[Auxilary RS232 Port]\r\nTimeout=0\r\n"
+        "[Auxilary GPIB Port 4]\r\nTimeout=70000\r\n[Auxilary GPIB Port 5]\r\nTimeout=65535\r\n");
+  Restart();
+  EXPECT_EQ(C().testerGpib.timeoutSec, 120);
+  EXPECT_EQ(C().auxSerial.timeoutSec, 1);
+  EXPECT_EQ(C().auxGpib[3].timeoutSec, 65535);
+  EXPECT_EQ(C().auxGpib[4].timeoutSec, 65535);
+  EXPECT_EQ(app_->SettingsNotesText(),
+            "Kavro.ini: \"Timeout\"=65531 of [Remote] is outside 1 to 120 s; 120 s is used. "
+            "Kavro.ini: \"Timeout\"=0 of [Auxilary RS232 Port] is outside 1 to 65535 s; 1 s is used. "
+            "Kavro.ini: \"Timeout\"=70000 of [Auxilary GPIB Port 4] is outside 1 to 65535 s; 65535 s is used.");
+  kav::SetLanguage(kav::LangGerman);
+  const std::string german = app_->SettingsNotesText();
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_EQ(german.rfind("Kavro.ini: \"Timeout\"=65531 von [Remote] liegt au\xDF" "erhalb von 1 bis 120 s; es gilt 120 s.", 0), 0u)
+      << german;
+  // Once written back, the next start has nothing to say.
+  ASSERT_TRUE(app_->SaveSettings());
+  Restart();
+  EXPECT_TRUE(app_->settingsNotes.empty());
+  Write("[Remote]\r\nTimeout=120\r\n");
+  Restart();
+  EXPECT_EQ(app_->SettingsNotesText(), "");
 }
 
 // What was read in range is what exit writes back: a damaged number never returns wrapped.

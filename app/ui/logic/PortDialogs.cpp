@@ -558,7 +558,7 @@ DialogModel AuxSerialModel(const std::string& openedPath) {
                Id(IDS_MODEM_LIKE, "Modem like", 4)});
   model.Group(-1, IDS_TIMEOUT_SEC, "Timeout (sec.)");
   // A 16-bit field: larger numbers are refused rather than cut.
-  model.UInt(IDC_TIMEOUT, offsetof(AuxSerialValues, timeoutSec), FieldType::UInt16, 0, 65535);
+  model.UInt(IDC_TIMEOUT, offsetof(AuxSerialValues, timeoutSec), FieldType::UInt16, 1, 65535);  // what the settings reader takes
   model.OkCancel();
   return model;
 }
@@ -577,7 +577,7 @@ DialogModel AuxGpibModel(int port) {
   model.Group(-1, IDS_EOS_CHARACTER, "EOS Character");
   model.UInt(IDC_AUX_EOS, offsetof(AuxGpibValues, eosChar), FieldType::UInt16, 0, 65535);
   model.Group(-1, IDS_TIMEOUT, "Timeout");
-  model.UInt(IDC_TIMEOUT, offsetof(AuxGpibValues, timeoutSec), FieldType::UInt16, 0, 65535);
+  model.UInt(IDC_TIMEOUT, offsetof(AuxGpibValues, timeoutSec), FieldType::UInt16, 1, 65535);  // what the settings reader takes
   model.Check(IDC_ENABLE_PORT, IDS_ENABLE_PORT, offsetof(AuxGpibValues, enabled), FieldType::UInt8).text =
       "Enable Port";
   model.OkCancel();

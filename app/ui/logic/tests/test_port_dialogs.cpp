@@ -896,9 +896,12 @@ TEST_F(PortDialogsCommand, AuxiliarySerialPort) {
     EXPECT_FALSE(d.Ok());
     EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 64.");
     d.SetText(IDC_AUX_COM_PORT, "64");
-    d.SetText(IDC_TIMEOUT, "65536");
-    EXPECT_FALSE(d.Ok());
-    EXPECT_EQ(d.LastError(), "Please enter an integer between 0 and 65535.");
+    // The time-outs the settings reader takes: 0 s would be read as 1 s at the next start.
+    for (const char* refused : {"65536", "0"}) {
+      d.SetText(IDC_TIMEOUT, refused);
+      EXPECT_FALSE(d.Ok());
+      EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 65535.");
+    }
     d.SetText(IDC_TIMEOUT, "300");
     return kav::IDOK;
   });
@@ -923,6 +926,9 @@ TEST_F(PortDialogsCommand, AuxiliaryGpibPortIsCaptionedAndRangeChecked) {
     d.SetText(IDC_AUX_SECONDARY, "96");
     d.SetText(IDC_AUX_EOT, "1");
     d.SetText(IDC_AUX_EOS, "10");
+    d.SetText(IDC_TIMEOUT, "0");
+    EXPECT_FALSE(d.Ok());
+    EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 65535.");
     d.SetText(IDC_TIMEOUT, "65535");
     return kav::IDOK;
   });

@@ -34,6 +34,15 @@ enum RunMode : int {
 // A parameter or measurement block: raw bytes whose size is the block's size.
 using Block = std::vector<uint8_t>;
 
+// A value of Kavro.ini read as another one: the section of a port's "Timeout", the text read,
+// the dialog's highest value and the value used.
+struct SettingsNote {
+  std::string section;
+  std::string read;
+  uint16_t highest = 0;
+  uint16_t used = 0;
+};
+
 class CKavroApp {
 public:
   CKavroApp();
@@ -92,6 +101,11 @@ public:
 
   // ---- Settings (Kavro.ini) and password
   void LoadSettings();
+  // What LoadSettings read differently from the file: a port's time-out outside its dialog's
+  // range, taken as the nearer bound. The window says it once it is up (SettingsNotesText, in
+  // the language then set; empty when there is nothing to say).
+  std::vector<SettingsNote> settingsNotes;
+  std::string SettingsNotesText() const;
   bool SaveSettings();
   bool CheckPassword();
   // After an entry matched: a scrambled form taken over from an older station becomes this
