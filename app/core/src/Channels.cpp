@@ -551,9 +551,16 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
 
   LogCommand(channel, command, binary);
 
-  auto gpibWrite = [&](int handle, int messageId) {
+  auto gpibWrite = [&](int handle, int messageId, int lostId) {
     if (gpib.ibwrt != nullptr) gpib.ibwrt(handle, wire.data(), static_cast<int32_t>(wire.size()));
-    if (gpib.ibwrt == nullptr || gpib.ThreadIbsta == nullptr || (gpib.ThreadIbsta() & GpibErr)) {
+    const int status = gpib.ibwrt != nullptr && gpib.ThreadIbsta != nullptr ? gpib.ThreadIbsta() : GpibErr;
+    if (status & GpibErr) {
+      // A device gone while it was written to: the same as when the wait finds it gone.
+      if (gpib.ibwrt != nullptr && ConnectionGone(status)) {
+        kav::Trace("Kavro: the GPIB device %d no longer answers at its address\n", handle);
+        connectionLost_ = true;
+        return LostConnection(lostId);
+      }
       RequestStopFromRun(app_);
       ShowMessage(messageId);
       return false;
@@ -567,7 +574,7 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
         SendDemoCommand(command);
         return true;
       }
-      return gpibWrite(config.testerGpib.deviceHandle, IDS_GPIB_WRITE_TESTER);
+      return gpibWrite(config.testerGpib.deviceHandle, IDS_GPIB_WRITE_TESTER, IDS_GPIB_LOST_TESTER);
 
     case ChannelTesterSerial: {
       if (demo) {
@@ -590,7 +597,8 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
         return true;
       }
       return gpibWrite(config.auxGpib[port - 1].deviceHandle,
-                       channel == ChannelAux1 ? IDS_GPIB_WRITE_AUX1 : IDS_GPIB_WRITE_AUX2);
+                       channel == ChannelAux1 ? IDS_GPIB_WRITE_AUX1 : IDS_GPIB_WRITE_AUX2,
+                       channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
     }
 
     case ChannelAuxSerial: {
@@ -820,7 +828,8 @@ bool InstrumentChannels::StoreAnswers(int channel) {
   };
   switch (channel) {
     case ChannelTesterGpib: {
-      if (lastIbsta_ & GpibErr) return readError(connectionLost_ ? IDS_GPIB_LOST_TESTER : IDS_GPIB_READ_TESTER);
+      if (connectionLost_) return LostConnection(IDS_GPIB_LOST_TESTER);
+      if (lastIbsta_ & GpibErr) return readError(IDS_GPIB_READ_TESTER);
       std::string_view text = ReceivedText(app_, lastIbcntl_);
       LogAnswer(channel, text);
       link.TesterAnswerLength = lastIbcntl_;
@@ -850,7 +859,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     case ChannelAux1:
     case ChannelAux2: {
       if (lastIbsta_ & GpibErr) {
-        if (connectionLost_) return readError(channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
+        if (connectionLost_) return LostConnection(channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
         return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
       }
       const std::string_view text = ReceivedText(app_, lastIbcntl_);
@@ -877,6 +886,17 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     default:
       return true;
   }
+}
+
+bool InstrumentChannels::LostConnection(int messageId) {
+  // With the jump the engine ends the run at its test end, whose report says why.
+  if (app_.config->jumpToEndOfTest.load()) return false;
+  RequestPauseFromRun(app_);
+  // The status bar keeps saying why the run is paused once the message is closed.
+  const std::string text = AppString(messageId);
+  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
+  ShowMessage(text);
+  return false;
 }
 
 void InstrumentChannels::ShowTimeoutMessage(int channel) {

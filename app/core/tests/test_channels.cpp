@@ -1450,6 +1450,64 @@ const AuxTimeoutCase kAuxTimeoutCases[] = {
 INSTANTIATE_TEST_SUITE_P(ChannelsTable, ChannelsEngineAuxTimeout, ::testing::ValuesIn(kAuxTimeoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device found gone, by its write or its wait: with "Jump To EndOfTest" the run goes on at its
+// test end as after a time-out, noting the lost connection (the phone counts failed); without,
+// the run pauses with the message, and the status bar keeps saying why it is paused.
+TEST_F(ChannelsEngineTest, ALostConnectionEndsTheRunAtTheTestEndOrPausesAndSaysWhy) {
+  constexpr int kNoListener = 2;
+  const std::string lost = "The connection to the GPIB device Dorn is lost: no device answers at its address";
+  std::vector<std::string> status;
+  port_.SetHandler(kav::UM_STATUS_TEXT, [&status](kav::WPARAM w, kav::LPARAM) {
+    status.emplace_back(reinterpret_cast<const char*>(w));
+    return 0;
+  });
+  for (const bool whileWriting : {false, true}) {
+    for (const bool jump : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (whileWriting ? "the write" : "the wait") << (jump ? ", jump" : ", no jump"));
+      events_.Clear();
+      dialogs_.ClearLog();
+      status.clear();
+      gpib_.calls.clear();
+      Define({"Init", "A", "B"});
+      ConfigRecord& c = *app_.config;
+      c.gpibActive = 1;
+      c.gpibUsePolling = 1;
+      c.jumpToEndOfTest = jump ? 1 : 0;
+      c.testerGpib.deviceHandle = 7;
+      Item("A").execs = {seqtest::Exec({"POW?"})};
+      Item("B").execs = {seqtest::Exec({"FREQ?"})};
+      gpib_.err = kNoListener;
+      gpib_.failWrites = whileWriting ? std::set<int>{7} : std::set<int>{};
+      gpib_.pollFails = !whileWriting;
+      app_.link->RunCutReason = RunCutNone;
+      app_.link->RunCutPosition = -1;
+      if (jump) {
+        RunToEnd();
+        EXPECT_EQ(Join2(ItemTrace()), "Init0 =Init0:0 A0") << "B never runs";
+        EXPECT_EQ(app_.link->RunCutReason, RunCutLostTester);
+        EXPECT_EQ(app_.link->RunCutPosition, 1);
+        EXPECT_EQ(app_.link->FailedCount.load(), 1);
+        EXPECT_TRUE(MessageBoxes().empty()) << "the test end's report says it";
+        EXPECT_TRUE(status.empty());
+      } else {
+        const int blocked = clock_->BlockedWaits();
+        ASSERT_TRUE(Start());
+        clock_->AwaitBlockedWaits(blocked + 1);
+        EXPECT_EQ(app_.runMode.load(), RunModePaused);
+        EXPECT_EQ(MessageBoxes(), std::vector<std::string>{lost});
+        EXPECT_EQ(status, std::vector<std::string>{lost});
+        EXPECT_EQ(app_.link->RunCutReason, RunCutNone);
+        kav::app::RequestStop(app_);
+        Seq().Join();
+      }
+      EXPECT_EQ(Writes(), std::vector<std::string>{"ibwrt 7 POW?"});
+    }
+  }
+  gpib_.err = 0;
+  gpib_.failWrites.clear();
+  gpib_.pollFails = false;
+}
+
 TEST_F(ChannelsEngineTest, AuxTimeoutPausesWithItsMessageAndResumeRepeatsTheStep) {
   Define({"Init", "A"});
   app_.config->auxGpib[0].timeoutSec = 2;
