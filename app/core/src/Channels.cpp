@@ -674,6 +674,11 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
   // they say more, take in how much later than asked the pauses have ended.
   uint64_t waitedUs = 0;
   uint32_t elapsed = 0;  // as of the last look at the clock
+  // The last millisecond of the wait still counts: an answer there is in time. Whether a poll
+  // has come since it began: a pause meant to end in it may end later on a real clock (the
+  // thread wakes late), and then one more poll is owed.
+  const uint32_t lastLookMs = maxWaitMs - 1;
+  bool lookedInLastMs = false;
   for (;;) {
     if (driverWaits) {
       if (elapsed >= maxWaitMs) return false;
@@ -694,6 +699,7 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     const bool timed = !driverWaits;
     std::chrono::steady_clock::time_point pollStart;
     if (timed) pollStart = std::chrono::steady_clock::now();
+    if (!lookedInLastMs) lookedInLastMs = clock.NowMs() - start >= lastLookMs;
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
     if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
@@ -712,14 +718,13 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
         static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
     waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
     uint64_t pauseUs = PollPauseUs(waitedUs, pollUs);
-    // The last millisecond of the wait still counts: a pause ends in it, so that an answer
-    // that comes just before the time is up is still seen; from there the rest is paused.
-    const uint32_t lastLookMs = maxWaitMs - 1;
+    // A pause ends in the last millisecond, so that an answer that comes just before the time
+    // is up is still seen; from there the rest is paused.
     pauseUs = std::min<uint64_t>(pauseUs, uint64_t{elapsed < lastLookMs ? lastLookMs - elapsed : 1} * 1000u);
     // A stop request cuts the pause short.
     if (clock.WaitForMicroseconds(static_cast<uint32_t>(pauseUs))) return false;
     waitedUs += pauseUs;
-    if (clock.NowMs() - start >= maxWaitMs) return false;
+    if (clock.NowMs() - start >= maxWaitMs && lookedInLastMs) return false;
   }
 }
 

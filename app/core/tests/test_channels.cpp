@@ -490,6 +490,42 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
   EXPECT_EQ(gpib_.polls, 1);
 }
 
+// On a real clock a pause ends later than asked whenever the system wakes the thread late. The
+// pause meant to end in the wait's last millisecond may then end after the time is up: the
+// answer that came in that millisecond is still seen, by one more poll; a device that stays
+// silent is not polled again after that one.
+class LateWakingClock : public FakeClock {
+public:
+  using FakeClock::FakeClock;
+  bool WaitForMicroseconds(uint32_t us) override { return FakeClock::WaitForMicroseconds(us + lateUs); }
+  uint32_t lateUs = 0;
+};
+
+TEST_F(ChannelsTest, AnAnswerInTheLastMillisecondIsSeenAlsoWhenThePauseEndsLate) {
+  app_.config->testerGpib.deviceHandle = 7;
+  app_.config->gpibUsePolling = 1;
+  LateWakingClock clock(500);
+  gpib_.clock = &clock;
+  for (const uint32_t lateUs : {0u, 900u, 1500u}) {
+    for (const bool answers : {true, false}) {
+      SCOPED_TRACE(testing::Message() << lateUs << " us late, " << (answers ? "answers" : "silent"));
+      clock.lateUs = lateUs;
+      gpib_.polls = 0;
+      gpib_.readyAfterMs = answers ? 999u : 1000000u;
+      app_.link->TesterCommands = {"Q?"};
+      ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+      const uint32_t start = clock.NowMs();
+      EXPECT_EQ(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock), answers);
+      if (!answers) {
+        EXPECT_GE(clock.NowMs() - start, 1000u) << "a silent device: the whole time";
+      }
+      EXPECT_LE(clock.NowMs() - start, 1000u + (lateUs + 999) / 1000 + 1) << "and not beyond the late pause";
+    }
+  }
+  gpib_.readyAfterMs.reset();
+  gpib_.clock = nullptr;
+}
+
 // A device the driver finds gone (no listener at its address) cannot answer: the wait ends at
 // once, with or without the driver's wait, without a read, and the run pauses with a message
 // that says so. A poll that fails otherwise is asked again until the time is up.
