@@ -345,13 +345,11 @@ void InstrumentChannels::OpenInstruments() {
   if (config.debugLog) {
     if (log_ != nullptr) std::fclose(log_);
     const std::string path = config.programDir.empty() ? std::string("KavDebug.txt") : config.programDir + "/KavDebug.txt";
+    // Said once in every run the log cannot be written: the run before may have been another.
+    logFailureTold_ = false;
     log_ = std::fopen(path.c_str(), "wb");
     logPath_ = path;
-    if (log_ == nullptr) {
-      TrafficLogFailed(path, errno);
-    } else {
-      logFailureTold_ = false;
-    }
+    if (log_ == nullptr) TrafficLogFailed(path, errno);
   }
 
   const kav::GpibFunctions& gpib = app_.gpib;
@@ -458,7 +456,8 @@ void InstrumentChannels::LogLine(const std::string& stamp, const char* label, st
 void InstrumentChannels::TrafficLogFailed(const std::string& path, int err) {
   if (logFailureTold_) return;
   logFailureTold_ = true;
-  const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, path, kav::app::WriteFailureReason(err));
+  // What is wrong first: a long path must not push it out of the status bar.
+  const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, kav::app::WriteFailureReason(err), path);
   kav::Trace("Kavro: %s\n", text.c_str());
   kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
 }

@@ -975,8 +975,8 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   EXPECT_EQ(LogFile(), "");
 }
 
-// A traffic log that cannot be opened, or whose writes fail (a full disk), is told once, in the
-// status bar and the trace, and the run goes on without it; a log that opens again is told anew.
+// A traffic log that cannot be opened, or whose writes fail (a full disk), is told once per run,
+// what is wrong first, in the status bar and the trace, and the run goes on without it.
 TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   ConfigRecord& c = *app_.config;
   c.debugLog = 1;
@@ -998,8 +998,8 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
     channels_->CloseInstruments();
     app_.runMode = RunModeRunning;
   }
-  EXPECT_EQ(status, std::vector<std::string>{"The traffic log " + file +
-                                             "/KavDebug.txt cannot be written. A part of the path is a file, not a folder."});
+  const std::string told = "Traffic log not written: A part of the path is a file, not a folder. File: " + file + "/KavDebug.txt";
+  EXPECT_EQ(status, (std::vector<std::string>{told, told})) << "once in each run";
 
   // Writes that fail: every line goes to a full device.
   c.programDir = dir_;
@@ -1017,8 +1017,8 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   app_.link->TesterCommands.clear();
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_FALSE(channels_->TrafficLogOpen());
-  EXPECT_EQ(status, std::vector<std::string>{"Das Verkehrsprotokoll " + dir_ +
-                                             "/KavDebug.txt kann nicht geschrieben werden. Der Datentr\xE4ger ist voll."});
+  EXPECT_EQ(status, std::vector<std::string>{"Verkehrsprotokoll nicht geschrieben: Der Datentr\xE4ger ist voll. Datei: " +
+                                             dir_ + "/KavDebug.txt"});
   EXPECT_EQ(Writes().size(), 4u);  // the run went on
 }
 
