@@ -264,8 +264,9 @@ std::string CKavroApp::SettingsNotesText() const {
   std::string text;
   for (const SettingsNote& note : settingsNotes) {
     if (!text.empty()) text += ' ';
-    text += kav::Format(kav::app::AppString(kMsgTimeoutOutOfRange).c_str(), note.read.c_str(), note.section.c_str(),
-                        int{kShortestTimeoutSec}, int{note.highest}, int{note.used});
+    // What is used now comes first: the status bar may show no more.
+    text += kav::Format(kav::app::AppString(kMsgTimeoutOutOfRange).c_str(), int{note.used}, note.section.c_str(),
+                        note.read.c_str(), int{kShortestTimeoutSec}, int{note.highest});
   }
   return text;
 }

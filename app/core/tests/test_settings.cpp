@@ -415,13 +415,13 @@ TEST_F(SettingsTest, TimeOutsOutsideTheirDialogsRangeAreSaid) {
   EXPECT_EQ(C().auxGpib[3].timeoutSec, 65535);
   EXPECT_EQ(C().auxGpib[4].timeoutSec, 65535);
   EXPECT_EQ(app_->SettingsNotesText(),
-            "Kavro.ini: \"Timeout\"=65531 of [Remote] is outside 1 to 120 s; 120 s is used. "
-            "Kavro.ini: \"Timeout\"=0 of [Auxilary RS232 Port] is outside 1 to 65535 s; 1 s is used. "
-            "Kavro.ini: \"Timeout\"=70000 of [Auxilary GPIB Port 4] is outside 1 to 65535 s; 65535 s is used.");
+            "Time-out 120 s used: [Remote] \"Timeout\"=65531 of Kavro.ini is outside 1 to 120 s. "
+            "Time-out 1 s used: [Auxilary RS232 Port] \"Timeout\"=0 of Kavro.ini is outside 1 to 65535 s. "
+            "Time-out 65535 s used: [Auxilary GPIB Port 4] \"Timeout\"=70000 of Kavro.ini is outside 1 to 65535 s.");
   kav::SetLanguage(kav::LangGerman);
   const std::string german = app_->SettingsNotesText();
   kav::SetLanguage(kav::LangEnglish);
-  EXPECT_EQ(german.rfind("Kavro.ini: \"Timeout\"=65531 von [Remote] liegt au\xDF" "erhalb von 1 bis 120 s; es gilt 120 s.", 0), 0u)
+  EXPECT_EQ(german.rfind("Zeitlimit 120 s gilt: [Remote] \"Timeout\"=65531 in Kavro.ini liegt au\xDF" "erhalb von 1 bis 120 s.", 0), 0u)
       << german;
   // Once written back, the next start has nothing to say.
   ASSERT_TRUE(app_->SaveSettings());
