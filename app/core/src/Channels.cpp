@@ -896,10 +896,14 @@ bool InstrumentChannels::LostConnection(int messageId) {
   // With the jump the engine ends the run at its test end, whose report says why.
   if (app_.config->jumpToEndOfTest.load()) return false;
   RequestPauseFromRun(app_);
-  // The status bar keeps saying why the run is paused once the message is closed.
-  const std::string text = AppString(messageId);
-  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
-  ShowMessage(text);
+  // The status bar keeps saying why the run is paused once the message is closed, in a form
+  // its pane shows whole while a run is under way.
+  const int paneId = messageId == IDS_GPIB_LOST_AUX1   ? IDS_PAUSED_LOST_AUX1
+                     : messageId == IDS_GPIB_LOST_AUX2 ? IDS_PAUSED_LOST_AUX2
+                                                       : IDS_PAUSED_LOST_TESTER;
+  const std::string pane = AppString(paneId);
+  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(pane.c_str()), 0);
+  ShowMessage(messageId);
   return false;
 }
 

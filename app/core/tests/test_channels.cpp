@@ -1531,7 +1531,7 @@ TEST_F(ChannelsEngineTest, ALostConnectionEndsTheRunAtTheTestEndOrPausesAndSaysW
         clock_->AwaitBlockedWaits(blocked + 1);
         EXPECT_EQ(app_.runMode.load(), RunModePaused);
         EXPECT_EQ(MessageBoxes(), std::vector<std::string>{lost});
-        EXPECT_EQ(status, std::vector<std::string>{lost});
+        EXPECT_EQ(status, std::vector<std::string>{"Paused: Dorn lost"});
         EXPECT_EQ(app_.link->RunCutReason, RunCutNone);
         kav::app::RequestStop(app_);
         Seq().Join();

@@ -57,6 +57,10 @@ enum ChannelMessage : int {
   IDS_GPIB_LOST_TESTER = 30302,
   IDS_GPIB_LOST_AUX1 = 30303,
   IDS_GPIB_LOST_AUX2 = 30304,
+  // The status bar's short form of the three above, while the run is paused for them.
+  IDS_PAUSED_LOST_TESTER = 30305,
+  IDS_PAUSED_LOST_AUX1 = 30306,
+  IDS_PAUSED_LOST_AUX2 = 30307,
 };
 
 // The engine's time and its waiting. The system clock blocks on a condition variable; tests
