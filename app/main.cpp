@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kav/Dialogs.h"
+#include "kav/Messages.h"
 #include "kav/attenuation/PathLossDialogsQt.h"
 #include "kav/app/KavroApp.h"
 #include "kav/qt/QtDialogHost.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
         break;
       }
       frame.show();
+      // Settings read as other values than the file holds are said once, where the operator looks.
+      if (const std::string notes = app.SettingsNotesText(); !notes.empty())
+        kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(notes.c_str()), 0);
       exitCode = QApplication::exec();
       dialogHost.SetParentWidget(nullptr);
       frame.SetReportView(nullptr);

@@ -345,13 +345,11 @@ void InstrumentChannels::OpenInstruments() {
   if (config.debugLog) {
     if (log_ != nullptr) std::fclose(log_);
     const std::string path = config.programDir.empty() ? std::string("KavDebug.txt") : config.programDir + "/KavDebug.txt";
+    // Said once in every run the log cannot be written: the run before may have been another.
+    logFailureTold_ = false;
     log_ = std::fopen(path.c_str(), "wb");
     logPath_ = path;
-    if (log_ == nullptr) {
-      TrafficLogFailed(path, errno);
-    } else {
-      logFailureTold_ = false;
-    }
+    if (log_ == nullptr) TrafficLogFailed(path, errno);
   }
 
   const kav::GpibFunctions& gpib = app_.gpib;
@@ -458,7 +456,8 @@ void InstrumentChannels::LogLine(const std::string& stamp, const char* label, st
 void InstrumentChannels::TrafficLogFailed(const std::string& path, int err) {
   if (logFailureTold_) return;
   logFailureTold_ = true;
-  const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, path, kav::app::WriteFailureReason(err));
+  // What is wrong first: a long path must not push it out of the status bar.
+  const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, kav::app::WriteFailureReason(err), path);
   kav::Trace("Kavro: %s\n", text.c_str());
   kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
 }
@@ -551,9 +550,16 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
 
   LogCommand(channel, command, binary);
 
-  auto gpibWrite = [&](int handle, int messageId) {
+  auto gpibWrite = [&](int handle, int messageId, int lostId) {
     if (gpib.ibwrt != nullptr) gpib.ibwrt(handle, wire.data(), static_cast<int32_t>(wire.size()));
-    if (gpib.ibwrt == nullptr || gpib.ThreadIbsta == nullptr || (gpib.ThreadIbsta() & GpibErr)) {
+    const int status = gpib.ibwrt != nullptr && gpib.ThreadIbsta != nullptr ? gpib.ThreadIbsta() : GpibErr;
+    if (status & GpibErr) {
+      // A device gone while it was written to: the same as when the wait finds it gone.
+      if (gpib.ibwrt != nullptr && ConnectionGone(status)) {
+        kav::Trace("Kavro: the GPIB device %d no longer answers at its address\n", handle);
+        connectionLost_ = true;
+        return LostConnection(lostId);
+      }
       RequestStopFromRun(app_);
       ShowMessage(messageId);
       return false;
@@ -567,7 +573,7 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
         SendDemoCommand(command);
         return true;
       }
-      return gpibWrite(config.testerGpib.deviceHandle, IDS_GPIB_WRITE_TESTER);
+      return gpibWrite(config.testerGpib.deviceHandle, IDS_GPIB_WRITE_TESTER, IDS_GPIB_LOST_TESTER);
 
     case ChannelTesterSerial: {
       if (demo) {
@@ -590,7 +596,8 @@ bool InstrumentChannels::SendOne(int channel, const std::string& command) {
         return true;
       }
       return gpibWrite(config.auxGpib[port - 1].deviceHandle,
-                       channel == ChannelAux1 ? IDS_GPIB_WRITE_AUX1 : IDS_GPIB_WRITE_AUX2);
+                       channel == ChannelAux1 ? IDS_GPIB_WRITE_AUX1 : IDS_GPIB_WRITE_AUX2,
+                       channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
     }
 
     case ChannelAuxSerial: {
@@ -666,6 +673,11 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
   // they say more, take in how much later than asked the pauses have ended.
   uint64_t waitedUs = 0;
   uint32_t elapsed = 0;  // as of the last look at the clock
+  // The last millisecond of the wait still counts: an answer there is in time. Whether a poll
+  // has come since it began: a pause meant to end in it may end later on a real clock (the
+  // thread wakes late), and then one more poll is owed.
+  const uint32_t lastLookMs = maxWaitMs - 1;
+  bool lookedInLastMs = false;
   for (;;) {
     if (driverWaits) {
       if (elapsed >= maxWaitMs) return false;
@@ -686,6 +698,7 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     const bool timed = !driverWaits;
     std::chrono::steady_clock::time_point pollStart;
     if (timed) pollStart = std::chrono::steady_clock::now();
+    if (!lookedInLastMs) lookedInLastMs = clock.NowMs() - start >= lastLookMs;
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
     if (!(status & GpibErr) && (statusByte & kStatusMessageAvailable)) return true;
@@ -704,14 +717,13 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
         static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
     waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
     uint64_t pauseUs = PollPauseUs(waitedUs, pollUs);
-    // The last millisecond of the wait still counts: a pause ends in it, so that an answer
-    // that comes just before the time is up is still seen; from there the rest is paused.
-    const uint32_t lastLookMs = maxWaitMs - 1;
+    // A pause ends in the last millisecond, so that an answer that comes just before the time
+    // is up is still seen; from there the rest is paused.
     pauseUs = std::min<uint64_t>(pauseUs, uint64_t{elapsed < lastLookMs ? lastLookMs - elapsed : 1} * 1000u);
     // A stop request cuts the pause short.
     if (clock.WaitForMicroseconds(static_cast<uint32_t>(pauseUs))) return false;
     waitedUs += pauseUs;
-    if (clock.NowMs() - start >= maxWaitMs) return false;
+    if (clock.NowMs() - start >= maxWaitMs && lookedInLastMs) return false;
   }
 }
 
@@ -820,7 +832,8 @@ bool InstrumentChannels::StoreAnswers(int channel) {
   };
   switch (channel) {
     case ChannelTesterGpib: {
-      if (lastIbsta_ & GpibErr) return readError(connectionLost_ ? IDS_GPIB_LOST_TESTER : IDS_GPIB_READ_TESTER);
+      if (connectionLost_) return LostConnection(IDS_GPIB_LOST_TESTER);
+      if (lastIbsta_ & GpibErr) return readError(IDS_GPIB_READ_TESTER);
       std::string_view text = ReceivedText(app_, lastIbcntl_);
       LogAnswer(channel, text);
       link.TesterAnswerLength = lastIbcntl_;
@@ -850,7 +863,7 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     case ChannelAux1:
     case ChannelAux2: {
       if (lastIbsta_ & GpibErr) {
-        if (connectionLost_) return readError(channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
+        if (connectionLost_) return LostConnection(channel == ChannelAux1 ? IDS_GPIB_LOST_AUX1 : IDS_GPIB_LOST_AUX2);
         return readError(channel == ChannelAux1 ? IDS_GPIB_READ_AUX1 : IDS_GPIB_READ_AUX2);
       }
       const std::string_view text = ReceivedText(app_, lastIbcntl_);
@@ -877,6 +890,21 @@ bool InstrumentChannels::StoreAnswers(int channel) {
     default:
       return true;
   }
+}
+
+bool InstrumentChannels::LostConnection(int messageId) {
+  // With the jump the engine ends the run at its test end, whose report says why.
+  if (app_.config->jumpToEndOfTest.load()) return false;
+  RequestPauseFromRun(app_);
+  // The status bar keeps saying why the run is paused once the message is closed, in a form
+  // its pane shows whole while a run is under way.
+  const int paneId = messageId == IDS_GPIB_LOST_AUX1   ? IDS_PAUSED_LOST_AUX1
+                     : messageId == IDS_GPIB_LOST_AUX2 ? IDS_PAUSED_LOST_AUX2
+                                                       : IDS_PAUSED_LOST_TESTER;
+  const std::string pane = AppString(paneId);
+  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(pane.c_str()), 0);
+  ShowMessage(messageId);
+  return false;
 }
 
 void InstrumentChannels::ShowTimeoutMessage(int channel) {

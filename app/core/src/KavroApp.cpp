@@ -39,6 +39,8 @@ namespace {
 
 constexpr const char* kNoVersion = "-.-.-.-";
 constexpr const char* kFolderLockName = "Kavro.lock";
+// The exit code of a program that quit at the question of a folder in use.
+constexpr int kExitFolderInUse = 1;
 constexpr int kMsgFolderInUse = 30206;
 constexpr unsigned kSecondButtonIsDefault = 0x100;
 constexpr size_t kReceiveBufferSize = 65535;
@@ -216,7 +218,11 @@ bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode
   LoadSettings();
   kav::SetLanguage(config->language);  // 1 English, 2 German, anything else the system's
   // Before anything in the folder is touched: another program's save may be under way.
-  if (!LockProgramFolder()) return false;
+  if (!LockProgramFolder()) {
+    // A launcher tells the quit from a normal end.
+    if (exitCode != nullptr) *exitCode = kExitFolderInUse;
+    return false;
+  }
   RemoveStaleTemporaries(*config);
   startedUp = true;
   BindGpibAtStartup();
@@ -230,21 +236,29 @@ bool CKavroApp::InitInstance(const std::vector<std::string>& args, int* exitCode
 
 bool CKavroApp::LockProgramFolder() {
   const std::string path = kav::JoinPath(config->programDir, kFolderLockName);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Read-only: flock takes part through any descriptor, so an operator account that may only
+  // read the file another account made still takes part (and is asked).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
     // Where no lock file can be made, no other program can keep its settings there either.
     kav::Trace("Kavro: %s cannot be opened (%s); the folder is not locked\n", path.c_str(), std::strerror(errno));
     return true;
   }
   // A lock of the open file itself: the system drops it with the last descriptor, also
-  // when the program is killed, so a stale lock file never locks anyone out.
+  // when the program is killed, so a stale lock file never locks anyone out. The exclusive
+  // try says whether another program is there; every program then holds a shared lock while
+  // it runs, so each later one is asked, also after the first has ended. (Changing the
+  // exclusive lock into a shared one is one step of the system: no later program gets in
+  // between.)
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+      kav::Trace("Kavro: %s cannot be shared (%s)\n", path.c_str(), std::strerror(errno));
     folderLock = fd;
     return true;
   }
   const int err = errno;
-  ::close(fd);
   if (err != EWOULDBLOCK) {
+    ::close(fd);
     kav::Trace("Kavro: %s cannot be locked (%s); the folder is not locked\n", path.c_str(), std::strerror(err));
     return true;
   }
@@ -253,9 +267,17 @@ bool CKavroApp::LockProgramFolder() {
   // the other program is lost.
   const int answer = kav::MessageBox(kav::AppStringWith(kMsgFolderInUse, config->programDir), "Kavro",
                                      kav::MB_YESNO | kav::MB_ICONEXCLAMATION | kSecondButtonIsDefault);
-  if (answer == kav::IDYES) return true;
-  kav::Trace("Kavro: the operator quit; the folder stays with the other program\n");
-  return false;
+  if (answer != kav::IDYES) {
+    ::close(fd);
+    kav::Trace("Kavro: the operator quit; the folder stays with the other program\n");
+    return false;
+  }
+  // The others hold shared locks, which this one joins. Not waiting: a program that holds the
+  // folder exclusively for good (an older one) must not hang this start.
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+    kav::Trace("Kavro: %s cannot be shared (%s); later programs are not asked\n", path.c_str(), std::strerror(errno));
+  folderLock = fd;
+  return true;
 }
 
 int CKavroApp::ExitInstance() {

@@ -20,20 +20,23 @@
 namespace kav::app {
 namespace {
 
-// The form that switching protection off stored before passwords were hashed: a blank
-// password run through the old scrambler with its "inactive" seed. Kept so that those
-// files still read as unprotected, and written again whenever protection is switched off.
-constexpr std::array<char, 41> BlankScrambledForm() {
-  constexpr uint8_t kInactiveSeed = 0xA5;
-  constexpr uint8_t kMultiplier = 0x3B;
+// The 40-digit scrambled form older stations stored: the entry (upper case, padded with blanks
+// to 20 characters) chained by exclusive-or from a seed byte, written last byte first as "%02X".
+// It hides nothing (anyone can run it backwards): it is only read, to take such a file over.
+constexpr uint8_t kActiveSeed = 0x5A;
+constexpr uint8_t kInactiveSeed = 0xA5;
+constexpr uint8_t kMultiplier = 0x3B;
+constexpr size_t kScrambledLength = 2 * PasswordMaxLength;
+
+constexpr std::array<char, kScrambledLength + 1> Scramble(std::string_view entry, uint8_t seed) {
   uint8_t out[PasswordMaxLength] = {};
   for (size_t i = 0; i < PasswordMaxLength; ++i) {
-    const uint8_t in = ' ';
-    out[i] = i == 0 ? static_cast<uint8_t>(in ^ kInactiveSeed)
+    const auto in = static_cast<uint8_t>(i < entry.size() ? entry[i] : ' ');
+    out[i] = i == 0 ? static_cast<uint8_t>(in ^ seed)
                     : static_cast<uint8_t>(in ^ out[i - 1] ^ static_cast<uint8_t>(i * kMultiplier));
   }
   constexpr char kHex[] = "0123456789ABCDEF";
-  std::array<char, 41> text{};
+  std::array<char, kScrambledLength + 1> text{};
   for (size_t i = 0; i < PasswordMaxLength; ++i) {
     const uint8_t b = out[PasswordMaxLength - 1 - i];
     text[2 * i] = kHex[b >> 4];
@@ -41,7 +44,14 @@ constexpr std::array<char, 41> BlankScrambledForm() {
   }
   return text;
 }
-constexpr std::array<char, 41> kDefaultForm = BlankScrambledForm();
+// The form that switching protection off stored before passwords were hashed: a blank
+// password under the "inactive" seed. Files holding it read as unprotected, and it is
+// written again whenever protection is switched off.
+constexpr std::array<char, kScrambledLength + 1> kDefaultForm = Scramble("", kInactiveSeed);
+
+bool IsScrambledForm(std::string_view stored) {
+  return stored.size() == kScrambledLength && stored.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+}
 
 constexpr const char* kHashPrefix = "$y$";
 // The library's cost setting the program hashes with: 16 MiB and a few tens of milliseconds.
@@ -159,6 +169,7 @@ PasswordForm ClassifyPasswordForm(std::string_view stored) {
     std::string probe;
     if (Crypt(std::string(), std::string(stored), probe)) return PasswordForm::Hash;
   }
+  if (IsScrambledForm(stored)) return PasswordForm::Scrambled;
   return PasswordForm::Unknown;
 }
 
@@ -191,6 +202,16 @@ bool HashPassword(std::string_view entered, std::string& form) {
 }
 
 bool VerifyPassword(std::string_view entered, std::string_view stored) {
+  if (IsScrambledForm(stored) && PasswordFormIsSet(stored)) {
+    std::string phrase = NormalizePassword(entered);
+    std::array<char, kScrambledLength + 1> form = Scramble(phrase, kActiveSeed);
+    Wipe(phrase);
+    std::string upper(stored);
+    for (char& ch : upper) ch = UpperCp1252(ch);
+    const bool same = SameBytesConstantTime(std::string_view(form.data(), kScrambledLength), upper);
+    explicit_bzero(form.data(), form.size());
+    return same;
+  }
   if (!HashFormWithinBounds(stored)) return false;
   std::string phrase = NormalizePassword(entered);
   std::string hash;
@@ -257,6 +278,7 @@ void ShowMessage(int id) { kav::MessageBox(kav::app::AppString(id), "Kavro", kav
 bool CKavroApp::CheckPassword() {
   ConfigRecord& c = *config;
   if (!c.passwordActive || passwordEntered) return true;
+  if (passwordPassedForCommand && runMode == RunModeIdle) return true;
 
   if (kav::app::ClassifyPasswordForm(c.password) == kav::app::PasswordForm::Unknown) {
     // No entry can ever match a form this program cannot check; asking would only lock
@@ -286,7 +308,24 @@ bool CKavroApp::CheckPassword() {
     return false;
   }
   if ((c.options & OptionKeepPasswordProtected) == 0) passwordEntered = true;
+  RestoreAsHash(entered);
   return true;
+}
+
+void CKavroApp::RestoreAsHash(std::string_view entered) {
+  ConfigRecord& c = *config;
+  if (kav::app::ClassifyPasswordForm(c.password) != kav::app::PasswordForm::Scrambled) return;
+  // The entry matched a scrambled form taken over from an older station: from now on the
+  // file holds this program's own hash of it. Where no hash can be made, the old form stays
+  // (it still guards as before).
+  std::string form;
+  if (!kav::app::HashPassword(entered, form)) {
+    kav::Trace("password: the scrambled form stays, no hash could be made\n");
+    return;
+  }
+  kav::CopyText(c.password, sizeof c.password, form.c_str());
+  SaveSettings();
+  kav::Trace("password: the scrambled form was replaced by a hash\n");
 }
 
 bool CKavroApp::OnPasswordSetting() {

@@ -280,6 +280,10 @@ void Sequencer::StartStep() {
     return;
   }
   answerAwaited_ = channels_->SendCommands(channel_);
+  if (channels_->ConnectionLost()) {
+    LeaveLostConnection();
+    return;
+  }
   state_.store(StateArmWait, std::memory_order_relaxed);
 }
 
@@ -372,6 +376,10 @@ void Sequencer::Read() {
   if (!app_.config->demoMode) {
     channels_->ReadAnswer(channel_);
     if (!channels_->StoreAnswers(channel_)) {
+      if (channels_->ConnectionLost()) {
+        LeaveLostConnection();
+        return;
+      }
       // The step runs again after the pause: its commands are queued afresh then.
       ClearCommandLists();
       state_.store(StateDispatch, std::memory_order_relaxed);
@@ -518,18 +526,35 @@ void Sequencer::Delay() {
   clock_->WaitFor(static_cast<uint32_t>(delay - static_cast<int64_t>(elapsed)));
 }
 
-void Sequencer::Timeout() {
+void Sequencer::JumpToTestEnd(int32_t reason) {
   SubModuleLink& link = *app_.link;
+  CutShort(link.ItemIndex, reason);
+  ClearCommandLists();
+  ClearAnswerLists();
+  link.ItemDone = false;
+  link.ItemIndex = EndOfTestPosition(link.ItemIndex);
+  link.StepNumber = 0;
+  Publish();
+  ItemEnded();
+  state_.store(StateDispatch, std::memory_order_relaxed);
+}
+
+void Sequencer::LeaveLostConnection() {
   if (app_.config->jumpToEndOfTest.load()) {
-    CutShort(link.ItemIndex, RunCutNoAnswer);
-    ClearCommandLists();
-    ClearAnswerLists();
-    link.ItemDone = false;
-    link.ItemIndex = EndOfTestPosition(link.ItemIndex);
-    link.StepNumber = 0;
-    Publish();
-    ItemEnded();
-    state_.store(StateDispatch, std::memory_order_relaxed);
+    // As after a time-out: the phone counts failed and the report is finished and autosaved.
+    JumpToTestEnd(channel_ == ChannelAux1   ? RunCutLostAux1
+                  : channel_ == ChannelAux2 ? RunCutLostAux2
+                                            : RunCutLostTester);
+    return;
+  }
+  // Paused (the channels said why): resuming repeats the step, which queues its commands afresh.
+  ClearCommandLists();
+  state_.store(StateDispatch, std::memory_order_relaxed);
+}
+
+void Sequencer::Timeout() {
+  if (app_.config->jumpToEndOfTest.load()) {
+    JumpToTestEnd(RunCutNoAnswer);
     return;
   }
   RequestPauseFromRun(app_);

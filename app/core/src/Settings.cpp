@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kav/Dialogs.h"
 #include "kav/Files.h"
@@ -35,6 +36,11 @@ constexpr int kMsgSettingsNotWritten = 30100;
 // any instrument answers, and a bus has the primary addresses 0 to 30 and the secondary
 // ones 96 to 126 (0: none).
 constexpr uint16_t kShortestTimeoutSec = 1;
+// What the port dialogs take: the tester's 1 to 120 s, the auxiliary ports' up to what the
+// field holds. A value read beyond them is read as the nearer bound and said once.
+constexpr uint16_t kLongestTesterTimeoutSec = 120;
+constexpr uint16_t kLongestAuxTimeoutSec = UINT16_MAX;
+constexpr int kMsgTimeoutOutOfRange = 30103;
 constexpr uint16_t kHighestPrimaryAddress = 30;
 constexpr uint16_t kHighestSecondaryAddress = 126;
 
@@ -52,6 +58,12 @@ public:
     if (value.size() > room) value.resize(room);
     return value;
   }
+  // A directory or file name: read whole up to what its field holds (259 characters), past the
+  // read buffer of the other texts, since the dialogs take that much and a path cut short
+  // names another folder.
+  void Path(const char* section, const std::string& key, const char* def, char* field, size_t size) const {
+    kav::CopyText(field, size, ini_.GetString(section, key, def).c_str());
+  }
   // Into a field of `size` bytes: at most size - 1 characters, always terminated.
   void Chars(const char* section, const std::string& key, const char* def, char* field, size_t size) const {
     kav::CopyText(field, size, Text(section, key, def).c_str());
@@ -68,6 +80,19 @@ public:
   uint16_t Word(const char* section, const std::string& key, const char* def, uint16_t lo = 0,
                 uint16_t hi = UINT16_MAX) const {
     return static_cast<uint16_t>(Number(section, key, def, lo, hi));
+  }
+  // A port's "Timeout" in seconds, within what its dialog takes; a value beyond that is noted
+  // with what was read and what is used now.
+  uint16_t Timeout(const char* section, uint16_t hi, std::vector<SettingsNote>& notes) const {
+    const std::string text = Text(section, "Timeout", "60");
+    const int64_t read = kav::ParseClamped(text.c_str(), INT64_MIN / 2, INT64_MAX / 2);
+    const auto used = static_cast<uint16_t>(std::clamp<int64_t>(read, kShortestTimeoutSec, hi));
+    if (used != read) {
+      kav::Trace("Kavro: Kavro.ini: \"Timeout\"=%s of [%s] is outside %i to %i s; %i s is used\n", text.c_str(), section,
+                 int{kShortestTimeoutSec}, int{hi}, int{used});
+      notes.push_back(SettingsNote{section, text, hi, used});
+    }
+    return used;
   }
 
 private:
@@ -94,7 +119,8 @@ private:
   kav::IniFile& ini_;
 };
 
-void ReadSerialPort(const SettingsReader& r, const char* section, SerialPortConfig& port) {
+void ReadSerialPort(const SettingsReader& r, const char* section, SerialPortConfig& port, uint16_t longestTimeoutSec,
+                    std::vector<SettingsNote>& notes) {
   port.comPort = r.Word(section, "Serial Port", "1");
   port.baudRate = r.Number(section, "Baudrate", "19200");
   port.dataBits = r.Word(section, "Databits", "8");
@@ -102,7 +128,7 @@ void ReadSerialPort(const SettingsReader& r, const char* section, SerialPortConf
   port.parity = r.Word(section, "Parity", "0");
   port.protocol = r.Word(section, "Protocol", "1");
   port.termination = r.Word(section, "Termination Character", "10");
-  port.timeoutSec = r.Word(section, "Timeout", "60", kShortestTimeoutSec);
+  port.timeoutSec = r.Timeout(section, longestTimeoutSec, notes);
 }
 
 void WriteSerialPort(SettingsWriter& w, const char* section, const SerialPortConfig& port) {
@@ -123,6 +149,7 @@ void CKavroApp::LoadSettings() {
   kav::IniFile ini(kav::JoinPath(c.programDir, kIniName));
   ini.Load();  // a missing file gives every default
   const SettingsReader r(ini);
+  settingsNotes.clear();
 
   // "Application Settings"
   {
@@ -132,21 +159,21 @@ void CKavroApp::LoadSettings() {
     c.passwordActive = kav::app::PasswordFormIsSet(form) ? 1 : 0;
     c.options = r.Number(s, "Options", "0");
     c.language = r.Number(s, "Language", "0");
-    r.Chars(s, "Sequence Default Directory", "", c.sequenceDir, sizeof c.sequenceDir);
-    r.Chars(s, "TAC Dependent Attentuation Database Directory", "KnownTAC", c.tacDatabaseDir, sizeof c.tacDatabaseDir);
+    r.Path(s, "Sequence Default Directory", "", c.sequenceDir, sizeof c.sequenceDir);
+    r.Path(s, "TAC Dependent Attentuation Database Directory", "KnownTAC", c.tacDatabaseDir, sizeof c.tacDatabaseDir);
     c.flickerFree = r.Flag(s, "Flicker Free Mode", "1");
     c.onTheFlyUpdate = r.Flag(s, "OntheFly Update of Reports", "1");
     c.jumpToEndOfTest = r.Flag(s, "Jump To EndOfTest", "1");
     r.Chars(s, "Text Pressed Softkey", "Analyze", c.softkeyPressedText, sizeof c.softkeyPressedText);
     r.Chars(s, "Text Released Softkey", "Endtest", c.softkeyReleasedText, sizeof c.softkeyReleasedText);
     c.softkeyOption = r.Number(s, "Softkey Option", "0");
-    r.Chars(s, "TAC Dependent Attentuation Bitmap Directory", "KnownTAC", c.tacBitmapDir, sizeof c.tacBitmapDir);
+    r.Path(s, "TAC Dependent Attentuation Bitmap Directory", "KnownTAC", c.tacBitmapDir, sizeof c.tacBitmapDir);
   }
 
   // "Remote": the tester's port
   {
     const char* s = kRemote;
-    ReadSerialPort(r, s, c.testerSerial);
+    ReadSerialPort(r, s, c.testerSerial, kLongestTesterTimeoutSec, settingsNotes);
     c.testerGpib.timeoutSec = c.testerSerial.timeoutSec;
     c.testerGpib.primaryAddress = r.Word(s, "IEEE488 Address", "20", 0, kHighestPrimaryAddress);
     c.gpibActive = r.Flag(s, "IEEE488 Active", "1");
@@ -176,10 +203,10 @@ void CKavroApp::LoadSettings() {
     r.Chars(s, "Operator", "noname", c.operatorName, sizeof c.operatorName);
     r.Chars(s, "Comment", "", c.comment, sizeof c.comment);
     c.reportSetting = r.Number(s, "Setting", "3");
-    r.Chars(s, "Auto Save Path", "AUTOSAVE", c.autoSavePath, sizeof c.autoSavePath);
+    r.Path(s, "Auto Save Path", "AUTOSAVE", c.autoSavePath, sizeof c.autoSavePath);
     // The names count up from here; a negative number would put a '-' into them.
     c.autoSaveCounter = r.Number(s, "Current Auto Save File", "0", 0);
-    r.Chars(s, "Userdefined Header Bitmap", "", c.headerBitmap, sizeof c.headerBitmap);
+    r.Path(s, "Userdefined Header Bitmap", "", c.headerBitmap, sizeof c.headerBitmap);
     c.passedSymbol = r.Number(s, "Passed Symbol Select", "1");
     c.failedSymbol = r.Number(s, "Failed Symbol Select", "1");
     const int32_t viewMode = r.Number(s, "View Mode", "0");
@@ -196,7 +223,7 @@ void CKavroApp::LoadSettings() {
   }
 
   // "Auxilary RS232 Port"
-  ReadSerialPort(r, kAuxSerial, c.auxSerial);
+  ReadSerialPort(r, kAuxSerial, c.auxSerial, kLongestAuxTimeoutSec, settingsNotes);
   r.Chars(kAuxSerial, "Name", "", c.auxSerial.deviceName, sizeof c.auxSerial.deviceName);
   c.auxSerial.enabled = r.Flag(kAuxSerial, "Enable", "0");
 
@@ -213,7 +240,7 @@ void CKavroApp::LoadSettings() {
     port.secondaryAddress = r.Word(s, "Secondary Address", "0", 0, kHighestSecondaryAddress);
     port.eotMode = r.Word(s, "EOT Mode", "1");
     port.eosChar = r.Word(s, "EOS Character", "0");
-    port.timeoutSec = r.Word(s, "Timeout", "60", kShortestTimeoutSec);
+    port.timeoutSec = r.Timeout(s, kLongestAuxTimeoutSec, settingsNotes);
     r.Chars(s, "Name", "", port.deviceName, sizeof port.deviceName);
     port.enabled = r.Flag(s, "Enable", "0");
   }
@@ -231,6 +258,17 @@ void CKavroApp::LoadSettings() {
     c.dialogFontSize = r.Word(s, "User Dialog Font Size", "0");
   }
   c.dropdownMode = r.Word(kDropdown, "Mode", "0");
+}
+
+std::string CKavroApp::SettingsNotesText() const {
+  std::string text;
+  for (const SettingsNote& note : settingsNotes) {
+    if (!text.empty()) text += ' ';
+    // What is used now comes first: the status bar may show no more.
+    text += kav::Format(kav::app::AppString(kMsgTimeoutOutOfRange).c_str(), int{note.used}, note.section.c_str(),
+                        note.read.c_str(), int{kShortestTimeoutSec}, int{note.highest});
+  }
+  return text;
 }
 
 bool CKavroApp::SaveSettings() {

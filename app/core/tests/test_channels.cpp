@@ -490,6 +490,42 @@ TEST_F(ChannelsTest, WithoutTheDriversWaitPollsArePausedLongerTheLongerTheDevice
   EXPECT_EQ(gpib_.polls, 1);
 }
 
+// On a real clock a pause ends later than asked whenever the system wakes the thread late. The
+// pause meant to end in the wait's last millisecond may then end after the time is up: the
+// answer that came in that millisecond is still seen, by one more poll; a device that stays
+// silent is not polled again after that one.
+class LateWakingClock : public FakeClock {
+public:
+  using FakeClock::FakeClock;
+  bool WaitForMicroseconds(uint32_t us) override { return FakeClock::WaitForMicroseconds(us + lateUs); }
+  uint32_t lateUs = 0;
+};
+
+TEST_F(ChannelsTest, AnAnswerInTheLastMillisecondIsSeenAlsoWhenThePauseEndsLate) {
+  app_.config->testerGpib.deviceHandle = 7;
+  app_.config->gpibUsePolling = 1;
+  LateWakingClock clock(500);
+  gpib_.clock = &clock;
+  for (const uint32_t lateUs : {0u, 900u, 1500u}) {
+    for (const bool answers : {true, false}) {
+      SCOPED_TRACE(testing::Message() << lateUs << " us late, " << (answers ? "answers" : "silent"));
+      clock.lateUs = lateUs;
+      gpib_.polls = 0;
+      gpib_.readyAfterMs = answers ? 999u : 1000000u;
+      app_.link->TesterCommands = {"Q?"};
+      ASSERT_TRUE(channels_->SendCommands(ChannelTesterGpib));
+      const uint32_t start = clock.NowMs();
+      EXPECT_EQ(channels_->WaitAnswer(ChannelTesterGpib, 1000, clock), answers);
+      if (!answers) {
+        EXPECT_GE(clock.NowMs() - start, 1000u) << "a silent device: the whole time";
+      }
+      EXPECT_LE(clock.NowMs() - start, 1000u + (lateUs + 999) / 1000 + 1) << "and not beyond the late pause";
+    }
+  }
+  gpib_.readyAfterMs.reset();
+  gpib_.clock = nullptr;
+}
+
 // A device the driver finds gone (no listener at its address) cannot answer: the wait ends at
 // once, with or without the driver's wait, without a read, and the run pauses with a message
 // that says so. A poll that fails otherwise is asked again until the time is up.
@@ -939,8 +975,8 @@ TEST_F(ChannelsTest, TrafficLogLinesWithTimeStampsAndHiddenSecrets) {
   EXPECT_EQ(LogFile(), "");
 }
 
-// A traffic log that cannot be opened, or whose writes fail (a full disk), is told once, in the
-// status bar and the trace, and the run goes on without it; a log that opens again is told anew.
+// A traffic log that cannot be opened, or whose writes fail (a full disk), is told once per run,
+// what is wrong first, in the status bar and the trace, and the run goes on without it.
 TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   ConfigRecord& c = *app_.config;
   c.debugLog = 1;
@@ -962,8 +998,8 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
     channels_->CloseInstruments();
     app_.runMode = RunModeRunning;
   }
-  EXPECT_EQ(status, std::vector<std::string>{"The traffic log " + file +
-                                             "/KavDebug.txt cannot be written. A part of the path is a file, not a folder."});
+  const std::string told = "Traffic log not written: A part of the path is a file, not a folder. File: " + file + "/KavDebug.txt";
+  EXPECT_EQ(status, (std::vector<std::string>{told, told})) << "once in each run";
 
   // Writes that fail: every line goes to a full device.
   c.programDir = dir_;
@@ -981,8 +1017,8 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   app_.link->TesterCommands.clear();
   kav::SetLanguage(kav::LangEnglish);
   EXPECT_FALSE(channels_->TrafficLogOpen());
-  EXPECT_EQ(status, std::vector<std::string>{"Das Verkehrsprotokoll " + dir_ +
-                                             "/KavDebug.txt kann nicht geschrieben werden. Der Datentr\xE4ger ist voll."});
+  EXPECT_EQ(status, std::vector<std::string>{"Verkehrsprotokoll nicht geschrieben: Der Datentr\xE4ger ist voll. Datei: " +
+                                             dir_ + "/KavDebug.txt"});
   EXPECT_EQ(Writes().size(), 4u);  // the run went on
 }
 
@@ -1449,6 +1485,64 @@ const AuxTimeoutCase kAuxTimeoutCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ChannelsTable, ChannelsEngineAuxTimeout, ::testing::ValuesIn(kAuxTimeoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A device found gone, by its write or its wait: with "Jump To EndOfTest" the run goes on at its
+// test end as after a time-out, noting the lost connection (the phone counts failed); without,
+// the run pauses with the message, and the status bar keeps saying why it is paused.
+TEST_F(ChannelsEngineTest, ALostConnectionEndsTheRunAtTheTestEndOrPausesAndSaysWhy) {
+  constexpr int kNoListener = 2;
+  const std::string lost = "The connection to the GPIB device Dorn is lost: no device answers at its address";
+  std::vector<std::string> status;
+  port_.SetHandler(kav::UM_STATUS_TEXT, [&status](kav::WPARAM w, kav::LPARAM) {
+    status.emplace_back(reinterpret_cast<const char*>(w));
+    return 0;
+  });
+  for (const bool whileWriting : {false, true}) {
+    for (const bool jump : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (whileWriting ? "the write" : "the wait") << (jump ? ", jump" : ", no jump"));
+      events_.Clear();
+      dialogs_.ClearLog();
+      status.clear();
+      gpib_.calls.clear();
+      Define({"Init", "A", "B"});
+      ConfigRecord& c = *app_.config;
+      c.gpibActive = 1;
+      c.gpibUsePolling = 1;
+      c.jumpToEndOfTest = jump ? 1 : 0;
+      c.testerGpib.deviceHandle = 7;
+      Item("A").execs = {seqtest::Exec({"POW?"})};
+      Item("B").execs = {seqtest::Exec({"FREQ?"})};
+      gpib_.err = kNoListener;
+      gpib_.failWrites = whileWriting ? std::set<int>{7} : std::set<int>{};
+      gpib_.pollFails = !whileWriting;
+      app_.link->RunCutReason = RunCutNone;
+      app_.link->RunCutPosition = -1;
+      if (jump) {
+        RunToEnd();
+        EXPECT_EQ(Join2(ItemTrace()), "Init0 =Init0:0 A0") << "B never runs";
+        EXPECT_EQ(app_.link->RunCutReason, RunCutLostTester);
+        EXPECT_EQ(app_.link->RunCutPosition, 1);
+        EXPECT_EQ(app_.link->FailedCount.load(), 1);
+        EXPECT_TRUE(MessageBoxes().empty()) << "the test end's report says it";
+        EXPECT_TRUE(status.empty());
+      } else {
+        const int blocked = clock_->BlockedWaits();
+        ASSERT_TRUE(Start());
+        clock_->AwaitBlockedWaits(blocked + 1);
+        EXPECT_EQ(app_.runMode.load(), RunModePaused);
+        EXPECT_EQ(MessageBoxes(), std::vector<std::string>{lost});
+        EXPECT_EQ(status, std::vector<std::string>{"Paused: Dorn lost"});
+        EXPECT_EQ(app_.link->RunCutReason, RunCutNone);
+        kav::app::RequestStop(app_);
+        Seq().Join();
+      }
+      EXPECT_EQ(Writes(), std::vector<std::string>{"ibwrt 7 POW?"});
+    }
+  }
+  gpib_.err = 0;
+  gpib_.failWrites.clear();
+  gpib_.pollFails = false;
+}
 
 TEST_F(ChannelsEngineTest, AuxTimeoutPausesWithItsMessageAndResumeRepeatsTheStep) {
   Define({"Init", "A"});

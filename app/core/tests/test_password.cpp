@@ -149,7 +149,10 @@ TEST(PasswordForm, TheStoredFormsAreTold) {
       {def, kav::app::PasswordForm::None},
       {lower, kav::app::PasswordForm::None},
       {hash, kav::app::PasswordForm::Hash},
-      {"0123456789ABCDEF0123456789ABCDEF01234567", kav::app::PasswordForm::Unknown},  // an older scrambled form
+      {"0123456789ABCDEF0123456789ABCDEF01234567", kav::app::PasswordForm::Scrambled},  // an older station's form
+      {"0123456789abcdef0123456789abcdef01234567", kav::app::PasswordForm::Scrambled},
+      {"0123456789ABCDEF0123456789ABCDEF0123456", kav::app::PasswordForm::Unknown},  // a digit short
+      {"0123456789ABCDEF0123456789ABCDEF0123456G", kav::app::PasswordForm::Unknown},
       {"$y$broken", kav::app::PasswordForm::Unknown},
       {"abcd", kav::app::PasswordForm::Unknown},  // clear text put in by hand is no hash
   };
@@ -199,7 +202,6 @@ std::vector<StoredCase> UncheckableValues() {
       {"a character outside the alphabet", "$y$j9T$" + kSalt + "$" + kHashPart.substr(1) + "!"},
       {"garbage after the prefix", "$y$broken"},
       {"the prefix alone", "$y$"},
-      {"an older scrambled form", "0123456789ABCDEF0123456789ABCDEF01234567"},
       {"clear text put in by hand", "abcd"},
   };
 }
@@ -462,8 +464,7 @@ TEST_F(PasswordTest, ClearingActivateRemovesTheProtectionAlsoAfterARestart) {
 
 TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksEveryCommandUntilRemovedByHand) {
   {
-    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary)
-        << "[Application Settings]\r\nPassword=0123456789ABCDEF0123456789ABCDEF01234567\r\n";
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary) << "[Application Settings]\r\nPassword=$y$j9T$$\r\n";
   }
   Restart();
   EXPECT_TRUE(app_->config->passwordActive);
@@ -477,7 +478,7 @@ TEST_F(PasswordTest, AFormThatCannotBeCheckedLocksEveryCommandUntilRemovedByHand
   QueueSetting("abcd", "abcd", true);
   EXPECT_FALSE(app_->OnPasswordSetting());
   EXPECT_TRUE(Shown("dialog").empty());
-  EXPECT_EQ(StoredForm(), "0123456789ABCDEF0123456789ABCDEF01234567");
+  EXPECT_EQ(StoredForm(), "$y$j9T$$");
 
   // Once an administrator removed the line, a new password can be set.
   {
@@ -533,6 +534,54 @@ TEST_F(PasswordTest, StoredValuesAtTheStartAndAtThePrompt) {
       EXPECT_EQ(g_hashesComputed, 0);
     }
   }
+}
+
+// A file taken over from a station that stored the 40-digit scrambled form: the entry is checked
+// against it once, and the file then holds this program's hash; a wrong entry still fails.
+TEST_F(PasswordTest, AScrambledFormIsCheckedOnceThenStoredAsAHash) {
+  const char* const kScrambledAbcd = "F2B3B57EEEBBA17E9A335D6E962B696EA257621B";
+  const std::string stored[] = {kScrambledAbcd, "f2b3b57eeebba17e9a335d6e962b696ea257621b"};
+  for (const std::string& form : stored) {
+    SCOPED_TRACE(form);
+    {
+      std::ofstream(dir_ + "/Kavro.ini", std::ios::binary) << "[Application Settings]\r\nPassword=" << form << "\r\n";
+    }
+    Restart();
+    EXPECT_TRUE(app_->config->passwordActive);
+    host_.ClearLog();
+    QueueEntry("abce", true);
+    EXPECT_FALSE(app_->CheckPassword());
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{kInvalid});
+    EXPECT_EQ(StoredForm(), form) << "a wrong entry changes nothing";
+
+    host_.ClearLog();
+    QueueEntry("aBcD", true);
+    EXPECT_TRUE(app_->CheckPassword());
+    EXPECT_TRUE(Shown("message").empty());
+    EXPECT_FALSE(app_->passwordEntered);
+    EXPECT_EQ(StoredForm().rfind("$y$", 0), 0u) << StoredForm();
+    EXPECT_EQ(IniText().find(form), std::string::npos);
+
+    // From the hash on, as any password set here.
+    Restart();
+    EXPECT_TRUE(app_->config->passwordActive);
+    QueueEntry("F2B3B57EEEBBA17E9A335D6E962B696EA257621B", true);  // the stored form itself is no entry
+    EXPECT_FALSE(app_->CheckPassword());
+    QueueEntry("abcd", false);
+    EXPECT_TRUE(app_->CheckPassword());
+    EXPECT_TRUE(app_->passwordEntered);
+  }
+  // A 40-digit form no entry of up to 20 characters gives never matches.
+  {
+    std::ofstream(dir_ + "/Kavro.ini", std::ios::binary)
+        << "[Application Settings]\r\nPassword=0123456789ABCDEF0123456789ABCDEF01234567\r\n";
+  }
+  Restart();
+  host_.ClearLog();
+  QueueEntry("", true);
+  EXPECT_FALSE(app_->CheckPassword());
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{kInvalid});
+  EXPECT_EQ(StoredForm(), "0123456789ABCDEF0123456789ABCDEF01234567");
 }
 
 TEST_F(PasswordTest, OldFilesWithTheDefaultFormStayUnprotected) {

@@ -296,11 +296,19 @@ TEST_F(SettingsTest, ValuesAreCutToTheReadBufferAndTheirFields) {
        long300.substr(0, 254)},
       {"Measurement Report", "Comment", long300, [](const CKavroApp& a) { return std::string(a.config->comment); },
        long300.substr(0, 254)},
-      // The read buffer holds 254 characters, below the field's 259.
+      // Paths are read whole up to their field's 259 characters, past the read buffer of the texts.
       {"Measurement Report", "Auto Save Path", long300, [](const CKavroApp& a) { return std::string(a.config->autoSavePath); },
-       long300.substr(0, 254)},
+       long300.substr(0, 259)},
+      {"Measurement Report", "Auto Save Path", long300.substr(0, 257), [](const CKavroApp& a) { return std::string(a.config->autoSavePath); },
+       long300.substr(0, 257)},
+      {"Measurement Report", "Userdefined Header Bitmap", long300.substr(0, 255), [](const CKavroApp& a) { return std::string(a.config->headerBitmap); },
+       long300.substr(0, 255)},
       {"Application Settings", "Sequence Default Directory", long300, [](const CKavroApp& a) { return std::string(a.config->sequenceDir); },
-       long300.substr(0, 254)},
+       long300.substr(0, 259)},
+      {"Application Settings", "TAC Dependent Attentuation Database Directory", long300.substr(0, 259), [](const CKavroApp& a) { return std::string(a.config->tacDatabaseDir); },
+       long300.substr(0, 259)},
+      {"Application Settings", "TAC Dependent Attentuation Bitmap Directory", long300.substr(0, 258), [](const CKavroApp& a) { return std::string(a.config->tacBitmapDir); },
+       long300.substr(0, 258)},
       {"Remote", "SICL Interface Name", "gpib-interface", [](const CKavroApp& a) { return std::string(a.config->siclInterface); },
        "gpib-inte"},
       {"Auxilary RS232 Port", "Name", long300, [](const CKavroApp& a) { return std::string(a.config->auxSerial.deviceName); },
@@ -316,6 +324,10 @@ TEST_F(SettingsTest, ValuesAreCutToTheReadBufferAndTheirFields) {
     Write(std::string("[") + k.section + "]\r\n" + k.key + "=" + k.stored + "\r\n");
     Restart();
     EXPECT_EQ(k.field(*app_), k.expected) << k.section << " / " << k.key;
+    // What was read survives the save at exit and the next start.
+    ASSERT_TRUE(app_->SaveSettings());
+    Restart();
+    EXPECT_EQ(k.field(*app_), k.expected) << k.section << " / " << k.key << " after a restart";
   }
 }
 
@@ -363,8 +375,12 @@ TEST_F(SettingsTest, NumbersAreReadAsTheProfileFunctionsReadThemAndNormalised) {
       {"Remote", "Timeout", "0", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
       {"Remote", "Timeout", "1", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
       {"Remote", "Timeout", "abc", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 1},
-      {"Remote", "Timeout", "65535", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
-      {"Remote", "Timeout", "65536", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 65535},
+      // The tester's time-out within its dialog's 1 to 120 s.
+      {"Remote", "Timeout", "120", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Remote", "Timeout", "121", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Remote", "Timeout", "65531", [](const ConfigRecord& c) { return c.testerSerial.timeoutSec; }, 120},
+      {"Remote", "Timeout", "65536", [](const ConfigRecord& c) { return c.testerGpib.timeoutSec; }, 120},
+      {"Auxilary RS232 Port", "Timeout", "65535", [](const ConfigRecord& c) { return c.auxSerial.timeoutSec; }, 65535},
       {"Auxilary RS232 Port", "Timeout", "-1", [](const ConfigRecord& c) { return c.auxSerial.timeoutSec; }, 1},
       {"Auxilary GPIB Port 1", "Timeout", "65601", [](const ConfigRecord& c) { return c.auxGpib[0].timeoutSec; }, 65535},
       {"Auxilary GPIB Port 2", "Timeout", "0", [](const ConfigRecord& c) { return c.auxGpib[1].timeoutSec; }, 1},
@@ -386,6 +402,34 @@ TEST_F(SettingsTest, NumbersAreReadAsTheProfileFunctionsReadThemAndNormalised) {
     Restart();
     EXPECT_EQ(k.field(C()), k.expected) << k.section << " / " << k.key << " = " << k.stored;
   }
+}
+
+// A time-out outside what the port's dialog takes is read as the nearer bound and said once,
+// naming the value, the port and what is used now; a value in range says nothing.
+TEST_F(SettingsTest, TimeOutsOutsideTheirDialogsRangeAreSaid) {
+  Write("[Remote]\r\nTimeout=65531\r\n[Auxilary RS232 Port]\r\nTimeout=0\r\n"
+        "[Auxilary GPIB Port 4]\r\nTimeout=70000\r\n[Auxilary GPIB Port 5]\r\nTimeout=65535\r\n");
+  Restart();
+  EXPECT_EQ(C().testerGpib.timeoutSec, 120);
+  EXPECT_EQ(C().auxSerial.timeoutSec, 1);
+  EXPECT_EQ(C().auxGpib[3].timeoutSec, 65535);
+  EXPECT_EQ(C().auxGpib[4].timeoutSec, 65535);
+  EXPECT_EQ(app_->SettingsNotesText(),
+            "Time-out 120 s used: [Remote] \"Timeout\"=65531 of Kavro.ini is outside 1 to 120 s. "
+            "Time-out 1 s used: [Auxilary RS232 Port] \"Timeout\"=0 of Kavro.ini is outside 1 to 65535 s. "
+            "Time-out 65535 s used: [Auxilary GPIB Port 4] \"Timeout\"=70000 of Kavro.ini is outside 1 to 65535 s.");
+  kav::SetLanguage(kav::LangGerman);
+  const std::string german = app_->SettingsNotesText();
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_EQ(german.rfind("Zeitlimit 120 s gilt: [Remote] \"Timeout\"=65531 in Kavro.ini liegt au\xDF" "erhalb von 1 bis 120 s.", 0), 0u)
+      << german;
+  // Once written back, the next start has nothing to say.
+  ASSERT_TRUE(app_->SaveSettings());
+  Restart();
+  EXPECT_TRUE(app_->settingsNotes.empty());
+  Write("[Remote]\r\nTimeout=120\r\n");
+  Restart();
+  EXPECT_EQ(app_->SettingsNotesText(), "");
 }
 
 // What was read in range is what exit writes back: a damaged number never returns wrapped.

@@ -322,7 +322,7 @@ TEST_F(StartupTest, ASecondProgramInTheFolderAsksWhetherToGoOn) {
     EXPECT_EQ(dialogs_.Log()[0].type & 0xFu, unsigned{kav::MB_YESNO});
     EXPECT_EQ(dialogs_.Log()[0].type & 0xF00u, 0x100u);  // "No" is the default
     if (!c.goesOn) {
-      EXPECT_EQ(exitCode, 0);
+      EXPECT_EQ(exitCode, 1);  // a launcher tells the quit from a normal end
       second.ExitInstance();
       EXPECT_FALSE(fs::exists(work_ + "/Kavro.ini"));
     }
@@ -388,6 +388,76 @@ TEST_F(StartupTest, ASecondProgramInTheFolderAsksWhetherToGoOn) {
     EXPECT_TRUE(afterDeath.InitInstance({}));
     EXPECT_TRUE(Messages().empty());
   }
+}
+
+// Every program that went on holds the folder too: one started after the first has ended is
+// still asked while the second runs.
+TEST_F(StartupTest, EveryProgramInTheFolderHoldsItUntilItEnds) {
+  Install("FakeGpibFull", "GpibAccess.so");
+  WriteIni("IEEE488 Active=0\r\n", 1);
+  auto first = std::make_unique<CKavroApp>();
+  first->libraryDir = lib_;
+  ASSERT_TRUE(first->InitInstance({}));
+  dialogs_.QueueAnswer(kav::IDYES);
+  auto second = std::make_unique<CKavroApp>();
+  second->libraryDir = lib_;
+  ASSERT_TRUE(second->InitInstance({}));
+  ASSERT_EQ(Messages().size(), 1u);
+  first->ExitInstance();
+  first.reset();
+
+  dialogs_.ClearLog();
+  {
+    CKavroApp third;
+    third.libraryDir = lib_;
+    int exitCode = 0;
+    EXPECT_FALSE(third.InitInstance({}, &exitCode));
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(exitCode, 1);
+  }
+  second->ExitInstance();
+  second.reset();
+  dialogs_.ClearLog();
+  CKavroApp alone;
+  alone.libraryDir = lib_;
+  EXPECT_TRUE(alone.InitInstance({}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+// An operator account that may only read the lock file another account made is asked as well.
+TEST_F(StartupTest, AnotherAccountIsAskedThroughAReadOnlyLockFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second account";
+  Install("FakeGpibFull", "GpibAccess.so");
+  WriteIni("IEEE488 Active=0\r\n", 1);
+  CKavroApp first;
+  first.libraryDir = lib_;
+  ASSERT_TRUE(first.InitInstance({}));
+  ASSERT_EQ(::chmod((work_ + "/Kavro.lock").c_str(), 0644), 0);
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another account: the folder is open to it, the lock file only to read.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    kav::ScriptedDialogHost answers;
+    answers.QueueAnswer(kav::IDYES);
+    kav::SetDialogHost(&answers);
+    CKavroApp other;
+    other.config->programDir = work_;
+    const bool goesOn = other.LockProgramFolder();
+    const char seen[3] = {goesOn ? '1' : '0', answers.Log().size() == 1 ? '1' : '0', other.folderLock >= 0 ? '1' : '0'};
+    if (::write(result[1], seen, 3) != 3) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  char seen[4] = {};
+  EXPECT_EQ(::read(result[0], seen, 3), 3);
+  ::close(result[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_STREQ(seen, "111");  // went on, was asked, holds the folder
 }
 
 TEST_F(StartupTest, GpibMessagesFollowTheLanguage) {

@@ -298,18 +298,19 @@ bool RunBehindPassword(CKavroApp& app, int id, const std::function<void()>& run)
     return true;
   }
   if (!app.CheckPassword()) return false;
-  // Entered for this command only: the flag goes back when the command ends, unless it was
-  // already set (an unlocked program stays unlocked).
-  struct EnteredWhileRunning {
-    explicit EnteredWhileRunning(CKavroApp& a) : app(a), set(!a.passwordEntered.exchange(true)) {}
-    ~EnteredWhileRunning() {
-      if (set) app.passwordEntered = false;
+  // Passed for this command only: its own check inside does not ask again. passwordEntered
+  // stays as the check left it, so "Keep Password Protected" never unlocks the program, not
+  // even while the command's dialog is open.
+  struct PassedForCommand {
+    explicit PassedForCommand(CKavroApp& a) : app(a), set(!a.passwordPassedForCommand.exchange(true)) {}
+    ~PassedForCommand() {
+      if (set) app.passwordPassedForCommand = false;
     }
-    EnteredWhileRunning(const EnteredWhileRunning&) = delete;
-    EnteredWhileRunning& operator=(const EnteredWhileRunning&) = delete;
+    PassedForCommand(const PassedForCommand&) = delete;
+    PassedForCommand& operator=(const PassedForCommand&) = delete;
     CKavroApp& app;
     const bool set;
-  } entered(app);
+  } passed(app);
   run();
   return true;
 }

@@ -84,18 +84,42 @@ StringList SequenceFileEntries(const std::string& dir) {
   return entries;
 }
 
-std::string FindFileNoCase(const std::string& dir, const std::string& name) {
-  const std::string exact = kav::JoinPath(dir, name);
-  if (kav::FileExists(exact) || name.find_first_of("/\\") != std::string::npos) return exact;
+namespace {
+
+// The entry of `dir` whose name is `name` in any letter case (a folder or a file, as asked);
+// empty when there is none.
+std::string EntryNoCase(const std::string& dir, const std::string& name, bool folder) {
   const std::string wanted = UpperCase1252(name);
   std::error_code error;
   std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const std::string candidate = it->path().filename().string();
     std::error_code kind;
-    if (UpperCase1252(candidate) == wanted && !it->is_directory(kind)) return kav::JoinPath(dir, candidate);
+    if (UpperCase1252(candidate) == wanted && it->is_directory(kind) == folder) return candidate;
   }
-  return exact;
+  return std::string();
+}
+
+}  // namespace
+
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+  const std::string exact = kav::JoinPath(dir, name);
+  if (kav::FileExists(exact)) return exact;
+  // Each folder of the name, then the file, in whatever case the disk has them.
+  std::string folder = dir;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const bool last = end == std::string::npos;
+    if (!part.empty()) {
+      const std::string found = EntryNoCase(folder, part, !last);
+      if (found.empty()) return exact;
+      folder = kav::JoinPath(folder, found);
+    }
+    if (last) return folder == dir ? exact : folder;
+    start = end + 1;
+  }
 }
 
 std::string ShortcutIniPath(const std::string& dir) { return kav::JoinPath(dir, "Shortcut.ini"); }

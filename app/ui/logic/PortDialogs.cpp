@@ -90,11 +90,15 @@ void StoreDevicePath(const char* opened, const char* typed, std::string& stored)
   if (now != DevicePathOf(opened, kDevicePathSize)) stored = now;
 }
 
-// A mistyped path, or the one of an adapter that is not plugged in, would fail only when a
-// run opens the port: OK says so at once, with the field to correct.
-std::optional<kav::dlg::Refusal> DevicePathGuard(const DialogSession& s, long offset) {
+// A mistyped path would fail only when a run opens the port: OK says so at once, with the
+// field to correct. A path the dialog opened with is not judged again: its adapter may just be
+// unplugged, which the run says when it opens the port, and the operator must be able to
+// change the other settings meanwhile.
+std::optional<kav::dlg::Refusal> DevicePathGuard(const DialogSession& s, long offset, const std::string& opened) {
   const auto* field = reinterpret_cast<const char*>(s.Working() + offset);
-  if (std::optional<std::string> message = DevicePathRefusal(DevicePathOf(field, kDevicePathSize))) {
+  const std::string typed = DevicePathOf(field, kDevicePathSize);
+  if (typed == opened) return std::nullopt;
+  if (std::optional<std::string> message = DevicePathRefusal(typed)) {
     return kav::dlg::Refusal{std::move(*message), IDC_DEVICE_PATH};
   }
   return std::nullopt;
@@ -264,9 +268,13 @@ void StoreRemotePort(const RemotePortValues& opened, const RemotePortValues& val
   StoreDevicePath(opened.devicePath, values.devicePath, config.testerSerialDevice);
 }
 
-std::optional<int32_t> CardToBind(const RemotePortValues& opened, const RemotePortValues& values) {
-  if (values.cardIndex == opened.cardIndex || values.cardIndex < 0) return std::nullopt;
-  return IndexToGpibCard(values.cardIndex);
+std::optional<int32_t> CardToBind(int32_t boundCard, const RemotePortValues& values) {
+  if (values.cardIndex < 0) return std::nullopt;
+  // Against the library bound, not the dialog's opening choice: with none bound (a failed
+  // load) the list still shows a card, and OK on it is the operator's try after mending the driver.
+  const int32_t chosen = IndexToGpibCard(values.cardIndex);
+  if (chosen == boundCard) return std::nullopt;
+  return chosen;
 }
 
 AuxSerialValues LoadAuxSerial(const ConfigRecord& config) {
@@ -530,7 +538,7 @@ void AddSerialGroups(DialogModel& model, long offset, SerialDialog) {
               {Text("Xon/Xoff", 0), Text("Cts/Rts", 1), Id(IDS_NONE, "None", 2)});
 }
 
-DialogModel AuxSerialModel() {
+DialogModel AuxSerialModel(const std::string& openedPath) {
   DialogModel model(KavThisModule(), IDD_SERIAL_AUX, IDS_CAPTION_SERIAL_AUX, "Auxiliary Port (RS232)");
   model.Group(-1, IDS_DEVICE_NAME, "Device Name");
   model.Text(IDC_DEVICE_NAME, offsetof(AuxSerialValues, deviceName), sizeof AuxSerialValues::deviceName);
@@ -540,7 +548,9 @@ DialogModel AuxSerialModel() {
   model.UInt(IDC_AUX_COM_PORT, offsetof(AuxSerialValues, comPort), FieldType::UInt16, 1, 64);
   model.Label(-1, 0, DevicePathCaption());
   model.Text(IDC_DEVICE_PATH, offsetof(AuxSerialValues, devicePath), kDevicePathSize);
-  model.okGuard = [](const DialogSession& s) { return DevicePathGuard(s, offsetof(AuxSerialValues, devicePath)); };
+  model.okGuard = [openedPath](const DialogSession& s) {
+    return DevicePathGuard(s, offsetof(AuxSerialValues, devicePath), openedPath);
+  };
   AddSerialGroups(model, offsetof(AuxSerialValues, serial), SerialDialog::Aux);
   model.Group(-1, IDS_TERMINATION, "Termination");
   model.Radio(IDC_TERMINATION, offsetof(AuxSerialValues, termination), FieldType::Int32,
@@ -548,7 +558,7 @@ DialogModel AuxSerialModel() {
                Id(IDS_MODEM_LIKE, "Modem like", 4)});
   model.Group(-1, IDS_TIMEOUT_SEC, "Timeout (sec.)");
   // A 16-bit field: larger numbers are refused rather than cut.
-  model.UInt(IDC_TIMEOUT, offsetof(AuxSerialValues, timeoutSec), FieldType::UInt16, 0, 65535);
+  model.UInt(IDC_TIMEOUT, offsetof(AuxSerialValues, timeoutSec), FieldType::UInt16, 1, 65535);  // what the settings reader takes
   model.OkCancel();
   return model;
 }
@@ -567,7 +577,7 @@ DialogModel AuxGpibModel(int port) {
   model.Group(-1, IDS_EOS_CHARACTER, "EOS Character");
   model.UInt(IDC_AUX_EOS, offsetof(AuxGpibValues, eosChar), FieldType::UInt16, 0, 65535);
   model.Group(-1, IDS_TIMEOUT, "Timeout");
-  model.UInt(IDC_TIMEOUT, offsetof(AuxGpibValues, timeoutSec), FieldType::UInt16, 0, 65535);
+  model.UInt(IDC_TIMEOUT, offsetof(AuxGpibValues, timeoutSec), FieldType::UInt16, 1, 65535);  // what the settings reader takes
   // The port's switch belongs to no frame, least of all to the time-out's.
   model.GroupEnd();
   model.Check(IDC_ENABLE_PORT, IDS_ENABLE_PORT, offsetof(AuxGpibValues, enabled), FieldType::UInt8).text =
@@ -604,9 +614,9 @@ RemotePortDialog::RemotePortDialog(CKavroApp& app, SearchPresenter& presenter)
   m.Text(IDC_DEVICE_PATH, offsetof(RemotePortValues, devicePath), kDevicePathSize).enabled =
       [rules](const DialogSession& s) { return rules(s).comPorts; };
   // A path the run does not use (the tester on GPIB) is kept as it is, unjudged.
-  m.okGuard = [rules](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
+  m.okGuard = [this, rules](const DialogSession& s) -> std::optional<kav::dlg::Refusal> {
     if (!rules(s).comPorts) return std::nullopt;
-    return DevicePathGuard(s, offsetof(RemotePortValues, devicePath));
+    return DevicePathGuard(s, offsetof(RemotePortValues, devicePath), DevicePathOf(opened.devicePath, kDevicePathSize));
   };
   kav::dlg::Control& configure = m.Button(IDC_CONFIGURE_SERIAL, IDS_CONFIGURE, 0, "Configure ...");
   configure.enabled = [rules](const DialogSession& s) { return rules(s).configureSerial; };
@@ -687,7 +697,7 @@ bool RemotePortCommand(CKavroApp& app, SearchPresenter& presenter) {
   presenter.WaitIdle(dialog.BusSearch());
   if (result != kav::IDOK) return false;
   StoreRemotePort(dialog.opened, dialog.values, *app.config);
-  if (const std::optional<int32_t> card = CardToBind(dialog.opened, dialog.values)) app.SwitchGpibCard(*card);
+  if (const std::optional<int32_t> card = CardToBind(app.config->gpibCard, dialog.values)) app.SwitchGpibCard(*card);
   return true;
 }
 
@@ -695,7 +705,7 @@ bool AuxSerialPortCommand(CKavroApp& app) {
   if (!app.CheckPassword()) return false;
   const AuxSerialValues opened = LoadAuxSerial(*app.config);
   AuxSerialValues values = opened;
-  const DialogModel model = AuxSerialModel();
+  const DialogModel model = AuxSerialModel(DevicePathOf(opened.devicePath, kDevicePathSize));
   if (kav::dlg::RunDialog(model, &values, sizeof values) != kav::IDOK) return false;
   StoreAuxSerial(opened, values, *app.config);
   return true;

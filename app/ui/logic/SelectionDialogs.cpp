@@ -66,6 +66,7 @@ enum : int {
   IDS_SHORTCUT_SELECTION = 32648,
   IDS_KEY_NOT_STORABLE = 32660,
   IDS_NAME_LEAVES_FOLDER = 32661,
+  IDS_SEQUENCE_NAME_OUTSIDE = 32663,
   IDS_FILE_NOT_WRITTEN = 32662,
 };
 
@@ -133,8 +134,26 @@ bool IsStorableKey(const std::string& key) {
 }
 
 bool IsPlainSequenceName(const std::string& name) {
-  if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) return false;
+  // A folder inside the sequence folder is fine ("GSM\ABC"); a name that starts at the root
+  // or climbs out through ".." is not.
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string SequenceNameLeavesFolderMessage(const std::string& name) {
+  return kav::Format(kav::app::AppString(IDS_SEQUENCE_NAME_OUTSIDE).c_str(), name.c_str());
+}
+
+void RefuseSequenceNameOutside(const std::string& name) {
+  kav::Trace("Kavro: the sequence name '%s' leaves the sequence folder\n", name.c_str());
+  kav::MessageBox(SequenceNameLeavesFolderMessage(name), "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
 }
 
 std::string SequenceFileOf(const std::string& dir, const std::string& name) {

@@ -1190,7 +1190,7 @@ LRESULT CMainFrame::OnLoadSequenceFile(WPARAM wParam) {
   if (name == nullptr) return 0;
   // A scanned code may name the file: it must not reach outside the sequence folder.
   if (!kav::ui::IsPlainSequenceName(*name)) {
-    kav::Trace("Kavro: the sequence name '%s' leaves the sequence folder\n", name->c_str());
+    kav::ui::RefuseSequenceNameOutside(*name);
     app_.ClearSequence();
     return 0;
   }
@@ -1219,7 +1219,7 @@ LRESULT CMainFrame::OnLoadShortcutSequence(WPARAM wParam) {
   }
   if (!kav::ui::IsPlainSequenceName(name)) {
     // Names taken from Shortcut.ini must not reach outside the sequence folder.
-    kav::Trace("Kavro: the sequence name '%s' leaves the sequence folder\n", name.c_str());
+    kav::ui::RefuseSequenceNameOutside(name);
     app_.ClearSequence();
     return 0;
   }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program on a virtual display in a station folder that is wrong: a damaged Kavro.cfg must be told at start and kept whole, an autosave into a file where the AUTOSAVE folder should be must end in a box the operator confirms and make Exit ask, and a second program in the folder must ask whether to go on.
+# The real program on a virtual display in a station folder that is wrong: a damaged Kavro.cfg must be told at start and kept whole, an autosave into a file where the AUTOSAVE folder should be must end in a box the operator confirms and make Exit ask, and every later program in the folder must ask whether to go on (quitting ends it with 1).
 # Usage: kavro_station_faults.sh <path to Kavro> [language 1|2] [folder for screenshots]
 set -uo pipefail
 
@@ -52,6 +52,9 @@ if [[ ${2:-} == --on-display ]]; then
   cmp -s whole.cfg Kavro.cfg.damaged || fail "the whole sequence was not copied aside"
   kavro_focus_main_window || fail "no main window"
   window=$main_window
+  # A time-out beyond the tester dialog's range was read as 120 s; the status bar says so.
+  sleep 0.5
+  shot start
 
   # A run whose autosave cannot write: the run waits in a box that names the file and why.
   xdotool key --clearmodifiers --window "$window" ctrl+F5 || fail "xdotool could not press Ctrl+F5"
@@ -101,8 +104,8 @@ if [[ ${2:-} == --on-display ]]; then
   kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second program did not end on No"; }
   wait "$second"
   code=$?
-  [[ $code == 0 ]] || fail "the second program ended with $code"
-  grep -q "in use by another Kavro" second.out || true
+  # A launcher tells the quit from a normal end.
+  [[ $code == 1 ]] || fail "the second program ended with $code, not 1"
   kavro_running || fail "the first program ended"
 
   # Exit again, No: the program ends without saving, and Kavro.cfg is still the whole file.
@@ -114,7 +117,50 @@ if [[ ${2:-} == --on-display ]]; then
   for _ in $(seq 150); do kavro_running || break; sleep 0.2; done
   kavro_running && fail "Kavro did not end on No"
   cmp -s whole.cfg Kavro.cfg || fail "the exit wrote the partly read sequence over Kavro.cfg"
-  echo "PASS: the damaged sequence was told and kept, the failed autosave was confirmed, Exit asked, the second program asked and ended"
+
+  # The folder with a whole sequence again, and a program holding it.
+  sed 's|^</dta>$|</data>|' whole.cfg >Kavro.cfg
+  main_window=""
+  kavro_start
+  kavro_focus_main_window || fail "no main window after the restart"
+  window=$main_window
+  # A second program that goes on holds the folder too: once the first has ended, a third is
+  # still asked.
+  env "$kavro" >second.out 2>&1 &
+  second=$!
+  wait_for_box Kavro || { kill "$second"; fail "the second program did not ask again"; }
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  # "Yes" is "&Yes", in German "&Ja".
+  yes=y
+  grep -q '^Language=2' Kavro.ini && yes=j
+  xdotool key --clearmodifiers "alt+$yes"
+  for _ in $(seq 150); do
+    timeout 2 xdotool search --onlyvisible --name '^Kavro$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  timeout 2 xdotool search --onlyvisible --name '^Kavro$' >/dev/null 2>&1 && fail "Yes did not close the question"
+  sleep 1
+  kill -0 "$second" 2>/dev/null || fail "the second program did not go on after Yes"
+  shot second-went-on
+  kavro_stop
+  main_window=""  # the display gives its window's number to the next program
+  env "$kavro" >third.out 2>&1 &
+  third=$!
+  wait_for_box Kavro || { kill "$second" "$third"; fail "a third program was not asked while the second runs"; }
+  sleep 0.5
+  shot third-program
+  timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 150); do kill -0 "$third" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$third" 2>/dev/null && xdotool key --clearmodifiers n
+  for _ in $(seq 150); do kill -0 "$third" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$third" 2>/dev/null && { kill "$third" "$second"; fail "the third program did not end on No"; }
+  wait "$third"
+  code=$?
+  kill -TERM "$second" 2>/dev/null
+  wait "$second" 2>/dev/null
+  [[ $code == 1 ]] || fail "the third program ended with $code, not 1"
+  echo "PASS: the damaged sequence was told and kept, the failed autosave was confirmed, Exit asked; every later program asked, and one that quit ended with 1"
   exit 0
 fi
 
@@ -130,6 +176,7 @@ printf '%s\r\n' \
   "Language=$language" \
   '[Remote]' \
   'Demo=1' \
+  'Timeout=65531' \
   '[Measurement Report]' \
   'Operator=test' \
   'Setting=32' \

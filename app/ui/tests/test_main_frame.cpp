@@ -993,6 +993,32 @@ TEST_F(MainFrameTest, LoadingSequencesByNameAndByShortcut) {
   EXPECT_TRUE(MessageBoxes().empty()) << "the file .SEQ must not be read";
   EXPECT_TRUE(app_->sequenceIdents.empty());
   EXPECT_TRUE(app_->sequenceParams.empty());
+
+  // A name with a folder inside the sequence folder is loaded (a scanned code, Sequence.ini or
+  // Shortcut.ini); one that leaves the folder is refused and said.
+  std::filesystem::create_directories(dir_ / "Gsm");
+  WriteFile("Gsm/def.seq", unreadable);
+  WriteFile("Shortcut.ini", "[PHONELIST1]\r\nphone=abc\r\nsub=gsm\\DEF\r\nout=..\\abc\r\n");
+  Config().dropdownMode = 0;
+  dialogs_.ClearLog();
+  SendText(kav::UM_LOAD_SEQUENCE_FILE, "GSM\\DEF.SEQ");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{readError}) << "Gsm/def.seq was read";
+  Config().dropdownMode = 1;
+  dialogs_.ClearLog();
+  SendText(kav::UM_LOAD_SHORTCUT_SEQUENCE, "sub");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{readError});
+  for (const bool shortcut : {false, true}) {
+    SCOPED_TRACE(shortcut);
+    dialogs_.ClearLog();
+    app_->sequenceIdents = {"Stale"};
+    app_->sequenceParams = {Block(8, 0)};
+    if (shortcut) SendText(kav::UM_LOAD_SHORTCUT_SEQUENCE, "out");
+    else SendText(kav::UM_LOAD_SEQUENCE_FILE, "../abc.SEQ");
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{std::string("The sequence name '") +
+                                                       (shortcut ? "..\\abc" : "../abc.SEQ") +
+                                                       "' leads out of the sequence folder; no sequence was loaded."});
+    EXPECT_TRUE(app_->sequenceIdents.empty());
+  }
 }
 
 // While the sequencer thread runs, items read the run's name: a change waits for the run's end.

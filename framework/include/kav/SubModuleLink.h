@@ -42,7 +42,10 @@ enum StepResultCode : int {
 // TransferFlags bits of the auxiliary serial channel.
 enum : int { TransferNoAnswer = 0x1, TransferBinary = 0x2 };
 // Why a run went on at the test end before its items were done (SubModuleLink::RunCutReason).
-enum RunCutCode : int32_t { RunCutNone = 0, RunCutNoAnswer = 1, RunCutItemStop = 2 };
+// The lost connections name the GPIB device that was found gone: the tester, AUX1 or AUX2.
+enum RunCutCode : int32_t {
+  RunCutNone = 0, RunCutNoAnswer = 1, RunCutItemStop = 2, RunCutLostTester = 3, RunCutLostAux1 = 4, RunCutLostAux2 = 5
+};
 
 // ViewMode bits.
 enum : int {

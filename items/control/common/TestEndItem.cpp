@@ -246,8 +246,14 @@ void ShowTestEndSummary(SubModuleLink& link, ModuleHandle module, const EndOfTes
   }
   c.CurrentLine += 1;
 
-  if (result.Valid != 0 && (result.CutReason == RunCutNoAnswer || result.CutReason == RunCutItemStop)) {
-    const int id = result.CutReason == RunCutNoAnswer ? IDS_RUN_CUT_NO_ANSWER : IDS_RUN_CUT_ITEM_STOP;
+  const int cutId = result.CutReason == RunCutNoAnswer     ? IDS_RUN_CUT_NO_ANSWER
+                    : result.CutReason == RunCutItemStop   ? IDS_RUN_CUT_ITEM_STOP
+                    : result.CutReason == RunCutLostTester ? IDS_RUN_CUT_LOST_TESTER
+                    : result.CutReason == RunCutLostAux1   ? IDS_RUN_CUT_LOST_AUX1
+                    : result.CutReason == RunCutLostAux2   ? IDS_RUN_CUT_LOST_AUX2
+                                                           : 0;
+  if (result.Valid != 0 && cutId != 0) {
+    const int id = cutId;
     const std::string line = Format(LoadString(module, id).c_str(), result.CutPosition + 1);
     switch (target) {
       case ReportTarget::TextExport: link.ShowTestName(line.c_str(), nullptr, nullptr); break;

@@ -281,7 +281,25 @@ TEST_F(CommandPassword, TheRightPasswordRunsTheCommandAfterOnePrompt) {
       Protect(keep);
       host_.ClearLog();
       QueueEntry("SECRET", kav::IDOK);
-      bool gate = false, inside = false;
+      bool gate = false, inside = false, enteredInside = true, askedDuringRun = true;
+      EXPECT_EQ(kav::ui::RunBehindPassword(*app_, id, [&] {
+                  inside = app_->CheckPassword();
+                  enteredInside = app_->passwordEntered;
+                  // A run's own check while the dialog is open (a phone missing from the
+                  // database) borrows nothing from the command.
+                  app_->runMode = RunModeRunning;
+                  if (keep) QueueEntry("", kav::IDCANCEL);
+                  askedDuringRun = !app_->CheckPassword();
+                  app_->runMode = RunModeIdle;
+                }),
+                true);
+      EXPECT_TRUE(inside);
+      EXPECT_EQ(enteredInside, !keep) << "kept protected, the program is never unlocked";
+      EXPECT_EQ(askedDuringRun, keep);
+      EXPECT_FALSE(app_->passwordPassedForCommand);
+      host_.ClearLog();
+      Protect(keep);
+      QueueEntry("SECRET", kav::IDOK);
       EXPECT_EQ(Run(id, &gate, &inside), 1);
       EXPECT_TRUE(gate);
       EXPECT_TRUE(inside);
@@ -520,6 +538,13 @@ TEST_F(MessagesRulesFiles, SequenceFilesInAnyCase) {
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "xyz.seq"), (dir_ / "Xyz.SEQ").string());
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "none.SEQ"), (dir_ / "none.SEQ").string());
   EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "FOLDER.SEQ"), (dir_ / "FOLDER.SEQ").string());
+  // In a folder inside, both in any case, with either separator.
+  std::filesystem::create_directories(dir_ / "Gsm" / "Band");
+  Write("Gsm/abc.seq");
+  Write("Gsm/Band/Def.SEQ");
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "GSM\\ABC.SEQ"), (dir_ / "Gsm" / "abc.seq").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "gsm/band/DEF.seq"), (dir_ / "Gsm" / "Band" / "Def.SEQ").string());
+  EXPECT_EQ(kav::ui::FindFileNoCase(dir_.string(), "GSM\\NONE.SEQ"), (dir_ / "GSM" / "NONE.SEQ").string());
 }
 
 TEST_F(MessagesRulesFiles, ShortcutsOfTheActiveSection) {

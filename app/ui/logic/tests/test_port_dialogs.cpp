@@ -715,6 +715,28 @@ TEST_F(PortDialogsCommand, ControllerChoiceBindsTheLibraryOnlyWhenChanged) {
   EXPECT_EQ(Messages()[0], "Unable to load GPIB driver.\nThe GPIB functionality is not available.\nPlease check your system !");
   EXPECT_EQ(Config().gpibCard, 0);
   EXPECT_EQ(Config().gpibActive, 0);
+
+  // Nothing bound now: OK on either card the dialog shows tries again (the operator may have
+  // mended the driver), and says so when it still fails.
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    host_.ClearLog();
+    Queue(IDD_REMOTE_PORT, [index](DialogSession& d) {
+      d.Select(IDC_GPIB_CARD, index);
+      return kav::IDOK;
+    });
+    EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Unable to load GPIB driver.\nThe GPIB functionality is not available.\nPlease check your system !");
+    EXPECT_EQ(Config().gpibCard, 0);
+  }
+  const RemotePortValues bound = [&] {
+    Config().gpibCard = 2;
+    return LoadRemotePort(Config());
+  }();
+  EXPECT_EQ(CardToBind(2, bound), std::nullopt);
+  EXPECT_EQ(CardToBind(0, bound), 2);
+  EXPECT_EQ(CardToBind(1, bound), 2);
 }
 
 TEST_F(PortDialogsCommand, PasswordDeclinedOpensNoDialog) {
@@ -874,9 +896,12 @@ TEST_F(PortDialogsCommand, AuxiliarySerialPort) {
     EXPECT_FALSE(d.Ok());
     EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 64.");
     d.SetText(IDC_AUX_COM_PORT, "64");
-    d.SetText(IDC_TIMEOUT, "65536");
-    EXPECT_FALSE(d.Ok());
-    EXPECT_EQ(d.LastError(), "Please enter an integer between 0 and 65535.");
+    // The time-outs the settings reader takes: 0 s would be read as 1 s at the next start.
+    for (const char* refused : {"65536", "0"}) {
+      d.SetText(IDC_TIMEOUT, refused);
+      EXPECT_FALSE(d.Ok());
+      EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 65535.");
+    }
     d.SetText(IDC_TIMEOUT, "300");
     return kav::IDOK;
   });
@@ -901,6 +926,9 @@ TEST_F(PortDialogsCommand, AuxiliaryGpibPortIsCaptionedAndRangeChecked) {
     d.SetText(IDC_AUX_SECONDARY, "96");
     d.SetText(IDC_AUX_EOT, "1");
     d.SetText(IDC_AUX_EOS, "10");
+    d.SetText(IDC_TIMEOUT, "0");
+    EXPECT_FALSE(d.Ok());
+    EXPECT_EQ(d.LastError(), "Please enter an integer between 1 and 65535.");
     d.SetText(IDC_TIMEOUT, "65535");
     return kav::IDOK;
   });
@@ -1021,10 +1049,22 @@ TEST_F(PortDialogsCommand, DevicePathOutOfUseOrUntouchedIsKept) {
   EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
   EXPECT_EQ(Config().testerSerialDevice, "/dev/ttyUSB_kavro_absent");
   EXPECT_EQ(Config().testerGpib.timeoutSec, 30);
-  // Switching GPIB off puts the path in use: now it is judged.
+  // With the path in use, a stored path whose adapter is unplugged now is not judged again
+  // while it stays as it was (the run says so when it opens the port): the other settings can
+  // be changed. Typed anew, it is judged.
   Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
     d.SetCheck(IDC_GPIB_ACTIVE, false);
     EXPECT_TRUE(d.IsEnabled(IDC_DEVICE_PATH));
+    d.SetText(IDC_TIMEOUT, "31");
+    EXPECT_TRUE(d.Ok());
+    return kav::IDOK;
+  });
+  EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
+  EXPECT_EQ(Config().testerSerialDevice, "/dev/ttyUSB_kavro_absent");
+  EXPECT_EQ(Config().testerGpib.timeoutSec, 31);
+  EXPECT_EQ(Config().gpibActive, 0);
+  Queue(IDD_REMOTE_PORT, [](DialogSession& d) {
+    d.SetText(IDC_DEVICE_PATH, "/dev/ttyUSB_kavro_absent2");
     EXPECT_FALSE(d.Ok());
     EXPECT_EQ(d.Focus(), IDC_DEVICE_PATH);
     d.SetText(IDC_DEVICE_PATH, "");
@@ -1032,7 +1072,21 @@ TEST_F(PortDialogsCommand, DevicePathOutOfUseOrUntouchedIsKept) {
   });
   EXPECT_TRUE(RemotePortCommand(*app_, presenter_));
   EXPECT_EQ(Config().testerSerialDevice, "");
-  EXPECT_EQ(Config().gpibActive, 0);
+  Config().auxSerialDevice = "/dev/ttyUSB_kavro_absent";
+  host_.ClearLog();
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled);
+    Queue(IDD_SERIAL_AUX, [enabled](DialogSession& d) {
+      d.SetCheck(IDC_ENABLE_PORT, enabled);
+      d.SetText(IDC_TIMEOUT, "9");
+      EXPECT_TRUE(d.Ok());
+      return kav::IDOK;
+    });
+    EXPECT_TRUE(AuxSerialPortCommand(*app_));
+    EXPECT_EQ(Config().auxSerialDevice, "/dev/ttyUSB_kavro_absent");
+    EXPECT_EQ(Config().auxSerial.timeoutSec, 9);
+  }
+  EXPECT_TRUE(Messages().empty());
 
   // Kavro.ini may hold a path longer than the field: OK without touching it keeps it whole.
   std::string longPath = "/dev";

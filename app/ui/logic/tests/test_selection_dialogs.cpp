@@ -85,9 +85,15 @@ TEST(SelectionDialogsRules, KeysAndSequenceNamesThatTheFilesCanKeep) {
       {"A\r\nB=C", false, false},
       {"..", true, false},
       {"../ETC/PASSWD", true, false},
-      {"SUB\\TEST", true, false},
+      {"SUB\\TEST", true, true},  // a folder inside the sequence folder
+      {"GSM/SUB/TEST", true, true},
+      {"SUB\\..\\..\\X", true, false},
+      {"SUB/../X", true, false},
+      {"SUB/..", true, false},
       {"/ABS", true, false},
-      {"A..B", true, false},
+      {"\\ABS", true, false},
+      {"A..B", true, true},
+      {"...", true, true},
       {"TEST.1", true, true},
       {std::string("A\tB"), true, false},
       {"\xC4\xD6\xDC", true, true},   // Windows-1252 letters are fine
@@ -160,11 +166,14 @@ TEST(SelectionDialogsRules, WritingAShortcut) {
     SCOPED_TRACE(key);
     EXPECT_EQ(WriteShortcut(ini, 1, key, "TEST1"), IniWrite::BadKey);
   }
-  for (const char* name : {"../TEST1", "SUB/TEST1", "SUB\\TEST1", "..", "A\rB"}) {
+  for (const char* name : {"../TEST1", "SUB/../../TEST1", "/TEST1", "\\TEST1", "..", "A\rB"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(WriteShortcut(ini, 1, "ABC", name), IniWrite::BadName);
   }
   EXPECT_EQ(ReadAll(ini), before);
+  // A folder inside the sequence folder is fine.
+  EXPECT_EQ(WriteShortcut(ini, 1, "SUB", "GSM\\TEST1"), IniWrite::Written);
+  EXPECT_EQ(ShortcutSequence(ini, 1, "SUB"), "GSM\\TEST1");
 
   // The file keeps at most 259 characters of a sequence name.
   EXPECT_EQ(WriteShortcut(ini, 1, "LONG", std::string(300, 'S')), IniWrite::Written);
@@ -787,8 +796,8 @@ TEST_F(SelectionDialogsListBox, UpdateWritesTheShortcutAtOnce) {
          d.Click(IDC_UPDATE_SHORTCUT);
        },
        "ABC=TEST1 XYZ=Other",
-       {"The sequence name cannot be stored: it must name a file of the sequence folder (no '/', '\\', '..' or control "
-        "characters) and, in Sequence.ini, have at most 79 characters."}},
+       {"The sequence name cannot be stored: it must name a file inside the sequence folder (not from '/' or '\\', no "
+        "'..' folder, no control characters) and, in Sequence.ini, have at most 79 characters."}},
       {"a shortcut of 40 characters", [](DialogSession& d) {
          d.SetText(IDC_SHORTCUT_SEQUENCE, "TEST1");
          d.SetText(IDC_NEW_SHORTCUT, std::string(40, 'K'));

@@ -57,6 +57,10 @@ enum ChannelMessage : int {
   IDS_GPIB_LOST_TESTER = 30302,
   IDS_GPIB_LOST_AUX1 = 30303,
   IDS_GPIB_LOST_AUX2 = 30304,
+  // The status bar's short form of the three above, while the run is paused for them.
+  IDS_PAUSED_LOST_TESTER = 30305,
+  IDS_PAUSED_LOST_AUX1 = 30306,
+  IDS_PAUSED_LOST_AUX2 = 30307,
 };
 
 // The engine's time and its waiting. The system clock blocks on a condition variable; tests
@@ -121,6 +125,11 @@ public:
   // requested and the channel's message shown).
   virtual bool StoreAnswers(int channel) = 0;
   virtual void ShowTimeoutMessage(int channel) = 0;
+  // Whether this step's device was found gone (by its write, its wait or its read). With
+  // "Jump To EndOfTest" the send or the store then leaves the run mode alone and the engine
+  // ends the run at the test end, as after a time-out; without, they requested a pause, told
+  // the operator why and left the reason in the status bar.
+  virtual bool ConnectionLost() const { return false; }
   // Any thread, after a stop request: wakes a port operation or an answer wait that is blocked.
   virtual void AbortWait() = 0;
 };
@@ -143,6 +152,7 @@ public:
   void ReadAnswer(int channel) override;
   bool StoreAnswers(int channel) override;
   void ShowTimeoutMessage(int channel) override;
+  bool ConnectionLost() const override { return connectionLost_; }
   void AbortWait() override;
 
   // Opens and configures one serial port of the configuration record; false leaves its handle 0.
@@ -165,6 +175,9 @@ private:
   // Whether a call that ended with `status` found no device at the address: the driver knows
   // the connection is gone.
   bool ConnectionGone(int status) const;
+  // The device of `messageId` is gone: false, after the pause and its notices unless the run
+  // jumps to its test end (ConnectionLost).
+  bool LostConnection(int messageId);
   bool SendOne(int channel, const std::string& command);
   bool WriteSerial(kav::SerialPort& port, std::string_view bytes, int timeoutSec, int channel);
   bool SelectAuxPort(int channel, int& port);

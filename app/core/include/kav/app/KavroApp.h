@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kav/GpibApi.h"
@@ -32,6 +33,15 @@ enum RunMode : int {
 
 // A parameter or measurement block: raw bytes whose size is the block's size.
 using Block = std::vector<uint8_t>;
+
+// A value of Kavro.ini read as another one: the section of a port's "Timeout", the text read,
+// the dialog's highest value and the value used.
+struct SettingsNote {
+  std::string section;
+  std::string read;
+  uint16_t highest = 0;
+  uint16_t used = 0;
+};
 
 class CKavroApp {
 public:
@@ -91,8 +101,16 @@ public:
 
   // ---- Settings (Kavro.ini) and password
   void LoadSettings();
+  // What LoadSettings read differently from the file: a port's time-out outside its dialog's
+  // range, taken as the nearer bound. The window says it once it is up (SettingsNotesText, in
+  // the language then set; empty when there is nothing to say).
+  std::vector<SettingsNote> settingsNotes;
+  std::string SettingsNotesText() const;
   bool SaveSettings();
   bool CheckPassword();
+  // After an entry matched: a scrambled form taken over from an older station becomes this
+  // program's hash of the entry, in the file at once.
+  void RestoreAsHash(std::string_view entered);
 
   // ---- Sequence and configuration files
   void LoadSequence(const char* path, bool keepShortcut);
@@ -128,6 +146,10 @@ public:
   std::vector<Block> sequenceParams;
   SubModuleLink* link = nullptr;
   std::atomic<bool> passwordEntered{false};
+  // The guarded command at hand passed its password check: its own check inside passes while
+  // the program is idle. Never stands in for passwordEntered ("Keep Password Protected"
+  // unlocks nothing beyond the command, and no run may borrow it).
+  std::atomic<bool> passwordPassedForCommand{false};
   ConfigRecord* config = nullptr;
   std::atomic<int> runMode{RunModeIdle};
   std::vector<uint8_t> receiveBuffer;   // 65,535 bytes

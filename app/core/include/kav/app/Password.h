@@ -14,7 +14,10 @@ inline constexpr size_t PasswordMinLength = 4;
 enum class PasswordForm {
   None,     // empty, or the 40-digit form that switching protection off stored: no protection
   Hash,     // a hash this program can check
-  // Anything else: a password is set, but it cannot be checked. An older scrambled form, a value
+  // The 40 hexadecimal digits older stations stored (other than the form of None): checked
+  // once by its own rule, then replaced by a hash of the entry that matched.
+  Scrambled,
+  // Anything else: a password is set, but it cannot be checked. A value
   // without its hash part, parameters the program never writes, or a cost beyond a small margin
   // over the program's own (refused from the text, before any hashing).
   Unknown,
@@ -39,8 +42,8 @@ bool SamePasswordText(std::string_view a, std::string_view b);
 // Hashes an entry (normalised here) with a fresh random salt. False when the system
 // cannot hash (then `form` is empty); the clear text is never stored.
 bool HashPassword(std::string_view entered, std::string& form);
-// True when the entry (normalised here) matches a stored hash; the comparison takes the
-// same time wherever the texts differ. Forms other than Hash never match, and a form out of
+// True when the entry (normalised here) matches a stored hash or scrambled form; the comparison
+// takes the same time wherever the texts differ. Other forms never match, and a form out of
 // bounds is refused before any hashing.
 bool VerifyPassword(std::string_view entered, std::string_view stored);
 

@@ -112,6 +112,11 @@ private:
   void CutShort(int index, int32_t reason);
   void Delay();
   void Timeout();
+  // Ends the item at hand and goes on at the test end, noting why the run was cut short.
+  void JumpToTestEnd(int32_t reason);
+  // After the channels found this step's device gone: the test end with "Jump To EndOfTest",
+  // else the pause they requested, the step to be repeated.
+  void LeaveLostConnection();
   void EndOfRun();
   int JumpBackTo(const std::string& name, int start);
   int JumpForwardTo(const std::string& name, int start);

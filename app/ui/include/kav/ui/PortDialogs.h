@@ -174,8 +174,9 @@ void StoreSerialChoices(const SerialChoices& opened, const SerialChoices& values
 RemotePortValues LoadRemotePort(const ConfigRecord& config);
 // Everything but the controller choice, which needs the GPIB library bound again (CardToBind).
 void StoreRemotePort(const RemotePortValues& opened, const RemotePortValues& values, ConfigRecord& config);
-// The controller (1 standard, 2 SICL) to bind after OK; none while the choice is the one the dialog opened at.
-std::optional<int32_t> CardToBind(const RemotePortValues& opened, const RemotePortValues& values);
+// The controller (1 standard, 2 SICL) to bind after OK; none while the choice is the card bound
+// (`gpibCard`; 0 when no library is bound, so that any choice binds).
+std::optional<int32_t> CardToBind(int32_t boundCard, const RemotePortValues& values);
 
 // The device path as it is stored: the field's text without blanks at either end.
 std::string DevicePathOf(const char* field, size_t size);
@@ -302,8 +303,9 @@ private:
 
 // The radio groups of dialogs 1 and 130 over a SerialChoices at `offset` of the block.
 void AddSerialGroups(kav::dlg::DialogModel& model, long offset, SerialDialog dialog);
-// Dialog 130 over an AuxSerialValues block; dialog 137 for port 1-10 over an AuxGpibValues block.
-kav::dlg::DialogModel AuxSerialModel();
+// Dialog 130 over an AuxSerialValues block (OK judges its device path only when it differs from
+// `openedPath`); dialog 137 for port 1-10 over an AuxGpibValues block.
+kav::dlg::DialogModel AuxSerialModel(const std::string& openedPath = std::string());
 kav::dlg::DialogModel AuxGpibModel(int port);
 
 // ---- The configuration commands (password check, dialog, write-back on OK only)

@@ -76,9 +76,14 @@ inline constexpr int kCodeSequenceChars = 79;
 // A key the profile files give back as it was written: not empty and free of '=', '[', ']',
 // ';' and line breaks (blanks around it are dropped by the files).
 bool IsStorableKey(const std::string& key);
-// A sequence name that stays in the sequence folder: no '/', '\', "..", nor control characters.
-// The empty name is plain (it names no sequence).
+// A sequence name that stays in the sequence folder: a file there or in a folder inside it
+// ("GSM\ABC" or "GSM/ABC"), never from the root ('/' or '\' first) or through a ".." folder,
+// and no control characters. The empty name is plain (it names no sequence).
 bool IsPlainSequenceName(const std::string& name);
+// Tells the operator (and the trace) that a sequence name leaves the sequence folder and no
+// sequence was loaded from it.
+std::string SequenceNameLeavesFolderMessage(const std::string& name);
+void RefuseSequenceNameOutside(const std::string& name);
 // The sequence file a name of the two files stands for, "<dir>/<name>.SEQ" (letter case as the
 // folder has it); empty when the name is empty or would leave the folder.
 std::string SequenceFileOf(const std::string& dir, const std::string& name);
