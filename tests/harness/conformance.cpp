@@ -1058,11 +1058,12 @@ struct AtofReadingOn {
 // "1e999" +inf, an SCPI code as the number it is). The kit may count a pass of that reading as invalid, never a
 // failure of it as anything but failed, and never pass where that reading does not.
 std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const QuerySource& answers, double cutS,
-                                           const ClockedRun& kit, const std::string& shown) {
+                                           const ClockedRun& kit, const std::string& shown,
+                                           size_t maxAnswered = SIZE_MAX) {
   ClockedRun atof;
   {
     AtofReadingOn on;
-    atof = RunOnClock(g_item->Item(), row, answers, cutS, SIZE_MAX, nullptr);
+    atof = RunOnClock(g_item->Item(), row, answers, cutS, maxAnswered, nullptr);
   }
   std::vector<std::string> faults;
   if (kit.failed < atof.failed)
@@ -1205,13 +1206,14 @@ std::string ReadingParts(const std::string& first, const std::string& rest) {
   return text;
 }
 
-// Answers a working tester gives: small errors and rates, levels, powers, and a level before the tester's matching
-// words (results that report a word beside their reference). None is 0, the reading atof gives a text, so that what
-// an unread answer leaves differs from what a reading does.
+// Answers a working tester gives: small errors and rates, levels, powers, a level before the tester's matching words
+// (results that report a word beside their reference), and values behind the call state (a query that asks both).
+// None is 0, the reading atof gives a text, so that what an unread answer leaves differs from what a reading does.
 const std::vector<std::string>& GoodReadings() {
   static const std::vector<std::string> readings = {ReadingParts("0.5", "0.5"), ReadingParts("-10.5", "-10.5"),
                                                     ReadingParts("25.5", "25.5"), ReadingParts("-60.5", "-60.5"),
-                                                    ReadingParts("-90.5", "-90.5"), ReadingParts("20.5", "MATC")};
+                                                    ReadingParts("-90.5", "-90.5"), ReadingParts("20.5", "MATC"),
+                                                    ReadingParts("CEST", "0.5")};
   return readings;
 }
 // The tester's words a good run gives where a query waits for one: those the polls wait for, and the states and
@@ -1251,6 +1253,9 @@ struct GoodRun {
   ClockedRun run;
   RunTraces traces;
   std::map<std::string, std::string> byQuery;  // the first good answer given to each query
+  // The answers a run with one of them replaced gets at most: where the good run was cut at kMaxGoodAnswers, as
+  // many as it got, so that no such run measures more than the good one did.
+  size_t cap = SIZE_MAX;
 };
 
 // Each answer the good one that takes the item furthest: the most answers on (looking a few ahead, with the answers
@@ -1264,19 +1269,23 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
     const size_t at = chosen.size(), furthest = at + 1 + kLookAhead;
     std::string best, query;
     std::tuple<size_t, StepEnd, int32_t> bestScore{0, StepEnd::Stopped, -1};
+    int32_t passedBefore = 0;
     bool reached = false;
+    // Looking ahead, a query not answered before gets the reading tried (a band of markers, all alike).
     const auto trial = [&](const std::string& text) {
+      const std::string& ahead = IsGoodReading(text) ? text : readings[0];
       const ClockedRun run = RunOnClock(
           g_item->Item(), row,
           [&](size_t n, const std::string& asked) -> const std::string* {
             if (n < at) return &chosen[n];
             if (n == at) return &text;
             const auto known = good.byQuery.find(asked);
-            return known == good.byQuery.end() ? &readings[0] : &known->second;
+            return known == good.byQuery.end() ? &ahead : &known->second;
           },
           cutS, furthest, nullptr);
       if (run.ends.size() <= at) return false;
       query = run.queries[at];
+      passedBefore = at == 0 ? 0 : run.passedAt[at - 1];
       const std::tuple<size_t, StepEnd, int32_t> score{std::min(run.ends.size(), furthest), run.ends[at], run.passed};
       if (!reached || score > bestScore) {
         best = text;
@@ -1288,10 +1297,10 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
     const auto goesFurthest = [&] { return std::get<0>(bestScore) == furthest && std::get<1>(bestScore) == StepEnd::Advanced; };
     if (!trial(readings[0])) break;  // the run ends before it asks
     // The answer that took the item on at the same query before takes it on again (a scan, a repeated
-    // measurement): the others are tried only where it does not.
+    // measurement): the other readings are tried only where it does not, or where no verdict passes on it.
     const auto before = good.byQuery.find(query);
     if (before != good.byQuery.end() && before->second != readings[0]) trial(before->second);
-    if (before == good.byQuery.end() || !goesFurthest())
+    if (before == good.byQuery.end() || !goesFurthest() || std::get<2>(bestScore) <= passedBefore)
       for (size_t r = 1; r < readings.size(); ++r) trial(readings[r]);
     for (size_t w = 0; w < GoodWords().size() && !goesFurthest(); ++w) trial(GoodWords()[w]);
     goesOn = std::get<1>(bestScore) == StepEnd::Advanced || std::get<1>(bestScore) == StepEnd::Repeated;
@@ -1299,9 +1308,10 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
     good.byQuery.emplace(query, best);
   }
   good.byQuery.clear();
+  if (chosen.size() == kMaxGoodAnswers) good.cap = chosen.size();
   good.run = RunOnClock(
       g_item->Item(), row, [&](size_t n, const std::string&) { return n < chosen.size() ? &chosen[n] : nullptr; },
-      cutS, SIZE_MAX, &good.traces);
+      cutS, good.cap, &good.traces);
   for (size_t n = 0; n < chosen.size() && n < good.run.queries.size(); ++n)
     good.byQuery.emplace(good.run.queries[n], chosen[n]);
   return good;
@@ -1430,7 +1440,7 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
     const auto check = [&](const Form& form, const std::string& place, const Form* nan, const ClockedRun* nanRun) {
       Checked c;
       const QuerySource answers = WithAnswerAt(good, at, form.text);
-      c.run = RunOnClock(g_item->Item(), row, answers, cutS, SIZE_MAX, &c.traces);
+      c.run = RunOnClock(g_item->Item(), row, answers, cutS, good.cap, &c.traces);
       ++found.runs;
       for (std::string& fault : ShownOrFiledFromUnread(good.traces, c.traces))
         found.faults[where + place + ": " + fault].insert(form.shown);
@@ -1440,7 +1450,7 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
                      std::to_string(nanRun->passed) + " with " + nan->shown]
             .insert(form.shown);
       ++found.runs;  // atof reads the exact "NAN" as the kit does: only the other forms need its run
-      for (std::string& lost : FailsLostToTheKit(row, answers, cutS, c.run, "it"))
+      for (std::string& lost : FailsLostToTheKit(row, answers, cutS, c.run, "it", good.cap))
         found.lost[where + place + ": " + lost].insert(form.shown);
       return c;
     };
