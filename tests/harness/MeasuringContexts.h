@@ -1,5 +1,6 @@
 // Where each item plug-in measures, and how long it may run when the instruments never answer as hoped.
 #pragma once
+#include <cstddef>
 #include <string_view>
 #include "kav/SubModuleLink.h"
 
@@ -21,10 +22,18 @@ struct MeasuringContext {
   // above), and why the item legitimately differs from what that check asks (shown, not failed), or null.
   const char* oneUnreadPending = nullptr;
   const char* oneUnreadDiffers = nullptr;
+  // The good answers that check leads the item with at most (0: the check's own cap), for an item whose work worth
+  // checking lies further in.
+  size_t goodAnswers = 0;
 
   constexpr MeasuringContext OneUnreadPending(const char* mend) const {
     MeasuringContext row = *this;
     row.oneUnreadPending = mend;
+    return row;
+  }
+  constexpr MeasuringContext GoodAnswers(size_t most) const {
+    MeasuringContext row = *this;
+    row.goodAnswers = most;
     return row;
   }
   constexpr MeasuringContext OneUnreadDiffers(const char* why) const {

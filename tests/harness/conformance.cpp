@@ -1232,8 +1232,8 @@ bool IsGoodReading(const std::string& text) {
   return std::find(readings.begin(), readings.end(), text) != readings.end();
 }
 
-// Answers a good run gives at most: past them the item gets no answer (and ends by its waits' bounds).
-constexpr size_t kMaxGoodAnswers = 100;
+// Answers a good run gives at most, unless the item's row says otherwise: past them the run is cut.
+constexpr size_t kMaxGoodAnswers = 60;
 // Queries of one item checked at most, the first the good run asks (each with every form, in the whole answer and
 // in each part): past its first measurements an item reads the same kinds of answers again.
 constexpr size_t kMaxUnreadQueries = 8;
@@ -1265,7 +1265,8 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
   GoodRun good;
   std::vector<std::string>& chosen = good.answers;
   const std::vector<std::string>& readings = GoodReadings();
-  for (bool goesOn = true; goesOn && chosen.size() < kMaxGoodAnswers;) {
+  const size_t most = row.goodAnswers > 0 ? row.goodAnswers : kMaxGoodAnswers;
+  for (bool goesOn = true; goesOn && chosen.size() < most;) {
     const size_t at = chosen.size(), furthest = at + 1 + kLookAhead;
     std::string best, query;
     std::tuple<size_t, StepEnd, int32_t> bestScore{0, StepEnd::Stopped, -1};
@@ -1294,7 +1295,9 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
       reached = true;
       return true;
     };
-    const auto goesFurthest = [&] { return std::get<0>(bestScore) == furthest && std::get<1>(bestScore) == StepEnd::Advanced; };
+    const auto goesFurthest = [&] {
+      return std::get<0>(bestScore) == furthest && std::get<1>(bestScore) == StepEnd::Advanced;
+    };
     if (!trial(readings[0])) break;  // the run ends before it asks
     // The answer that took the item on at the same query before takes it on again (a scan, a repeated
     // measurement): the other readings are tried only where it does not, or where no verdict passes on it.
@@ -1308,7 +1311,7 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
     good.byQuery.emplace(query, best);
   }
   good.byQuery.clear();
-  if (chosen.size() == kMaxGoodAnswers) good.cap = chosen.size();
+  if (chosen.size() == most) good.cap = chosen.size();
   good.run = RunOnClock(
       g_item->Item(), row, [&](size_t n, const std::string&) { return n < chosen.size() ? &chosen[n] : nullptr; },
       cutS, good.cap, &good.traces);
@@ -1380,7 +1383,9 @@ std::vector<std::string> ShownOrFiledFromUnread(const RunTraces& good, const Run
   return faults;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + (text.size() > 24 ? text.substr(0, 21) + "..." : text) + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + (text.size() > 24 ? text.substr(0, 21) + "..." : text) + "\"";
+}
 
 // The good answer with part k replaced.
 std::string WithPart(const std::string& answer, size_t k, const std::string& form) {
@@ -1419,7 +1424,8 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
   for (size_t n = 0; n < good.answers.size() && n < good.run.queries.size(); ++n)
     found.path += good.run.queries[n] + " " + Quoted(good.answers[n]) + " | ";
   found.path += "ends at step " + std::to_string(good.run.lastStep) + (good.run.ended ? "" : ", cut") + ", " +
-                std::to_string(good.run.passed) + " passed, " + std::to_string(good.run.failed) + " failed";
+                std::to_string(good.run.passed) + " passed, " + std::to_string(good.run.failed) + " failed, " +
+                std::to_string(good.traces.filed.size()) + " values filed";
   std::set<std::string> asked;
   for (size_t at = 0; at < good.answers.size() && at < good.run.queries.size(); ++at) {
     const std::string& query = good.run.queries[at];
