@@ -1237,8 +1237,7 @@ constexpr size_t kMaxGoodAnswers = 60;
 // Queries of one item checked at most, the first the good run asks (each with every form, in the whole answer and
 // in each part): past its first measurements an item reads the same kinds of answers again.
 constexpr size_t kMaxUnreadQueries = 8;
-// The forms that carry no reading: each as the whole answer and in every part of it; in one part of an answer,
-// besides the exact "NAN", one of the others for each part in turn.
+// The forms that carry no reading: each as the whole answer, in every part of it, and in each part the item reads.
 const char* const kNoReadings[] = {"NAN", "ERR", "", "9.91E37", "9.9E37", "-9.9E37", "1e999", "-1e999"};
 // Parts of an answer checked one at a time at most (the first ones: a result's reference and its values).
 constexpr size_t kMaxPartsChecked = 24;
@@ -1483,8 +1482,9 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
       const Form nan{WithPart(answer, k, kNoReadings[0]), nanOne.shown};
       const Checked nanHere = check(nan, place, nullptr, nullptr);
       if (SameAsGood(good, nanHere.run, nanHere.traces)) continue;
-      const std::string form = kNoReadings[1 + (k + found.queries) % (std::size(kNoReadings) - 1)];
-      check(Form{WithPart(answer, k, form), "\"" + form + "\""}, place, &nan, &nanHere.run);
+      for (size_t f = 1; f < std::size(kNoReadings); ++f)
+        check(Form{WithPart(answer, k, kNoReadings[f]), "\"" + std::string(kNoReadings[f]) + "\""}, place, &nan,
+              &nanHere.run);
     }
   }
   return found;
