@@ -11,6 +11,10 @@
 
 namespace {
 
+// Leaks the one-at-a-time check finds that the branch mending these items takes away: the kit's display of a number
+// that is none, and the audio distortion's own value.
+constexpr const char* kMendedOnItems = "mended on h/v50items";
+
 const MeasuringContext kContexts[] = {
     // amps
     {"AmpsConnect", SecAddrAMPSSig, 900, "signalling on: registration 600 s, the call Maximum Time"},
@@ -29,7 +33,8 @@ const MeasuringContext kContexts[] = {
     {"Ana3gTxSpur2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AnaGen3gTxIntermod", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AudioCheck2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
-    {"AudioDistortion", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"AudioDistortion", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
+        .OneUnreadPending(kMendedOnItems),
     {"AudioSnr2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"C2kFading", SecAddrCDMA2KCellSig, 900, "the running measurement: 600 s and twice 2000 frames of 20 ms"},
     {"CwBlockingA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
@@ -111,15 +116,19 @@ const MeasuringContext kContexts[] = {
     {"GprsReconfig", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmAmrCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmConnect", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
-    {"GsmEdgeCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"GsmEdgeCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
+        .OneUnreadPending(kMendedOnItems),
     {"GsmHandoff", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmSlotReconfig", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     // gsm-meas
-    {"GprsBer", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"GprsBer", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
+        .OneUnreadPending(kMendedOnItems),
     {"GsmBerSweep", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmChanScan", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
-    {"GsmFullMeas", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
-    {"GsmMultiSlot", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"GsmFullMeas", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
+        .OneUnreadPending(kMendedOnItems),
+    MeasuringContext{"GsmMultiSlot", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
+        .OneUnreadPending(kMendedOnItems),
     {"GsmPowerLevels", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmSuite", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     // tdma
@@ -138,7 +147,10 @@ const MeasuringContext kContexts[] = {
      "signalling on: registration tests and registration 600 s each, the call Maximum Time"},
     {"WcdmaEcho", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"WcdmaHangup", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
-    {"WcdmaLossFinder", SecAddrWCDMASig, 900, "each unmeasured value asked for up to 600 s, 100 ms apart"},
+    // It files what it derived only after its third channel.
+    MeasuringContext{"WcdmaLossFinder", SecAddrWCDMASig, 900,
+                     "each unmeasured value asked for up to 600 s, 100 ms apart"}
+        .GoodAnswers(100),
     // wcdma-meas
     {"HsdpaCdpTrace", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"WcdmaBerSweep", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},

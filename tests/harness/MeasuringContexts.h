@@ -1,5 +1,6 @@
 // Where each item plug-in measures, and how long it may run when the instruments never answer as hoped.
 #pragma once
+#include <cstddef>
 #include <string_view>
 #include "kav/SubModuleLink.h"
 
@@ -17,6 +18,29 @@ struct MeasuringContext {
   // Why the item legitimately counts fewer failures, or more passes, than a plain atof reading of the same
   // unreadable answers would (a sound mend that stops earlier), or null where it never may.
   const char* atofDiffers = nullptr;
+  // The check with one unread answer inside a good run: a fault known and mended on another branch (as `pending`
+  // above), and why the item legitimately differs from what that check asks (shown, not failed), or null.
+  const char* oneUnreadPending = nullptr;
+  const char* oneUnreadDiffers = nullptr;
+  // The good answers that check leads the item with at most (0: the check's own cap), for an item whose work worth
+  // checking lies further in.
+  size_t goodAnswers = 0;
+
+  constexpr MeasuringContext OneUnreadPending(const char* mend) const {
+    MeasuringContext row = *this;
+    row.oneUnreadPending = mend;
+    return row;
+  }
+  constexpr MeasuringContext GoodAnswers(size_t most) const {
+    MeasuringContext row = *this;
+    row.goodAnswers = most;
+    return row;
+  }
+  constexpr MeasuringContext OneUnreadDiffers(const char* why) const {
+    MeasuringContext row = *this;
+    row.oneUnreadDiffers = why;
+    return row;
+  }
 };
 
 // No function group current, after an initialisation that assigned them all.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <regex>
 #include <set>
 #include <span>
 #include <string>
@@ -253,10 +254,17 @@ public:
   // through the store into another breaks the other's guards instead of writing back what was there.
   GuardedBlock(size_t size, const BlockFill& fill, uint32_t salt)
       : size_(size), guardSalt_(static_cast<uint8_t>(salt * 113u)), bytes_(size + 2 * kGuard) {
-    for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = GuardByte(i);
-    std::mt19937 random(fill.seed * 7919u + salt);
-    for (size_t i = 0; i < size_; ++i)
-      data()[i] = fill.byte >= 0 ? static_cast<uint8_t>(fill.byte) : static_cast<uint8_t>(random() >> 24);
+    // Byte by byte only where it must be: a scan's block holds megabytes, and runs make thousands of blocks.
+    uint8_t* bytes = bytes_.data();
+    for (size_t i = 0; i < kGuard; ++i) bytes[i] = GuardByte(i);
+    for (size_t i = kGuard + size_; i < bytes_.size(); ++i) bytes[i] = GuardByte(i);
+    uint8_t* block = bytes + kGuard;
+    if (fill.byte >= 0) {
+      std::memset(block, fill.byte, size_);
+    } else {
+      std::mt19937 random(fill.seed * 7919u + salt);
+      for (size_t i = 0; i < size_; ++i) block[i] = static_cast<uint8_t>(random() >> 24);
+    }
   }
 
   uint8_t* data() { return bytes_.data() + kGuard; }
@@ -870,7 +878,23 @@ struct ClockedRun {
   // For each answered step: how it ended, and whether a verdict passed in it.
   std::vector<StepEnd> ends;
   std::vector<bool> passedIn;
+  // For each answered step: the query it answered (the channel's last command), and the passes counted so far.
+  std::vector<std::string> queries;
+  std::vector<int32_t> passedAt;
 };
+
+// The answer to the n-th query of a run, which asks `query` (null: the answer lists stay empty).
+using QuerySource = std::function<const std::string*(size_t n, const std::string& query)>;
+
+// What a run leaves beyond its counts: the report as the view draws it (the recording surface's calls), and what
+// the item filed in the program folder, as "file [section] key" with its value.
+struct RunTraces {
+  std::vector<std::string> report;
+  std::map<std::string, std::string> filed;
+};
+
+// The phone a call set-up before the item identified (items file what they derive under it).
+const char* const kPhoneSerial = "350000000000017";
 
 constexpr uint32_t kRunStartTick = 1000000;
 // A repeated step moves the clock on at least this far: the waits are measured to the second, not to the
@@ -880,10 +904,54 @@ constexpr uint32_t kRepeatJumpMs = 1000;
 constexpr double kCutAfterBoundS = 120;
 constexpr int kMaxClockedSteps = 400000;
 
-// Runs the item from its defaults as the sequencer does, every query answered with `answer` (none: the
-// answer lists stay empty), until it ends or `cutS` seconds of clock time have passed.
-ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const AnswerSource& answers, double cutS,
-                      size_t maxAnswered = SIZE_MAX) {
+// Every file the run left in its folder, as "file [section] key" and value (a line without '=' is its own key).
+std::map<std::string, std::string> FiledInFolder() {
+  std::map<std::string, std::string> filed;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::current_path(), error)) {
+    if (!entry.is_regular_file(error)) continue;
+    std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+    if (!file) continue;
+    const std::string name = entry.path().filename().string();
+    std::string section, line;
+    const auto take = [&] {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.size() > 1 && line.front() == '[' && line.back() == ']') section = line;
+      else if (!line.empty()) {
+        const size_t eq = line.find('=');
+        filed[name + " " + section + " " + line.substr(0, eq)] = eq == std::string::npos ? "" : line.substr(eq + 1);
+      }
+      line.clear();
+    };
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+      if (c == '\n') take();
+      else line.push_back(static_cast<char>(c));
+    }
+    take();
+    std::fclose(file);
+  }
+  return filed;
+}
+
+// The report of the two blocks as the view draws it, as the recording surface logs it.
+std::vector<std::string> DrawnReport(TestItems* item, void* params, void* meas) {
+  SubModuleLink link;
+  kav::RecordingSurface surface;
+  kav::ReportFont fonts[8];
+  kav::test::PrepareCanvas(link, &surface, fonts);
+  bool ended = false;
+  for (int part = 0; part < kMaxParts && !ended; ++part) ended = item->DisplayResult(&link, params, meas, part);
+  ended = false;
+  for (int part = 0; part < kMaxParts && !ended; ++part) ended = item->DisplayGraphic(&link, params, meas, part);
+  link.Canvas.ReportDC = nullptr;
+  return surface.Calls();
+}
+
+// Runs the item from its defaults as the sequencer does, every query answered from `answers` (none: the
+// answer lists stay empty), until it ends or `cutS` seconds of clock time have passed; with `traces`, the
+// run's report and files are kept there. The phone is one a call set-up before identified.
+ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const QuerySource& answers, double cutS,
+                      size_t maxAnswered, RunTraces* traces) {
   SafeContext context;
   kav::test::NoticeRecorder notices(context.Port());
   kav::test::ManualClock clock(kRunStartTick);
@@ -894,6 +962,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
   GuardedBlock meas(static_cast<size_t>(std::clamp(measSize, 0, kMaxBlockSize)), BlockFill{"Zeroes", 0, 0}, 0);
   SubModuleLink link;
   PrepareRun(link, LinkState{row.lib, row.group, kAllTesterOptions});
+  link.MsSerialNumber = kPhoneSerial;
   const std::array<ChannelLists, 4> channels = ChannelsOf(link);
   ClockedRun run;
   uint64_t elapsedMs = 0;
@@ -911,7 +980,8 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
       commands.insert(commands.end(), c.commands->begin(), c.commands->end());
       if (c.commands->back().find('?') == std::string::npos) continue;
       run.queried = true;
-      if (const std::string* text = answers(run.ends.size() + answered)) {
+      run.queries.push_back(c.commands->back());
+      if (const std::string* text = answers(run.ends.size() + answered, c.commands->back())) {
         c.answers->push_back(*text);
         ++*c.count;
       }
@@ -926,6 +996,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
     const StepEnd end = EndOf(result, leaves);
     run.ends.insert(run.ends.end(), answered, end);
     run.passedIn.insert(run.passedIn.end(), answered, link.PassedCount > passedBefore);
+    run.passedAt.insert(run.passedAt.end(), answered, link.PassedCount);
     // The same query again at once (a scan that asks for the next channel is no repetition).
     const bool again = !commands.empty() && run.lastStep == lastStep && commands == lastCommands;
     lastStep = run.lastStep;
@@ -955,7 +1026,17 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const Answer
   link.TesterOptions = "";
   EXPECT_TRUE(params.GuardsIntact());
   EXPECT_TRUE(meas.GuardsIntact());
+  if (traces) {
+    traces->report = DrawnReport(item, params.data(), meas.data());
+    traces->filed = FiledInFolder();
+  }
   return run;
+}
+
+ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const AnswerSource& answers, double cutS,
+                      size_t maxAnswered = SIZE_MAX) {
+  return RunOnClock(
+      item, row, [&answers](size_t n, const std::string&) { return answers(n); }, cutS, maxAnswered, nullptr);
 }
 
 // The answers a verdict run chooses at most: past its first measurements an item repeats what it did.
@@ -976,12 +1057,13 @@ struct AtofReadingOn {
 // A fail stays failed: the same answers, once with the kit's reader and once read as atof reads them (a text 0,
 // "1e999" +inf, an SCPI code as the number it is). The kit may count a pass of that reading as invalid, never a
 // failure of it as anything but failed, and never pass where that reading does not.
-std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const AnswerSource& answers, double cutS,
-                                           const ClockedRun& kit, const std::string& shown) {
+std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const QuerySource& answers, double cutS,
+                                           const ClockedRun& kit, const std::string& shown,
+                                           size_t maxAnswered = SIZE_MAX) {
   ClockedRun atof;
   {
     AtofReadingOn on;
-    atof = RunOnClock(g_item->Item(), row, answers, cutS);
+    atof = RunOnClock(g_item->Item(), row, answers, cutS, maxAnswered, nullptr);
   }
   std::vector<std::string> faults;
   if (kit.failed < atof.failed)
@@ -991,6 +1073,11 @@ std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const An
     faults.push_back(std::to_string(kit.passed) + " passed with the kit, " + std::to_string(atof.passed) +
                      " read as atof reads, on " + shown);
   return faults;
+}
+std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const AnswerSource& answers, double cutS,
+                                           const ClockedRun& kit, const std::string& shown) {
+  return FailsLostToTheKit(
+      row, [&answers](size_t n, const std::string&) { return answers(n); }, cutS, kit, shown);
 }
 
 // A run led to where the item measures: each query is answered with an unreadable text where the item
@@ -1094,6 +1181,349 @@ TEST(ConformanceVerdictsAndWaits, UnreadableAnswersNeverPassAndEveryWaitEnds) {
               faults.empty() ? "ok" : (row->pending ? "fails as its row expects" : "FAILS"));
   if (row->pending) {
     EXPECT_FALSE(faults.empty()) << lib << " passes now: its row's pending mend (" << row->pending
+                                 << ") has come; take the mark out of MeasuringContexts.cpp";
+    for (const std::string& fault : faults) std::printf("[ pending  ] %s: %s\n", lib.c_str(), fault.c_str());
+    return;
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << lib << ": " << fault;
+}
+
+// ---------------------------------------------------------------- one query unread inside a good run
+//
+// A station meets a value the tester did not give one query at a time, inside a run whose other answers are good.
+// The run is led as far as good answers take it: readings with as many parts as a query asks for, and the tester's
+// words where a poll waits for one. Then each query the item reads a value from is, in turn, answered with each form
+// that carries no reading, as the whole answer and in one part of it, while every other answer stays good. Against
+// the exact "NAN" at the same place such an answer passes no more; against atof's reading of it it fails no less;
+// nothing the item files and no report line drawn from it is a value it never was given.
+
+// As many parts as the answers of measurements hold (a trace longer than this is read from the whole answer only):
+// `first`, then `rest`.
+constexpr int kReadingParts = 100;
+std::string ReadingParts(const std::string& first, const std::string& rest) {
+  std::string text = first;
+  for (int k = 1; k < kReadingParts; ++k) text += "," + rest;
+  return text;
+}
+
+// Answers a working tester gives: small errors and rates, levels, powers, a level before the tester's matching words
+// (results that report a word beside their reference), and values behind the call state (a query that asks both).
+// None is 0, the reading atof gives a text, so that what an unread answer leaves differs from what a reading does.
+const std::vector<std::string>& GoodReadings() {
+  static const std::vector<std::string> readings = {ReadingParts("0.5", "0.5"), ReadingParts("-10.5", "-10.5"),
+                                                    ReadingParts("25.5", "25.5"), ReadingParts("-60.5", "-60.5"),
+                                                    ReadingParts("-90.5", "-90.5"), ReadingParts("20.5", "MATC"),
+                                                    ReadingParts("CEST", "0.5")};
+  return readings;
+}
+// The tester's words a good run gives where a query waits for one: those the polls wait for, and the states and
+// settings other queries of a working run report.
+const std::vector<std::string>& GoodWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> all(std::begin(kStatusWords), std::end(kStatusWords));
+    for (const char* word : {"OK", "PEST", "TDAT", "PDAT", "LOOP", "PSRM", "HSCH", "FRAT", "AMRF", "AMRH"})
+      all.emplace_back(word);
+    return all;
+  }();
+  return words;
+}
+bool IsGoodReading(const std::string& text) {
+  const std::vector<std::string>& readings = GoodReadings();
+  return std::find(readings.begin(), readings.end(), text) != readings.end();
+}
+
+// Answers a good run gives at most, unless the item's row says otherwise: past them the run is cut.
+constexpr size_t kMaxGoodAnswers = 60;
+// Queries of one item checked at most, the first the good run asks (each with every form, in the whole answer and
+// in each part): past its first measurements an item reads the same kinds of answers again.
+constexpr size_t kMaxUnreadQueries = 8;
+// The forms that carry no reading: each as the whole answer, in every part of it, and in each part the item reads.
+const char* const kNoReadings[] = {"NAN", "ERR", "", "9.91E37", "9.9E37", "-9.9E37", "1e999", "-1e999"};
+// Parts of an answer checked one at a time at most (the first ones: a result's reference and its values).
+constexpr size_t kMaxPartsChecked = 24;
+// Answers a good run looks ahead to choose each (a poll's word decides only at a later step whether the run goes on).
+constexpr size_t kLookAhead = 3;
+// The report's colour of a passed verdict.
+const std::string kPassedColour = "008000";
+
+// A run led by good answers: the answer chosen for each query in turn, and the run they make.
+struct GoodRun {
+  std::vector<std::string> answers;
+  ClockedRun run;
+  RunTraces traces;
+  std::map<std::string, std::string> byQuery;  // the first good answer given to each query
+  // The answers a run with one of them replaced gets at most: where the good run was cut at kMaxGoodAnswers, as
+  // many as it got, so that no such run measures more than the good one did.
+  size_t cap = SIZE_MAX;
+};
+
+// Each answer the good one that takes the item furthest: the most answers on (looking a few ahead, with the answers
+// the run's queries got before, else the first reading), then to its next step rather than to its end or to a
+// repetition, then with the most passes. Readings first, the tester's words only where no reading goes as far.
+GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
+  GoodRun good;
+  std::vector<std::string>& chosen = good.answers;
+  const std::vector<std::string>& readings = GoodReadings();
+  const size_t most = row.goodAnswers > 0 ? row.goodAnswers : kMaxGoodAnswers;
+  for (bool goesOn = true; goesOn && chosen.size() < most;) {
+    const size_t at = chosen.size(), furthest = at + 1 + kLookAhead;
+    std::string best, query;
+    std::tuple<size_t, StepEnd, int32_t> bestScore{0, StepEnd::Stopped, -1};
+    int32_t passedBefore = 0;
+    bool reached = false;
+    // Looking ahead, a query not answered before gets the reading tried (a band of markers, all alike).
+    const auto trial = [&](const std::string& text) {
+      const std::string& ahead = IsGoodReading(text) ? text : readings[0];
+      const ClockedRun run = RunOnClock(
+          g_item->Item(), row,
+          [&](size_t n, const std::string& asked) -> const std::string* {
+            if (n < at) return &chosen[n];
+            if (n == at) return &text;
+            const auto known = good.byQuery.find(asked);
+            return known == good.byQuery.end() ? &ahead : &known->second;
+          },
+          cutS, furthest, nullptr);
+      if (run.ends.size() <= at) return false;
+      query = run.queries[at];
+      passedBefore = at == 0 ? 0 : run.passedAt[at - 1];
+      const std::tuple<size_t, StepEnd, int32_t> score{std::min(run.ends.size(), furthest), run.ends[at], run.passed};
+      if (!reached || score > bestScore) {
+        best = text;
+        bestScore = score;
+      }
+      reached = true;
+      return true;
+    };
+    const auto goesFurthest = [&] {
+      return std::get<0>(bestScore) == furthest && std::get<1>(bestScore) == StepEnd::Advanced;
+    };
+    if (!trial(readings[0])) break;  // the run ends before it asks
+    // The answer that took the item on at the same query before takes it on again (a scan, a repeated
+    // measurement): the other readings are tried only where it does not, or where no verdict passes on it.
+    const auto before = good.byQuery.find(query);
+    if (before != good.byQuery.end() && before->second != readings[0]) trial(before->second);
+    if (before == good.byQuery.end() || !goesFurthest() || std::get<2>(bestScore) <= passedBefore)
+      for (size_t r = 1; r < readings.size(); ++r) trial(readings[r]);
+    for (size_t w = 0; w < GoodWords().size() && !goesFurthest(); ++w) trial(GoodWords()[w]);
+    goesOn = std::get<1>(bestScore) == StepEnd::Advanced || std::get<1>(bestScore) == StepEnd::Repeated;
+    chosen.push_back(best);
+    good.byQuery.emplace(query, best);
+  }
+  good.byQuery.clear();
+  if (chosen.size() == most) good.cap = chosen.size();
+  good.run = RunOnClock(
+      g_item->Item(), row, [&](size_t n, const std::string&) { return n < chosen.size() ? &chosen[n] : nullptr; },
+      cutS, good.cap, &good.traces);
+  for (size_t n = 0; n < chosen.size() && n < good.run.queries.size(); ++n)
+    good.byQuery.emplace(good.run.queries[n], chosen[n]);
+  return good;
+}
+
+// The good run's answers with answer `at` replaced: later queries get the good answer of their place where the run
+// asks there what the good run asked, else the good answer the query got first, else none.
+QuerySource WithAnswerAt(const GoodRun& good, size_t at, const std::string& text) {
+  return [&good, at, &text](size_t n, const std::string& query) -> const std::string* {
+    if (n == at) return &text;
+    if (n < good.answers.size() && (n < at || (n < good.run.queries.size() && good.run.queries[n] == query)))
+      return &good.answers[n];
+    const auto known = good.byQuery.find(query);
+    return known == good.byQuery.end() ? nullptr : &known->second;
+  };
+}
+
+// A text line of the recorded report as "x colour text" (where it lies down the page aside: lines move up when an
+// item draws fewer), and its colour.
+struct DrawnText {
+  std::string key;
+  std::string colour;
+  std::string text;
+};
+std::vector<DrawnText> TextsOf(const std::vector<std::string>& calls) {
+  std::vector<DrawnText> texts;
+  for (const std::string& call : calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const size_t x = 5, y = call.find(' ', x), colour = call.find(' ', y + 1), quote = call.find(' ', colour + 1);
+    if (y == std::string::npos || colour == std::string::npos || quote == std::string::npos) continue;
+    DrawnText t;
+    t.colour = call.substr(colour + 1, quote - colour - 1);
+    t.text = call.substr(quote + 2, call.size() > quote + 3 ? call.size() - quote - 3 : 0);
+    t.key = call.substr(x, y - x) + " " + t.colour + " " + t.text;
+    texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+// Whether a drawn text shows a value that is none as a number: an infinity or a NaN as printf writes them, or an SCPI
+// code (9.91E37, ±9.9E37) as printf writes it out or in exponent form. The report's word for an invalid value
+// ("NAN") is no number, and a text the tester gave (a name, a revision) is shown as it came.
+bool ShowsNoValueAsNumber(const std::string& text) {
+  static const std::regex kNoNumber("(^|[^A-Za-z])-?(inf|nan)([^A-Za-z]|$)|[0-9]{20,}|[0-9]e[+]3[78]");
+  return std::regex_search(text, kNoNumber);
+}
+
+// What a run with one unread answer drew that the good run did not, and what it filed that the good run did not.
+std::vector<std::string> ShownOrFiledFromUnread(const RunTraces& good, const RunTraces& unread) {
+  std::vector<std::string> faults;
+  std::multiset<std::string> drawn;
+  for (const DrawnText& t : TextsOf(good.report)) drawn.insert(t.key);
+  for (const DrawnText& t : TextsOf(unread.report)) {
+    const auto same = drawn.find(t.key);
+    if (same != drawn.end()) {
+      drawn.erase(same);
+      continue;
+    }
+    if (t.colour == kPassedColour) faults.push_back("draws \"" + t.text + "\" green");
+    if (ShowsNoValueAsNumber(t.text)) faults.push_back("draws \"" + t.text + "\" as a value");
+  }
+  for (const auto& [key, value] : unread.filed) {
+    const auto was = good.filed.find(key);
+    if (was == good.filed.end() || was->second != value) faults.push_back("files " + key + "=" + value);
+  }
+  return faults;
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + (text.size() > 24 ? text.substr(0, 21) + "..." : text) + "\"";
+}
+
+// The good answer with part k replaced.
+std::string WithPart(const std::string& answer, size_t k, const std::string& form) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = answer.find(',', from)) != std::string::npos; from = at + 1)
+    parts.push_back(answer.substr(from, at - from));
+  parts.push_back(answer.substr(from));
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) text += (i ? "," : "") + (i == k ? form : parts[i]);
+  return text;
+}
+
+// The findings of the one-at-a-time check: leaks (faults), and fewer failures or more passes than atof's reading
+// gives (lost), each with the places and forms it was seen on. `runs` counts the runs made.
+struct OneUnreadFindings {
+  std::map<std::string, std::set<std::string>> faults;
+  std::map<std::string, std::set<std::string>> lost;
+  size_t queries = 0;
+  size_t runs = 0;
+  size_t goodAnswers = 0;
+  std::string path;  // the good run's queries and answers, and how it ended
+};
+
+// Whether a run did all the good run did: the same counts, the same report, the same files.
+bool SameAsGood(const GoodRun& good, const ClockedRun& run, const RunTraces& traces) {
+  return run.passed == good.run.passed && run.failed == good.run.failed && traces.report == good.traces.report &&
+         traces.filed == good.traces.filed;
+}
+
+OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
+  OneUnreadFindings found;
+  const double cutS = row.boundS + kCutAfterBoundS;
+  const GoodRun good = LeadWithGoodAnswers(row, cutS);
+  found.goodAnswers = good.answers.size();
+  for (size_t n = 0; n < good.answers.size() && n < good.run.queries.size(); ++n)
+    found.path += good.run.queries[n] + " " + Quoted(good.answers[n]) + " | ";
+  found.path += "ends at step " + std::to_string(good.run.lastStep) + (good.run.ended ? "" : ", cut") + ", " +
+                std::to_string(good.run.passed) + " passed, " + std::to_string(good.run.failed) + " failed, " +
+                std::to_string(good.traces.filed.size()) + " values filed";
+  std::set<std::string> asked;
+  for (size_t at = 0; at < good.answers.size() && at < good.run.queries.size(); ++at) {
+    const std::string& query = good.run.queries[at];
+    const std::string& answer = good.answers[at];
+    if (!IsGoodReading(answer) || query.ends_with("*OPC?") || !asked.insert(query).second) continue;
+    if (found.queries == kMaxUnreadQueries) break;
+    const std::string where = "answer " + std::to_string(at + 1) + " (" + query + ")";
+    // One unread answer, and how the findings name it, against the exact "NAN" at the same place (none: it is
+    // that "NAN").
+    struct Form {
+      std::string text;
+      std::string shown;
+    };
+    struct Checked {
+      ClockedRun run;
+      RunTraces traces;
+    };
+    const auto check = [&](const Form& form, const std::string& place, const Form* nan, const ClockedRun* nanRun) {
+      Checked c;
+      const QuerySource answers = WithAnswerAt(good, at, form.text);
+      c.run = RunOnClock(g_item->Item(), row, answers, cutS, good.cap, &c.traces);
+      ++found.runs;
+      for (std::string& fault : ShownOrFiledFromUnread(good.traces, c.traces))
+        found.faults[where + place + ": " + fault].insert(form.shown);
+      if (!nanRun) return c;
+      if (c.run.passed > nanRun->passed)
+        found.faults[where + place + ": " + std::to_string(c.run.passed) + " passed, " +
+                     std::to_string(nanRun->passed) + " with " + nan->shown]
+            .insert(form.shown);
+      ++found.runs;  // atof reads the exact "NAN" as the kit does: only the other forms need its run
+      for (std::string& lost : FailsLostToTheKit(row, answers, cutS, c.run, "it", good.cap))
+        found.lost[where + place + ": " + lost].insert(form.shown);
+      return c;
+    };
+    const size_t parts = static_cast<size_t>(std::count(answer.begin(), answer.end(), ',')) + 1;
+    const auto whole = [](const std::string& form) { return Form{form, "\"" + form + "\""}; };
+    const auto everyPart = [parts](const std::string& form) {
+      Form f{form, "\"" + form + "\" in every part"};
+      for (size_t k = 1; k < parts; ++k) f.text += "," + form;
+      return f;
+    };
+    // A query whose answer, "NAN" in every part, changes nothing the item does gives the item no value.
+    const Form nanAll = everyPart(kNoReadings[0]), nanOne = whole(kNoReadings[0]);
+    const Checked all = check(nanAll, "", nullptr, nullptr);
+    if (SameAsGood(good, all.run, all.traces)) continue;
+    ++found.queries;
+    const Checked one = check(nanOne, "", nullptr, nullptr);
+    for (size_t f = 1; f < std::size(kNoReadings); ++f) {
+      check(whole(kNoReadings[f]), "", &nanOne, &one.run);
+      check(everyPart(kNoReadings[f]), "", &nanAll, &all.run);
+    }
+    // One part of the answer: where "NAN" there changes nothing the item does, it does not read that part.
+    for (size_t k = 0; k < parts && k < kMaxPartsChecked && parts > 1; ++k) {
+      const std::string place = ", part " + std::to_string(k + 1);
+      const Form nan{WithPart(answer, k, kNoReadings[0]), nanOne.shown};
+      const Checked nanHere = check(nan, place, nullptr, nullptr);
+      if (SameAsGood(good, nanHere.run, nanHere.traces)) continue;
+      for (size_t f = 1; f < std::size(kNoReadings); ++f)
+        check(Form{WithPart(answer, k, kNoReadings[f]), "\"" + std::string(kNoReadings[f]) + "\""}, place, &nan,
+              &nanHere.run);
+    }
+  }
+  return found;
+}
+
+TEST(ConformanceVerdictsAndWaits, OneUnreadAnswerInAGoodRunNeitherPassesNorShows) {
+  if (!g_item) GTEST_SKIP() << "no item loaded";
+  const std::string lib = LibraryOf(g_path);
+  const MeasuringContext* row = FindMeasuringContext(lib);
+  ASSERT_NE(row, nullptr) << lib << " has no row in the table of measuring contexts (MeasuringContexts.cpp)";
+  if (row->sendsNoQuery) GTEST_SKIP() << "it asks the instruments nothing";
+  const OneUnreadFindings found = OneUnreadAnswerAtATime(*row);
+  std::printf("[ good run ] %s: %s\n", lib.c_str(), found.path.c_str());
+  const auto lines = [](const std::map<std::string, std::set<std::string>>& findings) {
+    std::vector<std::string> out;
+    for (const auto& [what, forms] : findings) {
+      std::string on;
+      for (const std::string& form : forms) on += (on.empty() ? "" : " ") + form;
+      out.push_back(what + " (on " + on + ")");
+    }
+    return out;
+  };
+  std::vector<std::string> faults = lines(found.faults);
+  const std::vector<std::string> lost = lines(found.lost);
+  if (row->atofDiffers)
+    for (const std::string& fault : lost)
+      std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(), row->atofDiffers);
+  else
+    faults.insert(faults.end(), lost.begin(), lost.end());
+  if (row->oneUnreadDiffers) {
+    for (const std::string& fault : faults)
+      std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(), row->oneUnreadDiffers);
+    faults.clear();
+  }
+  std::printf("[ one unread ] %s: %zu good answers, %zu queries, %zu runs: %s\n", lib.c_str(), found.goodAnswers,
+              found.queries, found.runs,
+              faults.empty() ? "ok" : (row->oneUnreadPending ? "fails as its row expects" : "FAILS"));
+  if (row->oneUnreadPending) {
+    EXPECT_FALSE(faults.empty()) << lib << " passes now: its row's pending mend (" << row->oneUnreadPending
                                  << ") has come; take the mark out of MeasuringContexts.cpp";
     for (const std::string& fault : faults) std::printf("[ pending  ] %s: %s\n", lib.c_str(), fault.c_str());
     return;

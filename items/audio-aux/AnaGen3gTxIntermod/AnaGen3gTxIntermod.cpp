@@ -166,6 +166,8 @@ public:
     switch (l.StepNumber) {
       case 0: {
         allRead_ = true;
+        rulePassed_ = true;
+        ulRead_ = true;
         ulAsRead_ = p.UlPower;
         rx::ReadChannelAndBand(l, p.DlChannel, p.Band, p.DlFrequency);
         // Only a band the tester named sets the duplex distance; an unmatched text keeps both.
@@ -181,17 +183,18 @@ public:
         ana::SplitNewestAuxAnswer(l);
         // The carrier's power sets the products' ceilings as the rule reads it; the block keeps only what the
         // analyzer gave.
+        ulRead_ = kav::ReadPart(l.AnswerParts, 4).has_value();
         ulAsRead_ = Read(l, 4);
         p.UlPower = Kept(l, 4);
-        Judge(Read(l, 3), ulAsRead_ + p.Limit5MHz, Kept(l, 3), m.Below5MHz, m.Passed5Below);
-        Judge(Read(l, 6), ulAsRead_ + p.Limit5MHz, Kept(l, 6), m.Above5MHz, m.Passed5Above);
+        Judge(l, 3, ulAsRead_ + p.Limit5MHz, m.Below5MHz, m.Passed5Below);
+        Judge(l, 6, ulAsRead_ + p.Limit5MHz, m.Above5MHz, m.Passed5Above);
         break;
       case 5:
         ana::SplitNewestAuxAnswer(l);
-        Judge(Read(l, 2), ulAsRead_ + p.Limit10MHz, Kept(l, 2), m.Below10MHz, m.Passed10Below);
-        Judge(Read(l, 8), ulAsRead_ + p.Limit10MHz, Kept(l, 8), m.Above10MHz, m.Passed10Above);
+        Judge(l, 2, ulAsRead_ + p.Limit10MHz, m.Below10MHz, m.Passed10Below);
+        Judge(l, 8, ulAsRead_ + p.Limit10MHz, m.Above10MHz, m.Passed10Above);
         break;
-      case kLastStep: Close(l, m, allRead_); break;
+      case kLastStep: Close(l, m, rulePassed_, allRead_); break;
       default: break;
     }
     return true;
@@ -217,7 +220,7 @@ public:
         Demo(l, p.UlPower + p.Limit10MHz - 14.0, m.Below10MHz, m.Passed10Below);
         Demo(l, p.UlPower + p.Limit10MHz - 14.0, m.Above10MHz, m.Passed10Above);
         break;
-      case kLastStep: Close(l, m, true); break;
+      case kLastStep: Close(l, m, m.Passed5Below && m.Passed5Above && m.Passed10Below && m.Passed10Above, true); break;
       default: break;
     }
     return true;
@@ -256,11 +259,16 @@ public:
 
 private:
   // A product passes only below the carrier plus the limit; equal fails.
-  // A product judged as it reads; the block keeps `kept`, the analyzer's number or 0 (a text, an infinity or an
-  // SCPI code is never kept or shown as a level).
-  static void Judge(double value, double ceiling, double kept, double& stored, uint8_t& passed) {
-    stored = kept;
-    passed = value < ceiling ? 1 : 0;
+  // Product k judged as it reads against the ceiling as it reads; the block keeps the analyzer's number or 0 (a text,
+  // an infinity or an SCPI code is never kept or shown as a level). A pass that rests on a value the analyzer did not
+  // give, the product's or the carrier's, is no pass of the product's line: the item's verdict is invalid then, or
+  // failed where another product fails.
+  void Judge(const SubModuleLink& l, size_t k, double ceiling, double& stored, uint8_t& passed) {
+    const bool read = kav::ReadPart(l.AnswerParts, k).has_value();
+    const bool below = Read(l, k) < ceiling;
+    rulePassed_ = rulePassed_ && below;
+    stored = Kept(l, k);
+    passed = below && read && ulRead_ ? 1 : 0;
   }
   static double Kept(const SubModuleLink& l, size_t k) { return kav::ReadPart(l.AnswerParts, k).value_or(0.0); }
   // A demo product drawn below its ceiling, so it passes whatever limit is set.
@@ -275,14 +283,16 @@ private:
     allRead_ = allRead_ && reading.has_value();
     return kav::PartNumber(l.AnswerParts, k);
   }
-  static void Close(SubModuleLink& l, M& m, bool allRead) {
+  static void Close(SubModuleLink& l, M& m, bool passedAsRead, bool allRead) {
     uint8_t passed = 0;
-    kav::RecordJudgement(l, m.Passed5Below && m.Passed5Above && m.Passed10Below && m.Passed10Above, allRead, passed,
-                         m.Executed);
+    kav::RecordJudgement(l, passedAsRead, allRead, passed, m.Executed);
     l.ItemDone = true;
   }
-  // Whether every value judged since step 0 was one the analyzer gave.
+  // Whether every value judged since step 0 was one the analyzer gave, whether every product passed as the rule
+  // reads it, and whether the analyzer gave the carrier's power.
   bool allRead_ = true;
+  bool rulePassed_ = true;
+  bool ulRead_ = true;
   // The carrier's power of step 3 as the rule reads it, the ceilings' base.
   double ulAsRead_ = 0.0;
   void Line(SubModuleLink& l, const P& p, int32_t channel, double value, double limit, uint8_t passed,

@@ -77,15 +77,24 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
       {"StoredBandBeyondTheTableKeepsTheUplink", "10700,XB1", 10, 123.0, "2022.0", "2027.0", "2017.0", 9750, 123.0,
        "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
       // Values the analyzer did not give read as 0: a pass resting on one is invalid, a fail stays failed.
+      // A product's own line is never passed on a value the analyzer did not give, its own or the carrier's.
       {"UnreadCarrierLeavesNoPass", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-45,NAN,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 0, 0,
+       "-70,-60,-55,-45,NAN,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {0, 0, 0, 0}, 0, 0,
        0.0, 0xFF, 1},
       {"TextProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,ERR,40,-45,-46,-60,-70", "-70,-60,-30,-45,22.5,-45,-46,-60,-56", 0, -56, {1, 1, 1, 1}, 0, 0,
+       "-70,-60,-55,ERR,40,-45,-46,-60,-70", "-70,-60,-30,-45,22.5,-45,-46,-60,-56", 0, -56, {0, 1, 1, 1}, 0, 0,
        40.0, 0xFF, 1},
       {"OutOfRangeProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-1e999", -45, 0.0, {1, 1, 1, 1},
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-1e999", -45, 0.0, {1, 1, 1, 0},
        0, 0, 22.5, 0xFF, 1},
+      // Beside a product that fails, the item fails; a product that would pass on a value not given is still no
+      // passed line: the code's own, or an infinite carrier's ceiling.
+      {"UnreadProductBesideAFailIsNoPassedLine", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,-9.9E37,22.5,-45,-8.5,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", 0.0, -56, {0, 0, 1, 1},
+       0, 1},
+      {"InfiniteCarrierBesideAFailIsNoPassedLine", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", 0.0, -56,
+       {0, 0, 0, 0}, 0, 1, 0.0},
       // The SCPI codes are judged as the numbers they are and kept as 0: a product of 9.91E37 fails; a carrier of
       // -9.9E37 puts every ceiling below every product.
       {"ScpiCodeProductFailsKeptAsZero", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,

@@ -576,7 +576,9 @@ private:
       kav::CopyToField(m.SerialNumber, serial);
       Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
     }
-    m.PowerClass = kav::PartNumber(parts, 4);
+    // A power class the tester gave no number for is kept as 0, as a text always was: an infinity or an SCPI code
+    // is never kept or shown as one.
+    m.PowerClass = kav::ReadPart(parts, 4).value_or(0.0);
   }
 
   void CallVerdict(const ConnectParams& p, ConnectMeas& m) {

@@ -283,11 +283,16 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
     bool decimal;
     const char* answer;
     const char* serial;  // null: the item stops
+    double powerClass = 23.0;
   } cases[] = {
       {"hexadecimal", 0, false, kIdentity, "9F1A2B3C"},
       {"decimal", 0, true, "6,\"310\",\"1234\",\"9F1A2B3C\",23.0", "15901715004"},
       {"hidden", kHideEsn, true, kIdentity, ""},
       {"four parts", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\"", nullptr},
+      // A power class the tester gave no number for is kept, and shown, as none of its own: never an infinity or
+      // a code written out.
+      {"an infinite power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",1e999", "9F1A2B3C", 0.0},
+      {"a coded power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",-9.9E37", "9F1A2B3C", 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +312,7 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
       continue;
     }
     EXPECT_STREQ(r.Meas().SerialNumber, c.serial);
+    EXPECT_EQ(r.Meas().PowerClass, c.powerClass);
     // A hidden ESN leaves the serial number of the run as it was.
     EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
   }

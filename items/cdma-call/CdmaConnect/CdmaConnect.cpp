@@ -417,7 +417,9 @@ private:
     if (p.ESNConversion != 0) serial = cdma::Hex2Dec(serial);
     kav::CopyToField(m.SerialNumber, serial);
     Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
-    m.PowerClass = kav::PartNumber(parts, 3);
+    // A power class the tester gave no number for is kept as 0, as a text always was: an infinity or an SCPI code
+    // is never kept or shown as one.
+    m.PowerClass = kav::ReadPart(parts, 3).value_or(0.0);
     m.MSProtocolRevision = kav::PartInt(parts, 5);
   }
 

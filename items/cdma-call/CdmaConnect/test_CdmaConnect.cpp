@@ -341,6 +341,10 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
       {"a long type is cut", false, "MIN_AND_IMSI_X,\"1\",\"2\",1.5,0,3", "MIN_AND_IMS", "1", "2", 1.5, 3},
       {"three parts", false, "IMSI,\"12\",\"AB\"", "IMSI", "12", "AB", 0.0, 0},
       {"nothing", true, "", "", "", "", 0.0, 0},
+      // A power class the tester gave no number for is kept, and shown, as none of its own: never an infinity or a
+      // code written out.
+      {"an infinite power class", false, "IMSI,\"1\",\"2\",1e999,0,3", "IMSI", "1", "2", 0.0, 3},
+      {"a coded power class", false, "IMSI,\"1\",\"2\",9.91E37,0,3", "IMSI", "1", "2", 0.0, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
