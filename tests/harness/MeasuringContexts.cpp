@@ -11,10 +11,6 @@
 
 namespace {
 
-// Leaks the one-at-a-time check finds that the branch mending these items takes away: the kit's display of a number
-// that is none, and the audio distortion's own value.
-constexpr const char* kMendedOnItems = "mended on h/v50items";
-
 const MeasuringContext kContexts[] = {
     // amps
     {"AmpsConnect", SecAddrAMPSSig, 900, "signalling on: registration 600 s, the call Maximum Time"},
@@ -33,8 +29,7 @@ const MeasuringContext kContexts[] = {
     {"Ana3gTxSpur2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AnaGen3gTxIntermod", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AudioCheck2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"AudioDistortion", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending(kMendedOnItems),
+    {"AudioDistortion", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AudioSnr2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"C2kFading", SecAddrCDMA2KCellSig, 900, "the running measurement: 600 s and twice 2000 frames of 20 ms"},
     {"CwBlockingA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
@@ -116,19 +111,15 @@ const MeasuringContext kContexts[] = {
     {"GprsReconfig", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmAmrCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmConnect", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"GsmEdgeCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending(kMendedOnItems),
+    {"GsmEdgeCall", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmHandoff", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmSlotReconfig", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     // gsm-meas
-    MeasuringContext{"GprsBer", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending(kMendedOnItems),
+    {"GprsBer", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmBerSweep", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmChanScan", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"GsmFullMeas", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending(kMendedOnItems),
-    MeasuringContext{"GsmMultiSlot", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending(kMendedOnItems),
+    {"GsmFullMeas", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
+    {"GsmMultiSlot", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmPowerLevels", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     {"GsmSuite", SecAddrGSM900Sig, 900, "no wait longer than the silent bound"},
     // tdma

@@ -1564,7 +1564,10 @@ int main(int argc, char** argv) {
     }
     // A filter given on the command line picks among one library's tests.
     const std::string given = ::testing::GTEST_FLAG(filter);
-    ::testing::GTEST_FLAG(filter) = (given == "*" ? std::string() : given) + "-ConformanceAll.*";
+    // A filter with a negative part takes the suite into it; "-A:-B" would exclude nothing.
+    const std::string positive = given == "*" ? std::string() : given;
+    ::testing::GTEST_FLAG(filter) =
+        positive + (positive.find('-') == std::string::npos ? "-ConformanceAll.*" : ":ConformanceAll.*");
     // Loaded once, before any test, and kept loaded like the program keeps its items.
     g_item = kav::test::LoadedItem::Load(g_path, &g_loadError).release();
   } else {
