@@ -55,6 +55,7 @@ if [[ ${2:-} == --on-display ]]; then
   widget_enabled() { awk -F'\t' -v id="$1" '$1 == "widget" && $2 == id { ok = $7 == 1 } END { exit !ok }' "$layout"; }
 
   line_shown() { [[ -n $(line_center "$1" "$2") ]]; }
+  widget_moved() { [[ $(widget_center "$1") != "$2" ]]; }
   state_is() { [[ $(state) == "$1" ]]; }
   marker_is() { [[ $(marker) == "$1" ]]; }
   file_line_is() { [[ $(file_line) == "$1" ]]; }
@@ -109,6 +110,13 @@ if [[ ${2:-} == --on-display ]]; then
     click_widget 1066
     xdotool type --delay 60 "Get Time" || fail "xdotool could not type into the available list"
     xdotool key Down Up || fail "xdotool could not move in the available list"
+    # A layout read now may still be one the letters left, a line from where the list ends up. The program takes
+    # its window's move after the keys before it, so the layout the move writes is the one the keys left.
+    before_move=$(widget_center 1066)
+    editor_window=$(awk -F'\t' '$1 == "window" { print $2 }' "$layout")
+    [[ -n $editor_window ]] || fail "the editor's layout names no window"
+    xdotool windowmove --relative "$editor_window" 1 0 || fail "xdotool could not move the editor"
+    wait_until 20 "the editor's layout after its move" widget_moved 1066 "$before_move"
     wait_until 10 "'Get Time Stamp' in view in the available list" line_shown 1066 "Get Time Stamp"
   fi
   from=$(line_center 1066 "Get Time Stamp")
