@@ -85,6 +85,8 @@ std::optional<double> ReadPart(const StringList& parts, size_t k) {
   return ReadNumber(parts[k]);
 }
 
+double KeptPart(const StringList& parts, size_t k) { return KeptReading(ReadPart(parts, k)); }
+
 uint32_t TruncatedUInt32(double value) {
   if (!std::isfinite(value) || value <= -2147483649.0 || value >= 4294967296.0) return 0;
   return static_cast<uint32_t>(static_cast<int64_t>(value));
@@ -183,6 +185,12 @@ Verdict JudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitT
                   uint8_t& passedByte, uint8_t& executedByte) {
   return JudgeReading(link, ReadPart(parts, k), PartNumber(parts, k), test, lower, upper, passedByte,
                       executedByte);
+}
+
+Verdict KeepAndJudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitTest test, double lower,
+                         double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
+  value = KeptPart(parts, k);
+  return JudgePart(link, parts, k, test, lower, upper, passedByte, executedByte);
 }
 
 Verdict RecordJudgement(SubModuleLink& link, bool passed, bool allRead, uint8_t& passedByte, uint8_t& executedByte) {

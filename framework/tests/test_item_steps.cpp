@@ -301,6 +301,43 @@ TEST(Verdicts, APartWithoutAReadingIsJudgedAsAtofReadsIt) {
       << "a missing part reads as 0";
 }
 
+// The value kept beside a verdict is the reading, or no number where the part holds none; the verdict is the
+// part's as JudgePart gives it (a text as 0, "-1e999" as −inf).
+TEST(Verdicts, TheKeptValueOfAnUnreadPartIsNoNumber) {
+  using kav::Verdict;
+  using kav::LimitTest;
+  const struct {
+    const char* part;
+    LimitTest test;
+    double lower, upper;
+    double kept;
+    Verdict verdict;
+  } cases[] = {
+      {"2.5", LimitTest::Range, 0.0, 5.0, 2.5, Verdict::Passed},
+      {"7.5", LimitTest::Range, 0.0, 5.0, 7.5, Verdict::Failed},
+      {"ERR", LimitTest::Range, 0.0, 5.0, kav::kNoNumber, Verdict::Invalid},
+      {"ERR", LimitTest::Range, 1.0, 5.0, kav::kNoNumber, Verdict::Failed},
+      {"NAN", LimitTest::Upper, 0.0, 5.0, kav::kNoNumber, Verdict::Invalid},
+      {"", LimitTest::Lower, 1.0, 0.0, kav::kNoNumber, Verdict::Failed},
+      {"-1e999", LimitTest::Upper, 0.0, 5.0, kav::kNoNumber, Verdict::Invalid},
+      {"-1e999", LimitTest::Lower, 1.0, 0.0, kav::kNoNumber, Verdict::Failed},
+      {"9.91E37", LimitTest::Upper, 0.0, 5.0, kav::kNoNumber, Verdict::Failed},
+      {"-9.9E37", LimitTest::Range, -5.0, 5.0, kav::kNoNumber, Verdict::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + " " + std::to_string(static_cast<int>(c.test)));
+    SubModuleLink link;
+    uint8_t passed = 7, executed = 0;
+    double value = 1.0;
+    EXPECT_EQ(kav::KeepAndJudgePart(link, {"x", c.part}, 1, c.test, c.lower, c.upper, value, passed, executed),
+              c.verdict);
+    EXPECT_EQ(value, c.kept);
+    EXPECT_EQ(kav::KeptPart({"x", c.part}, 1), c.kept);
+    EXPECT_EQ(link.NanCount.load(), c.verdict == Verdict::Invalid ? 1 : 0);
+  }
+  EXPECT_EQ(kav::KeptPart({"1.5"}, 1), kav::kNoNumber) << "a missing part";
+}
+
 // A rule over several values: a fail stays failed whatever was read; a pass needs every value read.
 TEST(Verdicts, AJudgementOverUnreadValuesNeverPasses) {
   using kav::Verdict;

@@ -56,6 +56,11 @@ KAV_API bool IsNoNumber(double value);
 // a distortion computed from it): the SCPI code for "not a number". Every file form keeps it as it is, where an
 // infinity or a NaN would come back from a text file as 0, and every report line shows it as a value without one.
 constexpr double kNoNumber = 9.91e37;
+// What a block keeps of a value an answer gave: the reading, or kNoNumber where the instrument gave none. The
+// verdict is judged on the part as the item's rule reads it (the 0 of a text, the −inf of "-1e999"); the kept
+// value is what lines, graphs and exports show, so an unread value shows as none, never as that 0.
+inline double KeptReading(const std::optional<double>& reading) { return reading.value_or(kNoNumber); }
+KAV_API double KeptPart(const StringList& parts, size_t k);
 // For the check that the kit never counts fewer failures than a plain atof reading would: while on, ReadNumber
 // reads every text as atof does and only the exact "NAN" as nothing. Tests switch it; an item never does.
 KAV_API void SetAtofReading(bool on);
@@ -169,6 +174,9 @@ KAV_API Verdict JudgeReading(SubModuleLink& link, std::optional<double> reading,
 // Part k of the split answer judged as above, with no reading judged as the rule's atof reading of the part.
 KAV_API Verdict JudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitTest test, double lower,
                           double upper, uint8_t& passedByte, uint8_t& executedByte);
+// The same, with part k's kept value stored into `value` (KeptPart): the report shows what the tester gave.
+KAV_API Verdict KeepAndJudgePart(SubModuleLink& link, const StringList& parts, size_t k, LimitTest test, double lower,
+                                 double upper, double& value, uint8_t& passedByte, uint8_t& executedByte);
 // A verdict the item's rule reached over several values of which some may be unread (a ratio judged against its
 // channel limit or, failing that, through the carrier power; an error computed from a trace): the rule's outcome
 // with the unread values taken as the rule takes them. A fail stays failed; a pass that rests on a value the

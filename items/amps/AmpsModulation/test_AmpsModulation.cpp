@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "AmpsModulationBlocks.h"
 #include "AmpsItemTest.h"
 #include "ItemHarness.h"
@@ -128,9 +129,9 @@ TEST(AmpsModulation, JudgesTheModulationAtItsLimits) {
       {"upper SAT deviation edge", "2000,-14000,-1.0,2200", {2.0, -14.0, -1.0, 2.2}, "PPPP"},
       {"just beyond", "2001,14001,1.01,1799", {2.001, 14.001, 1.01, 1.799}, "FFFF"},
       {"just beyond on the negative side", "-2001,-14001,-1.01,2201", {-2.001, -14.001, -1.01, 2.201}, "FFFF"},
-      {"NAN parts", "NAN,NAN,NAN,NAN", {0, 0, 0, 0}, "FFFF"},
-      {"short answer", "100,5000", {0.1, 5.0, 0, 0}, "PPFF"},
-      {"empty answer", "", {0, 0, 0, 0}, "FFFF"},
+      {"NAN parts", "NAN,NAN,NAN,NAN", {kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, kav::kNoNumber}, "FFFF"},
+      {"short answer", "100,5000", {0.1, 5.0, kav::kNoNumber, kav::kNoNumber}, "PPFF"},
+      {"empty answer", "", {kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, kav::kNoNumber}, "FFFF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

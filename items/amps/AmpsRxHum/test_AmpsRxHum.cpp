@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "AmpsRxHumBlocks.h"
 #include "AmpsItemTest.h"
 #include "ItemHarness.h"
@@ -69,7 +70,7 @@ TEST(AmpsRxHum, MeasuresHumAndNoise) {
       {"at the limit", false, "99,12.0", 12.0, 1, 0, false},
       {"far above, autoranging", true, "0,80", 80.0, 1, 0, false},
       {"just below", false, "0,11.99", 11.99, 0, 1, false},
-      {"NAN fails", false, "12,NAN", 0.0, 0, 1, false},
+      {"NAN fails", false, "12,NAN", kav::kNoNumber, 0, 1, false},
       {"a trailing comma is one part: stops", false, "12,", 0.0, 0, 0, true},
       {"one part stops", true, "40", 0.0, 0, 0, true},
   };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "AmpsSinadBlocks.h"
 #include "AmpsItemTest.h"
 #include "ItemHarness.h"
@@ -86,18 +87,18 @@ TEST(AmpsSinad, MeasuresTheSelectedResults) {
   } cases[] = {
       {"SINAD at its limit", sin::kSinad, "0.3,12.0,1", 0, 12.0, 0, -1, 1, -1, 1, 0, false},
       {"SINAD just below", sin::kSinad, "0.3,11.99,1", 0, 11.99, 0, -1, 0, -1, 0, 1, false},
-      {"SINAD NAN", sin::kSinad, "0.3,NAN,1", 0, 0, 0, -1, 0, -1, 0, 1, false},
+      {"SINAD NAN", sin::kSinad, "0.3,NAN,1", 0, kav::kNoNumber, 0, -1, 0, -1, 0, 1, false},
       {"SINAD with two parts stops", sin::kSinad, "0.3,12", 0, 0, 0, -1, -1, -1, 0, 0, true},
       {"voltage at the lower limit", sin::kAfVoltage, "0.2,0,0", 0.2, 0, 0, 1, -1, -1, 1, 0, false},
       {"voltage at the upper limit", sin::kAfVoltage, "0.4,0,0", 0.4, 0, 0, 1, -1, -1, 1, 0, false},
       {"voltage above", sin::kAfVoltage, "0.41,0,0", 0.41, 0, 0, 0, -1, -1, 0, 1, false},
       {"all three", sin::kAllTests, "0.3,20,5.0,1", 0.3, 20, 5.0, 1, 1, 1, 3, 0, false},
       {"distortion above its limit", sin::kDistortion, "0.3,20,5.01,1", 0, 0, 5.01, -1, -1, 0, 0, 1, false},
-      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, 0, -1, -1, 0, 0, 1, false},
-      {"voltage NAN fails as 0 V", sin::kAfVoltage, "NAN,20,1,1", 0, 0, 0, 0, -1, -1, 0, 1, false},
-      // The SCPI codes for a missing value are no reading: failed, and kept as 0, never as the code.
-      {"SCPI codes fail, none kept", sin::kAllTests, "9.91E37,9.9E37,-9.9E37,1", 0, 0, 0, 0, 0, 0, 0, 3, false},
-      {"SINAD 9.91E37 fails", sin::kSinad, "0.3,9.91E37,1", 0, 0, 0, -1, 0, -1, 0, 1, false},
+      {"distortion NAN never passes as 0 %", sin::kDistortion, "0.3,20,NAN,1", 0, 0, kav::kNoNumber, -1, -1, 0, 0, 1, false},
+      {"voltage NAN fails as 0 V", sin::kAfVoltage, "NAN,20,1,1", kav::kNoNumber, 0, 0, 0, -1, -1, 0, 1, false},
+      // The SCPI codes for a missing value are no reading: failed, and kept as no number.
+      {"SCPI codes fail, none kept", sin::kAllTests, "9.91E37,9.9E37,-9.9E37,1", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, 0, 0, 0, 0, 3, false},
+      {"SINAD 9.91E37 fails", sin::kSinad, "0.3,9.91E37,1", 0, kav::kNoNumber, 0, -1, 0, -1, 0, 1, false},
       {"all three with three parts stops", sin::kAllTests, "0.3,20,5.0", 0, 0, 0, -1, -1, -1, 0, 0, true},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "AmpsTxHumBlocks.h"
 #include "AmpsItemTest.h"
 #include "ItemHarness.h"
@@ -144,8 +145,8 @@ TEST(AmpsTxHum, JudgesEveryValueAtItsLimits) {
       {"all just beyond", "2001,1.01,2201,31.99,23.99", 2.001, 1.01, 2.201, 31.99, 23.99, 0, 5, false},
       {"just beyond on the negative side", "-2001,-1.01,1799,31.99,23.99", -2.001, -1.01, 1.799, 31.99, 23.99, 0, 5,
        false},
-      {"NAN fails everywhere, even where 0 would pass", "NAN,NAN,NAN,NAN,NAN", 0, 0, 0, 0, 0, 0, 5, false},
-      {"empty parts fail, even where 0 would pass", "0,,2000,,27", 0, 0, 2.0, 0, 27, 3, 2, false},
+      {"NAN fails everywhere, even where 0 would pass", "NAN,NAN,NAN,NAN,NAN", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, 0, 5, false},
+      {"empty parts fail, even where 0 would pass", "0,,2000,,27", 0, kav::kNoNumber, 2.0, kav::kNoNumber, 27, 3, 2, false},
       {"four parts stop", "0,0,2000,40", 0, 0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -189,7 +190,7 @@ TEST(AmpsTxHum, TakesTheSearchAnswer) {
   } cases[] = {
       {"level at its lower edge", hum::kAfVoltage, "0,0,8000,0,0.200", 200.0, 8.0, 1, 0, false},
       {"level at its upper edge, error and power", 0x29, "2000,0,7900,24,0.400", 400.0, 7.9, 3, 0, false},
-      {"level NAN fails, deviation NAN unjudged", hum::kAfVoltage, "0,0,NAN,0,NAN", 0.0, 0.0, 0, 1, false},
+      {"level NAN fails, deviation NAN unjudged", hum::kAfVoltage, "0,0,NAN,0,NAN", kav::kNoNumber, 0.0, 0, 1, false},
       {"level beyond", hum::kAfVoltage, "0,0,8000,0,0.4001", 400.1, 8.0, 0, 1, false},
       {"four parts stop", hum::kAfVoltage, "0,0,8000,0", 0.0, 0.0, 0, 0, true},
   };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "AmpsTxResponseBlocks.h"
 #include "AmpsItemTest.h"
 #include "ItemHarness.h"
@@ -81,7 +82,7 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
       {"AF voltage at its upper edge, errors at theirs", 0x07, "-2000,0,2900,30.0,0.060", 60.0, -2.0, 30.0, 3, 0,
        false},
       {"just beyond", 0x07, "2010,0,2900,23.99,0.0601", 60.1, 2.01, 23.99, 0, 3, false},
-      {"NAN parts fail, the frequency error too", 0x07, "NAN,0,2900,NAN,NAN", 0, 0, 0, 0, 3, false},
+      {"NAN parts fail, the frequency error too", 0x07, "NAN,0,2900,NAN,NAN", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, 0, 3, false},
       {"RF power alone still searches", tx::kRfPower, "0,0,2900,24.0,0.030", 0, 0, 24.0, 1, 0, false},
       {"four parts stop", 0x07, "1,2,3,4", 0, 0, 0, 0, 0, true},
   };

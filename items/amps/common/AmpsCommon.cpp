@@ -106,7 +106,8 @@ std::optional<double> PartValue(const StringList& parts, size_t k, double scale)
 
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte) {
-  value = part ? *part * scale : 0.0;
+  // A value the tester gave no number for is kept, and shown, as none; it fails all the same.
+  value = part ? *part * scale : kNoNumber;
   const std::optional<double> reading = part ? std::optional<double>(value) : std::nullopt;
   return JudgeReading(link, reading, kUnreadFails, test, lower, upper, passedByte, executedByte) == Verdict::Passed;
 }

@@ -46,8 +46,8 @@ int WeightingTextId(int32_t index);
 // "NAN" or no number stays nothing.
 std::optional<double> PartValue(const StringList& parts, size_t k, double scale);
 
-// Judges one result of the tester: the value (`scale` times the part, 0 when there is none) and its
-// verdict bytes are stored, the verdict counted. A value that is missing or no number is stored as 0 and fails:
+// Judges one result of the tester: the value (`scale` times the part, no number when there is none) and its
+// verdict bytes are stored, the verdict counted. A value that is missing or no number is kept as none and fails:
 // the AMPS items have no invalid results. Returns whether it passed.
 bool JudgeResult(SubModuleLink& link, std::optional<double> part, double scale, LimitTest test, double lower,
                  double upper, double& value, uint8_t& passedByte, uint8_t& executedByte);

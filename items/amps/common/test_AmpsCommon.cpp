@@ -39,6 +39,8 @@ TEST(AmpsCommon, FilterListsGiveTokensOnlyForTheirIndexes) {
 // within the limits (the AMPS items have no invalid results); a number passes by its limits, both edges included.
 TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
   using kav::Verdict;
+  // A value without a number is kept as none.
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     std::string answer;
@@ -54,14 +56,14 @@ TEST(AmpsCommon, JudgesOnlyNumbersAndCountsEveryVerdict) {
       {"just under the negative edge", "-2001", 0, LimitTest::Magnitude, 0, 2.0, -2.001, Verdict::Failed},
       {"range upper edge", "0,2200", 1, LimitTest::Range, 1.8, 2.2, 2.2, Verdict::Passed},
       {"range lower edge", "0,1800", 1, LimitTest::Range, 1.8, 2.2, 1.8, Verdict::Passed},
-      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, 0, Verdict::Failed},
-      {"NAN where 0 fails the range", "0,NAN", 1, LimitTest::Range, 1.8, 2.2, 0, Verdict::Failed},
-      {"text where 0 fails the lower limit", "ERR", 0, LimitTest::Lower, 0.012, 0, 0, Verdict::Failed},
+      {"NAN", "NAN,1", 0, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"lower-case nan", "nan", 0, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"no number", "abc", 0, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"empty part", "1,,3", 1, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"missing part", "1,2", 3, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"infinity", "INF", 0, LimitTest::Magnitude, 0, 2.0, kNo, Verdict::Failed},
+      {"NAN where 0 fails the range", "0,NAN", 1, LimitTest::Range, 1.8, 2.2, kNo, Verdict::Failed},
+      {"text where 0 fails the lower limit", "ERR", 0, LimitTest::Lower, 0.012, 0, kNo, Verdict::Failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

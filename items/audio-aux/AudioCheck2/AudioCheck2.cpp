@@ -369,11 +369,11 @@ public:
   }
 
 private:
-  // A value the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
+  // A value the analyzer did not give is judged as 0: it fails where 0 fails, and is invalid where 0 would pass;
+  // it is kept, and shown, as no number.
   void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, kav::LimitTest test, double lower,
              double upper) {
-    value = Part(part);
-    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), test, lower, upper, passed, executed);
+    kav::KeepAndJudgePart(*Link, Link->AnswerParts, part, test, lower, upper, value, passed, executed);
   }
   void Pass(double& value, uint8_t& passed, uint8_t& executed, double lower, double upper) {
     value = Link->Randomize(lower, upper);

@@ -8,6 +8,7 @@
 #include "AudioCheck2Blocks.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 
@@ -197,6 +198,7 @@ TEST(AudioCheck2, EachFixedBandSendsItsTesterBand) {
 
 // Each selected value from its place in the answer (the variable filter's places for AC), judged on its limits.
 TEST(AudioCheck2, JudgesEachSelectedValue) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     uint32_t tests;
@@ -214,15 +216,18 @@ TEST(AudioCheck2, JudgesEachSelectedValue) {
        {1.0999, 1.2001, 0.1001, 5.0001, 949.9}, {0, 0, 0, 0, 0}},
       {"defaults: RMS and distortion only", audiocheck2::kAcRms | audiocheck2::kDistortion, false, kRead,
        {0, 1.0, 0, 2.0, 0}, {-1, 1, -1, 1, -1}},
-      // A value the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
-      {"NAN DC, 0 V within the range: invalid", audiocheck2::kDc, false, "1,1,NAN,1,1,1,1", {0, 0, 0, 0, 0},
+      // A value the analyzer did not give is judged as 0: it fails where 0 fails, and is invalid where 0 would
+      // pass. It is kept as no number.
+      {"NAN DC, 0 V within the range: invalid", audiocheck2::kDc, false, "1,1,NAN,1,1,1,1", {0, 0, kNo, 0, 0},
        {-1, -1, 2, -1, -1}},
-      {"NAN RMS, 0 V under the range: failed", audiocheck2::kAcRms, false, "1,NAN,0,1,1,1,1", {0, 0, 0, 0, 0},
+      {"NAN RMS, 0 V under the range: failed", audiocheck2::kAcRms, false, "1,NAN,0,1,1,1,1", {0, kNo, 0, 0, 0},
        {-1, 0, -1, -1, -1}},
-      {"distortion as text: invalid", audiocheck2::kDistortion, false, "1,1,0,ERR,1,1,1", {0, 0, 0, 0, 0},
+      {"distortion as text: invalid", audiocheck2::kDistortion, false, "1,1,0,ERR,1,1,1", {0, 0, 0, kNo, 0},
        {-1, -1, -1, 2, -1}},
       {"frequency not finite: failed as 0 Hz", audiocheck2::kFrequencyCount, false, "1,1,0,1,1,1,-1e999",
-       {0, 0, 0, 0, 0}, {-1, -1, -1, -1, 0}},
+       {0, 0, 0, 0, kNo}, {-1, -1, -1, -1, 0}},
+      {"RMS as a code: failed", audiocheck2::kAcRms, false, "1,9.91E37,0,1,1,1,1", {0, kNo, 0, 0, 0},
+       {-1, 0, -1, -1, -1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -183,7 +183,7 @@ public:
       if (Has(p, audiosnr2::kAcPeak)) Judge(m.AcPeak, m.AcPeakPassed, m.AcPeakExecuted, 0, p.AcPeakLower, p.AcPeakUpper);
       // The signal's RMS is the ratio's numerator too; it is judged only as a test of its own.
       if (Has(p, audiosnr2::kAcRms) || Has(p, audiosnr2::kSnr)) {
-        m.AcRms = Part(1);
+        m.AcRms = kav::KeptPart(Link->AnswerParts, 1);
         signalRead_ = Reading(1).has_value();
         signalAsRead_ = kav::PartNumber(Link->AnswerParts, 1);
       }
@@ -191,7 +191,7 @@ public:
       if (Has(p, audiosnr2::kDc)) Judge(m.Dc, m.DcPassed, m.DcExecuted, 2, p.DcLower, p.DcUpper);
     } else if (Link->StepNumber == 5 && Has(p, audiosnr2::kSnr)) {
       if (!Parts(kAnalyzerParts)) return true;
-      m.Noise = Part(1);
+      m.Noise = kav::KeptPart(Link->AnswerParts, 1);
       // The ratio is judged, and kept, on the two voltages as the answers read as numbers give them: a "-1e999"
       // signal or a "1e999" noise fails as no ratio at all. A pass that rests on a voltage the analyzer did not
       // give (a text noise read as 0, the best ratio there is) is invalid; a ratio that fails so fails.
@@ -242,9 +242,9 @@ public:
 
 private:
   // A voltage the analyzer did not give is kept as 0: it fails where 0 fails, and is invalid where 0 would pass.
+  // A voltage the analyzer did not give is judged as its answer reads and kept, and shown, as no number.
   void Judge(double& value, uint8_t& passed, uint8_t& executed, size_t part, double lower, double upper) {
-    value = Part(part);
-    kav::JudgeReading(*Link, Reading(part), kav::PartNumber(Link->AnswerParts, part), kav::LimitTest::Range, lower, upper, passed, executed);
+    kav::KeepAndJudgePart(*Link, Link->AnswerParts, part, kav::LimitTest::Range, lower, upper, value, passed, executed);
   }
   // Whether the signal's RMS of step 3, the ratio's numerator, was given, and the number its answer gave.
   bool signalRead_ = false;

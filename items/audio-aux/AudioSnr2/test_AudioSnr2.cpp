@@ -77,6 +77,7 @@ TEST(AudioSnr2, StopsWithoutTheAudioGroup) { ExpectStopsWithoutTheAudioGroup(); 
 // ---------------------------------------------------------------- runs
 
 TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     uint32_t tests;
@@ -106,39 +107,39 @@ TEST(AudioSnr2, SignalNoiseAndTheirRatio) {
       {"no test: generator on and off only", 0, GeneratorOn() + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 0, 0},
       {"voltages without S/N: no noise step", audiosnr2::kAcRms | audiosnr2::kAcPeak | audiosnr2::kDc,
        GeneratorOn() + Signal(Read(1.8, 1.0, 0.1)) + std::vector<Exchange>{kGeneratorOff}, 1.0, 0, 0, -1, 2, 1, 0},
-      // A value the analyzer did not give is kept as 0: a noise of 0 would be the best ratio there is (invalid,
-      // not passed), a signal of 0 the worst (failed).
+      // A value the analyzer did not give is judged as 0: a noise of 0 would be the best ratio there is (invalid,
+      // not passed), a signal of 0 the worst (failed). Such a voltage is kept, and shown, as no number.
       {"noise NAN: 999.9 dB on it is invalid", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,NAN,0,0,0,0,1000"),
-       1.0, 0.0, kav::kNoNumber, 2, 0, 0, 1},
+       1.0, kNo, kav::kNoNumber, 2, 0, 0, 1},
       {"signal NAN: no signal fails", audiosnr2::kSnr,
        GeneratorOn() + Signal("1.5,NAN,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} + Noise(Read(0, 0.01, 0)),
-       0.0, 0.01, kav::kNoNumber, 0, 0, 1, 0},
+       kNo, 0.01, kav::kNoNumber, 0, 0, 1, 0},
       {"signal and noise as text: invalid", audiosnr2::kSnr,
        GeneratorOn() + Signal("ERR,ERR,ERR,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise("ERR,ERR,ERR,0,0,0,1000"),
-       0.0, 0.0, kav::kNoNumber, 2, 0, 0, 1},
-      // A "1e999" noise is judged as the infinite noise it reads as: no ratio, failed (kept as 0 V).
+       kNo, kNo, kav::kNoNumber, 2, 0, 0, 1},
+      // A "1e999" noise is judged as the infinite noise it reads as: no ratio, failed (kept as no number).
       {"noise 1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,1e999,0,0,0,0,1000"),
-       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
+       1.0, kNo, kav::kNoNumber, 0, 0, 1, 0},
       {"signal and noise 1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal("1.5,1e999,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise("0,1e999,0,0,0,0,1000"),
-       0.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
+       kNo, kNo, kav::kNoNumber, 0, 0, 1, 0},
       // A "-1e999" noise gives a ratio below 0: failed, not the 999.9 dB of a noise kept as 0.
       {"noise -1e999: fails", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,-1e999,0,0,0,0,1000"),
-       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
+       1.0, kNo, kav::kNoNumber, 0, 0, 1, 0},
       // An SCPI code is the number it reads as: a coded signal over 10 mV would pass (invalid), a coded noise
       // below 0 V fails; neither ratio is kept as a number.
       {"signal 9.91E37: invalid, no ratio kept", audiosnr2::kSnr,
        GeneratorOn() + Signal("1.5,9.91E37,0,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff} +
            Noise(Read(0, 0.01, 0)),
-       0.0, 0.01, kav::kNoNumber, 2, 0, 0, 1},
+       kNo, 0.01, kav::kNoNumber, 2, 0, 0, 1},
       {"noise -9.9E37: fails, no ratio kept", audiosnr2::kSnr,
        GeneratorOn() + Signal(Read(1.5, 1.0, 0.0)) + std::vector<Exchange>{kGeneratorOff} + Noise("0,-9.9E37,0,0,0,0,1000"),
-       1.0, 0.0, kav::kNoNumber, 0, 0, 1, 0},
+       1.0, kNo, kav::kNoNumber, 0, 0, 1, 0},
       {"voltages NAN: the peak fails as 0 V, the DC within a range holding 0 V is invalid",
        audiosnr2::kAcPeak | audiosnr2::kDc,
        GeneratorOn() + Signal("NAN,1.0,NAN,0,0,0,1000") + std::vector<Exchange>{kGeneratorOff}, 0, 0, 0, -1, 0, 1, 1},

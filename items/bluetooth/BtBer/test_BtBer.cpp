@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "BtBerBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
@@ -144,9 +145,9 @@ TEST(BtBer, JudgesTheRatesOfOneMeasurement) {
   } cases[] = {
       {"both at their limits", 3, "0.1,100", 0.1, 100, 1, 1, 1, 1, 2, 0, 0},
       {"BER above its limit", 3, "0.2,5", 0.2, 5, 0, 1, 1, 1, 1, 1, 0},
-      {"BER NAN", 3, "NAN,5", 0.0, 5, 0, 0xFF, 1, 1, 1, 0, 1},
-      {"BER as text: no rate, invalid", 3, "ERR,5", 0.0, 5, 0, 0xFF, 1, 1, 1, 0, 1},
-      {"BER deselected still stored", 2, "0.5,NAN", 0.5, 0.0, 0, 0, 0, 0xFF, 0, 0, 1},
+      {"BER NAN", 3, "NAN,5", kav::kNoNumber, 5, 0, 0xFF, 1, 1, 1, 0, 1},
+      {"BER as text: no rate, invalid", 3, "ERR,5", kav::kNoNumber, 5, 0, 0xFF, 1, 1, 1, 0, 1},
+      {"BER deselected still stored", 2, "0.5,NAN", 0.5, kav::kNoNumber, 0, 0, 0, 0xFF, 0, 0, 1},
       {"extra parts ignored", 1, "0.05;3,7,8", 0.05, 3, 1, 1, 0, 0, 1, 0, 0},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "BtBerSweepBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
@@ -74,7 +75,7 @@ TEST(BtBerSweep, SearchesOnce) {
     const char* message;
   } cases[] = {
       {"ready after two polls", {"RUN", "RUN", "RDY"}, "0.09,1.5,0,0,-84.5", -84.5, 1, 3, 0, nullptr},
-      {"level NAN", {"RDY"}, "0.09,1.5,0,0,NAN", 0.0, 0xFF, 2, 1, nullptr},
+      {"level NAN", {"RDY"}, "0.09,1.5,0,0,NAN", kav::kNoNumber, 0xFF, 2, 1, nullptr},
       {"four parts", {"RDY"}, "0.09,1.5,0,0", 0.0, 0, 0, 0, kShort},
   };
   for (const auto& c : cases) {

@@ -29,7 +29,8 @@ void TakeRate(SubModuleLink& link, const StringList& parts, size_t k, bool judge
   // rule reads it (a text as 0 %) where that fails, and is invalid where it would pass.
   const bool nan = PartIsNan(parts, k);
   const std::optional<double> reading = ReadPart(parts, k);
-  value = reading.value_or(0.0);
+  // Kept, and shown, as no number where the tester gave none.
+  value = KeptReading(reading);
   if (!judged) return;
   if (nan)
     JudgeReading(link, std::nullopt, LimitTest::Upper, 0.0, upper, passed, executed);

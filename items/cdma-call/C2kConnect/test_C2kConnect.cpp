@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 #include "kav/PathLossRecords.h"
@@ -319,21 +320,24 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
 }
 
 // Standby and access probe powers against their limits; "NAN", a text and an overflowing number are no power and
-// fail, even where 0.0 lies within the limits.
+// fail, even where 0.0 lies within the limits, and are kept as no number.
 TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     const char* answer;
     bool standby, access;
+    double standbyKept, accessKept;
     bool accessInvalid = false;
   } cases[] = {
-      {"both at their lower limits", "-90.0,-61.0", true, true},
-      {"both at their upper limits", "-61.0,10.0", true, true},
-      {"just outside", "-60.99,10.01", false, false},
-      {"NAN is no 0.0", "NAN,NAN", false, false},
-      {"standby measured, access probe not", "-70.0,NAN", true, false},
-      {"a text is no power, even where 0.0 lies within the limits", "ERR,ERR", false, false},
-      {"an overflowing number fails", "-1e999,-70.0", false, false},
+      {"both at their lower limits", "-90.0,-61.0", true, true, -90.0, -61.0},
+      {"both at their upper limits", "-61.0,10.0", true, true, -61.0, 10.0},
+      {"just outside", "-60.99,10.01", false, false, -60.99, 10.01},
+      {"NAN is no 0.0", "NAN,NAN", false, false, kNo, kNo},
+      {"standby measured, access probe not", "-70.0,NAN", true, false, -70.0, kNo},
+      {"a text is no power, even where 0.0 lies within the limits", "ERR,ERR", false, false, kNo, kNo},
+      {"an overflowing number fails", "-1e999,-70.0", false, false, kNo, -70.0},
+      {"a code is no power", "9.91E37,-9.9E37", false, false, kNo, kNo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,6 +356,8 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
     const ConnectMeas m = r.Meas();
     EXPECT_EQ(m.StandbyPowerPassed, c.standby);
     EXPECT_EQ(m.AccessProbePowerPassed, c.access);
+    EXPECT_EQ(m.StandbyPower, c.standbyKept);
+    EXPECT_EQ(m.AccessProbePower, c.accessKept);
     EXPECT_EQ(m.StandbyPowerExecuted, 1);
     EXPECT_EQ(m.AccessProbePowerExecuted, c.accessInvalid ? 0xFF : 1);
     EXPECT_EQ(r.h.Link().FailedCount, (c.standby ? 0 : 1) + (c.access || c.accessInvalid ? 0 : 1));

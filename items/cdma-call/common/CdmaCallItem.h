@@ -128,10 +128,10 @@ protected:
   static bool PowerSelected(const P& p, uint32_t bits) { return (p.SelectedTests & bits) != 0; }
 
   // Judges power `k` of the split answer to "READ:SAPP?" (0 standby, 1 access probe) into `value` and its
-  // bytes. "NAN", a text and a missing part are no power and fail; the value keeps 0.0.
+  // bytes. "NAN", a text and a missing part are no power and fail; the value is kept, and shown, as none.
   void JudgePower(size_t k, double lower, double upper, double& value, uint8_t& passed, uint8_t& executed) {
     const std::optional<double> reading = ReadPart(this->Link->AnswerParts, k);
-    value = reading.value_or(0.0);
+    value = KeptReading(reading);
     JudgeReading(*this->Link, reading, kUnreadFails, LimitTest::Range, lower, upper, passed, executed);
   }
   void JudgePowers(const P& p, M& m) {

@@ -202,7 +202,7 @@ private:
     // A number too large ("1e999") is no bandwidth either, but it fails the limit as the reading takes it.
     const std::optional<double> hz = kav::ReadPart(l.AnswerParts, 0);
     const std::optional<double> mhz = hz ? std::optional<double>(*hz / 1e6) : std::nullopt;
-    m.Obw = mhz.value_or(0.0);
+    m.Obw = kav::KeptReading(mhz);
     kav::JudgeReading(l, mhz, kav::PartNumber(l.AnswerParts, 0) / 1e6, kav::LimitTest::Upper, 0.0, p.ObwUpperLimit,
                       m.ObwPassed, m.ObwExecuted);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "C2kBandwidthBlocks.h"
 #include "RxTestSupport.h"
@@ -153,13 +154,13 @@ TEST(C2kBandwidth, JudgesTheBandwidthAnswer) {
   } cases[] = {
       {"at the limit", {"1480000,1"}, 1.48, 1, 1, 1, 0, 0},
       {"above", {"1480001;1"}, 1.480001, 0, 1, 0, 1, 0},
-      {"NAN", {"NAN,NAN"}, 0.0, 0, 0xFF, 0, 0, 1},
-      {"not a number", {"INV"}, 0.0, 0, 0xFF, 0, 0, 1},
-      {"not finite (as -inf it would pass)", {"-1e999"}, 0.0, 0, 0xFF, 0, 0, 1},
-      {"empty answer", {""}, 0.0, 0, 0xFF, 0, 0, 1},
-      {"too large to hold (as +inf it fails)", {"1e999"}, 0.0, 0, 1, 0, 1, 0},
-      {"SCPI code for no value (as the number it fails)", {"9.91E37,1"}, 0.0, 0, 1, 0, 1, 0},
-      {"SCPI code for minus infinity (as the number it would pass)", {"-9.9E37"}, 0.0, 0, 0xFF, 0, 0, 1},
+      {"NAN", {"NAN,NAN"}, kav::kNoNumber, 0, 0xFF, 0, 0, 1},
+      {"not a number", {"INV"}, kav::kNoNumber, 0, 0xFF, 0, 0, 1},
+      {"not finite (as -inf it would pass)", {"-1e999"}, kav::kNoNumber, 0, 0xFF, 0, 0, 1},
+      {"empty answer", {""}, kav::kNoNumber, 0, 0xFF, 0, 0, 1},
+      {"too large to hold (as +inf it fails)", {"1e999"}, kav::kNoNumber, 0, 1, 0, 1, 0},
+      {"SCPI code for no value (as the number it fails)", {"9.91E37,1"}, kav::kNoNumber, 0, 1, 0, 1, 0},
+      {"SCPI code for minus infinity (as the number it would pass)", {"-9.9E37"}, kav::kNoNumber, 0, 0xFF, 0, 0, 1},
       {"no answer", {}, 0.0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {

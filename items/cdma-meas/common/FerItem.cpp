@@ -553,11 +553,10 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // A rate the tester did not give is kept as 0 and judged as the rate's own reading takes it: a text as 0 %,
-    // invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
-    m.Fer = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
-    kav::JudgePart(*Link, Link->AnswerParts, 0, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.FerPassed,
-                   m.FerExecuted);
+    // A rate the tester did not give is kept as no number and judged as the rate's own reading takes it: a text
+    // as 0 %, invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
+    kav::KeepAndJudgePart(*Link, Link->AnswerParts, 0, kav::LimitTest::Upper, 0.0, p.FerUpperLimit, m.Fer,
+                          m.FerPassed, m.FerExecuted);
   }
 
   template <class Record>

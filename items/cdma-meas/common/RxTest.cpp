@@ -96,10 +96,10 @@ void EvaluateRxStep(SubModuleLink& link, ModuleHandle module, int step, const Rx
     StopItemWithMessage(link, module, tooFewId);
     return;
   }
-  // A rate the tester did not give is kept as 0 and judged as the rate's own reading takes it: a text as 0 %,
-  // invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
-  m.Fer = ReadPart(link.AnswerParts, 0).value_or(0.0);
-  JudgePart(link, link.AnswerParts, 0, LimitTest::Upper, 0.0, v.ferUpperLimit, m.FerPassed, m.FerExecuted);
+  // A rate the tester did not give is kept as no number and judged as the rate's own reading takes it: a text as
+  // 0 %, invalid and never a pass; a rate too large to hold ("1e999") fails the limit.
+  KeepAndJudgePart(link, link.AnswerParts, 0, LimitTest::Upper, 0.0, v.ferUpperLimit, m.Fer, m.FerPassed,
+                   m.FerExecuted);
 }
 
 void DemoRxStep(SubModuleLink& link, int step, const RxView& v, FerRecord& m) {

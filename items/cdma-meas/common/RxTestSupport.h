@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "../../cdma-call/common/CdmaTestSupport.h"
 #include "ItemHarness.h"
 #include "FerBlocks.h"
@@ -218,7 +219,7 @@ inline void CheckUnreadRates(const kav::test::LoadedItem& item, int step, const 
     SubModuleLink link;
     kav::test::EvaluateStep(item, link, step, std::string(c.rate) + "," + rest, params, meas);
     const auto m = kav::test::BlockAs<kav::cdmafer::CdmaFerMeas>(meas);
-    EXPECT_EQ(m.Fer, 0.0);
+    EXPECT_EQ(m.Fer, kav::kNoNumber);
     EXPECT_EQ(m.FerPassed, 0);
     EXPECT_EQ(m.FerExecuted, c.fails ? 1 : 0xFF);
     EXPECT_EQ(link.PassedCount, 0);

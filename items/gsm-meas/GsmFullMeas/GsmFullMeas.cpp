@@ -1120,7 +1120,7 @@ void myTestItem::ShowSpectrum(const P& p, const ChannelResults& r, bool modulati
     if (modulation) {
       for (const gm::OffsetLine& l : gm::kModulationBelow) show(l);
       Link->ShowTestName(ModuleHandle, IDS_REFERENCE_POWER, Text(IDS_AT_CARRIER).c_str(), nullptr);
-      kav::ShowNumber(*Link, r.SpectrumRefPower, "dBm", kav::kNoVerdict, state);
+      kav::ShowNumber(*Link, r.SpectrumRefPower, "dBm", kav::kNoVerdict, gm::SpectrumPointState(r.SpectrumRefPower, state));
       for (const gm::OffsetLine& l : gm::kModulationAbove) show(l);
     } else {
       for (const gm::OffsetLine& l : gm::kSwitchingLines) show(l);
@@ -1220,7 +1220,7 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   const kav::StringList labels = gm::SpectrumBarLabels();
   // Both graphs of a channel name its reference power.
   const std::string subtitle =
-      kav::Format(Text(IDS_GRAPH_SUBTITLE).c_str(), MaxPcl(p), static_cast<int>(ChannelNumber(p, channel)), r.SpectrumRefPower);
+      gm::SpectrumSubtitle(Text(IDS_GRAPH_SUBTITLE), MaxPcl(p), static_cast<int>(ChannelNumber(p, channel)), r.SpectrumRefPower);
   const uint8_t executed = modulation ? r.ModulationGraphExecuted : r.SwitchingGraphExecuted;
   std::vector<double> values(gm::kSpectrumPoints, y.min);
   if (executed != 0) {

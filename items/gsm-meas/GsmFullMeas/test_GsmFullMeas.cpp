@@ -11,6 +11,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 #include "../common/GsmMeasTest.h"
@@ -776,14 +777,17 @@ TEST(GsmFullMeas, SpectrumAnswers) {
          EXPECT_EQ(e.link.FailedCount, 1);
        }},
       {"both, NAN: two invalid", kSpectrumModulation | kSpectrumSwitching, 19, "NAN,x,MATC,MATC",
-       [](const Evaluated& e) { EXPECT_EQ(e.link.NanCount, 2); }},
-      // Every reference without a reading does what "NAN" does to a match, and stores the 0.0 "NAN" stores; a
-      // word that fails still fails.
+       [](const Evaluated& e) {
+         EXPECT_EQ(e.link.NanCount, 2);
+         EXPECT_EQ(e.m.Channels[kMid].SpectrumRefPower, kav::kNoNumber);
+       }},
+      // Every reference without a reading does what "NAN" does to a match and is kept as no number; a word that
+      // fails still fails.
       {"both, ERR: two invalid", kSpectrumModulation | kSpectrumSwitching, 19, "ERR,x,MATC,MATC",
        [](const Evaluated& e) {
          EXPECT_EQ(e.link.NanCount, 2);
          EXPECT_EQ(e.link.PassedCount, 0);
-         EXPECT_EQ(e.m.Channels[kMid].SpectrumRefPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kMid].SpectrumRefPower, kav::kNoNumber);
          EXPECT_EQ(e.m.Channels[kMid].ModulationExecuted, 0xFF);
        }},
       {"both, 9.91E37: switching's fail stays", kSpectrumModulation | kSpectrumSwitching, 55, "9.91E37,x,MATC,NMAT",
@@ -791,24 +795,26 @@ TEST(GsmFullMeas, SpectrumAnswers) {
          EXPECT_EQ(e.link.NanCount, 1);
          EXPECT_EQ(e.link.FailedCount, 1);
          EXPECT_EQ(e.link.PassedCount, 0);
-         EXPECT_EQ(e.m.Channels[kHigh].SpectrumRefPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kHigh].SpectrumRefPower, kav::kNoNumber);
          EXPECT_EQ(e.m.Channels[kHigh].SwitchingExecuted, 1);
        }},
       {"modulation, -1e999: invalid", kSpectrumModulation, 35, "-1e999,MATC",
        [](const Evaluated& e) {
          EXPECT_EQ(e.link.NanCount, 1);
-         EXPECT_EQ(e.m.Channels[kLow].SpectrumRefPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kLow].SpectrumRefPower, kav::kNoNumber);
        }},
       {"switching, -9.9E37: invalid", kSpectrumSwitching, 18, "-9.9E37,MATC",
        [](const Evaluated& e) {
          EXPECT_EQ(e.link.NanCount, 1);
          EXPECT_EQ(e.link.PassedCount, 0);
        }},
-      {"variable points without a reading keep the placeholder level", kSpectrumSwitching | graphs, 24,
-       "ERR,-75.5,1e999,9.91E37,NAN,-9.9E37,-1,-2",
+      // A variable point without a reading is kept as no number; a real -90 stays the level it is.
+      {"variable points without a reading hold no number", kSpectrumSwitching | graphs, 24,
+       "ERR,-75.5,1e999,9.91E37,NAN,-9.9E37,-90,-2",
        [](const Evaluated& e) {
          const ChannelResults& r = e.m.Channels[kMid];
-         const double expected[8] = {-90.0, -75.5, -90.0, -90.0, -90.0, -90.0, -1.0, -2.0};
+         constexpr double no = kav::kNoNumber;
+         const double expected[8] = {no, -75.5, no, no, no, no, -90.0, -2.0};
          for (size_t i = 0; i < 8; ++i) EXPECT_EQ(r.VarPoints[8 + i], expected[i]) << i;
        }},
       {"both, one passes one fails", kSpectrumModulation | kSpectrumSwitching, 37, "20,x,MATC,NMAT",
@@ -835,7 +841,7 @@ TEST(GsmFullMeas, SpectrumAnswers) {
        Parts(32, "-40", 5),
        [](const Evaluated& e) {
          const ChannelResults& r = e.m.Channels[kHigh];
-         EXPECT_EQ(r.ModulationGraph[20], -90.0);
+         EXPECT_EQ(r.ModulationGraph[20], kav::kNoNumber);
          EXPECT_EQ(r.SwitchingGraph[44], -40.0);
          EXPECT_EQ(r.SwitchingGraph[36], -40.0);
          EXPECT_EQ(r.SwitchingGraphExecuted, 1);
@@ -844,7 +850,9 @@ TEST(GsmFullMeas, SpectrumAnswers) {
       {"switching array all NAN", kSpectrumSwitching | graphs, 21, "NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN,NAN",
        [](const Evaluated& e) {
          const ChannelResults& r = e.m.Channels[kMid];
-         EXPECT_EQ(std::count(std::begin(r.SwitchingGraph), std::end(r.SwitchingGraph), -90.0), 73);
+         // The nine points of the array hold no number; the points between them stay at the graph's floor.
+         EXPECT_EQ(std::count(std::begin(r.SwitchingGraph), std::end(r.SwitchingGraph), kav::kNoNumber), 9);
+         EXPECT_EQ(std::count(std::begin(r.SwitchingGraph), std::end(r.SwitchingGraph), -90.0), 64);
          EXPECT_EQ(r.SwitchingGraphExecuted, 1);
        }},
       {"arrays need the graphs bit", kSpectrumSwitching, 21, Parts(9, "-40"),
@@ -1055,21 +1063,26 @@ TEST(GsmFullMeas, ReportLines) {
   EXPECT_FALSE(Has(swit, "@ - 1.6 MHz"));
   EXPECT_FALSE(Has(texts([&](P& p, M& m) { graphed(p, m); p.SelectedTests &= ~kSpectrumGraphs; }, 3), "@ 0 MHz"));
   EXPECT_FALSE(Has(texts(none, 3), "@ 0 MHz"));
-  // A point the tester gave no level for holds the placeholder −90: its line shows no number.
+  // A point or a reference power the tester gave no level for holds no number: its line shows none. A point
+  // measured at exactly -90 shows its level.
   const auto placeholders = texts(
       [&](P& p, M& m) {
         graphed(p, m);
         ChannelResults& r = m.Channels[kMid];
         r.ModulationExecuted = 1;
         r.ModulationPassed = 1;
-        std::fill(std::begin(r.ModulationGraph), std::end(r.ModulationGraph), -90.0);
-        std::fill(std::begin(r.VarPoints), std::end(r.VarPoints), -90.0);
+        r.SpectrumRefPower = kav::kNoNumber;
+        std::fill(std::begin(r.ModulationGraph), std::end(r.ModulationGraph), kav::kNoNumber);
+        std::fill(std::begin(r.VarPoints), std::end(r.VarPoints), kav::kNoNumber);
         r.ModulationGraph[31] = -62.5;  // the -0.25 MHz line
+        r.ModulationGraph[64] = -90.0;  // the +1.4 MHz line
       },
       3);
   EXPECT_TRUE(Has(placeholders, "-62.50 dBc"));
+  EXPECT_TRUE(Has(placeholders, "-90.00 dBc"));
   EXPECT_TRUE(Has(placeholders, "NAN"));
-  EXPECT_FALSE(HasPrefix(placeholders, "-90.00"));
+  EXPECT_FALSE(HasPrefix(placeholders, "0.00"));
+  EXPECT_FALSE(HasPrefix(placeholders, "99100"));
 }
 
 // ---------------------------------------------------------------- graphs

@@ -1349,7 +1349,7 @@ void myTestItem::ShowOffsetLines(const P& p, const M& m, void* measset, bool mod
   if (modulation) {
     for (const OffsetLine& l : kav::gsmmeas::kModulationBelow) show(l);
     Link->ShowTestName(ModuleHandle, IDS_REFERENCE_POWER, Text(IDS_AT_CARRIER).c_str(), nullptr);
-    kav::ShowNumber(*Link, m.SpectrumRefPower, "dBm", 1, state);
+    kav::ShowNumber(*Link, m.SpectrumRefPower, "dBm", 1, kav::gsmmeas::SpectrumPointState(m.SpectrumRefPower, state));
     for (const OffsetLine& l : kav::gsmmeas::kModulationAbove) show(l);
   } else {
     for (const OffsetLine& l : kav::gsmmeas::kSwitchingLines) show(l);
@@ -1433,7 +1433,7 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   graphaxis x{-36.0, 36.0, 4.0, ""};
   graphaxis y{-90.0, modulation ? 10.0 : 40.0, 10.0, "%3.1f"};
   const kav::StringList labels = BarLabels();
-  const std::string subtitle = kav::Format(Text(IDS_GRAPH_SUBTITLE).c_str(), pcl, channel, m.SpectrumRefPower);
+  const std::string subtitle = kav::gsmmeas::SpectrumSubtitle(Text(IDS_GRAPH_SUBTITLE), pcl, channel, m.SpectrumRefPower);
   if (!Link->ShowBarGraphic(plot, 21, &y, trace.data(), static_cast<int>(trace.size()), &labels,
                             Text(modulation ? IDS_MODULATION_GRAPH : IDS_SWITCHING_GRAPH).c_str(), subtitle.c_str()) ||
       band == nullptr)

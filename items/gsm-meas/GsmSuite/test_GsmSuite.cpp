@@ -635,7 +635,8 @@ TEST(GsmSuite, SpectrumAnswers) {
 }
 
 TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
-  // Step 24, all parts "NAN": −90 everywhere but the carrier; part 11 never reaches the trace.
+  // Step 24, all parts "NAN": no number on every point a part fills, −90 between them, the carrier 0; part 11
+  // never reaches the trace.
   {
     const P p = Params(kSpectrumModulation | kModulationGraph);
     std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
@@ -644,7 +645,12 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
     for (int i = 1; i < 23; ++i) answer += ",NAN";
     EvaluateStep(Item(), link, 24, answer, params, meas);
     const std::vector<double> t = TraceOf(p, meas, kModulationTrace);
-    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], i == kCarrier ? 0.0 : -90.0) << i;
+    const auto filled = [](size_t i) {
+      return std::find(std::begin(kav::gsmmeas::kModulationPoints), std::end(kav::gsmmeas::kModulationPoints),
+                       static_cast<int>(i)) != std::end(kav::gsmmeas::kModulationPoints);
+    };
+    for (size_t i = 0; i < t.size(); ++i)
+      EXPECT_EQ(t[i], i == kCarrier ? 0.0 : filled(i) ? kav::kNoNumber : -90.0) << i;
     EXPECT_EQ(MeasOf(meas).ModulationGraphExecuted, 1);
     EXPECT_EQ(link.PassedCount + link.FailedCount + link.NanCount, 0);
   }
@@ -684,17 +690,28 @@ TEST(GsmSuite, SpectrumTracesTakeTheirParts) {
   }
 }
 
-// Points and references the tester gave no reading for are stored as the placeholder level (or the reference's
-// 0.0) and drawn as values without a number, never as green levels: the combined measurement, each form.
+// Points and references the tester gave no reading for are kept as no number and drawn as values without one,
+// never as green levels; a point measured at exactly -90 shows its level: the combined measurement, each form.
 TEST(GsmSuite, SpectrumPointsWithoutReadingsShowNoLevel) {
   const struct {
     const char* name;
     const char* reference;
     const char* point;
+    const char* words;
   } cases[] = {
-      {"NAN point", "12.5", "NAN"},      {"ERR point", "12.5", "ERR"},       {"empty point", "12.5", ""},
-      {"-1e999 point", "12.5", "-1e999"}, {"9.91E37 point", "12.5", "9.91E37"}, {"-9.9E37 point", "12.5", "-9.9E37"},
-      {"ERR reference", "ERR", "-45"},    {"9.91E37 reference", "9.91E37", "-45"},
+      {"NAN point", "12.5", "NAN", "MATC,MATC"},
+      {"ERR point", "12.5", "ERR", "MATC,MATC"},
+      {"empty point", "12.5", "", "MATC,MATC"},
+      {"-1e999 point", "12.5", "-1e999", "MATC,MATC"},
+      {"9.91E37 point", "12.5", "9.91E37", "MATC,MATC"},
+      {"-9.9E37 point", "12.5", "-9.9E37", "MATC,MATC"},
+      {"a point of -90", "12.5", "-90", "MATC,MATC"},
+      {"ERR reference", "ERR", "-45", "MATC,MATC"},
+      {"9.91E37 reference", "9.91E37", "-45", "MATC,MATC"},
+      {"NAN reference", "NAN", "-45", "MATC,MATC"},
+      // A failing word stays failed, and its reference line shows no number and is not green.
+      {"ERR reference, words fail", "ERR", "-45", "NMAT,NMAT"},
+      {"-1e999 reference, words fail", "-1e999", "-45", "NMAT,NMAT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -707,7 +724,7 @@ TEST(GsmSuite, SpectrumPointsWithoutReadingsShowNoLevel) {
     SubModuleLink link;
     link.StepNumber = 1;
     Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
-    EvaluateStep(Item(), link, 29, std::string(c.reference) + ",x,MATC,MATC", params, meas);
+    EvaluateStep(Item(), link, 29, std::string(c.reference) + ",x," + c.words, params, meas);
     std::string array, points;
     for (int i = 0; i < 32; ++i)
       array += (i ? "," : "") + std::string(i == 10 || i == 12 || i == 26 || i == 28 ? c.point : "-45");
@@ -717,11 +734,14 @@ TEST(GsmSuite, SpectrumPointsWithoutReadingsShowNoLevel) {
     EvaluateStep(Item(), link, 31, points, params, meas);
     const M m = MeasOf(meas);
     const bool referenceRead = std::string(c.reference) == "12.5";
-    EXPECT_EQ(m.SpectrumRefPower, referenceRead ? 12.5 : 0.0);
-    EXPECT_EQ(m.ModulationExecuted, referenceRead ? 1 : 0xFF);
-    const bool pointRead = std::string(c.point) == "-45";
-    EXPECT_EQ(m.VarPoints[3], pointRead ? -45.0 : -90.0);
-    EXPECT_EQ(m.VarPoints[12], pointRead ? -45.0 : -90.0);
+    const bool fails = std::string(c.words) == "NMAT,NMAT";
+    EXPECT_EQ(m.SpectrumRefPower, referenceRead ? 12.5 : kav::kNoNumber);
+    EXPECT_EQ(m.ModulationExecuted, referenceRead || fails ? 1 : 0xFF);
+    EXPECT_EQ(link.FailedCount, fails ? 2 : 0);
+    const bool pointRead = std::string(c.point) == "-45" || std::string(c.point) == "-90";
+    const double level = pointRead ? std::stod(c.point) : kav::kNoNumber;
+    EXPECT_EQ(m.VarPoints[3], level);
+    EXPECT_EQ(m.VarPoints[12], level);
     for (int part : {5, 6}) {
       SCOPED_TRACE(part);
       RecordingCanvas canvas;
@@ -729,13 +749,31 @@ TEST(GsmSuite, SpectrumPointsWithoutReadingsShowNoLevel) {
       const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
       const std::vector<std::string> green = GreenTexts(canvas.surface.Calls());
       for (const std::string& t : texts) {
-        EXPECT_EQ(t.find("-90.00"), std::string::npos) << t;
+        if (std::string(c.point) != "-90") {
+          EXPECT_EQ(t.find("-90.00"), std::string::npos) << t;
+        }
         EXPECT_EQ(t.find("inf"), std::string::npos) << t;
         EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+        EXPECT_NE(t.rfind("0.00 dBm", 0), 0u) << t;
       }
+      for (const std::string& t : green) EXPECT_NE(t, "NAN");
       // The match passed on a reference without a reading is invalid: nothing of it is green.
-      if (!referenceRead) EXPECT_TRUE(green.empty()) << ::testing::PrintToString(green);
-      else EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), pointRead ? 0 : 4) << ::testing::PrintToString(texts);
+      if (!referenceRead && !fails) {
+        EXPECT_TRUE(green.empty()) << ::testing::PrintToString(green);
+      }
+      // The reference power's line, in the modulation part, shows no number for a reference without one.
+      const auto carrier = std::find(texts.begin(), texts.end(), "@ 0 MHz");
+      if (part == 6) {
+        ASSERT_TRUE(carrier != texts.end() && carrier + 1 != texts.end()) << ::testing::PrintToString(texts);
+        EXPECT_EQ(carrier[1], referenceRead ? "12.50 dBm" : "NAN");
+      }
+      if (referenceRead) {
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), pointRead ? 0 : 4) << ::testing::PrintToString(texts);
+      }
+      if (std::string(c.point) == "-90") {
+        const auto level = [](const std::string& t) { return t.rfind("-90.00 ", 0) == 0; };
+        EXPECT_EQ(std::count_if(green.begin(), green.end(), level), 4) << ::testing::PrintToString(green);
+      }
     }
   }
 }

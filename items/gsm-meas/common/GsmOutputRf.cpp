@@ -3,6 +3,8 @@
 
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
+#include "kav/Module.h"
+#include "kav/TestItems.h"
 
 namespace kav::gsmmeas {
 
@@ -12,7 +14,7 @@ std::vector<double> SpectrumTrace(const StringList& parts, size_t first, const i
   trace[kCarrierPoint] = carrier;
   for (size_t i = 0; i < count; ++i) {
     if (points[i] < 0) continue;
-    trace[static_cast<size_t>(points[i])] = ReadPart(parts, first + i).value_or(kNoLevel);
+    trace[static_cast<size_t>(points[i])] = SpectrumLevel(parts, first + i);
   }
   return trace;
 }
@@ -28,13 +30,27 @@ void JudgeSpectrumMatch(SubModuleLink& link, const StringList& parts, size_t ref
 }
 
 double SpectrumReferencePower(const StringList& parts, size_t reference) {
-  return ReadPart(parts, reference).value_or(0.0);
+  return ReadPart(parts, reference).value_or(kNoNumber);
 }
 
-double SpectrumLevel(const StringList& parts, size_t k) { return ReadPart(parts, k).value_or(kNoLevel); }
+double SpectrumLevel(const StringList& parts, size_t k) { return ReadPart(parts, k).value_or(kNoNumber); }
 
 uint8_t SpectrumPointState(double level, uint8_t state) {
-  return state != 0 && level == kNoLevel ? kExecutedInvalid : state;
+  return state != 0 && IsNoNumber(level) ? kExecutedInvalid : state;
+}
+
+std::string SpectrumSubtitle(const std::string& format, int pcl, int channel, double reference) {
+  static constexpr std::string_view kPower = "%3.1f";
+  const size_t at = format.find(kPower);
+  if (!IsNoNumber(reference) || at == std::string::npos) return Format(format.c_str(), pcl, channel, reference);
+  // The word goes into the format as text: a percent sign in it must stay one.
+  std::string word;
+  for (char c : LoadString(FrameworkModule(), IDS_NAN)) {
+    word += c;
+    if (c == '%') word += '%';
+  }
+  const std::string withWord = format.substr(0, at) + word + format.substr(at + kPower.size());
+  return Format(withWord.c_str(), pcl, channel);
 }
 
 StringList SpectrumBarLabels() {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "GsmOutputRf.ids.h"
+#include "kav/ItemSteps.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav::gsmmeas {
@@ -13,7 +16,8 @@ namespace kav::gsmmeas {
 // A spectrum graph: 73 points, point i at −1.8 MHz + i × 50 kHz from the carrier (point 36).
 constexpr size_t kSpectrumPoints = 73;
 constexpr size_t kCarrierPoint = 36;
-// The level of a point the tester did not measure (or answered "NAN" or a text for).
+// The level of a point no part of the tester's array fills: the graph's floor. A point whose part holds no
+// reading keeps the kit's no-number value instead, so a real −90 stays a measured level.
 constexpr double kNoLevel = -90.0;
 
 // Which answer part fills which point (-1: the part, the carrier of the modulation array, fills none).
@@ -21,9 +25,9 @@ constexpr int kModulationPoints[23] = {0, 4, 8, 12, 16, 20, 24, 28, 31, 32, 34, 
                                        38, 40, 41, 44, 48, 52, 56, 60, 64, 68, 72};
 constexpr int kSwitchingPoints[9] = {0, 12, 24, 28, 36, 44, 48, 60, 72};
 
-// A graph from `count` parts starting at `first`: points the tester gave no level for ("NAN", a text) and points
-// without a part stay at −90; the carrier point
-// holds `carrier` unless a part fills it. The caller has counted the parts.
+// A graph from `count` parts starting at `first`: points the tester gave no level for ("NAN", a text, an infinity,
+// a code) hold no number, points without a part stay at −90; the carrier point holds `carrier` unless a part
+// fills it. The caller has counted the parts.
 std::vector<double> SpectrumTrace(const StringList& parts, size_t first, const int* points, size_t count, double carrier);
 
 // Bits of the offset words ("Spectrum Modulation Offsets", "Spectrum Switching Offsets"): bit n is the n-th of
@@ -61,13 +65,16 @@ inline constexpr OffsetLine kSwitchingLines[] = {
 // power the tester never gave.
 void JudgeSpectrumMatch(SubModuleLink& link, const StringList& parts, size_t reference, size_t match,
                         uint8_t& passed, uint8_t& executed);
-// The reference power the summary stores: its reading, or 0.0 (what a "NAN" stores) for a part without one.
+// The reference power the summary stores: its reading, or no number for a part without one.
 double SpectrumReferencePower(const StringList& parts, size_t reference);
-// A variable point's level: its reading, or the placeholder level of a point without one.
+// A point's level (of the graph or a variable point): its reading, or no number for a part without one.
 double SpectrumLevel(const StringList& parts, size_t k);
-// The state of a report line that shows a graph point or a variable point: the placeholder level is no
-// measurement, so such a line shows as invalid; otherwise the state of the spectrum result.
+// The state of a report line that shows a graph point, a variable point or the reference power: a value without
+// a number is no measurement, so such a line shows as invalid, never green; otherwise the state of the result.
 uint8_t SpectrumPointState(double level, uint8_t state);
+// The spectrum graphs' subtitle: PCL, channel and the reference power, which shows as the word for a value
+// without a number where the tester gave none.
+std::string SpectrumSubtitle(const std::string& format, int pcl, int channel, double reference);
 
 // The 73 bar labels: the offset in MHz under every fourth bar.
 StringList SpectrumBarLabels();
@@ -78,6 +85,8 @@ struct ModulationMask {
   double a, b, c, d, e;
 };
 inline ModulationMask ModulationMaskOf(double r) {
+  // A reference without a number draws the mask of 0 dBm, as the block's 0 did before it kept none.
+  if (IsNoNumber(r)) r = 0.0;
   return {std::max(0.5, -36 - r), std::max(-30.0, -36 - r), std::max(-33.0, -36 - r), std::max(-60.0, -36 - r),
           std::max(-60.0, -51 - r)};
 }

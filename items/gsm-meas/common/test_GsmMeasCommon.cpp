@@ -162,9 +162,11 @@ TEST(GsmMeasAnswers, CallAndTestModeRequirementsStopTheItem) {
 }
 
 // The four verdict words, exactly; anything else is invalid, counted as the item says.
-// A spectrum point the tester gave no level for stays at −90 dB: "NAN", a text, an empty part and a number that is
-// not finite alike; the carrier point keeps its value unless a part fills it.
-TEST(GsmMeasSpectrum, PointsWithoutALevelStayAtTheFloor) {
+// A spectrum point the tester gave no level for holds no number: "NAN", a text, an empty part and a number that is
+// not finite alike; a point no part fills stays at −90 dB, and a real −90 is kept; the carrier point keeps its
+// value unless a part fills it.
+TEST(GsmMeasSpectrum, PointsWithoutALevelHoldNoNumber) {
+  constexpr double kNo = kav::kNoNumber;
   constexpr int kPoints[] = {0, -1, kav::gsmmeas::kCarrierPoint, 40, 72, 44};
   const struct {
     const char* name;
@@ -172,8 +174,10 @@ TEST(GsmMeasSpectrum, PointsWithoutALevelStayAtTheFloor) {
     double at0, carrier, at40, at72, at44;
   } cases[] = {
       {"every part a level", {"-10.5", "7", "-3", "-20.25", "-33", "-41"}, -10.5, -3, -20.25, -33, -41},
-      {"NAN and text", {"NAN", "7", "ERR", "-20", "", "-41"}, -90, -90, -20, -90, -41},
-      {"numbers that are not finite", {"-1e999", "7", "1e999", "-20", "-33", "-41"}, -90, -90, -20, -33, -41},
+      {"NAN and text", {"NAN", "7", "ERR", "-20", "", "-41"}, kNo, kNo, -20, kNo, -41},
+      {"numbers that are not finite", {"-1e999", "7", "1e999", "-20", "-33", "-41"}, kNo, kNo, -20, -33, -41},
+      {"SCPI codes", {"9.91E37", "7", "-9.9E37", "-20", "-33", "9.9E37"}, kNo, kNo, -20, -33, kNo},
+      {"a real -90", {"-90", "7", "-90.0", "-20", "-33", "-41"}, -90, -90, -20, -33, -41},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +189,20 @@ TEST(GsmMeasSpectrum, PointsWithoutALevelStayAtTheFloor) {
     EXPECT_EQ(t[44], c.at44);
     EXPECT_EQ(t[1], kav::gsmmeas::kNoLevel);
   }
+}
+
+// The spectrum graphs' subtitle names the reference power; one the tester gave no number for shows as the word
+// for none, and its mask is drawn as for 0 dBm.
+TEST(GsmMeasSpectrum, SubtitleAndMaskOfAReferenceWithoutNumber) {
+  const std::string format = "PCL: %i,  Channel: %i, Reference Power: %3.1f dBm";
+  EXPECT_EQ(kav::gsmmeas::SpectrumSubtitle(format, 5, 62, 12.54), "PCL: 5,  Channel: 62, Reference Power: 12.5 dBm");
+  EXPECT_EQ(kav::gsmmeas::SpectrumSubtitle(format, 5, 62, kav::kNoNumber),
+            "PCL: 5,  Channel: 62, Reference Power: NAN dBm");
+  EXPECT_EQ(kav::gsmmeas::SpectrumSubtitle("%i %i", 5, 62, kav::kNoNumber), "5 62");
+  const kav::gsmmeas::ModulationMask none = kav::gsmmeas::ModulationMaskOf(kav::kNoNumber);
+  const kav::gsmmeas::ModulationMask zero = kav::gsmmeas::ModulationMaskOf(0.0);
+  EXPECT_EQ(none.d, zero.d);
+  EXPECT_EQ(none.e, zero.e);
 }
 
 TEST(GsmMeasConfidence, WordsAndTheirCounts) {

@@ -204,10 +204,10 @@ private:
   }
   const std::string& Part(size_t k) const { return kav::PartAt(Link->AnswerParts, k); }
   size_t AvgMax(const SuiteParams& p, size_t average) const { return p.TxMeasurementMode == 0 ? average : average + 1; }
-  // A value from part k: a part without a number keeps 0 and is marked unread; its verdict fails.
+  // A value from part k: a part without a number is kept as no number and marked unread; its verdict fails.
   void Take(Measured& r, int index, size_t k) {
     const auto value = Number(Part(k));
-    r.Value = value.value_or(0.0);
+    r.Value = kav::KeptReading(value);
     r.Measured = 1;
     if (value) invalid_ &= ~(1u << index);
     else invalid_ |= 1u << index;
@@ -222,7 +222,7 @@ private:
   }
   void JudgeUpper(double& stored, const std::string& part, double upper, uint8_t& passedByte, uint8_t& executedByte) {
     const auto value = Number(part);
-    stored = value.value_or(0.0);
+    stored = kav::KeptReading(value);
     kav::JudgeReading(*Link, value, kav::kUnreadFails, kav::LimitTest::Upper, 0.0, upper, passedByte, executedByte);
   }
   // A result taken by Take: judged as stored; one whose part held no number fails.

@@ -10,6 +10,7 @@
 
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
+#include "kav/ItemSteps.h"
 #include "TdmaItemTest.h"
 #include "kav/Codepage.h"
 #include "kav/DialogModel.h"
@@ -338,7 +339,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        {{kPhasePeak, 1}, {kPhaseRms, 1}, {kMagnitudePeak, 1}, {kMagnitudeRms, 1}, {kEvmPeak, 1}, {kEvmRms, 1},
         {kOrigin, 1}, {kIq, 1}, {kFrequency, 1}, {kTiming, 1}},
        1, 1, 1, 1},
-      // The SCPI codes for a missing value fail like no number and are kept as 0, never as the code.
+      // The SCPI codes for a missing value fail like no number and are kept as no number.
       {"SCPI codes fail, none kept",
        {{2, "9.91E37"}, {5, "9.9E37"}, {8, "-9.9E37"}, {11, "9.91E37"}, {14, "-9.9E37"}, {17, "9.91E37"},
         {20, "9.9E37"}, {23, "9.91E37"}, {26, "-9.9E37"}, {29, "9.91E37"}, {30, "9.91E37"}},
@@ -366,8 +367,9 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
       EXPECT_EQ(m.Modulation[r].Passed, passed == 2 ? 0 : passed);
       EXPECT_EQ(m.Modulation[r].Executed, passed == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Modulation[r].Measured, 1);
+      // A value the tester gave no number for is kept, and shown, as none.
       if (std::string(c.name).rfind("NAN", 0) == 0 || std::string(c.name).rfind("SCPI", 0) == 0) {
-        EXPECT_EQ(m.Modulation[r].Value, 0.0);
+        EXPECT_EQ(m.Modulation[r].Value, kav::kNoNumber);
       }
       passes += passed == 1 ? 1 : 0;
       invalid += passed == 2 ? 1 : 0;
@@ -378,6 +380,10 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
     EXPECT_EQ(m.PeakLeakagePassed, c.peakLeakage);
     EXPECT_EQ(m.RmsLeakagePassed, c.rmsLeakage);
     EXPECT_EQ(m.TemplatePassed, c.templ);
+    if (std::string(c.name).rfind("SCPI", 0) == 0) {
+      EXPECT_EQ(m.PeakLeakage, kav::kNoNumber);
+      EXPECT_EQ(m.RmsLeakage, kav::kNoNumber);
+    }
     EXPECT_EQ(m.TemplateExecuted, 1);
     passes += c.peakLeakage + c.rmsLeakage + c.templ;
     EXPECT_EQ(h.Link().PassedCount, passes);

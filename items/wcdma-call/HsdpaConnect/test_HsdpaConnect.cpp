@@ -412,11 +412,11 @@ TEST(HsdpaConnect, JudgesOpenLoopPower) {
   };
   p.OpenLoopBsPower[0] = -73.0;
   kav::test::ExpectRegistrationJudged<HsdpaParams, HsdpaMeas>(aroundZero, p);
-  // A text or an infinity is stored as the 0 it reads as; "NAN" leaves the value.
+  // A text or an infinity is judged as the 0 it reads as and stored as no number; "NAN" leaves the value.
   const struct {
     const char* answer;
     double value;
-  } stored[] = {{"ERR,0", 0.0}, {"-1e999,0", 0.0}, {"NAN,0", -47.0}};
+  } stored[] = {{"ERR,0", kav::kNoNumber}, {"-1e999,0", kav::kNoNumber}, {"9.91E37,0", kav::kNoNumber}, {"NAN,0", -47.0}};
   for (const auto& c : stored) {
     SCOPED_TRACE(c.answer);
     Evaluated e{p, {}, {}};

@@ -349,13 +349,13 @@ TEST(WcdmaConnect, JudgesRegistrationOpenLoopPower) {
   };
   p.OpenLoopBsPower[0] = -74.7;
   kav::test::ExpectRegistrationJudged<ConnectParams, ConnectMeas>(aroundZero, p);
-  // What is stored for a value not measured is the 0 it reads as, never an infinity.
-  for (const char* answer : {"ERR,0", "-1e999,0", "NAN,0"}) {
+  // What is stored for a value not measured is no number, never the 0 it is judged as nor an infinity.
+  for (const char* answer : {"ERR,0", "-1e999,0", "9.91E37,0", "NAN,0"}) {
     SCOPED_TRACE(answer);
     Evaluated e{p, {}, {}};
     e.m.Registration[0].Value = -47.0;
     Evaluate(e, 18, answer);
-    EXPECT_EQ(e.m.Registration[0].Value, 0.0);
+    EXPECT_EQ(e.m.Registration[0].Value, kav::kNoNumber);
   }
 }
 

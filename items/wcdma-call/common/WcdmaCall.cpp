@@ -328,7 +328,7 @@ void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const O
     kav::JudgeReading(link, std::nullopt, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
   else
     kav::JudgePart(link, link.AnswerParts, 0, kav::LimitTest::Range, w.lower, w.upper, passed, executed);
-  if (!nan || !keepOnNan) value = told.value_or(0.0);
+  if (!nan || !keepOnNan) value = kav::KeptReading(told);
 }
 
 std::string CutLine(std::string text) {

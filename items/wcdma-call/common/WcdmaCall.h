@@ -195,7 +195,7 @@ void WaitForCallState(SubModuleLink& link, const std::string& answer, const char
 
 // An open-loop answer judged against the window; fewer than two values stop the item with message
 // `tooFew`. A "NAN" answer is invalid; another answer that holds no number is judged as 0, so that it
-// fails outside a window around 0 and is invalid within one, and is stored as 0. `keepOnNan`: a "NAN"
+// fails outside a window around 0 and is invalid within one, and is stored as no number. `keepOnNan`: a "NAN"
 // answer leaves the stored value as it was.
 void JudgeOpenLoop(SubModuleLink& link, ModuleHandle module, int tooFew, const OpenLoopWindow& w, bool keepOnNan,
                    double& value, uint8_t& passed, uint8_t& executed);

@@ -317,15 +317,16 @@ private:
   double AsJudged(size_t k) const { return kav::PartNumber(Parts(), k); }
   // An unread value is judged as the rule takes it: where that fails, the result fails; where it would pass, the
   // result is invalid, never passed.
+  // Such a value is kept, and shown, as no number.
   void JudgePart(Result& r, size_t k, LimitTest test, double lower, double upper) {
     const std::optional<double> reading = Reading(k);
-    r.Value = reading.value_or(0.0);
+    r.Value = kav::KeptReading(reading);
     kav::JudgeReading(*Link, reading, AsJudged(k), test, lower, upper, r.Passed, r.Executed);
   }
   // The receiver results whose step asks for the tester's "NAN": that one is invalid, whatever the limits.
   void JudgeNanTested(Result& r, size_t k, LimitTest test, double lower, double upper) {
     if (!IsNan(k)) return JudgePart(r, k, test, lower, upper);
-    r.Value = 0.0;
+    r.Value = kav::kNoNumber;
     kav::JudgeReading(*Link, std::nullopt, test, lower, upper, r.Passed, r.Executed);
   }
   // A UE report value is shown, never judged nor counted: without a number it is only marked invalid.
@@ -800,7 +801,7 @@ void myTestItem::EvaluateModulation(const P& p, M& m) {
     Result& r = m.*q.result;
     const size_t part = static_cast<size_t>(p.ModulationMode == 0 ? q.averagePart : q.maximumPart);
     std::optional<double> reading = Reading(part);
-    r.Value = reading.value_or(0.0);
+    r.Value = kav::KeptReading(reading);
     if (reading && q.magnitude) reading = std::fabs(*reading);
     const double limit = p.*q.limit;
     const double asJudged = q.magnitude ? std::fabs(AsJudged(part)) : AsJudged(part);
@@ -817,7 +818,7 @@ void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit
                                 double absoluteLimit) {
   const std::optional<double> ratio = Reading(ratioPart);
   const std::optional<double> centre = Reading(centrePart);
-  r.Value = ratio.value_or(0.0);
+  r.Value = kav::KeptReading(ratio);
   const double x = AsJudged(ratioPart);
   const bool onChannel = x <= channelLimit;
   const bool passed = onChannel || AsJudged(centrePart) - x <= absoluteLimit;

@@ -578,6 +578,11 @@ TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
     if (c.unread != nullptr) {
       EXPECT_EQ((m.*c.unread).Executed, failed ? 1 : 0xFF);
       EXPECT_EQ((m.*c.unread).Passed, 0);
+      // A value the tester did not give is kept, and shown, as none, never as the 0 it is judged as (a ratio
+      // read beside an unread centre keeps its reading).
+      if (c.verdict != Unread::Shown && std::string(c.name).find("centre NAN") == std::string::npos) {
+        EXPECT_EQ((m.*c.unread).Value, kav::kNoNumber);
+      }
     }
     EXPECT_EQ(link.NanCount, invalid ? 1 : 0);
     EXPECT_EQ(link.PassedCount, c.passed);
