@@ -15,6 +15,7 @@
 #include "TdmaConnectBlocks.h"
 #include "TdmaHandoverBlocks.h"
 #include "TdmaOutputPowerBlocks.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(AmpsRun, CallAndSinadWithConvertedEsn) {
   EXPECT_EQ(sinad.Voltage.Passed, 1);
   EXPECT_DOUBLE_EQ(sinad.Sinad.Value, 11.5);
   EXPECT_EQ(sinad.Sinad.Passed, 0);
-  EXPECT_DOUBLE_EQ(sinad.Distortion.Value, 0.0);
+  EXPECT_TRUE(kav::IsNoNumber(sinad.Distortion.Value)) << sinad.Distortion.Value;
   EXPECT_EQ(sinad.Distortion.Passed, 0);
   EXPECT_EQ(sinad.Distortion.Executed, 1);
   // The call established, the voice channel checked, the generator running before the analyzer reads, both stopped.
@@ -170,7 +171,7 @@ TEST_F(AmpsRun, CallAndSinadWithConvertedEsn) {
                   {"Analyzer Filters: Bandpass 50 Hz to 4000 Hz, Weighting: C-Message"},
                   {"AF Voltmeter", "0.20 V", "0.40 V", "0.40 V"},
                   {"AF SINAD:", "12.00 dB", "11.50 dB"},
-                  {"AF Distortion:", "5.00 %", "0.00 %"},
+                  {"AF Distortion:", "5.00 %", "NAN"},
                   {"MS Serial Number: 130011259375"},
                   {"2 Tests passed / 2 Tests failed"}});
 }
@@ -253,8 +254,8 @@ TEST_F(AmpsRun, ShortAnswers) {
   ExpectInReport({{"Call to Mobile:", "passed"},
                   {"Frequency Error:", "-2.00 kHz", "2.00 kHz", "0.50 kHz"},
                   {"Total Peak Deviation:", "14.00 kHz", "12.00 kHz"},
-                  {"SAT Frequency Error:", "-1.00 Hz", "1.00 Hz", "0.00 Hz"},
-                  {"SAT Peak Deviation:", "1.80 kHz", "2.20 kHz", "0.00 kHz"},
+                  {"SAT Frequency Error:", "-1.00 Hz", "1.00 Hz", "NAN"},
+                  {"SAT Peak Deviation:", "1.80 kHz", "2.20 kHz", "NAN"},
                   {"AF SINAD:", "12.00 dB", "not performed"},
                   {"Handoff to AMPS:", "not performed"},
                   {"3 Tests passed / 2 Tests failed"}});

@@ -18,6 +18,7 @@
 #include "C2kSuiteBlocks.h"
 #include "RunFixture.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 Tests passed / 0 Tests failed"},
         DesenseCase{"OverTheLimit", -105.0, "-105.0", "2.50,FAIL", 2.50, 0, 1, 1, 1, 0, "2.50 %",
                     "1 Tests passed / 1 Tests failed"},
-        DesenseCase{"Nan", -110.0, "-110.0", "NAN,NAN", 0.0, 0, 0xFF, 1, 0, 1, "NAN",
+        DesenseCase{"Nan", -110.0, "-110.0", "NAN,NAN", kav::kNoNumber, 0, 0xFF, 1, 0, 1, "NAN",
                     "1 Tests passed / 0 failed / 1 with NAN"}),
     [](const ::testing::TestParamInfo<DesenseCase>& info) { return std::string(info.param.name); });
 

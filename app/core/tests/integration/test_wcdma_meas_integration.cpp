@@ -292,8 +292,8 @@ TEST_F(WcdmaMeasRun, TestsetWithNanValuesGoesOn) {
   EXPECT_EQ(Count(transcript, Wcdma(">> 33;PROC:SIGN:ACT CREL")), 1u);
 }
 
-// The RMS minimum power reads "NAN": the power was never measured, and the 0 dBm it is kept as fails the upper
-// limit, so the phone fails (an invalid result would let it pass with "NAN Counts As Failed" off); the run goes on
+// The RMS minimum power reads "NAN": the power was never measured, and the 0 dBm the rule reads it as fails the
+// upper limit, so the phone fails, with no number kept for it (an invalid result would let it pass with "NAN Counts As Failed" off); the run goes on
 // through the ACLR to the release.
 TEST_F(WcdmaMeasRun, TestsetWithNanPowerGoesOn) {
   ASSERT_NO_FATAL_FAILURE(StartTester({"wcdma-meas.scn", "wcdma-meas-nan-power.scn"}));
@@ -306,7 +306,7 @@ TEST_F(WcdmaMeasRun, TestsetWithNanPowerGoesOn) {
   const SuiteMeas m = TestsetMeas();
   EXPECT_EQ(m.MinPowerRms.Executed, kav::kExecuted);
   EXPECT_EQ(m.MinPowerRms.Passed, 0);
-  EXPECT_EQ(m.MinPowerRms.Value, 0.0);
+  EXPECT_TRUE(kav::IsNoNumber(m.MinPowerRms.Value)) << m.MinPowerRms.Value;
   EXPECT_EQ(m.MaxPowerRms.Passed, 1);
   EXPECT_EQ(m.AclrM1Rms.Passed, 1);
   const std::vector<std::string> transcript = Transcript();
