@@ -38,20 +38,7 @@ namespace {
 std::string g_folder;
 int g_screenHeight = 768;  // a laptop's screen; 700 is what is left of it under a panel and a title bar
 
-// The item plug-ins of the program folder (the shared libraries the program links are named lib*.so).
-std::vector<std::string> PluginsIn(const std::string& folder) {
-  std::vector<std::string> paths;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && name.rfind("lib", 0) != 0)
-        paths.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
+using kav::test::PluginsIn;
 
 struct Placed {
   std::string caption;  // the dialogs that led to it too: "Configuration > Limits"

@@ -28,20 +28,7 @@ namespace {
 
 std::string g_folder;
 
-// The item plug-ins of the program folder (the shared libraries the program links are named lib*.so).
-std::vector<std::string> PluginsIn(const std::string& folder) {
-  std::vector<std::string> paths;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && name.rfind("lib", 0) != 0)
-        paths.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
+using kav::test::PluginsIn;
 
 bool IsNumberField(kav::dlg::ControlKind kind) {
   using kav::dlg::ControlKind;

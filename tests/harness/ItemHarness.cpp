@@ -1,6 +1,7 @@
 // The item harness: plug-in loading as the program does it, and a synchronous step engine over scripted instruments.
 #include "ItemHarness.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -312,6 +313,20 @@ std::vector<std::string> SequenceHarness::DrawReport(bool withGraphics) {
   }
   link_.Canvas.ReportDC = nullptr;
   return surface.Calls();
+}
+
+std::vector<std::string> PluginsIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && name.rfind("lib", 0) != 0)
+        paths.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 }  // namespace kav::test

@@ -142,4 +142,7 @@ private:
 // fixed layout (line height 20, columns at 300/380/460/560/640).
 void PrepareCanvas(SubModuleLink& link, ReportSurface* surface, ReportFont (&fonts)[8]);
 
+// The item plug-ins of a program folder, sorted (the shared libraries the program links are named lib*.so).
+std::vector<std::string> PluginsIn(const std::string& folder);
+
 }  // namespace kav::test

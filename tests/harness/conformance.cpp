@@ -64,18 +64,7 @@ void TraceLoadAndUnload(const std::string& path) {
   kav::SetTraceSink(nullptr);
 }
 
-std::vector<std::string> PluginsIn(const std::string& folder) {
-  std::vector<std::string> paths;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && name.rfind("lib", 0) != 0)
-        paths.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-  }
-  return paths;
-}
+using kav::test::PluginsIn;
 
 class Conformance : public ::testing::Test {
 protected:
