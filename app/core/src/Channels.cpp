@@ -145,6 +145,11 @@ EngineClock::~EngineClock() = default;
 
 bool EngineClock::WaitForMicroseconds(uint32_t us) { return WaitFor(std::max<uint32_t>(1, (us + 999) / 1000)); }
 
+uint64_t EngineClock::NowUs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
 uint32_t SystemEngineClock::NowMs() { return kav::GetTickCount(); }
 
 bool SystemEngineClock::WaitFor(uint32_t ms) { return Wait(std::chrono::milliseconds(ms)); }
@@ -696,8 +701,7 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
     // A poll after the driver's wait is expected to see the message: only polls that a
     // pause may follow are timed.
     const bool timed = !driverWaits;
-    std::chrono::steady_clock::time_point pollStart;
-    if (timed) pollStart = std::chrono::steady_clock::now();
+    const uint64_t pollStartUs = timed ? clock.NowUs() : 0;
     if (!lookedInLastMs) lookedInLastMs = clock.NowMs() - start >= lastLookMs;
     char statusByte = 0;
     const int status = gpib.ibrsp != nullptr ? gpib.ibrsp(handle, &statusByte) : GpibErr;
@@ -708,13 +712,11 @@ bool InstrumentChannels::WaitGpibMessage(int handle, uint32_t maxWaitMs, EngineC
       connectionLost_ = true;
       return true;
     }
-    const auto pollTime = timed ? std::chrono::steady_clock::now() - pollStart : std::chrono::nanoseconds(0);
+    const uint64_t pollUs = timed ? clock.NowUs() - pollStartUs : 0;
     if (messageReported) driverWaits = false;
     if (driverWaits) continue;
     elapsed = clock.NowMs() - start;
     if (elapsed >= maxWaitMs) return false;
-    const auto pollUs =
-        static_cast<uint64_t>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(pollTime).count()));
     waitedUs = std::max(waitedUs + pollUs, uint64_t{elapsed} * 1000u);
     uint64_t pauseUs = PollPauseUs(waitedUs, pollUs);
     // A pause ends in the last millisecond, so that an answer that comes just before the time

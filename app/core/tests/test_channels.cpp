@@ -48,7 +48,8 @@ struct FakeGpib {
   seqtest::FakeClock* clock = nullptr;
   std::optional<uint32_t> readyAfterMs;
   uint32_t lastWriteMs = 0;
-  std::chrono::microseconds pollCost{0};  // real time each serial poll takes
+  std::chrono::microseconds pollCost{0};  // the time each serial poll takes, on the poll-recording clock below
+  uint64_t pollTimeUs = 0;                 // the polls' time so far
   bool pollFails = false;
   int polls = 0;
   // The driver's answer wait: what it does, and the waits asked for ("wait <handle> <ms>").
@@ -97,7 +98,7 @@ int FakeIbonl(int descriptor, int value) {
 }
 int FakeIbrsp(int, char* statusByte) {
   ++g_gpib->polls;
-  if (g_gpib->pollCost.count() > 0) std::this_thread::sleep_for(g_gpib->pollCost);
+  g_gpib->pollTimeUs += static_cast<uint64_t>(g_gpib->pollCost.count());
   *statusByte = 0;
   if (g_gpib->pollFails) return g_gpib->sta = GpibErr;
   const bool ready = g_gpib->readyAfterMs ? g_gpib->clock->NowMs() - g_gpib->lastWriteMs >= *g_gpib->readyAfterMs
@@ -404,6 +405,10 @@ TEST_F(ChannelsTest, TesterGpibAnswerLosesOneFinalLineFeedOrFormFeed) {
 class PauseRecordingClock : public FakeClock {
 public:
   using FakeClock::FakeClock;
+  // The polls take the time the fake driver says they take, not what a busy machine gives them.
+  uint64_t NowUs() override {
+    return uint64_t{NowMs()} * 1000u + (g_gpib != nullptr ? g_gpib->pollTimeUs : 0);
+  }
   bool WaitForMicroseconds(uint32_t us) override {
     pausesUs.push_back(us);
     pausedAtMs.push_back(NowMs());

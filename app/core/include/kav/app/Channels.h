@@ -76,6 +76,9 @@ public:
   // The same in microseconds, for polls that are due sooner than a tick. A clock without a
   // finer timer waits whole milliseconds, at least one.
   virtual bool WaitForMicroseconds(uint32_t us);
+  // Microseconds on a clock that never goes back, for how long a poll took: the monotonic system
+  // clock unless a clock keeps its own time.
+  virtual uint64_t NowUs();
   // Blocks until Interrupt(). The system clock also returns after a long safety interval, so
   // callers re-check what they wait for.
   virtual void WaitForInterrupt() = 0;
