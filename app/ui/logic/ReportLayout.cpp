@@ -294,6 +294,22 @@ void ComputeCanvasMetrics(ReportCanvas& c, const DeviceMetrics& device, int zoom
   c.LinesPerPage = device.printing ? std::max(1, c.ClientHeight / c.LineHeight - 6) : -6;
 }
 
+PrintPlacement PlaceOnPrintedPage(const DeviceMetrics& frame) {
+  PrintPlacement place;
+  place.device = frame;
+  place.device.printing = true;
+  ReportCanvas page;
+  ComputeCanvasMetrics(page, place.device, 100);
+  const double left = page.HeaderNameX;
+  const double drawn = page.ResultColumnX[4] - page.HeaderNameX;
+  const double room = std::max(0, frame.clientWidth);
+  if (drawn > room && room > 0) place.scale = room / drawn;
+  place.dx = (room - drawn * place.scale) / 2.0 - left * place.scale;
+  place.device.clientWidth = static_cast<int>(room / place.scale);
+  place.device.clientHeight = static_cast<int>(std::max(0, frame.clientHeight) / place.scale);
+  return place;
+}
+
 std::array<ReportFont, 8> MakeReportFonts(int markHeight) {
   struct FontKind {
     int factor;

@@ -2,8 +2,13 @@
 #include "kav/ui/KavroView.h"
 
 #include <QAbstractSlider>
+#include <QChildEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -50,6 +55,52 @@ kav::ui::ViewKey ViewKeyOf(int key) {
     default: return kav::ui::ViewKey::Other;
   }
 }
+
+// Qt's print dialog offers to print to a file in the home folder (or in the current one where that lies
+// below it); a station keeps its files in its own folder, so that is where the file is offered, under the
+// name Qt proposed. The proposal is changed when the dialog is shown, after the dialog made its own.
+class StationPrintFolder final : public QObject {
+public:
+  explicit StationPrintFolder(QString folder) : folder_(std::move(folder)) {}
+  // The print dialog `dialog`.
+  void Watch(QPrintDialog& dialog) { dialog.installEventFilter(this); }
+  // The print dialogs made later inside `window` (the print preview makes its own).
+  void WatchInside(QWidget& window) {
+    window_ = &window;
+    window.installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_) {
+      // Too early to tell what the child is: it is looked at when it is shown.
+      if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child != nullptr && child->isWidgetType()) child->installEventFilter(this);
+      }
+    } else if (event->type() == QEvent::Show) {
+      if (auto* dialog = qobject_cast<QPrintDialog*>(watched)) Offer(*dialog);
+      watched->removeEventFilter(this);
+    }
+    return false;
+  }
+
+private:
+  void Offer(QPrintDialog& dialog) const {
+    // A file chosen before (a second print from the same preview) stays.
+    if (folder_.isEmpty() || (dialog.printer() != nullptr && !dialog.printer()->outputFileName().isEmpty())) return;
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (file == nullptr) return;
+    const QString proposed = file->text();
+    QString offered = QDir(folder_).absolutePath();
+    if (!offered.endsWith(QLatin1Char('/'))) offered += QLatin1Char('/');
+    if (!proposed.endsWith(QLatin1Char('/'))) offered += QFileInfo(proposed).fileName();
+    file->setText(offered);
+  }
+
+  QString folder_;
+  QObject* window_ = nullptr;
+};
 
 bool ScrollCodeOf(int action, ScrollCode& code) {
   switch (action) {
@@ -345,12 +396,22 @@ int CKavroView::PrintTo(QPrinter& printer, int fromPage, int toPage) {
     kav::Trace("Kavro: print: the report is being written; try again\n");
     return 0;
   }
+  // The printer's own default margins may lie on the paper's edge, where printers cut.
+  if (pageSetup_.IsPrinterDefault()) kav::ApplyDefaultMargins(printer);
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
-  const kav::ui::DeviceMetrics device{printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
-                                      true};
+  // The painter starts at the corner of the area inside the margins (printer.width() by printer.height()).
+  const kav::ui::PrintPlacement place = kav::ui::PlaceOnPrintedPage(
+      {printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(), true});
+  const kav::ui::DeviceMetrics& device = place.device;
+  auto placeReport = [&] {
+    painter.resetTransform();
+    painter.translate(place.dx, place.dy);
+    painter.scale(place.scale, place.scale);
+  };
   int pages = 0;
   {
+    placeReport();
     kav::QtReportSurface surface(painter);
     pages = layout_.BeginPrinting(surface, device);
   }
@@ -360,6 +421,7 @@ int CKavroView::PrintTo(QPrinter& printer, int fromPage, int toPage) {
   for (int page = first; page <= last; ++page) {
     if (printed > 0 && !printer.newPage()) break;
     // Fonts are made anew for every page, as for every preparation of a device.
+    placeReport();
     kav::QtReportSurface surface(painter);
     layout_.PrintPage(surface, device, page, pages);
     ++printed;
@@ -389,7 +451,9 @@ bool CKavroView::Print(bool withDialog) {
   }
   QPrinter printer(QPrinter::HighResolution);
   kav::ApplyPageSetup(pageSetup_, printer);
+  StationPrintFolder folder(StationFolder());
   QPrintDialog dialog(&printer, this);
+  folder.Watch(dialog);
   // The page count is known only once the report is laid out for the chosen printer.
   dialog.setMinMax(1, 0xFFFF);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -411,7 +475,9 @@ void CKavroView::PrintPreview() {
   }
   QPrinter printer(QPrinter::HighResolution);
   kav::ApplyPageSetup(pageSetup_, printer);
+  StationPrintFolder folder(StationFolder());
   QPrintPreviewDialog preview(&printer, this);
+  folder.WatchInside(preview);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
     if (PrintTo(*printer) == 0 && printBusy_) ShowPrintFailure(kav::ui::kStrPrintBusy);
   });
@@ -423,6 +489,10 @@ void CKavroView::PrintPreview() {
   }
   if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
   preview.exec();
+}
+
+QString CKavroView::StationFolder() const {
+  return app_.config == nullptr ? QString() : QFile::decodeName(app_.config->programDir.c_str());
 }
 
 bool CKavroView::PrintToPdf(const QString& path) {

@@ -3,14 +3,17 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -389,6 +392,90 @@ TEST_F(ReportViewTest, PdfPrintoutHasNumberedPages) {
   // Every result line is printed once.
   EXPECT_EQ(text.count("Body line 0"), 40);
   EXPECT_EQ(text.count("Body line 2"), 40);
+}
+
+// The printout lies inside the page's margins, which a page left at the printer's default gets as half an inch
+// (the printer's own may lie on the paper's edge, where printers cut), and what it draws has equal margins left
+// and right: on the default page, on Letter, and on a page too narrow for the report, which is drawn smaller.
+TEST_F(ReportViewTest, PrintoutLiesInsideItsMarginsWithEqualSides) {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  MakeReport(2, 3);
+  CKavroView view(app);
+  struct Case {
+    const char* what;
+    kav::PageSetup page;
+    double marginMm;
+  } cases[] = {
+      {"the printer's default page", {}, 12.7},
+      {"Letter with its own margins", {215.9, 279.4, false, 12.7, 12.7, 12.7, 12.7}, 12.7},
+      {"A5, narrower than the report", {148, 210, false, 10, 10, 10, 10}, 10},
+  };
+  constexpr int kDpi = 72;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.SetPageLayout(c.page);
+    const QString pdf = dir.filePath("placed.pdf");
+    ASSERT_TRUE(view.PrintToPdf(pdf));
+    const QString png = dir.filePath("placed");
+    QProcess process;
+    process.start(pdftoppm, {"-png", "-r", QString::number(kDpi), "-f", "1", "-l", "1", "-singlefile", pdf, png});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        if (qGray(page.pixel(x, y)) >= 224) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, left) << "nothing printed";
+    const double margin = c.marginMm * kDpi / 25.4;
+    EXPECT_GE(top, margin - 1);
+    EXPECT_LE(bottom, page.height() - margin + 1);
+    EXPECT_GE(left, margin - 1);
+    EXPECT_LE(right, page.width() - margin + 1);
+    EXPECT_NEAR(left, page.width() - 1 - right, 2.0) << "left and right margins";
+  }
+}
+
+// Print to file offers the station's folder, in the print dialog and in the one the preview opens.
+TEST_F(ReportViewTest, PrintToFileOffersTheStationFolder) {
+  MakeReport(1, 1);
+  CKavroView view(app);
+  auto fileOf = [](QPrintDialog* dialog) {
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    return file != nullptr ? file->text() : QStringLiteral("(no file field)");
+  };
+  QString offered;
+  kavtest::WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    offered = fileOf(dialog);
+    dialog->reject();
+  });
+  EXPECT_FALSE(view.Print(true));
+  EXPECT_TRUE(offered.startsWith(dir.path() + "/")) << offered.toStdString();
+
+  QString fromPreview;
+  kavtest::WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+    QAction* print = nullptr;
+    for (QAction* action : preview->findChildren<QAction*>()) {
+      if (action->text() == QStringLiteral("Print")) print = action;
+    }
+    ASSERT_NE(print, nullptr);
+    kavtest::WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+      fromPreview = fileOf(dialog);
+      dialog->reject();
+    });
+    print->trigger();
+    preview->reject();
+  });
+  view.OnCommand(kav::ui::kCmdPrintPreview);
+  EXPECT_TRUE(fromPreview.startsWith(dir.path() + "/")) << fromPreview.toStdString();
 }
 
 TEST_F(ReportViewTest, PrintPreviewLaysOutThePages) {

@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -277,11 +278,22 @@ void ApplyPageSetup(const PageSetup& page, QPrinter& printer) {
   printer.setPageMargins(layout.margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
 }
 
+void ApplyDefaultMargins(QPrinter& printer) {
+  QPageLayout layout = printer.pageLayout();
+  layout.setUnits(QPageLayout::Millimeter);
+  const QMarginsF least = layout.minimumMargins();
+  const QMarginsF margins(std::max(kDefaultPageMarginMm, least.left()), std::max(kDefaultPageMarginMm, least.top()),
+                          std::max(kDefaultPageMarginMm, least.right()), std::max(kDefaultPageMarginMm, least.bottom()));
+  printer.setPageMargins(margins, QPageLayout::Millimeter);
+}
+
 bool QtDialogHost::PageSetupDialog(PageSetup& page) {
   bool accepted = false;
   CallOnUiThread([&] {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(page, printer);
+    // The dialog offers the margins a printout of the printer's default page gets.
+    if (page.IsPrinterDefault()) ApplyDefaultMargins(printer);
     QPageSetupDialog dialog(&printer, DialogParent());
     if (dialog.exec() != QDialog::Accepted) return;
     page = FromPageLayout(printer.pageLayout());

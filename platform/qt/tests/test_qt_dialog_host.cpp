@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
@@ -167,6 +168,33 @@ TEST(QtPageSetupTest, TheChosenLayoutReachesThePrinter) {
   const QPageLayout own = printer.pageLayout();
   kav::ApplyPageSetup(kav::PageSetup{}, printer);
   EXPECT_TRUE(printer.pageLayout().isEquivalentTo(own));
+}
+
+// A page left at the printer's default is printed with half-inch margins (the printer's own may lie on the paper's
+// edge), and the page set-up offers those; margins the operator chose stay as chosen.
+TEST(QtPageSetupTest, ThePrinterDefaultPageGetsHalfInchMargins) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  kav::ApplyDefaultMargins(printer);
+  const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+  EXPECT_NEAR(margins.left(), 12.7, 0.05);
+  EXPECT_NEAR(margins.top(), 12.7, 0.05);
+  EXPECT_NEAR(margins.right(), 12.7, 0.05);
+  EXPECT_NEAR(margins.bottom(), 12.7, 0.05);
+
+  kav::QtDialogHost host;
+  const kav::PageSetup chosen{210, 297, false, 20, 15, 20, 15};
+  for (const kav::PageSetup& start : {kav::PageSetup{}, chosen}) {
+    kavtest::WhenModal<QPageSetupDialog>([](QPageSetupDialog* dialog) { dialog->accept(); });
+    kav::PageSetup page = start;
+    ASSERT_TRUE(host.PageSetupDialog(page));
+    const double left = start.IsPrinterDefault() ? 12.7 : chosen.marginLeftMm;
+    const double top = start.IsPrinterDefault() ? 12.7 : chosen.marginTopMm;
+    EXPECT_NEAR(page.marginLeftMm, left, 0.1);
+    EXPECT_NEAR(page.marginTopMm, top, 0.1);
+    EXPECT_NEAR(page.marginRightMm, left, 0.1);
+    EXPECT_NEAR(page.marginBottomMm, top, 0.1);
+  }
 }
 
 class QtSaveFileTest : public ::testing::Test {

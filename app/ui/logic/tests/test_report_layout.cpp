@@ -155,6 +155,41 @@ TEST(ReportMetrics, PageGeometryFollowsDeviceAndZoom) {
   }
 }
 
+// The printed report's drawn width (title edge to the columns' right edge, 7 % to 95 % of the 7.5-inch page) stands
+// in the middle of the printer's frame, with equal margins left and right; a frame too narrow for it draws the page
+// smaller, and the report is then laid out for the frame as the smaller page sees it.
+TEST(ReportMetrics, APrintedPageTakesTheDrawnWidthInTheMiddleOfItsFrame) {
+  struct Case {
+    const char* what;
+    int dpi, frameW, frameH;
+    double scale;
+  } cases[] = {
+      {"Letter inside half-inch margins", 1200, 9000, 12000, 1.0},
+      {"A4 inside half-inch margins", 1200, 8721, 13430, 1.0},
+      {"A4 landscape", 600, 6716, 4360, 1.0},
+      {"A5 inside 10 mm margins", 1200, 6047, 8976, 6047.0 / 7920.0},
+      {"the drawn width exactly", 96, 634, 1000, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const kav::ui::PrintPlacement place = kav::ui::PlaceOnPrintedPage(DeviceMetrics{c.dpi, c.dpi, c.frameW, c.frameH, true});
+    ReportCanvas page;
+    kav::ui::ComputeCanvasMetrics(page, place.device, 100);
+    const double left = place.dx + page.HeaderNameX * place.scale;
+    const double right = place.dx + page.ResultColumnX[4] * place.scale;
+    EXPECT_NEAR(place.scale, c.scale, 1e-9);
+    EXPECT_GE(left, 0.0);
+    EXPECT_LE(right, c.frameW + 1e-6);
+    EXPECT_NEAR(left, c.frameW - right, 1e-6) << "equal margins";
+    EXPECT_EQ(place.dy, 0.0);
+    EXPECT_TRUE(place.device.printing);
+    EXPECT_EQ(place.device.clientWidth, static_cast<int>(c.frameW / c.scale));
+    EXPECT_EQ(place.device.clientHeight, static_cast<int>(c.frameH / c.scale));
+  }
+  // Letter: 7920 drawn of 9000, so 540 either side; the page itself starts 90 left of the frame (its 7 % are blank).
+  EXPECT_EQ(kav::ui::PlaceOnPrintedPage(DeviceMetrics{1200, 1200, 9000, 12000, true}).dx, -90.0);
+}
+
 TEST(ReportMetrics, FontsAreMultiplesOfTheMarkHeight) {
   const auto fonts = kav::ui::MakeReportFonts(-11);
   const int heights[8] = {-11, -22, -11, -22, -11, -22, -11, -44};

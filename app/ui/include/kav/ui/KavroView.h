@@ -102,6 +102,8 @@ private:
   void SyncScrollBars();
   void QueueScrollBarSync();
   void ShowPrintFailure(int stringId);
+  // The station's folder, where a printout to a file is offered.
+  QString StationFolder() const;
   // The report is busy (the sequencer holds CKavroApp::reportMutex): one repaint shortly after.
   void QueueBusyRepaint();
 

@@ -125,6 +125,18 @@ struct DeviceMetrics {
 };
 // Fills the page geometry of the canvas for a device at a zoom (printing always at 100).
 void ComputeCanvasMetrics(ReportCanvas& canvas, const DeviceMetrics& device, int zoom);
+// Where the report goes on a printed page. The printer's frame (`frame`: the area inside the page's margins,
+// which lie inside what the printer can print) takes the report's drawn width, from the title's left edge to
+// the right edge of the columns, in its middle, so that the margins either side are equal; a frame narrower
+// than that draws the page smaller, to fit. Report point (x, y) lands at (dx + x * scale, dy + y * scale) of
+// the frame; the report is laid out for `device`, the frame in report units.
+struct PrintPlacement {
+  double dx = 0.0;
+  double dy = 0.0;
+  double scale = 1.0;
+  DeviceMetrics device;
+};
+PrintPlacement PlaceOnPrintedPage(const DeviceMetrics& frame);
 // The eight report fonts for a mark height (negative: character height).
 std::array<ReportFont, 8> MakeReportFonts(int markHeight);
 // "PASSED1.BMP" ... "FAILED4.BMP": the passed or failed symbol for the setting 1 to 4 (any other value: 1).

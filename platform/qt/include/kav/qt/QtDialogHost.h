@@ -29,6 +29,10 @@ QPageLayout ToPageLayout(const PageSetup& page);
 PageSetup FromPageLayout(const QPageLayout& layout);
 // Gives `printer` the chosen paper, orientation and margins (nothing for the printer's default).
 void ApplyPageSetup(const PageSetup& page, QPrinter& printer);
+// The margins a page left at the printer's default is printed with: half an inch on every side, or what
+// the printer cannot print where that is more. The printer's own defaults may lie on the paper's edge.
+inline constexpr double kDefaultPageMarginMm = 12.7;
+void ApplyDefaultMargins(QPrinter& printer);
 
 class QtDialogHost : public DialogHost {
 public:
