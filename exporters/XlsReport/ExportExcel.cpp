@@ -70,9 +70,14 @@ uint32_t SheetRow(uint32_t row) {
 
 std::string Address(char column, uint32_t row) { return kav::Format("%c%u", column, SheetRow(row)); }
 
+// How the report draws a double, limit or value alike ("%1.2f"): a cell of one shows it so, while
+// it keeps the whole number for whoever calculates with it.
+constexpr const char* kReportNumberFormat = "###0.00";
+
 void PutCell(const excel::Worksheet& sheet, const std::string& address, const Variant& value) {
   excel::Range range(sheet.GetRange(Variant(address), Variant(address)));
   range.SetValue(value);
+  if (value.Type() == kav::automation::VarType::R8) range.SetNumberFormat(Variant(kReportNumberFormat));
 }
 
 void PutFont(const excel::Worksheet& sheet, const std::string& address, bool italic, int16_t size) {

@@ -196,6 +196,29 @@ TEST_P(XlsReportScript, OpensOneWorkbookAndHandsTheApplicationOver) {
   EXPECT_TRUE(FileExists(file));
 }
 
+// A double, limit or value, shows as the report draws it, with two decimals, while the cell keeps the whole
+// number; integers, texts and the invalid word keep the general format.
+TEST_P(XlsReportScript, GivesEveryDoubleTheReportsTwoDecimals) {
+  ExportExcel e;
+  PlayReportScript(e, GetParam());
+  std::map<uint32_t, std::string> ranges;
+  std::map<std::string, std::string> formats;
+  for (const CallRecord& r : host_.CallLog()) {
+    if (r.type == "Worksheet" && r.member == "Range") {
+      ranges[r.resultObject] = r.args.at(0).Text();
+    } else if (r.type == "Range" && r.member == "NumberFormat") {
+      EXPECT_TRUE(r.error.empty()) << r.error;
+      formats[ranges.at(r.object)] = Show(r.args.at(0));
+    }
+  }
+  const auto expected = ExpectedSheet(GetParam());
+  for (const auto& [cell, value] : expected) {
+    const bool isDouble = value.rfind("R8 ", 0) == 0;
+    EXPECT_EQ(formats.count(cell) ? formats.at(cell) : "", isDouble ? "String ###0.00" : "") << cell << " = " << value;
+  }
+  for (const auto& [cell, format] : formats) EXPECT_TRUE(expected.count(cell)) << "a format for " << cell;
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, XlsReportScript, ::testing::Values(0u, ExportVerdictOnly, ExportNoLimits), FlagsName);
 
 TEST_F(XlsReport, WritesAResultRowInTheOrderBCEDF) {

@@ -29,6 +29,8 @@ constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
 // The longest text a cell holds.
 constexpr size_t kMaxCellText = 32767;
+// The longest number format the file format stores.
+constexpr size_t kMaxNumberFormat = 255;
 
 struct CellFont {
   std::string name = "Calibri";
@@ -45,6 +47,17 @@ struct Cell {
   Variant value;      // Empty, Bool, a number or a String
   bool hasFont = false;
   CellFont font;
+  std::string numberFormat;  // empty: the general format
+};
+
+// What a cell's style is made of; cells alike share one style of the file.
+struct CellStyle {
+  bool hasFont;
+  CellFont font;
+  std::string numberFormat;
+
+  auto Key() const { return std::tie(hasFont, font, numberFormat); }
+  bool operator<(const CellStyle& other) const { return Key() < other.Key(); }
 };
 
 struct SheetModel {
@@ -142,8 +155,20 @@ double CharacterWidth(unsigned char c) {
   return 1.0;
 }
 
-// What the cell shows, as text: numbers in the general format, which shows at most 11 characters.
-std::string ShownText(const Variant& v) {
+// The decimals a fixed-point number format shows ("0.00", "###0.00", "#,##0.0": 2, 2, 1), or -1 for
+// any other format, which is taken as the general one.
+int FixedDecimals(const std::string& format) {
+  if (format.empty() || format.find_first_not_of("#0,.") != std::string::npos) return -1;
+  const size_t point = format.find('.');
+  if (point == std::string::npos) return 0;
+  if (format.find('.', point + 1) != std::string::npos) return -1;
+  return static_cast<int>(format.size() - point - 1 -
+                          static_cast<size_t>(std::count(format.begin() + static_cast<std::ptrdiff_t>(point), format.end(), ',')));
+}
+
+// What the cell shows, as text: numbers in their number format, or in the general format, which shows at
+// most 11 characters.
+std::string ShownText(const Variant& v, const std::string& numberFormat) {
   switch (v.Type()) {
     case VarType::String: return v.Text().size() > kMaxCellText ? v.Text().substr(0, kMaxCellText) : v.Text();
     case VarType::Bool: return v.Bool() ? "TRUE" : "FALSE";
@@ -152,7 +177,10 @@ std::string ShownText(const Variant& v) {
     case VarType::R4:
     case VarType::R8: {
       const double d = v.ToDouble();
-      std::string text = std::isfinite(d) ? Format("%.10g", d) : Format("%3.2f", d);
+      if (!std::isfinite(d)) return Format("%3.2f", d);
+      const int decimals = FixedDecimals(numberFormat);
+      if (decimals >= 0) return Format("%.*f", std::min(decimals, 30), d);
+      std::string text = Format("%.10g", d);
       if (text.size() > 11) text.resize(11);
       return text;
     }
@@ -163,7 +191,7 @@ std::string ShownText(const Variant& v) {
 // The column width `cell` needs to show its value whole.
 double NeededWidth(const Cell& cell) {
   double width = 0.0;
-  for (const char c : ShownText(cell.value)) width += CharacterWidth(static_cast<unsigned char>(c));
+  for (const char c : ShownText(cell.value, cell.numberFormat)) width += CharacterWidth(static_cast<unsigned char>(c));
   if (width == 0.0) return 0.0;
   if (cell.hasFont) width *= cell.font.size / kDefaultFontSize * (cell.font.bold ? 1.1 : 1.0);
   return width + kCellPadding;
@@ -201,17 +229,21 @@ bool WriteXlsx(const WorkbookModel& book, const std::string& path, std::string& 
     error = "out of memory";
     return false;
   }
-  std::map<CellFont, lxw_format*> formats;
+  std::map<CellStyle, lxw_format*> formats;
   auto formatOf = [&](const Cell& cell) -> lxw_format* {
-    if (!cell.hasFont) return nullptr;
-    auto [it, added] = formats.try_emplace(cell.font, nullptr);
+    if (!cell.hasFont && cell.numberFormat.empty()) return nullptr;
+    CellStyle style{cell.hasFont, cell.hasFont ? cell.font : CellFont{}, cell.numberFormat};
+    auto [it, added] = formats.try_emplace(std::move(style), nullptr);
     if (added) {
       lxw_format* f = workbook_add_format(wb);
-      format_set_font_name(f, cell.font.name.c_str());
-      format_set_font_size(f, cell.font.size);
-      if (cell.font.bold) format_set_bold(f);
-      if (cell.font.italic) format_set_italic(f);
-      if (cell.font.color != 0) format_set_font_color(f, cell.font.color);
+      if (cell.hasFont) {
+        format_set_font_name(f, cell.font.name.c_str());
+        format_set_font_size(f, cell.font.size);
+        if (cell.font.bold) format_set_bold(f);
+        if (cell.font.italic) format_set_italic(f);
+        if (cell.font.color != 0) format_set_font_color(f, cell.font.color);
+      }
+      if (!cell.numberFormat.empty()) format_set_num_format(f, Cp1252ToUtf8(cell.numberFormat).c_str());
       it->second = f;
     }
     return it->second;
@@ -321,6 +353,17 @@ protected:
       return Variant(DispatchPtr(std::make_shared<SheetFont>(sheet_, rect_)));
     }
     CheckCount(args, 1, 1);
+    if (dispId == id::NumberFormat) {
+      const std::string& format = ArgText(args[0]);
+      if (format.empty() || format.size() > kMaxNumberFormat)
+        throw AutomationError(kDispException, "Unable to set the NumberFormat property of the Range class");
+      // "General" is the format every cell starts with.
+      const bool general = format.size() == 7 && std::equal(format.begin(), format.end(), "general", [](char a, char b) {
+                             return std::tolower(static_cast<unsigned char>(a)) == b;
+                           });
+      ForEachCell(*sheet_, rect_, [&](Cell& cell) { cell.numberFormat = general ? std::string() : format; });
+      return {};
+    }
     const Variant& v = args[0];
     if (v.Type() == VarType::Object || v.Type() == VarType::Missing) throw AutomationError(kDispTypeMismatch, "Type mismatch.");
     // An empty text empties the cell, as typing nothing into it does.
@@ -330,7 +373,9 @@ protected:
   }
 
 private:
-  static constexpr Member kMembers[] = {{id::Value, kPropertyPut, "Value"}, {id::Font, kPropertyGet, "Font"}};
+  static constexpr Member kMembers[] = {{id::Value, kPropertyPut, "Value"},
+                                        {id::NumberFormat, kPropertyPut, "NumberFormat"},
+                                        {id::Font, kPropertyGet, "Font"}};
   std::shared_ptr<SheetModel> sheet_;
   CellRect rect_;
 };

@@ -15,6 +15,7 @@ constexpr int32_t Sheets = 0x1E5;
 constexpr int32_t Item = 0xAA;
 constexpr int32_t Range = 0xC5;
 constexpr int32_t Value = 6;
+constexpr int32_t NumberFormat = 0xC1;
 constexpr int32_t Font = 0x92;
 constexpr int32_t Bold = 0x60;
 constexpr int32_t Italic = 0x65;
@@ -33,6 +34,8 @@ class Range : public DispatchDriver {
 public:
   using DispatchDriver::DispatchDriver;
   void SetValue(const Variant& v) const { SetProperty(dispid::Value, v); }
+  // How the cell shows its number ("0.00", "General"); the stored value stays whole.
+  void SetNumberFormat(const Variant& v) const { SetProperty(dispid::NumberFormat, v); }
   DispatchPtr GetFont() const { return InvokeForObject(dispid::Font, kPropertyGet); }
 };
 
