@@ -1,6 +1,7 @@
 // ExportWord: the report is collected row by row and written into a new document, piece by piece, at the end.
 #include "ExportWord.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ constexpr const char* kProgId = "Word.Application";
 constexpr const char* kCannotStart = "Couldn't start Word.";
 // The five tab stops of the document, in points.
 constexpr float kTabStops[] = {141.5f, 198.1f, 254.7f, 311.3f, 367.9f};
+// The size of every piece of a row's text, in points.
+constexpr double kRowTextSize = 8.0;
+// The word processor's manual line break: a new line in the same paragraph.
+constexpr char kLineBreak = '\x0B';
 
 // The references of the library: one export at a time holds the application and the
 // document from ExportStart to ExportEnd.
@@ -80,6 +85,96 @@ ResultCells CellsOf(bool, double high, double value) { return {std::nullopt, Num
 ResultCells CellsOf(int low, int high, int value) { return {Num(low), Num(high), Num(value)}; }
 ResultCells CellsOf(double low, double high, double value) { return {Num(low), Num(high), Num(value)}; }
 
+// The advance of each Windows-1252 character from 0x20 on, in thousandths of the font size: the widest of the
+// sans-serif faces a document's default font is shown in where it is missing (upright and italic), so that a
+// text measured by it never runs wider on the screen of whoever opens the document.
+constexpr uint16_t kAdvance[224] = {
+    318,  401,  460,  838,  637,  951,  780,  275,  391,  391,  500,  838,  318,  361,  318,  337,   //
+    637,  637,  637,  637,  637,  637,  637,  637,  637,  637,  337,  337,  838,  838,  838,  557,   //
+    1016, 685,  687,  723,  771,  667,  611,  778,  752,  295,  500,  667,  558,  863,  749,  788,   //
+    667,  788,  723,  667,  611,  732,  685,  989,  686,  667,  686,  391,  337,  391,  838,  557,   //
+    500,  613,  635,  550,  635,  616,  353,  635,  634,  278,  278,  580,  278,  975,  634,  612,   //
+    635,  635,  412,  521,  393,  634,  592,  818,  592,  592,  525,  637,  337,  637,  838,  1000,  //
+    637,  1000, 318,  557,  519,  1000, 557,  557,  500,  1351, 667,  400,  1070, 1000, 686,  1000,  //
+    1000, 318,  318,  519,  519,  590,  557,  1000, 500,  1000, 521,  400,  1028, 1000, 525,  667,   //
+    318,  401,  637,  637,  637,  637,  337,  557,  500,  1000, 472,  618,  838,  361,  1000, 553,   //
+    500,  838,  401,  401,  500,  637,  637,  333,  500,  401,  472,  618,  970,  970,  970,  611,   //
+    685,  685,  685,  685,  685,  685,  1000, 723,  667,  667,  667,  667,  295,  295,  295,  295,   //
+    775,  749,  788,  788,  788,  788,  788,  838,  788,  732,  732,  732,  732,  667,  667,  630,   //
+    613,  613,  613,  613,  613,  613,  996,  550,  616,  616,  616,  616,  278,  278,  278,  278,   //
+    612,  634,  612,  612,  612,  612,  612,  838,  612,  634,  634,  634,  634,  592,  635,  592,   //
+};
+
+// The width of character `c` at the row text's size, in points; a control character takes none.
+double Advance(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 ? 0.0 : kAdvance[u - 0x20] * kRowTextSize / 1000.0;
+}
+
+// The width of the characters [from, to) of `text`, in points.
+double Width(const std::string& text, size_t from, size_t to) {
+  double width = 0.0;
+  for (size_t i = from; i < to; ++i) width += Advance(text[i]);
+  return width;
+}
+
+// A column of a row ends at the next tab stop: a text that runs past it sends its tab on to the stop after,
+// and every cell after it one column to the right, under the wrong heading. So a text too wide for its column is
+// broken into lines that each end before the stop: at the last blank where there is one (the blank stays at the
+// end of its line), inside a word that alone is too wide. Returns the positions of the characters that begin a
+// new line.
+std::vector<size_t> LineBreaks(const std::string& text, double room) {
+  std::vector<size_t> breaks;
+  size_t lineStart = 0;
+  size_t afterBlank = std::string::npos;  // where the line may be broken
+  double width = 0.0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const double advance = Advance(text[i]);
+    if (width + advance > room && i > lineStart) {
+      if (text[i] == ' ') {
+        breaks.push_back(i + 1);  // the blank ends its line
+        lineStart = i + 1;
+        afterBlank = std::string::npos;
+        width = 0.0;
+        continue;
+      }
+      size_t at = i;
+      if (afterBlank != std::string::npos && afterBlank > lineStart && Width(text, afterBlank, i + 1) <= room)
+        at = afterBlank;
+      breaks.push_back(at);
+      lineStart = at;
+      afterBlank = std::string::npos;
+      width = Width(text, at, i);
+    }
+    width += advance;
+    if (text[i] == ' ') afterBlank = i + 1;
+  }
+  return breaks;
+}
+
+// The room of a column: from its tab stop (the first column from the line's start) to the next stop, less a
+// little, since a tab needs some width of its own to reach its stop.
+double ColumnRoom(size_t column) {
+  constexpr double kTabWidth = 2.0;
+  return kTabStops[column] - (column == 0 ? 0.0 : kTabStops[column - 1]) - kTabWidth;
+}
+
+// The part [from, from + text.size()) of the first column, with a line break before each of its characters
+// that `breaks` names. `last`: the part ends the column, so that a break after its end is its own.
+std::string WithBreaks(const std::string& text, size_t from, const std::vector<size_t>& breaks, bool last) {
+  std::string out;
+  out.reserve(text.size() + breaks.size());
+  size_t i = 0;
+  for (const size_t at : breaks) {
+    if (at < from || at > from + text.size() || (at == from + text.size() && !last)) continue;
+    out.append(text, i, at - from - i);
+    out += kLineBreak;
+    i = at - from;
+  }
+  out.append(text, i, std::string::npos);
+  return out;
+}
+
 // One piece of a line and the font properties set on it: italic, bold, size, in this
 // order, unless the size comes first.
 struct Piece {
@@ -90,23 +185,66 @@ struct Piece {
   bool sizeFirst = false;
 };
 
-// The pieces of one collected row, by its kind.
+// The pieces of one collected row, by its kind. A text only needs to end before its stop when something follows
+// it on the line: one with nothing but empty cells after it runs on, as the report's own lines of text do.
 void PiecesOf(const kav::ReportRow& r, std::vector<Piece>& pieces) {
   pieces.clear();
-  auto cells = [&r] {
-    return "\t" + r[Col::LowLimit] + "\t" + r[Col::HighLimit] + "\t" + r[Col::Value] + "\t" + r[Col::Unit] + "\t" +
-           r[Col::Verdict] + "\n";
+  const std::string* after[5] = {&r[Col::LowLimit], &r[Col::HighLimit], &r[Col::Value], &r[Col::Unit], &r[Col::Verdict]};
+  auto followed = [&after](size_t column) {  // by a cell to the right of `column` (0: the first column)
+    for (size_t k = column; k < 5; ++k) {
+      if (!after[k]->empty()) return true;
+    }
+    return false;
+  };
+  auto breaks = [&](const std::string& text, size_t column) {
+    return followed(column) ? LineBreaks(text, ColumnRoom(column)) : std::vector<size_t>();
+  };
+  // The first column's lines end with the last one (the cells follow it); a limit, value or unit too wide for its
+  // column goes on below it, on lines that reach its stop with tabs. The verdict, last, has the rest of the line.
+  auto cells = [&] {
+    std::vector<std::string> lines[4];
+    size_t depth = 1;
+    for (size_t k = 0; k < 4; ++k) {
+      const std::string& text = *after[k];
+      size_t from = 0;
+      for (const size_t at : breaks(text, k + 1)) {
+        lines[k].push_back(text.substr(from, at - from));
+        from = at;
+      }
+      lines[k].push_back(text.substr(from));
+      depth = std::max(depth, lines[k].size());
+    }
+    std::string out;
+    for (size_t line = 0; line < depth; ++line) {
+      size_t columns = 4;
+      if (line > 0) {
+        out += kLineBreak;
+        while (columns > 0 && lines[columns - 1].size() <= line) --columns;
+      }
+      for (size_t k = 0; k < columns; ++k) out += "\t" + (line < lines[k].size() ? lines[k][line] : std::string());
+      if (line == 0) out += "\t" + r[Col::Verdict];
+    }
+    return out + "\n";
   };
   switch (r.kind) {
-    case ExportWord::KindHeaderEntry: pieces.push_back({r[Col::Text] + "\t" + r[Col::LowLimit] + "\n"}); break;
+    case ExportWord::KindHeaderEntry: {
+      const std::string& name = r[Col::Text];
+      const std::vector<size_t> at = r[Col::LowLimit].empty() ? std::vector<size_t>() : LineBreaks(name, ColumnRoom(0));
+      pieces.push_back({WithBreaks(name, 0, at, true) + "\t" + r[Col::LowLimit] + "\n"});
+      break;
+    }
     case ExportWord::KindTestSet: pieces.push_back({r[Col::Text] + "\n", true}); break;
-    case ExportWord::KindTestNameCondition:
-      pieces.push_back({r[Col::Text] + " "});
-      pieces.push_back({r[Col::Condition], true, false, 8.0f, true});
+    case ExportWord::KindTestNameCondition: {
+      // The name and its condition share the column: they are broken as one text.
+      const std::string name = r[Col::Text] + " ";
+      const std::vector<size_t> at = breaks(name + r[Col::Condition], 0);
+      pieces.push_back({WithBreaks(name, 0, at, false)});
+      pieces.push_back({WithBreaks(r[Col::Condition], name.size(), at, true), true, false, 8.0f, true});
       pieces.push_back({cells()});
       break;
+    }
     case ExportWord::KindTitle: pieces.push_back({r[Col::Text] + "\n", false, true, 20.0f}); break;
-    default: pieces.push_back({r[Col::Text] + cells()}); break;
+    default: pieces.push_back({WithBreaks(r[Col::Text], 0, breaks(r[Col::Text], 0), true) + cells()}); break;
   }
 }
 

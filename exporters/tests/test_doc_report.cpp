@@ -38,6 +38,8 @@ std::ostream& operator<<(std::ostream& os, const Piece& p) {
       os << "\\t";
     } else if (c == '\n') {
       os << "\\n";
+    } else if (c == '\x0B') {
+      os << "\\v";
     } else {
       os << c;
     }
@@ -131,15 +133,43 @@ const Row kScriptRows[] = {
     {0, "Yield (%)", "", "90.00", "", "95.00", "%", "Passed"},
 };
 
+// The first columns of the script that would run past the first tab stop in 8-point type, and where the
+// document breaks them (character 11, the word processor's line break): at the last blank that keeps the
+// line clear of the stop, also inside a condition.
+const std::map<std::string, std::string> kBrokenFirstColumns = {
+    {"Frequency Error: Channel 62, PCL 5", "Frequency Error: Channel 62, PCL \x0B" "5"},
+    {"\"quoted\" 'single'", "\"quoted\" \x0B'single'"},
+    {"Long test name without any colon that runs well past the limit column",
+     "Long test name without any colon \x0Bthat runs well past the limit \x0B" "column"},
+};
+const char* Broken(const char* text) {
+  const auto it = kBrokenFirstColumns.find(text);
+  return it == kBrokenFirstColumns.end() ? text : it->second.c_str();
+}
+// The limits, values and units (here a heading) too wide for their column: the first line stays in the row, the
+// rest goes on the line below, reached with tabs.
+const std::map<std::string, std::pair<std::string, std::string>> kBrokenCells = {
+    {"Measured Value", {"Measured ", "Value"}},
+};
+
 // The pieces a row becomes, with the fonts the document gets, under the export flags:
 // verdict-only keeps only the verdict of a result or heading row, no-limits drops the limits.
 void AppendPieces(std::vector<Piece>& out, Row r, uint32_t flags) {
   const std::vector<std::string> size8 = {"Size R4 8"};
+  r.text = Broken(r.text);
+  r.condition = Broken(r.condition);
   if (r.kind == 0 || r.kind == 4) {
     if (flags & (ExportVerdictOnly | ExportNoLimits)) r.low = r.high = "";
     if (flags & ExportVerdictOnly) r.value = r.unit = "";
   }
-  const std::string cells = std::string("\t") + r.low + "\t" + r.high + "\t" + r.value + "\t" + r.unit + "\t" + r.verdict + "\n";
+  std::string cells, below;
+  const char* middle[4] = {r.low, r.high, r.value, r.unit};
+  for (size_t k = 0; k < 4; ++k) {
+    const auto broken = kBrokenCells.find(middle[k]);
+    cells += "\t" + (broken == kBrokenCells.end() ? std::string(middle[k]) : broken->second.first);
+    if (broken != kBrokenCells.end()) below = "\x0B" + std::string(k + 1, '\t') + broken->second.second;
+  }
+  cells += std::string("\t") + r.verdict + below + "\n";
   switch (r.kind) {
     case 2: out.push_back({std::string(r.text) + "\t" + r.low + "\n", size8}); break;
     case 3: out.push_back({std::string(r.text) + "\n", {"Italic I4 1", "Size R4 8"}}); break;
@@ -242,6 +272,47 @@ TEST_F(DocReport, KeepsTheKindOfATestNameByItsCondition) {
     e.ShowTestName(0, "Peak", c.condition, "label");
     e.ExportEnd();
     EXPECT_EQ(Replay(host_.CallLog()), c.pieces);
+  }
+}
+
+// Each column ends before the next tab stop whatever its text, so that each cell after it stays at its own stop:
+// in the first column a word too long for it is broken inside, a blank that would reach the stop ends its line (the
+// cells then begin the next one), and a header entry's name is broken as a test name is; a unit too wide for its
+// column goes on below, under its heading. What fits is left whole, and so is a text that nothing follows on its
+// line: it runs on over the empty cells.
+TEST_F(DocReport, BreaksATextThatWouldRunPastItsTabStop) {
+  const std::string w17(17, 'W');  // 17 of the widest capital: just inside the column
+  struct Case {
+    const char* what;
+    bool header;
+    std::string name;
+    const char* condition;
+    std::string line;
+    const char* unit = "";
+    bool result = true;
+  };
+  const Case cases[] = {
+      {"fits", false, w17, nullptr, w17 + "\t\t\t\t\tPassed\n"},
+      {"a unit too wide", false, "Power", nullptr, "Power\t\t\t\tdBm/3.84 \tPassed\x0B\t\t\t\tMHz\n", "dBm/3.84 MHz"},
+      {"a word too long", false, w17 + "WWW", nullptr, w17 + "\x0BWWW\t\t\t\t\tPassed\n"},
+      {"the blank reaches the stop", false, w17 + "ii", "", w17 + "ii \x0B\t\t\t\t\tPassed\n"},
+      {"a header entry", true, "Name of the operator at the final test station", nullptr,
+       "Name of the operator at the final \x0Btest station\tJo\n"},
+      {"nothing after it", false, "MS Serial Number: 12345678-123456-8 of the phone", nullptr,
+       "MS Serial Number: 12345678-123456-8 of the phone\t\t\t\t\t\n", "", false},
+  };
+  for (const Case& c : cases) {
+    host_.Reset();
+    ExportWord e;
+    e.ExportStart(0);
+    if (c.header) {
+      e.ShowHeaderEntry(0, c.name.c_str(), "Jo");
+    } else {
+      e.ShowTestName(0, c.name.c_str(), c.condition, nullptr);
+      if (c.result) e.ShowResult(0, false, false, true, c.unit, true, static_cast<unsigned char>(1));
+    }
+    e.ExportEnd();
+    EXPECT_EQ(LineOf(Replay(host_.CallLog()), 0), c.line) << c.what;
   }
 }
 

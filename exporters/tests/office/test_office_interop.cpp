@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -274,13 +276,21 @@ class XlsxInterop : public OfficeInterop {
 protected:
   XlsxInterop() : OfficeInterop(ExportExcel::Automation()) {}
 
-  // The cells the calls put, as a spreadsheet shows them: texts as they are, numbers
-  // in the general format.
+  // The cells the calls put, as a spreadsheet shows them: texts as they are, numbers in the general
+  // format, or with two decimals where the number format put says so.
   std::map<std::string, std::string> PutCells() const {
     std::map<std::string, std::string> cells;
     std::map<uint32_t, std::string> ranges;
+    std::map<std::string, double> twoDecimals;
     for (const CallRecord& r : host_.CallLog()) {
       if (r.type == "Worksheet" && r.member == "Range") ranges[r.resultObject] = r.args.at(0).Text();
+      if (r.type == "Range" && r.member == "NumberFormat") {
+        EXPECT_EQ(r.args.at(0).Text(), "###0.00");
+        const std::string& cell = ranges.at(r.object);
+        char number[64];
+        std::snprintf(number, sizeof number, "%.2f", twoDecimals.at(cell));
+        cells[cell] = number;
+      }
       if (r.type != "Range" || r.member != "Value") continue;
       const auto& v = r.args.at(0);
       char number[64];
@@ -290,6 +300,7 @@ protected:
         default:
           std::snprintf(number, sizeof number, "%.10g", v.ToDouble());
           cells[ranges.at(r.object)] = number;
+          twoDecimals[ranges.at(r.object)] = v.ToDouble();
           break;
       }
     }
@@ -346,6 +357,25 @@ TEST_F(XlsxInterop, StoresTextsAsStringsNumbersAsNumbersAndTheTitleFont) {
   const std::string plain = fontOf("A19");
   EXPECT_EQ(plain.find("<b/>"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<sz val=\"11\"/>"), std::string::npos) << plain;
+
+  // A double keeps its whole value and shows two decimals, as the report draws it (1.234 as 1.23, the limit 5
+  // as 5.00); an integer and a text keep the general format.
+  const auto numFmts = Tags(styles, "numFmts", "numFmt");
+  auto formatOf = [&](const char* cell) -> std::string {
+    const std::string s = Attribute(sheet, cellTags.at(cell), "s");
+    const std::string id = Attribute(styles, xfs.at(s.empty() ? 0 : std::stoul(s)), "numFmtId");
+    if (id.empty() || id == "0") return "General";
+    for (size_t f : numFmts) {
+      if (Attribute(styles, f, "numFmtId") == id) return Attribute(styles, f, "formatCode");
+    }
+    return "built-in " + id;
+  };
+  const std::pair<const char*, const char*> formats[] = {
+      {"D28", "###0.00"}, {"B24", "###0.00"}, {"C28", "###0.00"}, {"D19", "###0.00"},
+      {"D23", "General"}, {"B23", "General"}, {"B19", "General"}, {"A19", "General"}};
+  for (const auto& [cell, format] : formats) EXPECT_EQ(formatOf(cell), format) << cell;
+  const size_t v = sheet.find("<v>", cellTags.at("D28"));
+  EXPECT_EQ(sheet.substr(v + 3, sheet.find("</v>", v) - v - 3), "1.234");
 }
 
 // Each column is as wide as what it has to show itself, so that no heading and no name beside a
@@ -418,7 +448,8 @@ protected:
     }
     std::vector<std::string> lines(1);
     for (char c : text) {
-      if (c == '\n') {
+      // A line break inside a paragraph is a line of the text as well.
+      if (c == '\n' || c == '\x0B') {
         lines.emplace_back();
       } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
         lines.back() += c;
@@ -454,6 +485,82 @@ TEST_F(DocxInterop, SetsTheFiveTabStopsOnEveryParagraphAndTheFonts) {
   EXPECT_NE(doc.find("J\xC3\xB6rg M\xC3\xBCller &amp; Co &lt;QA&gt;"), std::string::npos);
   EXPECT_EQ(doc.find('\x01'), std::string::npos);
   EXPECT_EQ(doc.find('\x07'), std::string::npos);
+}
+
+// A program on the search path, or "" when there is none.
+std::string OnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= folders.size();) {
+    const size_t end = std::min(folders.find(':', from), folders.size());
+    const std::string candidate = folders.substr(from, end - from) + "/" + name;
+    if (end > from && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = end + 1;
+  }
+  return {};
+}
+
+// One word of a PDF page and where it stands, in points from the page's top left corner.
+struct PdfWord {
+  double xMin, yMin;
+  std::string text;
+};
+
+// The words of a PDF file as pdftotext finds them, all pages in one list.
+std::vector<PdfWord> PdfWords(const std::string& pdftotext, const std::string& pdf) {
+  std::vector<PdfWord> words;
+  const std::string command = "'" + pdftotext + "' -bbox '" + pdf + "' -";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return words;
+  std::string html;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) html.append(buffer, n);
+  EXPECT_EQ(::pclose(out), 0) << command;
+  for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const size_t text = html.find('>', at) + 1;
+    std::string word = html.substr(text, html.find("</word>", text) - text);
+    for (const auto& [entity, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
+                                    {"&apos;", '\''}, {"&amp;", '&'}}) {
+      for (size_t e = word.find(entity); e != std::string::npos; e = word.find(entity, e + 1)) word.replace(e, entity.size(), 1, c);
+    }
+    words.push_back({std::stod(Attribute(html, at, "xMin")), std::stod(Attribute(html, at, "yMin")), word});
+  }
+  return words;
+}
+
+// What the operator sees: every verdict of the rendered document stands at the fifth tab stop, under the "P/F"
+// heading, also in the rows whose name is too long for the first column (which wraps), and the limits of such a
+// row at the first stop, under their heading.
+TEST_F(DocxInterop, EveryCellStandsAtItsOwnTabStopHoweverLongTheName) {
+  if (!HaveOffice()) GTEST_SKIP() << "soffice is not installed";
+  const std::string pdftotext = OnPath("pdftotext");
+  if (pdftotext.empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ExportWord e;
+  PlayReportScript(e, 0);
+  const std::string file = OnlyWrittenFile();
+  ASSERT_EQ(Convert(file, "pdf", outDir_, profile_), 0);
+  const auto words = PdfWords(pdftotext, outDir_ + "/" + std::filesystem::path(file).stem().string() + ".pdf");
+  ASSERT_FALSE(words.empty());
+  constexpr double kLeftMargin = 1417 / 20.0;  // the new document's margin, in points
+  constexpr double kVerdictStop = kLeftMargin + 367.9;
+  constexpr double kLowLimitStop = kLeftMargin + 141.5;
+  int verdicts = 0;
+  for (const PdfWord& w : words) {
+    if (w.text == "P/F" || w.text == "Passed" || w.text == "Failed" || w.text == "Invalid" || w.text == "Not") {
+      EXPECT_NEAR(w.xMin, kVerdictStop, 1.0) << w.text << " at y " << w.yMin;
+      ++verdicts;
+    }
+  }
+  EXPECT_EQ(verdicts, 21);  // the heading and the 20 verdicts besides the two "NAN"s
+  // The limits of the rows with a name of two and of three lines.
+  int limits = 0;
+  for (const PdfWord& w : words) {
+    if (w.text == "-1.50" || w.text == "&lt;") {
+      EXPECT_NEAR(w.xMin, kLowLimitStop, 1.0) << w.text << " at y " << w.yMin;
+      ++limits;
+    }
+  }
+  EXPECT_EQ(limits, 2);
 }
 
 TEST_F(DocxInterop, LibreOfficeReadsTheLinesTheReportWrote) {
