@@ -444,7 +444,10 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
             allRead = allRead && kav::ReadPart(parts, kAcpFirstPart + side).has_value();
           }
         }
-        // A value the tester did not give may hide a failing one: a pass over it is invalid, and not passed.
+        // A channel power without a reading in another form than "NAN" leaves the measurement as "NAN" does where
+        // the offsets pass: invalid. A value the tester did not give may hide a failing one: a pass over it is
+        // invalid, and not passed.
+        allRead = allRead && kav::ReadPart(parts, kAcpPowerPart).has_value();
         if (passed && !allRead) m.AcpPassed = 0;
         kav::RecordJudgement(l, passed, allRead, m.AcpPassed, m.AcpExecuted);
       }

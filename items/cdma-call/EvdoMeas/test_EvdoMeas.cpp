@@ -370,7 +370,11 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
        "Reference Power: 12.5 dBm", 1},
       {"the SCPI no-value code fails", {{9, "9.91E37"}}, 0, 27, 0, 1, 0, 1, 0, "Reference Power: 12.5 dBm", 1},
       {"an answer without the channel power", {}, 0, 20, 1, 0xFF, 0, 0, 1, "Reference Power: NAN dBm"},
-      {"a coded channel power", {{25, "-9.9E37"}}, 0, 27, 1, 1, 1, 0, 0, "Reference Power: NAN dBm"},
+      // A channel power without a reading in any form does what "NAN" does where the offsets pass; a failing
+      // offset stays failed.
+      {"a coded channel power", {{25, "-9.9E37"}}, 0, 27, 0, 0xFF, 0, 0, 1, "Reference Power: NAN dBm"},
+      {"a channel power as text beside a failing offset", {{25, "ERR"}, {12, "-42.9"}}, 0, 27, 0, 1, 0, 1, 0,
+       "Reference Power: NAN dBm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1055,7 +1055,8 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
     m.AcpExecuted = 0;
     return;
   }
-  bool passed = true, allRead = true;
+  // A channel power without a reading in another form than "NAN" gives no pass either: one over it is invalid.
+  bool passed = true, allRead = !IsUnread(m.AcpChannelPower);
   for (size_t k = 0; k < 4; ++k) {
     if (p.AcpEnable[k] == 0) continue;
     // ACPk lies at 3 - k below the carrier and at 4 + k above it; an unread value is judged as it reads.

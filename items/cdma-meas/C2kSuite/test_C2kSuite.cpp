@@ -553,6 +553,11 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
       {"ACP of -1e999 would pass as it reads: invalid", 55, acpAnswer("10.0", "-1e999", "-54"), kMaskFer, 55,
        false, 0, 0xFF},
       {"ACP of the SCPI no-value code fails", 55, acpAnswer("10.0", "-43", "9.91E37"), kMaskFer, 55, false, 0, 1},
+      // A channel power without a reading in another form than "NAN" gives no pass; a failing offset stays failed.
+      {"ACP channel power as text would pass: invalid", 55, acpAnswer("ERR", "-43", "-54"), kMaskFer, 55, false, 0,
+       0xFF},
+      {"ACP channel power as a code beside an offset over its limit: failed", 55,
+       acpAnswer("9.91E37", "-42.9", "-54"), kMaskFer, 55, false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
