@@ -7,6 +7,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -173,6 +174,38 @@ void Result(SubModuleLink& link, Lo lo, Hi hi, V value, const char* unit, unsign
 unsigned char AsVerdict(bool verdict) { return verdict ? 1 : 0; }
 
 }  // namespace
+
+namespace kav::detail {
+
+std::pair<size_t, size_t> NextConversion(std::string_view format, size_t from) {
+  constexpr auto kNone = std::string_view::npos;
+  for (size_t at = format.find('%', from); at != kNone; at = format.find('%', at)) {
+    if (at + 1 < format.size() && format[at + 1] == '%') {
+      at += 2;
+      continue;
+    }
+    // Flags, width, precision and length come before the conversion letter.
+    size_t end = at + 1;
+    while (end < format.size() && std::string_view("-+ #0123456789.hlLqjzt'").find(format[end]) != kNone) ++end;
+    // A '%' that ends the format converts nothing: it stays text.
+    if (end >= format.size()) break;
+    return {at, end + 1};
+  }
+  return {kNone, kNone};
+}
+
+std::string FormatLiteral(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
+std::string NoNumberWord() { return Word(IDS_NAN); }
+
+}  // namespace kav::detail
 
 // ---- Result lines with a verdict that may be absent
 

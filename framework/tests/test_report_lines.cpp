@@ -15,6 +15,7 @@
 #include "kav/Format.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -563,6 +564,32 @@ TEST_F(ReportLines, ExportRespectsViewModeAndSurvivesAMissingExporter) {
   link.ShowTestName("n", nullptr, nullptr);
   EXPECT_EQ(link.Canvas.CurrentLine, 11);
   EXPECT_TRUE(dc.Calls().empty());
+}
+
+// A heading, condition or subtitle shows a value without a number as the result lines do, in its conversion's
+// place; the other values, texts and literal percent signs stay as printf writes them.
+TEST(ReportText, ShowsAValueWithoutANumberAsTheWord) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"numbers", kav::ReportText("%s%5.3f%s", "   at  ", 836.52, " MHz"), "   at  836.520 MHz"},
+      {"no number between texts", kav::ReportText("%s%5.3f%s", "   at  ", kav::kNoNumber, " MHz"), "   at  NAN MHz"},
+      {"an infinity and a code, with an integer between",
+       kav::ReportText("Power: %3.1f dBm, Rev. %i, %+08.2f%%", HUGE_VAL, 7, -9.9e37), "Power: NAN dBm, Rev. 7, NAN%"},
+      {"NaN beside a read value", kav::ReportText("%3.1f / %3.1f", std::nan(""), 2.25), "NAN / 2.2"},
+      {"percent signs as text around it", kav::ReportText("100%% %3.1f %% %s", kav::kNoNumber, "x"),
+       "100% NAN % x"},
+      {"a long double and a long", kav::ReportText("%Lf %ld", 1.5L, 3L), "1.500000 3"},
+      {"a '%' that ends the format", kav::ReportText("%3.1f dB %", kav::kNoNumber), "NAN dB %"},
+      {"more values than conversions", kav::ReportText("%i", 1, 2.0), "1"},
+      {"no values", kav::ReportText("a %% b"), "a % b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, c.expected);
+  }
 }
 
 }  // namespace

@@ -345,12 +345,7 @@ public:
         if (Split(5)) Identity(p, m);
         break;
       case 14:
-        if (p.OCNSActive != 0) {
-          // "NAN", a text or no answer at all is no level: the report shows none.
-          const std::optional<double> level = kav::ReadNumber(answer);
-          m.OCNSLevel = level.value_or(0.0);
-          m.OCNSMeasured = level ? 1 : 0;
-        }
+        if (p.OCNSActive != 0) cdma::KeepOcnsLevel(answer, m.OCNSLevel, m.OCNSMeasured);
         break;
       case 15:
         if (!force && Selected(p, kStandbyPower | kAccessProbePower) && Split(2)) JudgePowers(p, m);
@@ -525,7 +520,7 @@ private:
     const std::string& reading = kav::PartAt(Link->AnswerParts, 1);
     // Only the tester's "NAN" (in any case) says the probe was not seen. Any other answer took a probe's place, so it
     // ends the skipping and takes its entry; without a number in it ("ERR", an empty part, "1e999", an SCPI code)
-    // the entry holds no value and is drawn as none.
+    // the entry holds no value: it is kept as no number and drawn as none.
     const bool nan = reading.size() == 3 && (reading[0] | 0x20) == 'n' && (reading[1] | 0x20) == 'a' &&
                      (reading[2] | 0x20) == 'n';
     const std::optional<double> value = kav::ReadNumber(reading);
@@ -540,7 +535,7 @@ private:
     } else {
       const int64_t index = static_cast<int64_t>(StairwayReadings(p)) - p.AccLoopCount - 1;
       if (index >= 0 && index < kStairwayEntries) {
-        m.AccessProbesStairway[index] = value.value_or(0.0);
+        m.AccessProbesStairway[index] = kav::KeptReading(value);
         m.AccessProbesStairwayValid[index] = valid ? 1 : 0;
       }
     }
@@ -576,9 +571,9 @@ private:
       kav::CopyToField(m.SerialNumber, serial);
       Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
     }
-    // A power class the tester gave no number for is kept as 0, as a text always was: an infinity or an SCPI code
-    // is never kept or shown as one.
-    m.PowerClass = kav::ReadPart(parts, 4).value_or(0.0);
+    // A power class the tester gave no number for is kept, and shown, as no number: never as a class of 0 dBm,
+    // nor as an infinity or an SCPI code written out.
+    m.PowerClass = kav::KeptPart(parts, 4);
   }
 
   void CallVerdict(const ConnectParams& p, ConnectMeas& m) {
@@ -628,9 +623,9 @@ private:
                             true);
     ServiceLine(p, m);
     if (m.CallTestExecuted != 0)
-      Link->ShowTestSetHeader(kav::Format(Text(IDS_IDENTITY_LINE).c_str(),
-                                          kav::FieldText(m.SubscriberId).c_str(), kav::FieldText(m.SerialNumber).c_str(),
-                                          m.PowerClass, m.MSProtocolRevision)
+      Link->ShowTestSetHeader(kav::ReportText(Text(IDS_IDENTITY_LINE).c_str(), kav::FieldText(m.SubscriberId).c_str(),
+                                              kav::FieldText(m.SerialNumber).c_str(), m.PowerClass,
+                                              m.MSProtocolRevision)
                                   .c_str(),
                               true);
   }
@@ -664,8 +659,8 @@ private:
           true);
   }
 
-  // Page `page` of the stairway: whole probe sequences of at least 60 bars; entries without a value, and
-  // those past the readings, stand at the axis minimum.
+  // Page `page` of the stairway: whole probe sequences of at least 60 bars; an entry of the readings without a
+  // value has no bar, those past the readings stand at the axis minimum.
   void StairwayPage(const ConnectParams& p, const ConnectMeas& m, int n, int page) {
     const int perSequence = std::min(p.AccProbesPerSequence, kStairwayEntries);
     const int length = std::min((kMinPageBars + perSequence - 1) / perSequence * perSequence, kStairwayEntries);
@@ -675,7 +670,9 @@ private:
     std::vector<double> values(static_cast<size_t>(length), kStairwayFloor);
     for (int i = 0; i < length; ++i) {
       const int entry = start + i;
-      if (entry < n && m.AccessProbesStairwayValid[entry] != 0) values[static_cast<size_t>(i)] = m.AccessProbesStairway[entry];
+      if (entry < n)
+        values[static_cast<size_t>(i)] =
+            m.AccessProbesStairwayValid[entry] != 0 ? m.AccessProbesStairway[entry] : kav::kNoNumber;
     }
     graphaxis axis;
     axis.min = kStairwayFloor;

@@ -10,6 +10,7 @@
 #include "ItemHarness.h"
 #include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
+#include "kav/Format.h"
 #include "kav/Messages.h"
 #include "kav/PathLossRecords.h"
 
@@ -134,14 +135,17 @@ TEST(C2kConnect, SetsUpACallFromTheTester) {
   EXPECT_EQ(r.Notices()[1], (std::pair<std::string, kav::LPARAM>{"Please answer the call !", 3}));
 }
 
-// The OCNS level is kept only when the tester gave a number; what it did not give shows as no level.
+// The OCNS level is kept only when the tester gave a number; what it did not give is kept as no number and
+// shows as no level.
 TEST(C2kConnect, KeepsOnlyAGivenOcnsLevel) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* answer;
     bool measured;
     double level;
   } cases[] = {
-      {"-2.5", true, -2.5}, {"0", true, 0.0}, {"NAN", false, 0.0}, {"ERR", false, 0.0}, {"-1e999", false, 0.0},
+      {"-2.5", true, -2.5}, {"0", true, 0.0},         {"NAN", false, kNo},
+      {"ERR", false, kNo},  {"-1e999", false, kNo}, {"9.91E37", false, kNo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -290,10 +294,11 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
       {"decimal", 0, true, "6,\"310\",\"1234\",\"9F1A2B3C\",23.0", "15901715004"},
       {"hidden", kHideEsn, true, kIdentity, ""},
       {"four parts", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\"", nullptr},
-      // A power class the tester gave no number for is kept, and shown, as none of its own: never an infinity or
-      // a code written out.
-      {"an infinite power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",1e999", "9F1A2B3C", 0.0},
-      {"a coded power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",-9.9E37", "9F1A2B3C", 0.0},
+      // A power class the tester gave no number for is kept, and shown, as no number: never a class of 0 dBm, an
+      // infinity or a code written out.
+      {"an infinite power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",1e999", "9F1A2B3C", kav::kNoNumber},
+      {"a coded power class", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",-9.9E37", "9F1A2B3C", kav::kNoNumber},
+      {"a power class as text", 0, false, "6,\"310\",\"1234\",\"9F1A2B3C\",ERR", "9F1A2B3C", kav::kNoNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,6 +321,14 @@ TEST(C2kConnect, ReadsThePhonesIdentity) {
     EXPECT_EQ(r.Meas().PowerClass, c.powerClass);
     // A hidden ESN leaves the serial number of the run as it was.
     EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
+    const std::string shown = kav::IsNoNumber(c.powerClass) ? "NAN" : kav::Format("%3.1f", c.powerClass);
+    const Texts texts = kav::test::ReportTexts(r.h.DrawReport());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [&](const std::string& t) {
+                             return t.find("Power Class: " + shown + " dBm, Protocol Rev. 6") != std::string::npos;
+                           }),
+              texts.end())
+        << ::testing::PrintToString(texts);
   }
 }
 
@@ -366,7 +379,8 @@ TEST(C2kConnect, JudgesThePowersAtTheirBounds) {
   }
 }
 
-// The stairway: leading "NAN" readings are skipped while the budget lasts; none is recorded for 0 probes.
+// The stairway: leading "NAN" readings are skipped while the budget lasts; none is recorded for 0 probes. An
+// entry without a value is kept as no number and has no bar; entries past the readings stand at the floor.
 TEST(C2kConnect, RecordsTheAccessProbeStairway) {
   const struct {
     const char* name;
@@ -404,8 +418,18 @@ TEST(C2kConnect, RecordsTheAccessProbeStairway) {
     EXPECT_EQ(m.AccessProbesStairwayExecuted, c.readings.empty() ? 0 : 1);
     for (size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(m.AccessProbesStairwayValid[i], c.values[i] == -999 ? 0 : 1) << i;
-      EXPECT_EQ(m.AccessProbesStairway[i], c.values[i] == -999 ? 0.0 : c.values[i]) << i;
+      EXPECT_EQ(m.AccessProbesStairway[i], c.values[i] == -999 ? kav::kNoNumber : c.values[i]) << i;
     }
+    // One page: every entry of the readings with a value draws its bar, every one past them its floor bar.
+    const int readings = c.probes * c.sequences;
+    if (readings <= 0) continue;
+    const long withoutValue = std::count(c.values.begin(), c.values.end(), -999.0) +
+                              static_cast<long>(readings) - static_cast<long>(c.values.size());
+    const int length = (60 + c.probes - 1) / c.probes * c.probes;
+    long bars = 0;
+    for (const std::string& call : r.h.DrawReport())
+      bars += call.rfind("fill ", 0) == 0 && call.find(" 800000") != std::string::npos;
+    EXPECT_EQ(bars, length - withoutValue);
   }
 }
 

@@ -1,7 +1,6 @@
 // "CDMA 2000 Echotest": brings the running cdma2000 voice call to the configured channel settings where the tester holds others, sets path loss, levels and impairments, and asks the operator whether the phone passed the audio test.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -171,12 +170,7 @@ public:
       case 9: SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.PNOffset))); break;
       case 13: p.BandClass = cdma::BandClassOfStandard(answer); break;
       case 14:
-        if (p.OCNSActive != 0) {
-          // "NAN", a text or no answer is no level: the report shows none.
-          const std::optional<double> level = kav::ReadNumber(answer);
-          m.OCNSLevel = level.value_or(0.0);
-          m.OCNSLevelMeasured = level ? 1 : 0;
-        }
+        if (p.OCNSActive != 0) cdma::KeepOcnsLevel(answer, m.OCNSLevel, m.OCNSLevelMeasured);
         break;
       case kQuestionStep: Ask(m); break;
       default: break;

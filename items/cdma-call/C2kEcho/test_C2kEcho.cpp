@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
@@ -202,7 +203,7 @@ TEST(C2kEcho, TakesBandClassAndPathLoss) {
   }
 }
 
-// OCNS on or off, a level that is "NAN"; the four impairment forms; the operator's answer as the verdict.
+// OCNS on or off, a level the tester did not give; the four impairment forms; the operator's answer as the verdict.
 TEST(C2kEcho, OcnsImpairmentsAndVerdict) {
   const struct {
     const char* name;
@@ -217,6 +218,7 @@ TEST(C2kEcho, OcnsImpairmentsAndVerdict) {
       {"NAN is no level", true, false, 0.0, "NAN", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
       {"a text is no level", true, false, 0.0, "ERR", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
       {"nor is a number out of range", true, false, 0.0, "-1e999", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
+      {"nor is a code", true, false, 0.0, "9.91E37", "CONF:OVER:MCQ:IMP OFF,OFF", true, false},
       {"OCNS off", false, false, 0.0, nullptr, "CONF:OVER:MCQ:IMP OFF,OFF", false, false},
       {"offset only", true, false, -0.5, "-1.5", "CONF:OVER:MCQ:IMP OFF,-0.5", true, true},
       {"AWGN only", true, true, 0.0, "-1.5", "CONF:OVER:MCQ:IMP 1.0,OFF", false, true},
@@ -239,7 +241,8 @@ TEST(C2kEcho, OcnsImpairmentsAndVerdict) {
     ASSERT_TRUE(r.Go(CallUp() + Unchanged() + rest));
     const EchoMeas m = r.Meas();
     EXPECT_EQ(m.OCNSLevelMeasured, c.measured ? 1 : 0);
-    EXPECT_EQ(m.OCNSLevel, c.measured ? -1.5 : 0.0);
+    // A level the tester did not give is kept as no number; with OCNS off none was asked for.
+    EXPECT_EQ(m.OCNSLevel, c.measured ? -1.5 : c.ocns ? kav::kNoNumber : 0.0);
     EXPECT_EQ(m.EchotestPassed, c.yes ? 1 : 0);
     EXPECT_EQ(m.EchotestExecuted, 1);
     EXPECT_EQ(r.h.Link().PassedCount, c.yes ? 1 : 0);

@@ -2,7 +2,6 @@
 // or to another), with or without fallback, brings the call to the wanted service option and judges it.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -439,7 +438,8 @@ public:
         }
         break;
       case 7:
-        if (band != nullptr && !inBand && p.OCNSActive != 0) ReadOcns(m, answer);
+        if (band != nullptr && !inBand && p.OCNSActive != 0)
+          cdma::KeepOcnsLevel(answer, m.OCNSLevel, m.OCNSMeasured);
         break;
       case 9:
         if (band != nullptr && !inBand) m.CallStartingTime = kav::GetTickCount();
@@ -464,7 +464,8 @@ public:
         if (band != nullptr && inBand) SkipSetWhen(ReadsAsInt(answer, static_cast<int>(p.PNOffset)));
         break;
       case 19:
-        if (band != nullptr && inBand && p.OCNSActive != 0) ReadOcns(m, answer);
+        if (band != nullptr && inBand && p.OCNSActive != 0)
+          cdma::KeepOcnsLevel(answer, m.OCNSLevel, m.OCNSMeasured);
         break;
       case 21:
       case 29: ReadServiceOption(p, m); break;
@@ -718,12 +719,6 @@ private:
     }
   }
 
-  // "NAN", a text or no answer is no level: the report shows none.
-  static void ReadOcns(HandoverMeas& m, const std::string& answer) {
-    const std::optional<double> level = kav::ReadNumber(answer);
-    m.OCNSLevel = level.value_or(0.0);
-    m.OCNSMeasured = level ? 1 : 0;
-  }
 
   void ReadServiceOption(HandoverParams& p, HandoverMeas& m) {
     if (kav::SplitNewestAnswer(*Link) < 2) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
@@ -431,7 +432,8 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
   ASSERT_EQ(shown.size(), 8u);
   EXPECT_EQ(shown.front(), "The number of return values was unexpected low !");
 
-  for (const char* answer : {"NAN", "", "ERR", "-1e999", "-3.25"}) {
+  // A level the tester did not give is kept as no number.
+  for (const char* answer : {"NAN", "", "ERR", "-1e999", "9.91E37", "-3.25"}) {
     SCOPED_TRACE(answer);
     auto p = Target(3);
     p.NoInterbandHandoff = 0;
@@ -442,7 +444,7 @@ TEST(C2kHandover, ShortAnswersStopAndNanIsNoLevel) {
     SubModuleLink link;
     kav::test::EvaluateStep(Item(), link, 7, answer, params, meas);
     EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSMeasured, std::string(answer) == "-3.25" ? 1 : 0);
-    EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSLevel, std::string(answer) == "-3.25" ? -3.25 : 0.0);
+    EXPECT_EQ(BlockAs<HandoverMeas>(meas).OCNSLevel, std::string(answer) == "-3.25" ? -3.25 : kav::kNoNumber);
   }
 }
 

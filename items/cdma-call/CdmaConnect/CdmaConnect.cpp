@@ -343,9 +343,9 @@ public:
       case 2: {
         if (m.CallTestExecuted != 0)
           Link->ShowTestSetHeader(
-              kav::Format(Text(IDS_IDENTITY_LINE).c_str(), kav::FieldText(m.SubscriberType).c_str(),
-                          kav::FieldText(m.SubscriberId).c_str(), kav::FieldText(m.SerialNumber).c_str(), m.PowerClass,
-                          m.MSProtocolRevision)
+              kav::ReportText(Text(IDS_IDENTITY_LINE).c_str(), kav::FieldText(m.SubscriberType).c_str(),
+                              kav::FieldText(m.SubscriberId).c_str(), kav::FieldText(m.SerialNumber).c_str(),
+                              m.PowerClass, m.MSProtocolRevision)
                   .c_str(),
               true);
         const std::string network = ListText(IDS_NETWORK_FIRST, p.NetworkIndex, kNetworkCount);
@@ -417,18 +417,18 @@ private:
     if (p.ESNConversion != 0) serial = cdma::Hex2Dec(serial);
     kav::CopyToField(m.SerialNumber, serial);
     Link->MsSerialNumber = kav::FieldText(m.SerialNumber);
-    // A power class the tester gave no number for is kept as 0, as a text always was: an infinity or an SCPI code
-    // is never kept or shown as one.
-    m.PowerClass = kav::ReadPart(parts, 3).value_or(0.0);
+    // A power class the tester gave no number for is kept, and shown, as no number: never as a class of 0 dBm,
+    // nor as an infinity or an SCPI code written out.
+    m.PowerClass = kav::KeptPart(parts, 3);
     m.MSProtocolRevision = kav::PartInt(parts, 5);
   }
 
   // Both powers are stored whichever the block selects; only the selected ones are judged.
   void Powers(const ConnectParams& p, ConnectMeas& m) {
     kav::SplitNewestAnswer(*Link);
-    // A power the tester did not give is kept as 0.0, never as a number it did not send.
-    m.StandbyPower = kav::ReadPart(Link->AnswerParts, 0).value_or(0.0);
-    m.AccessProbePower = kav::ReadPart(Link->AnswerParts, 1).value_or(0.0);
+    // A power the tester did not give is kept, and shown, as no number, never as a number it did not send.
+    m.StandbyPower = kav::KeptPart(Link->AnswerParts, 0);
+    m.AccessProbePower = kav::KeptPart(Link->AnswerParts, 1);
     JudgePowers(p, m);
   }
 

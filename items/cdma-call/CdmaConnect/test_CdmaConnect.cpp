@@ -1,12 +1,15 @@
 // "CDMAone Call Setup" through the item harness: group choice and reuse, the set-up's commands, synchronisation and call waits, identity, powers, demo, report and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/DialogModel.h"
 #include "kav/Messages.h"
 #include "kav/Module.h"
@@ -339,12 +342,12 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
       {"hexadecimal", false, kIdentity, "IMSI", "123456789012345", "9F1A2B3C", 23.0, 6},
       {"decimal", true, kIdentity, "IMSI", "123456789012345", "15901715004", 23.0, 6},
       {"a long type is cut", false, "MIN_AND_IMSI_X,\"1\",\"2\",1.5,0,3", "MIN_AND_IMS", "1", "2", 1.5, 3},
-      {"three parts", false, "IMSI,\"12\",\"AB\"", "IMSI", "12", "AB", 0.0, 0},
-      {"nothing", true, "", "", "", "", 0.0, 0},
-      // A power class the tester gave no number for is kept, and shown, as none of its own: never an infinity or a
-      // code written out.
-      {"an infinite power class", false, "IMSI,\"1\",\"2\",1e999,0,3", "IMSI", "1", "2", 0.0, 3},
-      {"a coded power class", false, "IMSI,\"1\",\"2\",9.91E37,0,3", "IMSI", "1", "2", 0.0, 3},
+      // A power class the tester gave no number for (a missing part, an infinity, a code) is kept, and shown, as no
+      // number: never as a class of 0 dBm, nor an infinity or a code written out.
+      {"three parts", false, "IMSI,\"12\",\"AB\"", "IMSI", "12", "AB", kav::kNoNumber, 0},
+      {"nothing", true, "", "", "", "", kav::kNoNumber, 0},
+      {"an infinite power class", false, "IMSI,\"1\",\"2\",1e999,0,3", "IMSI", "1", "2", kav::kNoNumber, 3},
+      {"a coded power class", false, "IMSI,\"1\",\"2\",9.91E37,0,3", "IMSI", "1", "2", kav::kNoNumber, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,30 +365,42 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
     EXPECT_EQ(m.MSProtocolRevision, c.revision);
     EXPECT_EQ(r.h.Link().MsSubscriberId, c.subscriber);
     EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
+    const std::string shown = kav::IsNoNumber(c.powerClass) ? "NAN" : kav::Format("%3.1f", c.powerClass);
+    const Texts texts = kav::test::ReportTexts(r.h.DrawReport());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [&](const std::string& t) {
+                             return t.find("Power Class: " + shown + " dBm") != std::string::npos;
+                           }),
+              texts.end())
+        << ::testing::PrintToString(texts);
   }
 }
 
 // Standby and access probe powers against their limits; a power the tester could not measure ("NAN", a text, a
-// missing part, an overflowing number) fails.
+// missing part, an overflowing number) fails. Both powers are kept, selected or not; one the tester did not give
+// is kept, and shown, as no number.
 TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     uint32_t tests;
     const char* answer;  // null: no command
     int standby, access;  // verdict, -1 not performed
+    double standbyKept, accessKept;
     bool accessInvalid = false;
   } cases[] = {
-      {"both at their lower limits", 3, "-90.0,-61.0", 1, 1},
-      {"both at their upper limits", 3, "-61.0,10.0", 1, 1},
-      {"just outside", 3, "-60.99,10.01", 0, 0},
-      {"NAN is no 0.0", 3, "NAN,NAN", 0, 0},
-      {"a missing access probe power fails", 3, "-70.0", 1, 0},
-      {"standby only", 1, "-70.0,NAN", 1, -1},
-      {"access probe only", 2, "NAN,0.0", -1, 1},
-      {"none selected: no command", 0, nullptr, -1, -1},
-      {"a text is no power, even where 0.0 lies within the limits", 3, "ERR,ERR", 0, 0},
-      {"empty parts are missing ones: both fail", 3, ",", 0, 0},
-      {"an overflowing number fails", 3, "-70.0,1e999", 1, 0},
+      {"both at their lower limits", 3, "-90.0,-61.0", 1, 1, -90.0, -61.0},
+      {"both at their upper limits", 3, "-61.0,10.0", 1, 1, -61.0, 10.0},
+      {"just outside", 3, "-60.99,10.01", 0, 0, -60.99, 10.01},
+      {"NAN is no 0.0", 3, "NAN,NAN", 0, 0, kNo, kNo},
+      {"a missing access probe power fails", 3, "-70.0", 1, 0, -70.0, kNo},
+      {"standby only", 1, "-70.0,NAN", 1, -1, -70.0, kNo},
+      {"access probe only", 2, "NAN,0.0", -1, 1, kNo, 0.0},
+      {"none selected: no command", 0, nullptr, -1, -1, 0.0, 0.0},
+      {"a text is no power, even where 0.0 lies within the limits", 3, "ERR,ERR", 0, 0, kNo, kNo},
+      {"empty parts are missing ones: both fail", 3, ",", 0, 0, kNo, kNo},
+      {"an overflowing number fails", 3, "-70.0,1e999", 1, 0, -70.0, kNo},
+      {"codes are no powers", 3, "-9.9E37,9.91E37", 0, 0, kNo, kNo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +422,13 @@ TEST(CdmaConnect, JudgesThePowersAtTheirBounds) {
     EXPECT_EQ(r.h.Link().FailedCount, (c.standby == 0 ? 1 : 0) + (c.access == 0 && !c.accessInvalid ? 1 : 0));
     EXPECT_EQ(r.h.Link().NanCount, c.accessInvalid ? 1 : 0);
     EXPECT_EQ(r.h.Link().PassedCount, 1 + (c.standby == 1 ? 1 : 0) + (c.access == 1 ? 1 : 0));
+    EXPECT_EQ(m.StandbyPower, c.standbyKept);
+    EXPECT_EQ(m.AccessProbePower, c.accessKept);
+    // The lines of the selected powers show no number for a power the tester did not give.
+    const Texts texts = kav::test::ReportTexts(r.h.DrawReport());
+    const long unreadShown = (c.standby >= 0 && kav::IsNoNumber(c.standbyKept) ? 1 : 0) +
+                             (c.access >= 0 && kav::IsNoNumber(c.accessKept) ? 1 : 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), unreadShown) << ::testing::PrintToString(texts);
   }
 }
 

@@ -189,8 +189,8 @@ constexpr size_t kAcpPowerPart = 25;
 
 // A part the answer lacks reads like the tester's "NAN": there is no value to judge.
 bool Invalid(const kav::StringList& parts, size_t k) { return k >= parts.size() || kav::PartIsNan(parts, k); }
-// What the item keeps of part k: a value the tester did not give is kept as 0.
-double Number(const kav::StringList& parts, size_t k) { return kav::ReadPart(parts, k).value_or(0.0); }
+// What the item keeps of part k: a value the tester did not give is kept, and shown, as no number.
+double Number(const kav::StringList& parts, size_t k) { return kav::KeptPart(parts, k); }
 
 // The graph values behind the block (no alignment promise there: copied, never cast).
 void StoreGraph(void* measset, const M& m) {
@@ -390,8 +390,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         if (p.*r.flag == 0) continue;
         const ResultRef result = r.result(m);
         const double limit = p.*r.limit;
-        // "NAN" is invalid unjudged; any other value the tester did not give is judged as the 0 it is kept as
-        // where that fails, and is invalid where it would pass.
+        // "NAN" is invalid unjudged; any other value the tester did not give is judged as its part reads (a text
+        // as 0) where that fails, and is invalid where it would pass.
         if (Invalid(parts, at(k)))
           kav::JudgeReading(l, std::nullopt, r.test, limit, limit, result.Passed, result.Executed);
         else
@@ -444,7 +444,10 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
             allRead = allRead && kav::ReadPart(parts, kAcpFirstPart + side).has_value();
           }
         }
-        // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
+        // A channel power without a reading in another form than "NAN" leaves the measurement as "NAN" does where
+        // the offsets pass: invalid. A value the tester did not give may hide a failing one: a pass over it is
+        // invalid, and not passed.
+        allRead = allRead && kav::ReadPart(parts, kAcpPowerPart).has_value();
         if (passed && !allRead) m.AcpPassed = 0;
         kav::RecordJudgement(l, passed, allRead, m.AcpPassed, m.AcpExecuted);
       }
@@ -603,8 +606,8 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   graphaxis x{-4.0, 4.0, 1.0, ""};
   const kav::StringList labels{"-ACP4", "-ACP3", "-ACP2", "-ACP1", "Chann", "ACP1", "ACP2", "ACP3", "ACP4"};
   const std::string subtitle =
-      kav::Format(Text(IDS_ACP_CONDITION).c_str(), m.AcpChannelPower, p.AcpOffsetFrequency[0], p.AcpOffsetFrequency[1],
-                  p.AcpOffsetFrequency[2], p.AcpOffsetFrequency[3]);
+      kav::ReportText(Text(IDS_ACP_CONDITION).c_str(), m.AcpChannelPower, p.AcpOffsetFrequency[0],
+                      p.AcpOffsetFrequency[1], p.AcpOffsetFrequency[2], p.AcpOffsetFrequency[3]);
   double graph[kAcpGraphPoints];
   std::memcpy(graph, static_cast<const uint8_t*>(measset) + kAcpGraphAt, sizeof graph);
   kav::Rect plot;

@@ -11,6 +11,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
 #include "../common/CdmaTestSupport.h"
@@ -232,6 +233,7 @@ TEST(EvdoMeas, RunsItsStepsOnTheNonSignallingGroup) {
 // The modulation answer: the part each value comes from by mode, limits at their bounds, "NAN" and parts the
 // answer lacks.
 TEST(EvdoMeas, JudgesTheModulationValues) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     int mode;
@@ -249,12 +251,16 @@ TEST(EvdoMeas, JudgesTheModulationValues) {
       {"average reads parts 1, 4, ... 34", 0,
        Answer(36, "0", WithLowCarrier({{1, "33.5"}, {2, "0"}, {13, "19.7"}, {31, "0.993"}, {34, "-1"}})),
        33.5, 19.7, 0.993, -1.0, 0, 1, 0, 0, 1, 1, 1, 9, 3, 0},
+      // A value the tester did not give is kept, and shown, as no number.
       {"NAN values are invalid, a NAN AT power fails", 1, Answer(36, "0", WithLowCarrier({{2, "NAN"}, {35, "NAN"}})),
-       0.0, 0.0, 0.0, 0.0, 0, 0xFF, 1, 0, 1, 0, 0xFF, 9, 2, 1},
+       kNo, 0.0, 0.0, kNo, 0, 0xFF, 1, 0, 1, 0, 0xFF, 9, 2, 1},
       {"a short answer marks the missing values invalid", 1, Answer(30, "0", WithLowCarrier({{2, "1.0"}, {14, "0.5"}})),
-       1.0, 0.5, 0.0, 0.0, 1, 1, 1, 0, 0xFF, 0, 0xFF, 10, 1, 1},
-      // Text is no value: judged as the 0 it is kept as where that fails, invalid where it would pass.
-      {"every value ERR: none passes", 1, Answer(36, "ERR"), 0.0, 0.0, 0.0, 0.0, 0, 0xFF, 0, 0, 1, 0, 0xFF, 0, 3, 9},
+       1.0, 0.5, kNo, kNo, 1, 1, 1, 0, 0xFF, 0, 0xFF, 10, 1, 1},
+      // Text is no value: judged as the 0 it reads as where that fails, invalid where it would pass.
+      {"every value ERR: none passes", 1, Answer(36, "ERR"), kNo, kNo, kNo, kNo, 0, 0xFF, 0, 0, 1, 0, 0xFF, 0, 3, 9},
+      {"codes and infinities", 1,
+       Answer(36, "0", WithLowCarrier({{2, "9.91E37"}, {14, "-9.9E37"}, {32, "1e999"}, {35, "-1e999"}})), kNo, kNo,
+       kNo, kNo, 0, 1, 0, 0, 0xFF, 0, 0xFF, 8, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,10 +318,12 @@ TEST(EvdoMeas, JudgesThePowerSteps) {
     uint8_t passed, executed;
     int nan = 0;
   } cases[] = {{"maximum measured", 2, "23.5", 23.5, 1, 1},
-               {"maximum NAN", 2, "NAN", 0.0, 0, 1},
-               {"maximum as text: no power, invalid", 2, "ERR", 0.0, 0, 0xFF, 1},
+               // A power the tester did not give is kept, and shown, as no number.
+               {"maximum NAN", 2, "NAN", kav::kNoNumber, 0, 1},
+               {"maximum as text: no power, invalid", 2, "ERR", kav::kNoNumber, 0, 0xFF, 1},
+               {"maximum as a code: no power, invalid", 2, "9.91E37", kav::kNoNumber, 0, 0xFF, 1},
                {"minimum measured", 3, "-55.0,1", -55.0, 1, 1},
-               {"minimum without answer", 3, "", 0.0, 0, 0xFF}};
+               {"minimum without answer", 3, "", kav::kNoNumber, 0, 0xFF}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     P p = Defaults();
@@ -344,6 +352,9 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
     size_t count;
     uint8_t passed, executed;
     int passedCount, failedCount, nanCount;
+    // The graph's subtitle, and the ACP value the tester did not give (kept as no number, no bar), if any.
+    const char* reference = "Reference Power: 12.5 dBm";
+    int unreadAcp = -1;
   } cases[] = {
       {"offset 1 at -43.0 passes", {{11, "-43.0"}, {12, "-43.0"}}, 0, 27, 1, 1, 1, 0, 0},
       {"offset 1 at -42.9 fails", {{12, "-42.9"}}, 0, 27, 0, 1, 0, 1, 0},
@@ -351,12 +362,19 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
       {"offset 4 at -54.0 passes", {{8, "-54.0"}, {15, "-54.0"}}, 0, 27, 1, 1, 1, 0, 0},
       {"offset 4 at -53.9 fails", {{15, "-53.9"}}, 0, 27, 0, 1, 0, 1, 0},
       {"a disabled offset is not judged", {{15, "-10"}}, 4, 27, 1, 1, 1, 0, 0},
-      {"NAN channel power", {{25, "NAN"}, {12, "0"}}, 0, 27, 1, 0xFF, 0, 0, 1},
-      {"an offset value as text fails as 0 dB", {{12, "ERR"}}, 0, 27, 0, 1, 0, 1, 0},
-      {"an offset value of -1e999 would pass as it reads: invalid", {{12, "-1e999"}}, 0, 27, 0, 0xFF, 0, 0, 1},
-      {"the SCPI code for minus infinity would pass: invalid", {{9, "-9.9E37"}}, 0, 27, 0, 0xFF, 0, 0, 1},
-      {"the SCPI no-value code fails", {{9, "9.91E37"}}, 0, 27, 0, 1, 0, 1, 0},
-      {"an answer without the channel power", {}, 0, 20, 1, 0xFF, 0, 0, 1},
+      {"NAN channel power", {{25, "NAN"}, {12, "0"}}, 0, 27, 1, 0xFF, 0, 0, 1, "Reference Power: NAN dBm"},
+      {"an offset value as text fails as 0 dB", {{12, "ERR"}}, 0, 27, 0, 1, 0, 1, 0, "Reference Power: 12.5 dBm", 4},
+      {"an offset value of -1e999 would pass as it reads: invalid", {{12, "-1e999"}}, 0, 27, 0, 0xFF, 0, 0, 1,
+       "Reference Power: 12.5 dBm", 4},
+      {"the SCPI code for minus infinity would pass: invalid", {{9, "-9.9E37"}}, 0, 27, 0, 0xFF, 0, 0, 1,
+       "Reference Power: 12.5 dBm", 1},
+      {"the SCPI no-value code fails", {{9, "9.91E37"}}, 0, 27, 0, 1, 0, 1, 0, "Reference Power: 12.5 dBm", 1},
+      {"an answer without the channel power", {}, 0, 20, 1, 0xFF, 0, 0, 1, "Reference Power: NAN dBm"},
+      // A channel power without a reading in any form does what "NAN" does where the offsets pass; a failing
+      // offset stays failed.
+      {"a coded channel power", {{25, "-9.9E37"}}, 0, 27, 0, 0xFF, 0, 0, 1, "Reference Power: NAN dBm"},
+      {"a channel power as text beside a failing offset", {{25, "ERR"}, {12, "-42.9"}}, 0, 27, 0, 1, 0, 1, 0,
+       "Reference Power: NAN dBm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,6 +402,20 @@ TEST(EvdoMeas, JudgesAcpAgainstTheFixedLimits) {
     EXPECT_EQ(graph[3], m.Acp[3]);
     EXPECT_EQ(graph[8], m.Acp[7]);
     EXPECT_EQ(m.GraphSlot, 0u);
+    if (c.unreadAcp >= 0) {
+      EXPECT_EQ(m.Acp[c.unreadAcp], kav::kNoNumber);
+    }
+    RecordingCanvas canvas;
+    EXPECT_TRUE(Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0));
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [&c](const std::string& t) { return t.rfind(c.reference, 0) == 0; }),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    // Eight bars of -60 dB and the channel's bar, less the one the tester gave no value for.
+    long bars = 0;
+    for (const std::string& call : canvas.surface.Calls()) bars += call.rfind("fill ", 0) == 0;
+    EXPECT_EQ(bars, c.count > 15 ? (c.unreadAcp >= 0 ? 8 : 9) : 1) << c.count;
   }
 }
 

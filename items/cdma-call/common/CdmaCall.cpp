@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 namespace kav::cdma {
 
@@ -156,6 +158,12 @@ std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, d
 
 bool KeptInputAgrees(int32_t connector, const std::string& answer) {
   return answer == "RF1" ? connector == 0 : connector == 1;
+}
+
+void KeepOcnsLevel(const std::string& answer, double& level, uint8_t& measured) {
+  const std::optional<double> reading = ReadNumber(answer);
+  level = KeptReading(reading);
+  measured = reading ? 1 : 0;
 }
 
 const ServiceOption* ServiceOptionAt(int index) {

@@ -53,6 +53,10 @@ std::vector<std::string> RfPathCommands(int32_t connector, bool keepConnector, d
 // any other answer with 1. A connector off that pair agrees with neither, so the connection is set up anew.
 bool KeptInputAgrees(int32_t connector, const std::string& answer);
 
+// The OCNS level the tester reads back into the block: a number is the level, marked measured; "NAN", a text or no
+// answer is no level, kept as no number and not marked, so the report shows none.
+void KeepOcnsLevel(const std::string& answer, double& level, uint8_t& measured);
+
 // ---------------------------------------------------------------- service options
 
 enum class RcTable { Type1, Type2, Type3, Type4 };

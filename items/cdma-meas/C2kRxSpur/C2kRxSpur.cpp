@@ -219,24 +219,26 @@ private:
   }
 
   // A level at the limit passes. A level the analyzer did not give fails where its reading (a text 0 dBm,
-  // "1e999" above every limit) is above the limit and is invalid where it would pass; the band's result is
-  // complete only once its frequency is read, so only the invalid mark is kept before that.
+  // "1e999" above every limit) is above the limit and is invalid where it would pass; it is kept, and shown, as no
+  // number. The band's result is complete only once its frequency is read, so only the invalid mark is kept
+  // before that.
   static void Judge(SubModuleLink& l, std::optional<double> level, double asRead, double limit, double& stored,
                     uint8_t& passed, uint8_t& executed) {
-    stored = level.value_or(0.0);
+    stored = kav::KeptReading(level);
     uint8_t judged = 0;
     kav::JudgeReading(l, level, asRead, kav::LimitTest::Upper, 0.0, limit, passed, judged);
     if (judged == kav::kExecutedInvalid) executed = judged;
   }
+  // A frequency the analyzer did not give is kept, and shown, as no number.
   static void Locate(std::optional<double> hz, double& mhz, uint8_t& executed) {
-    mhz = hz.value_or(0.0) / 1e6;
+    mhz = hz ? *hz / 1e6 : kav::kNoNumber;
     if (executed != kav::kExecutedInvalid) executed = 1;
   }
 
   void ShowBand(SubModuleLink& l, const char* header, const SpurRange& band, double frequency, double level,
                 uint8_t passed, uint8_t executed) {
     l.ShowTestSetHeader(kav::Format(header, band.LowerEdge, band.UpperEdge).c_str(), true);
-    const std::string condition = kav::Format("%s%5.3f%s", "   Max. power at  ", frequency, " MHz");
+    const std::string condition = kav::ReportText("%s%5.3f%s", "   Max. power at  ", frequency, " MHz");
     l.ShowTestName(ModuleHandle, IDS_TEST_NAME, condition.c_str(), nullptr);
     kav::ShowNumberAtMost(l, band.Limit, level, "dBm", passed, executed);
     l.ShowSingleLine();

@@ -11,6 +11,8 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ TEST(C2kRxSpur, SizesDefaultsAndKeys) {
 // Both sweeps byte for byte; a level at its band's limit passes and a hundredth above fails; the transmit
 // band's own loss never reaches the analyzer.
 TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> set;
@@ -80,6 +83,8 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     int passed, failed;
     uint8_t rxExecuted = 1, txExecuted = 1;
     int nan = 0;
+    // What the report shows of the two bands' values, in order: levels and the conditions with the frequencies.
+    std::vector<std::string> shown = {};
   } cases[] = {
       {"defaults, both below their limits", {},
        Sweeps("0.8", kRxDefault, kTxDefault,
@@ -96,7 +101,8 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
       {"a text for a level reads 0 and is judged", {},
        Sweeps("0.8", kRxDefault, kTxDefault,
               "INV", "870000000", "-70", "x"),
-       0.0, -70.0, 870.0, 0.0, 0, 1, 1, 1},
+       kNo, -70.0, 870.0, kNo, 0, 1, 1, 1, 1, 1, 0,
+       {"   Max. power at  870.000 MHz", "NAN", "   Max. power at  NAN MHz", "-70.00 dBm"}},
       {"the transmit band's loss changes nothing; equal edges sweep a zero span",
        {{"TX Band Insertion Loss", "9.5"}, {"RX Band Insertion Loss", "1.25"}, {"TX Band Lower Band Edge", "836.5"},
         {"TX Band Upper Band Edge", "836.5"}, {"TX Band RBW", "0.03"}},
@@ -107,12 +113,18 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
        {{"RX Band Limit", "3.5"}},
        Sweeps("0.8", kRxDefault, kTxDefault,
               "NAN", "871000000", "-1e999", "845000000"),
-       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 0, kav::kExecutedInvalid, kav::kExecutedInvalid, 2},
+       kNo, kNo, 871.0, 845.0, 0, 0, 0, 0, kav::kExecutedInvalid, kav::kExecutedInvalid, 2},
       {"a level too large to hold or the SCPI no-value code fails as read, where 0 dBm would pass",
        {{"RX Band Limit", "3.5"}, {"TX Band Limit", "2"}},
        Sweeps("0.8", kRxDefault, kTxDefault,
               "1e999", "871000000", "9.91E37", "845000000"),
-       0.0, 0.0, 871.0, 845.0, 0, 0, 0, 2},
+       kNo, kNo, 871.0, 845.0, 0, 0, 0, 2, 1, 1, 0,
+       {"   Max. power at  871.000 MHz", "NAN", "   Max. power at  845.000 MHz", "NAN"}},
+      {"frequencies as a code and empty", {},
+       Sweeps("0.8", kRxDefault, kTxDefault,
+              "-80.5", "-9.9E37", "-70.25", ""),
+       -80.5, -70.25, kNo, kNo, 1, 1, 2, 0, 1, 1, 0,
+       {"   Max. power at  NAN MHz", "-80.50 dBm", "   Max. power at  NAN MHz", "-70.25 dBm"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +148,20 @@ TEST(C2kRxSpur, SweepsBothBandsAndJudgesEachMaximum) {
     EXPECT_EQ(h.Link().FailedCount, c.failed);
     EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_TRUE(Messages(h).empty());
+    if (c.shown.empty()) continue;
+    RecordingCanvas canvas;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), h.Meas(item).data(), 0));
+    // The texts after each band's test name, less its limit column.
+    const P p = BlockAs<P>(params);
+    const std::string limits[] = {kav::Format("%1.2f dBm", p.RxBand.Limit), kav::Format("%1.2f dBm", p.TxBand.Limit)};
+    std::vector<std::string> shown;
+    for (const std::string& t : ReportTexts(canvas.surface.Calls()))
+      if ((t.find("Max. power") != std::string::npos || t.find("dBm") != std::string::npos || t == "NAN") &&
+          t != limits[0] && t != limits[1])
+        shown.push_back(t);
+    EXPECT_EQ(shown, c.shown);
+    // A value the analyzer did not give is never green.
+    for (const std::string& t : GreenTexts(canvas.surface.Calls())) EXPECT_EQ(t.find("NAN"), std::string::npos) << t;
   }
 }
 

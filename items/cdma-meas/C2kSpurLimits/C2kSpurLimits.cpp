@@ -138,7 +138,7 @@ public:
       case 0: {
         m.SpuriousExecuted = m.SpuriousPassed = 0;
         m.MaxSpurious = m.TempSpurious = kNoLevel;
-        unreadLevel_ = false;
+        unreadLevel_ = readLevel_ = false;
         ruleTemp_ = ruleMax_ = kNoLevel;
         // No identity at all counts as the larger model, as any other identity does.
         if (!lumx::NewestAnalyzerAnswer(l, answer)) answer.clear();
@@ -152,23 +152,29 @@ public:
       case 9:
         if (lumx::NewestAnalyzerAnswer(l, answer)) {
           // A text reads as 0 dBm, as the analyzer's reading is taken; the maximum then rests on no measurement.
+          // Such a level is kept as no number.
           const std::optional<double> level = kav::ReadNumber(answer);
-          m.TempSpurious = level.value_or(0.0);
+          m.TempSpurious = kav::KeptReading(level);
           if (!level) unreadLevel_ = true;
+          else readLevel_ = true;
           ruleTemp_ = kav::ParseDouble(answer.c_str());
         }
         break;
       case 10:
         if (!lumx::NewestAnalyzerAnswer(l, answer)) break;
-        m.TempSpuriousFrequency = kav::ReadNumber(answer).value_or(0.0) / 1e6;
-        // On equal levels the earlier window's maximum stays.
+        if (const std::optional<double> hz = kav::ReadNumber(answer)) m.TempSpuriousFrequency = *hz / 1e6;
+        else m.TempSpuriousFrequency = kav::kNoNumber;
+        // On equal levels the earlier window's maximum stays. The maximum shown comes from the levels the analyzer
+        // gave; the verdict's from every level as it reads.
         if (ruleTemp_ > ruleMax_) ruleMax_ = ruleTemp_;
-        if (m.TempSpurious > m.MaxSpurious) {
+        if (!kav::IsNoNumber(m.TempSpurious) && m.TempSpurious > m.MaxSpurious) {
           m.MaxSpurious = m.TempSpurious;
           m.MaxSpuriousFrequency = m.TempSpuriousFrequency;
         }
         break;
       case kLastStep:
+        // Without a level given in any window there is no maximum to show, only the start mark.
+        if (!readLevel_) m.MaxSpurious = m.MaxSpuriousFrequency = kav::kNoNumber;
         // A maximum at the limit fails. The verdict is the maximum's as the levels read (a text 0 dBm, "1e999"
         // above every limit, "-1e999" below the start); a pass over a window whose level was not given is invalid.
         kav::RecordJudgement(l, ruleMax_ < p.SpuriousLimit, !unreadLevel_, m.SpuriousPassed,
@@ -202,7 +208,7 @@ public:
     if (part != 0) return true;
     const P& p = *static_cast<const P*>(initset);
     const M& m = *static_cast<const M*>(measset);
-    const std::string condition = kav::Format("%s%5.3f%s", " Max. power at  ", m.MaxSpuriousFrequency, " MHz");
+    const std::string condition = kav::ReportText("%s%5.3f%s", " Max. power at  ", m.MaxSpuriousFrequency, " MHz");
     l.ShowTestName(ModuleHandle, IDS_TEST_NAME, condition.c_str(), nullptr);
     kav::ShowNumberAtMost(l, p.SpuriousLimit, m.MaxSpurious, " dBm", m.SpuriousPassed, m.SpuriousExecuted);
     l.ShowSingleLine();
@@ -224,8 +230,9 @@ private:
     }
     lumx::FirstWindow(p.StartFrequency, p.StopFrequency, p.MaximumSpan, p.TempStartFrequency, p.TempStopFrequency);
   }
-  // A window of this run whose level the analyzer did not give.
+  // A window of this run whose level the analyzer did not give, and one whose level it gave.
   bool unreadLevel_ = false;
+  bool readLevel_ = false;
   // The latest window's level and the maximum as the levels read, unread ones included.
   double ruleTemp_ = kNoLevel;
   double ruleMax_ = kNoLevel;

@@ -12,6 +12,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST(C2kSpurLimits, SizesDefaultsAndKeys) {
 // The model's sweep points and the resolution bandwidth size the windows; the last one ends at the stop
 // frequency; the maximum is the highest window maximum, the earliest one on a tie; at the limit it fails.
 TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> set;
@@ -64,6 +66,9 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
     uint8_t passed;
     uint8_t executed = 1;
     int nan = 0;
+    // The report's condition and value (checked where given).
+    const char* condition = nullptr;
+    const char* value = nullptr;
   } cases[] = {
       {"defaults, the small model: one window", {}, "Lumx,Lump3,100,1.2",
        Window("0.00900", "0.15000", "0.00100", "-40.5", "100000"), 8000, 2.0, -40.5, 0.1, 1},
@@ -88,13 +93,17 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
       {"an index outside the list keeps the stored bandwidth", {{"RBW Index", "9"}, {"RBW", "0.05"}}, "Lump",
        Window("0.00900", "0.15000", "0.05000", "-30", "50000"), 8000, 100.0, -30, 0.05, 1},
       {"a level of minus infinity leaves the maximum at its start, below the limit: invalid", {}, "Lump",
-       Window("0.00900", "0.15000", "0.00100", "-1e999", "20000"), 8000, 2.0, 0.0, 0.02, 0, kav::kExecutedInvalid,
-       1},
+       Window("0.00900", "0.15000", "0.00100", "-1e999", "20000"), 8000, 2.0, kNo, kNo, 0, kav::kExecutedInvalid,
+       1, " Max. power at  NAN MHz", "NAN"},
       {"a level too large to hold is above the limit, also one a reading of 0 dBm stays below: failed",
        {{"Spurious Emission Limit:", "5"}}, "Lump",
-       Window("0.00900", "0.15000", "0.00100", "1e999", "20000"), 8000, 2.0, 0.0, 0.02, 0},
+       Window("0.00900", "0.15000", "0.00100", "1e999", "20000"), 8000, 2.0, kNo, kNo, 0, 1, 0,
+       " Max. power at  NAN MHz", "NAN"},
       {"the SCPI no-value code is above the limit as read: failed", {{"Spurious Emission Limit:", "5"}}, "Lump",
-       Window("0.00900", "0.15000", "0.00100", "9.91E37", "20000"), 8000, 2.0, 0.0, 0.02, 0},
+       Window("0.00900", "0.15000", "0.00100", "9.91E37", "20000"), 8000, 2.0, kNo, kNo, 0},
+      {"a level read beside a frequency as a code: the maximum has no frequency", {}, "Lump",
+       Window("0.00900", "0.15000", "0.00100", "-40.5", "9.91E37"), 8000, 2.0, -40.5, kNo, 1, 1, 0,
+       " Max. power at  NAN MHz", "-40.50  dBm"},
       {"a window without a level, where 0 dBm stays below the limit: invalid",
        {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}, {"Spurious Emission Limit:", "5"}},
        "Lump",
@@ -103,7 +112,17 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
            Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
            Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
            Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
-       8000, 200.0, 0.0, 300.0, 0, kav::kExecutedInvalid, 1},
+       8000, 200.0, -35.5, 700.0, 0, kav::kExecutedInvalid, 1, " Max. power at  700.000 MHz", "NAN"},
+      // A fail stays failed where the unread window's reading (0 dBm) is above the limit; the maximum shown is
+      // the highest level given.
+      {"a window as text above the limit as read: failed, the maximum from the levels given",
+       {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}}, "Lump",
+       Window("30.00000", "230.00000", "0.10000", "-50", "100000000") +
+           Window("230.00000", "430.00000", "0.10000", "ERR", "300000000") +
+           Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
+           Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
+           Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
+       8000, 200.0, -35.5, 700.0, 0, 1, 0, " Max. power at  700.000 MHz", "-35.50  dBm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +148,13 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
     EXPECT_EQ(h.Link().NanCount, c.nan);
     EXPECT_EQ(LastStepOf(h, Item().Name()).stepNumber, 11);
     EXPECT_TRUE(Messages(h).empty());
+    if (c.condition == nullptr) continue;
+    RecordingCanvas canvas;
+    EXPECT_FALSE(Item().Item()->DisplayResult(&canvas.link, params.data(), h.Meas(item).data(), 0));
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.condition), texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.value), texts.end()) << ::testing::PrintToString(texts);
+    for (const std::string& t : GreenTexts(canvas.surface.Calls())) EXPECT_NE(t, "NAN");
   }
 }
 

@@ -362,11 +362,11 @@ private:
     else
       Link->StepResult = StepRepeat;
   }
-  // Part k as the item keeps it: a value the tester did not give ("NAN", a text, no finite number) is kept as 0
-  // and remembered as unread for the judgement of this step.
+  // Part k as the item keeps it: a value the tester did not give ("NAN", a text, no finite number) is kept, and
+  // shown, as no number and remembered, with its rule reading, as unread for the judgement of this step.
   double Store(double& target, size_t k) {
     const std::optional<double> reading = kav::ReadPart(Link->AnswerParts, k);
-    target = reading.value_or(0.0);
+    target = kav::KeptReading(reading);
     if (!reading) {
       if (UnreadCount < kMaxUnread)
         Unread[UnreadCount++] = {&target, kav::PartNumber(Link->AnswerParts, k)};
@@ -375,6 +375,8 @@ private:
     }
     return target;
   }
+  // A closed-loop range: the power the step reads plus 15 dB; a power kept as no number gives no range.
+  static double PlusFifteen(double power) { return kav::IsNoNumber(power) ? power : power + 15.0; }
   double Field(double& target, const P& p, size_t average) {
     return Store(target, p.MeasurementMode == 0 ? average : average + 1);
   }
@@ -1053,14 +1055,15 @@ void myTestItem::EvaluateAcp(const P& p, M& m) {
     m.AcpExecuted = 0;
     return;
   }
-  bool passed = true, allRead = true;
+  // A channel power without a reading in another form than "NAN" gives no pass either: one over it is invalid.
+  bool passed = true, allRead = !IsUnread(m.AcpChannelPower);
   for (size_t k = 0; k < 4; ++k) {
     if (p.AcpEnable[k] == 0) continue;
     // ACPk lies at 3 - k below the carrier and at 4 + k above it; an unread value is judged as it reads.
     if (p.AcpUpperLimit[k] < AsRead(m.Acp[3 - k]) || p.AcpUpperLimit[k] < AsRead(m.Acp[4 + k])) passed = false;
     allRead = allRead && !IsUnread(m.Acp[3 - k]) && !IsUnread(m.Acp[4 + k]);
   }
-  // A value kept as 0 may hide a failing one: a pass over it is invalid, and not passed.
+  // A value the tester did not give may hide a failing one: a pass over it is invalid, and not passed.
   m.AcpPassed = 0;
   kav::RecordJudgement(*Link, passed, allRead, m.AcpPassed, m.AcpExecuted);
 }
@@ -1075,10 +1078,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
   switch (step) {
     case 13: p.BandClass = kav::cdmameas::BandClassExact(answer); break;
     case 14:
-      // Only a number is a measured level: "NAN" or no answer leaves the level unmeasured.
-      if (const std::optional<double> level = kav::ReadPart(whole, 0); p.OcnsActive != 0 && level) {
-        m.OcnsLevel = *level;
-        m.OcnsLevelMeasured = 1;
+      // Only a number is a measured level: "NAN" or no answer leaves the level unmeasured, kept as no number.
+      if (p.OcnsActive != 0) {
+        const std::optional<double> level = kav::ReadPart(whole, 0);
+        m.OcnsLevel = kav::KeptReading(level);
+        m.OcnsLevelMeasured = level ? 1 : 0;
       }
       break;
     case 15:
@@ -1166,13 +1170,13 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 41:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
-      m.ClosedLoopDownRange = Store(m.ClosedLoopDownRange, 3) + 15.0;
+      m.ClosedLoopDownRange = PlusFifteen(Store(m.ClosedLoopDownRange, 3));
       Judge(m.ClosedLoopDownRange, LimitTest::Upper, 0.0, p.ClosedLoopDownRange, m.ClosedLoopDownRangePassed,
             m.ClosedLoopDownRangeExecuted, 15.0);
       break;
     case 44:
       if (!Any(s, kClosedLoop) || !Parts(4)) break;
-      m.ClosedLoopUpRange = Store(m.ClosedLoopUpRange, 3) + 15.0;
+      m.ClosedLoopUpRange = PlusFifteen(Store(m.ClosedLoopUpRange, 3));
       Judge(m.ClosedLoopUpRange, LimitTest::Lower, p.ClosedLoopUpRange, 0.0, m.ClosedLoopUpRangePassed,
             m.ClosedLoopUpRangeExecuted, 15.0);
       break;
@@ -1196,11 +1200,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       bool allRead = true;
       for (size_t i = 0; i < kCurvePoints; ++i) {
         const std::optional<double> point = kav::ReadPart(Link->AnswerParts, i);
-        curve[i] = point.value_or(0.0);
+        curve[i] = kav::KeptReading(point);
         allRead = allRead && point.has_value();
       }
       StoreCurve(measset, CurveAt(s, t), curve);
-      // A point the tester did not give would be drawn as a measured 0 dB: such a curve is not shown.
+      // A point the tester did not give is kept as no number; such a curve is not shown.
       CurveRead(m, t) = allRead ? 1 : 0;
       break;
     }
@@ -1213,7 +1217,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       const size_t points = p.CdpSpreadingFactor == 1 ? 16 : 32;
       if (!Parts(points) || !HasCdpCurves(s)) break;
       std::vector<double> curve(kCdpPoints, 0.0);
-      for (size_t i = 0; i < points; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0);
+      // A code power the tester did not give is kept as no number: it has no bar.
+      for (size_t i = 0; i < points; ++i) curve[i] = kav::KeptPart(Link->AnswerParts, i);
       StoreCurve(measset, CdpCurveAt(s, step - 56), curve);
       break;
     }
@@ -1633,8 +1638,8 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
     if (!Any(s, kAcpGraph)) return last;
     graphaxis y{-90.0, 10.0, 10.0, "%3.1f"};
     const kav::StringList labels{"-ACP4", "-ACP3", "-ACP2", "-ACP1", Text(IDS_CHANNEL), "ACP1", "ACP2", "ACP3", "ACP4"};
-    const std::string condition = kav::Format(Text(IDS_ACP_CONDITION).c_str(), m.AcpChannelPower, p.AcpOffset[0],
-                                              p.AcpOffset[1], p.AcpOffset[2], p.AcpOffset[3]);
+    const std::string condition = kav::ReportText(Text(IDS_ACP_CONDITION).c_str(), m.AcpChannelPower, p.AcpOffset[0],
+                                                  p.AcpOffset[1], p.AcpOffset[2], p.AcpOffset[3]);
     const int count = m.AcpExecuted != 0 ? 9 : 0;
     if (!Link->ShowBarGraphic(plot, 21, &y, m.AcpGraph, count, &labels, Text(IDS_ACP_GRAPH).c_str(),
                               condition.c_str()))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ItemHarness.h"
+#include "kav/ItemSteps.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
@@ -372,8 +373,9 @@ TEST(C2kSuite, JudgesTheFrameErrorRate) {
   } cases[] = {
       {"at the limit", "0,0.10", 0.1, 1, 1, 1, 0, 0, false},
       {"over the limit", "0,0.11", 0.11, 0, 1, 0, 1, 0, false},
-      {"NAN", "0,NAN", 0.0, 0, 0xFF, 0, 0, 1, false},
-      {"no number", "0,INV", 0.0, 0, 0xFF, 0, 0, 1, false},
+      // A rate the tester did not give is kept, and shown, as no number.
+      {"NAN", "0,NAN", kav::kNoNumber, 0, 0xFF, 0, 0, 1, false},
+      {"no number", "0,INV", kav::kNoNumber, 0, 0xFF, 0, 0, 1, false},
       {"one field", "0.05", 0.0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -396,8 +398,9 @@ TEST(C2kSuite, JudgesTheFrameErrorRate) {
   }
 }
 
-// A value the tester did not give ("NAN", text) is kept as 0: judged as that 0 where it fails, invalid where the 0
-// would pass. A phone out of sync that answers "NAN" everywhere passes nothing.
+// A value the tester did not give ("NAN", text) is judged as the 0 it reads as where that fails, and is invalid
+// where the 0 would pass; it is kept, and shown, as no number. A phone out of sync that answers "NAN" everywhere
+// passes nothing.
 TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
   const auto fields = [](size_t n, const char* fill, std::initializer_list<std::pair<size_t, const char*>> set = {}) {
     std::vector<std::string> f(n, fill);
@@ -449,7 +452,32 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     Evaluated e(p, 22, fields(38, "NAN"));
     EXPECT_EQ(e.Meas().EvmPeakExecuted, 0xFF);
     EXPECT_EQ(e.Meas().EvmPeakPassed, 0);
-    EXPECT_EQ(e.Meas().EvmPeak, 0.0);
+    EXPECT_EQ(e.Meas().EvmPeak, kav::kNoNumber);
+  }
+  // What each step keeps of a value the tester did not give is no number, also where the rule adds to it.
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int32_t mask;
+    int step;
+    std::string answer;
+    double M::*value;
+  } kept[] = {
+      {"open loop power 2 as text", kOpenLoop2, kMaskFer, 28, "0,0,0,ERR,0,0", &M::OpenLoopPower2},
+      {"minimum power as a code", kMinimumPower, kMaskFer, 33, "0,0,0,9.91E37", &M::MinimumPower},
+      {"maximum power as a code", kMaximumPower, kMaskFer, 36, "0,OK,0,-9.9E37", &M::MaximumPower},
+      {"closed loop down range NAN", kClosedLoop, kMaskFer, 41, "0,0,0,NAN", &M::ClosedLoopDownRange},
+      {"closed loop up range of minus infinity", kClosedLoop, kMaskFer, 44, "0,0,0,-1e999", &M::ClosedLoopUpRange},
+      {"a sideband level as text", kSideband, kMaskOverview | kMaskSideband, 19,
+       fields(20, "-40", {{15, "ERR"}, {16, "ERR"}}), &M::SbLowerLevel},
+      {"the ACP channel power as text", kAcp, kMaskFer, 55, fields(27, "-60", {{25, "ERR"}}), &M::AcpChannelPower},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.name);
+    P p = Params(c.selected);
+    p.Optimization = c.mask;
+    Evaluated e(p, c.step, c.answer);
+    EXPECT_EQ(e.Meas().*c.value, kav::kNoNumber);
   }
 
   // The code domain power passes on an I answer whose integer is 0 and a Q answer of 0; one the tester did not give
@@ -525,6 +553,11 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
       {"ACP of -1e999 would pass as it reads: invalid", 55, acpAnswer("10.0", "-1e999", "-54"), kMaskFer, 55,
        false, 0, 0xFF},
       {"ACP of the SCPI no-value code fails", 55, acpAnswer("10.0", "-43", "9.91E37"), kMaskFer, 55, false, 0, 1},
+      // A channel power without a reading in another form than "NAN" gives no pass; a failing offset stays failed.
+      {"ACP channel power as text would pass: invalid", 55, acpAnswer("ERR", "-43", "-54"), kMaskFer, 55, false, 0,
+       0xFF},
+      {"ACP channel power as a code beside an offset over its limit: failed", 55,
+       acpAnswer("9.91E37", "-42.9", "-54"), kMaskFer, 55, false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -547,13 +580,18 @@ TEST(C2kSuite, EvaluatesTheSteeringAnswers) {
   }
 }
 
-// The OCNS level read back at step 14 is measured only when the tester answers a number.
+// The OCNS level read back at step 14 is measured only when the tester answers a number; otherwise it is kept as
+// no number.
 TEST(C2kSuite, OcnsLevelIsMeasuredOnlyFromANumber) {
   const struct {
     const char* answer;
     uint8_t measured;
     double level;
-  } cases[] = {{"-2.5", 1, -2.5}, {"NAN", 0, 0.0}, {"", 0, 0.0}, {"OFF", 0, 0.0}};
+  } cases[] = {{"-2.5", 1, -2.5},
+               {"NAN", 0, kav::kNoNumber},
+               {"", 0, kav::kNoNumber},
+               {"OFF", 0, kav::kNoNumber},
+               {"9.91E37", 0, kav::kNoNumber}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     P p = Params(kFer);
@@ -1062,6 +1100,67 @@ TEST(C2kSuite, JudgesTheTimeResponseStepsAndKeepsTheirCurves) {
     for (size_t i = 0; i < points.size(); ++i) answer += (i ? "," : "") + points[i];
     Evaluated e(p, 49, answer);
     EXPECT_EQ(e.Meas().CurveRead2, 0);
+    std::vector<double> stored(kCurvePoints);
+    std::memcpy(stored.data(), e.meas.data() + CurveAt(selected, 1), kCurvePoints * sizeof(double));
+    EXPECT_EQ(stored[100], kav::kNoNumber);
+    EXPECT_EQ(stored[99], 1.5);
+  }
+}
+
+// The graphs of answers with values the tester did not give: the ACP subtitle names no reference power and the
+// bar of an unread ACP or code power is not drawn (a measured one is).
+TEST(C2kSuite, GraphsDrawNoValueTheTesterDidNotGive) {
+  const auto bars = [](const RecordingCanvas& canvas) {
+    long n = 0;
+    for (const std::string& call : canvas.surface.Calls()) n += call.rfind("fill ", 0) == 0;
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::string channel, minusAcp1;
+    const char* reference;
+    long bars;
+  } acp[] = {
+      {"all read", "12.5", "-60", "Reference Power: 12.5 dBm", 9},
+      {"channel power as text", "ERR", "-60", "Reference Power: NAN dBm", 9},
+      {"-ACP1 as a code", "12.5", "9.91E37", "Reference Power: 12.5 dBm", 8},
+      {"channel power of minus infinity, -ACP1 empty", "-1e999", "", "Reference Power: NAN dBm", 8},
+  };
+  for (const auto& c : acp) {
+    SCOPED_TRACE(c.name);
+    P p = Params(kAcp | kAcpGraph);
+    p.Optimization = kMaskFer;
+    std::vector<std::string> f(27, "-60");
+    f[25] = c.channel;
+    f[11] = c.minusAcp1;
+    std::string answer;
+    for (size_t i = 0; i < f.size(); ++i) answer += (i ? "," : "") + f[i];
+    Evaluated e(p, 55, answer);
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, e.params.data(), e.meas.data(), 4);
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [&c](const std::string& t) { return t.rfind(c.reference, 0) == 0; }),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(bars(canvas), c.bars);
+  }
+  for (const char* unread : {"NAN", "ERR", "-9.9E37", "1e999"}) {
+    SCOPED_TRACE(unread);
+    P p = Params(kCdp | kCdpCurves);
+    p.Optimization = kMaskFer | kMaskHpsk;
+    p.CdpSpreadingFactor = 1;
+    std::vector<std::string> f(16, "-20");
+    f[5] = unread;
+    std::string answer;
+    for (size_t i = 0; i < f.size(); ++i) answer += (i ? "," : "") + f[i];
+    Evaluated e(p, 56, answer);
+    M m = e.Meas();
+    m.CdpExecuted = 1;
+    std::memcpy(e.meas.data(), &m, sizeof m);
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, e.params.data(), e.meas.data(), 5);
+    EXPECT_EQ(bars(canvas), 15);
   }
 }
 

@@ -428,7 +428,7 @@ class CdmaRunRxSpur : public CdmaRun, public ::testing::WithParamInterface<RxSpu
 
 // Call, receiver spurious emissions with the analyzer "Lumx" on an auxiliary GPIB port, test end: the item talks to
 // the analyzer only, one sweep over each band with a peak search, each peak judged against its band's limit
-// inclusively. A level the analyzer cannot read converts to 0 dBm and fails the band.
+// inclusively. A level the analyzer cannot read is judged as 0 dBm and fails the band; it shows as no number.
 TEST_P(CdmaRunRxSpur, BothBandsWithTheAnalyzer) {
   const RxSpurCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartTester(c.scenarios, {"Lumx"}));
@@ -497,8 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "   Max. power at  836.500 MHz", "-66.70 dBm",
                    "3 Tests passed / 0 Tests failed"},
         RxSpurCase{"AtTheLimitAndUnreadable", {"run-cdma-rx-spur-edges.scn", "cdma-meas-lumx.scn"}, "-76.00",
-                   "870100000", "NAN", "830000000", -76.0, 870.1, 0.0, 830.0, 1, 0, 2, 1,
-                   "   Max. power at  870.100 MHz", "-76.00 dBm", "   Max. power at  830.000 MHz", "0.00 dBm",
+                   "870100000", "NAN", "830000000", -76.0, 870.1, kav::kNoNumber, 830.0, 1, 0, 2, 1,
+                   "   Max. power at  870.100 MHz", "-76.00 dBm", "   Max. power at  830.000 MHz", "NAN",
                    "2 Tests passed / 1 Tests failed"}),
     [](const ::testing::TestParamInfo<RxSpurCase>& info) { return std::string(info.param.name); });
 
