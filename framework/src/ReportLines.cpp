@@ -1,5 +1,10 @@
 // The report-line operations of SubModuleLink: result, invalid, header, heading, test-name lines and rules.
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kav/Bitmap.h"
@@ -7,6 +12,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -353,3 +359,129 @@ void SubModuleLink::ShowSingleLine() {
   dc->MoveTo(Canvas.HeaderNameX, y);
   dc->LineTo(Canvas.ResultColumnX[4], y);
 }
+
+// ---- Texts with numbers
+
+namespace {
+
+// One conversion of a format with its star arguments (width, precision) taken in order.
+template <class T>
+std::string OneConversion(const std::string& spec, const int (&stars)[2], int starCount, T value) {
+  if (starCount == 2) return kav::Format(spec.c_str(), stars[0], stars[1], value);
+  if (starCount == 1) return kav::Format(spec.c_str(), stars[0], value);
+  return kav::Format(spec.c_str(), value);
+}
+
+}  // namespace
+
+namespace kav {
+
+std::string ReportText(const char* fmt, ...) {
+  if (fmt == nullptr) return {};
+  va_list args;
+  va_start(args, fmt);
+  std::string out;
+  const char* p = fmt;
+  while (*p != '\0') {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    int stars[2] = {0, 0};
+    int starCount = 0;
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    const auto number = [&] {
+      if (*p == '*') {
+        stars[starCount++] = va_arg(args, int);
+        ++p;
+      } else {
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      }
+    };
+    number();
+    if (*p == '.') {
+      ++p;
+      number();
+    }
+    enum class Length { None, Short, Long, LongLong, LongDouble, Size, Max, Diff } length = Length::None;
+    if (*p == 'h') {
+      length = Length::Short;
+      ++p;
+      if (*p == 'h') ++p;
+    } else if (*p == 'l') {
+      length = Length::Long;
+      ++p;
+      if (*p == 'l') {
+        length = Length::LongLong;
+        ++p;
+      }
+    } else if (*p == 'L' || *p == 'q') {
+      length = Length::LongDouble;
+      ++p;
+    } else if (*p == 'z') {
+      length = Length::Size;
+      ++p;
+    } else if (*p == 'j') {
+      length = Length::Max;
+      ++p;
+    } else if (*p == 't') {
+      length = Length::Diff;
+      ++p;
+    }
+    const char conversion = *p;
+    if (conversion == '\0') {
+      out += start;  // a format cut inside a conversion keeps its text as printf leaves it
+      break;
+    }
+    ++p;
+    const std::string spec(start, p);
+    switch (conversion) {
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        if (length == Length::Long) out += OneConversion(spec, stars, starCount, va_arg(args, long));
+        else if (length == Length::LongLong || length == Length::LongDouble)
+          out += OneConversion(spec, stars, starCount, va_arg(args, long long));
+        else if (length == Length::Size) out += OneConversion(spec, stars, starCount, va_arg(args, size_t));
+        else if (length == Length::Max) out += OneConversion(spec, stars, starCount, va_arg(args, intmax_t));
+        else if (length == Length::Diff) out += OneConversion(spec, stars, starCount, va_arg(args, ptrdiff_t));
+        else out += OneConversion(spec, stars, starCount, va_arg(args, int));
+        break;
+      case 'c': out += OneConversion(spec, stars, starCount, va_arg(args, int)); break;
+      case 's': out += OneConversion(spec, stars, starCount, va_arg(args, const char*)); break;
+      case 'p': out += OneConversion(spec, stars, starCount, va_arg(args, void*)); break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A': {
+        if (length == Length::LongDouble) {
+          const long double value = va_arg(args, long double);
+          out += IsNoNumber(static_cast<double>(value)) ? Word(IDS_NAN) : OneConversion(spec, stars, starCount, value);
+        } else {
+          const double value = va_arg(args, double);
+          out += IsNoNumber(value) ? Word(IDS_NAN) : OneConversion(spec, stars, starCount, value);
+        }
+        break;
+      }
+      case 'n': (void)va_arg(args, void*); break;  // writes nothing into the caller
+      default: out += spec; break;                 // no conversion printf knows
+    }
+  }
+  va_end(args);
+  return out;
+}
+
+}  // namespace kav

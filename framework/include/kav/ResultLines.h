@@ -1,6 +1,8 @@
 // The result lines an item draws, one named function per kind of line (limits, value type, verdict).
 #pragma once
 #include <cstdint>
+#include <string>
+#include "kav/Export.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav {
@@ -56,5 +58,11 @@ inline void ShowNumberTextLimits(SubModuleLink& link, const char* lower, const c
                                  const char* unit, uint8_t verdict, uint8_t state) {
   link.ShowResult(lower, upper, value, unit, verdict, state);
 }
+
+// A text the report shows (a heading, a condition, a graph's subtitle) formatted as kav::Format formats it, except
+// that a floating-point argument that is no number (an infinity, NaN, the SCPI code a block keeps for a value the
+// instrument did not give) shows as the report's word for a value without one: a text never shows "inf", "nan" or
+// a code's 38 digits as if it had been measured.
+KAV_API std::string ReportText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kav
