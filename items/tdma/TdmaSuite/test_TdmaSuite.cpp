@@ -247,9 +247,9 @@ TEST(TdmaSuite, MeasurementPlans) {
 }
 
 
-// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored as no
-// number (the SCPI code, never NaN and never a 0 it did not measure), nothing is counted, and the curve breaks there;
-// the points it gave are stored as given.
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored
+// as no number (the SCPI code, never NaN and never a 0 it did not measure), nothing is counted, and the curve breaks
+// there; the points it gave are stored as given.
 TEST(TdmaSuite, TracesKeepUnreadPointsAsNone) {
   const std::vector<std::pair<size_t, std::string>> points = {
       {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}, {7, "9.91E37"}};
@@ -301,8 +301,8 @@ TEST(TdmaSuite, TracesKeepUnreadPointsAsNone) {
   }
 }
 
-// The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails with 0;
-// the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
+// The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails and is kept as
+// none; the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
 TEST(TdmaSuite, JudgesTheScalarAnswers) {
   const uint32_t selected = kMsPower | kPhaseError | kMagnitudeError | kEvm | kOriginOffset | kIqImbalance |
                             kFrequencyError | kTimingError | kLeakage | kTemplate;
@@ -554,9 +554,8 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     RecordingCanvas canvas;
     Item().Item()->DisplayResult(&canvas.link, h.Params(item).data(), h.Meas(item).data(), 4);
     const auto texts = ReportTexts(canvas.surface.Calls());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "10 Frames, Reference at NAN dBm (Peak), NAN dBm (RMS), (Maximum Values)"),
-              texts.end())
-        << ::testing::PrintToString(texts);
+    const std::string heading = "10 Frames, Reference at NAN dBm (Peak), NAN dBm (RMS), (Maximum Values)";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), heading), texts.end()) << ::testing::PrintToString(texts);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), 1);
     for (const auto& t : texts) EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
   }

@@ -337,8 +337,8 @@ TEST_F(TdmaRun, CallTestsetAndRelease) {
 }
 
 // IS-136 call setup on 800 MHz, test set, MAC power test, handoff to 1900 MHz with fallback, release: the power at
-// MAC 10 the meter gave as "NAN" fails and shows as none; the release ends the call on 1900 MHz, waits for its signalling to
-// go off and passes once the phone is registered back on 800 MHz.
+// MAC 10 the meter gave as "NAN" fails and shows as none; the release ends the call on 1900 MHz, waits for its
+// signalling to go off and passes once the phone is registered back on 800 MHz.
 TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
   ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_fallback_run", {"run-tdma-fallback.scn", "tdma-call.scn", "tdma-testset.scn"}));
   ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
