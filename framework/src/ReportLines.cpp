@@ -1,5 +1,10 @@
 // The report-line operations of SubModuleLink: result, invalid, header, heading, test-name lines and rules.
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kav/Bitmap.h"
@@ -174,38 +179,6 @@ void Result(SubModuleLink& link, Lo lo, Hi hi, V value, const char* unit, unsign
 unsigned char AsVerdict(bool verdict) { return verdict ? 1 : 0; }
 
 }  // namespace
-
-namespace kav::detail {
-
-std::pair<size_t, size_t> NextConversion(std::string_view format, size_t from) {
-  constexpr auto kNone = std::string_view::npos;
-  for (size_t at = format.find('%', from); at != kNone; at = format.find('%', at)) {
-    if (at + 1 < format.size() && format[at + 1] == '%') {
-      at += 2;
-      continue;
-    }
-    // Flags, width, precision and length come before the conversion letter.
-    size_t end = at + 1;
-    while (end < format.size() && std::string_view("-+ #0123456789.hlLqjzt'").find(format[end]) != kNone) ++end;
-    // A '%' that ends the format converts nothing: it stays text.
-    if (end >= format.size()) break;
-    return {at, end + 1};
-  }
-  return {kNone, kNone};
-}
-
-std::string FormatLiteral(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
-  }
-  return out;
-}
-
-std::string NoNumberWord() { return Word(IDS_NAN); }
-
-}  // namespace kav::detail
 
 // ---- Result lines with a verdict that may be absent
 
@@ -386,3 +359,129 @@ void SubModuleLink::ShowSingleLine() {
   dc->MoveTo(Canvas.HeaderNameX, y);
   dc->LineTo(Canvas.ResultColumnX[4], y);
 }
+
+// ---- Texts with numbers
+
+namespace {
+
+// One conversion of a format with its star arguments (width, precision) taken in order.
+template <class T>
+std::string OneConversion(const std::string& spec, const int (&stars)[2], int starCount, T value) {
+  if (starCount == 2) return kav::Format(spec.c_str(), stars[0], stars[1], value);
+  if (starCount == 1) return kav::Format(spec.c_str(), stars[0], value);
+  return kav::Format(spec.c_str(), value);
+}
+
+}  // namespace
+
+namespace kav {
+
+std::string ReportText(const char* fmt, ...) {
+  if (fmt == nullptr) return {};
+  va_list args;
+  va_start(args, fmt);
+  std::string out;
+  const char* p = fmt;
+  while (*p != '\0') {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    int stars[2] = {0, 0};
+    int starCount = 0;
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    const auto number = [&] {
+      if (*p == '*') {
+        stars[starCount++] = va_arg(args, int);
+        ++p;
+      } else {
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      }
+    };
+    number();
+    if (*p == '.') {
+      ++p;
+      number();
+    }
+    enum class Length { None, Short, Long, LongLong, LongDouble, Size, Max, Diff } length = Length::None;
+    if (*p == 'h') {
+      length = Length::Short;
+      ++p;
+      if (*p == 'h') ++p;
+    } else if (*p == 'l') {
+      length = Length::Long;
+      ++p;
+      if (*p == 'l') {
+        length = Length::LongLong;
+        ++p;
+      }
+    } else if (*p == 'L' || *p == 'q') {
+      length = Length::LongDouble;
+      ++p;
+    } else if (*p == 'z') {
+      length = Length::Size;
+      ++p;
+    } else if (*p == 'j') {
+      length = Length::Max;
+      ++p;
+    } else if (*p == 't') {
+      length = Length::Diff;
+      ++p;
+    }
+    const char conversion = *p;
+    if (conversion == '\0') {
+      out += start;  // a format cut inside a conversion keeps its text as printf leaves it
+      break;
+    }
+    ++p;
+    const std::string spec(start, p);
+    switch (conversion) {
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        if (length == Length::Long) out += OneConversion(spec, stars, starCount, va_arg(args, long));
+        else if (length == Length::LongLong || length == Length::LongDouble)
+          out += OneConversion(spec, stars, starCount, va_arg(args, long long));
+        else if (length == Length::Size) out += OneConversion(spec, stars, starCount, va_arg(args, size_t));
+        else if (length == Length::Max) out += OneConversion(spec, stars, starCount, va_arg(args, intmax_t));
+        else if (length == Length::Diff) out += OneConversion(spec, stars, starCount, va_arg(args, ptrdiff_t));
+        else out += OneConversion(spec, stars, starCount, va_arg(args, int));
+        break;
+      case 'c': out += OneConversion(spec, stars, starCount, va_arg(args, int)); break;
+      case 's': out += OneConversion(spec, stars, starCount, va_arg(args, const char*)); break;
+      case 'p': out += OneConversion(spec, stars, starCount, va_arg(args, void*)); break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A': {
+        if (length == Length::LongDouble) {
+          const long double value = va_arg(args, long double);
+          out += IsNoNumber(static_cast<double>(value)) ? Word(IDS_NAN) : OneConversion(spec, stars, starCount, value);
+        } else {
+          const double value = va_arg(args, double);
+          out += IsNoNumber(value) ? Word(IDS_NAN) : OneConversion(spec, stars, starCount, value);
+        }
+        break;
+      }
+      case 'n': (void)va_arg(args, void*); break;  // writes nothing into the caller
+      default: out += spec; break;                 // no conversion printf knows
+    }
+  }
+  va_end(args);
+  return out;
+}
+
+}  // namespace kav

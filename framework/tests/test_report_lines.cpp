@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kav/Format.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
+#include "kav/ItemSteps.h"
 #include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
@@ -566,30 +568,41 @@ TEST_F(ReportLines, ExportRespectsViewModeAndSurvivesAMissingExporter) {
   EXPECT_TRUE(dc.Calls().empty());
 }
 
-// A heading, condition or subtitle shows a value without a number as the result lines do, in its conversion's
-// place; the other values, texts and literal percent signs stay as printf writes them.
-TEST(ReportText, ShowsAValueWithoutANumberAsTheWord) {
+}  // namespace
+
+// ---- Texts with numbers
+
+// A report text formats as kav::Format does, every conversion in its place; only a floating-point value that is no
+// number shows as the report's word for one, in the language of the report.
+TEST(ReportText, FormatsAsFormatExceptForValuesWithoutANumber) {
+  kav::SetLanguage(kav::LangEnglish);
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
-    std::string text;
-    std::string expected;
+    std::string text, expected;
   } cases[] = {
-      {"numbers", kav::ReportText("%s%5.3f%s", "   at  ", 836.52, " MHz"), "   at  836.520 MHz"},
+      {"numbers and texts", kav::ReportText("PCL: %i, %s %3.1f dBm, %u%%", 5, "Power", 12.54, 7u),
+       "PCL: 5, Power 12.5 dBm, 7%"},
+      {"the no-value code", kav::ReportText("PCL: %i, Ref: %3.1f dBm", 5, 9.91e37), "PCL: 5, Ref: NAN dBm"},
+      {"the infinity codes", kav::ReportText("%.2f|%g|%e", 9.9e37, -9.9e37, 1e38), "NAN|NAN|NAN"},
+      {"infinities and NaN", kav::ReportText("%f %f %f", inf, -inf, std::nan("")), "NAN NAN NAN"},
+      {"a value after one without a number", kav::ReportText("%3.1f / %3.1f dB", 9.91e37, -2.25), "NAN / -2.2 dB"},
+      {"widths and precisions from arguments", kav::ReportText("[%*.*f][%-*d][%.*s]", 7, 2, 3.14159, 4, 12, 2, "abc"),
+       "[   3.14][12  ][ab]"},
+      {"a star width before a value without a number", kav::ReportText("%*.1f|%d", 8, 9.91e37, 3), "NAN|3"},
+      {"long and size integers", kav::ReportText("%ld %lld %zu %lu", -7L, 1LL << 40, size_t{9}, 4UL),
+       "-7 1099511627776 9 4"},
+      {"short integers, characters and hex", kav::ReportText("%hd %c %04X %o", 12, 'k', 255u, 8u), "12 k 00FF 10"},
+      {"a long double", kav::ReportText("%.1Lf %Lg", 2.25L, static_cast<long double>(9.91e37)), "2.2 NAN"},
       {"no number between texts", kav::ReportText("%s%5.3f%s", "   at  ", kav::kNoNumber, " MHz"), "   at  NAN MHz"},
-      {"an infinity and a code, with an integer between",
-       kav::ReportText("Power: %3.1f dBm, Rev. %i, %+08.2f%%", HUGE_VAL, 7, -9.9e37), "Power: NAN dBm, Rev. 7, NAN%"},
-      {"NaN beside a read value", kav::ReportText("%3.1f / %3.1f", std::nan(""), 2.25), "NAN / 2.2"},
-      {"percent signs as text around it", kav::ReportText("100%% %3.1f %% %s", kav::kNoNumber, "x"),
-       "100% NAN % x"},
-      {"a long double and a long", kav::ReportText("%Lf %ld", 1.5L, 3L), "1.500000 3"},
-      {"a '%' that ends the format", kav::ReportText("%3.1f dB %", kav::kNoNumber), "NAN dB %"},
-      {"more values than conversions", kav::ReportText("%i", 1, 2.0), "1"},
-      {"no values", kav::ReportText("a %% b"), "a % b"},
+      {"percent signs as text around it", kav::ReportText("100%% %3.1f %% %s", kav::kNoNumber, "x"), "100% NAN % x"},
+      {"no conversion", kav::ReportText("plain"), "plain"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.text, c.expected);
   }
+  kav::SetLanguage(kav::LangGerman);
+  EXPECT_EQ(kav::ReportText("%3.1f", 9.91e37), kav::LoadString(kav::FrameworkModule(), IDS_NAN));
+  kav::SetLanguage(kav::LangEnglish);
 }
-
-}  // namespace

@@ -295,6 +295,19 @@ std::vector<std::string> GreenTexts(const std::vector<std::string>& calls) {
   return texts;
 }
 
+size_t LinesInPen(const std::vector<std::string>& calls, const std::string& colour) {
+  size_t lines = 0;
+  bool inPen = false;
+  for (const std::string& call : calls) {
+    if (call.rfind("pen ", 0) == 0)
+      inPen = call.rfind("pen solid ", 0) == 0 && call.size() > colour.size() &&
+              call.compare(call.size() - colour.size(), colour.size(), colour) == 0 &&
+              call[call.size() - colour.size() - 1] == ' ';
+    if (inPen && call.rfind("line ", 0) == 0) ++lines;
+  }
+  return lines;
+}
+
 // ---------------------------------------------------------------- dialogs
 
 std::string FramesOf(const dlg::DialogSession& session) {

@@ -287,6 +287,9 @@ std::vector<std::string> ReportLines(const std::vector<std::string>& calls);
 std::vector<std::string> ReportTexts(const std::vector<std::string>& calls);
 // The texts drawn in green, the colour of a passed result (a measured number drawn so claims a reading).
 std::vector<std::string> GreenTexts(const std::vector<std::string>& calls);
+// How many lines were drawn with a solid pen of `colour` (a hex text as the recording writes it, "800000" for the
+// graphs' dark blue curve): the segments of a curve, which a point without a number breaks.
+size_t LinesInPen(const std::vector<std::string>& calls, const std::string& colour);
 
 // A context whose canvas draws on a recording surface with the harness's layout (see PrepareCanvas).
 struct RecordingCanvas {

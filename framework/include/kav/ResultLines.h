@@ -3,12 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <type_traits>
-#include <utility>
 #include "kav/Export.h"
-#include "kav/Format.h"
-#include "kav/ItemSteps.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav {
@@ -65,42 +60,10 @@ inline void ShowNumberTextLimits(SubModuleLink& link, const char* lower, const c
   link.ShowResult(lower, upper, value, unit, verdict, state);
 }
 
-namespace detail {
-// Where the conversion after `from` in a printf format starts (its '%', "%%" passed over as text) and ends (just
-// past its conversion letter); npos for both when there is none.
-KAV_API std::pair<size_t, size_t> NextConversion(std::string_view format, size_t from);
-// Literal format text as printf writes it ("%%" as one '%').
-KAV_API std::string FormatLiteral(std::string_view text);
-// The word a result line shows for a value without a number.
-KAV_API std::string NoNumberWord();
-}  // namespace detail
-
-// A text of the report that holds values (a heading, a test's condition, a graph's subtitle), formatted as Format
-// formats it, where a double that is no number (IsNoNumber: a value the instrument did not give, kept so) shows as
-// the word a result line shows for it in place of its conversion, never as "inf" or a 38-digit number. The format
-// takes one argument per conversion (no '*' widths); arguments past the last conversion are not shown.
-template <class... Args>
-std::string ReportText(const char* format, Args... args) {
-  static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>) && ...), "printf arguments only");
-  const std::string_view f(format != nullptr ? format : "");
-  std::string out;
-  size_t at = 0;
-  const auto one = [&](auto arg) {
-    const auto [start, end] = detail::NextConversion(f, at);
-    if (start == std::string_view::npos) return;
-    if constexpr (std::is_floating_point_v<decltype(arg)>) {
-      if (IsNoNumber(static_cast<double>(arg))) {
-        out += detail::FormatLiteral(f.substr(at, start - at)) + detail::NoNumberWord();
-        at = end;
-        return;
-      }
-    }
-    out += Format(std::string(f.substr(at, end - at)).c_str(), arg);
-    at = end;
-  };
-  (one(args), ...);
-  static_cast<void>(one);  // a format without values
-  return out + detail::FormatLiteral(f.substr(at));
-}
+// A text the report shows (a heading, a condition, a graph's subtitle) formatted as kav::Format formats it, except
+// that a floating-point argument that is no number (an infinity, NaN, the SCPI code a block keeps for a value the
+// instrument did not give) shows as the report's word for a value without one: a text never shows "inf", "nan" or
+// a code's 38 digits as if it had been measured.
+KAV_API std::string ReportText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kav

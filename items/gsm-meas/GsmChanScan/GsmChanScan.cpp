@@ -367,8 +367,12 @@ public:
     // The value range spans the drawn curves of a finished scan; an unfinished one keeps 0 to 47 dBm.
     double lowest = 0.0, highest = 47.0;
     const bool finished = m.AveragePowerExecuted[p.StopChannel] != 0 || m.PeakPowerExecuted[p.StopChannel] != 0;
+    // A channel without a number draws no point; it counts in the range as the 0 a text of the tester reads as,
+    // so the range is never infinite and stays the one the scan's answers give.
     std::vector<double> drawnValues = average;
     drawnValues.insert(drawnValues.end(), peak.begin(), peak.end());
+    for (double& v : drawnValues)
+      if (kav::IsNoNumber(v)) v = 0.0;
     if (finished && !drawnValues.empty()) {
       const auto [lo, hi] = std::minmax_element(drawnValues.begin(), drawnValues.end());
       lowest = *lo;
@@ -401,14 +405,15 @@ private:
   }
 
   // Part 0 is the average, part 1 the peak burst power of the channel; both are stored whatever is
-  // selected (0 for a value the tester did not give), and each selected one is counted.
+  // selected (as none for a value the tester did not give, so the curve breaks there), and each selected one
+  // is counted.
   void MeasureChannel(P& p, M& m, void* measset) {
     if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 2)) return;
     const uint32_t c = p.CurrentChannel;
     if (c < kChannels) {
       const kav::StringList& parts = Link->AnswerParts;
-      m.AveragePower[c] = kav::ReadPart(parts, 0).value_or(0.0);
-      m.PeakPower[c] = kav::ReadPart(parts, 1).value_or(0.0);
+      m.AveragePower[c] = kav::KeptPart(parts, 0);
+      m.PeakPower[c] = kav::KeptPart(parts, 1);
       if (p.AveragePowerSelected != 0) Judge(m, kAverage, c, parts, 0);
       if (p.PeakPowerSelected != 0) Judge(m, kPeak, c, parts, 1);
     }

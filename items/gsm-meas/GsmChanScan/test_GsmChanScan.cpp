@@ -11,6 +11,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
 #include "../common/GsmMeasTest.h"
@@ -376,6 +377,58 @@ TEST(GsmChanScan, ScansEveryChannelAndKeepsTheExtremes) {
     if (c.peak) {
       EXPECT_EQ(ArrayAt(meas, 20560 + (c.average ? n * 8 : 0), n),
                 std::vector<double>(m.PeakPower + c.start, m.PeakPower + c.stop + 1));
+    }
+  }
+}
+
+// A channel's power the tester gave no number for is kept as none, whatever its verdict: the curve breaks there
+// instead of passing through a 0 dBm never measured. The value range still spans the 0 such an answer reads as.
+TEST(GsmChanScan, PowersWithoutANumberBreakTheCurve) {
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;  // channels 1 to 5
+    int failed, nan;
+    long segments;  // of both curves
+  } cases[] = {
+      {"every power read", {"30,31", "31,32", "32,33", "31,32", "30,31"}, 0, 0, 8},
+      {"channels 2 and 3 without numbers", {"30,31", "ERR,NAN", "9.91E37,-1e999", "31,32", "30,31"}, 1, 3, 2},
+      {"channel 5 empty, channel 1 a code", {"-9.9E37,31", "31,32", "32,33", "31,32", ",1e999"}, 0, 3, 5},
+  };
+  const auto none = [](const std::string& answer, size_t k) {
+    const size_t comma = answer.find(',');
+    return !kav::ReadNumber(k == 0 ? answer.substr(0, comma) : answer.substr(comma + 1)).has_value();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChanScanParams p = Scan(1, 5, true, true);
+    ScanRun r(p);
+    std::vector<Exchange> script = PrepScript({});
+    for (uint32_t ch = 1; ch <= 5; ++ch) script = script + ChannelScript(ch, c.answers[ch - 1]);
+    r.h.Expect(script);
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    EXPECT_EQ(r.h.Link().FailedCount, c.failed);
+    EXPECT_EQ(r.h.Link().NanCount, c.nan);
+    const ChanScanMeas m = r.M();
+    for (uint32_t ch = 1; ch <= 5; ++ch) {
+      const std::string& a = c.answers[ch - 1];
+      if (none(a, 0)) {
+        EXPECT_EQ(m.AveragePower[ch], kav::kNoNumber) << ch;
+      }
+      if (none(a, 1)) {
+        EXPECT_EQ(m.PeakPower[ch], kav::kNoNumber) << ch;
+      }
+    }
+    std::vector<uint8_t> params = r.h.Params(r.item), meas = r.h.Meas(r.item);
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
+    const auto& calls = canvas.surface.Calls();
+    EXPECT_EQ(static_cast<long>(LinesInPen(calls, "800000") + LinesInPen(calls, "008000")), c.segments);
+    const auto texts = ReportTexts(canvas.surface.Calls());
+    const bool lowest = std::find(texts.begin(), texts.end(), "-0.10 dBm") != texts.end();
+    EXPECT_EQ(lowest, c.segments != 8) << ::testing::PrintToString(texts);
+    for (const std::string& t : ReportTexts(r.h.DrawReport(false))) {
+      EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+      EXPECT_EQ(t.find("inf"), std::string::npos) << t;
     }
   }
 }

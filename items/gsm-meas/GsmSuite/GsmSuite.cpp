@@ -925,20 +925,21 @@ void myTestItem::HandoverCheck(const P& p, M& m, const char* word) {
   kav::RecordVerdict(*Link, false, m.HandoverPassed, m.HandoverExecuted);
 }
 
-// Steps 18 and 19: every value of the answer is stored, then each selected result judged in its order.
+// Steps 18 and 19: every value of the answer is stored (one the tester gave no number for as none), then each
+// selected result judged in its order.
 void myTestItem::PowerResults(const P& p, M& m, bool combined) {
   const size_t a = p.AveragingType;
   if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, combined ? 13 + a : 6)) return;
   const kav::StringList& parts = Link->AnswerParts;
   const uint32_t s = p.SelectedTests;
-  m.AvgBurstPower = kav::ReadPart(parts, 0).value_or(0.0);
-  m.PeakBurstPower = kav::ReadPart(parts, 1).value_or(0.0);
-  m.TimingError = kav::ReadPart(parts, 3).value_or(0.0);
+  m.AvgBurstPower = kav::KeptPart(parts, 0);
+  m.PeakBurstPower = kav::KeptPart(parts, 1);
+  m.TimingError = kav::KeptPart(parts, 3);
   kav::CopyToField(m.Template, kav::PartAt(parts, 5));
   if (combined) {
-    m.PeakPhaseError = kav::ReadPart(parts, 6 + a).value_or(0.0);
-    m.RmsPhaseError = kav::ReadPart(parts, 9 + a).value_or(0.0);
-    m.FrequencyError = kav::ReadPart(parts, 12 + a).value_or(0.0);
+    m.PeakPhaseError = kav::KeptPart(parts, 6 + a);
+    m.RmsPhaseError = kav::KeptPart(parts, 9 + a);
+    m.FrequencyError = kav::KeptPart(parts, 12 + a);
   }
   const double lower = p.AvgBurstPowerLowerLimit, upper = p.AvgBurstPowerUpperLimit;
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double lo, double hi,
@@ -974,11 +975,11 @@ void myTestItem::ModulationResults(const P& p, M& m) {
   if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 14 + a)) return;
   const kav::StringList& parts = Link->AnswerParts;
   const uint32_t s = p.SelectedTests;
-  m.PeakPhaseError = kav::ReadPart(parts, 1 + a).value_or(0.0);
-  m.RmsPhaseError = kav::ReadPart(parts, 4 + a).value_or(0.0);
-  m.OriginOffset = kav::ReadPart(parts, 7 + a).value_or(0.0);
-  m.IqImbalance = kav::ReadPart(parts, 10 + a).value_or(0.0);
-  m.FrequencyError = kav::ReadPart(parts, 13 + a).value_or(0.0);
+  m.PeakPhaseError = kav::KeptPart(parts, 1 + a);
+  m.RmsPhaseError = kav::KeptPart(parts, 4 + a);
+  m.OriginOffset = kav::KeptPart(parts, 7 + a);
+  m.IqImbalance = kav::KeptPart(parts, 10 + a);
+  m.FrequencyError = kav::KeptPart(parts, 13 + a);
   const auto judge = [&](uint32_t bit, size_t part, double /*value*/, kav::LimitTest test, double limit, uint8_t& passed,
                          uint8_t& executed) {
     if (Any(s, bit)) JudgeAnswerPart(part, part, test, 0.0, limit, passed, executed);
@@ -1007,7 +1008,8 @@ bool myTestItem::ReadTrace(const P& p, void* measset, int t, uint8_t& executed) 
     values = SpectrumTrace(parts, 0, kSwitchingPoints, 9, false);
   } else {
     values.resize(kTraces[t].points);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = kav::PartNumber(parts, i);
+    // A point the tester gave no number for is none: the curve breaks there instead of passing through 0.
+    for (size_t i = 0; i < values.size(); ++i) values[i] = kav::KeptPart(parts, i);
   }
   StoreTrace(p, measset, t, values);
   executed = 1;
@@ -1024,9 +1026,9 @@ void myTestItem::ReceiverResults(const P& p, M& m) {
   const size_t word = kConfidenceWord[p.RxTestMode];
   if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, confidence ? word + 1 : kValues[p.RxTestMode])) return;
   const kav::StringList& parts = Link->AnswerParts;
-  m.BerClassII = kav::PartNumber(parts, 1);
-  if (p.RxTestMode != kRxBbb) m.BerClassIb = kav::PartNumber(parts, 2);
-  if (p.RxTestMode == kRxRfer) m.BerErasedFrames = kav::PartNumber(parts, 3);
+  m.BerClassII = kav::KeptPart(parts, 1);
+  if (p.RxTestMode != kRxBbb) m.BerClassIb = kav::KeptPart(parts, 2);
+  if (p.RxTestMode == kRxRfer) m.BerErasedFrames = kav::KeptPart(parts, 3);
   if (confidence) kav::CopyToField(m.ConfidenceText, std::string_view(kav::PartAt(parts, word)).substr(0, 4));
   JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BerClassIIUpperLimit, m.BerClassIIPassed,
                   m.BerClassIIExecuted);
@@ -1407,8 +1409,9 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
     const bool power = part == 0;
     graphaxis x = power ? graphaxis{-10.0, 157.0, 10.0, "%2.0f"} : graphaxis{0.0, 147.0, 10.0, "%2.0f"};
     graphaxis y = power ? graphaxis{-80.0, 10.0, 10.0, "%3.1f dB"} : graphaxis{-20.0, 20.0, 5.0, "%3.1f"};
-    // The traces are relative to the measured burst: its average power is their reference.
-    const std::string subtitle = kav::Format(Text(IDS_GRAPH_SUBTITLE).c_str(), pcl, channel, m.AvgBurstPower);
+    // The traces are relative to the measured burst: its average power is their reference (none where the tester
+    // gave no number for it).
+    const std::string subtitle = kav::ReportText(Text(IDS_GRAPH_SUBTITLE).c_str(), pcl, channel, m.AvgBurstPower);
     if (!Link->ShowGraphicGrid(plot, 21, &x, &y, Text(power ? IDS_POWER_GRAPH : IDS_PHASE_GRAPH).c_str(),
                                subtitle.c_str()))
       return last;

@@ -291,9 +291,11 @@ std::vector<Exchange> PowerConfig(const char* counter) {
 }
 
 // Power results of step 19: window limits at and past both edges, the timing error symmetric, "NAN" invalid,
-// the template word, and answers too short for the parts read.
+// the template word, and answers too short for the parts read. A value the tester gave no number for is kept, and
+// shown, as none: never as the 0 or the code it reads as.
 TEST(GsmSuite, PowerResults) {
   const uint32_t all = kAvgPower | kPeakPower | kTemplate | kTimingError;
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     const char* name;
     const char* input;
@@ -303,19 +305,27 @@ TEST(GsmSuite, PowerResults) {
     bool avgPassed, peakPassed, timingPassed, templPassed;
     int passed, failed, nan;
     bool tooFew;
+    double avg, peak, timing;  // as kept
+    int noneShown;             // lines of the power part that show no number
   } cases[] = {
-      {"at the limits", "RF1", 1, "31.0,35.0,x,-2.0,x,MATC", 1, 1, 1, 1, true, true, true, true, 4, 0, 0, false},
+      {"at the limits", "RF1", 1, "31.0,35.0,x,-2.0,x,MATC", 1, 1, 1, 1, true, true, true, true, 4, 0, 0, false, 31.0,
+       35.0, -2.0, 0},
       {"past the limits on RF2", "RF2", 2, "30.99,35.01,x,2.01,x,NOTM", 1, 1, 1, 1, false, false, false, false, 0, 4, 0,
-       false},
-      {"NAN", "RF1", 1, "NAN,33,x,NAN,x,NAN", 0xFF, 1, 0xFF, 0xFF, false, true, false, false, 1, 0, 3, false},
+       false, 30.99, 35.01, 2.01, 0},
+      {"NAN", "RF1", 1, "NAN,33,x,NAN,x,NAN", 0xFF, 1, 0xFF, 0xFF, false, true, false, false, 1, 0, 3, false, kNone,
+       33.0, kNone, 3},
       // Text is no value: judged as the 0 the rule reads it as where that fails, invalid where it would pass.
       {"timing error as text: invalid, not passed", "RF1", 1, "33,33,x,ERR,x,MATC", 1, 1, 0xFF, 1, true, true, false,
-       true, 3, 0, 1, false},
+       true, 3, 0, 1, false, 33.0, 33.0, kNone, 1},
       {"average power as text fails as 0 dBm", "RF1", 1, "ERR,33,x,0,x,MATC", 1, 1, 1, 1, false, true, true, true, 3,
-       1, 0, false},
+       1, 0, false, kNone, 33.0, 0.0, 1},
+      {"empty average power fails as 0 dBm", "RF1", 1, ",33,x,0,x,MATC", 1, 1, 1, 1, false, true, true, true, 3, 1, 0,
+       false, kNone, 33.0, 0.0, 1},
       {"timing error not finite fails as the infinity it reads", "RF1", 1, "33,33,x,-1e999,x,MATC", 1, 1, 1, 1, true,
-       true, false, true, 3, 1, 0, false},
-      {"five parts", "RF1", 1, "33,33,x,0,x", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, true},
+       true, false, true, 3, 1, 0, false, 33.0, 33.0, kNone, 1},
+      {"SCPI codes fail as the numbers they read as", "RF1", 1, "9.91E37,-9.9E37,x,9.9E37,x,MATC", 1, 1, 1, 1, false,
+       false, false, true, 1, 3, 0, false, kNone, kNone, kNone, 3},
+      {"five parts", "RF1", 1, "33,33,x,0,x", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, true, 0.0, 0.0, 0.0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +347,18 @@ TEST(GsmSuite, PowerResults) {
     EXPECT_EQ(r.h.Link().NanCount, c.nan);
     EXPECT_EQ(r.P().Connector, c.port - 1);
     EXPECT_EQ(m.MeasReportCounter, 12u);
+    EXPECT_EQ(m.AvgBurstPower, c.avg);
+    EXPECT_EQ(m.PeakBurstPower, c.peak);
+    EXPECT_EQ(m.TimingError, c.timing);
+    const std::vector<std::string> texts = ReportTextsOfPart(r.h.Params(r.item), r.h.Meas(r.item), 2);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), c.noneShown) << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) {
+      EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+      EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+      if (!c.tooFew) {
+        EXPECT_NE(t, "0.00 dBm");
+      }
+    }
     if (c.tooFew) {
       ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
       EXPECT_EQ(r.h.Dialogs().Log()[0].text, kTooFew);
@@ -839,16 +861,28 @@ TEST(GsmSuite, ErrorsJudgedByTheirMagnitude) {
 }
 
 // Origin offset and IQ imbalance (in dB, below 0) are judged against their upper limits only, each from its own part.
+// One the tester gave no number for is judged as it reads (a text as 0, "-1e999" as −inf): a fail stays failed, a
+// pass is invalid; it is kept and shown as none.
 TEST(GsmSuite, OffsetAndImbalanceJudgedAgainstTheirUpperLimits) {
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     const char* name;
     const char *origin, *iq;
     bool originPassed, iqPassed;
+    uint8_t originExec, iqExec;
+    double originKept, iqKept;
+    int failed, nan;
   } cases[] = {
-      {"at the limits", "-30", "-25", true, true},
-      {"just above them", "-29.9", "-24.9", false, false},
-      {"far below them, past their magnitudes", "-45", "-40", true, true},
-      {"above 0", "1", "2", false, false},
+      {"at the limits", "-30", "-25", true, true, 1, 1, -30, -25, 0, 0},
+      {"just above them", "-29.9", "-24.9", false, false, 1, 1, -29.9, -24.9, 2, 0},
+      {"far below them, past their magnitudes", "-45", "-40", true, true, 1, 1, -45, -40, 0, 0},
+      {"above 0", "1", "2", false, false, 1, 1, 1, 2, 2, 0},
+      {"a text fails as 0, -1e999 would pass and is invalid", "ERR", "-1e999", false, false, 1, 0xFF, kNone, kNone, 1,
+       1},
+      {"the no-value codes fail as the numbers they read as", "9.91E37", "9.9E37", false, false, 1, 1, kNone, kNone, 2,
+       0},
+      {"NAN is invalid, -9.9E37 would pass and is invalid", "NAN", "-9.9E37", false, false, 0xFF, 0xFF, kNone, kNone, 0,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -870,15 +904,24 @@ TEST(GsmSuite, OffsetAndImbalanceJudgedAgainstTheirUpperLimits) {
     for (const std::string& part : parts) answer += (answer.empty() ? "" : ",") + part;
     EvaluateStep(Item(), link, 21, answer, params, meas);
     const M m = MeasOf(meas);
-    EXPECT_EQ(m.OriginOffsetExecuted, 1);
-    EXPECT_EQ(m.IqImbalanceExecuted, 1);
+    EXPECT_EQ(m.OriginOffsetExecuted, c.originExec);
+    EXPECT_EQ(m.IqImbalanceExecuted, c.iqExec);
     EXPECT_EQ(m.OriginOffsetPassed != 0, c.originPassed);
     EXPECT_EQ(m.IqImbalancePassed != 0, c.iqPassed);
-    EXPECT_EQ(m.OriginOffset, std::stod(c.origin));
-    EXPECT_EQ(m.IqImbalance, std::stod(c.iq));
+    EXPECT_EQ(m.OriginOffset, c.originKept);
+    EXPECT_EQ(m.IqImbalance, c.iqKept);
     EXPECT_EQ(link.PassedCount, 1 + c.originPassed + c.iqPassed);
-    EXPECT_EQ(link.FailedCount, 2 - c.originPassed - c.iqPassed);
+    EXPECT_EQ(link.FailedCount, c.failed);
+    EXPECT_EQ(link.NanCount, c.nan);
     EXPECT_TRUE(host->Log().empty());
+    // The lines show the value as kept: a value without a number as none, never as a number, never green.
+    RecordingCanvas canvas;
+    Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 3);
+    const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+    const long unread = (c.originKept == kNone) + (c.iqKept == kNone);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), unread) << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+    for (const std::string& t : GreenTexts(canvas.surface.Calls())) EXPECT_NE(t, "NAN");
   }
 }
 
@@ -912,6 +955,57 @@ TEST(GsmSuite, TracesTakeTheirFullLength) {
     EXPECT_EQ(trace.front(), 0.0);
     EXPECT_EQ(trace.back(), c.read ? -0.5 * (c.count - 1) : 0.0);
     EXPECT_EQ(host->Log().size(), c.read ? 0u : 1u);
+  }
+}
+
+// A trace point the tester gave no number for is kept as none and breaks the curve, never drawn as a 0 it did not
+// measure; a graph's subtitle names no reference power the tester did not give.
+TEST(GsmSuite, TracePointsWithoutANumberBreakTheCurve) {
+  const struct {
+    const char* name;
+    uint32_t selected;
+    int powerStep, traceStep, t, count, part;
+    const char* power;  // the average burst power of the power step (the power graph's reference)
+    const char* subtitle;
+  } cases[] = {
+      {"power trace", kAvgPower | kPowerGraph, 19, 20, kPowerTrace, 668, 0, "ERR,33,x,0,x,MATC",
+       "PCL: 5,  Channel: 62, Reference Power: NAN dBm"},
+      {"power trace, a code for the power", kAvgPower | kPowerGraph, 19, 20, kPowerTrace, 668, 0,
+       "9.91E37,33,x,0,x,MATC", "PCL: 5,  Channel: 62, Reference Power: NAN dBm"},
+      {"power trace, a measured power", kAvgPower | kPowerGraph, 19, 20, kPowerTrace, 668, 0, "32.96,33,x,0,x,MATC",
+       "PCL: 5,  Channel: 62, Reference Power: 33.0 dBm"},
+      {"phase error trace", kAvgPower | kPeakPhaseError | kPhaseErrorGraph, 19, 22, kPhaseErrorTrace, 588, 1,
+       "ERR,33,x,0,x,MATC", "PCL: 5,  Channel: 62, Reference Power: NAN dBm"},
+  };
+  const char* const unread[] = {"NAN", "ERR", "9.91E37", "-1e999"};  // points 1 to 4
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P p = Params(c.selected);
+    // The curve's segments, without and with the points the tester gave no number for.
+    size_t lines[2] = {0, 0};
+    for (int withUnread = 0; withUnread < 2; ++withUnread) {
+      std::vector<uint8_t> params = BytesOf(p), meas = MeasFor(p);
+      ScopedDialogs host;
+      SubModuleLink link;
+      link.StepNumber = 1;
+      Item().Item()->ExecuteTest(&link, params.data());  // derives the flags
+      EvaluateStep(Item(), link, c.powerStep, c.power, params, meas);
+      std::string answer;
+      for (int i = 0; i < c.count; ++i)
+        answer += (i ? "," : "") + (withUnread && i >= 1 && i <= 4 ? std::string(unread[i - 1]) : "-1.5");
+      EvaluateStep(Item(), link, c.traceStep, answer, params, meas);
+      const std::vector<double> trace = TraceOf(p, meas, c.t);
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(trace[static_cast<size_t>(i)], withUnread ? kav::kNoNumber : -1.5) << i;
+      EXPECT_EQ(trace[5], -1.5);
+      RecordingCanvas canvas;
+      Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), c.part);
+      const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+      EXPECT_TRUE(Contains(texts, c.subtitle)) << ::testing::PrintToString(texts);
+      lines[withUnread] = LinesInPen(canvas.surface.Calls(), "800000");
+    }
+    // Points 1 to 4 take the five segments from point 0 to point 5 with them.
+    EXPECT_EQ(lines[0], static_cast<size_t>(c.count - 1));
+    EXPECT_EQ(lines[1], static_cast<size_t>(c.count - 6));
   }
 }
 
@@ -971,15 +1065,21 @@ TEST(GsmSuite, ReceiverAnswers) {
     EXPECT_EQ(link.StepResult, c.stepResult);
   }
   // Each rate is stored in its own field, and only the rates of the mode.
+  // A rate the tester gave no number for is kept, and its line shows it, as none.
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     int32_t mode;
     std::string answer;
     double classII, classIb, erased;
-  } stored[] = {{kRxBer, "0,0.15,0.05", 0.15, 0.05, 0.0},
-                {kRxRfer, "0,0.15,0.05,0.25", 0.15, 0.05, 0.25},
-                {kRxBbb, "0,0.15,0.05", 0.15, 0.0, 0.0}};
+    long noneShown;
+  } stored[] = {{kRxBer, "0,0.15,0.05", 0.15, 0.05, 0.0, 0},
+                {kRxRfer, "0,0.15,0.05,0.25", 0.15, 0.05, 0.25, 0},
+                {kRxBbb, "0,0.15,0.05", 0.15, 0.0, 0.0, 0},
+                {kRxRfer, "0,ERR,-1e999,9.91E37", kNone, kNone, kNone, 3},
+                {kRxBer, "0,1e999,,0", kNone, kNone, 0.0, 2},
+                {kRxBbb, "0,NAN,0.05", kNone, 0.0, 0.0, 1}};
   for (const auto& c : stored) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.answer);
     std::vector<uint8_t> params = BytesOf(Params(kRxQual, c.mode)), meas = MeasFor(Params(kRxQual, c.mode));
     SubModuleLink link;
     EvaluateStep(Item(), link, 32, c.answer, params, meas);
@@ -987,6 +1087,12 @@ TEST(GsmSuite, ReceiverAnswers) {
     EXPECT_EQ(m.BerClassII, c.classII);
     EXPECT_EQ(m.BerClassIb, c.classIb);
     EXPECT_EQ(m.BerErasedFrames, c.erased);
+    const std::vector<std::string> texts = ReportTextsOfPart(params, meas, 7);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), c.noneShown) << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) {
+      EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+      EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/ResultLines.h"
 #include "kav/TestItems.h"
 
 namespace kav::gsmmeas {
@@ -40,17 +41,7 @@ uint8_t SpectrumPointState(double level, uint8_t state) {
 }
 
 std::string SpectrumSubtitle(const std::string& format, int pcl, int channel, double reference) {
-  static constexpr std::string_view kPower = "%3.1f";
-  const size_t at = format.find(kPower);
-  if (!IsNoNumber(reference) || at == std::string::npos) return Format(format.c_str(), pcl, channel, reference);
-  // The word goes into the format as text: a percent sign in it must stay one.
-  std::string word;
-  for (char c : LoadString(FrameworkModule(), IDS_NAN)) {
-    word += c;
-    if (c == '%') word += '%';
-  }
-  const std::string withWord = format.substr(0, at) + word + format.substr(at + kPower.size());
-  return Format(withWord.c_str(), pcl, channel);
+  return ReportText(format.c_str(), pcl, channel, reference);
 }
 
 StringList SpectrumBarLabels() {

@@ -211,9 +211,9 @@ private:
       kav::StopItemWithMessage(*Link, ModuleHandle, IDS_TOO_FEW_VALUES);
       return;
     }
-    // "NAN" or a part without a number is no power: it fails with the value 0 instead of reading 0 dBm.
+    // "NAN" or a part without a number is no power: it fails, and is kept and shown as none, never as 0 dBm.
     const std::optional<double> power = kav::ReadPart(Link->AnswerParts, kPowerPart);
-    r.Value = power.value_or(0.0);
+    r.Value = kav::KeptReading(power);
     kav::JudgeReading(*Link, power, kav::kUnreadFails, kav::LimitTest::Range, p.Limits[LowerAt(level)], p.Limits[UpperAt(level)],
                       r.Passed, r.Executed);
   }

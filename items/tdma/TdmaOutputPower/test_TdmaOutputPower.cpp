@@ -2,7 +2,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,7 +101,8 @@ TEST(TdmaOutputPower, StopsWithoutAnIs136CallOrWithAStoredSlotOffItsList) {
 }
 
 // The phone's reported level gets no MAC command when its turn comes first; any later level does, with the
-// delay; each selected level is read and judged, limits inclusive; "NAN" or no number fails with 0.
+// delay; each selected level is read and judged, limits inclusive; "NAN" or no number fails, and is kept and shown
+// as none.
 TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
   const struct {
     const char* name;
@@ -113,8 +116,9 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
       {"phone at MAC5: every level gets its command", 0x021, "5", {0, 5}, {"30.0", "11.99"}, {1, 0}},
       {"limits inclusive, edges outside fail", 0x300, "0", {8, 9}, {"-3.0", "0.01"}, {1, 0}},
       {"NAN fails even where 0 dBm would pass, no number fails too", 0x600, "0", {9, 10}, {"NAN", "abc"}, {0, 0}},
-      // The SCPI codes for a missing value fail like no number and are kept as 0 dBm, never as the code.
+      // The SCPI codes for a missing value fail like no number and are kept, and shown, as none.
       {"SCPI codes fail, none kept", 0x600, "0", {9, 10}, {"9.91E37", "-9.9E37"}, {0, 0}},
+      {"an empty power and -1e999 fail, none kept", 0x600, "0", {9, 10}, {"", "-1e999"}, {0, 0}},
       {"no level selected", 0, "0", {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -145,6 +149,7 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
     const auto m = BlockAs<PowerMeas>(h.Meas(item));
     k = 0;
     int passes = 0, invalid = 0;
+    long unread = 0;
     for (int n = 0; n < 11; ++n) {
       SCOPED_TRACE(n);
       if ((c.selected >> n & 1u) == 0) {
@@ -153,8 +158,9 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
       }
       EXPECT_EQ(m.Mac[n].Executed, c.passed[k] == 2 ? 0xFF : 1);
       EXPECT_EQ(m.Mac[n].Passed, c.passed[k] == 2 ? 0 : c.passed[k]);
-      EXPECT_EQ(m.Mac[n].Value, kav::ReadNumber(c.powers[k]).value_or(0.0));
-      EXPECT_LT(std::fabs(m.Mac[n].Value), 1e30);
+      const std::optional<double> read = kav::ReadNumber(c.powers[k]);
+      EXPECT_EQ(m.Mac[n].Value, read ? *read : kav::kNoNumber);
+      unread += read ? 0 : 1;
       passes += c.passed[k] == 1 ? 1 : 0;
       invalid += c.passed[k] == 2 ? 1 : 0;
       ++k;
@@ -162,6 +168,12 @@ TEST(TdmaOutputPower, StepsThroughTheSelectedLevels) {
     EXPECT_EQ(h.Link().PassedCount, passes);
     EXPECT_EQ(h.Link().FailedCount, static_cast<int>(c.powers.size()) - passes - invalid);
     EXPECT_EQ(h.Link().NanCount, invalid);
+    // A level's line shows the power as kept: none where the tester gave no number, never a 0 or a code.
+    kav::test::RecordingCanvas canvas;
+    Item().Item()->DisplayResult(&canvas.link, h.Params(item).data(), h.Meas(item).data(), 0);
+    const auto texts = kav::test::ReportTexts(canvas.surface.Calls());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), unread) << ::testing::PrintToString(texts);
+    for (const auto& t : texts) EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
   }
 }
 

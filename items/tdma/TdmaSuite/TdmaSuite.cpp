@@ -237,8 +237,9 @@ private:
     if (at == 0) return;
     auto* out = reinterpret_cast<uint8_t*>(measset) + at;
     for (size_t i = 0; i < points; ++i) {
-      // A point the tester did not give is kept as 0, the way the item always read it, never as "nan".
-      const double v = Number(Part(i)).value_or(0.0);
+      // A point the tester did not give is kept as none, never as "nan" and never as a 0 it did not measure: the
+      // curve breaks there.
+      const double v = kav::KeptReading(Number(Part(i)));
       std::memcpy(out + i * sizeof(double), &v, sizeof v);
     }
     executed = 1;
@@ -430,8 +431,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         JudgeUpper(m.PeakLeakage, Part(3), p->PeakLeakageUpper, m.PeakLeakagePassed, m.PeakLeakageExecuted);
         JudgeUpper(m.RmsLeakage, Part(4), p->RmsLeakageUpper, m.RmsLeakagePassed, m.RmsLeakageExecuted);
       } else {
-        m.PeakLeakage = Number(Part(3)).value_or(0.0);
-        m.RmsLeakage = Number(Part(4)).value_or(0.0);
+        m.PeakLeakage = kav::KeptReading(Number(Part(3)));
+        m.RmsLeakage = kav::KeptReading(Number(Part(4)));
       }
       if (Has(s, kTemplate)) Judge(strcasecmp(Part(5).c_str(), "MATC") == 0, m.TemplatePassed, m.TemplateExecuted);
       break;
@@ -453,7 +454,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
                                                         {kMagnitudeRms, 10}, {kEvmPeak, 13}, {kEvmRms, 16},
                                                         {kOrigin, 19},    {kIq, 22},       {kFrequency, 25}};
       for (const auto& [r, k] : at) Take(m.Modulation[r], r, AvgMax(*p, k));
-      m.AmplitudeDroop = Number(Part(28)).value_or(0.0);
+      m.AmplitudeDroop = kav::KeptReading(Number(Part(28)));
       m.DroopExecuted = 1;
       Take(m.Modulation[kTiming], kTiming, 29);
       TakeOnce(m.MsPower, kMsPowerInvalid, 30);
@@ -462,8 +463,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 26: EvaluateModulationAndPower(*p, m); break;
     case 27: {
       if (!Has(s, kAcp) || !Parts(33)) break;
-      m.AcpRmsCenter.Value = Number(Part(1)).value_or(0.0);
-      m.AcpPeakCenter.Value = Number(Part(0)).value_or(0.0);
+      m.AcpRmsCenter.Value = kav::KeptReading(Number(Part(1)));
+      m.AcpPeakCenter.Value = kav::KeptReading(Number(Part(0)));
       m.AcpRmsCenter.Executed = m.AcpPeakCenter.Executed = 1;
       const size_t rmsFirst = p->AcpMeasurementMode == 0 ? 26 : 20;
       const bool peak = p->AcpIncludingMode == 0 || p->AcpIncludingMode == 2;
@@ -471,13 +472,13 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       for (int c = 0; c < 6; ++c) {
         Judged& v = m.AcpPeak[kPeakIndex[c]];
         if (peak) JudgeUpper(v.Value, Part(14 + static_cast<size_t>(c)), p->AcpPeakUpper[kPeakIndex[c]], v.Passed, v.Executed);
-        else v.Value = Number(Part(14 + static_cast<size_t>(c))).value_or(0.0);
+        else v.Value = kav::KeptReading(Number(Part(14 + static_cast<size_t>(c))));
       }
       for (int c = 0; c < 6; ++c) {
         Judged& v = m.AcpRms[kRmsIndex[c]];
         const std::string& part = Part(rmsFirst + static_cast<size_t>(c));
         if (rms) JudgeUpper(v.Value, part, p->AcpRmsUpper[kRmsIndex[c]], v.Passed, v.Executed);
-        else v.Value = Number(part).value_or(0.0);
+        else v.Value = kav::KeptReading(Number(part));
       }
       break;
     }
@@ -509,7 +510,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
         TakeOnce(m.Modulation[t->peak], t->peak, AvgMax(*p, 1));
         TakeOnce(m.Modulation[t->rms], t->rms, AvgMax(*p, 4));
         if (m.DroopExecuted == 0) {
-          m.AmplitudeDroop = Number(Part(16)).value_or(0.0);
+          m.AmplitudeDroop = kav::KeptReading(Number(Part(16)));
           m.DroopExecuted = 1;
         }
         TakeOnce(m.Modulation[kTiming], kTiming, 17);
@@ -659,8 +660,10 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       const int frames = static_cast<int>(p.ModulationAveraging);
       const bool first10 = p.EvaluationMode != 0;
       if (droop)
-        kav::FormatTo(line, sizeof line, Text(first10 ? IDS_MOD_10_DROOP : IDS_MOD_BURST_DROOP).c_str(), frames,
-                      m.AmplitudeDroop, mode.c_str());
+        kav::CopyText(line, sizeof line,
+                      kav::ReportText(Text(first10 ? IDS_MOD_10_DROOP : IDS_MOD_BURST_DROOP).c_str(), frames,
+                                      m.AmplitudeDroop, mode.c_str())
+                          .c_str());
       else
         kav::FormatTo(line, sizeof line, Text(first10 ? IDS_MOD_10 : IDS_MOD_BURST).c_str(), frames, mode.c_str());
       l.ShowTestSetHeader(line, true);
@@ -710,8 +713,10 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
       const int frames = static_cast<int>(p.AcpAveraging);
       const bool average = p.AcpMeasurementMode == 0;
       if (references)
-        kav::FormatTo(line, sizeof line, Text(average ? IDS_ACP_REF_AVG : IDS_ACP_REF_MAX).c_str(), frames,
-                      m.AcpPeakCenter.Value, m.AcpRmsCenter.Value);
+        kav::CopyText(line, sizeof line,
+                      kav::ReportText(Text(average ? IDS_ACP_REF_AVG : IDS_ACP_REF_MAX).c_str(), frames,
+                                      m.AcpPeakCenter.Value, m.AcpRmsCenter.Value)
+                          .c_str());
       else
         kav::FormatTo(line, sizeof line, Text(average ? IDS_ACP_FRAMES_AVG : IDS_ACP_FRAMES_MAX).c_str(), frames);
       l.ShowTestSetHeader(line, true);

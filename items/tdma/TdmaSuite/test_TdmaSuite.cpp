@@ -247,27 +247,30 @@ TEST(TdmaSuite, MeasurementPlans) {
 }
 
 
-// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored as 0, never
-// as NaN, and nothing is counted; the points it gave are stored as given.
-TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
+// A trace point the tester did not give ("NAN", text, an empty part, a number out of range, an SCPI code) is stored
+// as no number (the SCPI code, never NaN and never a 0 it did not measure), nothing is counted, and the curve breaks
+// there; the points it gave are stored as given.
+TEST(TdmaSuite, TracesKeepUnreadPointsAsNone) {
   const std::vector<std::pair<size_t, std::string>> points = {
       {0, "NAN"}, {1, "-1.5"}, {2, "abc"}, {3, ""}, {4, "2.25"}, {5, "-1e999"}, {6, "nan"}, {7, "9.91E37"}};
-  const double stored[] = {0.0, -1.5, 0.0, 0.0, 2.25, 0.0, 0.0, 0.0};
+  constexpr double kNone = kav::kNoNumber;
+  const double stored[] = {kNone, -1.5, kNone, kNone, 2.25, kNone, kNone, kNone};
   const struct {
     const char* name;
     uint32_t selected;
     Area area;
     std::vector<Exchange> script;
     size_t slot;
+    int part;  // of the graphs
   } cases[] = {
       {"normal burst", kNormalBurstTrace, kNormalArea,
        {Tester("21;CONF:POW:CONT ARR,1"), Tester("21;CONF:POW:TIME:OVER 8"),
         Tester("21;READ:ARR:POW:CURR?", Answer(1616, points, "1.0")), Tester("21;ABOR:POW")},
-       kNormal8x},
+       kNormal8x, 0},
       {"ACP over time", kAcpTrace, kAcpArea,
        {Tester("21;CONF:SPEC:CONT ARR,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
         Tester("21;READ:ARR:SPEC:TDOM:CURR?", Answer(872, points, "1.0")), Tester("21;ABOR:SPEC")},
-       kAcpTraceSlot},
+       kAcpTraceSlot, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,11 +291,18 @@ TEST(TdmaSuite, TracesKeepUnreadPointsAsZero) {
     }
     EXPECT_EQ(BlockAs<SuiteMeas>(meas).Traces[c.slot].Executed, 1);
     EXPECT_EQ(h.Link().PassedCount + h.Link().FailedCount + h.Link().NanCount, 0);
+    // Points 0, 2, 3, 5, 6 and 7 hold no number: each of the eight segments from point 0 to point 8 touches one of
+    // them and is not drawn.
+    std::vector<uint8_t> params = h.Params(item), block = meas;
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), block.data(), c.part);
+    const size_t points = static_cast<size_t>(AreaPoints(p, c.area));
+    EXPECT_EQ(kav::test::LinesInPen(canvas.surface.Calls(), "800000"), points - 1 - 8);
   }
 }
 
-// The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails with 0;
-// the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
+// The scalar answers: limits inclusive, magnitudes both ways, a part that is "NAN" or no number fails and is kept as
+// none; the template is "MATC" in any case; MS power comes from the modulation answer and is judged by the MAC pair.
 TEST(TdmaSuite, JudgesTheScalarAnswers) {
   const uint32_t selected = kMsPower | kPhaseError | kMagnitudeError | kEvm | kOriginOffset | kIqImbalance |
                             kFrequencyError | kTimingError | kLeakage | kTemplate;
@@ -326,7 +336,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
        0, 0, 0, 0},
       {"NAN and no number fail, even where 0 would pass",
        {{2, "NAN"}, {5, "abc"}, {8, "NAN"}, {11, "NAN"}, {14, ""}, {17, "NAN"}, {20, "NAN"}, {23, "NAN"},
-        {26, "NAN"}, {29, "NAN"}, {30, "NAN"}},
+        {26, "NAN"}, {28, "NAN"}, {29, "NAN"}, {30, "NAN"}},
        {{3, "NAN"}, {4, "x"}, {5, "NAN"}},
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
@@ -342,7 +352,7 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
       // The SCPI codes for a missing value fail like no number and are kept as no number.
       {"SCPI codes fail, none kept",
        {{2, "9.91E37"}, {5, "9.9E37"}, {8, "-9.9E37"}, {11, "9.91E37"}, {14, "-9.9E37"}, {17, "9.91E37"},
-        {20, "9.9E37"}, {23, "9.91E37"}, {26, "-9.9E37"}, {29, "9.91E37"}, {30, "9.91E37"}},
+        {20, "9.9E37"}, {23, "9.91E37"}, {26, "-9.9E37"}, {28, "9.91E37"}, {29, "9.91E37"}, {30, "9.91E37"}},
        {{3, "9.91E37"}, {4, "-9.9E37"}, {5, "NAN"}},
        {{kPhasePeak, 0}, {kPhaseRms, 0}, {kMagnitudePeak, 0}, {kMagnitudeRms, 0}, {kEvmPeak, 0}, {kEvmRms, 0},
         {kOrigin, 0}, {kIq, 0}, {kFrequency, 0}, {kTiming, 0}},
@@ -385,6 +395,18 @@ TEST(TdmaSuite, JudgesTheScalarAnswers) {
       EXPECT_EQ(m.RmsLeakage, kav::kNoNumber);
     }
     EXPECT_EQ(m.TemplateExecuted, 1);
+    // The droop the tester gave no number for is kept as none, and its heading shows none.
+    const bool droopUnread = std::string(c.name).rfind("NAN", 0) == 0 || std::string(c.name).rfind("SCPI", 0) == 0;
+    EXPECT_EQ(m.AmplitudeDroop, droopUnread ? kav::kNoNumber : 0.0);
+    {
+      RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, h.Params(item).data(), h.Meas(item).data(), 2);
+      const auto texts = ReportTexts(canvas.surface.Calls());
+      const std::string heading = std::string("10 Frames, whole burst, Amplitude Droop ") +
+                                  (droopUnread ? "NAN" : "0.0") + " dB, (Maximum Values)";
+      EXPECT_NE(std::find(texts.begin(), texts.end(), heading), texts.end()) << ::testing::PrintToString(texts);
+      for (const auto& t : texts) EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
+    }
     passes += c.peakLeakage + c.rmsLeakage + c.templ;
     EXPECT_EQ(h.Link().PassedCount, passes);
     EXPECT_EQ(h.Link().FailedCount, 14 - passes - invalid);
@@ -502,6 +524,40 @@ TEST(TdmaSuite, JudgesAcpAndMaho) {
     for (const auto& st : h.Steps())
       if (st.itemIndex == item && st.stepNumber == 30) delayed = st.stepDelay == 1500;
     EXPECT_TRUE(delayed);
+  }
+  // References and channels the tester gave no number for are kept as none, judged or not (a judged one fails), and
+  // the heading and lines show none.
+  {
+    Stage before(kIs800);
+    SequenceHarness h;
+    h.Add(&before, nullptr, {});
+    SuiteParams p = Params(kAcp);
+    p.AcpIncludingMode = 1;  // RMS judged, peak only stored
+    p.AcpMeasurementMode = 1;
+    const int item = h.Add(Item(), BytesOf(p));
+    std::vector<std::pair<size_t, std::string>> unread = acp;
+    unread[0].second = "NAN";
+    unread[1].second = "ERR";
+    unread[2].second = "9.91E37";   // peak -3, stored as peak channel -3
+    unread[8].second = "-1e999";    // RMS -3 at maximum values, stored as RMS channel -3
+    h.Expect(Settings() + std::vector<Exchange>{Tester("21;CONF:SPEC:CONT SCAL,10"), Tester("21;CONF:SPEC:CONT:ACH 2"),
+                                                Tester("21;READ:SPEC?", Answer(33, unread)), Tester("21;ABOR:SPEC")});
+    ASSERT_TRUE(h.Run()) << h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(h.Meas(item));
+    EXPECT_EQ(m.AcpPeakCenter.Value, kav::kNoNumber);
+    EXPECT_EQ(m.AcpRmsCenter.Value, kav::kNoNumber);
+    EXPECT_EQ(m.AcpPeak[2].Value, kav::kNoNumber);
+    EXPECT_EQ(m.AcpRms[5].Value, kav::kNoNumber);
+    EXPECT_EQ(m.AcpRms[5].Executed, 1);
+    EXPECT_EQ(m.AcpRms[5].Passed, 0);
+    EXPECT_EQ(h.Link().FailedCount, 4);  // -1e999 and the three at -31, -34 and -35 dBc
+    RecordingCanvas canvas;
+    Item().Item()->DisplayResult(&canvas.link, h.Params(item).data(), h.Meas(item).data(), 4);
+    const auto texts = ReportTexts(canvas.surface.Calls());
+    const std::string heading = "10 Frames, Reference at NAN dBm (Peak), NAN dBm (RMS), (Maximum Values)";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), heading), texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), 1);
+    for (const auto& t : texts) EXPECT_EQ(t.find("0000000000"), std::string::npos) << t;
   }
   // An answer short of parts stops the item with what it has.
   Stage before(kIs800);

@@ -337,8 +337,8 @@ TEST_F(TdmaRun, CallTestsetAndRelease) {
 }
 
 // IS-136 call setup on 800 MHz, test set, MAC power test, handoff to 1900 MHz with fallback, release: the power at
-// MAC 10 the meter gave as "NAN" fails at 0 dBm; the release ends the call on 1900 MHz, waits for its signalling to
-// go off and passes once the phone is registered back on 800 MHz.
+// MAC 10 the meter gave as "NAN" fails and shows as none; the release ends the call on 1900 MHz, waits for its
+// signalling to go off and passes once the phone is registered back on 800 MHz.
 TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
   ASSERT_NO_FATAL_FAILURE(Start("kav_tdma_fallback_run", {"run-tdma-fallback.scn", "tdma-call.scn", "tdma-testset.scn"}));
   ASSERT_NO_FATAL_FAILURE(Sequence({{"StartupInit.so", "Basic Initializing"},
@@ -367,7 +367,7 @@ TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
   EXPECT_EQ(power.Mac[2].Passed, 1);
   EXPECT_DOUBLE_EQ(power.Mac[9].Value, -3.0);
   EXPECT_EQ(power.Mac[9].Passed, 1);
-  EXPECT_DOUBLE_EQ(power.Mac[10].Value, 0.0);
+  EXPECT_EQ(power.Mac[10].Value, kav::kNoNumber);
   EXPECT_EQ(power.Mac[10].Passed, 0);
   EXPECT_EQ(power.Mac[10].Executed, 1);
   const auto& handoff = *reinterpret_cast<const tdmahandover::HandoverMeas*>(app_.document->measBlocks[4].data());
@@ -398,7 +398,7 @@ TEST_F(TdmaRun, CallTestsetMacPowerFallbackHandoffAndRelease) {
                   {"DTCH Channel 1,  DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB"},
                   {"Power at MAC2:", "24.00 dBm", "30.00 dBm", "25.10 dBm"},
                   {"Power at MAC9:", "-8.00 dBm", "0.00 dBm", "-3.00 dBm"},
-                  {"Power at MAC10:", "-13.00 dBm", "-5.00 dBm", "0.00 dBm"},
+                  {"Power at MAC10:", "-13.00 dBm", "-5.00 dBm", "NAN"},
                   {"DTCH Channel 2, DTCH MAC 0, DTCH RF Level -80.0dBm, DTCH Slot 1&4, Attenuation (In/Out) 0.0 / 0.0 dB"},
                   {"Handoff to TDMA IS136 PCS Band 1900 MHz with Fallback:", "passed"},
                   {"Call Release Test:", "passed"}});
