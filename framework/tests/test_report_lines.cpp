@@ -13,6 +13,8 @@
 
 #include "kav/ExportData.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
+#include "kav/ResultLines.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
 #include "kav/SubModuleLink.h"
@@ -563,6 +565,34 @@ TEST_F(ReportLines, ExportRespectsViewModeAndSurvivesAMissingExporter) {
   link.ShowTestName("n", nullptr, nullptr);
   EXPECT_EQ(link.Canvas.CurrentLine, 11);
   EXPECT_TRUE(dc.Calls().empty());
+}
+
+// Headings and conditions format their numbers as printf does, but a number the instrument never gave shows as the
+// report's word for it: no "inf", "nan" or 38-digit SCPI code in a heading.
+TEST(FormatShown, ANumberWithoutAReadingShowsAsTheWordForIt) {
+  kav::SetLanguage(kav::LangEnglish);
+  const double inf = HUGE_VAL;
+  const struct {
+    const char* name;
+    std::string shown, expected;
+  } cases[] = {
+      {"read numbers as Format", kav::FormatShown("TX %3.2fdBm, RX %3.2f dBm", 21.0, -53.3),
+       "TX 21.00dBm, RX -53.30 dBm"},
+      {"a kept no-number", kav::FormatShown("TX %3.2fdBm, RX %3.2f dBm", kav::kNoNumber, -53.3),
+       "TX NANdBm, RX -53.30 dBm"},
+      {"the SCPI code for minus infinity", kav::FormatShown("%s%3.1f%s", "Power at ", -9.9e37, " MHz"),
+       "Power at NAN MHz"},
+      {"an infinity and a NaN", kav::FormatShown("%4.3f V, %g", -inf, std::nan("")), "NAN V, NAN"},
+      {"integers, texts and characters", kav::FormatShown("%i|%3d|%u|%x|%s|%c|%ld", -5, 7, 8u, 255, "t", 'c', 9L),
+       "-5|  7|8|ff|t|c|9"},
+      {"a percent sign stays one", kav::FormatShown("%3.1f %% of %i%%", 12.25, 3), "12.2 % of 3%"},
+      {"no argument left: nothing", kav::FormatShown("%i and %f", 1), "1 and "},
+      {"a conversion it does not know stays", kav::FormatShown("%*d|%p", 3), "%*d|%p"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << c.name;
+  kav::SetLanguage(kav::LangGerman);
+  EXPECT_EQ(kav::FormatShown("%3.1f", kav::kNoNumber), kav::LoadString(kav::FrameworkModule(), IDS_NAN));
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 }  // namespace
