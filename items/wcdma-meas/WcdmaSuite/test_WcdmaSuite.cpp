@@ -472,6 +472,24 @@ std::string PartsWith(int n, const std::string& fill, std::initializer_list<std:
   return s;
 }
 
+// The defaults with these selections, under algorithm 1.
+SuiteParams Selected(uint32_t tests, uint32_t tests2) {
+  SuiteParams p = Defaults();
+  p.SelectedTests = tests;
+  p.SelectedTests2 = tests2;
+  p.TpcAlgorithmMode = 1;
+  return p;
+}
+// The block step `step` of a new run of `p` leaves on `answer`, evaluated on `link`.
+SuiteMeas EvaluatedInANewRun(const SuiteParams& p, int step, const std::string& answer, SubModuleLink& link) {
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+  kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);
+  kav::test::EvaluateStep(Item(), link, step, answer, params, meas);
+  return BlockAs<SuiteMeas>(meas);
+}
+
 // A "NAN", a text or a number that is not finite where a number belongs measured nothing; it is kept as no number. The
 // result is judged as the rule reads the part (a text as 0, a number too large as its infinity) where that fails
 // (a 0 dBm minimum power, a 0 waveform quality), invalid where it would pass (a 0 EVM), invalid too where its step
@@ -561,17 +579,10 @@ TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs dialogs;
-    SuiteParams p = Defaults();
-    p.SelectedTests = c.tests;
-    p.SelectedTests2 = c.tests2;
+    SuiteParams p = Selected(c.tests, c.tests2);
     p.DemodulationType = c.demodulation;
-    p.TpcAlgorithmMode = 1;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
     SubModuleLink link;
-    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
-    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    const SuiteMeas m = EvaluatedInANewRun(p, c.step, c.answer, link);
     EXPECT_EQ(link.StepResult, 0);
     const bool failed = c.unread != nullptr && c.verdict == Unread::Failed;
     const bool invalid = c.unread != nullptr && c.verdict == Unread::Invalid;
@@ -628,18 +639,9 @@ TEST(WcdmaSuite, KeepsEveryUnreadValueAsNoNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs dialogs;
-    SuiteParams p = Defaults();
-    p.SelectedTests = c.tests;
-    p.SelectedTests2 = c.tests2;
-    p.TpcAlgorithmMode = 1;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
     SubModuleLink link;
-    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run
-    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
+    const SuiteMeas m = EvaluatedInANewRun(Selected(c.tests, c.tests2), c.step, c.answer, link);
     EXPECT_EQ(link.StepResult, 0);
-    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
     EXPECT_EQ(c.kept(m), kav::kNoNumber);
     if (c.neighbour != nullptr) {
       EXPECT_DOUBLE_EQ(c.neighbour(m), c.given);
