@@ -9,6 +9,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -292,4 +293,32 @@ bool SubModuleLink::ShowBarGraphic(kav::Rect& plot, int lines, graphaxis* y, con
   Axes(*dc, plot);
   EndFrame(*this, *dc, lines, oldFont);
   return true;
+}
+
+void kav::ShowGraphicPath(SubModuleLink& link, kav::Rect& plot, const double* x, const double* y, int n,
+                          graphaxis* xAxis, graphaxis* yAxis) {
+  kav::ReportSurface* dc = link.Canvas.ReportDC;
+  if (dc == nullptr || x == nullptr || y == nullptr || yAxis == nullptr || n < 1) return;
+  // The axis's range in order, so that a reversed one still holds the points.
+  const double lo = std::fmin(yAxis->min, yAxis->max), hi = std::fmax(yAxis->min, yAxis->max);
+  const auto numbered = [&](int i) { return !kav::IsNoNumber(x[i]) && !kav::IsNoNumber(y[i]); };
+  int px = 0, py = 0;
+  // The pen starts at the first point as it stands, and the curve is drawn from there through every point, the
+  // first one again, as the searches' graphs have always been drawn.
+  bool from = numbered(0);
+  if (from) {
+    link.GetCoordinate(plot, x[0], y[0], px, py, xAxis, yAxis);
+    dc->MoveTo(px, py);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!numbered(i)) {
+      from = false;
+      continue;
+    }
+    const double held = std::isnan(lo) || std::isnan(hi) ? y[i] : std::fmin(std::fmax(y[i], lo), hi);
+    link.GetCoordinate(plot, x[i], held, px, py, xAxis, yAxis);
+    if (from) dc->LineTo(px, py);
+    else dc->MoveTo(px, py);
+    from = true;
+  }
 }

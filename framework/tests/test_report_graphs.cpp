@@ -10,6 +10,7 @@
 #include "kav/Format.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 
 namespace {
@@ -300,6 +301,32 @@ TEST_F(ReportCurves, CoordinatesOfValuePairs) {
   link.GetCoordinate(plot, kInf, -kInf, px, py, &xa, &ya);  // far off the plot, but defined
   EXPECT_GT(px, 500);
   EXPECT_GT(py, 300);
+}
+
+// A curve through value pairs (a search's levels and rates): the pen starts on the first point as it stands, each
+// rate is held to the rate axis, and a pair that is no number breaks the curve, which goes on from the next pair.
+TEST_F(ReportCurves, PathThroughPairsBreaksAtAPairWithoutANumber) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    Strings lines;
+  };
+  const std::vector<Case> cases = {
+      {"three pairs", {0, 5, 10}, {0, 50, 100}, {"line 100 300 100 300", "line 100 300 300 200", "line 300 200 500 100"}},
+      {"a rate above the axis is held to its top", {0, 10}, {0, 150}, {"line 100 300 100 300", "line 100 300 500 100"}},
+      {"the second rate without a number", {0, 5, 10}, {0, 9.91e37, 100}, {"line 100 300 100 300"}},
+      {"the first rate without a number", {0, 5, 10}, {kInf, 50, 100}, {"line 300 200 500 100"}},
+      {"a level without a number", {0, -kInf, 5, 10}, {0, 10, 50, 100}, {"line 100 300 100 300", "line 300 200 500 100"}},
+      {"one pair", {5}, {50}, {"line 300 200 300 200"}},
+      {"none", {}, {}, {}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    dc.Clear();
+    graphaxis xa = Axis(0, 10, 1), ya = Axis(0, 100, 10);
+    kav::ShowGraphicPath(link, plot, tc.x.data(), tc.y.data(), static_cast<int>(tc.x.size()), &xa, &ya);
+    EXPECT_EQ(Lines(), tc.lines);
+  }
 }
 
 // ---- Bar graphs

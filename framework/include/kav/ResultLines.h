@@ -1,5 +1,7 @@
-// The result lines an item draws, one named function per kind of line (limits, value type, verdict).
+// The result lines an item draws, one named function per kind of line (limits, value type, verdict), the texts of
+// its headings and the curves of its graphs that the framework has no operation for.
 #pragma once
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,10 +62,42 @@ inline void ShowNumberTextLimits(SubModuleLink& link, const char* lower, const c
   link.ShowResult(lower, upper, value, unit, verdict, state);
 }
 
-// A text the report shows (a heading, a condition, a graph's subtitle) formatted as kav::Format formats it, except
-// that a floating-point argument that is no number (an infinity, NaN, the SCPI code a block keeps for a value the
-// instrument did not give) shows as the report's word for a value without one: a text never shows "inf", "nan" or
-// a code's 38 digits as if it had been measured.
-KAV_API std::string ReportText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A curve through the points (x[i], y[i]) into the plot area that ShowGraphicGrid drew with these axes, each y held
+// to the y axis's range (the pen starts at the first point as it stands). A point whose x or y is no number (a value
+// the instrument did not give) is no point of the curve: it breaks there and goes on from the next point, never
+// through a placeholder level.
+KAV_API void ShowGraphicPath(SubModuleLink& link, kav::Rect& plot, const double* x, const double* y, int n,
+                             graphaxis* xAxis, graphaxis* yAxis);
+
+// One argument of ReportText, as the conversion it fills takes it.
+struct ShownArgument {
+  enum class Kind { Signed, Unsigned, Number, Text };
+  Kind kind = Kind::Text;
+  long long whole = 0;
+  unsigned long long natural = 0;
+  double number = 0.0;
+  const char* text = nullptr;
+
+  template <std::signed_integral T>
+  ShownArgument(T v) : kind(Kind::Signed), whole(v) {}
+  template <std::unsigned_integral T>
+  ShownArgument(T v) : kind(Kind::Unsigned), natural(v) {}
+  template <std::floating_point T>
+  ShownArgument(T v) : kind(Kind::Number), number(static_cast<double>(v)) {}
+  ShownArgument(const char* v) : kind(Kind::Text), text(v) {}
+};
+// A heading, subtitle or condition text formatted as Format formats it, except that a number argument that is no
+// number (IsNoNumber: a value the instrument did not give, kept as kNoNumber, an infinity) shows as the report's
+// word for a value without one, never as "inf" or a 38-digit number. The formats are the string tables' own.
+KAV_API std::string ReportTextList(const char* format, const ShownArgument* arguments, size_t count);
+template <class... Args>
+std::string ReportText(const char* format, Args... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    return ReportTextList(format, nullptr, 0);
+  } else {
+    const ShownArgument list[] = {ShownArgument(args)...};
+    return ReportTextList(format, list, sizeof...(Args));
+  }
+}
 
 }  // namespace kav

@@ -181,7 +181,7 @@ public:
         break;
       case 4:
         if (!inTable) break;
-        m.PeakValues[r] = ana::NewestAnalyzerNumber(l);
+        m.PeakValues[r] = ana::NewestAnalyzerKept(l);
         p.Count = r + 1;
         break;
       case kLastStep: Close(l, p, m, unread_); break;
@@ -230,7 +230,11 @@ public:
         kav::Format("%s%3.1f%s", "  ", p.StartFrequencies[5], " MHz < f < 12.75 GHz")};
     for (int r = 0; r < kRanges; ++r) {
       l.ShowTestName(ModuleHandle, IDS_LABEL, conditions[r].c_str(), nullptr);
-      kav::ShowNumberAtMost(l, p.Limits[r], m.PeakValues[r], "dBm", m.LimitsPassed[r], m.Executed);
+      // A range the limit line passed whose peak the analyzer gave no number for shows none, and not as a passed
+      // value: the range's pass stands in the item's verdict.
+      const bool passedWithoutPeak = m.LimitsPassed[r] != 0 && kav::IsNoNumber(m.PeakValues[r]);
+      kav::ShowNumberAtMost(l, p.Limits[r], m.PeakValues[r], "dBm",
+                            passedWithoutPeak ? kav::kNoVerdict : m.LimitsPassed[r], m.Executed);
     }
     l.ShowSingleLine();
     return true;

@@ -1,12 +1,14 @@
 // "WCDMA UE TX Spur. Emissions 1 (Lumx)" through the item harness: the ranges by band, the six sweeps, the closing count, demo, report and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "../common/Rx3gTest.h"
 #include "Ana3gTxSpur1Blocks.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     const char* start5;
     std::vector<std::string> fails;
     int passed, failed, nan = 0;
+    const char* peak3 = nullptr;  // range 3's peak, where the analyzer gives none
   } cases[] = {
       {"BandI", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
        {"0", "0", "0", "0", "0", "0"}, 1, 0},
@@ -96,6 +99,11 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
        {"0", "1e999", "-1e999", "9.91E37", "-9.9E37", "0"}, 0, 1, 0},
       {"AFailedRangeBesideAnUnreadOneFails", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000",
        "2152.50000", {"0", "NAN", "2", "0", "0", "0"}, 0, 1, 0},
+      // A peak the analyzer did not give is kept, and shown, as no number, never as a 0 dBm peak.
+      {"APeakAsTextIsKeptAsNone", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0, 0, "ERR"},
+      {"APeakAsAnScpiCodeIsKeptAsNone", "10700,OB1", 2, "1937.50000", "1962.50000", "2127.50000", "2152.50000",
+       {"0", "0", "0", "0", "0", "0"}, 1, 0, 0, "9.91E37"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +125,7 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     const char* limits[6] = {"-36.0", "-36.0", "-36.0", "-30.0", "-30.0", "-30.0"};
     for (int r = 0; r < 6; ++r)
       script = script + Sweep(starts[r], stops[r], r == 3 ? "1.5" : "0.0", rbws[r], points[r], limits[r], c.fails[r],
-                              std::to_string(-50 - r));
+                              r == 3 && c.peak3 != nullptr ? std::string(c.peak3) : std::to_string(-50 - r));
     h.Expect(script);
     ASSERT_TRUE(h.Run()) << h.Errors().front();
     EXPECT_EQ(SentCommands(h, Item().Name()), CommandsIn(script));
@@ -129,7 +137,16 @@ TEST(Ana3gTxSpur1, SweepsTheSixRangesAndCountsOnce) {
     EXPECT_EQ(m.Executed, c.nan != 0 ? 0xFF : 1);
     for (int r = 0; r < 6; ++r) {
       EXPECT_EQ(m.LimitsPassed[r], c.fails[r] == "0" ? 1 : 0) << r;
-      EXPECT_EQ(m.PeakValues[r], -50.0 - r) << r;
+      EXPECT_EQ(m.PeakValues[r], r == 3 && c.peak3 != nullptr ? kav::kNoNumber : -50.0 - r) << r;
+    }
+    if (c.peak3 != nullptr) {
+      std::vector<uint8_t> params = h.Params(item), meas = h.Meas(item);
+      RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 0);
+      const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("NAN")), 1);
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), std::string("0.00 dBm")), texts.end());
+      for (const std::string& t : GreenTexts(canvas.surface.Calls())) EXPECT_NE(t, "NAN");
     }
     EXPECT_NEAR(BlockAs<SpurParams>(h.Params(item)).UlPower, 23.0, 1e-9);
   }

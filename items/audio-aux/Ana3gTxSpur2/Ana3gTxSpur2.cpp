@@ -164,8 +164,9 @@ public:
       case 3:
         if (!InTable(b)) break;
         m.BandPassed[b] = 1;
-        // The band's highest level comes from its readings only: until one is read, it has none.
+        // The band's highest level comes from its readings only: until one is read, it has none, nor a frequency.
         m.MaximumResults[b] = kav::kNoNumber;
+        m.MaximumFrequencies[b] = kav::kNoNumber;
         if (b == kLineBand) {
           // The analyzer's fail count: 0 passes the band. A count it did not give is judged as the number it
           // reads as: other than 0 ("1e999", an SCPI code) it fails the band; read as 0 ("NAN", a text,
@@ -188,7 +189,11 @@ public:
         }
         break;
       case 5:
-        if (b == kLineBand) m.MaximumFrequencies[b] = ana::NewestAnalyzerNumber(l) / 1e6;
+        // A frequency the analyzer did not give is kept, and shown, as no number.
+        if (b == kLineBand) {
+          const std::optional<double> hz = ana::NewestAnalyzerReading(l);
+          m.MaximumFrequencies[b] = hz ? *hz / 1e6 : kav::kNoNumber;
+        }
         break;
       case kLastStep: Close(l, p, m, unread_); break;
       default: break;
@@ -316,7 +321,8 @@ private:
   bool unread_ = false;
 
   void Line(SubModuleLink& l, double limit, double frequency, double level, uint8_t passed, uint8_t executed) {
-    l.ShowTestName(ModuleHandle, IDS_LABEL, kav::Format("%s%3.1f%s", "Power at ", frequency, " MHz").c_str(), nullptr);
+    l.ShowTestName(ModuleHandle, IDS_LABEL, kav::ReportText("%s%3.1f%s", "Power at ", frequency, " MHz").c_str(),
+                   nullptr);
     kav::ShowNumberAtMost(l, limit, level, "dBm", passed, executed);
   }
 };

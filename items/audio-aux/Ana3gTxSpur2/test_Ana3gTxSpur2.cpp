@@ -49,7 +49,7 @@ std::vector<std::pair<std::string, std::string>> Readings(double start, int n, c
   for (const auto& [k, v] : at) r[static_cast<size_t>(k)].second = v;
   return r;
 }
-std::vector<Exchange> LineBand(const std::string& fail) {
+std::vector<Exchange> LineBand(const std::string& fail, const std::string& frequency = "1900200000") {
   const std::string a = "1893.50000", b = "1919.60000";
   return Sweep(a, b, "0.30000") +
          std::vector<Exchange>{Gen("calc1:lim1:del"), Gen("calc1:lim1:name 'UpperLimit'"),
@@ -60,7 +60,7 @@ std::vector<Exchange> LineBand(const std::string& fail) {
                                Gen("calc1:lim1:upp -41.0, -41.0"), Gen("calc1:lim1:upp:stat on"),
                                Gen("calc1:lim1:stat on"), Gen("init;*wai"), Gen("calc1:lim1:fail?", fail),
                                Gen("calc1:mark1:max"), Gen("calc1:mark1:y?", "-55.5"),
-                               Gen("calc1:mark1:x?", "1900200000")};
+                               Gen("calc1:mark1:x?", frequency)};
 }
 
 TEST(Ana3gTxSpur2, SizesDefaultsAndKeysInOrder) {
@@ -117,6 +117,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     std::vector<uint8_t> bandPassed;
     std::vector<int32_t> violations, generalViolations;
     int nan = 0;
+    const char* lineFrequency = "1900200000";  // the marker's frequency in the line band, in Hz
   } cases[] = {
       // 50 readings in the first band, the last at 934.8 MHz, as the accumulated frequency runs.
       {"AllBelowTheLimits", Readings(925.0, 50, "-90", {{7, "-80.5"}}), Readings(935.0, 125, "-90"),
@@ -164,6 +165,9 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       // A level the analyzer did not give, kept as 0 dBm, is over the general limit: that stays a failure.
       {"ALevelNanFailsAsZeroDbm", Readings(925.0, 3, "-90", {{2, "NAN"}}), Readings(935.0, 125, "-90"),
        Readings(1805.0, 375, "-90"), "0", {kGeneralText}, 0, 2, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 0}},
+      // A marker frequency the analyzer did not give names none: never "Power at 0.0 MHz"; the level stays.
+      {"ALineFrequencyNotGivenIsNone", Readings(925.0, 50, "-90"), Readings(935.0, 125, "-90"),
+       Readings(1805.0, 375, "-90"), "0", {}, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, "ERR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +175,7 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
     const auto script = kPreamble + std::vector<Exchange>{Wcdma(" conf:bss:chan?", "10700")} + kMaxPower +
                         MarkerBand("925.00000", "935.00000", c.band0) +
                         MarkerBand("935.00000", "960.00000", c.band1) +
-                        MarkerBand("1805.00000", "1880.00000", c.band2) + LineBand(c.lineFail);
+                        MarkerBand("1805.00000", "1880.00000", c.band2) + LineBand(c.lineFail, c.lineFrequency);
     run.h.Expect(script);
     ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
     EXPECT_EQ(SentCommands(run.h, Item().Name()), CommandsIn(script));
@@ -197,7 +201,16 @@ TEST(Ana3gTxSpur2, ReadsTheBandsAndCountsEveryFailedBand) {
       EXPECT_EQ(p.GeneralViolations[b], c.generalViolations[b]) << b;
     }
     EXPECT_EQ(m.MaximumResults[3], -55.5);
-    EXPECT_NEAR(m.MaximumFrequencies[3], 1900.2, 1e-9);
+    if (std::string(c.lineFrequency) == "ERR") {
+      EXPECT_EQ(m.MaximumFrequencies[3], kav::kNoNumber);
+      const auto lines = ReportOf(BytesOf(p), BytesOf(m));
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.find("Power at NAN MHz") != std::string::npos; }),
+                1);
+      for (const auto& l : lines) EXPECT_EQ(l.find("Power at 0.0 MHz"), std::string::npos) << l;
+    } else {
+      EXPECT_NEAR(m.MaximumFrequencies[3], 1900.2, 1e-9);
+    }
     if (std::string(c.name) == "AllBelowTheLimits") {
       EXPECT_EQ(m.MaximumResults[0], -80.5);
       EXPECT_NEAR(m.MaximumFrequencies[0], 926.4, 1e-9);

@@ -259,8 +259,8 @@ public:
 
 private:
   // A product passes only below the carrier plus the limit; equal fails.
-  // Product k judged as it reads against the ceiling as it reads; the block keeps the analyzer's number or 0 (a text,
-  // an infinity or an SCPI code is never kept or shown as a level). A pass that rests on a value the analyzer did not
+  // Product k judged as it reads against the ceiling as it reads; the block keeps the analyzer's number or no number (a
+  // text, an infinity or an SCPI code is never kept or shown as a level). A pass that rests on a value the analyzer did not
   // give, the product's or the carrier's, is no pass of the product's line: the item's verdict is invalid then, or
   // failed where another product fails.
   void Judge(const SubModuleLink& l, size_t k, double ceiling, double& stored, uint8_t& passed) {
@@ -270,7 +270,7 @@ private:
     stored = Kept(l, k);
     passed = below && read && ulRead_ ? 1 : 0;
   }
-  static double Kept(const SubModuleLink& l, size_t k) { return kav::ReadPart(l.AnswerParts, k).value_or(0.0); }
+  static double Kept(const SubModuleLink& l, size_t k) { return kav::KeptPart(l.AnswerParts, k); }
   // A demo product drawn below its ceiling, so it passes whatever limit is set.
   static void Demo(SubModuleLink& l, double ceiling, double& stored, uint8_t& passed) {
     stored = l.Randomize(std::min(-92.0, ceiling), ceiling);
@@ -298,7 +298,9 @@ private:
   void Line(SubModuleLink& l, const P& p, int32_t channel, double value, double limit, uint8_t passed,
             uint8_t executed) {
     l.ShowTestName(ModuleHandle, IDS_LABEL, kav::Format("  3rd order IP at chan %i", channel).c_str(), nullptr);
-    kav::ShowNumberAtMost(l, limit, value - p.UlPower, "dBc", passed, executed);
+    // A product or a carrier power the analyzer gave no number for gives no ratio either.
+    const bool ratio = !kav::IsNoNumber(value) && !kav::IsNoNumber(p.UlPower);
+    kav::ShowNumberAtMost(l, limit, ratio ? value - p.UlPower : kav::kNoNumber, "dBc", passed, executed);
   }
 };
 

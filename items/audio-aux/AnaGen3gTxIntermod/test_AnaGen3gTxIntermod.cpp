@@ -1,12 +1,14 @@
 // "WCDMA UE TX Intermod. (Tavex/Ordal+Lumx)" through the item harness: the carrier from the call's band, the interferer at 5 and 10 MHz, the products against the carrier, demo, report parts and dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "../common/Rx3gTest.h"
 #include "AnaGen3gTxIntermodBlocks.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -76,35 +78,38 @@ TEST(AnaGen3gTxIntermod, InterfererAndProductsFollowTheCallsBand) {
       // A stored band beyond the nine (a block from elsewhere) has no uplink offset: the uplink channel stays.
       {"StoredBandBeyondTheTableKeepsTheUplink", "10700,XB1", 10, 123.0, "2022.0", "2027.0", "2017.0", 9750, 123.0,
        "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {1, 1, 1, 1}, 1, 0},
-      // Values the analyzer did not give read as 0: a pass resting on one is invalid, a fail stays failed.
+      // Values the analyzer did not give read as 0 and are kept as no number: a pass resting on one is invalid, a fail
+      // stays failed.
       // A product's own line is never passed on a value the analyzer did not give, its own or the carrier's.
       {"UnreadCarrierLeavesNoPass", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
        "-70,-60,-55,-45,NAN,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {0, 0, 0, 0}, 0, 0,
-       0.0, 0xFF, 1},
+       kav::kNoNumber, 0xFF, 1},
       {"TextProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,ERR,40,-45,-46,-60,-70", "-70,-60,-30,-45,22.5,-45,-46,-60,-56", 0, -56, {0, 1, 1, 1}, 0, 0,
+       "-70,-60,-55,ERR,40,-45,-46,-60,-70", "-70,-60,-30,-45,22.5,-45,-46,-60,-56", kav::kNoNumber, -56, {0, 1, 1, 1},
+       0, 0,
        40.0, 0xFF, 1},
       {"OutOfRangeProductThatWouldPassIsInvalid", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-1e999", -45, 0.0, {1, 1, 1, 0},
-       0, 0, 22.5, 0xFF, 1},
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-1e999", -45, kav::kNoNumber,
+       {1, 1, 1, 0}, 0, 0, 22.5, 0xFF, 1},
       // Beside a product that fails, the item fails; a product that would pass on a value not given is still no
       // passed line: the code's own, or an infinite carrier's ceiling.
       {"UnreadProductBesideAFailIsNoPassedLine", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-9.9E37,22.5,-45,-8.5,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", 0.0, -56, {0, 0, 1, 1},
-       0, 1},
+       "-70,-60,-55,-9.9E37,22.5,-45,-8.5,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", kav::kNoNumber, -56,
+       {0, 0, 1, 1}, 0, 1},
       {"InfiniteCarrierBesideAFailIsNoPassedLine", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", 0.0, -56,
-       {0, 0, 0, 0}, 0, 1, 0.0},
-      // The SCPI codes are judged as the numbers they are and kept as 0: a product of 9.91E37 fails; a carrier of
-      // -9.9E37 puts every ceiling below every product.
-      {"ScpiCodeProductFailsKeptAsZero", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,9.91E37", -45, 0.0, {1, 1, 1, 0},
-       0, 1},
+       "1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999,1e999", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56",
+       kav::kNoNumber, -56, {0, 0, 0, 0}, 0, 1, kav::kNoNumber},
+      // The SCPI codes are judged as the numbers they are and kept as no number: a product of 9.91E37 fails; a
+      // carrier of -9.9E37 puts every ceiling below every product.
+      {"ScpiCodeProductFailsKeptAsNone", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,9.91E37", -45, kav::kNoNumber,
+       {1, 1, 1, 0}, 0, 1},
       {"ScpiCodeCarrierFailsEveryProduct", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
        "-70,-60,-55,-45,-9.9E37,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,-56", -45, -56, {0, 0, 0, 0},
-       0, 1, 0.0},
+       0, 1, kav::kNoNumber},
       {"UnreadProductThatFailsStaysFailed", "10700,OB1", 1, 190.0, "1955.0", "1960.0", "1950.0", 9750, 190.0,
-       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,NAN", -45, 0, {1, 1, 1, 0}, 0, 1},
+       "-70,-60,-55,-45,22.5,-45,-46,-60,-70", "-70,-60,-55.5,-45,22.5,-45,-46,-60,NAN", -45, kav::kNoNumber,
+       {1, 1, 1, 0}, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +204,18 @@ TEST(AnaGen3gTxIntermod, ReportDrawsItsFourPartsAgainstTheCarrier) {
                            "Frequency Offset 10 MHz:    UE at chan 9612, interferer at chan 9662",
                            "  3rd order IP at chan 9562", "  3rd order IP at chan 9712", "-67.5", "-68.75", "dBc"})
     EXPECT_NE(all.find(text), std::string::npos) << text;
+  // A carrier or a product the analyzer gave no number for gives no ratio: never the 0 dBc of one such value less
+  // another, nor a product's level as a ratio.
+  IntermodParams unreadCarrier = p;
+  unreadCarrier.UlPower = kav::kNoNumber;
+  IntermodMeas unreadProduct = m;
+  unreadProduct.Below5MHz = kav::kNoNumber;
+  unreadProduct.Passed5Below = unreadProduct.Passed5Above = unreadProduct.Passed10Below = unreadProduct.Passed10Above = 0;
+  for (const auto& [carrier, nans] : {std::pair{p, 1}, std::pair{unreadCarrier, 4}}) {
+    const auto shown = ReportOf(BytesOf(carrier), BytesOf(unreadProduct));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("NAN")), nans);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), std::string("0.00 dBc")), shown.end());
+  }
 }
 
 TEST(AnaGen3gTxIntermod, DialogStandardValuesTouchOnlyTheirFields) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "AudioDistortionBlocks.h"
@@ -77,6 +78,11 @@ bool AnalyzerMeasures(const P& p, int n) {
   if (!Selected(p, n) || n * f >= kAnalyzerTop) return false;
   if (n == 2) return f >= kMultitoneBelow;
   return f >= kMultitoneTop / n;
+}
+
+// A multitone level in volts from its reading in dB relative to the generator's level `v`: none without a reading.
+double Level(const std::optional<double>& db, double v) {
+  return db ? std::pow(10.0, *db / 20.0) * v : kav::kNoNumber;
 }
 
 // A distortion that is no number stays none in dB.
@@ -241,14 +247,16 @@ public:
     if (step == 4 && MultitonePath(p)) {
       if (!Parts(kMultitoneParts)) return true;
       const double v = p.GeneratorLevel;
-      m.Levels[0] = std::pow(10.0, Part(0) / 20.0) * v;
+      // A level the tester gave no number for is kept, and shown, as none; a "NAN" harmonic of the multitone is the
+      // 0 V it stands for.
+      m.Levels[0] = Level(Reading(0), v);
       asRead_[0] = std::pow(10.0, kav::PartNumber(Link->AnswerParts, 0) / 20.0) * v;
       levelsUnread_ = levelsUnread_ || !Reading(0);
       levelsWithoutNumber_ = levelsWithoutNumber_ || !Reading(0);
       for (int n = 2; n <= 9; ++n) {
         if (!Selected(p, n)) continue;
         const bool nan = kav::PartIsNan(Link->AnswerParts, n - 1);
-        m.Levels[n - 1] = nan ? 0.0 : std::pow(10.0, Part(n - 1) / 20.0) * v;
+        m.Levels[n - 1] = nan ? 0.0 : Level(Reading(static_cast<size_t>(n - 1)), v);
         asRead_[n - 1] = nan ? 0.0 : std::pow(10.0, kav::PartNumber(Link->AnswerParts, n - 1) / 20.0) * v;
         // A harmonic the analyzer measures later replaces what the multitone gave for its parked tone.
         if (!AnalyzerMeasures(p, n)) {
@@ -258,7 +266,7 @@ public:
       }
     } else if (step >= 6 && step <= 13 && AnalyzerMeasures(p, step - 4)) {
       if (Parts(kAnalyzerParts)) {
-        m.Levels[step - 5] = Part(5);
+        m.Levels[step - 5] = Kept(5);
         asRead_[step - 5] = kav::PartNumber(Link->AnswerParts, 5);
         levelsUnread_ = levelsUnread_ || !Reading(5);
         levelsWithoutNumber_ = levelsWithoutNumber_ || !Reading(5);
@@ -325,15 +333,17 @@ public:
       if (Selected(p, n)) labels[4 * (n - 1)] = kav::Format("d%i", n);
     const bool executed = m.Executed != 0;
     const double d1 = m.Levels[0];
-    if (executed) {
+    // A level the tester gave no number for is no bar: the fundamental's own bar stands only for a measured one.
+    const bool d1Read = !kav::IsNoNumber(d1);
+    if (executed && d1Read) {
       bars[0] = 0.0;
       // Levels relative to the fundamental exist only while it was measured above 0.
       for (int n = 2; n <= 9 && d1 > 0.0; ++n)
-        if (Selected(p, n) && m.Levels[n - 1] != 0.0)
+        if (Selected(p, n) && m.Levels[n - 1] != 0.0 && !kav::IsNoNumber(m.Levels[n - 1]))
           bars[4 * (n - 1)] = 20.0 * std::log10(std::fabs(m.Levels[n - 1]) / d1);
     }
     const std::string subtitle =
-        executed ? kav::Format(Text(IDS_GRAPH_SUBTITLE).c_str(), p.GeneratorFrequency, p.GeneratorLevel, d1)
+        executed ? kav::ReportText(Text(IDS_GRAPH_SUBTITLE).c_str(), p.GeneratorFrequency, p.GeneratorLevel, d1)
                  : kav::Format(Text(IDS_GENERATOR).c_str(), p.GeneratorFrequency, p.GeneratorLevel);
     graphaxis y{-160.0, 20.0, 20.0, "%3.1f"};
     kav::Rect plot;

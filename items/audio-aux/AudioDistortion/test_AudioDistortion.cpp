@@ -182,41 +182,41 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        100.0,
        kav::Verdict::Passed},
       // An answer without a reading is judged as its number: a "-1e999" fundamental is no level (THD 100 %) and
-      // fails; the kept level is the 0 dB an unread part keeps. A distortion computed from it is no measurement
-      // and is kept as none.
+      // fails; the level is kept as none, never as the generator's level its 0 dB would give. A distortion computed
+      // from it is no measurement and is kept as none.
       {"1000 Hz: a -1e999 fundamental fails",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"-1e999", "-40.0", "-40.0"})),
-       {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
+       {kav::kNoNumber, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Failed},
       // A text fundamental reads as 0 dB: the pass rests on it and is invalid.
       {"1000 Hz: a text fundamental leaves no pass",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"ERR", "-40.0", "-40.0"})),
-       {1.0, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
+       {kav::kNoNumber, 0.01, 0.01, 0, 0, 0, 0, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Invalid},
       // An SCPI code as a harmonic is the huge level it reads as: failed, and no distortion is kept.
       {"1000 Hz: a 9.91E37 harmonic fails",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"0.0", "9.91E37", "-40.0"})),
-       {1.0, 1.0, 0.01, 0, 0, 0, 0, 0, 0},
+       {1.0, kav::kNoNumber, 0.01, 0, 0, 0, 0, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Failed},
       {"1000 Hz: a 1e999 harmonic fails",
        Params(1000.0, HarmonicBit(2) | HarmonicBit(3), 2.0),
        MultitoneScript(1000.0, Multitone({"0.0", "1e999", "-40.0"})),
-       {1.0, 1.0, 0.01, 0, 0, 0, 0, 0, 0},
+       {1.0, kav::kNoNumber, 0.01, 0, 0, 0, 0, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Failed},
-      // A "-1e999" harmonic from the analyzer is an infinite distortion, failed; kept as 0 V.
+      // A "-1e999" harmonic from the analyzer is an infinite distortion, failed; kept as no level.
       {"16000/7 Hz: a -1e999 d7 from the analyzer fails",
        Params(16000.0 / 7, HarmonicBit(7), 100.0),
        MultitoneSetup() + AnalyzerSetup() +
            MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
            Generator(16000.0 / 7) + AnalyzerRead(16000.0, "-1e999"),
-       {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {1.0, 0, 0, 0, 0, 0, kav::kNoNumber, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Failed},
       // The same harmonic as text reads 0 V: the pass rests on it and is invalid.
@@ -225,7 +225,7 @@ TEST(AudioDistortion, MeasuresEachHarmonicOnItsPath) {
        MultitoneSetup() + AnalyzerSetup() +
            MultitoneMeasure(16000.0 / 7, Multitone({"0.0", "NAN", "NAN", "NAN", "NAN", "NAN", "-20.0"})) +
            Generator(16000.0 / 7) + AnalyzerRead(16000.0, "ERR"),
-       {1.0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {1.0, 0, 0, 0, 0, 0, kav::kNoNumber, 0, 0},
        kav::kNoNumber,
        kav::Verdict::Invalid},
       // A stored selection bit above d9 (a tenth tone would lie at 17 kHz) names no harmonic: THD is judged as without it.
@@ -399,6 +399,9 @@ TEST(AudioDistortion, BarGraphOfTheHarmonics) {
       {"measured", 1.0, 1, "Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V, Level (d1): 1.000 V", true},
       {"d1 of 0", 0.0, 1, "Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V, Level (d1): 0.000 V", false},
       {"not executed", 1.0, 0, "Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V", false},
+      // A fundamental the tester gave no number for is named as none, and no bar stands for it.
+      {"d1 without a number", kav::kNoNumber, 1, "Audio Generator: Frequency 1000.0 Hz, RMS Level 1.0 V, Level (d1): NAN V",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,6 +421,13 @@ TEST(AudioDistortion, BarGraphOfTheHarmonics) {
     for (const char* label : {"d1", "d2", "d9", "-160.0", "20.0"})
       EXPECT_TRUE(std::find(texts.begin(), texts.end(), label) != texts.end()) << label;
     EXPECT_TRUE(std::find(texts.begin(), texts.end(), "d3") == texts.end());
+    // Bars above the axis's floor: d1's own and those of the harmonics, only over a fundamental measured above 0.
+    size_t bars = 0;
+    for (const std::string& call : canvas.surface.Calls()) {
+      int left = 0, top = 0, width = 0, height = 0;
+      if (std::sscanf(call.c_str(), "fill %d %d %d %d", &left, &top, &width, &height) == 4 && height > 0) ++bars;
+    }
+    EXPECT_EQ(bars, c.executed == 0 || kav::IsNoNumber(c.d1) ? 0u : c.harmonicBars ? 3u : 1u);
     // No finite level may reach the drawing: a bar of 20·log10(x/0) would be drawn off the plot.
     for (const std::string& call : canvas.surface.Calls()) {
       EXPECT_EQ(call.find("nan"), std::string::npos) << call;

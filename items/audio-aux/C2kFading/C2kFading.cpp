@@ -447,9 +447,9 @@ public:
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
         const size_t j = IsFerTest(p) ? 0 : 1;
-        m.Fer = fading::KeptPart(l.AnswerParts, j);
+        m.Fer = kav::KeptPart(l.AnswerParts, j);
         m.Frames = kav::ReadPart(l.AnswerParts, j + 2) ? kav::PartInt(l.AnswerParts, j + 2) : 0;
-        m.Confidence = fading::KeptPart(l.AnswerParts, j + 3);
+        m.Confidence = kav::KeptPart(l.AnswerParts, j + 3);
         fading::JudgeResult(l, parts, j, j + 4,
                             kav::PartNumber(l.AnswerParts, j) <= p.FerLimit &&
                                 kav::PartNumber(l.AnswerParts, j + 3) >= p.MinConfidence,

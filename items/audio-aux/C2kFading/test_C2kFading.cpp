@@ -192,30 +192,30 @@ TEST(C2kFading, RunsFerAndPowerControlTests) {
       {"NanIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,NAN,0,0,0"),
-       0, 1, 0xFF, 1, 0.0, 0.0, 0, {}},
+       0, 1, 0xFF, 1, kav::kNoNumber, 0.0, 0, {}},
       // A text where a judged value belongs reads as 0: a pass resting on it is invalid, a fail stays failed.
       {"TextFerIsInvalidNotPassed", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,ERR,0,2000,96.0"),
-       0, 0, 0xFF, 0, 0.0, 96.0, 2000, {}, 1},
+       0, 0, 0xFF, 0, kav::kNoNumber, 96.0, 2000, {}, 1},
       {"TextConfidenceStaysFailed", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,1.2,0,2000,ERR"),
-       0, 1, 1, 0, 1.2, 0.0, 2000, {}},
-      // The SCPI codes are judged as the numbers they are but kept as 0, the frames too: a FER of 9.91E37 fails,
-      // a confidence of 9.9E37 beside a FER within its limit would pass and is invalid.
-      {"ScpiCodeFerFailsKeptAsZero", 30, 0, 0, 0,
+       0, 1, 1, 0, 1.2, kav::kNoNumber, 2000, {}},
+      // The SCPI codes are judged as the numbers they are but kept as no number, the frames as 0: a FER of 9.91E37
+      // fails, a confidence of 9.9E37 beside a FER within its limit would pass and is invalid.
+      {"ScpiCodeFerFailsKeptAsNone", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,9.91E37,0,9.91E37,96.0"),
-       0, 1, 1, 0, 0.0, 96.0, 0, {}},
+       0, 1, 1, 0, kav::kNoNumber, 96.0, 0, {}},
       {"ScpiCodeConfidenceIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,1.2,0,2000,9.9E37"),
-       0, 0, 0xFF, 0, 1.2, 0.0, 2000, {}, 1},
+       0, 0, 0xFF, 0, 1.2, kav::kNoNumber, 2000, {}, 1},
       {"ShortAnswerIsInvalid", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "USC") +
            Fading("CDMA8", {}, false, "x,0.2,0"),
-       0, 1, 0xFF, 0, 0.2, 0.0, 0, {}},
+       0, 1, 0xFF, 0, 0.2, kav::kNoNumber, 0, {}},
       {"OtherBandStops", 30, 0, 0, 0,
        Start(FpcSetup(false), "S02D", "CONF:SCON:SCL1:LOOP:S02D:FCH:RC 1, 1", "CEST", "NAPC"), 0, 0, 0, 0, 0.0, 0.0,
        0, {kWrongBand}},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kav/ItemSteps.h"
 #include "CwBlockingBlocks.h"
 #include "Rx3gTest.h"
 
@@ -113,6 +114,7 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
     std::vector<std::string> messages;
     bool closes;
     int nanCount = 0;
+    bool slot0Unread = false;  // the BER kept in slot 0 had no reading: kept as no number, never as 0 %
   } cases[] = {
       {"AllPassShowsTheLast", 2025, 2027, {"CEST", "CEST", "CEST"}, {"0.05", "0.02", "0.1"}, 1, 0, 0, 1, {}, 2027, {},
        true},
@@ -125,9 +127,9 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
       // as the sweep reads it (kept as 0 %, not passed), the sweep goes on and the close is invalid, unless a
       // subtest fails; an SCPI code fails.
       {"TextAtTheLastFrequencyIsInvalidNotPassed", 2025, 2026, {"CEST", "CEST"}, {"0.05", "ERR"}, 0, 0, 0, 0xFF, {},
-       2026, {}, true, 1},
+       2026, {}, true, 1, true},
       {"EmptyAndMinusInfinityAreInvalid", 2025, 2026, {"CEST", "CEST"}, {"", "-1e999"}, 0, 0, 0, 0xFF, {}, 2026, {},
-       true, 1},
+       true, 1, true},
       {"TextBeforeAFailureKeepsTheFailure", 2025, 2027, {"CEST", "CEST", "CEST"}, {"ERR", "0.2", "0.05"}, 0, 1, 1, 1,
        {2026}, 2026, {}, true},
       {"ScpiCodeFails", 2040, 2040, {"CEST"}, {"9.91E37"}, 0, 1, 1, 1, {2040}, 2040, {}, true},
@@ -172,6 +174,9 @@ TEST(CwBlocking, SweepsKeepsTheFailuresAndClosesOnce) {
         EXPECT_EQ(m.Passed[k], 0);
       }
       EXPECT_EQ(m.Frequency[0], c.slot0Frequency);
+      if (c.slot0Unread) {
+        EXPECT_EQ(m.Ber[0], kav::kNoNumber);
+      }
     }
 }
 

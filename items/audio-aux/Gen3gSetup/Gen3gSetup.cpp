@@ -407,9 +407,9 @@ public:
       case kLastStep: rate = &m.DtchBlockError, measured = &m.DtchBlockErrorMeasured; break;
       default: return true;
     }
-    kav::StringList parts;
-    parts.push_back(NewestGeneratorAnswer(l));
-    *rate = kav::PartNumber(parts, 0) * 100.0;
+    // A rate the generator gave no number for is kept, and shown, as none, never as the 0 % it reads as.
+    const std::optional<double> read = kav::ReadNumber(NewestGeneratorAnswer(l));
+    *rate = read ? *read * 100.0 : kav::kNoNumber;
     *measured = 1;
     return true;
   }
@@ -433,9 +433,10 @@ public:
 
 private:
   void Header(SubModuleLink& l, int id, double a, double b) {
-    char text[255];
-    kav::FormatTo(text, sizeof text, kav::LoadString(ModuleHandle, id).c_str(), a, b);
-    l.ShowTestSetHeader(text, true);
+    std::string text = kav::ReportText(kav::LoadString(ModuleHandle, id).c_str(), a, b);
+    // The report's headings hold at most 254 characters.
+    if (text.size() > 254) text.resize(254);
+    l.ShowTestSetHeader(text.c_str(), true);
   }
 };
 

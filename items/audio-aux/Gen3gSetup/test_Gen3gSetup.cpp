@@ -6,6 +6,7 @@
 
 #include "../common/Rx3gTest.h"
 #include "Gen3gSetupBlocks.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(Gen3gSetup, SetsUpTheGeneratorStepByStep) {
            std::vector<Exchange>{Gen("W3GP:MST:ENH:DERR:BIT:DCCH?", "0.012"), Gen("W3GP:MST:ENH:DERR:BIT:DTCH?", "0.005"),
                                  Gen("W3GP:MST:ENH:DERR:BLOC:DCCH?", "NAN"),
                                  Gen("W3GP:MST:ENH:DERR:BLOC:DTCH?", "0.25,1")},
-       11, {}, Rates(0.5, 25.0, 1.2, 0.0)},
+       11, {}, Rates(0.5, 25.0, 1.2, kav::kNoNumber)},
       {"UncodedChannelWithoutErrorsAndCodesOutsideTheirLists",
        [](SetupParams& p) {
          p.SkipEnhanced = 0, p.SkipFrequency = 1, p.DpdchDataType = gen3gsetup::kAllZero, p.SymbolRateType = 7;
@@ -120,7 +121,7 @@ TEST(Gen3gSetup, SetsUpTheGeneratorStepByStep) {
            kSwitchOn +
            std::vector<Exchange>{Gen("W3GP:MST:ENH:DERR:BIT:DCCH?", "0"), Gen("W3GP:MST:ENH:DERR:BIT:DTCH?", ""),
                                  Gen("W3GP:MST:ENH:DERR:BLOC:DCCH?", "1"), Gen("W3GP:MST:ENH:DERR:BLOC:DTCH?", "x")},
-       11, {}, Rates(0.0, 0.0, 0.0, 100.0)},
+       11, {}, Rates(kav::kNoNumber, kav::kNoNumber, 0.0, 100.0)},
       {"SkipModulationAndEnhancedEndsAfterTheRf", [](SetupParams& p) { p.SkipModulation = 1; },
        Gens({"POW 0.0", "FREQ:CW 1950.0 MHz"}), 1, {}, SetupMeas{}},
       {"EverythingSkippedSendsNothing",
@@ -223,6 +224,9 @@ TEST(Gen3gSetup, ReportShowsTheRfAndTheRatesMeasuredInPairs) {
        {rf, "DCCH Resulting Bit Error 3.46%, Block Error 0.00 % ", "DTCH Resulting Bit Error 1.20%, Block Error 0.50 % "}},
       {"DcchWithoutBlockErrorLeftOut", halfDcch, {rf, "DTCH Resulting Bit Error 1.20%, Block Error 0.50 % "}},
       {"DtchWithoutBitErrorLeftOut", halfDtch, {rf, "DCCH Resulting Bit Error 3.46%, Block Error 0.00 % "}},
+      // A rate the generator gave no number for shows as none, never as 0.00 % or a 38-digit number.
+      {"AnUnreadRateShowsAsNone", Rates(1.2, kav::kNoNumber, 3.456, 0.0),
+       {rf, "DCCH Resulting Bit Error 3.46%, Block Error 0.00 % ", "DTCH Resulting Bit Error 1.20%, Block Error NAN % "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -310,16 +311,18 @@ void QueueGeneratorSetup(SubModuleLink& l, const P& p) {
 // throughput's part is no result.
 void Result(SubModuleLink& l, P& p, M& m) {
   const size_t parts = fading::SplitResult(l);
-  // Judged on the parts as they read; kept only as far as the tester gave numbers.
-  m.Pem = 0.0;
-  double pem = 0.0;
+  // Judged on the parts as they read; kept only as far as the tester gave numbers: a count summed over one it did
+  // not give is none.
+  double pem = 0.0, kept = 0.0;
   bool pemRead = true;
   for (size_t k = kFirstPemPart; k < kFirstPemPart + kPemParts; ++k) {
-    m.Pem += fading::KeptPart(l.AnswerParts, k);
     pem += kav::PartNumber(l.AnswerParts, k);
-    pemRead = pemRead && kav::ReadPart(l.AnswerParts, k).has_value();
+    const std::optional<double> part = kav::ReadPart(l.AnswerParts, k);
+    pemRead = pemRead && part.has_value();
+    if (part) kept += *part;
   }
-  m.Throughput = fading::KeptPart(l.AnswerParts, kThroughputPart);
+  m.Pem = pemRead ? kept : kav::kNoNumber;
+  m.Throughput = kav::KeptPart(l.AnswerParts, kThroughputPart);
   const bool throughput = IsThroughputTest(p.TestNumber);
   uint8_t& passed = throughput ? m.ThroughputPassed : m.PemPassed;
   uint8_t& executed = throughput ? m.ThroughputExecuted : m.PemExecuted;

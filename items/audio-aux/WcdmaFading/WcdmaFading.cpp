@@ -305,7 +305,7 @@ public:
         break;
       case kLastStep: {
         const size_t parts = fading::SplitResult(l);
-        m.Bler = fading::KeptPart(l.AnswerParts, 1);
+        m.Bler = kav::KeptPart(l.AnswerParts, 1);
         fading::JudgeResult(l, parts, 1, 2, kav::PartNumber(l.AnswerParts, 1) <= p.BlerLimit, p.NotANumber, m.Passed,
                             m.Executed, kav::ReadPart(l.AnswerParts, 1).has_value());
         break;

@@ -34,6 +34,8 @@ void QueueMaxPower(SubModuleLink& link, int controlState) {
   link.ItemDone = false;
 }
 
+// The power steers the generator and the analyzer's reference level: a text reads as the 0 it is for the rule, and
+// an infinity or an SCPI code, which no instrument takes as a level, as 0 too.
 double MaxPowerOf(SubModuleLink& link) {
   SplitNewestAnswer(link);
   return ReadPart(link.AnswerParts, 4).value_or(0.0);
@@ -72,7 +74,7 @@ std::optional<double> NewestAnalyzerReading(SubModuleLink& link) {
   return ReadPart(link.AnswerParts, 0);
 }
 
-double NewestAnalyzerNumber(SubModuleLink& link) { return NewestAnalyzerReading(link).value_or(0.0); }
+double NewestAnalyzerKept(SubModuleLink& link) { return KeptReading(NewestAnalyzerReading(link)); }
 
 dlg::DialogModel LumxDialog(ModuleHandle module, const LumxDialogText& text, const dlg::Binding (&limits)[4],
                             const dlg::Binding (&pathLosses)[4], const double (&stdLimits)[4]) {

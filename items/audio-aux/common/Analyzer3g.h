@@ -41,8 +41,8 @@ size_t SplitNewestAuxAnswer(SubModuleLink& link);
 // The newest analyzer answer's first value as the analyzer gave it: nothing for "NAN", a text, no answer or no
 // finite number.
 std::optional<double> NewestAnalyzerReading(SubModuleLink& link);
-// The same kept as a number (0 for none).
-double NewestAnalyzerNumber(SubModuleLink& link);
+// The same as a measurement block keeps it: kNoNumber for none, so that it is never shown as a measured 0.
+double NewestAnalyzerKept(SubModuleLink& link);
 
 // The analyzer dialog: four rows of limit and path loss, "Use Std Limits" setting only the limits. Its
 // texts, OK and Cancel too, are the library's own: the dialog is English in either language.

@@ -67,8 +67,8 @@ protected:
   bool Parts(size_t needed) { return EnoughParts(*this->Link, this->ModuleHandle, needed); }
   // The analyzer's number in part k, or nothing where it gave none ("NAN", a text, no finite number).
   std::optional<double> Reading(size_t k) const { return ReadPart(this->Link->AnswerParts, k); }
-  // What the item keeps of part k: a value the analyzer did not give is kept as 0.
-  double Part(size_t k) const { return Reading(k).value_or(0.0); }
+  // What the item keeps of part k: a value the analyzer did not give is kept, and shown, as no number.
+  double Kept(size_t k) const { return KeptPart(this->Link->AnswerParts, k); }
   void Headings(const Params& p) {
     ShowFrameHeadings(*this->Link, this->ModuleHandle, p.GeneratorFrequency, p.GeneratorLevel, p.Coupling);
   }

@@ -92,9 +92,6 @@ double InputRmsLevel(const SubModuleLink& link, double crestFactor);
 
 // ---------------------------------------------------------------- the result
 
-// What the measurement block keeps of result part k: the tester's number, or 0 where it gave none (a text, an
-// infinity, an SCPI code): such a value is judged as it reads, but never kept or shown as a measured one.
-inline double KeptPart(const StringList& parts, size_t k) { return ReadPart(parts, k).value_or(0.0); }
 // The result step's answer: the notices go, the newest answer is split. Returns the number of parts.
 size_t SplitResult(SubModuleLink& link);
 // An invalid value (the tester's "NAN", or an answer without the part): 0xFF, failed and counted as

@@ -135,8 +135,8 @@ bool JudgeBer(SubModuleLink& link, double limit, uint8_t callFlag, double& value
   }
   const std::optional<double> reading = ReadPart(link.AnswerParts, 0);
   const bool passedAsRead = PartNumber(link.AnswerParts, 0) <= limit;
-  // A rate the tester did not give is kept as 0 % and never shown passed.
-  value = reading.value_or(0.0);
+  // A rate the tester did not give is kept, and shown, as no number, and never passed.
+  value = KeptReading(reading);
   passed = reading && passedAsRead ? 1 : 0;
   return !reading && passedAsRead;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 namespace kav::test::rx3g {
@@ -150,6 +152,15 @@ void ExpectPositionRun(ReceiverRun& r, const std::vector<Exchange>& script, cons
   const auto m = r.M<Meas>();
   EXPECT_EQ(m.Executed, c.executed);
   EXPECT_EQ(std::vector<uint8_t>(std::begin(m.Passed), std::end(m.Passed)), c.passed);
+  // Each position measured keeps the tester's BER, or no number where it gave none (never the 0 % it reads as);
+  // the tester's "NAN" ends the run before anything is kept.
+  for (size_t k = 0; k < c.bers.size() && k < c.calls.size() && k < std::size(m.Ber); ++k) {
+    if (c.calls[k] != "CEST") break;
+    const std::string first = c.bers[k].substr(0, c.bers[k].find_first_of(",;"));
+    if (first == "NAN") break;
+    const std::optional<double> given = ReadNumber(first);
+    EXPECT_EQ(m.Ber[k], given ? *given : kNoNumber) << "position " << k << ": " << c.bers[k];
+  }
 }
 // Runs the demo and checks the verdict, that the block is executed, every BER between 0 and the limit (0
 // when no BER can pass) and the centre frequency the demo sets.

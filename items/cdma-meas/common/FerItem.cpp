@@ -701,31 +701,10 @@ private:
     kav::Rect plot{};
     const std::string title = Text(IDS_GRAPH_TITLE);
     if (!Link->ShowGraphicGrid(plot, 21, &level, &fer, title.c_str(), ParameterLine(p).c_str())) return;
-    kav::ReportSurface* dc = Link->Canvas.ReportDC;
-    if (dc == nullptr) return;
     // A stored count from a file is not trusted beyond the arrays.
     const int last = std::clamp<int32_t>(m.NumberOfMeasuredPoints, 0, kav::cdmafer::kSearchPoints - 1);
-    const auto point = [&](int i, int& x, int& y) {
-      const double value = std::clamp(m.FerValues[i], fer.min, fer.max);
-      Link->GetCoordinate(plot, m.UsedRfLevels[i], value, x, y, &level, &fer);
-    };
     // A rate kept as no number is no point of the curve: the line goes on from the next measured one.
-    int x = 0, y = 0;
-    bool from = !kav::IsNoNumber(m.FerValues[0]);
-    if (from) {
-      Link->GetCoordinate(plot, m.UsedRfLevels[0], m.FerValues[0], x, y, &level, &fer);
-      dc->MoveTo(x, y);
-    }
-    for (int i = 0; i <= last; ++i) {
-      if (kav::IsNoNumber(m.FerValues[i])) {
-        from = false;
-        continue;
-      }
-      point(i, x, y);
-      if (from) dc->LineTo(x, y);
-      else dc->MoveTo(x, y);
-      from = true;
-    }
+    kav::ShowGraphicPath(*Link, plot, m.UsedRfLevels, m.FerValues, last + 1, &level, &fer);
   }
 #endif
 

@@ -429,9 +429,10 @@ public:
         if (!Parts(12)) return true;
         if (kav::PartIsNan(Link->AnswerParts, 11)) return AskAgain();
         {
+          // A class the tester did not give names no power: kept, and shown, as no number.
           const std::optional<double> powerClass = kav::ReadPart(Link->AnswerParts, 11);
           powerUnread_ = !powerClass;
-          m.NominalMaxPower = NominalPower(powerClass.value_or(0.0));
+          m.NominalMaxPower = powerClass ? NominalPower(*powerClass) : kav::kNoNumber;
         }
         return true;
       default:
@@ -446,7 +447,7 @@ public:
       if (kav::PartIsNan(Link->AnswerParts, 0) || kav::PartIsNan(Link->AnswerParts, 1)) return AskAgain();
       for (size_t v = 0; v < 2; ++v) {
         const std::optional<double> level = kav::ReadPart(Link->AnswerParts, v);
-        m.Channel[c].Report[k][v] = level.value_or(0.0);
+        m.Channel[c].Report[k][v] = kav::KeptReading(level);
         if (!level) unread_[c][kOut] = true;
       }
       if (k == 6) DeriveOut(p, m, c);
@@ -458,7 +459,7 @@ public:
       if (!Parts(6)) return true;
       if (kav::PartIsNan(Link->AnswerParts, 4)) return AskAgain();
       const std::optional<double> power = kav::ReadPart(Link->AnswerParts, 4);
-      m.Channel[c].MaximumPowerRms = power.value_or(0.0);
+      m.Channel[c].MaximumPowerRms = kav::KeptReading(power);
       if (!power) unread_[c][kIn] = true;
       DeriveIn(p, m, c);
     } else if (b == 33) {
@@ -509,7 +510,7 @@ public:
       if (m.Executed[c] != 0) {
         Header(kav::Format(Text(IDS_CHANNEL_LINE).c_str(), p.DownlinkChannel[c], p.AttenuationInStart,
                            p.AttenuationOutStart, p.RfLevel));
-        Header(kav::Format(Text(IDS_REFERENCES).c_str(), m.NominalMaxPower, p.RfLevel + p.CpichLevel));
+        Header(kav::ReportText(Text(IDS_REFERENCES).c_str(), m.NominalMaxPower, p.RfLevel + p.CpichLevel));
       }
       bool any = false;
       for (int d : {kIn, kOut}) {
@@ -636,18 +637,19 @@ private:
     double correction = 0.0;
     const double level = ReportedLevelCorrection(maxima, correction);
     m.Calculated[c][kOut] = (p.AttenuationOutStart + p.RfLevel + p.CpichLevel) - level - correction;
-    Derived(m, c, unread_[c][kOut]);
+    Derived(m, c, kOut, unread_[c][kOut]);
   }
 
   void DeriveIn(const LossParams& p, LossMeas& m, int c) {
     m.Calculated[c][kIn] = p.AttenuationInStart + m.NominalMaxPower - m.Channel[c].MaximumPowerRms;
-    Derived(m, c, unread_[c][kIn] || powerUnread_);
+    Derived(m, c, kIn, unread_[c][kIn] || powerUnread_);
   }
 
   // A derived attenuation is counted passed. One built on a value the tester did not give is no measurement: the
-  // channel is invalid (counted so) and the value is never filed for the phone.
-  void Derived(LossMeas& m, int c, bool unread) {
+  // channel is invalid (counted so), the value is kept, and shown, as no number and never filed for the phone.
+  void Derived(LossMeas& m, int c, int d, bool unread) {
     if (unread) {
+      m.Calculated[c][d] = kav::kNoNumber;
       m.Executed[c] = kav::kExecutedInvalid;
       ++Link->NanCount;
       return;

@@ -233,13 +233,21 @@ TEST(WcdmaLossFinder, Evaluations) {
          EXPECT_EQ(e.m.Executed[0], 0xFF);
          EXPECT_EQ(e.link.PassedCount, 0);
          EXPECT_EQ(e.link.NanCount, 1);
+         // Kept, and the attenuation derived from it, as no number: never 0 dBm and the 24 dB it would give.
+         EXPECT_EQ(e.m.Channel[0].MaximumPowerRms, kav::kNoNumber);
+         EXPECT_EQ(e.m.Calculated[0][kIn], kav::kNoNumber);
        }},
       {"report 7 as text: invalid, not passed", 25, [](Evaluated& e) { e.m.Channel[0].Report[0][1] = -55; }, "ERR,ERR",
        [](const Evaluated& e) {
          EXPECT_EQ(e.m.Executed[0], 0xFF);
          EXPECT_EQ(e.link.PassedCount, 0);
          EXPECT_EQ(e.link.NanCount, 1);
+         EXPECT_EQ(e.m.Channel[0].Report[6][0], kav::kNoNumber);
+         EXPECT_EQ(e.m.Channel[0].Report[6][1], kav::kNoNumber);
+         EXPECT_EQ(e.m.Calculated[0][kOut], kav::kNoNumber);
        }},
+      {"power class as text names no power", 9, [](Evaluated&) {}, "0,0,0,0,0,0,0,0,0,0,0,ERR",
+       [](const Evaluated& e) { EXPECT_EQ(e.m.NominalMaxPower, kav::kNoNumber); }},
       {"power class 5 stays 5", 9, [](Evaluated&) {}, "0,0,0,0,0,0,0,0,0,0,0,5",
        [](const Evaluated& e) { EXPECT_EQ(e.m.NominalMaxPower, 5.0); }},
       {"power class 1", 9, [](Evaluated&) {}, "0,0,0,0,0,0,0,0,0,0,0,1",
@@ -591,6 +599,17 @@ TEST(WcdmaLossFinder, Report) {
     EXPECT_EQ(texts[3], in ? "2.50 dB" : "0.10 dB");
     EXPECT_EQ(texts[4], "Operating Band 7 Mid Channel Attenuation " + side);
     EXPECT_EQ(texts[6], "Operating Band 7 High Channel Attenuation " + side);
+  }
+  // A reference power the tester gave no number for shows as none in the heading, never as a 38-digit number.
+  {
+    LossMeas unread = m;
+    unread.NominalMaxPower = kav::kNoNumber;
+    SequenceHarness g;
+    const int i = g.Add(Item(), BytesOf(p));
+    g.Meas(i) = BytesOf(unread);
+    const std::vector<std::string> texts = kav::test::ReportTexts(g.DrawReport());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "References: TX (Max Power): NANdBm, RX (CPICH): -53.90 dBm");
   }
   // A band outside I to IX (an edited file) names no band's lines; the values stay.
   for (const int32_t band : {-1, 9}) {

@@ -33,8 +33,8 @@ namespace dlg = kav::dlg;
 constexpr uint32_t kDialogBits = 0xFFFFF;
 constexpr int kLastStep = 26;
 constexpr int kFirstTraceStep = 9;
-// A point the tester could not measure: below every power axis, and no gain.
-constexpr double kNanPower = -9999.9;
+// A summary bound sizes its graph's axis as it reads: one the tester gave no number for as 0.
+double AxisValue(double bound) { return kav::IsNoNumber(bound) ? 0.0 : bound; }
 // The HSDPA channels count fully in the downlink budget.
 constexpr double kHsWeight = 1.0;
 // A damaged summary must not ask for a graph taller than a page.
@@ -241,10 +241,10 @@ public:
       const auto& parts = l.AnswerParts;
       for (int k = step == 7 ? 0 : 1; k <= 8; ++k) {
         Summary e = EntryOf(m, step == 7 ? k : 8 + k);
-        // A bound the tester did not give is kept as 0 and marks the summary as not measured.
+        // A bound the tester did not give is kept, and shown, as no number and marks the summary as not measured.
         const std::optional<double> max = kav::ReadPart(parts, 2 * k), min = kav::ReadPart(parts, 2 * k + 1);
-        e.Max = max.value_or(0.0);
-        e.Min = min.value_or(0.0);
+        e.Max = kav::KeptReading(max);
+        e.Min = kav::KeptReading(min);
         e.State = max && min ? kav::kExecuted : kav::kExecutedInvalid;
       }
       return true;
@@ -254,9 +254,9 @@ public:
       const size_t at = TraceAt(p.SelectedTests, t);
       if (at != 0) {
         if (!kav::wmeas::HasParts(l, ModuleHandle, kTracePoints, IDS_TOO_FEW_VALUES)) return true;
+        // A point the tester did not measure is no point of the curve, never one at a placeholder level.
         double values[kTracePoints];
-        for (int i = 0; i < kTracePoints; ++i)
-          values[i] = kav::ReadPart(l.AnswerParts, i).value_or(t <= 8 ? kNanPower : 0.0);
+        for (int i = 0; i < kTracePoints; ++i) values[i] = kav::KeptPart(l.AnswerParts, i);
         WriteTrace(measset, at, values);
       }
       if (t == kTraces - 1) m.CdpExecuted = 1;
@@ -349,7 +349,7 @@ public:
     graphaxis y;
     int lines = 21;
     if (t <= 8) {
-      double low = std::floor(e.Min / 5.0) * 5.0, high = std::ceil(e.Max / 5.0) * 5.0;
+      double low = std::floor(AxisValue(e.Min) / 5.0) * 5.0, high = std::ceil(AxisValue(e.Max) / 5.0) * 5.0;
       if (low > high) std::swap(low, high);
       if (!(high > low)) high = low + 1.0;
       y = graphaxis{low, high, 1.0, "%3.1f dB"};
@@ -361,7 +361,7 @@ public:
         }
       }
     } else {
-      const double high = std::max(e.Max + 1.0, 1.0);
+      const double high = std::max(AxisValue(e.Max) + 1.0, 1.0);
       y = graphaxis{0.0, high, 1.0, "%2.0f"};
       lines = Lines(std::trunc(high) + 7.0);
     }
@@ -447,7 +447,7 @@ private:
       case 9: return 15.0;
       case 10: return burst ? R(0.3, 0.4) : R(0.04, 0.1);
       case 16: return burst ? R(7.9, 8.1) : 0.0;
-      default: return t <= 7 ? kNanPower : 0.0;
+      default: return t <= 7 ? kav::kNoNumber : 0.0;
     }
   }
 

@@ -12,6 +12,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(HsdpaCdpTrace, RunsItsStepsAndStopsWhereItMust) {
       EXPECT_EQ(m.Summary[2].State, 1);
       EXPECT_EQ(m.Summary[3].State, 0xFF);
       EXPECT_EQ(TracePoint(meas, c.tests, 0, 468), 1.0);
-      EXPECT_EQ(TracePoint(meas, c.tests, 0, 469), -9999.9);
+      EXPECT_EQ(TracePoint(meas, c.tests, 0, 469), kav::kNoNumber);
       EXPECT_EQ(TracePoint(meas, c.tests, 1, 469), -1.0);
       const auto report = r.h.DrawReport();
       EXPECT_TRUE(Shows(report, "UE Power (Min):"));
@@ -201,8 +202,8 @@ TEST(HsdpaCdpTrace, SendsEachChannelItsOwnLevel) {
   }
 }
 
-// Summary bounds and trace points the tester did not give: kept as 0 (a power point below every axis), the summary
-// marked as not measured.
+// Summary bounds and trace points the tester did not give: kept as no number (no point of the curve, never one at a
+// placeholder level below the axis), the summary marked as not measured.
 TEST(HsdpaCdpTrace, ReadsOnlyNumbersTheTesterGave) {
   const struct {
     const char* name;
@@ -213,12 +214,12 @@ TEST(HsdpaCdpTrace, ReadsOnlyNumbersTheTesterGave) {
     uint8_t state;
   } summaries[] = {
       {"UE power read", 7, "1.5,-3.5," + Repeat(16, "0"), 0, 1.5, -3.5, 1},
-      {"a word for a maximum", 7, "9,9,OFF,-1.1," + Repeat(14, "0"), 1, 0.0, -1.1, 0xFF},
-      {"an endless minimum", 7, "9,9,0.5,-1e999," + Repeat(14, "0"), 1, 0.5, 0.0, 0xFF},
-      {"the HS-DPCCH code power in the last pair", 7, Repeat(16, "0") + ",-6.4,ERR", 8, -6.4, 0.0, 0xFF},
+      {"a word for a maximum", 7, "9,9,OFF,-1.1," + Repeat(14, "0"), 1, kav::kNoNumber, -1.1, 0xFF},
+      {"an endless minimum", 7, "9,9,0.5,-1e999," + Repeat(14, "0"), 1, 0.5, kav::kNoNumber, 0xFF},
+      {"the HS-DPCCH code power in the last pair", 7, Repeat(16, "0") + ",-6.4,ERR", 8, -6.4, kav::kNoNumber, 0xFF},
       {"a gain factor read", 8, "9,9,15,14," + Repeat(14, "0"), 9, 15.0, 14.0, 1},
-      {"an empty gain factor", 8, "9,9,---,14," + Repeat(14, "0"), 9, 0.0, 14.0, 0xFF},
-      {"the HS-DPCCH gain factor in the last pair", 8, Repeat(16, "0") + ",8.1,1e999", 16, 8.1, 0.0, 0xFF},
+      {"an empty gain factor", 8, "9,9,---,14," + Repeat(14, "0"), 9, kav::kNoNumber, 14.0, 0xFF},
+      {"the HS-DPCCH gain factor in the last pair", 8, Repeat(16, "0") + ",8.1,1e999", 16, 8.1, kav::kNoNumber, 0xFF},
   };
   for (const auto& c : summaries) {
     SCOPED_TRACE(c.name);
@@ -244,12 +245,28 @@ TEST(HsdpaCdpTrace, ReadsOnlyNumbersTheTesterGave) {
     double point;
   } traces[] = {
       {"a power point read", 2, "-35.5", -35.5},
-      {"a word for a power point", 2, "OFF", -9999.9},
-      {"an endless power point", 8, "-1e999", -9999.9},
+      {"a word for a power point", 2, "OFF", kav::kNoNumber},
+      {"an endless power point", 8, "-1e999", kav::kNoNumber},
       {"a gain factor read", 10, "0.25", 0.25},
-      {"a word for a gain factor", 10, "ERR", 0.0},
-      {"an endless gain factor", 16, "1e999", 0.0},
+      {"a word for a gain factor", 10, "ERR", kav::kNoNumber},
+      {"an endless gain factor", 16, "1e999", kav::kNoNumber},
   };
+  // The UE power lines are drawn whatever their state: a bound the tester did not give shows as no number.
+  {
+    CdpTraceParams p = Defaults();
+    p.SelectedTests = CodePowerSummary;
+    std::vector<uint8_t> params = BytesOf(p);
+    std::vector<uint8_t> meas = MeasFor(p);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 7, "1.5,ERR," + Repeat(16, "0"), params, meas);
+    CdpTraceMeas head = BlockAs<CdpTraceMeas>(std::vector<uint8_t>(meas.begin(), meas.begin() + 480));
+    head.CdpExecuted = 1;
+    const auto texts = kav::test::ReportTexts(ReportOver(p, head));
+    const auto at = std::find(texts.begin(), texts.end(), std::string("UE Power (Min):"));
+    ASSERT_NE(at, texts.end());
+    ASSERT_NE(at + 1, texts.end());
+    EXPECT_EQ(*(at + 1), "NAN");
+  }
   for (const auto& c : traces) {
     SCOPED_TRACE(c.name);
     CdpTraceParams p = Defaults();
@@ -322,7 +339,7 @@ TEST(HsdpaCdpTrace, DemoFillsOnlyTheSelectedSummariesAndTraces) {
     double point;
     uint8_t gainState;
   } cases[] = {
-      {"code powers; the demo has no DPDCH6 power", CodePowerSummary | TraceBit(7), 7, -9999.9, 0},
+      {"code powers; the demo has no DPDCH6 power", CodePowerSummary | TraceBit(7), 7, kav::kNoNumber, 0},
       {"gain factors; the demo has no DPDCH6 gain", GainFactorSummary | TraceBit(15), 15, 0.0, 1},
   };
   for (const auto& c : cases) {
@@ -356,7 +373,7 @@ TEST(HsdpaCdpTrace, GainFactorSummaryAndNanPoints) {
   EXPECT_EQ(m.Summary[11].State, 0xFF);
   EXPECT_EQ(m.LastMax, 8.1);
   EXPECT_EQ(m.LastState, 1);
-  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 9, 0), 0.0);
+  EXPECT_EQ(TracePoint(meas, p.SelectedTests, 9, 0), kav::kNoNumber);
   EXPECT_EQ(TracePoint(meas, p.SelectedTests, 9, 1), 15.0);
   SubModuleLink shortLink;
   std::vector<uint8_t> before = meas;
@@ -409,6 +426,8 @@ TEST(HsdpaCdpTrace, GraphHeightsAndAxesFollowTheSummary) {
       {"swapped bounds still give an ordered axis", 0x4, 0.3, -30.5, {"-30.0 dB", "0.0 dB"}},
       {"a damaged summary gets a graph no taller than a page", 0x4, -1e300, 1e300, {}},
       {"gain factor maximum 15", 0x400, 0.0, 15.0, {"16"}},
+      // A bound the tester gave no number for sizes the axis as the 0 it reads as, never as a code's 10^37.
+      {"UE power minimum without a number", 0x40000, kav::kNoNumber, 21.7, {"0.0 dB", "25.0 dB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

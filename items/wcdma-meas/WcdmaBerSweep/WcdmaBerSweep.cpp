@@ -161,9 +161,9 @@ public:
       p.TpcAlgorithmMode = kav::wcdma::TpcModeOf(Link->AnswerParts);
     } else if (step == 10) {
       kav::SplitNewestAnswer(*Link);
-      // A level the tester did not give is kept as 0 and never shown as the one it sends.
+      // A level the tester did not give is kept as no number and never shown as the one it sends.
       const std::optional<double> ocns = kav::ReadPart(Link->AnswerParts, 0);
-      m.OcnsLevel = ocns.value_or(0.0);
+      m.OcnsLevel = kav::KeptReading(ocns);
       m.OcnsLevelMeasured = ocns ? 1 : 0;
     } else if (step >= 12 && step <= 14) {
       if (!kav::wmeas::HasParts(*Link, ModuleHandle, 4, IDS_TOO_FEW_VALUES)) return true;
@@ -172,14 +172,14 @@ public:
         kav::StopItemWithMessage(*Link, ModuleHandle, IDS_CALL_DROPPED);
         return true;
       }
-      // A BER the tester did not give ("NAN", a text, no finite number) is kept as 0, and the search goes on with it
-      // as its rule reads it (a text 0, "1e999" +inf): a level found on it was never measured.
+      // A BER the tester did not give ("NAN", a text, no finite number) is kept as no number, and the search goes on
+      // with it as its rule reads it (a text 0, "1e999" +inf): a level found on it was never measured.
       const std::optional<double> ber = kav::ReadPart(parts, 1);
       if (!ber) unreadBer_ = true;
       const int at = PointAt(p.PointIndex);
-      m.BerValues[at] = ber.value_or(0.0);
-      m.Bler = kav::ReadPart(parts, 2).value_or(0.0);
-      m.Dbler = kav::ReadPart(parts, 3).value_or(0.0);
+      m.BerValues[at] = kav::KeptReading(ber);
+      m.Bler = kav::KeptPart(parts, 2);
+      m.Dbler = kav::KeptPart(parts, 3);
       if (step != 12) m.UsedRfLevels[at] = p.TxLevel;
       Search(p, m, step, kav::PartNumber(parts, 1));
     }
@@ -276,16 +276,8 @@ public:
                                              p.SearchValue);
     kav::Rect area;
     if (!Link->ShowGraphicGrid(area, 21, &x, &y, title.c_str(), subtitle.c_str())) return true;
-    kav::ReportSurface& dc = *Link->Canvas.ReportDC;
-    int px = 0, py = 0;
-    Link->GetCoordinate(area, m.UsedRfLevels[0], m.BerValues[0], px, py, &x, &y);
-    dc.MoveTo(px, py);
-    const int last = PointAt(m.LastPointIndex);
-    for (int i = 0; i <= last; ++i) {
-      const double ber = std::clamp(m.BerValues[i], y.min, y.max);
-      Link->GetCoordinate(area, m.UsedRfLevels[i], ber, px, py, &x, &y);
-      dc.LineTo(px, py);
-    }
+    // A BER kept as no number is no point of the curve: it breaks there.
+    kav::ShowGraphicPath(*Link, area, m.UsedRfLevels, m.BerValues, PointAt(m.LastPointIndex) + 1, &x, &y);
     return true;
   }
 

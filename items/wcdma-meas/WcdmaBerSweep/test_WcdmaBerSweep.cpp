@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kav/Format.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -98,7 +100,11 @@ TEST(WcdmaBerSweep, SearchesInThreePhasesAndEndsBounded) {
     params = BytesOf(p);
     for (const Point& point : c.points) {
       link.StepResult = 0;
+      const int at = std::clamp(BlockAs<BerSweepParams>(params).PointIndex, 0, kPoints - 1);
       kav::test::EvaluateStep(Item(), link, point.step, "CEST," + point.ber + ",0,0", params, meas);
+      // The point keeps the tester's BER, or no number where it gave none: never the 0 the search read.
+      const std::optional<double> given = kav::ReadNumber(point.ber);
+      EXPECT_EQ(BlockAs<BerSweepMeas>(meas).BerValues[at], given ? *given : kav::kNoNumber) << point.ber;
       const BerSweepParams after = BlockAs<BerSweepParams>(params);
       EXPECT_NEAR(after.TxLevel, point.txAfter, 1e-9) << point.ber;
       EXPECT_EQ(after.PointIndex, point.indexAfter) << point.ber;
@@ -353,7 +359,7 @@ TEST(WcdmaBerSweep, ShowsTheOcnsLevelOnlyWhereTheTesterGaveIt) {
     const char* answer;
     uint8_t measured;
     double level;
-  } cases[] = {{"-6.5", 1, -6.5}, {"ERR", 0, 0.0}, {"9.91E37", 0, 0.0}, {"NAN", 0, 0.0}};
+  } cases[] = {{"-6.5", 1, -6.5}, {"ERR", 0, kav::kNoNumber}, {"9.91E37", 0, kav::kNoNumber}, {"NAN", 0, kav::kNoNumber}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     std::vector<uint8_t> params = BytesOf(Defaults());
@@ -386,6 +392,36 @@ TEST(WcdmaBerSweep, ReadsTheTpcAlgorithm) {
 
 // A step the item does not have neither sends nor takes back the end of the item.
 TEST(WcdmaBerSweep, StepsOutsideTheItemSendNothing) { ExpectStepsSendNothing(Defaults(), {-1, 15, 1000}); }
+
+// The search curve runs through the points the tester gave a BER for: one kept as no number breaks it, never a
+// point at the top of the axis.
+TEST(WcdmaBerSweep, DrawsTheSearchCurveOnlyThroughMeasuredPoints) {
+  const auto curveLines = [](int noNumberAt) {
+    BerSweepParams p = Defaults();
+    p.TxLevel = -96.0;
+    p.SearchValue = 1.0;
+    BerSweepMeas m{};
+    m.SearchExecuted = 1;
+    m.LastPointIndex = 2;
+    for (int i = 0; i < 3; ++i) {
+      m.UsedRfLevels[i] = -90.0 - 2.0 * i;
+      m.BerValues[i] = noNumberAt == 3 || noNumberAt == i ? kav::kNoNumber : 0.2 * (i + 1);
+    }
+    std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+    kav::test::RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
+    size_t lines = 0;
+    for (const auto& call : canvas.surface.Calls()) lines += call.rfind("line ", 0) == 0 ? 1 : 0;
+    return lines;
+  };
+  const size_t grid = curveLines(3);  // no point has a number: the grid alone
+  const struct {
+    const char* name;
+    int noNumberAt;
+    size_t segments;  // the first point's own, then one to each next point
+  } cases[] = {{"three points", -1, 3}, {"the second without a number", 1, 1}, {"the first without a number", 0, 1}};
+  for (const auto& c : cases) EXPECT_EQ(curveLines(c.noNumberAt) - grid, c.segments) << c.name;
+}
 
 TEST(WcdmaBerSweep, DemoConvergesAndPassesAndDrawsItsGraph) {
   const struct {

@@ -482,7 +482,7 @@ private:
     for (PatternEntry& e : m.Entries) e.Location = 0;
   }
 
-  // What the pattern's rule reads beyond what the block keeps, where a value had no reading (the block keeps 0):
+  // What the pattern's rule reads beyond what the block keeps, where a value had no reading (the block keeps no number):
   // whether one of them was the tester's "NAN", which the rule itself marks invalid and leaves out of the powers,
   // and the last point as the rule reads it (a text 0, "1e999" +inf, an SCPI code the number it is). Taken by the
   // pattern's own fetches of this run; a pattern without them is judged from its block alone.
@@ -503,7 +503,7 @@ private:
     auto& l = *Link;
     auto enough = [this, &l](size_t needed) { return kav::wmeas::HasParts(l, ModuleHandle, needed, IDS_TOO_FEW_VALUES); };
     const auto& parts = l.AnswerParts;
-    // A value the tester did not give ("NAN", a text, no finite number) is kept as 0 and marks the part.
+    // A value the tester did not give ("NAN", a text, no finite number) is kept as no number and marks the part.
     auto take = [&parts](int from, int to, double* into, uint8_t& unread, bool& nan) {
       unread = 0;
       nan = false;
@@ -511,7 +511,7 @@ private:
         const std::optional<double> value = kav::ReadPart(parts, static_cast<size_t>(i));
         if (!value) unread = 1;
         if (kav::PartIsNan(parts, static_cast<size_t>(i))) nan = true;
-        into[i - from] = value.value_or(0.0);
+        into[i - from] = kav::KeptReading(value);
       }
     };
     switch (offset) {
@@ -528,7 +528,7 @@ private:
         break;
       case 4:
         if (!enough(2)) return;
-        r.MaxAccError = kav::ReadPart(parts, 0).value_or(0.0);
+        r.MaxAccError = kav::KeptPart(parts, 0);
         r.MaxAccIndex = kav::PartInt(parts, 1);
         break;
       case 5: r.RelativePassed = kav::NewestAnswer(l) == "OK" ? 1 : 0; break;
@@ -576,10 +576,15 @@ private:
           (higher ? maxUnread : minUnread) = true;
           return;
         }
-        // D and E set the extreme, the later patterns only push it further.
+        // D and E set the extreme, the later patterns only push it further. The extreme shown is taken over the last
+        // points the tester gave only: one without a number is no power, and with none the extreme has none.
         const bool first = k == 3 || k == 4;
         const double end = r.Absolute[n - 1];
-        if (first || (higher ? end > value : end < value)) value = end;
+        if (kav::IsNoNumber(end)) {
+          if (first) value = kav::kNoNumber;
+        } else if (first || kav::IsNoNumber(value) || (higher ? end > value : end < value)) {
+          value = end;
+        }
         const double endJudged = !demo && rule ? rule->last : end;
         if (first || (higher ? endJudged > judged : endJudged < judged)) judged = endJudged;
         if (!demo && r.AbsoluteHasNan) (higher ? maxUnread : minUnread) = true;

@@ -12,6 +12,7 @@
 #include "WcdmaPatternsBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -208,13 +209,14 @@ TEST(WcdmaPatterns, EvaluatesAnswersIntoThePatternPart) {
     }
     EXPECT_EQ(r.AbsoluteHasNan, t.absNan);
     EXPECT_EQ(r.RelativeHasNan, t.relNan);
+    // A value the tester did not give is kept, and drawn, as no number, never as a 0 dB point.
     if (t.step == s + 3) {
       EXPECT_EQ(r.Relative[0], 0.5);
-      EXPECT_EQ(r.Relative[1], t.relNan ? 0.0 : 0.5);
+      EXPECT_EQ(r.Relative[1], t.relNan ? kav::kNoNumber : 0.5);
     }
     if (t.step == s + 2) {
-      EXPECT_EQ(r.Absolute[0], t.absNan && t.answer[0] == 'O' ? 0.0 : 1.0);
-      EXPECT_EQ(r.Absolute[50], t.absNan && t.answer[0] != 'O' ? 0.0 : 1.0);
+      EXPECT_EQ(r.Absolute[0], t.absNan && t.answer[0] == 'O' ? kav::kNoNumber : 1.0);
+      EXPECT_EQ(r.Absolute[50], t.absNan && t.answer[0] != 'O' ? kav::kNoNumber : 1.0);
     }
     if (t.step == s + 6) {
       for (int i = 0; i < 50; ++i) EXPECT_EQ(r.LimitCheck[i], i == t.limitFalse ? 0 : 1) << i;
@@ -327,25 +329,27 @@ TEST(WcdmaPatterns, JudgesAPatternWithUnreadPointsAsTheRuleReadsThem) {
     uint8_t patternPassed, patternExecuted;
     uint8_t maxPassed, maxExecuted;
     int passed, failed, nan;
+    const char* shown;  // the maximum power's value column: the last point, or no number where it had none
   } cases[] = {
-      {"every point read, 31 dBm within 35", Repeat(99, "20.0") + ",31.0", 35.0, "OK", 1, 1, 1, 1, 2, 0, 0},
-      {"every point read, 31 dBm over 29", Repeat(99, "20.0") + ",31.0", 29.0, "OK", 1, 1, 0, 1, 1, 1, 0},
+      {"every point read, 31 dBm within 35", Repeat(99, "20.0") + ",31.0", 35.0, "OK", 1, 1, 1, 1, 2, 0, 0,
+       "31.00 dBm"},
+      {"every point read, 31 dBm over 29", Repeat(99, "20.0") + ",31.0", 29.0, "OK", 1, 1, 0, 1, 1, 1, 0, "31.00 dBm"},
       {"one ERR point, 31 dBm over 29: the power fails", "ERR," + Repeat(98, "20.0") + ",31.0", 29.0, "OK", 0, 0xFF,
-       0, 1, 0, 1, 1},
+       0, 1, 0, 1, 1, "31.00 dBm"},
       {"one ERR point, 31 dBm within 35: invalid, not passed", "ERR," + Repeat(98, "20.0") + ",31.0", 35.0, "OK", 0,
-       0xFF, 0, 0xFF, 0, 0, 2},
+       0xFF, 0, 0xFF, 0, 0, 2, "NAN"},
       {"the tester's fail over an ERR point stays a plain fail", "ERR," + Repeat(98, "20.0") + ",31.0", 35.0, "FAIL",
-       0, 1, 0, 0xFF, 0, 1, 1},
+       0, 1, 0, 0xFF, 0, 1, 1, "NAN"},
       {"the last point ERR reads 0: below the lower limit, failed", Repeat(99, "20.0") + ",ERR", 35.0, "OK", 0, 0xFF,
-       0, 1, 0, 1, 1},
+       0, 1, 0, 1, 1, "NAN"},
       {"the last point 1e999: over any limit, failed", Repeat(99, "20.0") + ",1e999", 35.0, "OK", 0, 0xFF, 0, 1, 0, 1,
-       1},
+       1, "NAN"},
       {"the last point an SCPI code: over the limit, failed", Repeat(99, "20.0") + ",9.91E37", 35.0, "OK", 0, 0xFF, 0,
-       1, 0, 1, 1},
+       1, 0, 1, 1, "NAN"},
       {"the last point -1e999: below the lower limit, failed", Repeat(99, "20.0") + ",-1e999", 35.0, "OK", 0, 0xFF, 0,
-       1, 0, 1, 1},
+       1, 0, 1, 1, "NAN"},
       {"the tester's NAN: the pattern's fail is marked invalid and the power not taken",
-       "NAN," + Repeat(98, "20.0") + ",31.0", 29.0, "FAIL", 0, 0xFF, 0, 0xFF, 0, 1, 2},
+       "NAN," + Repeat(98, "20.0") + ",31.0", 29.0, "FAIL", 0, 0xFF, 0, 0xFF, 0, 1, 2, "NAN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,6 +374,15 @@ TEST(WcdmaPatterns, JudgesAPatternWithUnreadPointsAsTheRuleReadsThem) {
     EXPECT_EQ(link.PassedCount, c.passed);
     EXPECT_EQ(link.FailedCount, c.failed);
     EXPECT_EQ(link.NanCount, c.nan);
+    // The maximum power's line: its value, never green on a last point the tester did not give.
+    MeasRun r(p);
+    r.h.Meas(r.index) = meas;
+    const auto calls = r.h.DrawReport(false);
+    const auto texts = kav::test::ReportTexts(calls);
+    const auto name = std::find(texts.begin(), texts.end(), std::string("Maximum Power:"));
+    ASSERT_NE(name, texts.end());
+    EXPECT_NE(std::find(name, texts.end(), std::string(c.shown)), texts.end()) << c.shown;
+    for (const auto& green : kav::test::GreenTexts(calls)) EXPECT_EQ(green.find("NAN"), std::string::npos) << green;
   }
 }
 

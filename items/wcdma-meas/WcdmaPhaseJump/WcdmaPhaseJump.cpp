@@ -98,6 +98,9 @@ graphaxis OrderedAxis(double a, double b, double step, const char* format) {
   return axis;
 }
 
+// A result an axis is sized by: one the tester gave no number for sizes it as the 0 it reads as.
+double AxisValue(double result) { return kav::IsNoNumber(result) ? 0.0 : result; }
+
 // The axis of a signed curve: the narrowest of three symmetric ranges that holds the result's magnitude.
 graphaxis SymmetricAxis(double magnitude, const double (&bounds)[3], const double (&steps)[3], const char* format) {
   const int k = magnitude < bounds[0] ? 0 : magnitude < bounds[1] ? 1 : 2;
@@ -332,13 +335,15 @@ public:
     switch (part) {
       case 0:
         x.max = 46.0;
-        y = OrderedAxis(std::floor(m.MinUePower) - 1.0, std::ceil(m.MaxUePower) + 1.0, 2.0, "%3.1f dB");
+        y = OrderedAxis(std::floor(AxisValue(m.MinUePower)) - 1.0, std::ceil(AxisValue(m.MaxUePower)) + 1.0, 2.0,
+                        "%3.1f dB");
         count = kPowerPoints;
         break;
       case 1:
         bits |= PhdTest;
         title = IDS_GRAPH_PHD;
-        y = SymmetricAxis(std::fabs(m.MaxPhaseDiscontinuity), {15.0, 30.0, 90.0}, {3.0, 5.0, 10.0}, "%3.1f \xB0");
+        y = SymmetricAxis(std::fabs(AxisValue(m.MaxPhaseDiscontinuity)), {15.0, 30.0, 90.0}, {3.0, 5.0, 10.0},
+                          "%3.1f \xB0");
         values = m.PhdCurve;
         break;
       case 2:
@@ -350,7 +355,8 @@ public:
       default:
         bits |= FrequencyErrorTest;
         title = IDS_GRAPH_FREQUENCY_ERROR;
-        y = SymmetricAxis(std::fabs(m.MaxFrequencyError), {50.0, 100.0, 400.0}, {10.0, 20.0, 50.0}, "%3.1f Hz");
+        y = SymmetricAxis(std::fabs(AxisValue(m.MaxFrequencyError)), {50.0, 100.0, 400.0}, {10.0, 20.0, 50.0},
+                          "%3.1f Hz");
         values = m.FrequencyErrorCurve;
         break;
     }
@@ -422,8 +428,8 @@ private:
     auto& l = *Link;
     if (!kav::wmeas::HasParts(l, ModuleHandle, 9, IDS_TOO_FEW_VALUES)) return;
     const auto& parts = l.AnswerParts;
-    // A value the tester did not give ("NAN", a text, no finite number) is kept as 0.
-    auto number = [&parts](size_t k) { return kav::ReadPart(parts, k).value_or(0.0); };
+    // A value the tester did not give ("NAN", a text, no finite number) is kept, and shown, as no number.
+    auto number = [&parts](size_t k) { return kav::KeptPart(parts, k); };
     auto unread = [&parts](size_t k) { return !kav::ReadPart(parts, k).has_value(); };
     m.MaxPhaseDiscontinuity = number(0);
     m.MaxFrequencyError = number(1);
@@ -466,8 +472,11 @@ private:
   template <size_t N>
   bool Curve(double (&curve)[N], double scale) {
     if (!kav::wmeas::HasParts(*Link, ModuleHandle, N, IDS_TOO_FEW_VALUES)) return false;
-    // A point the tester did not give is kept as 0.
-    for (size_t i = 0; i < N; ++i) curve[i] = kav::ReadPart(Link->AnswerParts, i).value_or(0.0) * scale;
+    // A point the tester did not give is kept as no number: the curve breaks there.
+    for (size_t i = 0; i < N; ++i) {
+      const std::optional<double> point = kav::ReadPart(Link->AnswerParts, i);
+      curve[i] = point ? *point * scale : kav::kNoNumber;
+    }
     return true;
   }
 

@@ -15,6 +15,7 @@
 #include "WcdmaPhaseJumpBlocks.h"
 #include "kav/DialogModel.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -225,7 +226,8 @@ TEST(WcdmaPhaseJump, ReadsCountsAndPowersAndRefusesShortAnswers) {
   EXPECT_EQ(m.MaxUePower, 8.5);
   EXPECT_EQ(m.MinUePower, -9.5);
   EXPECT_EQ(m.MaxEvmBelowThreshold, 4.0);
-  // Values the tester did not give are kept as 0, never as an infinity or a count it never reported.
+  // Values the tester did not give are kept as no number, never as an infinity or a 0 it never measured; a count
+  // it never reported is kept as 0.
   std::vector<uint8_t> unread(sizeof(PhaseJumpMeas), 0);
   SubModuleLink unreadLink;
   kav::test::EvaluateStep(Item(), unreadLink, 11, "-1e999,NAN,1e999,ERR,1e999,NAN,-1e999,1e999,-1e999", params,
@@ -233,8 +235,23 @@ TEST(WcdmaPhaseJump, ReadsCountsAndPowersAndRefusesShortAnswers) {
   m = BlockAs<PhaseJumpMeas>(unread);
   for (double v : {m.MaxPhaseDiscontinuity, m.MaxFrequencyError, m.MaxEvm, m.MaxEvmBelowThreshold, m.MaxUePower,
                    m.MinUePower})
-    EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(v, kav::kNoNumber);
   for (int32_t count : {m.PhdAboveStaticCount, m.PhdAboveDynamicCount, m.PhdMinimumDistance}) EXPECT_EQ(count, 0);
+  // The report shows the UE powers as no number, never as "0.00 dBm".
+  {
+    PhaseJumpParams shown = Defaults();
+    shown.SelectedTests = PhdTest;
+    MeasRun r(shown);
+    m.MaxPhaseDiscontinuityState = kav::kExecuted;
+    r.h.Meas(r.index) = BytesOf(m);
+    const auto texts = kav::test::ReportTexts(r.h.DrawReport(false));
+    for (const char* name : {"Maximum UE Power:", "Minimum UE Power:"}) {
+      const auto at = std::find(texts.begin(), texts.end(), std::string(name));
+      ASSERT_NE(at, texts.end()) << name;
+      ASSERT_NE(at + 1, texts.end()) << name;
+      EXPECT_EQ(*(at + 1), "NAN") << name;
+    }
+  }
 
   std::vector<uint8_t> untouched(sizeof(PhaseJumpMeas), 0);
   SubModuleLink shortLink;
@@ -274,6 +291,16 @@ TEST(WcdmaPhaseJump, StoresEachCurveInItsOwnPlace) {
     }
     if (c.step == 15) expected[offsetof(PhaseJumpMeas, CurvesDone)] = 1;
     EXPECT_EQ(meas, expected);
+    // A point the tester did not give is kept as no number, scaled or not: the curve breaks there.
+    std::vector<uint8_t> unread(sizeof(PhaseJumpMeas), 0);
+    SubModuleLink unreadLink;
+    kav::test::EvaluateStep(Item(), unreadLink, c.step, "ERR," + Values(static_cast<int>(c.points) - 1, 2.0, 1.0),
+                            params, unread);
+    double first = 0.0, second = 0.0;
+    std::memcpy(&first, unread.data() + c.offset, sizeof first);
+    std::memcpy(&second, unread.data() + c.offset + sizeof second, sizeof second);
+    EXPECT_EQ(first, kav::kNoNumber);
+    EXPECT_DOUBLE_EQ(second, 2.0 * c.scale);
   }
 }
 
@@ -358,6 +385,9 @@ TEST(WcdmaPhaseJump, GraphAxesFollowTheResults) {
       {"under 50 Hz the narrowest range alone", 10.0, -40.0, 0.0, -8.0, {"-50.0 Hz"}, {}, {"-100.0 Hz", "-60.0 Hz"}},
       {"a damaged block with the powers swapped still gets an ordered axis", 0.0, 0.0, -8.0, 0.0, {"-7.0 dB", "-1.0 dB"}},
       {"powers swapped 2 dB apart meet: the axis still spans a step", 0.0, 0.0, -2.0, 0.0, {"-1.0 dB"}, {"1.0 dB"}},
+      // A result the tester gave no number for sizes its axis as the 0 it reads as, never as a code's 10^37.
+      {"results without a number: the narrow ranges", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, -8.0,
+       {"-15.0 \xB0", "-50.0 Hz", "-9.0 dB"}, {}, {"-90.0 \xB0", "-400.0 Hz"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

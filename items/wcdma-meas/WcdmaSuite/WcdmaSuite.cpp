@@ -288,9 +288,9 @@ public:
   bool DisplayGraphic(void* link, void* initset, void* measset, int part) override;
 
   bool BandAlreadySet = false;
-  // Whether a code power of the current code domain answers was not given (kept as 0).
+  // Whether a code power of the current code domain answers was not given (kept as no number).
   bool CodesUnread = false;
-  // How the rule reads ramp points and code powers the tester did not give, which the block keeps as 0 (a text 0,
+  // How the rule reads ramp points and code powers the tester did not give, which the block keeps as no number (a text 0,
   // "1e999" +inf, an SCPI code the number it is): the ramps' errors and the code search are reached as the rule
   // reaches them. Taken by this run's steps; a point without one is taken from the block.
   using RuleReadings = std::array<std::optional<double>, kRampPoints>;
@@ -309,8 +309,8 @@ private:
   const kav::StringList& Parts() const { return Link->AnswerParts; }
   // The tester's number in part k, or nothing where it gave none ("NAN", a text, a missing part, no finite number).
   std::optional<double> Reading(size_t k) const { return kav::ReadPart(Parts(), k); }
-  // What the item stores of part k: a value the tester did not give is kept as 0.
-  double Number(size_t k) const { return Reading(k).value_or(0.0); }
+  // What the item stores of part k: a value the tester did not give is kept, and shown, as no number.
+  double Kept(size_t k) const { return kav::KeptPart(Parts(), k); }
   bool IsNan(size_t k) const { return kav::PartIsNan(Parts(), k); }
   bool Unreadable(size_t k) const { return !Reading(k).has_value(); }
   // How the item's rule takes part k: a text reads as 0, a number too large as the infinity it converts to.
@@ -638,7 +638,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 10:
       if (!Has(p, Ber)) break;
       kav::SplitNewestAnswer(*Link);
-      m.OcnsLevel = Number(0);
+      m.OcnsLevel = Kept(0);
       // A level the tester did not give is never shown as the one it sends.
       m.OcnsLevelMeasured = Unreadable(0) ? 0 : 1;
       break;
@@ -647,8 +647,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 13:
       if (!Has(p, Ber) || !Need(3)) break;
-      m.Bler.Value = Number(1);
-      m.Dbler.Value = Number(2);
+      m.Bler.Value = Kept(1);
+      m.Dbler.Value = Kept(2);
       JudgeNanTested(m.Ber, 0, LimitTest::Upper, 0, p.BerUpper);
       if (!Has(p, BlerOff)) JudgeNanTested(m.Bler, 1, LimitTest::Upper, 0, p.BlerUpper);
       if (!Has(p, DblerOff)) JudgeNanTested(m.Dbler, 2, LimitTest::Upper, 0, p.DblerUpper);
@@ -661,7 +661,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     case 15:
       if (!Has(p, UeReport) || !Has(p, ReportEcNo) || !Need(2)) break;
       // The minimum is reported, never judged; the maximum stands on its own part.
-      m.EcNoMin.Value = Number(0);
+      m.EcNoMin.Value = Kept(0);
       Report(m.EcNoMin.Executed, 0);
       if (IsNan(0)) Link->NanCount += 1;
       JudgePart(m.EcNoMax, 1, LimitTest::Upper, 0, p.EcNoUpper);
@@ -671,23 +671,24 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 17:
       if (Has(p, UeReport) && Has(p, ReportTxPower) && Need(2)) {
-        m.UeTxPowerMin.Value = Number(0);
+        m.UeTxPowerMin.Value = Kept(0);
         Report(m.UeTxPowerMin.Executed, 0);
-        m.UeTxPowerMax = Number(1);
+        m.UeTxPowerMax = Kept(1);
         Report(m.UeTxPowerMaxExecuted, 1);
       }
       break;
     case 18:
       if (Has(p, UeReport) && Has(p, ReportRxTxTimeDiff) && Need(2)) {
-        m.TimingErrorMin = static_cast<int32_t>(kav::TruncatedUInt32(Number(0)));
+        // A whole field holds no "no number": an unread time is kept as 0 and only ever shown as '---'.
+        m.TimingErrorMin = static_cast<int32_t>(kav::TruncatedUInt32(Reading(0).value_or(0.0)));
         Report(m.TimingErrorMinExecuted, 0);
-        m.TimingErrorMax = static_cast<int32_t>(kav::TruncatedUInt32(Number(1)));
+        m.TimingErrorMax = static_cast<int32_t>(kav::TruncatedUInt32(Reading(1).value_or(0.0)));
         Report(m.TimingErrorMaxExecuted, 1);
       }
       break;
     case 19:
       if (Has(p, UeReport) && Has(p, ReportPathloss) && Need(1)) {
-        m.Pathloss.Value = Number(0);
+        m.Pathloss.Value = Kept(0);
         Report(m.Pathloss.Executed, 0);
       }
       break;
@@ -696,8 +697,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 23:
       if (!AnyMaxPower(p) || !Need(6)) break;
-      m.MaxPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
-      m.MaxPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
+      m.MaxPowerPeak.Value = Kept(p.PowerMode == 0 ? 1 : 2);
+      m.MaxPowerRms.Value = Kept(p.PowerMode == 0 ? 4 : 5);
       if (Has2(p, MaxPowerPeak))
         JudgePart(m.MaxPowerPeak, p.PowerMode == 0 ? 1 : 2, LimitTest::Range, p.MaxPowerPeakLower,
                   p.MaxPowerPeakUpper);
@@ -719,14 +720,14 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
     }
     case 30:
       if (!Has(p, EmissionMask) || !Has(p, EmissionMaskGraph) || !Need(kMaskPoints)) break;
-      for (int i = 0; i < kMaskPoints; ++i) m.EmissionMaskGraphic[i] = Number(static_cast<size_t>(i));
+      for (int i = 0; i < kMaskPoints; ++i) m.EmissionMaskGraphic[i] = Kept(static_cast<size_t>(i));
       m.EmissionMaskGraphicExecuted = 1;
       break;
     case 33:
       if (AnyMinPower(p)) {
         if (!Need(6)) break;
-        m.MinPowerPeak.Value = Number(p.PowerMode == 0 ? 1 : 2);
-        m.MinPowerRms.Value = Number(p.PowerMode == 0 ? 4 : 5);
+        m.MinPowerPeak.Value = Kept(p.PowerMode == 0 ? 1 : 2);
+        m.MinPowerRms.Value = Kept(p.PowerMode == 0 ? 4 : 5);
         if (Has2(p, MinPowerPeak)) JudgePart(m.MinPowerPeak, p.PowerMode == 0 ? 1 : 2, LimitTest::Upper, 0, p.MinPowerPeakUpper);
         if (Has(p, MinPowerRms)) JudgePart(m.MinPowerRms, p.PowerMode == 0 ? 4 : 5, LimitTest::Upper, 0, p.MinPowerRmsUpper);
       }
@@ -736,7 +737,8 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       if (Has(p, kPowerControlBits) || !Need(6)) break;
       const uint32_t elapsed = kav::GetTickCount() - static_cast<uint32_t>(p.PowerControlStartTick);
       // A power not told has not settled, even toward a target of 0 dBm.
-      if ((Unreadable(0) || std::fabs(Number(0) - p.UeTargetPower) > 5.0) && elapsed < 3000) Link->StepResult = 1;
+      const std::optional<double> power = Reading(0);
+      if ((!power || std::fabs(*power - p.UeTargetPower) > 5.0) && elapsed < 3000) Link->StepResult = 1;
       break;
     }
     case 40:
@@ -755,11 +757,11 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       break;
     case 44:
       if (!Has(p, InnerLoopPower) || !Need(22)) break;
-      for (size_t i = 0; i < 22; ++i) m.IlpValues[i] = Number(i);
+      for (size_t i = 0; i < 22; ++i) m.IlpValues[i] = Kept(i);
       break;
     case 45:
       if (!Has(p, InnerLoopPower) || !Need(20)) break;
-      for (size_t i = 0; i < 20; ++i) m.IlpSteps[i] = Number(i);
+      for (size_t i = 0; i < 20; ++i) m.IlpSteps[i] = Kept(i);
       break;
     case 81:
       EvaluateFullRange(p, m);
@@ -773,7 +775,7 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
       const int block = down ? (step - 49) / 2 : (step - 66) / 2;
       for (size_t i = 0; i < 11; ++i) {
         const size_t at = static_cast<size_t>(11 * block) + i;
-        ramp[at] = Number(i);
+        ramp[at] = Kept(i);
         rule[at] = Unreadable(i) ? std::optional<double>(AsJudged(i)) : std::nullopt;
         // The ramp's maximum is judged only at step 81; until then its invalid state marks a point the
         // tester did not measure (the block starts zeroed with the run).
@@ -786,9 +788,9 @@ bool myTestItem::EvaluateResult(void* link, void* initset, void* measset) {
 }
 
 void myTestItem::ReportMinMax(Result& minimum, Result& maximum) {
-  minimum.Value = Number(0);
+  minimum.Value = Kept(0);
   Report(minimum.Executed, 0);
-  maximum.Value = Number(1);
+  maximum.Value = Kept(1);
   Report(maximum.Executed, 1);
 }
 
@@ -829,8 +831,8 @@ void myTestItem::JudgeAclrRatio(Result& r, size_t ratioPart, double channelLimit
 void myTestItem::EvaluateAclrFilter(const P& p, M& m) {
   const bool withPower = Has(p, AclrWithUePower);
   if (!Need(withPower ? 23 : 22)) return;
-  m.AclrCenterPeak = Number(0);
-  m.AclrCenterRms = Number(1);
+  m.AclrCenterPeak = Kept(0);
+  m.AclrCenterRms = Kept(1);
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
     JudgeAclrRatio(m.*c.peak, 14 + k, p.*c.peakLimit, 0, p.AclrAbsPeakUpper);
@@ -847,8 +849,8 @@ void myTestItem::EvaluateAclrFilter(const P& p, M& m) {
 
 void myTestItem::EvaluateAclrFft(const P& p, M& m) {
   if (!Need(19)) return;
-  m.AclrCenterPeak = Number(0);
-  m.AclrCenterRms = Number(1);
+  m.AclrCenterPeak = Kept(0);
+  m.AclrCenterRms = Kept(1);
   const size_t rmsFirst = p.AclrMode == 0 ? 6 : 10;
   for (size_t k = 0; k < 4; ++k) {
     const AclrChannel& c = kAclrChannels[k];
@@ -865,7 +867,7 @@ bool myTestItem::StoreCodes(double* values, int32_t& size, CodeRuleReadings& rul
   const size_t kept = std::min(parts, static_cast<size_t>(kMaxCodes));
   rule.fill(std::nullopt);
   for (size_t i = 0; i < kept; ++i) {
-    values[i] = Number(i);
+    values[i] = Kept(i);
     if (Unreadable(i)) {
       CodesUnread = true;
       rule[i] = AsJudged(i);
@@ -884,6 +886,8 @@ void myTestItem::SearchCodeDomain(const P& p, M& m) {
     return;
   }
   const double t = p.CdpThreshold;
+  // Whether the maximum found is a code the tester gave no power for, taken as the rule reads it.
+  bool maximumUnread = false;
   for (int i = 0; i < m.CdpQSize; ++i) {
     const size_t at = static_cast<size_t>(i);
     const double q = CodeRule[1][at].value_or(m.CdpQValues[i]);
@@ -893,25 +897,29 @@ void myTestItem::SearchCodeDomain(const P& p, M& m) {
       m.CdpMaximum = q;
       m.CdpMaximumChannel = i;
       m.CdpMaximumAtQ = 1;
+      maximumUnread = CodeRule[1][at].has_value();
     }
     if ((p.ExcludeIqLeakage || iv < t) && iv > m.CdpMaximum) {
       m.CdpMaximum = iv;
       m.CdpMaximumChannel = i;
       m.CdpMaximumAtQ = 0;
+      maximumUnread = CodeRule[0][at].has_value();
     }
   }
   // An unread code may have hidden the real maximum: a pass over it is invalid.
   kav::RecordJudgement(*Link, kav::WithinLimits(LimitTest::Upper, m.CdpMaximum, 0, p.CdpUpper), !CodesUnread,
                        m.CdpErrorPassed, m.CdpErrorExecuted);
+  // A maximum that is such a code was never measured: it fails as read, and shows as no number.
+  if (maximumUnread) m.CdpMaximum = kav::kNoNumber;
   for (auto& codes : CodeRule) codes.fill(std::nullopt);
 }
 
 void myTestItem::EvaluateInnerLoop(const P& p, M& m) {
   if (!Need(8)) return;
-  m.IlpAvgTpc1.Value = Number(0);
-  m.IlpAvgTpc0.Value = Number(1);
-  m.IlpMaxTpc1.Value = Number(2);
-  m.IlpMaxTpc0.Value = Number(3);
+  m.IlpAvgTpc1.Value = Kept(0);
+  m.IlpAvgTpc0.Value = Kept(1);
+  m.IlpMaxTpc1.Value = Kept(2);
+  m.IlpMaxTpc0.Value = Kept(3);
   auto judge = [this](Result& r, size_t part, double limit) { JudgePart(r, part, LimitTest::Magnitude, 0, limit); };
   switch (p.TpcAlgorithmMode) {
     case 1:
@@ -991,10 +999,14 @@ void myTestItem::EvaluateFullRange(const P& p, M& m) {
     // A point the tester did not give is taken as the rule reads it: errors that fail with it fail; a pass
     // resting on it is invalid.
     const bool unreadable = maximum.Executed == kav::kExecutedInvalid;
+    // Errors the rule computed over such a point (one it reads inside the thresholds) were never measured: they
+    // are kept, and shown, as no number. A point it reads outside them takes part in no pair.
+    bool unreadInside = false;
+    for (const std::optional<double>& point : rule) unreadInside = unreadInside || (point && lo < *point && *point < hi);
     const auto judge = [&](Result& r, double value, double limit) {
-      r.Value = value;
       kav::JudgeReading(*Link, unreadable ? std::nullopt : std::optional<double>(value), value, LimitTest::Upper, 0,
                         limit, r.Passed, r.Executed);
+      r.Value = unreadInside ? kav::kNoNumber : value;
     };
     if (e.averaged || unreadable) judge(average, e.average, p.FullRangeAvgUpper);
     judge(maximum, e.maximum, p.FullRangeMaxUpper);

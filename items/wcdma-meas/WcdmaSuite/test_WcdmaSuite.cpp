@@ -317,7 +317,7 @@ TEST(WcdmaSuite, EvaluatesPowerBerReportsAndMask) {
        }},
       {"OCNS level not given: never shown as the one sent", Ber, 0, 10, "9.91E37", nullptr,
        [](const SuiteParams&, const SuiteMeas& m, const SubModuleLink&) {
-         EXPECT_EQ(m.OcnsLevel, 0.0);
+         EXPECT_EQ(m.OcnsLevel, kav::kNoNumber);
          EXPECT_EQ(m.OcnsLevelMeasured, 0);
        }},
       {"call dropped at 21", 0, 0, 21, "REG", nullptr,
@@ -472,7 +472,25 @@ std::string PartsWith(int n, const std::string& fill, std::initializer_list<std:
   return s;
 }
 
-// A "NAN", a text or a number that is not finite where a number belongs measured nothing; it is kept as 0. The
+// The defaults with these selections, under algorithm 1.
+SuiteParams Selected(uint32_t tests, uint32_t tests2) {
+  SuiteParams p = Defaults();
+  p.SelectedTests = tests;
+  p.SelectedTests2 = tests2;
+  p.TpcAlgorithmMode = 1;
+  return p;
+}
+// The block step `step` of a new run of `p` leaves on `answer`, evaluated on `link`.
+SuiteMeas EvaluatedInANewRun(const SuiteParams& p, int step, const std::string& answer, SubModuleLink& link) {
+  kav::test::ScopedDialogs dialogs;
+  std::vector<uint8_t> params = BytesOf(p);
+  std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
+  kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);
+  kav::test::EvaluateStep(Item(), link, step, answer, params, meas);
+  return BlockAs<SuiteMeas>(meas);
+}
+
+// A "NAN", a text or a number that is not finite where a number belongs measured nothing; it is kept as no number. The
 // result is judged as the rule reads the part (a text as 0, a number too large as its infinity) where that fails
 // (a 0 dBm minimum power, a 0 waveform quality), invalid where it would pass (a 0 EVM), invalid too where its step
 // asks for the tester's "NAN"; a UE report value, never judged nor counted, is only marked invalid. The other parts
@@ -561,32 +579,120 @@ TEST(WcdmaSuite, UnreadPartsFailWhereZeroFailsAndNeverPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kav::test::ScopedDialogs dialogs;
-    SuiteParams p = Defaults();
-    p.SelectedTests = c.tests;
-    p.SelectedTests2 = c.tests2;
+    SuiteParams p = Selected(c.tests, c.tests2);
     p.DemodulationType = c.demodulation;
-    p.TpcAlgorithmMode = 1;
-    std::vector<uint8_t> params = BytesOf(p);
-    std::vector<uint8_t> meas(sizeof(SuiteMeas), 0);
     SubModuleLink link;
-    kav::test::EvaluateStep(Item(), link, c.step, c.answer, params, meas);
-    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    const SuiteMeas m = EvaluatedInANewRun(p, c.step, c.answer, link);
     EXPECT_EQ(link.StepResult, 0);
     const bool failed = c.unread != nullptr && c.verdict == Unread::Failed;
     const bool invalid = c.unread != nullptr && c.verdict == Unread::Invalid;
     if (c.unread != nullptr) {
       EXPECT_EQ((m.*c.unread).Executed, failed ? 1 : 0xFF);
       EXPECT_EQ((m.*c.unread).Passed, 0);
-      // A value the tester did not give is kept, and shown, as none, never as the 0 it is judged as (a ratio
-      // read beside an unread centre keeps its reading).
-      if (c.verdict != Unread::Shown && std::string(c.name).find("centre NAN") == std::string::npos) {
+      // A value the tester did not give is kept, and shown, as none, never as the 0 it is judged as, the UE report
+      // values that are only shown too (a ratio read beside an unread centre keeps its reading).
+      if (std::string(c.name).find("centre NAN") == std::string::npos) {
         EXPECT_EQ((m.*c.unread).Value, kav::kNoNumber);
       }
     }
     EXPECT_EQ(link.NanCount, invalid ? 1 : 0);
     EXPECT_EQ(link.PassedCount, c.passed);
     EXPECT_EQ(link.FailedCount, failed ? 1 : 0);
+  }
+}
+
+// What the block keeps of a value the tester gave no number for, where no verdict is taken on it (a level, a point of
+// a trace or a ramp, a code power, a result its selection leaves unjudged): no number, never the 0 it reads as.
+TEST(WcdmaSuite, KeepsEveryUnreadValueAsNoNumber) {
+  const struct {
+    const char* name;
+    uint32_t tests, tests2;
+    int step;
+    std::string answer;
+    double (*kept)(const SuiteMeas&);
+    double (*neighbour)(const SuiteMeas&);  // a value read beside it, kept as given, or null
+    double given;
+  } cases[] = {
+      {"the OCNS level as text", Ber, 0, 10, "ERR", [](const SuiteMeas& m) { return m.OcnsLevel; }, nullptr, 0},
+      {"a BLER its selection leaves unjudged, as text", Ber | BlerOff, 0, 13, "0,---,0",
+       [](const SuiteMeas& m) { return m.Bler.Value; }, [](const SuiteMeas& m) { return m.Ber.Value; }, 0},
+      {"a peak power not selected, NAN", MaxPowerRms, 0, 23, "0,NAN,0,0,21,0",
+       [](const SuiteMeas& m) { return m.MaxPowerPeak.Value; }, [](const SuiteMeas& m) { return m.MaxPowerRms.Value; },
+       21},
+      {"an ACLR centre power NAN", AclrFft, 0, 26, PartsWith(19, "-50", {{0, "NAN"}}),
+       [](const SuiteMeas& m) { return m.AclrCenterPeak; }, [](const SuiteMeas& m) { return m.AclrCenterRms; }, -50},
+      {"an emission mask point as text", EmissionMask | EmissionMaskGraph, 0, 30, PartsWith(kMaskPoints, "-50", {{7, "---"}}),
+       [](const SuiteMeas& m) { return m.EmissionMaskGraphic[7]; },
+       [](const SuiteMeas& m) { return m.EmissionMaskGraphic[6]; }, -50},
+      {"a code power as the SCPI code for no value", CodeDomainPower, 0, 40, "-40,9.91E37",
+       [](const SuiteMeas& m) { return m.CdpIValues[1]; }, [](const SuiteMeas& m) { return m.CdpIValues[0]; }, -40},
+      {"an unjudged TPC0 error NAN (algorithm 1)", InnerLoopPower, 0, 43, "0.1,NAN,0.1,0,0,0,0,0",
+       [](const SuiteMeas& m) { return m.IlpAvgTpc0.Value; }, [](const SuiteMeas& m) { return m.IlpAvgTpc1.Value; },
+       0.1},
+      {"an inner loop power NAN", InnerLoopPower, 0, 44, PartsWith(22, "-1", {{3, "NAN"}}),
+       [](const SuiteMeas& m) { return m.IlpValues[3]; }, [](const SuiteMeas& m) { return m.IlpValues[4]; }, -1},
+      {"an inner loop step as -1e999", InnerLoopPower, 0, 45, PartsWith(20, "1", {{19, "-1e999"}}),
+       [](const SuiteMeas& m) { return m.IlpSteps[19]; }, [](const SuiteMeas& m) { return m.IlpSteps[18]; }, 1},
+      {"a ramp point empty", FullRangeDown, 0, 49, PartsWith(22, "10", {{2, ""}}),
+       [](const SuiteMeas& m) { return m.StepDownValues[2]; }, [](const SuiteMeas& m) { return m.StepDownValues[3]; },
+       10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubModuleLink link;
+    const SuiteMeas m = EvaluatedInANewRun(Selected(c.tests, c.tests2), c.step, c.answer, link);
+    EXPECT_EQ(link.StepResult, 0);
+    EXPECT_EQ(c.kept(m), kav::kNoNumber);
+    if (c.neighbour != nullptr) {
+      EXPECT_DOUBLE_EQ(c.neighbour(m), c.given);
+    }
+  }
+}
+
+// A result the item derives from a value the tester gave no number for (the code domain's maximum, a ramp's step
+// error) fails as the rule reads that value, and shows as no number in the failed colour, never as "0.00 dB" or the
+// 17 dB step an unread point read as 0 makes.
+TEST(WcdmaSuite, ShowsAResultDerivedFromAnUnreadValueAsNan) {
+  const struct {
+    const char* name;
+    uint32_t tests;
+    std::vector<std::pair<int, std::string>> steps;
+    Result SuiteMeas::*result;
+    double SuiteMeas::*value;
+    const char* line;
+  } cases[] = {
+      {"a code power NAN read as 0 is the maximum under a 1 dB threshold", CodeDomainPower,
+       {{40, "-40,NAN"}, {41, "-45,-60"}}, nullptr, &SuiteMeas::CdpMaximum, "Code Domain Power:"},
+      {"a ramp point NAN read as 0 makes a 17 dB step", FullRangeDown,
+       {{55, PartsWith(22, "0", {{0, "-13"}, {1, "-14"}, {2, "-15"}, {3, "-16"}, {4, "NAN"}, {5, "-18"},
+                                  {6, "-19"}, {7, "-20"}, {8, "-21"}, {9, "-22"}, {10, "-23"}})},
+        {81, ""}},
+       &SuiteMeas::FullRangeMaxDown, nullptr, "Fullrange Ramp Down Max. Error:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kav::test::ScopedDialogs dialogs;
+    SuiteParams p = Defaults();
+    p.SelectedTests = c.tests;
+    p.CdpThreshold = 1.0;
+    std::vector<uint8_t> params = BytesOf(p);
+    SuiteMeas exact{};
+    for (int i = 0; i < kRampPoints; ++i) exact.StepDownValues[i] = 20.0 - i;
+    std::vector<uint8_t> meas = BytesOf(exact);
+    SubModuleLink link;
+    kav::test::EvaluateStep(Item(), link, 1, "RF1", params, meas);  // a new run
+    for (const auto& [step, answer] : c.steps) kav::test::EvaluateStep(Item(), link, step, answer, params, meas);
+    const SuiteMeas m = BlockAs<SuiteMeas>(meas);
+    EXPECT_EQ(c.result != nullptr ? (m.*c.result).Value : m.*c.value, kav::kNoNumber);
+    EXPECT_GE(link.FailedCount, 1);
+    MeasRun r(p);
+    r.h.Meas(r.index) = meas;
+    const auto calls = r.h.DrawReport(false);
+    const auto texts = kav::test::ReportTexts(calls);
+    const auto name = std::find(texts.begin(), texts.end(), std::string(c.line));
+    ASSERT_NE(name, texts.end());
+    EXPECT_NE(std::find(name, texts.end(), std::string("NAN")), texts.end());
+    for (const auto& green : kav::test::GreenTexts(calls)) EXPECT_EQ(green.find("NAN"), std::string::npos) << green;
   }
 }
 
@@ -827,7 +933,11 @@ TEST(WcdmaSuite, JudgesTheFallingRampToItsLastBlockAndAnUnreadRampWithoutPairs) 
     kav::test::EvaluateStep(Item(), link, 81, "", params, meas);
     const SuiteMeas m = BlockAs<SuiteMeas>(meas);
     const int last = 11 * block + 10;
-    EXPECT_DOUBLE_EQ(m.StepDownValues[last], c.pointText != nullptr ? 0.0 : c.lastPoint);
+    if (c.pointText != nullptr) {
+      EXPECT_EQ(m.StepDownValues[last], kav::kNoNumber);
+    } else {
+      EXPECT_DOUBLE_EQ(m.StepDownValues[last], c.lastPoint);
+    }
     if (block > 0) {
       EXPECT_DOUBLE_EQ(m.StepDownValues[last - 11], 20.0 - (last - 11));
     }
