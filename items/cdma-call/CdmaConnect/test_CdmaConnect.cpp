@@ -366,13 +366,7 @@ TEST(CdmaConnect, ReadsThePhonesIdentity) {
     EXPECT_EQ(r.h.Link().MsSubscriberId, c.subscriber);
     EXPECT_EQ(r.h.Link().MsSerialNumber, c.serial);
     const std::string shown = kav::IsNoNumber(c.powerClass) ? "NAN" : kav::Format("%3.1f", c.powerClass);
-    const Texts texts = kav::test::ReportTexts(r.h.DrawReport());
-    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
-                           [&](const std::string& t) {
-                             return t.find("Power Class: " + shown + " dBm") != std::string::npos;
-                           }),
-              texts.end())
-        << ::testing::PrintToString(texts);
+    ExpectInOrder(ReportOf(r.Params(), r.Meas()), {"Power Class: " + shown + " dBm"});
   }
 }
 

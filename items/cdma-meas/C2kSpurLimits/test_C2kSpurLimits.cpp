@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ std::vector<Exchange> Window(const std::string& from, const std::string& to, con
   return {Lumx("freq:star " + from + " MHz"), Lumx("freq:stop " + to + " MHz"), Lumx("bwidth:res " + rbw + " MHz"),
           Lumx("init;*wai"),                  Lumx("calc1:mark1:max"),          Lumx("calc1:mark1:y?", level),
           Lumx("calc1:mark1:x?", hz)};
+}
+
+// 30 to 1000 MHz at 100 kHz in five windows, with the level of each window's maximum (at 100, 300 … 900 MHz).
+std::vector<Exchange> FiveWindows(const std::array<const char*, 5>& levels) {
+  const char* const edges[] = {"30.00000", "230.00000", "430.00000", "630.00000", "830.00000", "1000.00000"};
+  std::vector<Exchange> script;
+  for (size_t w = 0; w < levels.size(); ++w)
+    script = script + Window(edges[w], edges[w + 1], "0.10000", levels[w], std::to_string(100000000 + w * 200000000));
+  return script;
 }
 
 TEST(C2kSpurLimits, SizesDefaultsAndKeys) {
@@ -78,11 +88,7 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
        Window("0.00900", "0.15000", "0.00100", "-13.0", "20000"), 30000, 7.5, -13.0, 0.02, 0},
       {"30 to 1000 MHz at 100 kHz: five windows, the tie keeps the earlier",
        {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}}, "Lump",
-       Window("30.00000", "230.00000", "0.10000", "-50", "100000000") +
-           Window("230.00000", "430.00000", "0.10000", "-35.5", "300000000") +
-           Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
-           Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
-           Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
+       FiveWindows({"-50", "-35.5", "-60", "-35.5", "-70"}),
        8000, 200.0, -35.5, 300.0, 1},
       {"start equal to stop: one zero-span window", {{"Start Frequency", "100"}, {"Stop Frequency", "100"}}, "",
        Window("100.00000", "100.00000", "0.00100", "-20", "100000000"), 30000, 7.5, -20, 100.0, 1},
@@ -92,7 +98,7 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
        60.0, -30, 0.05, 1},
       {"an index outside the list keeps the stored bandwidth", {{"RBW Index", "9"}, {"RBW", "0.05"}}, "Lump",
        Window("0.00900", "0.15000", "0.05000", "-30", "50000"), 8000, 100.0, -30, 0.05, 1},
-      {"a level of minus infinity leaves the maximum at its start, below the limit: invalid", {}, "Lump",
+      {"a level of minus infinity gives no maximum; below the limit as read: invalid", {}, "Lump",
        Window("0.00900", "0.15000", "0.00100", "-1e999", "20000"), 8000, 2.0, kNo, kNo, 0, kav::kExecutedInvalid,
        1, " Max. power at  NAN MHz", "NAN"},
       {"a level too large to hold is above the limit, also one a reading of 0 dBm stays below: failed",
@@ -107,21 +113,13 @@ TEST(C2kSpurLimits, SweepsTheRangeInWindowsAndKeepsTheHighestMaximum) {
       {"a window without a level, where 0 dBm stays below the limit: invalid",
        {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}, {"Spurious Emission Limit:", "5"}},
        "Lump",
-       Window("30.00000", "230.00000", "0.10000", "-50", "100000000") +
-           Window("230.00000", "430.00000", "0.10000", "NAN", "300000000") +
-           Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
-           Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
-           Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
+       FiveWindows({"-50", "NAN", "-60", "-35.5", "-70"}),
        8000, 200.0, -35.5, 700.0, 0, kav::kExecutedInvalid, 1, " Max. power at  700.000 MHz", "NAN"},
       // A fail stays failed where the unread window's reading (0 dBm) is above the limit; the maximum shown is
       // the highest level given.
       {"a window as text above the limit as read: failed, the maximum from the levels given",
        {{"Start Frequency", "30"}, {"Stop Frequency", "1000"}, {"RBW Index", "3"}}, "Lump",
-       Window("30.00000", "230.00000", "0.10000", "-50", "100000000") +
-           Window("230.00000", "430.00000", "0.10000", "ERR", "300000000") +
-           Window("430.00000", "630.00000", "0.10000", "-60", "500000000") +
-           Window("630.00000", "830.00000", "0.10000", "-35.5", "700000000") +
-           Window("830.00000", "1000.00000", "0.10000", "-70", "900000000"),
+       FiveWindows({"-50", "ERR", "-60", "-35.5", "-70"}),
        8000, 200.0, -35.5, 700.0, 0, 1, 0, " Max. power at  700.000 MHz", "-35.50  dBm"},
   };
   for (const auto& c : cases) {

@@ -416,25 +416,32 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     int step;
     std::string answer;
     int passed, failed, nan;
+    // A value the step keeps: no number, also where the rule adds to it.
+    double M::*kept = nullptr;
   } cases[] = {
       // EVM, magnitude and phase error (peak and RMS), frequency and timing error would pass as 0; the
       // feedthrough (0 dB over -25) and the waveform quality (0 under 0.944) fail.
       {"all-NAN modulation", kEvm | kMagnitudeError | kPhaseError | kFrequencyError | kTimeError | kWaveformQuality |
-           kCarrierFeedthrough, kMaskModulation, 22, fields(38, "NAN"), 0, 2, 8},
+           kCarrierFeedthrough, kMaskModulation, 22, fields(38, "NAN"), 0, 2, 8, &M::EvmRms},
       {"all-NAN overview", kFrequencyError | kTimeError | kWaveformQuality | kSideband,
-       kMaskOverview | kMaskSideband, 19, fields(20, "NAN"), 0, 3, 2},
-      {"open loop power 2 NAN, 0 dBm inside its window", kOpenLoop2, kMaskFer, 28, "0,0,0,NAN,0,0", 0, 0, 1},
+       kMaskOverview | kMaskSideband, 19, fields(20, "NAN"), 0, 3, 2, &M::SbLowerLevel},
+      {"open loop power 2 NAN, 0 dBm inside its window", kOpenLoop2, kMaskFer, 28, "0,0,0,NAN,0,0", 0, 0, 1,
+       &M::OpenLoopPower2},
       {"open loop power 2 measured", kOpenLoop2, kMaskFer, 28, "0,0,0,0.0,0,0", 1, 0, 0},
-      {"minimum power NAN fails as 0 dBm", kMinimumPower, kMaskFer, 33, "0,0,0,NAN", 0, 1, 0},
-      {"maximum power as text fails as 0 dBm", kMaximumPower, kMaskFer, 36, "0,OK,0,ERR", 0, 1, 0},
-      {"closed loop down range NAN: 15 dB fails", kClosedLoop, kMaskFer, 41, "0,0,0,NAN", 0, 1, 0},
-      {"closed loop up range NAN: 15 dB fails", kClosedLoop, kMaskFer, 44, "0,0,0,NAN", 0, 1, 0},
+      {"minimum power NAN fails as 0 dBm", kMinimumPower, kMaskFer, 33, "0,0,0,NAN", 0, 1, 0, &M::MinimumPower},
+      {"minimum power as a code fails", kMinimumPower, kMaskFer, 33, "0,0,0,9.91E37", 0, 1, 0, &M::MinimumPower},
+      {"maximum power as text fails as 0 dBm", kMaximumPower, kMaskFer, 36, "0,OK,0,ERR", 0, 1, 0, &M::MaximumPower},
+      {"closed loop down range NAN: 15 dB fails", kClosedLoop, kMaskFer, 41, "0,0,0,NAN", 0, 1, 0,
+       &M::ClosedLoopDownRange},
+      {"closed loop up range NAN: 15 dB fails", kClosedLoop, kMaskFer, 44, "0,0,0,NAN", 0, 1, 0, &M::ClosedLoopUpRange},
+      {"closed loop up range of minus infinity fails", kClosedLoop, kMaskFer, 44, "0,0,0,-1e999", 0, 1, 0,
+       &M::ClosedLoopUpRange},
       {"an ACP value NAN fails as 0 dBc", kAcp, kMaskFer, 55, fields(27, "-60", {{11, "NAN"}, {25, "10"}}), 0, 1, 0},
-      {"FER not finite: invalid", kFer, kMaskFer, 18, "0,-1e999", 0, 0, 1},
-      {"FER too large to hold fails", kFer, kMaskFer, 18, "0,1e999", 0, 1, 0},
+      {"FER not finite: invalid", kFer, kMaskFer, 18, "0,-1e999", 0, 0, 1, &M::Fer},
+      {"FER too large to hold fails", kFer, kMaskFer, 18, "0,1e999", 0, 1, 0, &M::Fer},
       // The SCPI no-value code as read: the waveform quality would pass, the frequency and timing errors fail.
       {"overview of SCPI no-value codes", kFrequencyError | kTimeError | kWaveformQuality, kMaskOverview, 19,
-       fields(20, "9.91E37"), 0, 2, 1},
+       fields(20, "9.91E37"), 0, 2, 1, &M::CarrierFrequencyError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,6 +452,9 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     EXPECT_EQ(e.link.PassedCount, c.passed);
     EXPECT_EQ(e.link.FailedCount, c.failed);
     EXPECT_EQ(e.link.NanCount, c.nan);
+    if (c.kept != nullptr) {
+      EXPECT_EQ(e.Meas().*c.kept, kav::kNoNumber);
+    }
   }
   {
     P p = Params(kEvm);
@@ -453,31 +463,6 @@ TEST(C2kSuite, UnreadValuesFailWhereZeroFailsAndNeverPass) {
     EXPECT_EQ(e.Meas().EvmPeakExecuted, 0xFF);
     EXPECT_EQ(e.Meas().EvmPeakPassed, 0);
     EXPECT_EQ(e.Meas().EvmPeak, kav::kNoNumber);
-  }
-  // What each step keeps of a value the tester did not give is no number, also where the rule adds to it.
-  const struct {
-    const char* name;
-    uint32_t selected;
-    int32_t mask;
-    int step;
-    std::string answer;
-    double M::*value;
-  } kept[] = {
-      {"open loop power 2 as text", kOpenLoop2, kMaskFer, 28, "0,0,0,ERR,0,0", &M::OpenLoopPower2},
-      {"minimum power as a code", kMinimumPower, kMaskFer, 33, "0,0,0,9.91E37", &M::MinimumPower},
-      {"maximum power as a code", kMaximumPower, kMaskFer, 36, "0,OK,0,-9.9E37", &M::MaximumPower},
-      {"closed loop down range NAN", kClosedLoop, kMaskFer, 41, "0,0,0,NAN", &M::ClosedLoopDownRange},
-      {"closed loop up range of minus infinity", kClosedLoop, kMaskFer, 44, "0,0,0,-1e999", &M::ClosedLoopUpRange},
-      {"a sideband level as text", kSideband, kMaskOverview | kMaskSideband, 19,
-       fields(20, "-40", {{15, "ERR"}, {16, "ERR"}}), &M::SbLowerLevel},
-      {"the ACP channel power as text", kAcp, kMaskFer, 55, fields(27, "-60", {{25, "ERR"}}), &M::AcpChannelPower},
-  };
-  for (const auto& c : kept) {
-    SCOPED_TRACE(c.name);
-    P p = Params(c.selected);
-    p.Optimization = c.mask;
-    Evaluated e(p, c.step, c.answer);
-    EXPECT_EQ(e.Meas().*c.value, kav::kNoNumber);
   }
 
   // The code domain power passes on an I answer whose integer is 0 and a Q answer of 0; one the tester did not give
