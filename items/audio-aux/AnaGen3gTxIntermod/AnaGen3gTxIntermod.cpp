@@ -259,10 +259,10 @@ public:
 
 private:
   // A product passes only below the carrier plus the limit; equal fails.
-  // Product k judged as it reads against the ceiling as it reads; the block keeps the analyzer's number or no number (a
-  // text, an infinity or an SCPI code is never kept or shown as a level). A pass that rests on a value the analyzer did not
-  // give, the product's or the carrier's, is no pass of the product's line: the item's verdict is invalid then, or
-  // failed where another product fails.
+  // Product k judged as it reads against the ceiling as it reads; the block keeps the analyzer's number or no number
+  // (a text, an infinity or an SCPI code is never kept or shown as a level). A pass that rests on a value the analyzer
+  // did not give, the product's or the carrier's, is no pass of the product's line: the item's verdict is invalid
+  // then, or failed where another product fails.
   void Judge(const SubModuleLink& l, size_t k, double ceiling, double& stored, uint8_t& passed) {
     const bool read = kav::ReadPart(l.AnswerParts, k).has_value();
     const bool below = Read(l, k) < ceiling;

@@ -482,9 +482,9 @@ private:
     for (PatternEntry& e : m.Entries) e.Location = 0;
   }
 
-  // What the pattern's rule reads beyond what the block keeps, where a value had no reading (the block keeps no number):
-  // whether one of them was the tester's "NAN", which the rule itself marks invalid and leaves out of the powers,
-  // and the last point as the rule reads it (a text 0, "1e999" +inf, an SCPI code the number it is). Taken by the
+  // What the pattern's rule reads beyond what the block keeps, where a value had no reading (the block keeps no
+  // number): whether one of them was the tester's "NAN", which the rule itself marks invalid and leaves out of the
+  // powers, and the last point as the rule reads it (a text 0, "1e999" +inf, an SCPI code the number it is). Taken by the
   // pattern's own fetches of this run; a pattern without them is judged from its block alone.
   struct RuleReading {
     bool absoluteNan = false, relativeNan = false;

@@ -290,9 +290,9 @@ public:
   bool BandAlreadySet = false;
   // Whether a code power of the current code domain answers was not given (kept as no number).
   bool CodesUnread = false;
-  // How the rule reads ramp points and code powers the tester did not give, which the block keeps as no number (a text 0,
-  // "1e999" +inf, an SCPI code the number it is): the ramps' errors and the code search are reached as the rule
-  // reaches them. Taken by this run's steps; a point without one is taken from the block.
+  // How the rule reads ramp points and code powers the tester did not give, which the block keeps as no number (a
+  // text 0, "1e999" +inf, an SCPI code the number it is): the ramps' errors and the code search are reached as the
+  // rule reaches them. Taken by this run's steps; a point without one is taken from the block.
   using RuleReadings = std::array<std::optional<double>, kRampPoints>;
   using CodeRuleReadings = std::array<std::optional<double>, kMaxCodes>;
   RuleReadings RampRule[2];      // falling, rising
