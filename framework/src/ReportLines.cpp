@@ -1,5 +1,10 @@
 // The report-line operations of SubModuleLink: result, invalid, header, heading, test-name lines and rules.
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kav/Bitmap.h"
@@ -7,6 +12,7 @@
 #include "kav/Format.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -61,6 +67,14 @@ std::string Value(double value, const char* unit) {
   return kav::Format("%1.2f %s", value, Text(unit));
 }
 std::string Value(bool, const char*) { return {}; }
+
+// One conversion of FormatReadings with the widths and precisions its '*' took.
+template <class T>
+std::string Conversion(const std::string& spec, const int (&stars)[2], int starCount, T value) {
+  if (starCount == 2) return kav::Format(spec.c_str(), stars[0], stars[1], value);
+  if (starCount == 1) return kav::Format(spec.c_str(), stars[0], value);
+  return kav::Format(spec.c_str(), value);
+}
 
 enum class ValueKind { Number, Boolean, TextLimits };
 
@@ -173,6 +187,105 @@ void Result(SubModuleLink& link, Lo lo, Hi hi, V value, const char* unit, unsign
 unsigned char AsVerdict(bool verdict) { return verdict ? 1 : 0; }
 
 }  // namespace
+
+// Each conversion is formatted on its own, taking its argument by the type the conversion names, so that one of a
+// double that is no number can give way to the word while every other keeps the form its format asks for.
+std::string kav::FormatReadings(const char* fmt, ...) {
+  std::string out;
+  if (fmt == nullptr) return out;
+  va_list args;
+  va_start(args, fmt);
+  const char* p = fmt;
+  while (*p != '\0') {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    int stars[2] = {0, 0};
+    int starCount = 0;
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    if (*p == '*') {
+      stars[starCount++] = va_arg(args, int);
+      ++p;
+    }
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        stars[starCount++] = va_arg(args, int);
+        ++p;
+      }
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    // Length modifiers: how wide the argument is.
+    int longs = 0;
+    char size = 0;
+    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) {
+      if (*p == 'l') ++longs;
+      else size = *p;
+      ++p;
+    }
+    const char conversion = *p;
+    if (conversion == '\0') {
+      out += start;  // a conversion cut off at the end stays as written
+      break;
+    }
+    ++p;
+    const std::string spec(start, p);
+    switch (conversion) {
+      case 'd': case 'i':
+        if (size == 'j') out += Conversion(spec, stars, starCount, va_arg(args, intmax_t));
+        else if (size == 'z') out += Conversion(spec, stars, starCount, va_arg(args, ptrdiff_t));
+        else if (size == 't') out += Conversion(spec, stars, starCount, va_arg(args, ptrdiff_t));
+        else if (longs >= 2 || size == 'q') out += Conversion(spec, stars, starCount, va_arg(args, long long));
+        else if (longs == 1) out += Conversion(spec, stars, starCount, va_arg(args, long));
+        else out += Conversion(spec, stars, starCount, va_arg(args, int));
+        break;
+      case 'u': case 'o': case 'x': case 'X':
+        if (size == 'j') out += Conversion(spec, stars, starCount, va_arg(args, uintmax_t));
+        else if (size == 'z') out += Conversion(spec, stars, starCount, va_arg(args, size_t));
+        else if (size == 't') out += Conversion(spec, stars, starCount, va_arg(args, size_t));
+        else if (longs >= 2 || size == 'q') out += Conversion(spec, stars, starCount, va_arg(args, unsigned long long));
+        else if (longs == 1) out += Conversion(spec, stars, starCount, va_arg(args, unsigned long));
+        else out += Conversion(spec, stars, starCount, va_arg(args, unsigned));
+        break;
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        if (size == 'L') {
+          const long double value = va_arg(args, long double);
+          if (kav::IsNoNumber(static_cast<double>(value))) out += Word(IDS_NAN);
+          else out += Conversion(spec, stars, starCount, value);
+        } else {
+          const double value = va_arg(args, double);
+          if (kav::IsNoNumber(value)) out += Word(IDS_NAN);
+          else out += Conversion(spec, stars, starCount, value);
+        }
+        break;
+      case 'c':
+        out += Conversion(spec, stars, starCount, va_arg(args, int));
+        break;
+      case 's':
+        out += Conversion(spec, stars, starCount, va_arg(args, const char*));
+        break;
+      case 'p':
+        out += Conversion(spec, stars, starCount, va_arg(args, void*));
+        break;
+      case 'n':
+        (void)va_arg(args, void*);  // a text shows; it never writes back
+        break;
+      default:
+        out += spec;  // no conversion printf knows: shown as written, no argument taken
+        break;
+    }
+  }
+  va_end(args);
+  return out;
+}
 
 // ---- Result lines with a verdict that may be absent
 

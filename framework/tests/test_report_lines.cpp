@@ -15,6 +15,7 @@
 #include "kav/Format.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
+#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -544,6 +545,30 @@ TEST_F(ReportLines, EachExportSwitchAloneForwards) {
     link.*sw = false;
     EXPECT_EQ(exporter.log, (std::vector<std::string>{"invalid 12", "result 13 1 2 3 'x' 1 1"}));
   }
+}
+
+// A heading's numbers as printf gives them, but one that is no number, whatever its conversion, as the word the value
+// column shows for it; every other conversion takes its argument as printf does.
+TEST(FormatReadings, ANumberThatIsNoneShowsAsTheWord) {
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {kav::FormatReadings("P: %3.1f dBm", -1.25), "P: -1.2 dBm"},
+      {kav::FormatReadings("P: %3.1f dBm", 9.91e37), "P: NAN dBm"},
+      {kav::FormatReadings("%e|%g|%-8.2f|", HUGE_VAL, -9.9e37, std::nan("")), "NAN|NAN|NAN|"},
+      {kav::FormatReadings("Ch %i: %3.1f, Ch %i: %3.1f", 3, 9.9e37, 39, 2.25), "Ch 3: NAN, Ch 39: 2.2"},
+      {kav::FormatReadings("%s %c %u %x %ld %lld %zu", "a", 'b', 7u, 255u, -4L, 5LL, size_t{6}), "a b 7 ff -4 5 6"},
+      {kav::FormatReadings("%*.*f|%5.1f|%*d", 7, 2, 1.5, 1e38, 3, 4), "   1.50|NAN|  4"},
+      {kav::FormatReadings("100%% of %Lf", static_cast<long double>(0.5)), "100% of 0.500000"},
+  };
+  // A format from a string table may end in a bare '%', or be none at all.
+  const std::vector<const char*> tables = {"%.1f and a cut-off %", nullptr};
+  EXPECT_EQ(kav::FormatReadings(tables[0], 1.0), "1.0 and a cut-off %");
+  EXPECT_EQ(kav::FormatReadings(tables[1], 1.0), "");
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  kav::SetLanguage(kav::LangGerman);
+  EXPECT_EQ(kav::FormatReadings("%3.1f", -HUGE_VAL), kav::LoadString(kav::FrameworkModule(), IDS_NAN));
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 TEST_F(ReportLines, ExportRespectsViewModeAndSurvivesAMissingExporter) {

@@ -1,6 +1,8 @@
 // The result lines an item draws, one named function per kind of line (limits, value type, verdict).
 #pragma once
 #include <cstdint>
+#include <string>
+#include "kav/Export.h"
 #include "kav/SubModuleLink.h"
 
 namespace kav {
@@ -50,6 +52,11 @@ inline void ShowWholeAtLeast(SubModuleLink& link, int32_t lower, int32_t value, 
                              uint8_t state) {
   link.ShowResult(static_cast<int>(lower), false, static_cast<int>(value), unit, verdict, state);
 }
+
+// A heading, a graph's title or a condition that shows values an instrument gave, formatted like Format: a
+// floating-point argument that is no number (IsNoNumber: an infinity, NaN, an SCPI code kept for a value the
+// instrument did not give) shows as the word the value column shows for it, in place of its whole conversion.
+KAV_API std::string FormatReadings(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // A number judged against limits the tester gave as texts.
 inline void ShowNumberTextLimits(SubModuleLink& link, const char* lower, const char* upper, double value,
