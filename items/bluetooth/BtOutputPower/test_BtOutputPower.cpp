@@ -607,8 +607,9 @@ TEST(BtOutputPower, PowerControlReport) {
   EXPECT_EQ(all.find("Down"), std::string::npos) << all;
 }
 
-// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
-TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+// A power control run with graphics whose three channels end at trace entries 1, 4 and 6, and its block with the
+// seven powers of `trace` (one with no number shown invalid).
+PowerParams GraphRun() {
   PowerParams p = Defaults();
   p.Mode = kPowerControl;
   p.GraphicsSelected = 1;
@@ -619,56 +620,44 @@ TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
   p.Counter2 = 4;
   p.DownCounter3 = 5;
   p.Counter3 = 6;
+  return p;
+}
+std::vector<uint8_t> GraphMeas(const double (&trace)[7]) {
   PowerMeas m{};
-  const double trace[] = {-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0};
   for (size_t k = 0; k < std::size(trace); ++k) {
     m.Trace[k] = trace[k];
-    m.TraceExecuted[k] = 1;
+    m.TraceExecuted[k] = kav::IsNoNumber(trace[k]) ? 0xFF : 1;
   }
   std::vector<uint8_t> meas(kMeasWithGraph, 0);
   std::memcpy(meas.data(), &m, sizeof m);
-  const std::string all = ReportOf(p, meas);
+  return meas;
+}
+
+// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
+TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+  const std::string all = ReportOf(GraphRun(), GraphMeas({-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0}));
   EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-14.10 dB|"), std::string::npos) << all;
 }
 
 // A trace entry the tester gave no number for draws no bar and takes no part in the axis: the axis spans the powers
 // measured, never a code or a level that was not.
 TEST(BtOutputPower, PowerControlGraphLeavesOutAnUnreadPower) {
-  PowerParams p = Defaults();
-  p.Mode = kPowerControl;
-  p.GraphicsSelected = 1;
-  p.Done1 = p.Done2 = p.Done3 = p.DownDone1 = p.DownDone2 = p.DownDone3 = 1;
-  p.DownCounter1 = 0;
-  p.Counter1 = 1;
-  p.DownCounter2 = 3;
-  p.Counter2 = 4;
-  p.DownCounter3 = 5;
-  p.Counter3 = 6;
-  PowerMeas m{};
-  const double trace[] = {-10.0, kav::kNoNumber, 3.0, -1.0, 2.0, 8.0, 12.0};
-  for (size_t k = 0; k < std::size(trace); ++k) {
-    m.Trace[k] = trace[k];
-    m.TraceExecuted[k] = k == 1 ? 0xFF : 1;
-  }
-  std::vector<uint8_t> meas(kMeasWithGraph, 0);
-  std::memcpy(meas.data(), &m, sizeof m);
-  SequenceHarness h;
-  const int item = h.Add(Item(), BytesOf(p));
-  h.Meas(item) = meas;
-  const auto calls = h.DrawReport();
+  const auto draw = [](const std::vector<uint8_t>& meas) {
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(GraphRun()));
+    h.Meas(item) = meas;
+    return h.DrawReport();
+  };
+  const auto bars = [](const std::vector<std::string>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("fill", 0) == 0; });
+  };
+  const auto calls = draw(GraphMeas({-10.0, kav::kNoNumber, 3.0, -1.0, 2.0, 8.0, 12.0}));
   std::string all;
   for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
   EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-10.10 dB|"), std::string::npos) << all;
   EXPECT_EQ(all.find("9910000"), std::string::npos) << all;
-  // Six bars, not seven.
-  const auto bars = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("fill", 0) == 0; });
-  std::vector<uint8_t> measured = meas;
-  kav::test::Put<double>(measured, offsetof(PowerMeas, Trace) + sizeof(double), -14.0);
-  SequenceHarness all7;
-  const int seven = all7.Add(Item(), BytesOf(p));
-  all7.Meas(seven) = measured;
-  const auto full = all7.DrawReport();
-  EXPECT_EQ(bars + 1, std::count_if(full.begin(), full.end(), [](const std::string& c) { return c.rfind("fill", 0) == 0; }));
+  // Six bars, one fewer than with that power measured.
+  EXPECT_EQ(bars(calls) + 1, bars(draw(GraphMeas({-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0}))));
 }
 
 // The class decides which limits may be edited.

@@ -50,6 +50,13 @@ std::vector<Exchange> Preparation(const char* state = "CONN") {
 std::vector<Exchange> Measure(const std::string& answer) {
   return {Tester("12;INIT:POW:MPR"), Tester("12;FETC:POW:MPR?", answer)};
 }
+// One channel of a scan that hops (step 6 names the measured channel), then its measurement.
+std::vector<Exchange> ScanChannel(uint32_t channel, const std::string& answer) {
+  const std::string n = std::to_string(channel);
+  return std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
+                               Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")} +
+         Measure(answer);
+}
 
 struct SuiteRun {
   SequenceHarness h;
@@ -241,12 +248,11 @@ TEST(BtSuite, ScanWalksTheChannels) {
       const std::string n = std::to_string(ch);
       if (c.hopping == 3) {
         script = script + std::vector<Exchange>{Tester("12;PROC:SSIG:LBT:FREQ " + n + ",78"),
-                                                Tester("12;PROC:SSIG:TXT:FREQ " + n + ";*OPC?", "1")};
+                                                Tester("12;PROC:SSIG:TXT:FREQ " + n + ";*OPC?", "1")} +
+                 Measure(MultiPacket({{1, n}}));
       } else {
-        script = script + std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
-                                                Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")};
+        script = script + ScanChannel(ch, MultiPacket({{1, n}}));
       }
-      script = script + Measure(MultiPacket({{1, std::to_string(ch)}}));
       steps.insert(steps.end(), {6, 7});
     }
     script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
@@ -795,12 +801,8 @@ TEST(BtSuite, ScanExtremesComeFromTheChannelsMeasured) {
     p.StartChannel = 0;
     p.StopChannel = 3;
     std::vector<Exchange> script = Preparation();
-    for (int ch = 0; ch < 4; ++ch) {
-      const std::string n = std::to_string(ch);
-      script = script + std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
-                                              Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")} +
-               Measure(MultiPacket({{1, c.averages[ch]}, {2, c.minimums[ch]}}));
-    }
+    for (uint32_t ch = 0; ch < 4; ++ch)
+      script = script + ScanChannel(ch, MultiPacket({{1, c.averages[ch]}, {2, c.minimums[ch]}}));
     script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
     SuiteRun r;
     RunWith(r, p, script);
