@@ -18,8 +18,6 @@
 #include "kav/ResultLines.h"
 #include "kav/Module.h"
 #include "kav/ReportSurface.h"
-#include "kav/ItemSteps.h"
-#include "kav/ResultLines.h"
 #include "kav/SubModuleLink.h"
 #include "kav/TestItems.h"
 
@@ -598,6 +596,8 @@ TEST(ReportText, ANumberWithoutAReadingShowsAsTheWordForIt) {
       {"a long double", kav::ReportText("%.1Lf %Lg", 2.25L, static_cast<long double>(9.91e37)), "2.2 NAN"},
       {"percent signs as text around it", kav::ReportText("100%% %3.1f %% %s", kav::kNoNumber, "x"), "100% NAN % x"},
       {"no conversion", kav::ReportText("plain"), "plain"},
+      {"a string table's format cut after its '%'", kav::ReportText("%.1f and a cut-off %", 1.0), "1.0 and a cut-off %"},
+      {"no format at all", kav::ReportText(static_cast<const char*>(nullptr), 1.0), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << c.name;
   kav::SetLanguage(kav::LangGerman);

@@ -138,13 +138,15 @@ public:
     const auto& parts = Link->AnswerParts;
     if (Link->StepNumber == kReference) {
       if (!Enough(3)) return;
-      // The reference is not judged; without a number it leaves every level without a ratio.
-      m.ReferenceVoltage = kav::ReadPart(parts, 0).value_or(0.0) * 1000.0;
+      // The reference is not judged; without a number it is kept as none and leaves every level without a ratio.
+      m.ReferenceVoltage = kav::KeptReading(amps::PartValue(parts, 0, 1000.0));
       m.ReferenceExecuted = kav::kExecuted;
       m.LevelsPassed = 1;
     } else if (Link->StepNumber == kLevel) {
       if (!Enough(3)) return;
-      StoreLevel(p, m, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), m.ReferenceVoltage));
+      const std::optional<double> voltage = amps::PartValue(parts, 0, 1000.0);
+      StoreLevel(p, m, amps::DbRatio(voltage, m.ReferenceVoltage),
+                 voltage.has_value() && m.ReferenceExecuted != 0 && !kav::IsNoNumber(m.ReferenceVoltage));
     }
   }
 
@@ -156,7 +158,7 @@ public:
     } else if (Link->StepNumber == kLevel) {
       const double gain = p.CurrentGain + p.StepSize;
       const double r = Tolerance(p, gain) / 2.0;
-      StoreLevel(p, m, Link->Randomize(2.0 * gain - r, 2.0 * gain + r));
+      StoreLevel(p, m, Link->Randomize(2.0 * gain - r, 2.0 * gain + r), true);
     }
   }
 
@@ -209,9 +211,10 @@ private:
   }
 
   // One level, at the gain the run just left, into the curve; the same step again sets the next lower deviation.
-  void StoreLevel(P& p, M& m, std::optional<double> value) {
+  // `read`: whether the tester gave the voltages the level rests on.
+  void StoreLevel(P& p, M& m, std::optional<double> value, bool read) {
     const double gain = p.CurrentGain + p.StepSize;
-    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, 2.0 * gain, Tolerance(p, gain),
+    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, read, 2.0 * gain, Tolerance(p, gain),
                               {m.Levels, m.LevelsPassed, m.LevelsExecuted}) == amps::SweepNext::Level)
       Link->StepResult = 1;
   }

@@ -9,6 +9,7 @@
 
 #include "AmpsRxExpandBlocks.h"
 #include "AmpsItemTest.h"
+#include "kav/ItemSteps.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -154,8 +155,8 @@ TEST(AmpsRxExpand, SweepsTheGrid) {
 }
 
 // One level off the ideal curve with a 6000 Hz reference (gains 0 … -20 dB, switch at -6.32 dB): ±1 dB
-// above the switch, ±2 dB at and below it; no voltage, 0 V or a reference without a number give
-// -999.99 dB and fail; one failure fails the sweep once.
+// above the switch, ±2 dB at and below it; 0 V gives -999.99 dB, no voltage or a reference without a number
+// give a level kept as no number (its curve breaks there), and each fails; one failure fails the sweep once.
 TEST(AmpsRxExpand, JudgesEachLevel) {
   const struct {
     const char* name;
@@ -171,9 +172,12 @@ TEST(AmpsRxExpand, JudgesEachLevel) {
       {"-10 dB at -18.01 dB", "0.025", -10, Ideal(-9.005), -18.01, true},
       {"-10 dB at -21.99 dB", "0.025", -10, Ideal(-10.995), -21.99, true},
       {"-10 dB at -22.01 dB", "0.025", -10, Ideal(-11.005), -22.01, false},
-      {"NAN voltage", "0.025", -15, "NAN", kNoRatio, false},
+      {"NAN voltage", "0.025", -15, "NAN", kav::kNoNumber, false},
       {"0 V", "0.025", -20, "0", kNoRatio, false},
-      {"reference NAN", "NAN", 0, Ideal(0), kNoRatio, false},
+      {"reference NAN", "NAN", 0, Ideal(0), kav::kNoNumber, false},
+      {"a voltage beyond any number", "0.025", -10, "1e999", kav::kNoNumber, false},
+      {"a reference as a code", "9.91E37", -5, Ideal(-2.5), kav::kNoNumber, false},
+      {"a reference of 0 V", "0", -5, Ideal(-2.5), kNoRatio, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +194,8 @@ TEST(AmpsRxExpand, JudgesEachLevel) {
     ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
     const auto m = BlockAs<RxExpandMeas>(run.h.Meas(run.item));
     EXPECT_NEAR(m.Levels[static_cast<int>(c.gain + 20) / 5], c.stored, 1e-5);
+    // A reference the tester gave no number for is kept as none.
+    EXPECT_EQ(m.ReferenceVoltage == kav::kNoNumber, !kav::ReadNumber(c.reference).has_value());
     EXPECT_EQ(m.LevelsExecuted, 1);
     EXPECT_EQ(m.LevelsPassed, c.passed ? 1 : 0);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed ? 1 : 0);

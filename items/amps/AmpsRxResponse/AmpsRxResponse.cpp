@@ -161,15 +161,16 @@ public:
                               LowerJudged);
     } else if (step == kReference) {
       if (Selected(p, rx::kSingleTones) && Enough(3)) {
-        // A reference without a number stays 0: every tone measured against it then fails.
-        m.AfSearchVoltage = kav::ReadPart(parts, 0).value_or(0.0) * 1000.0;
+        // A reference without a number is kept, and shown, as none: every tone measured against it then fails.
+        m.AfSearchVoltage = kav::KeptReading(amps::PartValue(parts, 0, 1000.0));
         m.AfSearchVoltageExecuted = kav::kExecuted;
       }
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
         const double reference = m.AfSearchVoltageExecuted != 0 ? m.AfSearchVoltage : 0.0;
-        amps::JudgeTone(*Link, amps::DbRatio(amps::PartValue(parts, 0, 1000.0), reference), p.SingleTones[*k],
-                        m.SingleTones[*k]);
+        const std::optional<double> voltage = amps::PartValue(parts, 0, 1000.0);
+        amps::JudgeTone(*Link, amps::DbRatio(voltage, reference), voltage.has_value() && !kav::IsNoNumber(reference),
+                        p.SingleTones[*k], m.SingleTones[*k]);
       }
     }
   }

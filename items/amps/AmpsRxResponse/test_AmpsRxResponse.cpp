@@ -8,6 +8,7 @@
 
 #include "AmpsRxResponseBlocks.h"
 #include "AmpsItemTest.h"
+#include "kav/ItemSteps.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -70,6 +71,8 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
       {"tone 2 at its lower edge", MultiAnswer(20, 1, "3.1"), 1, 0, false},
       {"tone 7 NAN", MultiAnswer(20, 6, "NAN"), 0, 1, false},
       {"tone 1 NAN fails where 0 dB lies below its upper limit", MultiAnswer(20, 0, "NAN"), 0, 1, false},
+      {"tone 3 of minus infinity fails", MultiAnswer(20, 2, "-1e999"), 0, 1, false},
+      {"tone 20 as a code fails", MultiAnswer(20, 19, "-9.9E37"), 0, 1, false},
       {"nineteen values", MultiAnswer(19), 0, 0, true},
   };
   ExpectMultiTones<RxResponseMeas>(
@@ -86,7 +89,8 @@ TEST(AmpsRxResponse, JudgesTheMultitoneMask) {
 }
 
 // Single tones against the voltage at 1004 Hz; a reference or a voltage of 0 or without a number gives no
-// ratio: the tone fails, stored -999.99 dB. Autoranging sends no maximum level.
+// ratio: the tone fails, stored -999.99 dB where the tester gave both voltages, as no number where it gave one of
+// them none. Autoranging sends no maximum level.
 TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
   const struct {
     const char* name;
@@ -98,7 +102,9 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
       {"tone 2 at double fails its upper 3.0 dB", "0.030,0,0", "0.090,0,0", "0.060,0,0", 20 * std::log10(3.0),
        20 * std::log10(2.0), true, false},
       {"zero reference", "0,0,0", "0.060,0,0", "0.030,0,0", -999.99, -999.99, false, false},
-      {"tones at 0 and NAN", "0.030,0,0", "0,0,0", "NAN,0,0", -999.99, -999.99, false, false},
+      {"tones at 0 and NAN", "0.030,0,0", "0,0,0", "NAN,0,0", -999.99, kav::kNoNumber, false, false},
+      {"reference as text", "ERR,0,0", "0.060,0,0", "0.030,0,0", kav::kNoNumber, kav::kNoNumber, false, false},
+      {"tones as codes", "0.030,0,0", "9.91E37,0,0", "1e999,0,0", kav::kNoNumber, kav::kNoNumber, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +129,7 @@ TEST(AmpsRxResponse, JudgesSingleTonesAgainstTheReference) {
     EXPECT_EQ(m.SingleTones[0].Passed, c.passed1 ? 1 : 0);
     EXPECT_EQ(m.SingleTones[1].Passed, c.passed2 ? 1 : 0);
     EXPECT_EQ(m.AfSearchVoltageExecuted, 1);
+    EXPECT_EQ(kav::IsNoNumber(m.AfSearchVoltage), !kav::ReadNumber(c.reference).has_value());
     EXPECT_EQ(run.h.Link().PassedCount + run.h.Link().FailedCount, 2);
   }
   // A short voltmeter answer stops the item with the message.
@@ -171,6 +178,7 @@ TEST(AmpsRxResponse, ReportsAndDrawsTheMask) {
     int language;
     bool executed;
     std::vector<std::string> present;
+    double reference = 25.0;
   } cases[] = {
       {"English, measured",
        kav::LangEnglish,
@@ -184,16 +192,23 @@ TEST(AmpsRxResponse, ReportsAndDrawsTheMask) {
        {"Sprachkanal 1, VMAC 2, AVC HF Pegel -50.0 dBm, Dämpfungen (Eing./Ausg.) 0.0 / 0.0 dB",
         "Analysatorfilter: Bandpass 0 Hz bis 21000 Hz, Gewichtung: aus", "Referenz --.- mV @ 1004 Hz",
         "RX Audio Singleton Test 1:", "@ Frequenz 300.0 Hz"}},
+      // A reference the tester gave no number for shows as none measured.
+      {"English, reference without a number",
+       kav::LangEnglish,
+       true,
+       {"Reference --.- mV @ 1004 Hz"},
+       kav::kNoNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Defaults();
     p.SelectedTests = rx::kSingleTones | rx::kMultiTone;
     RxResponseMeas m{};
-    m.AfSearchVoltage = 25.0;
+    m.AfSearchVoltage = c.reference;
     m.AfSearchVoltageExecuted = c.executed ? 1 : 0;
     const auto [calls, texts] = DrawReport(c.language, BytesOf(p), BytesOf(m), {true}, {true});
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
+    for (const auto& t : texts) EXPECT_EQ(t.find("99100000"), std::string::npos) << t;
     EXPECT_EQ(MaskLines(calls), 39 + 19);
   }
 }

@@ -131,17 +131,19 @@ public:
     switch (Link->StepNumber) {
       case kSearch:
         if (!Enough(amps::kSearchParts)) return;
-        // The search is not judged; a level without a number leaves no reference, and the generator gets 0 V.
+        // The search is not judged; a level without a number leaves no reference, kept and shown as none, and the
+        // generator gets 0 V, as its answer reads.
         TakeSearchDeviation(m);
-        m.SearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0);
+        m.SearchVoltage = kav::KeptPart(parts, amps::kSearchLevel);
         m.SearchVoltageExecuted = kav::kExecuted;
-        p.ReferenceVoltage = m.SearchVoltage;
+        p.ReferenceVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0);
         break;
       case kStart: m.LevelsPassed = 1; break;
       case kReadLevel: {
         if (!Enough(3)) return;
         const double gain = p.CurrentGain + p.StepSize;
-        StoreLevel(p, m, amps::DbRatio(kav::ReadPart(parts, 2), kReferenceDeviation), gain);
+        const std::optional<double> deviation = kav::ReadPart(parts, 2);
+        StoreLevel(p, m, amps::DbRatio(deviation, kReferenceDeviation), deviation.has_value(), gain);
         break;
       }
       default: break;
@@ -160,7 +162,7 @@ public:
       case kReadLevel: {
         const double gain = p.CurrentGain + p.StepSize;
         const double r = Tolerance(gain) / 2.0;
-        StoreLevel(p, m, Link->Randomize(gain * 0.5 - r, gain * 0.5 + r), gain);
+        StoreLevel(p, m, Link->Randomize(gain * 0.5 - r, gain * 0.5 + r), true, gain);
         break;
       }
       default: break;
@@ -190,8 +192,9 @@ public:
     graphaxis x{low, high, span > 50 ? 10.0 : span > 25 ? 5.0 : 2.0, "%3.1f dB"};
     graphaxis y{low * 0.5 - 1.0, high * 0.5 + 1.0, span > 25 ? 2.0 : 1.0, "%3.1f dB"};
     const std::string title = Text(IDS_GRAPH_TITLE);
+    // A reference the tester gave no number for shows as none measured.
     const std::string subtitle =
-        m.SearchVoltageExecuted != 0
+        m.SearchVoltageExecuted != 0 && !kav::IsNoNumber(m.SearchVoltage)
             ? kav::Format(Text(IDS_GRAPH_REFERENCE).c_str(), static_cast<int>(p.VoiceChannel),
                           static_cast<int>(p.VoiceMac), p.VoiceLevel, static_cast<int>(p.Scc), high, low,
                           m.SearchVoltage * 1000.0)
@@ -208,9 +211,10 @@ public:
   }
 
 private:
-  // One level at `gain` into the curve; the sequencer's advance makes the next level's setting the next step.
-  void StoreLevel(P& p, M& m, std::optional<double> value, double gain) {
-    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, gain * 0.5, Tolerance(gain),
+  // One level at `gain` into the curve (`read`: whether the tester gave the deviation it rests on); the sequencer's
+  // advance makes the next level's setting the next step.
+  void StoreLevel(P& p, M& m, std::optional<double> value, bool read, double gain) {
+    if (amps::StoreSweepLevel(*Link, ModuleHandle, GridOf(p), p.Index, value, read, gain * 0.5, Tolerance(gain),
                               {m.Levels, m.LevelsPassed, m.LevelsExecuted}) == amps::SweepNext::Level)
       Link->StepNumber = kStart;
   }

@@ -9,6 +9,7 @@
 
 #include "AmpsTxCompressBlocks.h"
 #include "AmpsItemTest.h"
+#include "kav/ItemSteps.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -145,8 +146,9 @@ TEST(AmpsTxCompress, SweepsTheGrid) {
 }
 
 // One level off the ideal curve at the defaults: the tolerance is ±0.5 dB from 0 dB up and ±1 dB below;
-// a level without a deviation, or of 0 Hz, is stored as -999.99 dB and fails; one failure fails the
-// whole sweep once; a short answer stops the item with the sweep unfinished.
+// a level of 0 Hz is stored as -999.99 dB and fails, one without a deviation is kept as no number (its curve breaks
+// there) and fails; one failure fails the whole sweep once; a short answer stops the item with the sweep
+// unfinished.
 TEST(AmpsTxCompress, JudgesEachLevel) {
   const struct {
     const char* name;
@@ -162,9 +164,11 @@ TEST(AmpsTxCompress, JudgesEachLevel) {
       {"-10 dB at -5.99 dB", -10, Ideal(-11.98), -5.99, true},
       {"-10 dB at -4.01 dB", -10, Ideal(-8.02), -4.01, true},
       {"-10 dB at -6.01 dB", -10, Ideal(-12.02), -6.01, false},
-      {"NAN", -10, "NAN", kNoRatio, false},
+      {"NAN", -10, "NAN", kav::kNoNumber, false},
       {"0 Hz", -10, "0", kNoRatio, false},
-      {"no number", 20, "x", kNoRatio, false},
+      {"no number", 20, "x", kav::kNoNumber, false},
+      {"beyond any number", 0, "1e999", kav::kNoNumber, false},
+      {"a code", -30, "9.91E37", kav::kNoNumber, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +182,49 @@ TEST(AmpsTxCompress, JudgesEachLevel) {
     EXPECT_EQ(m.LevelsPassed, c.passed ? 1 : 0);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed ? 1 : 0);
     EXPECT_EQ(run.h.Link().FailedCount, c.passed ? 0 : 1);
+  }
+}
+
+// A search whose level or deviation the tester gave no number for: the generator is set from the level as its
+// answer reads (0 V, never a code), the sweep still runs, and neither value is kept or shown as a number.
+TEST(AmpsTxCompress, AnUnreadSearchIsKeptAsNone) {
+  const struct {
+    const char* name;
+    std::string search;
+    bool levelRead, deviationRead;
+  } cases[] = {
+      {"level as text", "0.1,3,2912.5,27.2,ERR", false, true},
+      {"level beyond any number", "0.1,3,2912.5,27.2,1e999", false, true},
+      {"level as a code", "0.1,3,2912.5,27.2,9.91E37", false, true},
+      {"deviation NAN", "0.1,3,NAN,27.2,0.05", true, false},
+      {"deviation empty", "0.1,3,,27.2,0.05", true, false},
+      {"deviation of minus infinity", "0.1,3,-1e999,27.2,0.05", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Defaults();
+    p.StartGain = 20.0;
+    p.StopGain = 20.0;
+    AmpsRun run(BytesOf(p));
+    run.h.Expect(kPrepared + kSearchCommands + Script{Tester("12;READ:TXT:AFLS?", c.search)} + kStart +
+                 Script{Tester(c.levelRead ? "12;SOUR:AFG:LEV 0.50000;*OPC?" : "12;SOUR:AFG:LEV 0.00000;*OPC?", "1"),
+                        Tester("12;READ:TXT:MOD:TAD?", "0,0," + Ideal(20))} +
+                 kStop);
+    ASSERT_TRUE(run.h.Run()) << run.h.Errors().front();
+    const auto m = BlockAs<TxCompressMeas>(run.h.Meas(run.item));
+    EXPECT_EQ(m.SearchVoltage, c.levelRead ? 0.05 : kav::kNoNumber);
+    EXPECT_EQ(m.SearchPeakDeviation, c.deviationRead ? 2.9125 : kav::kNoNumber);
+    EXPECT_EQ(BlockAs<TxCompressParams>(run.h.Params(run.item)).ReferenceVoltage, c.levelRead ? 0.05 : 0.0);
+    EXPECT_EQ(m.LevelsExecuted, 1);
+    const auto [calls, texts] =
+        DrawReport(kav::LangEnglish, run.h.Params(run.item), run.h.Meas(run.item), {true, false}, {true, false});
+    EXPECT_EQ(Has(texts, "Audio Peak Deviation: Target 2.90 kHz, Tolerance 0.029 kHz, Measured 2.91 kHz"),
+              c.deviationRead);
+    EXPECT_EQ(Has(texts, "Audio Peak Deviation: Target 2.90 kHz, Tolerance 0.029 kHz"), !c.deviationRead);
+    EXPECT_EQ(Has(texts, "Voicechannel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Start 20.0 dB, Stop 20.0 dB, "
+                         "Ref.: -.-- mV  (@1004Hz)"),
+              !c.levelRead);
+    for (const auto& t : texts) EXPECT_EQ(t.find("99100000"), std::string::npos) << t;
   }
 }
 

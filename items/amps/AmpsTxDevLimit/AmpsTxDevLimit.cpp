@@ -101,12 +101,14 @@ int ToneOfStep(const P& p, int step) {
 }
 
 // The generator level the gain asks for, capped at the generator's highest level; the gain then applied.
-// A reference that is no number or not above 0 gives no level.
+// A reference that is not finite or not above 0 gives no level; one kept as no number (the search gave a level
+// beyond any number) gives the cap, and the gain applied to it is none either.
 double LimitingLevel(P& p) {
   double level = p.ReferenceVoltage * std::pow(10.0, p.LimitingFactor / 20.0);
   if (!std::isfinite(level) || level < 0.0) level = 0.0;
   if (level >= kMaxLevel && p.ReferenceVoltage > 0.0) {
-    p.RealLimitingFactor = 20.0 * std::log10(kMaxLevel / p.ReferenceVoltage);
+    p.RealLimitingFactor =
+        kav::IsNoNumber(p.ReferenceVoltage) ? kav::kNoNumber : 20.0 * std::log10(kMaxLevel / p.ReferenceVoltage);
     return kMaxLevel;
   }
   p.RealLimitingFactor = p.LimitingFactor;
@@ -183,9 +185,12 @@ public:
     if (step == kSearch) {
       if (!Enough(amps::kSearchParts)) return;
       JudgeSearch(p, m, {Selected(p, lim::kFrequencyError), Selected(p, lim::kRfPower), Selected(p, lim::kAfVoltage)});
-      // A level without a number leaves no reference: the generator then gets 0 V, never "nan".
-      m.AfSearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0);
-      p.ReferenceVoltage = m.AfSearchVoltage;
+      // A level without a number is kept as none. The generator follows the level as its answer reads, capped as
+      // every level is: a text or "NAN" gives 0 V, one beyond any number the cap (kept as no number, which a report
+      // file holds where an infinity would come back as 0), one below every number none a generator takes, 0 V.
+      m.AfSearchVoltage = kav::KeptPart(parts, amps::kSearchLevel);
+      const double asRead = kav::PartNumber(parts, amps::kSearchLevel);
+      p.ReferenceVoltage = !kav::IsNoNumber(asRead) ? asRead : asRead > 0.0 ? kav::kNoNumber : 0.0;
     } else if (step == kLimiting) {
       m.AfSearchVoltageExecuted = kav::kExecuted;
     } else if (const int k = ToneOfStep(p, step); k >= 0) {
@@ -242,8 +247,9 @@ private:
 
   // A limiting line names the gain the run applied, once the run set the generator.
   void ToneLine(const P& p, const M& m, int k) {
+    // A gain applied to a reference the tester gave no number for shows as none.
     const std::string condition =
-        m.AfSearchVoltageExecuted != 0
+        m.AfSearchVoltageExecuted != 0 && !kav::IsNoNumber(p.RealLimitingFactor)
             ? kav::Format(Text(IDS_AT_GAIN).c_str(), lim::kToneFrequencies[k], p.RealLimitingFactor)
             : kav::Format(Text(IDS_AT_NO_GAIN).c_str(), lim::kToneFrequencies[k]);
     Name(IDS_LIMITING_DEVIATION, condition.c_str());

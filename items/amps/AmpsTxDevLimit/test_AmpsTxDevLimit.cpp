@@ -8,6 +8,7 @@
 
 #include "AmpsTxDevLimitBlocks.h"
 #include "AmpsItemTest.h"
+#include "kav/ItemSteps.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "kav/Codepage.h"
@@ -89,13 +90,25 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     bool range;
     int passed, failed;
     int nans = 0;  // no result of the AMPS items is ever invalid
+    // The level kept (V) and the deviation the search reached (kHz): none where the tester gave no number.
+    double kept = 0.0, searchDeviation = 8.0;
   } cases[] = {
-      {"0.4 V and 20 dB: 4 V", "0,0,8000,27,0.4", "4.00000", 20.0, "0,0,11000", true, 9, 0},
+      {"0.4 V and 20 dB: 4 V", "0,0,8000,27,0.4", "4.00000", 20.0, "0,0,11000", true, 9, 0, 0, 0.4},
       {"0.6 V: capped, 18.4 dB", "0,0,8000,27,0.6", "5.00000", 20.0 * std::log10(5.0 / 0.6), "0,0,10000", false, 2,
-       0},
-      {"exactly 5 V is capped", "0,0,8000,27,0.5", "5.00000", 20.0, "0,0,11001", false, 1, 1},
-      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 2},
-      {"NAN level", "0,0,8000,27,NAN", "0.00000", 20.0, "0,0,5000", false, 1, 1},
+       0, 0, 0.6},
+      {"exactly 5 V is capped", "0,0,8000,27,0.5", "5.00000", 20.0, "0,0,11001", false, 1, 1, 0, 0.5},
+      {"zero level", "0,0,8000,27,0", "0.00000", 20.0, "0,0,NAN", false, 0, 2, 0, 0.0},
+      {"NAN level", "0,0,8000,27,NAN", "0.00000", 20.0, "0,0,5000", false, 1, 1, 0, kav::kNoNumber},
+      // A level as a code is read as the number it is: the generator gets the cap, and neither the level nor the
+      // gain over it is kept or shown as a number; one below every number sets no level at all.
+      {"level as a code", "0,0,8000,27,9.91E37", "5.00000", kav::kNoNumber, "0,0,5000", false, 1, 1, 0,
+       kav::kNoNumber},
+      {"level beyond any number", "0,0,8000,27,1e999", "5.00000", kav::kNoNumber, "0,0,5000", false, 1, 1, 0,
+       kav::kNoNumber},
+      {"level of minus infinity", "0,0,8000,27,-9.9E37", "0.00000", 20.0, "0,0,5000", false, 1, 1, 0,
+       kav::kNoNumber},
+      {"deviation beyond any number", "0,0,1e999,27,0.4", "4.00000", 20.0, "0,0,5000", false, 2, 0, 0, 0.4,
+       kav::kNoNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +125,12 @@ TEST(AmpsTxDevLimit, LimitsAtTheGainAboveTheSearchedLevel) {
     EXPECT_NEAR(q.RealLimitingFactor, c.gain, 1e-9);
     const auto m = BlockAs<DevLimitMeas>(run.h.Meas(run.item));
     EXPECT_EQ(m.AfSearchVoltageExecuted, 1);
+    EXPECT_EQ(m.AfSearchVoltage, c.kept);
+    EXPECT_EQ(m.SearchPeakDeviation, c.searchDeviation);
+    const std::vector<std::string> texts =
+        DrawReport(kav::LangEnglish, run.h.Params(run.item), run.h.Meas(run.item), {false, true}).texts;
+    EXPECT_EQ(Has(texts, "@ Frequency 1004.0 Hz, --.- dB Gain"), kav::IsNoNumber(c.gain));
+    for (const auto& t : texts) EXPECT_EQ(t.find("99100000"), std::string::npos) << t;
     EXPECT_EQ(m.Deviations[1].Executed, c.range ? 1 : 0);
     EXPECT_EQ(run.h.Link().PassedCount, c.passed);
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);

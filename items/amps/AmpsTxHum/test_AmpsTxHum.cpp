@@ -190,7 +190,8 @@ TEST(AmpsTxHum, TakesTheSearchAnswer) {
   } cases[] = {
       {"level at its lower edge", hum::kAfVoltage, "0,0,8000,0,0.200", 200.0, 8.0, 1, 0, false},
       {"level at its upper edge, error and power", 0x29, "2000,0,7900,24,0.400", 400.0, 7.9, 3, 0, false},
-      {"level NAN fails, deviation NAN unjudged", hum::kAfVoltage, "0,0,NAN,0,NAN", kav::kNoNumber, 0.0, 0, 1, false},
+      {"level NAN fails, deviation NAN unjudged", hum::kAfVoltage, "0,0,NAN,0,NAN", kav::kNoNumber, kav::kNoNumber, 0, 1,
+       false},
       {"level beyond", hum::kAfVoltage, "0,0,8000,0,0.4001", 400.1, 8.0, 0, 1, false},
       {"four parts stop", hum::kAfVoltage, "0,0,8000,0", 0.0, 0.0, 0, 0, true},
   };

@@ -193,11 +193,13 @@ public:
         return;
       }
       if (!Enough(amps::kSearchParts)) return;
-      // A reference without a number stays 0: every tone measured against it then fails.
+      // A level without a number sets the generator to 0 V, as its answer reads, and is kept, and shown, as none.
       JudgeSearch(p, m, {Selected(p, tx::kFrequencyError), Selected(p, tx::kRfPower), Selected(p, tx::kAfVoltage)});
-      m.AfSearchVoltage = kav::ReadPart(parts, amps::kSearchLevel).value_or(0.0) * 1000.0;
+      const std::optional<double> level = kav::ReadPart(parts, amps::kSearchLevel);
+      const double millivolts = level.value_or(0.0) * 1000.0;
+      m.AfSearchVoltage = level ? millivolts : kav::kNoNumber;
       m.AfSearchVoltageExecuted = kav::kExecuted;
-      afGeneratorLevel_ = m.AfSearchVoltage / 1000.0;
+      afGeneratorLevel_ = millivolts / 1000.0;
     } else if (step == kMultiTone) {
       if (Selected(p, tx::kMultiTone) && Enough(amps::kMultiTones))
         amps::JudgeMultiTones(*Link, parts, p.MultiTones, m.MultiTones, m.MultiTonePassed, m.MultiToneExecuted);
@@ -205,11 +207,13 @@ public:
       if (Selected(p, tx::kSingleTones) && Manual(p) && Enough(3)) TakeSearchDeviation(m);
     } else if (const auto k = ToneOfStep(p, step)) {
       if (Enough(3)) {
+        // A reference without a number (none measured, or kept as none) gives no tone a ratio: every tone fails.
         const double reference = m.SearchPeakDeviationExecuted != 0 ? m.SearchPeakDeviation : 0.0;
         const std::optional<double> deviation = kav::ReadPart(parts, 2);
+        const bool read = deviation.has_value() && !kav::IsNoNumber(reference);
         amps::JudgeTone(*Link, amps::DbRatio(deviation ? std::optional<double>(*deviation / 1000.0) : std::nullopt,
                                              reference),
-                        p.SingleTones[*k], m.SingleTones[*k]);
+                        read, p.SingleTones[*k], m.SingleTones[*k]);
       }
     }
   }

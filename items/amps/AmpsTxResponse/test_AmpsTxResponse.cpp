@@ -77,13 +77,17 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
     int passed, failed;
     bool stopped;
     int nans = 0;  // no result of the AMPS items is ever invalid
+    // The reference level (mV) and deviation (kHz) kept: none where the tester gave no number.
+    double searchVoltage = 0.0, searchDeviation = 2.9;
   } cases[] = {
-      {"AF voltage at its lower edge", tx::kAfVoltage, "123,0,2900,27,0.020", 20.0, 0, 0, 1, 0, false},
+      {"AF voltage at its lower edge", tx::kAfVoltage, "123,0,2900,27,0.020", 20.0, 0, 0, 1, 0, false, 0, 20.0},
       {"AF voltage at its upper edge, errors at theirs", 0x07, "-2000,0,2900,30.0,0.060", 60.0, -2.0, 30.0, 3, 0,
-       false},
-      {"just beyond", 0x07, "2010,0,2900,23.99,0.0601", 60.1, 2.01, 23.99, 0, 3, false},
-      {"NAN parts fail, the frequency error too", 0x07, "NAN,0,2900,NAN,NAN", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, 0, 3, false},
-      {"RF power alone still searches", tx::kRfPower, "0,0,2900,24.0,0.030", 0, 0, 24.0, 1, 0, false},
+       false, 0, 60.0},
+      {"just beyond", 0x07, "2010,0,2900,23.99,0.0601", 60.1, 2.01, 23.99, 0, 3, false, 0, 60.1},
+      {"NAN parts fail, the frequency error too", 0x07, "NAN,0,2900,NAN,NAN", kav::kNoNumber, kav::kNoNumber, kav::kNoNumber, 0, 3, false, 0, kav::kNoNumber},
+      {"RF power alone still searches", tx::kRfPower, "0,0,2900,24.0,0.030", 0, 0, 24.0, 1, 0, false, 0, 30.0},
+      {"a deviation and a level as codes", tx::kRfPower, "0,0,9.91E37,24.0,-9.9E37", 0, 0, 24.0, 1, 0, false, 0,
+       kav::kNoNumber, kav::kNoNumber},
       {"four parts stop", 0x07, "1,2,3,4", 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -107,7 +111,8 @@ TEST(AmpsTxResponse, JudgesTheLevelSearchAnswer) {
       ASSERT_EQ(run.h.Dialogs().Log().size(), 1u);
       EXPECT_EQ(run.h.Dialogs().Log()[0].text, kTooFew);
     } else {
-      EXPECT_NEAR(m.SearchPeakDeviation, 2.9, 1e-12);
+      EXPECT_NEAR(m.SearchPeakDeviation, c.searchDeviation, 1e-12);
+      EXPECT_NEAR(m.AfSearchVoltage, c.searchVoltage, 1e-9);
       EXPECT_EQ(StepNumbers(run.h, run.item).back(), 22);
     }
   }
@@ -150,8 +155,8 @@ TEST(AmpsTxResponse, JudgesTheMultitonesAsOne) {
 }
 
 // Single tones against the 1004 Hz deviation: the search's in the searching mode, measured at the manual
-// level otherwise. A reference or deviation of 0 or without a number gives no ratio: the tone fails,
-// stored -999.99 dB.
+// level otherwise. A reference or deviation of 0 or without a number gives no ratio: the tone fails, stored
+// -999.99 dB where the tester gave both values, as no number where it gave one of them none.
 TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
   const std::vector<Exchange> searchTail = {Tester("12;INIT:AFG"), Tester("12;SOUR:AFG:LEV 0.03000")};
   const struct {
@@ -167,9 +172,14 @@ TEST(AmpsTxResponse, JudgesSingleTonesAgainstTheirReference) {
       {"manual: equal and double", true, "0,0,1450", "0,0,1450", "0,0,2900", 0.0, 20 * std::log10(2.0), false,
        false},
       {"manual: zero reference", true, "0,0,0", "0,0,1450", "0,0,2900", -999.99, -999.99, false, false},
-      {"manual: NAN reference", true, "0,0,NAN", "0,0,1450", "0,0,2900", -999.99, -999.99, false, false},
-      {"search: tones without deviation", false, "0,0,2900,27,0.030", "0,0,0", "0,0,NAN", -999.99, -999.99, false,
+      {"manual: NAN reference", true, "0,0,NAN", "0,0,1450", "0,0,2900", kav::kNoNumber, kav::kNoNumber, false,
        false},
+      {"search: tones without deviation", false, "0,0,2900,27,0.030", "0,0,0", "0,0,NAN", -999.99, kav::kNoNumber,
+       false, false},
+      {"search: a reference beyond any number", false, "0,0,1e999,27,0.030", "0,0,1450", "0,0,2900", kav::kNoNumber,
+       kav::kNoNumber, false, false},
+      {"search: a tone as a code", false, "0,0,2900,27,0.030", "0,0,9.91E37", "0,0,ERR", kav::kNoNumber,
+       kav::kNoNumber, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +253,7 @@ TEST(AmpsTxResponse, ReportsItsThreeParts) {
     int language;
     bool manual, executed;
     std::vector<std::string> present, absent;
+    double deviation = 2.91, voltage = 30.0;
   } cases[] = {
       {"English, searched",
        kav::LangEnglish,
@@ -254,6 +265,15 @@ TEST(AmpsTxResponse, ReportsItsThreeParts) {
         "Reference 30.0 mV @ 1004 Hz", "TX Audio Frequency Response (Multitone):", "TX Audio Singletone Test 1:",
         "@ Frequency 300.0 Hz", "TX Audio Singletone Test 3:", "RF Power:", "Carrier Frequency Error:"},
        {"TX Audio Singletone Test 2:"}},
+      // A deviation and a level the tester gave no number for show as none measured.
+      {"English, searched, no numbers given",
+       kav::LangEnglish,
+       false,
+       true,
+       {"Audio Peak Deviation: Target 2.90 kHz, Tolerance 0.029 kHz", "Reference --.- mV @ 1004 Hz"},
+       {"Reference 30.0 mV @ 1004 Hz"},
+       kav::kNoNumber,
+       kav::kNoNumber},
       {"German, manual, not run",
        kav::LangGerman,
        true,
@@ -271,13 +291,18 @@ TEST(AmpsTxResponse, ReportsItsThreeParts) {
     p.SelectedSingleTones = 0x05;
     p.SetManualAfLevel = c.manual ? 1 : 0;
     TxResponseMeas m{};
-    m.SearchPeakDeviation = 2.91;
+    m.SearchPeakDeviation = c.deviation;
     m.SearchPeakDeviationExecuted = c.executed ? 1 : 0;
-    m.AfSearchVoltage = 30.0;
+    m.AfSearchVoltage = c.voltage;
     m.AfSearchVoltageExecuted = c.executed ? 1 : 0;
-    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, false, true}).texts;
+    const auto texts = DrawReport(c.language, BytesOf(p), BytesOf(m), {false, false, true}, {true}).texts;
     for (const auto& want : c.present) EXPECT_TRUE(Has(texts, want)) << want;
     for (const auto& not_wanted : c.absent) EXPECT_FALSE(Has(texts, not_wanted)) << not_wanted;
+    for (const auto& t : texts) EXPECT_EQ(t.find("99100000"), std::string::npos) << t;
+    if (c.voltage == kav::kNoNumber) {
+      EXPECT_TRUE(Has(texts, "Voice Channel 1, VMAC 2, AVC RF Level -50.0 dBm, SAT SCC 0, Attenuation (In/Out) 0.0 / "
+                             "0.0 dB, Ref.: -.-- mV (@1004 Hz)"));
+    }
   }
 }
 

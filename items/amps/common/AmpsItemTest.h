@@ -16,6 +16,7 @@
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
 #include "kav/Dialogs.h"
+#include "kav/ItemSteps.h"
 #include "kav/Module.h"
 
 namespace kav::test::amps {
@@ -193,6 +194,16 @@ void ExpectMultiTones(const std::vector<MultiToneCase>& cases, const std::vector
     EXPECT_EQ(run.h.Link().FailedCount, c.failed);
     EXPECT_EQ(run.h.Link().NanCount, c.nans);
     EXPECT_EQ(run.h.Dialogs().Log().size(), c.stopped ? 1u : 0u);
+    // Each tone kept as the tester gave it: a tone it gave no number for as none (its bar is left out).
+    if (!c.stopped) {
+      std::vector<std::string> parts(1);
+      for (const char ch : c.answer) {
+        if (ch == ',' || ch == ';') parts.emplace_back();
+        else parts.back() += ch;
+      }
+      for (size_t i = 0; i < std::size(m.MultiTones) && i < parts.size(); ++i)
+        EXPECT_EQ(m.MultiTones[i], ReadNumber(parts[i]).value_or(kNoNumber)) << "tone " << i + 1;
+    }
     more(c, run.h, run.item, m);
   }
 }

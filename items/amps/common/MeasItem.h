@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -92,9 +93,11 @@ protected:
   void QueueSearch(const P& p) {
     QueueLevelSearch(*this->Link, p.StartAfLevel, p.TargetDeviation, p.TargetTolerance);
   }
-  // The deviation the search reached (kHz) only names the report's heading: no verdict, "NAN" stays 0.
+  // The deviation the search reached (kHz) names the report's heading and is the single tones' reference: no
+  // verdict; one the tester gave no number for is kept as none, and no tone has a ratio over it.
   void TakeSearchDeviation(M& m) {
-    m.SearchPeakDeviation = ReadPart(this->Link->AnswerParts, kSearchDeviation).value_or(0.0) / 1000.0;
+    const std::optional<double> hz = ReadPart(this->Link->AnswerParts, kSearchDeviation);
+    m.SearchPeakDeviation = hz ? *hz / 1000.0 : kNoNumber;
     m.SearchPeakDeviationExecuted = kExecuted;
   }
   // The carrier's results of the split answer where `error` and `power` say: the frequency error (Hz) at part
@@ -136,9 +139,10 @@ protected:
         this->Link->Randomize(p.TargetDeviation - p.TargetTolerance, p.TargetDeviation + p.TargetTolerance);
     m.SearchPeakDeviationExecuted = kExecuted;
   }
-  // The search's heading (strings of the item's table): target and tolerance, and the deviation reached once it ran.
+  // The search's heading (strings of the item's table): target and tolerance, and the deviation reached once it ran
+  // and gave one.
   void SearchHeader(const P& p, const M& m, int targetId, int measuredId) {
-    if (m.SearchPeakDeviationExecuted != 0)
+    if (m.SearchPeakDeviationExecuted != 0 && !IsNoNumber(m.SearchPeakDeviation))
       Header(Format(Text(measuredId).c_str(), p.TargetDeviation, p.TargetTolerance, m.SearchPeakDeviation));
     else
       Header(Format(Text(targetId).c_str(), p.TargetDeviation, p.TargetTolerance));

@@ -48,14 +48,14 @@ bool RefuseBadSweep(SubModuleLink& link, ModuleHandle module, const std::optiona
 }
 
 SweepNext StoreSweepLevel(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid,
-                          int32_t& index, std::optional<double> value, double expected, double tolerance,
+                          int32_t& index, std::optional<double> value, bool read, double expected, double tolerance,
                           SweepCurve curve) {
   const std::optional<int> element = grid ? ElementOfIndex(*grid, index) : std::nullopt;
   if (!element) {
     StopItemWithMessage(link, module, IDS_BAD_SWEEP);
     return SweepNext::None;
   }
-  curve.levels[*element] = value.value_or(kNoRatio);
+  curve.levels[*element] = value ? *value : NoRatio(read);
   if (!value || !WithinLimits(LimitTest::Range, *value, expected - tolerance, expected + tolerance)) curve.passed = 0;
   if (index + 1 < grid->count) {
     index += 1;

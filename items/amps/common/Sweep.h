@@ -45,11 +45,11 @@ struct SweepCurve {
 // What comes after a level: the next lower one, or nothing (the curve's verdict is stored and counted, or the run's
 // index lay off the grid and the item stopped with its message).
 enum class SweepNext { Level, None };
-// One level of the sweep, measured at the run's `index`, into its element: the value (-999.99 dB without one, which
-// fails) passes within `tolerance` of `expected`. A failed level fails the curve for good; the index moves on while
-// levels are left.
+// One level of the sweep, measured at the run's `index`, into its element: the value (without one, which fails,
+// NoRatio(read): -999.99 dB where the tester gave the values it rests on, no number where it did not) passes within
+// `tolerance` of `expected`. A failed level fails the curve for good; the index moves on while levels are left.
 SweepNext StoreSweepLevel(SubModuleLink& link, ModuleHandle module, const std::optional<SweepGrid>& grid,
-                          int32_t& index, std::optional<double> value, double expected, double tolerance,
+                          int32_t& index, std::optional<double> value, bool read, double expected, double tolerance,
                           SweepCurve curve);
 
 // One corner of a tolerance mask, in the graph's units.

@@ -15,15 +15,16 @@
 namespace kav::amps {
 
 std::optional<double> DbRatio(std::optional<double> value, double reference) {
-  if (!value || !(*value > 0.0) || !(reference > 0.0) || !std::isfinite(*value) || !std::isfinite(reference))
+  if (!value || !(*value > 0.0) || !(reference > 0.0) || IsNoNumber(*value) || IsNoNumber(reference))
     return std::nullopt;
   const double db = 20.0 * std::log10(*value / reference);
   if (!std::isfinite(db)) return std::nullopt;
   return db;
 }
 
-bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePlan& plan, ToneResult& result) {
-  result.Value = response ? *response : kNoRatio;
+bool JudgeTone(SubModuleLink& link, std::optional<double> response, bool read, const TonePlan& plan,
+               ToneResult& result) {
+  result.Value = response ? *response : NoRatio(read);
   const bool passed = response.has_value() && WithinLimits(LimitTest::Range, *response, plan.Lower, plan.Upper);
   RecordVerdict(link, passed, result.Passed, result.Executed);
   return passed;
@@ -43,16 +44,19 @@ std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index)) {
-  // A tone the tester did not give is stored as 0 and fails the multitone result: the AMPS items have no
-  // invalid results.
+  // A tone the tester did not give is kept as no number (its graph shows no bar) and fails the multitone result:
+  // the AMPS items have no invalid results.
   bool all = true;
   bool allRead = true;
   for (int i = 0; i < kMultiTones; ++i) {
     const std::optional<double> value = ReadPart(parts, static_cast<size_t>(i));
-    values[i] = value.value_or(0.0);
-    if (!value) allRead = false;
+    values[i] = KeptReading(value);
+    if (!value) {
+      allRead = false;
+      continue;
+    }
     const bool lower = lowerJudged == nullptr || lowerJudged(i);
-    if (values[i] > plan[i].Upper || (lower && values[i] < plan[i].Lower)) all = false;
+    if (*value > plan[i].Upper || (lower && *value < plan[i].Lower)) all = false;
   }
   const bool allPassed = all && allRead;
   RecordVerdict(link, allPassed, passed, executed);
@@ -102,6 +106,8 @@ void ShowResponseGraph(SubModuleLink& link, const ResponseGraph& graph) {
 }
 
 std::string ReferenceHeading(ModuleHandle module, const ReferenceTexts& texts, bool measured, double voltage) {
+  // A reference the tester gave no number for shows as the one not measured.
+  measured = measured && !IsNoNumber(voltage);
   return measured ? Format(LoadString(module, texts.measured).c_str(), voltage) : LoadString(module, texts.missing);
 }
 
@@ -109,6 +115,7 @@ std::string ResponseSubtitle(ModuleHandle module, const ReferenceTexts& texts, c
                              double voltage) {
   const int channel = static_cast<int>(voice.channel), vmac = static_cast<int>(voice.vmac);
   const int scc = static_cast<int>(voice.scc);
+  measured = measured && !IsNoNumber(voltage);
   return measured ? Format(LoadString(module, texts.graphMeasured).c_str(), channel, vmac, voice.level, scc,
                            voice.attenuationIn, voice.attenuationOut, voltage)
                   : Format(LoadString(module, texts.graphMissing).c_str(), channel, vmac, voice.level, scc,

@@ -10,6 +10,7 @@
 
 #include "AmpsCommon.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 #include "kav/ItemKit.h"
 #include "kav/Module.h"
 #include "kav/SubModuleLink.h"
@@ -18,8 +19,11 @@ namespace kav::amps {
 
 constexpr int kSingleTones = 8;
 constexpr int kMultiTones = 20;
-// What a response is stored as when it has no ratio (a reference or a level that is not above 0).
+// What a response is stored as when the tester gave both its voltages (or deviations) and they give no ratio (one
+// not above 0). A response over a value the tester gave no number for is kept as no number (kNoNumber).
 constexpr double kNoRatio = -999.99;
+// What a response without a ratio is kept as: kNoRatio where both values were read, no number where one was not.
+inline double NoRatio(bool read) { return read ? kNoRatio : kNoNumber; }
 
 // One tone of a plan as the parameter blocks store it: frequency (Hz), then its response limits (dB).
 struct TonePlan {
@@ -91,13 +95,15 @@ constexpr std::array<Field, 3 * kSingleTones> SingleResultRows(size_t offset) {
   return rows;
 }
 
-// A response in dB: 20·log10(value / reference). Nothing when either is not above 0 (or no number):
-// such a ratio does not exist and must never be judged.
+// A response in dB: 20·log10(value / reference). Nothing when either is not above 0 (or no number, a reference
+// kept as kNoNumber too): such a ratio does not exist and must never be judged.
 std::optional<double> DbRatio(std::optional<double> value, double reference);
 
-// Judges one tone's response against its plan: the value stored (kNoRatio when it has none, which
-// fails), its verdict and state bytes set, the verdict counted.
-bool JudgeTone(SubModuleLink& link, std::optional<double> response, const TonePlan& plan, ToneResult& result);
+// Judges one tone's response against its plan: the value stored (NoRatio(read) when it has none, which
+// fails; `read` whether the tester gave both values it rests on), its verdict and state bytes set, the verdict
+// counted.
+bool JudgeTone(SubModuleLink& link, std::optional<double> response, bool read, const TonePlan& plan,
+               ToneResult& result);
 
 // The demo's tone: a value within its plan's limits, passed and counted.
 void DemoTone(SubModuleLink& link, const TonePlan& plan, ToneResult& result);
@@ -108,7 +114,7 @@ std::optional<int> SingleToneOfStep(int step, int firstStep, bool singleSelected
 
 // The twenty multitone values of the split answer, in dB, each judged against its plan; one verdict for
 // all, counted once. `lowerJudged(i)` says whether the lower limit of multitone i (0-based) counts.
-// A value that is "NAN" or no number is stored as 0 and fails.
+// A value that is "NAN" or no number is kept as no number (kNoNumber) and fails.
 bool JudgeMultiTones(SubModuleLink& link, const StringList& parts, const TonePlan (&plan)[kMultiTones],
                      double (&values)[kMultiTones], uint8_t& passed, uint8_t& executed,
                      bool (*lowerJudged)(int index) = nullptr);

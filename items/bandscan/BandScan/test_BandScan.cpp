@@ -15,6 +15,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 namespace {
@@ -436,7 +437,7 @@ TEST(BandScan, LevelStates) {
   const Row rows[] = {
       {"0,0,0,0,0,-95.3;NONE,NONE", {}, 1, -95.3, true},
       {"0,0,0,0,0,-100.0;NONE,NONE", {}, 2, -100.0, false},  // at the threshold: not occupied
-      {"0,0,0,0,0,IOV;NONE", {}, 3, 0.0, true},              // the sixth part is the level, never a symbol
+      {"0,0,0,0,0,IOV;NONE", {}, 3, kav::kNoNumber, true},   // the sixth part is the level, never a symbol
       {"0,0,0,0,0,-110;iov,NONE", {}, 4, -110.0, false},     // case counts
       {"0,0,0,0,0,-50;NONE,IOV", {}, 5, NAN, false},         // overrange: the same channel again
       {"0,0,0,0,0,-20;NONE,IOV", {"1;LEV:MODE AUT"}, 5, NAN, false},  // again, still automatic
@@ -474,9 +475,24 @@ TEST(BandScan, LevelStates) {
   EXPECT_TRUE(s.dialogs->Log().empty());
 }
 
-// A level the tester did not give ("NAN", text, an empty part, beyond any number, an SCPI code) is kept as 0.0 dBm
-// and never leaves its channel free: it is occupied, and counted as not measured where atof's reading of it would
-// be free.
+// A report page drawn by itself: its calls, the lines it took and whether it ended the report.
+struct Drawn {
+  std::vector<std::string> calls;
+  int linesTaken;
+  bool ended;
+};
+Drawn DrawPart(const Library& lib, Block& params, Block& meas, int part, bool graph = false) {
+  kav::test::RecordingCanvas canvas;
+  TestItems* item = Item(lib).Item();
+  const bool ended = graph ? item->DisplayGraphic(&canvas.link, params.data(), meas.data(), part)
+                           : item->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  EXPECT_EQ(canvas.link.PassedCount.load() + canvas.link.FailedCount.load() + canvas.link.NanCount.load(), 0);
+  return {canvas.surface.Calls(), canvas.link.Canvas.CurrentLine, ended};
+}
+
+// A level the tester did not give ("NAN", text, an empty part, beyond any number, an SCPI code) is kept, and listed,
+// as no number and never leaves its channel free: it is occupied, and counted as not measured where atof's reading
+// of it would be free.
 TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
   struct Row {
     double threshold;
@@ -485,18 +501,19 @@ TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
     bool occupied;
     int32_t notMeasured;
   };
+  constexpr double kNo = kav::kNoNumber;
   const Row rows[] = {
-      {-100.0, "NAN", 0.0, true, 0},   // occupied on 0.0 dBm anyway
-      {5.0, "NAN", 0.0, true, 1},      // 0.0 dBm would be free
-      {5.0, "ERR", 0.0, true, 1},
-      {5.0, "", 0.0, true, 1},
-      {5.0, "-1e999", 0.0, true, 1},   // no infinite level stored, and never free
-      {-100.0, "1e999", 0.0, true, 0},
+      {-100.0, "NAN", kNo, true, 0},   // occupied on 0.0 dBm anyway
+      {5.0, "NAN", kNo, true, 1},      // 0.0 dBm would be free
+      {5.0, "ERR", kNo, true, 1},
+      {5.0, "", kNo, true, 1},
+      {5.0, "-1e999", kNo, true, 1},   // no infinite level stored, and never free
+      {-100.0, "1e999", kNo, true, 0},
       // Judged as atof reads them: over the threshold they are occupied, a fail of the rule and not "not measured".
-      {5.0, "1e999", 0.0, true, 0},
-      {5.0, "9.91E37", 0.0, true, 0},
-      {5.0, "9.9E37", 0.0, true, 0},
-      {5.0, "-9.9E37", 0.0, true, 1},
+      {5.0, "1e999", kNo, true, 0},
+      {5.0, "9.91E37", kNo, true, 0},
+      {5.0, "9.9E37", kNo, true, 0},
+      {5.0, "-9.9E37", kNo, true, 1},
       {5.0, "4.5", 4.5, false, 0},     // read levels on either side of the threshold
       {5.0, "5.5", 5.5, true, 0},
   };
@@ -514,6 +531,12 @@ TEST(BandScan, UnreadLevelsNeverLeaveAChannelFree) {
     EXPECT_EQ(s.link.NanCount, row.notMeasured);
     EXPECT_EQ(s.link.PassedCount, 0);
     EXPECT_EQ(s.link.FailedCount, 0);
+    // The first GSM 900 page lists an occupied channel with its level, or with none where the tester gave none.
+    const std::vector<std::string> listed =
+        row.occupied ? std::vector<std::string>{"GSM 900 Channel:", "1", kav::Format("%1.2f dBm", row.threshold),
+                                                row.stored == kNo ? "NAN" : kav::Format("%1.2f dBm", row.stored)}
+                     : std::vector<std::string>{};
+    EXPECT_EQ(kav::test::ReportTexts(DrawPart(kGsm, s.params, s.meas, 10).calls), listed);
   }
 }
 
@@ -635,20 +658,6 @@ TEST(BandScan, PreparationsAndTheEnd) {
 }
 
 // ================================================================ report pages
-
-struct Drawn {
-  std::vector<std::string> calls;
-  int linesTaken;
-  bool ended;
-};
-Drawn DrawPart(const Library& lib, Block& params, Block& meas, int part, bool graph = false) {
-  kav::test::RecordingCanvas canvas;
-  TestItems* item = Item(lib).Item();
-  const bool ended = graph ? item->DisplayGraphic(&canvas.link, params.data(), meas.data(), part)
-                           : item->DisplayResult(&canvas.link, params.data(), meas.data(), part);
-  EXPECT_EQ(canvas.link.PassedCount.load() + canvas.link.FailedCount.load() + canvas.link.NanCount.load(), 0);
-  return {canvas.surface.Calls(), canvas.link.Canvas.CurrentLine, ended};
-}
 
 TEST(BandScan, ReportPagesListOccupiedChannels) {
   struct Case {

@@ -333,12 +333,11 @@ private:
     if (reading.kind == Reading::Stopped) return;
     SetRecordView record(measset, s);
     if (reading.kind == Reading::Level) {
-      // A channel without a level keeps 0.0 dBm and is never free on it. It is judged as atof reads the answer (a
-      // text 0 dBm, "1e999" above every threshold): occupied where that is over the threshold, and listed as
-      // occupied but counted as not measured where that would have left it free.
-      const double level = reading.level.value_or(0.0);
+      // A channel without a level is kept, and listed, as one without a number, and is never free on it. It is
+      // judged as atof reads the answer (a text 0 dBm, "1e999" above every threshold): occupied where that is over
+      // the threshold, and listed as occupied but counted as not measured where that would have left it free.
       const bool occupied = reading.level.value_or(reading.asRead) > p.Threshold;
-      record.SetPower(i, level);
+      record.SetPower(i, kav::KeptReading(reading.level));
       record.SetFailed(i, occupied || !reading.level);
       if (!reading.level && !occupied) ++Link->NanCount;
       p.CurrentCount = i + 1;

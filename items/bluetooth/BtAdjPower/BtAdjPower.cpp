@@ -208,7 +208,8 @@ public:
       AcpBlock& b = m->block[k];
       // Parts 12 to 14 are -3 .. -1, 15 to 17 are +1 .. +3, part 18 the transmit channel itself.
       const size_t partOf[kSinglePoints] = {12, 13, 14, 18, 15, 16, 17};
-      for (int e = 0; e < kSinglePoints; ++e) b.value[e] = kav::ReadPart(l.AnswerParts, partOf[e]).value_or(0.0);
+      // A power the tester did not give is kept, and shown, as no number; it is judged as atof reads it.
+      for (int e = 0; e < kSinglePoints; ++e) b.value[e] = kav::KeptPart(l.AnswerParts, partOf[e]);
       JudgeGroup(*p, b);
       if (all && k == 1) MoveFixed(b, kMiddleCentre - 3, kNotMeasured);
       if (all && k == 2) MoveFixed(b, kav::bt::kLastChannel - 6, kHighFloor);
@@ -229,7 +230,7 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kGroupParts, IDS_TOO_FEW_VALUES)) return true;
       AcpBlock& b = m->block[k];
       double values[6];
-      for (int g = 0; g < 6; ++g) values[g] = kav::ReadPart(l.AnswerParts, 12 + static_cast<size_t>(g)).value_or(0.0);
+      for (int g = 0; g < 6; ++g) values[g] = kav::KeptPart(l.AnswerParts, 12 + static_cast<size_t>(g));
       JudgeSweepGroup(*p, b, first, values);
       if (k == 0) {
         c += 6;
@@ -265,9 +266,9 @@ private:
     Queue(Format("CONF:SPEC:ACP:CCH %i", static_cast<int>(centre)));
     Queue("INIT:SPEC:ACP");
   }
-  // The verdict of one entry against its limit, counted. A value the tester did not give is kept as 0 and judged
-  // as the rule reads it (a text as 0): it fails where that fails, and where it would pass it is not passed but
-  // counted invalid.
+  // The verdict of one entry against its limit, counted. A value the tester did not give is kept as no number and
+  // judged as the rule reads it (a text as 0): it fails where that fails, and where it would pass it is not passed
+  // but counted invalid.
   void Judge(AcpBlock& b, int e, double limit, size_t part, bool& invalid) {
     const bool read = kav::ReadPart(Link->AnswerParts, part).has_value();
     const bool within = (read ? b.value[e] : kav::PartNumber(Link->AnswerParts, part)) <= limit;

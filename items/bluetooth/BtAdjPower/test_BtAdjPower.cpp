@@ -11,6 +11,7 @@
 #include "BtAdjPowerBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -136,12 +137,13 @@ TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
     uint8_t state;
     double first;
     int passedCount, failed, nans;
+    const char* firstShown = nullptr;  // the value column of the line "-3"
   } cases[] = {
       {"at the limits, loopback", 1, Fixed(), {1, 1, 1, 1, 1, 1, 1}, 1, -40.0, 6, 0, 0},
       {"0.1 dB above each limit, TX test", 0, Fixed({"-39.9", "-19.9", "9", "9", "-19.9", "-39.9", "9"}),
        {0, 0, 1, 1, 1, 0, 0}, 1, -39.9, 2, 4, 0},
-      {"first value NAN", 1, Fixed({"NAN", "-20", "5", "5", "NAN", "-40", "NAN"}), {0, 1, 1, 0, 1, 0, 1}, 0xFF, 0.0, 4,
-       1, 2},
+      {"first value NAN", 1, Fixed({"NAN", "-20", "5", "5", "NAN", "-40", "NAN"}), {0, 1, 1, 0, 1, 0, 1}, 0xFF,
+       kav::kNoNumber, 4, 1, 2, "NAN"},
       // The transmit channel passes only on a power the tester gave; one it did not give is invalid, not passed.
       {"transmit channel ERR", 1, Fixed({"-50", "-30", "1", "1", "-30", "-50", "ERR"}), {1, 1, 1, 0, 1, 1, 1}, 0xFF,
        -50.0, 6, 0, 1},
@@ -152,7 +154,14 @@ TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
       // The codes for a missing value are judged as the numbers they are: +9.91E37 fails every upper limit, -9.9E37
       // would pass and is invalid.
       {"SCPI codes", 1, Fixed({"9.91E37", "-9.9E37", "1", "1", "9.9E37", "-50", "2"}), {0, 0, 1, 1, 1, 0, 1}, 0xFF,
-       0.0, 3, 2, 1},
+       kav::kNoNumber, 3, 2, 1, "NAN"},
+      // A power the tester did not give that fails its limit leaves the block measured: its line shows the failure
+      // without a number, never the 0 dBm it was judged as.
+      {"-3 as a code fails alone", 1, Fixed({"9.91E37", "-30", "1", "1", "-30", "-50", "2"}), {0, 1, 1, 1, 1, 1, 1},
+       1, kav::kNoNumber, 5, 1, 0, "NAN"},
+      {"-3 beyond any number fails alone", 0, Fixed({"1e999", "-30", "1", "1", "-30", "-50", "2"}),
+       {0, 1, 1, 1, 1, 1, 1}, 1, kav::kNoNumber, 5, 1, 0, "NAN"},
+      {"-3 measured", 1, good, {1, 1, 1, 1, 1, 1, 1}, 1, -50.0, 6, 0, 0, "-50.00 dBm"},
       // -1 and +1 pass on any power the tester gives, and on none.
       {"-1 NAN and +1 as text: invalid, not passed", 1, Fixed({"-50", "-30", "NAN", "ERR", "-30", "-50", "2"}),
        {1, 1, 0, 1, 0, 1, 1}, 0xFF, -50.0, 4, 0, 2},
@@ -180,6 +189,13 @@ TEST(BtAdjPower, JudgesTheSevenEntriesOfEachTransmitChannel) {
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
     EXPECT_EQ(r.h.Link().NanCount, c.nans);
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
+    if (c.firstShown != nullptr) {
+      const auto calls = r.h.DrawReport();
+      std::string all;
+      for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
+      EXPECT_NE(all.find(std::string("Channel:  3|ACPower:|-3|") + c.firstShown + "|"), std::string::npos) << all;
+      for (const auto& t : kav::test::GreenTexts(calls)) EXPECT_NE(t, "NAN");
+    }
   }
 }
 

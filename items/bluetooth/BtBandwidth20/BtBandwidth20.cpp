@@ -158,16 +158,17 @@ public:
       if (!kav::bt::ReadResultParts(l, ModuleHandle, kScalarParts, IDS_TOO_FEW_VALUES)) return true;
       const kav::StringList& parts = l.AnswerParts;
       BandRecord& r = m->record[k];
-      // A part the tester did not give ("NAN", a text, no finite number) is kept as 0.0 and never passes.
+      // A part the tester did not give ("NAN", a text, no finite number) never passes; it is kept, and shown, as
+      // no number.
       const auto kilohertz = [&parts](size_t k) -> std::optional<double> {
         const std::optional<double> hz = kav::ReadPart(parts, k);
         return hz ? std::optional<double>(*hz / 1000.0) : std::nullopt;
       };
       const std::optional<double> fL = kilohertz(9), span = kilohertz(11), fH = kilohertz(10);
-      r.peak = kav::ReadPart(parts, 2).value_or(0.0);
-      r.fL.value = fL.value_or(0.0);
-      r.span.value = span.value_or(0.0);
-      r.fH.value = fH.value_or(0.0);
+      r.peak = kav::KeptPart(parts, 2);
+      r.fL.value = kav::KeptReading(fL);
+      r.span.value = kav::KeptReading(span);
+      r.fH.value = kav::KeptReading(fH);
       // The edges have no limit of their own: measured is passed, not measured invalid.
       constexpr double kNoLimit = std::numeric_limits<double>::infinity();
       kav::JudgeReading(l, fL, kav::LimitTest::Upper, 0.0, kNoLimit, r.fL.passed, r.fL.executed);
@@ -186,8 +187,9 @@ public:
         return true;
       }
       double* trace = Traces::Of(measset, k);
-      // A point the tester did not give is drawn and stored as 0.0, a number the report file can hold.
-      for (int i = 0; i < kTracePoints; ++i) trace[i] = kav::ReadNumber(parts[static_cast<size_t>(i)]).value_or(0.0);
+      // A point the tester did not give is kept as no number, which the report file holds as the SCPI code: the
+      // trace breaks there instead of showing a level never measured.
+      for (int i = 0; i < kTracePoints; ++i) trace[i] = kav::KeptPart(parts, static_cast<size_t>(i));
     }
     return true;
   }
@@ -260,9 +262,10 @@ public:
     y.step = 10.0;
     y.format = "%3.1f dB";
     const std::string title = Text(IDS_GRAPH_TITLE);
-    const std::string sub =
-        Format(Text(IDS_GRAPH_PEAKS).c_str(), static_cast<int>(p->Tx1), m->record[0].peak, static_cast<int>(p->Tx2),
-               m->record[1].peak, static_cast<int>(p->Tx3), m->record[2].peak);
+    // A peak the tester gave no number for shows as none.
+    const std::string sub = kav::ReportText(Text(IDS_GRAPH_PEAKS).c_str(), static_cast<int>(p->Tx1),
+                                                m->record[0].peak, static_cast<int>(p->Tx2), m->record[1].peak,
+                                                static_cast<int>(p->Tx3), m->record[2].peak);
     kav::Rect plot{};
     if (!l.ShowGraphicGrid(plot, kGraphLines, &x, &y, title.c_str(), sub.c_str())) return true;
     l.ShowGraphicCurve(plot, Traces::Of(measset, 0), kTracePoints, &y);

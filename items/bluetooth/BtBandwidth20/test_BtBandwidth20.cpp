@@ -11,6 +11,7 @@
 #include "BtBandwidth20Blocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ TEST(BtBandwidth20, StopsBeforeMeasuringWithoutTheConnection) { ExpectStops(Defa
 // The first channel judged from its answer (the others pass): Hz become kHz, the bandwidth at its limit passes,
 // each "NAN" makes only its own value invalid, and the edges pass whenever measured.
 TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     int32_t scenario;
@@ -99,16 +101,23 @@ TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
     double fL, fH, span;
     uint8_t spanPassed, fLState, fHState, spanState;
     int passed, failed, nans;
+    const char* spanShown = nullptr;  // the value column of the first channel's bandwidth line
   } cases[] = {
       {"exactly at the limit, loopback", 1, Scalar("-500000", "500000", "1000000"), -500.0, 500.0, 1000.0, 1, 1, 1, 1,
        3, 0, 0},
       {"0.1 kHz above, TX test", 0, Scalar("-500000", "500100", "1000100"), -500.0, 500.1, 1000.1, 0, 1, 1, 1, 2, 1, 0},
-      {"bandwidth NAN", 1, Scalar("-400000", "400000", "NAN"), -400.0, 400.0, 0.0, 0, 1, 1, 0xFF, 2, 0, 1},
-      {"edges NAN", 1, Scalar("NAN", "NAN", "900000"), 0.0, 0.0, 900.0, 1, 0xFF, 0xFF, 1, 1, 0, 2},
-      // Text is no more a measurement than "NAN": kept as 0.0, never passed.
-      {"edges and bandwidth as text", 1, Scalar("ERR", "ERR", "ERR"), 0.0, 0.0, 0.0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 3},
-      // A number too large is kept as 0.0 but judged as the infinity it reads: that fails the limit.
-      {"bandwidth not finite fails", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, 0.0, 0, 1, 1, 1, 2, 1, 0},
+      {"bandwidth NAN", 1, Scalar("-400000", "400000", "NAN"), -400.0, 400.0, kNo, 0, 1, 1, 0xFF, 2, 0, 1, "NAN"},
+      {"edges NAN", 1, Scalar("NAN", "NAN", "900000"), kNo, kNo, 900.0, 1, 0xFF, 0xFF, 1, 1, 0, 2, "900.00 kHz"},
+      // Text is no more a measurement than "NAN": kept, and shown, as no number, never passed.
+      {"edges and bandwidth as text", 1, Scalar("ERR", "ERR", "ERR"), kNo, kNo, kNo, 0, 0xFF, 0xFF, 0xFF, 0, 0, 3,
+       "NAN"},
+      // A number too large is kept as no number but judged as the infinity it reads: that fails the limit.
+      {"bandwidth not finite fails", 1, Scalar("-400000", "400000", "1e999"), -400.0, 400.0, kNo, 0, 1, 1, 1, 2, 1, 0,
+       "NAN"},
+      {"bandwidth as a code fails as the number it reads", 1, Scalar("-400000", "400000", "9.91E37"), -400.0, 400.0,
+       kNo, 0, 1, 1, 1, 2, 1, 0, "NAN"},
+      {"an empty bandwidth within the limit is invalid", 1, Scalar("-400000", "400000", "", 13), -400.0, 400.0, kNo, 0,
+       1, 1, 0xFF, 2, 0, 1, "NAN"},
       // Only the upper limit is judged: a bandwidth below zero, however far, is within it.
       {"a negative bandwidth passes the upper limit", 1, Scalar("-400000", "400000", "-1500000"), -400.0, 400.0,
        -1500.0, 1, 1, 1, 1, 3, 0, 0},
@@ -138,6 +147,17 @@ TEST(BtBandwidth20, JudgesTheBandwidthAndPassesTheEdges) {
     EXPECT_EQ(b.h.Link().FailedCount, c.failed);
     EXPECT_EQ(b.h.Link().NanCount, c.nans);
     EXPECT_TRUE(b.h.Dialogs().Log().empty());
+    if (c.spanShown != nullptr) {
+      const auto calls = b.h.DrawReport();
+      std::string all;
+      for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
+      EXPECT_NE(all.find(std::string("Channel:  0|f (L) :||") + (c.fLState == 1 ? "-400.00 kHz" : "NAN")),
+                std::string::npos)
+          << all;
+      EXPECT_NE(all.find(std::string("f (H)  - f (L) :||1000.00 kHz|") + c.spanShown + "|"), std::string::npos)
+          << all;
+      for (const auto& t : kav::test::GreenTexts(calls)) EXPECT_NE(t, "NAN");
+    }
   }
 }
 
@@ -156,8 +176,11 @@ TEST(BtBandwidth20, TracesAndShortAnswers) {
     double span1;
   } cases[] = {
       {"564 and 600 values", 1, kGood, {full, longer, full}, 0, 14, -30.5, -20.0, 910.0},
-      // A point the tester did not give is 0.0, a number the report file keeps as it is (not a not-a-number).
-      {"NAN and text points are 0.0", 1, kGood, {Trace(564, "NAN"), Trace(564, "ERR"), full}, 0, 14, 0.0, 0.0, 910.0},
+      // A point the tester did not give is kept as no number, which the report file keeps as the SCPI code.
+      {"NAN and text points are no number", 1, kGood, {Trace(564, "NAN"), Trace(564, "ERR"), full}, 0, 14,
+       kav::kNoNumber, kav::kNoNumber, 910.0},
+      {"infinite and coded points are no number", 1, kGood, {Trace(564, "-1e999"), Trace(564, "9.91E37"), full}, 0,
+       14, kav::kNoNumber, kav::kNoNumber, 910.0},
       {"563 values stop", 1, kGood, {full, shorter, full}, 1, 9, -30.5, 0.0, 910.0},
       {"eleven scalar parts stop", 0, Scalar("-1", "1", "2", 11), {}, 2, 5, 0.0, 0.0, 0.0},
   };
@@ -274,16 +297,23 @@ TEST(BtBandwidth20, ReportHeadingsAndLines) {
 // Three traces in blue, green and red, then the detection and centre lines in grey; an export draws no line, and
 // without graphics nothing is drawn.
 TEST(BtBandwidth20, TraceGraphWithDetectionAndCentreLines) {
+  const std::string kPeaks =
+      "Blue: Ch: 0: P Emission: 0.0 dBm,  Green: Ch: 39: P Emission: 2.2 dBm , Red: Ch: 78: P Emission: 0.0 dBm";
   const struct {
     const char* name;
     uint8_t graphics;
     bool exporting;
     size_t greyLines;
     bool drawn;
+    double firstPeak = 0.0;
+    std::string subtitle = {};
   } cases[] = {
       {"graphics", 1, false, 2, true},
       {"during an export", 1, true, 0, false},
       {"without graphics", 0, false, 0, false},
+      // A peak the tester gave no number for shows as none.
+      {"a peak without a number", 1, false, 2, true, kav::kNoNumber,
+       "Blue: Ch: 0: P Emission: NAN dBm,  Green: Ch: 39: P Emission: 2.2 dBm , Red: Ch: 78: P Emission: 0.0 dBm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,6 +321,7 @@ TEST(BtBandwidth20, TraceGraphWithDetectionAndCentreLines) {
     p.GraphicsSelected = c.graphics;
     std::vector<uint8_t> params = BytesOf(p), meas(kMeasWithTraces);
     BandwidthMeas m{};
+    m.record[0].peak = c.firstPeak;
     m.record[1].peak = 2.25;
     std::memcpy(meas.data(), &m, sizeof m);
     kav::test::RecordingCanvas canvas;
@@ -300,9 +331,7 @@ TEST(BtBandwidth20, TraceGraphWithDetectionAndCentreLines) {
     const auto calls = canvas.surface.Calls();
     EXPECT_EQ(LinesInPen(calls, "808080"), c.greyLines);
     const auto texts = kav::test::ReportTexts(calls);
-    EXPECT_EQ(Has(texts, "Blue: Ch: 0: P Emission: 0.0 dBm,  Green: Ch: 39: P Emission: 2.2 dBm , Red: Ch: 78: P "
-                         "Emission: 0.0 dBm"),
-              c.drawn);
+    EXPECT_EQ(Has(texts, c.subtitle.empty() ? kPeaks : c.subtitle), c.drawn);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "BtCarrierTolBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -79,9 +80,12 @@ TEST(BtCarrierTol, JudgesTheLargerReading) {
       {"at the lower limit", 1, -30, 30, "0,0,-30.0,1", -30.0, 1, 1, 3, 0, 0, false},
       {"one reading NAN", 1, -75, 75, "0,0,NAN,5", 5.0, 0, 0xFF, 2, 0, 1, false},
       {"one reading as text", 1, -75, 75, "0,0,ERR,5", 5.0, 0, 0xFF, 2, 0, 1, false},
-      // The codes for a missing value are the larger as the numbers they are: they fail, and are kept as 0.0.
-      {"one reading 9.91E37", 1, -75, 75, "0,0,5,9.91E37", 0.0, 0, 1, 2, 1, 0, false},
-      {"one reading -1e999", 1, -75, 75, "0,0,-1e999,5", 0.0, 0, 1, 2, 1, 0, false},
+      // The codes for a missing value are the larger as the numbers they are: they fail; the value kept is the
+      // larger of the readings the tester gave.
+      {"one reading 9.91E37", 1, -75, 75, "0,0,5,9.91E37", 5.0, 0, 1, 2, 1, 0, false},
+      {"one reading -1e999", 1, -75, 75, "0,0,-1e999,5", 5.0, 0, 1, 2, 1, 0, false},
+      {"both readings without a number", 1, -75, 75, "0,0,1e999,ERR", kav::kNoNumber, 0, 1, 2, 1, 0, false},
+      {"both readings as text", 1, -75, 75, "0,0,ERR,-9.9E37", kav::kNoNumber, 0, 1, 2, 1, 0, false},
       {"three parts", 1, -75, 75, "0,0,5", 0.0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {

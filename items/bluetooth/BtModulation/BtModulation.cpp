@@ -72,8 +72,12 @@ using kav::bt::TxOf;
 // The channel set of a step with the first pattern (delta F1) or the second (delta F2); -1 for other steps.
 int F1Set(int step) { return step == 6 ? 0 : step == 10 ? 1 : step == 14 ? 2 : -1; }
 int F2Set(int step) { return step == 8 ? 0 : step == 12 ? 1 : step == 16 ? 2 : -1; }
-// The ratio's quotient as the report shows it; a zero delta F1 has none.
-double Ratio(const ModulationSet& r) { return r.f1Average.value != 0.0 ? r.f2Average.value / r.f1Average.value : 0.0; }
+// The ratio's quotient as the report shows it; a zero delta F1 has none, and one over an average the tester gave no
+// number for is none either.
+double Ratio(const ModulationSet& r) {
+  if (kav::IsNoNumber(r.f1Average.value) || kav::IsNoNumber(r.f2Average.value)) return kav::kNoNumber;
+  return r.f1Average.value != 0.0 ? r.f2Average.value / r.f1Average.value : 0.0;
+}
 
 constexpr kav::bt::TxModeTexts kModeTexts = {IDS_HEADER_1, IDS_EUROPE_USA, IDS_SINGLE_FREQUENCY, IDS_DH1,
                                              IDS_DH3,      IDS_DH5,        IDS_TX_TEST,          IDS_LOOPBACK};
@@ -174,15 +178,17 @@ public:
         kav::JudgeReading(l, std::nullopt, kav::LimitTest::Lower, p->DeltaLimit, 0.0, r.f2Average.passed,
                           r.f2Average.executed);
       } else {
-        const double f1 = f1Seen_[s2] ? f1AsRead_[s2] : r.f1Average.value;
-        const bool f1Read = f1Seen_[s2] ? f1Read_[s2] : r.f1Average.executed == kav::kExecuted;
+        // Without this run's reading, the block's delta F1: one kept as no number was not read.
+        const bool f1Kept = !kav::IsNoNumber(r.f1Average.value);
+        const double f1 = f1Seen_[s2] ? f1AsRead_[s2] : f1Kept ? r.f1Average.value : 0.0;
+        const bool f1Read = f1Seen_[s2] ? f1Read_[s2] : r.f1Average.executed == kav::kExecuted && f1Kept;
         const double ratio = r.f2Average.value / f1;
         kav::RecordJudgement(l, kav::WithinLimits(kav::LimitTest::Lower, ratio, p->DeltaLimit, 0.0),
                              kav::ReadPart(parts, 13) && f1Read && f1 != 0.0, r.f2Average.passed,
                              r.f2Average.executed);
       }
-      // Judged: an average the tester did not give is kept as 0.0, as every value it did not measure.
-      if (!kav::ReadPart(parts, 13)) r.f2Average.value = 0.0;
+      // Judged: an average the tester did not give is kept as no number, as every value it did not measure.
+      if (!kav::ReadPart(parts, 13)) r.f2Average.value = kav::kNoNumber;
     }
     return true;
   }

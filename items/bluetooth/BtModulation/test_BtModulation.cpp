@@ -85,22 +85,31 @@ TEST(BtModulation, JudgesDeltaF1DeltaF2MaxAndTheRatio) {
     std::string f1, f2;
     uint8_t f1Executed, f2MaxPassed, ratioExecuted, ratioPassed;
     int passed, failed, nans;
+    // Set 1's delta F1, delta F2 max and ratio lines as the report shows them: none shows a value the tester did
+    // not give, nor one derived from it, as a number.
+    std::vector<std::string> shown = {};
   } cases[] = {
       {"all at their limits, TX test", 0, Answer("140"), Answer("112", "99.9"), 1, 1, 1, 1, 3, 0, 0},
       {"upper limit of delta F1, loopback", 1, Answer("175"), Answer("140", "99.8"), 1, 0, 1, 1, 2, 1, 0},
-      {"ratio 0.8667 passes", 1, Answer("150"), Answer("130", "100"), 1, 1, 1, 1, 3, 0, 0},
+      {"ratio 0.8667 passes", 1, Answer("150"), Answer("130", "100"), 1, 1, 1, 1, 3, 0, 0,
+       {"150.00 kHz", "100.00 %", "0.87 "}},
       {"ratio 0.7333 fails", 1, Answer("150"), Answer("110", "100"), 1, 1, 1, 0, 2, 1, 0},
       {"delta F2 average NAN", 1, Answer("150"), Answer("NAN", "100"), 1, 1, 0xFF, 0, 2, 0, 1},
       {"delta F2 max NAN", 1, Answer("150"), Answer("130", "NAN"), 1, 0, 1, 1, 2, 0, 1},
       {"delta F1 NAN leaves the ratio invalid", 1, Answer("NAN"), Answer("130", "100"), 0xFF, 1, 0xFF, 0, 1, 0, 2},
       // Text is no deviation: delta F1 read as 0 fails its range; delta F2 max read as 0 fails its threshold; a
       // delta F2 average read as 0 fails the ratio.
-      {"delta F1 as text fails as 0", 1, Answer("ERR"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
-      {"delta F2 average as text fails the ratio as 0", 1, Answer("150"), Answer("ERR", "100"), 1, 1, 1, 0, 2, 1, 0},
+      {"delta F1 as text fails as 0", 1, Answer("ERR"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1,
+       {"NAN", "100.00 %", "NAN"}},
+      {"delta F2 average as text fails the ratio as 0", 1, Answer("150"), Answer("ERR", "100"), 1, 1, 1, 0, 2, 1, 0,
+       {"150.00 kHz", "100.00 %", "NAN"}},
+      {"delta F2 max as a code fails its threshold", 1, Answer("150"), Answer("130", "-9.9E37"), 1, 0, 1, 1, 2, 1, 0,
+       {"150.00 kHz", "NAN", "0.87 "}},
       {"zero delta F1 leaves the ratio invalid", 1, Answer("0"), Answer("130", "100"), 1, 1, 0xFF, 0, 1, 1, 1},
       // An infinite or coded delta F1 is judged on as the number it reads as: the ratio over it is about 0 and
       // fails, as delta F1 itself does.
-      {"delta F1 1e999 fails the ratio", 1, Answer("1e999"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
+      {"delta F1 1e999 fails the ratio", 1, Answer("1e999"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0,
+       {"NAN", "100.00 %", "NAN"}},
       {"delta F1 -1e999 fails the ratio", 1, Answer("-1e999"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
       {"delta F1 9.91E37 fails the ratio", 1, Answer("9.91E37"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
       {"delta F1 -9.9E37 fails the ratio", 1, Answer("-9.9E37"), Answer("130", "100"), 1, 1, 1, 0, 1, 2, 0},
@@ -127,6 +136,17 @@ TEST(BtModulation, JudgesDeltaF1DeltaF2MaxAndTheRatio) {
     EXPECT_EQ(h.Link().FailedCount, c.failed);
     EXPECT_EQ(h.Link().NanCount, c.nans);
     EXPECT_TRUE(h.Dialogs().Log().empty());
+    if (!c.shown.empty()) {
+      const auto texts = kav::test::ReportTexts(h.DrawReport());
+      std::vector<std::string> shown;
+      for (size_t k = 0; k + 1 < texts.size() && shown.size() < 3; ++k) {
+        // Each line: its name, its condition, its limits, then its value.
+        if (texts[k] == "Delta F1 Avg" || texts[k].rfind("Delta F2 Max", 0) == 0 ||
+            texts[k] == "Delta F2 Avg / Delta F1 Avg")
+          shown.push_back(texts[std::min(texts.size() - 1, k + (texts[k] == "Delta F1 Avg" ? 4 : 3))]);
+      }
+      EXPECT_EQ(shown, c.shown);
+    }
   }
 }
 

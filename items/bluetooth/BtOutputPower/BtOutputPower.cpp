@@ -305,6 +305,7 @@ private:
     SubModuleLink& l = *Link;
     if (!PowerParts()) return;
     const kav::StringList& parts = l.AnswerParts;
+    // Judged as atof reads the parts; kept, and shown, as no number where the tester gave none.
     m.Average[c] = kav::PartNumber(parts, 1);
     m.Peak[c] = kav::PartNumber(parts, 9);
     switch (p.PowerClass) {
@@ -335,6 +336,7 @@ private:
     const uint32_t k = p.StepCounter;
     TakePower(m, k);
     if (nan_[k]) {
+      m.Step[k] = kav::kNoNumber;
       m.StepExecuted[k] = kav::kExecutedInvalid;
       l.NanCount += 2;
     } else {
@@ -346,23 +348,23 @@ private:
       const bool read = !unread_[k] && !unread_[k - 1];
       kav::JudgeReading(l, read ? std::optional<double>(m.Step[k]) : std::nullopt, m.Step[k], kav::LimitTest::Range,
                         p.StepLow, p.StepUpp, m.StepPassed[k], m.StepExecuted[k]);
-      if (!read) m.Step[k] = 0.0;
+      if (!read) m.Step[k] = kav::kNoNumber;
     }
     AdjustLevel(p, down ? asRead_[k - 1] + 5.0 : asRead_[k] + 13.0);
     return true;
   }
 
-  // Which trace entries of this run the tester gave no number for: the block keeps them as 0.0 and, for text,
-  // as measured, so only the item can tell them from a real 0 dBm.
-  // A power of the trace as the tester gave it: stored and drawn as read (0.0 where it gave none, and then shown
-  // invalid, never passed), judged as atof reads it.
+  // Which trace entries of this run the tester gave no number for, and how atof reads them: the steps and the
+  // level are judged and steered by that reading.
+  // A power of the trace as the tester gave it: stored and drawn as read (no number where it gave none, and then
+  // shown invalid, never passed), judged as atof reads it.
   void TakePower(PowerMeas& m, uint32_t k) {
     const kav::StringList& parts = Link->AnswerParts;
     const std::optional<double> reading = kav::ReadPart(parts, 1);
     unread_[k] = !reading;
     nan_[k] = kav::PartIsNan(parts, 1);
     asRead_[k] = kav::PartNumber(parts, 1);
-    m.Trace[k] = reading.value_or(0.0);
+    m.Trace[k] = kav::KeptReading(reading);
     m.TraceExecuted[k] = reading ? kav::kExecuted : kav::kExecutedInvalid;
   }
 
@@ -542,8 +544,11 @@ bool myTestItem::DisplayGraphic(void* link, void* initset, void* measset, int pa
   const int counters[3] = {p->Counter1, p->Counter2, p->Counter3};
   for (int k = 0; k <= span.last; ++k) {
     graph[k] = m->Trace[k];
-    lowest = std::min(lowest, graph[k]);
-    highest = std::max(highest, graph[k]);
+    // A power the tester gave no number for draws no bar and stretches no axis.
+    if (!kav::IsNoNumber(graph[k])) {
+      lowest = std::min(lowest, graph[k]);
+      highest = std::max(highest, graph[k]);
+    }
     labels.push_back(k <= counters[0] ? "1" : k <= counters[1] ? "2" : "3");
   }
   graphaxis axis;

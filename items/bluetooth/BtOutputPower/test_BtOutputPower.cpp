@@ -13,6 +13,7 @@
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -115,15 +116,27 @@ TEST(BtOutputPower, JudgesOutputPowerByClass) {
     uint8_t averagePassed, averageExecuted, peakPassed, peakExecuted;
     int passed, failed, nans;
     bool stops;
+    // Channel 1's average and peak as the report shows them (a value the tester did not give shows as none).
+    const char* averageShown = nullptr;
+    const char* peakShown = nullptr;
   } cases[] = {
       {"class 3 at its upper limit, peak at its limit", 2, Power("0.0", "23.0"), 1, 1, 1, 1, 6, 0, 0, false},
       {"class 1 at the lower limit", 0, Power("0.0", "1"), 1, 1, 1, 1, 6, 0, 0, false},
       // The peak has an upper limit only: a peak far below zero passes.
       {"class 3, peak far below zero", 2, Power("0.0", "-40.0"), 1, 1, 1, 1, 6, 0, 0, false},
       {"class 1 just above", 0, Power("20.01", "1"), 0, 1, 1, 1, 5, 1, 0, false},
-      {"class 2 NAN average, valid peak", 1, Power("NAN", "23.5"), 0, 0xFF, 0, 1, 4, 1, 1, false},
+      {"class 2 NAN average, valid peak", 1, Power("NAN", "23.5"), 0, 0xFF, 0, 1, 4, 1, 1, false, "NAN", "23.50 dBm"},
       // A text is no power: read as 0 it would pass class 3, so it is invalid.
-      {"class 3 average as text", 2, Power("ERR", "23.0"), 0, 0xFF, 1, 1, 5, 0, 1, false},
+      {"class 3 average as text", 2, Power("ERR", "23.0"), 0, 0xFF, 1, 1, 5, 0, 1, false, "NAN", "23.00 dBm"},
+      // Infinities and codes are judged as the numbers atof reads: beyond a limit they fail, within one they would
+      // pass and are invalid; none is shown as a number.
+      {"class 1 average beyond any number fails", 0, Power("1e999", "1"), 0, 1, 1, 1, 5, 1, 0, false, "NAN",
+       "1.00 dBm"},
+      {"class 3 average of minus infinity is invalid", 2, Power("-9.9E37", "1"), 0, 0xFF, 1, 1, 5, 0, 1, false, "NAN",
+       "1.00 dBm"},
+      {"a coded peak fails", 2, Power("0.0", "9.91E37"), 1, 1, 0, 1, 5, 1, 0, false, "0.00 dBm", "NAN"},
+      {"an empty peak below its limit is invalid", 2, Power("0.0", "", 11), 1, 1, 0, 0xFF, 5, 0, 1, false, "0.00 dBm",
+       "NAN"},
       {"nine parts", 1, Power("1", "1", 9), 0, 0, 0, 0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -148,6 +161,26 @@ TEST(BtOutputPower, JudgesOutputPowerByClass) {
     EXPECT_EQ(r.h.Link().NanCount, c.nans);
     EXPECT_EQ(r.h.Dialogs().Log().size(), c.stops ? 1u : 0u);
     EXPECT_EQ(BlockAs<PowerParams>(r.h.Params(r.item)).Done1, 0);
+    if (c.averageShown != nullptr) {
+      EXPECT_EQ(kav::IsNoNumber(m.Average[0]), std::string(c.averageShown) == "NAN");
+      EXPECT_EQ(kav::IsNoNumber(m.Peak[0]), std::string(c.peakShown) == "NAN");
+      if (kav::IsNoNumber(m.Average[0])) {
+        EXPECT_EQ(m.Average[0], kav::kNoNumber);
+      }
+      if (kav::IsNoNumber(m.Peak[0])) {
+        EXPECT_EQ(m.Peak[0], kav::kNoNumber);
+      }
+      const auto calls = r.h.DrawReport();
+      std::string all;
+      for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
+      const size_t from = all.find("Channel:  0|"), to = all.find("Channel:  39|");
+      ASSERT_NE(from, std::string::npos) << all;
+      ASSERT_NE(to, std::string::npos) << all;
+      const std::string first = all.substr(from, to - from);
+      EXPECT_NE(first.find(std::string("|") + c.averageShown + "|Peak Power||"), std::string::npos) << first;
+      EXPECT_TRUE(first.ends_with(std::string("|") + c.peakShown + "|")) << first;
+      for (const auto& t : kav::test::GreenTexts(calls)) EXPECT_NE(t, "NAN");
+    }
   }
 }
 
@@ -255,6 +288,16 @@ TEST(BtOutputPower, PowerControlLoops) {
   }
 }
 
+// The texts of the report the item draws of `params` and `meas`, joined with '|'.
+std::string ReportOf(const PowerParams& params, std::vector<uint8_t> meas) {
+  SequenceHarness h;
+  const int item = h.Add(Item(), BytesOf(params));
+  h.Meas(item) = std::move(meas);
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
+  return all;
+}
+
 // Powers the tester gave no number for in the loops of the first channel: a step from or to one, or the minimum on
 // one, that would pass is invalid; one that fails stays failed. The other two channels measure 20, 16, 19 dBm
 // (two passing steps each, a failing minimum).
@@ -266,25 +309,29 @@ TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
     const char* afterUp;     // trace 2: the up step 2 - 1
     uint8_t downExecuted, upExecuted, minPassed, minExecuted;
     int passed, failed, invalid;
-    // Trace 1 as stored and shown: a power the tester did not give is kept as 0.0 and shown invalid.
+    // Trace 1 as stored and shown: a power the tester did not give is kept as no number and shown invalid.
     double afterDownStored;
     uint8_t afterDownExecuted;
+    // The down step 1 as stored: none where a power it rests on was not given.
+    double downStep;
   };
+  constexpr double kNo = kav::kNoNumber;
   const Case cases[] = {
-      {"all read", "10", "6", "9", 1, 1, 0, 1, 6, 0, 0, 6.0, 1},
-      {"NAN after the step down, the up step from it would pass", "10", "NAN", "3", 0xFF, 0xFF, 1, 0xFF, 4, 0, 3, 0.0,
-       0xFF},
-      {"NAN after the step down, the up step from it fails", "10", "NAN", "9", 0xFF, 1, 1, 0xFF, 4, 1, 2, 0.0, 0xFF},
+      {"all read", "10", "6", "9", 1, 1, 0, 1, 6, 0, 0, 6.0, 1, 4.0},
+      {"NAN after the step down, the up step from it would pass", "10", "NAN", "3", 0xFF, 0xFF, 1, 0xFF, 4, 0, 3, kNo,
+       0xFF, kNo},
+      {"NAN after the step down, the up step from it fails", "10", "NAN", "9", 0xFF, 1, 1, 0xFF, 4, 1, 2, kNo, 0xFF,
+       kNo},
       {"text after the step down: the down step fails, minimum and up step would pass", "10", "ERR", "3", 1, 0xFF, 1,
-       0xFF, 4, 1, 1, 0.0, 0xFF},
-      {"text first: the down step from it would pass", "ERR", "4", "7", 0xFF, 1, 1, 1, 5, 0, 1, 4.0, 1},
-      {"text first: the down step from it fails", "ERR", "10", "13", 1, 1, 0, 1, 5, 1, 0, 10.0, 1},
+       0xFF, 4, 1, 1, kNo, 0xFF, kNo},
+      {"text first: the down step from it would pass", "ERR", "4", "7", 0xFF, 1, 1, 1, 5, 0, 1, 4.0, 1, kNo},
+      {"text first: the down step from it fails", "ERR", "10", "13", 1, 1, 0, 1, 5, 1, 0, 10.0, 1, kNo},
       {"a power beyond any number after the step up: the step fails as it would on it", "10", "6", "1e999", 1, 1, 0,
-       1, 5, 1, 0, 6.0, 1},
+       1, 5, 1, 0, 6.0, 1, 4.0},
       // The codes for a missing value, judged as the numbers they are: +9.91E37 fails both steps and the minimum,
       // -9.9E37 fails both steps and would pass the minimum, which is then invalid.
-      {"9.91E37 after the step down", "10", "9.91E37", "3", 1, 1, 0, 1, 4, 2, 0, 0.0, 0xFF},
-      {"-9.9E37 after the step down", "10", "-9.9E37", "3", 1, 1, 1, 0xFF, 4, 2, 0, 0.0, 0xFF},
+      {"9.91E37 after the step down", "10", "9.91E37", "3", 1, 1, 0, 1, 4, 2, 0, kNo, 0xFF, kNo},
+      {"-9.9E37 after the step down", "10", "-9.9E37", "3", 1, 1, 1, 0xFF, 4, 2, 0, kNo, 0xFF, kNo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,9 +367,16 @@ TEST(BtOutputPower, UnreadPowersInTheLoopsNeverPass) {
     EXPECT_EQ(m.Trace[1], c.afterDownStored);
     EXPECT_EQ(m.TraceExecuted[1], c.afterDownExecuted);
     EXPECT_EQ(m.MinPower[0], c.afterDownStored);
+    EXPECT_EQ(m.Step[1], c.downStep);
     EXPECT_EQ(r.h.Link().PassedCount, c.passed);
     EXPECT_EQ(r.h.Link().FailedCount, c.failed);
     EXPECT_EQ(r.h.Link().NanCount, c.invalid);
+    // No power or step the tester did not give shows as a number, nor green.
+    const std::string all = ReportOf(BlockAs<PowerParams>(r.h.Params(r.item)), r.h.Meas(r.item));
+    if (c.afterDownStored == kNo) {
+      EXPECT_NE(all.find("|Power at Minimum||NAN|"), std::string::npos) << all;
+    }
+    EXPECT_EQ(all.find("|0.00 dB"), std::string::npos) << all;
   }
 }
 
@@ -477,15 +531,6 @@ TEST(BtOutputPower, SizeAndStoredKeys) {
   }
 }
 
-// The texts of the report the item draws of `params` and `meas`, joined with '|'.
-std::string ReportOf(const PowerParams& params, std::vector<uint8_t> meas) {
-  SequenceHarness h;
-  const int item = h.Add(Item(), BytesOf(params));
-  h.Meas(item) = std::move(meas);
-  std::string all;
-  for (const auto& t : kav::test::ReportTexts(h.DrawReport())) all += t + "|";
-  return all;
-}
 
 // The output power report shows each class's own limits beside the average, and the peak's limit.
 TEST(BtOutputPower, OutputPowerReportShowsTheLimitsOfTheClass) {
@@ -562,8 +607,9 @@ TEST(BtOutputPower, PowerControlReport) {
   EXPECT_EQ(all.find("Down"), std::string::npos) << all;
 }
 
-// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
-TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+// A power control run with graphics whose three channels end at trace entries 1, 4 and 6, and its block with the
+// seven powers of `trace` (one with no number shown invalid).
+PowerParams GraphRun() {
   PowerParams p = Defaults();
   p.Mode = kPowerControl;
   p.GraphicsSelected = 1;
@@ -574,16 +620,44 @@ TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
   p.Counter2 = 4;
   p.DownCounter3 = 5;
   p.Counter3 = 6;
+  return p;
+}
+std::vector<uint8_t> GraphMeas(const double (&trace)[7]) {
   PowerMeas m{};
-  const double trace[] = {-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0};
   for (size_t k = 0; k < std::size(trace); ++k) {
     m.Trace[k] = trace[k];
-    m.TraceExecuted[k] = 1;
+    m.TraceExecuted[k] = kav::IsNoNumber(trace[k]) ? 0xFF : 1;
   }
   std::vector<uint8_t> meas(kMeasWithGraph, 0);
   std::memcpy(meas.data(), &m, sizeof m);
-  const std::string all = ReportOf(p, meas);
+  return meas;
+}
+
+// The graph of a power control run: one bar per trace entry of the three channels, labelled with its channel.
+TEST(BtOutputPower, PowerControlGraphHasABarPerTraceEntry) {
+  const std::string all = ReportOf(GraphRun(), GraphMeas({-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0}));
   EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-14.10 dB|"), std::string::npos) << all;
+}
+
+// A trace entry the tester gave no number for draws no bar and takes no part in the axis: the axis spans the powers
+// measured, never a code or a level that was not.
+TEST(BtOutputPower, PowerControlGraphLeavesOutAnUnreadPower) {
+  const auto draw = [](const std::vector<uint8_t>& meas) {
+    SequenceHarness h;
+    const int item = h.Add(Item(), BytesOf(GraphRun()));
+    h.Meas(item) = meas;
+    return h.DrawReport();
+  };
+  const auto bars = [](const std::vector<std::string>& calls) {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("fill", 0) == 0; });
+  };
+  const auto calls = draw(GraphMeas({-10.0, kav::kNoNumber, 3.0, -1.0, 2.0, 8.0, 12.0}));
+  std::string all;
+  for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
+  EXPECT_NE(all.find("Channel 3: 78|1|1|2|2|2|3|3|-10.10 dB|"), std::string::npos) << all;
+  EXPECT_EQ(all.find("9910000"), std::string::npos) << all;
+  // Six bars, one fewer than with that power measured.
+  EXPECT_EQ(bars(calls) + 1, bars(draw(GraphMeas({-10.0, -14.0, 3.0, -1.0, 2.0, 8.0, 12.0}))));
 }
 
 // The class decides which limits may be edited.

@@ -201,6 +201,8 @@ std::optional<ValueRange> FillScanCurves(const SuiteParams& p, SuiteMeas& m, int
   if (m.tests[t].executed[stop][kAverage] == 0) return std::nullopt;
   auto* block = reinterpret_cast<uint8_t*>(&m);
   ValueRange range{kAxisBound[i], -kAxisBound[i]};
+  bool anyRead = false;
+  bool curveRead[kStatistics] = {};
   for (int s = 0; s < kStatistics; ++s) {
     m.extremes[i][s].maxValue = -kRecordBound[i];
     m.extremes[i][s].minValue = kRecordBound[i];
@@ -209,6 +211,10 @@ std::optional<ValueRange> FillScanCurves(const SuiteParams& p, SuiteMeas& m, int
     for (int s = 0; s < kStatistics; ++s) {
       const double v = m.tests[t].value[c][s];
       reinterpret_cast<double*>(block + CurveAt(p, i, s))[c - start] = v;
+      // A channel the tester gave no number for breaks its curve and takes no part in the extremes: they are
+      // those of the channels measured.
+      if (kav::IsNoNumber(v)) continue;
+      anyRead = curveRead[s] = true;
       range.max = std::max(range.max, v);
       range.min = std::min(range.min, v);
       CurveExtremes& e = m.extremes[i][s];
@@ -217,6 +223,14 @@ std::optional<ValueRange> FillScanCurves(const SuiteParams& p, SuiteMeas& m, int
       if (v < e.minValue) e.minValue = v, e.minChannel = c;
     }
   }
+  // A curve without one measured channel has no extremes; the start bounds would show as measured values.
+  for (int s = 0; s < kStatistics; ++s) {
+    if (curveRead[s]) continue;
+    m.extremes[i][s].maxValue = kav::kNoNumber;
+    m.extremes[i][s].minValue = kav::kNoNumber;
+  }
+  // A graph without one measured value still needs an axis: the span its bounds start from.
+  if (!anyRead) range = {-kAxisBound[i], kAxisBound[i]};
   return range;
 }
 
@@ -335,10 +349,10 @@ public:
         TakeMultiPacket(*p, *m);
         break;
       case 9:
-        if (p->IncludingGraphics != 0 && TakeTrace(*p, *m, 0, PowerPoints(*p), 1.0, true)) p->PowerGraphicsFlag = 1;
+        if (p->IncludingGraphics != 0 && TakeTrace(*p, *m, 0, PowerPoints(*p), 1.0)) p->PowerGraphicsFlag = 1;
         break;
       case 12:
-        if (p->IncludingGraphics != 0 && TakeTrace(*p, *m, 1, ModulationPoints(*p), 1000.0, false))
+        if (p->IncludingGraphics != 0 && TakeTrace(*p, *m, 1, ModulationPoints(*p), 1000.0))
           p->ModulationGraphicsFlag = 1;
         break;
       default:
@@ -411,9 +425,6 @@ private:
     Queue(Format("CONF:POW:MPR:MFR %i;*OPC?", static_cast<int>(measured)));
   }
 
-  // What the item keeps of part k: a value the tester did not give is kept as 0.
-  static double Number(const kav::StringList& parts, size_t k) { return kav::ReadPart(parts, k).value_or(0.0); }
-
   // The 43 values of the multi-packet result go into the slot of "Channel Count"; a short answer stores nothing.
   void TakeMultiPacket(SuiteParams& p, SuiteMeas& m) {
     SubModuleLink& l = *Link;
@@ -423,12 +434,13 @@ private:
       return;
     }
     const kav::StringList& parts = l.AnswerParts;
+    // A value the tester did not give is kept, and shown, as no number.
     for (int t = 0; t < kTests; ++t) {
-      for (int s = 0; s < kStatistics; ++s) m.tests[t].value[c][s] = Number(parts, 4 * t + 1 + s);
+      for (int s = 0; s < kStatistics; ++s) m.tests[t].value[c][s] = kav::KeptPart(parts, 4 * t + 1 + s);
     }
-    m.burstsPower = Number(parts, 40);
-    m.burstsTiming = Number(parts, 41);
-    m.burstsModulation = Number(parts, 42);
+    m.burstsPower = kav::KeptPart(parts, 40);
+    m.burstsTiming = kav::KeptPart(parts, 41);
+    m.burstsModulation = kav::KeptPart(parts, 42);
     const bool scan = p.ChannelScanEnabled != 0;
     const uint8_t included[kStatistics] = {p.AverageIncluded, p.MinimumIncluded, p.MaximumIncluded};
     for (int t = 0; t < kTests; ++t) {
@@ -441,8 +453,8 @@ private:
       }
       for (int s = 0; s < kStatistics; ++s) {
         if (included[s] == 0) continue;
-        // A statistic the tester did not give (a text, no finite number) is kept as 0: it fails where 0 fails and
-        // is invalid where 0 would pass.
+        // A statistic the tester did not give (a text, no finite number) is judged as atof reads it: it fails where
+        // that fails and is invalid where it would pass.
         const std::optional<double> reading = kav::ReadPart(parts, static_cast<size_t>(4 * t + 1 + s));
         if (scan) {
           // A scan lists, it does not judge.
@@ -467,8 +479,8 @@ private:
     for (int i = 0; i < kScanTests; ++i) FillScanCurves(p, m, i);
   }
 
-  // A trace of at least `points` values; "NAN" reads as -999 in the power trace. Returns whether it was taken.
-  bool TakeTrace(const SuiteParams& p, SuiteMeas& m, int trace, int points, double divisor, bool nanAsFloor) {
+  // A trace of at least `points` values. Returns whether it was taken.
+  bool TakeTrace(const SuiteParams& p, SuiteMeas& m, int trace, int points, double divisor) {
     SubModuleLink& l = *Link;
     const size_t at = TraceAt(p, trace);
     const size_t count = kav::SplitNewestAnswer(l);
@@ -477,9 +489,11 @@ private:
       return false;
     }
     double* values = reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(&m) + at);
+    // A point the tester gave no number for ("NAN" too, which a floor level would draw as measured) is kept as
+    // none: the trace breaks there.
     for (int k = 0; k < points; ++k) {
-      const bool nan = nanAsFloor && kav::PartIsNan(l.AnswerParts, static_cast<size_t>(k));
-      values[k] = nan ? -999.0 : Number(l.AnswerParts, static_cast<size_t>(k)) / divisor;
+      const std::optional<double> reading = kav::ReadPart(l.AnswerParts, static_cast<size_t>(k));
+      values[k] = reading ? *reading / divisor : kav::kNoNumber;
     }
     l.ItemDone = false;
     return true;
@@ -714,7 +728,9 @@ bool myTestItem::DisplayResult(void* link, void* initset, void* measset, int par
           std::string condition = Format(Text(IDS_AT_CHANNEL).c_str(), static_cast<int>(channel), word.c_str());
           if (t == kMaximumDriftRate) condition = Format(Text(IDS_PER_50US_SUMMARY).c_str(), condition.c_str());
           l.ShowTestName(ModuleHandle, kSummaryId[i][row], condition.c_str(), nullptr);
-          kav::ShowNumber(l, row == 0 ? e.maxValue : e.minValue, kUnit[t], 1, state);
+          // An extreme over no measured channel is shown as one the tester did not give, never as passed.
+          const double value = row == 0 ? e.maxValue : e.minValue;
+          kav::ShowNumber(l, value, kUnit[t], 1, kav::IsNoNumber(value) ? kav::kExecutedInvalid : state);
           wrote = true;
         }
       }

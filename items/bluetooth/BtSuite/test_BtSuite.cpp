@@ -11,6 +11,7 @@
 #include "BtSuiteBlocks.h"
 #include "../common/BtTest.h"
 #include "kav/DialogModel.h"
+#include "kav/ItemSteps.h"
 
 namespace {
 
@@ -48,6 +49,13 @@ std::vector<Exchange> Preparation(const char* state = "CONN") {
 }
 std::vector<Exchange> Measure(const std::string& answer) {
   return {Tester("12;INIT:POW:MPR"), Tester("12;FETC:POW:MPR?", answer)};
+}
+// One channel of a scan that hops (step 6 names the measured channel), then its measurement.
+std::vector<Exchange> ScanChannel(uint32_t channel, const std::string& answer) {
+  const std::string n = std::to_string(channel);
+  return std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
+                               Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")} +
+         Measure(answer);
 }
 
 struct SuiteRun {
@@ -142,6 +150,7 @@ TEST(BtSuite, StopsBeforeMeasuring) {
 // Values 4t+1..4t+3 are test t's average, minimum and maximum; only selected tests are judged (limits inclusive), a
 // "NAN" average makes all three invalid, and an answer without all 43 values stores nothing and ends the item.
 TEST(BtSuite, JudgesTheMultiPacketResult) {
+  constexpr double kNo = kav::kNoNumber;
   const struct {
     const char* name;
     uint32_t selected;
@@ -151,19 +160,29 @@ TEST(BtSuite, JudgesTheMultiPacketResult) {
     uint8_t nominalPassed, nominalExecuted;  // channel 0, average
     double nominalAverage;
     bool stops;
+    const char* nominalShown = nullptr;  // the value column of the nominal power's average line
   } cases[] = {
-      {"nominal power at both limits", 0x1, true, MultiPacket({{1, "-6.0"}, {2, "4.0"}}), 2, 0, 0, 1, 1, -6.0, false},
-      {"nominal power just above", 0x1, false, MultiPacket({{1, "4.01"}}), 0, 1, 0, 0, 1, 4.01, false},
+      {"nominal power at both limits", 0x1, true, MultiPacket({{1, "-6.0"}, {2, "4.0"}}), 2, 0, 0, 1, 1, -6.0, false,
+       "-6.00 dBm"},
+      {"nominal power just above", 0x1, false, MultiPacket({{1, "4.01"}}), 0, 1, 0, 0, 1, 4.01, false, "4.01 dBm"},
       {"peak power NAN: three invalid", 0x5, false, MultiPacket({{9, "NAN"}, {1, "1.5"}}), 1, 0, 3, 1, 1, 1.5, false},
       {"not selected: stored, not judged", 0x2, false, MultiPacket({{1, "99"}, {5, "-50"}}), 1, 0, 0, 0, 0, 99, false},
-      // A value the tester did not give is kept as 0: invalid where 0 would pass, failed where it fails.
-      {"nan in small letters is no number either", 0x1, false, MultiPacket({{1, "nan"}}), 0, 0, 1, 0, 0xFF, 0.0, false},
+      // A value the tester did not give is judged as atof reads it: invalid where that would pass, failed where it
+      // fails. It is kept, and shown, as no number.
+      {"nan in small letters is no number either", 0x1, false, MultiPacket({{1, "nan"}}), 0, 0, 1, 0, 0xFF, kNo, false,
+       "NAN"},
       {"every average ERR: none passes", 0x3FF, false,
        MultiPacket({{1, "ERR"}, {5, "ERR"}, {9, "ERR"}, {13, "ERR"}, {17, "ERR"}, {21, "ERR"}, {25, "ERR"}, {29, "ERR"},
                     {33, "ERR"}, {37, "ERR"}}),
-       0, 2, 8, 0, 0xFF, 0.0, false},
+       0, 2, 8, 0, 0xFF, kNo, false, "NAN"},
       {"a minimum not finite fails as the infinity it reads", 0x1, true, MultiPacket({{1, "1.0"}, {2, "-1e999"}}), 1,
        1, 0, 1, 1, 1.0, false},
+      {"an average as a code fails as the number it reads", 0x1, false, MultiPacket({{1, "9.91E37"}}), 0, 1, 0, 0, 1,
+       kNo, false, "NAN"},
+      {"an average of minus infinity fails", 0x1, false, MultiPacket({{1, "-9.9E37"}}), 0, 1, 0, 0, 1, kNo, false,
+       "NAN"},
+      {"an empty average within the limits is invalid", 0x1, false, MultiPacket({{1, ""}}), 0, 0, 1, 0, 0xFF, kNo,
+       false, "NAN"},
       {"42 values", 0x1, false, MultiPacket({{1, "1.0"}}, 42), 0, 0, 0, 0, 0, 0.0, true},
   };
   for (const auto& c : cases) {
@@ -184,6 +203,15 @@ TEST(BtSuite, JudgesTheMultiPacketResult) {
     EXPECT_EQ(m.tests[kNominalPower].executed[0][kAverage], c.nominalExecuted);
     EXPECT_EQ(m.tests[kNominalPower].value[0][kAverage], c.nominalAverage);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), c.stops ? 7 : 9);
+    if (c.nominalShown != nullptr) {
+      const auto calls = r.h.DrawReport();
+      std::string all;
+      for (const auto& t : kav::test::ReportTexts(calls)) all += t + "|";
+      EXPECT_NE(all.find(std::string("Nominal Power:|Average|-6.00 dBm|4.00 dBm|") + c.nominalShown + "|"),
+                std::string::npos)
+          << all;
+      for (const auto& t : kav::test::GreenTexts(calls)) EXPECT_NE(t, "NAN");
+    }
     if (c.stops) {
       ASSERT_EQ(r.h.Dialogs().Log().size(), 1u);
       EXPECT_EQ(r.h.Dialogs().Log()[0].text, "The number of return values was unexpected low !");
@@ -220,12 +248,11 @@ TEST(BtSuite, ScanWalksTheChannels) {
       const std::string n = std::to_string(ch);
       if (c.hopping == 3) {
         script = script + std::vector<Exchange>{Tester("12;PROC:SSIG:LBT:FREQ " + n + ",78"),
-                                                Tester("12;PROC:SSIG:TXT:FREQ " + n + ";*OPC?", "1")};
+                                                Tester("12;PROC:SSIG:TXT:FREQ " + n + ";*OPC?", "1")} +
+                 Measure(MultiPacket({{1, n}}));
       } else {
-        script = script + std::vector<Exchange>{Tester("12;CONF:POW:MPR:MMOD SING"), Tester("12;CONF:POW:MPR:MFR:UNIT CH"),
-                                                Tester("12;CONF:POW:MPR:MFR " + n + ";*OPC?", "1")};
+        script = script + ScanChannel(ch, MultiPacket({{1, n}}));
       }
-      script = script + Measure(MultiPacket({{1, std::to_string(ch)}}));
       steps.insert(steps.end(), {6, 7});
     }
     script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
@@ -327,6 +354,57 @@ TEST(BtSuite, EverySpanHasItsOwnTraceLength) {
     const std::string name = "modulation span " + std::to_string(span);
     ExpectTraces({name + ": one short", 1, 0, span, 79, modulation[span] - 1, true, false});
     ExpectTraces({name + ": taken", 1, 0, span, 79, modulation[span], true, true});
+  }
+}
+
+// A trace point the tester gave no number for ("NAN" too, which the power trace once kept at a floor of -999) is
+// kept as none, and the trace breaks there: the two segments that would join it are not drawn.
+TEST(BtSuite, UnreadTracePointsBreakTheTrace) {
+  const char* const forms[] = {"NAN", "ERR", "", "9.91E37", "-9.9E37", "1e999"};
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    SuiteParams p = Defaults();
+    p.IncludingGraphics = 1;
+    p.SpanPower = 0;
+    p.SpanModulation = 0;
+    std::vector<std::string> power(157, "-5.5"), modulation(157, "160000");
+    power[5] = form;
+    modulation[3] = form;
+    const auto join = [](const std::vector<std::string>& v) {
+      std::string answer;
+      for (const auto& x : v) answer += (answer.empty() ? "" : ",") + x;
+      return answer;
+    };
+    const std::vector<Exchange> script =
+        Preparation() + Measure(MultiPacket()) +
+        std::vector<Exchange>{Tester("12;ABOR:POW:MPR"), Tester("12;CONF:POW:TIME:MRAN -100.000000,0.0625"),
+                              Tester("12;READ:ARR:POW:TIME:CURR?", join(power)), Tester("12;ABOR:POW:TIME"),
+                              Tester("12;CONF:MOD:DEV:CONT:REP SING,NONE,NONE"),
+                              Tester("12;CONF:MOD:DEV:MRAN -100.000000,0.0625"),
+                              Tester("12;READ:ARR:MOD:DEV:CURR?", join(modulation)), Tester("12;ABOR:MOD:DEV")};
+    SuiteRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto& meas = r.h.Meas(r.item);
+    const auto at = [&meas](int trace, int k) {
+      return kav::test::Get<double>(meas, sizeof(SuiteMeas) + (trace * kTracePoints + k) * sizeof(double));
+    };
+    EXPECT_EQ(at(0, 5), kav::kNoNumber);
+    EXPECT_EQ(at(0, 4), -5.5);
+    EXPECT_EQ(at(1, 3), kav::kNoNumber);
+    EXPECT_EQ(at(1, 4), 160.0);
+    const auto lines = [&r](const std::vector<uint8_t>& block) {
+      SequenceHarness h;
+      const int item = h.Add(Item(), r.h.Params(r.item));
+      h.Meas(item) = block;
+      const auto calls = h.DrawReport();
+      return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("line ", 0) == 0; });
+    };
+    // The same traces with those points measured draw the two segments either side of each point more.
+    std::vector<uint8_t> measured = meas;
+    kav::test::Put<double>(measured, sizeof(SuiteMeas) + 5 * sizeof(double), -5.5);
+    kav::test::Put<double>(measured, sizeof(SuiteMeas) + (kTracePoints + 3) * sizeof(double), 160.0);
+    EXPECT_EQ(lines(meas), lines(measured) - 4);
   }
 }
 
@@ -686,6 +764,77 @@ TEST(BtSuite, ScanGraphExtremes) {
   EXPECT_EQ(after.extremes[0][kAverage].minValue, -1.25);
   EXPECT_EQ(after.extremes[0][kAverage].minChannel, 6u);
   EXPECT_EQ(kav::test::Get<double>(h.Meas(item), sizeof(SuiteMeas) + 3 * sizeof(double)), -1.25);
+}
+
+// A scan over channels the tester gave no number for: each such channel breaks its curve and takes no part in the
+// extremes, which are those of the channels measured; a curve without one measured channel has no extremes, and its
+// summary rows show none, never a start bound as a measured value nor "NAN" as passed.
+TEST(BtSuite, ScanExtremesComeFromTheChannelsMeasured) {
+  constexpr double kNo = kav::kNoNumber;
+  const struct {
+    const char* name;
+    const char* averages[4];  // channels 0 to 3
+    const char* minimums[4];
+    double maxValue, minValue;  // of the average curve
+    uint32_t maxChannel, minChannel;
+    std::vector<std::string> shown;  // the summary's values, in order: average max, min, minimum max, min
+  } cases[] = {
+      {"all measured", {"1.0", "2.5", "2.5", "-1.25"}, {"0", "0", "0", "0"}, 2.5, -1.25, 1, 3,
+       {"2.50 dBm", "-1.25 dBm", "0.00 dBm", "0.00 dBm"}},
+      {"the highest channel unread", {"1.0", "9.91E37", "2.0", "-1.25"}, {"0", "0", "0", "0"}, 2.0, -1.25, 2, 3,
+       {"2.00 dBm", "-1.25 dBm", "0.00 dBm", "0.00 dBm"}},
+      {"the lowest channel as text", {"-3.0", "2.5", "ERR", "-1.25"}, {"0", "0", "0", "0"}, 2.5, -3.0, 1, 0,
+       {"2.50 dBm", "-3.00 dBm", "0.00 dBm", "0.00 dBm"}},
+      // The summary takes its state from the stop channel's average: one without a number marks every row so.
+      {"the stop channel as text", {"1.0", "2.5", "2.5", "ERR"}, {"0", "0", "0", "0"}, 2.5, 1.0, 1, 0,
+       {"NAN", "NAN", "NAN", "NAN"}},
+      {"no minimum measured", {"1.0", "2.5", "2.5", "-1.25"}, {"NAN", "-1e999", "", "-9.9E37"}, 2.5, -1.25, 1, 3,
+       {"2.50 dBm", "-1.25 dBm", "NAN", "NAN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteParams p = Defaults();
+    p.ChannelScanEnabled = 1;
+    p.ShowDetailedValues = 0;
+    p.SelectedTests = 0x1;
+    p.MinimumIncluded = 1;
+    p.StartChannel = 0;
+    p.StopChannel = 3;
+    std::vector<Exchange> script = Preparation();
+    for (uint32_t ch = 0; ch < 4; ++ch)
+      script = script + ScanChannel(ch, MultiPacket({{1, c.averages[ch]}, {2, c.minimums[ch]}}));
+    script = script + std::vector<Exchange>{Tester("12;ABOR:POW:MPR")};
+    SuiteRun r;
+    RunWith(r, p, script);
+    ASSERT_TRUE(r.ok) << r.h.Errors().front();
+    const auto m = BlockAs<SuiteMeas>(r.h.Meas(r.item));
+    EXPECT_EQ(m.extremes[0][kAverage].maxValue, c.maxValue);
+    EXPECT_EQ(m.extremes[0][kAverage].maxChannel, c.maxChannel);
+    EXPECT_EQ(m.extremes[0][kAverage].minValue, c.minValue);
+    EXPECT_EQ(m.extremes[0][kAverage].minChannel, c.minChannel);
+    for (int ch = 0; ch < 4; ++ch) {
+      const bool read = kav::ReadNumber(c.averages[ch]).has_value();
+      EXPECT_EQ(m.tests[kNominalPower].value[ch][kAverage] == kNo, !read) << ch;
+      EXPECT_EQ(kav::test::Get<double>(r.h.Meas(r.item), sizeof(SuiteMeas) + ch * sizeof(double)) == kNo, !read)
+          << ch;
+    }
+    const bool minimumRead = c.minimums[0][0] == '0';
+    EXPECT_EQ(m.extremes[0][kMinimum].maxValue == kNo, !minimumRead);
+    EXPECT_EQ(m.extremes[0][kMinimum].minValue == kNo, !minimumRead);
+    const auto calls = r.h.DrawReport();
+    const auto texts = kav::test::ReportTexts(calls);
+    std::vector<std::string> shown;
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+      if (texts[k].rfind("@ Channel: ", 0) == 0) shown.push_back(texts[k + 1]);
+    }
+    EXPECT_EQ(shown, c.shown);
+    for (const auto& t : kav::test::GreenTexts(calls)) EXPECT_NE(t, "NAN");
+    // The graph's axis spans the values measured: no tick shows a code or a start bound of 50.
+    for (const auto& t : texts) {
+      EXPECT_EQ(t.find("99100000"), std::string::npos) << t;
+      EXPECT_EQ(t.find("50.00 dBm"), std::string::npos) << t;
+    }
+  }
 }
 
 // OK is refused for a start above the stop; OK clears bits no box shows

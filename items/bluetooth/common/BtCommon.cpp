@@ -170,7 +170,18 @@ void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, 
   else
     JudgeReading(link, read ? std::optional<double>(value) : std::nullopt, value, test, lower, upper, passed,
                  executed);
-  if (!std::isfinite(value) || IsScpiNoValue(value)) value = 0.0;
+  if (read) {
+    if (IsNoNumber(value)) value = kNoNumber;
+    return;
+  }
+  // Kept of a value the tester did not give in full: of several parts the largest of those it gave (the one rule
+  // that joins them), no number where it gave none.
+  std::optional<double> kept;
+  for (const size_t k : parts) {
+    if (const std::optional<double> reading = ReadPart(link.AnswerParts, k))
+      kept = kept ? LargestOfTwo(*kept, *reading) : *reading;
+  }
+  value = KeptReading(kept);
 }
 
 void DrawGraphRuns(SubModuleLink& link, Rect& plot, graphaxis& x, graphaxis& y, Color colour,

@@ -152,7 +152,8 @@ double LargestOfTwo(double first, double second);
 // A value built from the result parts `parts` names, judged and counted: the tester's "NAN" in any of them makes
 // it invalid unjudged; another part the tester did not give (a text, no finite number, an SCPI code) leaves `value`
 // as the rule reads it (a text as 0, "1e999" +inf) to judge where that fails, and makes it invalid where it would
-// pass. An infinite or SCPI-coded value is then kept as 0.0: no number the tester did not measure is shown.
+// pass. `value` then keeps what the tester gave: of several parts (joined by LargestOfTwo) the largest of those it
+// gave, and no number (kNoNumber) where it gave none, so no number it did not measure is shown.
 void JudgeResultValue(SubModuleLink& link, std::initializer_list<size_t> parts, double& value, LimitTest test,
                       double lower, double upper, uint8_t& passed, uint8_t& executed);
 
