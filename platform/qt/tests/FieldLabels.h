@@ -37,7 +37,8 @@ struct LabelFault {
 
 namespace labels {
 
-enum class Kind { Label, Field, Other };
+// A label without a text is no label: where one stands beside or over a field, the field has none.
+enum class Kind { Label, Field, Other, Empty };
 
 struct Piece {
   QWidget* widget = nullptr;
@@ -122,10 +123,11 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
     if (!w->isVisible() || w->window() != dialog) continue;
     Piece p;
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (label->pixmap().isNull() && label->text().trimmed().isEmpty()) continue;  // an empty cell of a table
       // The dots between the parts of an address belong to the address.
       if (label->text() == QStringLiteral(".")) continue;
-      p.kind = label->pixmap().isNull() ? Kind::Label : Kind::Other;
+      // An empty cell of a table, or a label whose text is missing.
+      const bool empty = label->pixmap().isNull() && label->text().trimmed().isEmpty();
+      p.kind = empty ? Kind::Empty : label->pixmap().isNull() ? Kind::Label : Kind::Other;
       p.text = label->text().toStdString();
       p.widget = w;
     } else if (IsField(w)) {
@@ -154,21 +156,25 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
            (b.top() <= a.center().y() && a.center().y() <= b.bottom());
   };
   const auto acrossOverlap = [](const QRect& a, const QRect& b) { return a.left() <= b.right() && b.left() <= a.right(); };
-  // The nearest piece of the same frame to the left of `p` on its row, or to its right.
-  const auto beside = [&](const Piece& p, bool left) -> const Piece* {
+  // The nearest piece of the same frame to the left of `p` on its row, or to its right (`empties`: an empty
+  // label too).
+  const auto beside = [&](const Piece& p, bool left, bool empties = false) -> const Piece* {
     const Piece* best = nullptr;
     for (const Piece& q : pieces) {
       if (&q == &p || q.frame != p.frame || q.column != p.column || !sameRow(q.at, p.at)) continue;
+      if (q.kind == Kind::Empty && !empties) continue;
       if (left ? q.at.right() > p.at.left() : q.at.left() < p.at.right()) continue;
       if (best == nullptr || (left ? q.at.right() > best->at.right() : q.at.left() < best->at.left())) best = &q;
     }
     return best;
   };
-  // The nearest piece of the same frame above `p` that overlaps it across (`column`: that holds its middle).
-  const auto above = [&](const Piece& p, const QRect& from, bool column) -> const Piece* {
+  // The nearest piece of the same frame above `p` that overlaps it across (`column`: that holds its middle;
+  // `empties`: an empty label too).
+  const auto above = [&](const Piece& p, const QRect& from, bool column, bool empties = false) -> const Piece* {
     const Piece* best = nullptr;
     for (const Piece& q : pieces) {
       if (&q == &p || q.frame != p.frame || q.column != p.column || q.at.bottom() >= from.top()) continue;
+      if (q.kind == Kind::Empty && !empties) continue;
       const bool over = column ? (q.at.left() <= p.at.center().x() && p.at.center().x() <= q.at.right())
                                : acrossOverlap(q.at, p.at);
       if (!over) continue;
@@ -198,6 +204,17 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
       used.insert(left);
       if (const Piece* head = headOf(p)) used.insert(head);
       continue;
+    }
+    // Nothing but an empty label at its left, or right over it: the place of its label, with no text.
+    if (left == nullptr) {
+      const Piece* blankLeft = beside(p, true, true);
+      const Piece* blankOver = above(p, p.at, false, true);
+      if ((blankLeft != nullptr && blankLeft->kind == Kind::Empty) ||
+          (blankOver != nullptr && blankOver->kind == Kind::Empty && beside(*blankOver, true) == nullptr &&
+           beside(*blankOver, false) == nullptr)) {
+        faults.push_back({NameOf(p.widget), "stands by a label without a text"});
+        continue;
+      }
     }
     // A check box takes its label at its right, as one with its own caption has it.
     if (qobject_cast<const QCheckBox*>(p.widget) != nullptr) {
@@ -280,8 +297,8 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
     }
     const Piece* under = nullptr;
     for (const Piece& q : pieces) {
-      if (&q == &p || q.frame != p.frame || q.column != p.column || q.at.top() <= p.at.bottom() ||
-          !acrossOverlap(q.at, p.at))
+      if (&q == &p || q.kind == Kind::Empty || q.frame != p.frame || q.column != p.column ||
+          q.at.top() <= p.at.bottom() || !acrossOverlap(q.at, p.at))
         continue;
       if (under == nullptr || q.at.top() < under->at.top()) under = &q;
     }
