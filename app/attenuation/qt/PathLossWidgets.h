@@ -94,8 +94,13 @@ public:
 signals:
   void edited(int lossIndex, const std::string& text);
 
+protected:
+  // Keeps the heads over the first frame's fields as the layout moves them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   QLineEdit* fields_[kC2kLosses] = {};
+  QLabel* heads_[2] = {};  // "Input (dB)", "Output (dB)"
 };
 
 // "Path of Mobile Database:" / "Path of Mobile Pictures:" with the edit and its folder button.
