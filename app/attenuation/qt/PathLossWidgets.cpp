@@ -25,8 +25,11 @@
 
 #include "kav/Bitmap.h"
 #include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/app/AppStrings.h"
 #include "kav/attenuation/AttenuationStrings.h"
+#include "kav/qt/QtDialogHost.h"
 #include "kav/qt/QtText.h"
 
 namespace kav::attenuation::qt {
@@ -51,6 +54,22 @@ QPixmap LoadBitmap(const std::string& path) {
 }
 
 // ===== PictureBox
+
+QLabel* StandardPicture(QWidget* parent) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(Id(editordlg::IDC_STANDARD_PICTURE));
+  // Found the way every dialog of the program finds its module's pictures.
+  std::string folder;
+  if (auto* host = dynamic_cast<kav::QtDialogHost*>(kav::GetDialogHost())) folder = host->ResourceDir();
+  const QPixmap pixmap = LoadBitmap(kav::ModuleBitmapPath(KavThisModule(), kav::app::kStandardPicture, folder));
+  if (pixmap.isNull()) {
+    picture->hide();
+    return picture;
+  }
+  picture->setPixmap(pixmap);
+  picture->setFixedSize(pixmap.size());
+  return picture;
+}
 
 PictureBox::PictureBox(int id, QSize box, std::optional<QSize> scaledTo, QWidget* parent)
     : QLabel(parent), box_(box), scaledTo_(scaledTo) {

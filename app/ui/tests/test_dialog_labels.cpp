@@ -209,6 +209,7 @@ TEST_F(DialogLabelsTest, ThePathLossEditorsThePrintPreviewAndAMessageBoxToo) {
       << att::C2kHeaderLine() << "\r\n" << line("abc", 24, "\tRight\tc.bmp\tno");
   std::ofstream(dir_ / "Shortcut.ini", std::ios::binary) << "[PHONELIST1]\r\nNEW1=SEQ1\r\nmid=SEQ2\r\n";
   if (!app_->document) app_->document = std::make_unique<CKavroDoc>();
+  host_->SetResourceDir(KAV_BIN_DIR);  // the program's pictures, as the program finds them beside it
   for (const int language : {kav::LangEnglish, kav::LangGerman}) {
     kav::SetLanguage(language);
     att::QtPathLossEditorUi menu(config);
