@@ -52,12 +52,12 @@ struct Placed {
 };
 
 // Draws every dialog an item opens as the program does, without its modal loop, and notes where the dialog and its
-// closing buttons lie; then clicks every button that opens a dialog of its own, draws that one the same way, and
-// cancels. A question on the way is answered no, a file dialog cancelled.
+// closing buttons lie; then clicks every button that opens a dialog of its own, under every choice of the dialog's
+// lists too, draws that one the same way, and cancels. A question on the way is answered no, a file dialog cancelled.
 class FittingHost : public kav::test::DialogWalker {
 public:
   FittingHost(std::string resourceDir, std::string library)
-      : resourceDir_(std::move(resourceDir)), library_(std::move(library)) {
+      : DialogWalker(3, Choices::Each), resourceDir_(std::move(resourceDir)), library_(std::move(library)) {
     SetDefaultAnswer(kav::IDCANCEL);
   }
 
@@ -184,6 +184,7 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
   std::set<std::string> scrolling;
   int scrollingIn[2] = {0, 0};
   int unlabelled = 0;
+  std::set<std::string> reached;  // "<library> <dialog id>"
   for (const std::string& path : plugins) {
     std::string error;
     std::unique_ptr<kav::test::LoadedItem> loaded = kav::test::LoadedItem::Load(path, &error);
@@ -199,6 +200,7 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
         const std::string name = loaded->Name() + (language == kav::LangGerman ? " (German): " : ": ") + shown.caption;
         SCOPED_TRACE(name);
         ++checked;
+        reached.insert(loaded->Name() + " " + std::to_string(shown.dialogId));
         if (shown.scrolls) {
           scrolling.insert(name);
           ++scrollingIn[language == kav::LangGerman ? 1 : 0];
@@ -230,6 +232,9 @@ TEST(DialogFit, EveryConfigurationDialogAndTheDialogsItOpensFitALaptopScreen) {
               scrollingIn[0] + scrollingIn[1], scrollingIn[0], scrollingIn[1], unlabelled);
   // The operator sees every setting at once, but where a dialog cannot show them all.
   EXPECT_EQ(scrolling, kScrollingDialogs);
+  // Dialogs that only a choice opens are drawn too: the packet data service option's settings, the AT commands.
+  for (const char* dialog : {"CDMA 2000 Call Setup 9003", "GSM Call Setup 9001"})
+    EXPECT_EQ(reached.count(dialog), 1u) << dialog << " was not reached";
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ bool IsNumberField(kav::dlg::ControlKind kind) {
   return kind == ControlKind::Int || kind == ControlKind::UInt || kind == ControlKind::Double;
 }
 
-// Draws each dialog as the program does and types "abc" into one number field after the other, each time pressing
-// OK and then putting the field's text back. Questions are answered OK and noted, file dialogs cancelled.
+// Draws each dialog as the program does (the dialogs a choice opens too) and types "abc" into one number field after
+// the other, each time pressing OK and then putting the field's text back. Questions are answered OK and noted, file dialogs cancelled.
 class LetterTypingHost : public kav::test::DialogWalker {
 public:
   LetterTypingHost(std::string resourceDir, std::string library)
-      : resourceDir_(std::move(resourceDir)), library_(std::move(library)) {}
+      : DialogWalker(3, Choices::Each), resourceDir_(std::move(resourceDir)), library_(std::move(library)) {}
 
   std::vector<std::string> faults;
   int fields = 0;

@@ -329,19 +329,33 @@ std::string FramesOf(const dlg::DialogSession& session) {
 }
 
 int DialogWalker::RunModal(dlg::DialogSession& session) {
+  const dlg::DialogModel& model = session.Model();
+  // A dialog is known by its model and what it shows: a model built in a handler may lie where another lay.
+  const std::pair<const dlg::DialogModel*, std::string> key{&model, Format("%d ", model.DialogId()) + model.Caption()};
+  if (depth_ == 0) walked_.clear();
+  if (std::find(walked_.begin(), walked_.end(), key) != walked_.end() && trying_ > 0)
+    return ScriptedDialogHost::RunModal(session);
+  walked_.push_back(key);
   Opened(session);
   if (depth_ < maxDepth_) {
     ++depth_;
-    const dlg::DialogModel& model = session.Model();
-    for (const dlg::Control& c : model.Controls()) {
-      if (session.Ended()) break;
-      if (c.kind != dlg::ControlKind::Button || !c.onClick || c.result == IDOK || c.result == IDCANCEL ||
-          c.id == IDOK || c.id == IDCANCEL || model.Find(c.id) != &c || !session.IsEnabled(c.id) ||
-          !session.IsVisible(c.id))
-        continue;
-      Clicking(session, c);
-      session.Click(c.id);
-      Clicked(session, c);
+    ClickButtons(session);
+    if (choices_ == Choices::Each) {
+      ++trying_;
+      for (const dlg::Control& c : model.Controls()) {
+        if (session.Ended()) break;
+        const bool choice = c.kind == dlg::ControlKind::Combo || c.kind == dlg::ControlKind::List ||
+                            c.kind == dlg::ControlKind::Radio;
+        if (!choice || model.Find(c.id) != &c || !session.IsEnabled(c.id) || !session.IsVisible(c.id)) continue;
+        const int opened = session.GetSelection(c.id);
+        for (int k = 0; k < static_cast<int>(c.choices.size()) && !session.Ended(); ++k) {
+          if (k == opened) continue;
+          session.Select(c.id, k);
+          ClickButtons(session);
+        }
+        if (!session.Ended()) session.Select(c.id, opened);
+      }
+      --trying_;
     }
     --depth_;
   }
@@ -349,6 +363,20 @@ int DialogWalker::RunModal(dlg::DialogSession& session) {
   const int result = byClick ? session.Result() : ScriptedDialogHost::RunModal(session);
   Closed(session, byClick, result);
   return result;
+}
+
+void DialogWalker::ClickButtons(dlg::DialogSession& session) {
+  const dlg::DialogModel& model = session.Model();
+  for (const dlg::Control& c : model.Controls()) {
+    if (session.Ended()) break;
+    if (c.kind != dlg::ControlKind::Button || !c.onClick || c.result == IDOK || c.result == IDCANCEL ||
+        c.id == IDOK || c.id == IDCANCEL || model.Find(c.id) != &c || !session.IsEnabled(c.id) ||
+        !session.IsVisible(c.id))
+      continue;
+    Clicking(session, c);
+    session.Click(c.id);
+    Clicked(session, c);
+  }
 }
 
 std::vector<std::string> MissingPictures(const dlg::DialogModel& model, const std::string& resourceDir) {

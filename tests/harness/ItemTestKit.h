@@ -258,9 +258,14 @@ std::string FramesOf(const dlg::DialogSession& session);
 // handler of its own (not OK or Cancel; enabled, shown, the first control of its id), so that the
 // dialogs those buttons open are handed to it in turn, up to `maxDepth` dialogs deep; then it cancels
 // the dialog unless a click ended it. The hooks see every dialog, every click and every end.
+// With `Choices::Each` it then takes every other entry of each choice (a list, a drop-down list, a
+// radio group) in turn and clicks the buttons again, so that a dialog only a choice opens (a service
+// option's own settings) is handed to it too; a dialog it was handed before is then cancelled unseen.
+// The choice goes back to the one the dialog opened with.
 class DialogWalker : public ScriptedDialogHost {
 public:
-  explicit DialogWalker(int maxDepth = 3) : maxDepth_(maxDepth) {}
+  enum class Choices { AsOpened, Each };
+  explicit DialogWalker(int maxDepth = 3, Choices choices = Choices::AsOpened) : maxDepth_(maxDepth), choices_(choices) {}
   int RunModal(dlg::DialogSession& session) override;
 
 protected:
@@ -270,8 +275,13 @@ protected:
   virtual void Closed(dlg::DialogSession&, bool /*byClick*/, int /*result*/) {}
 
 private:
+  void ClickButtons(dlg::DialogSession& session);
+
   int maxDepth_;
+  Choices choices_;
   int depth_ = 0;
+  int trying_ = 0;  // > 0 while other choices are tried: a dialog handed over before is not walked again
+  std::vector<std::pair<const dlg::DialogModel*, std::string>> walked_;  // the dialogs of this walk
 };
 
 // Why pictures of `model` would stay empty: one line for each picture whose bitmap is not computed in

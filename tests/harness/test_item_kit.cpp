@@ -167,6 +167,66 @@ TEST(ItemTestKit, FramesOfNamesTheFrameOfEveryControl) {
   EXPECT_EQ(kav::test::FramesOf(s), "10:- 20:Outer 40:Inner 50:Outer 60:(untitled) 70:-");
 }
 
+// A walker that notes the captions of the dialogs handed to it.
+class CaptionWalker : public kav::test::DialogWalker {
+public:
+  using DialogWalker::DialogWalker;
+  std::vector<std::string> opened;
+
+protected:
+  void Opened(kav::dlg::DialogSession& session) override { opened.push_back(session.Model().Caption()); }
+};
+
+// A dialog only a choice opens: "More" opens the settings of the option chosen, and only for the two
+// options that have any; a button that opens the same dialog under every choice is walked once.
+TEST(ItemTestKit, DialogWalkerReachesTheDialogsAChoiceOpens) {
+  struct Values {
+    int32_t option;
+    int32_t value;
+  };
+  kav::dlg::DialogModel traffic(nullptr, 2, 0, "Option 32");
+  traffic.Int(10, offsetof(Values, value));
+  traffic.OkCancel();
+  kav::dlg::DialogModel packets(nullptr, 3, 0, "Option 33");
+  packets.Int(10, offsetof(Values, value));
+  packets.OkCancel();
+  kav::dlg::DialogModel limits(nullptr, 4, 0, "Limits");
+  limits.Int(10, offsetof(Values, value));
+  limits.OkCancel();
+  kav::dlg::DialogModel main(nullptr, 1, 0, "Call Setup");
+  main.Combo(20, offsetof(Values, option), kav::dlg::FieldType::Int32,
+             {{0, "Speech", 0}, {0, "Data 32", 1}, {0, "Packet 33", 2}});
+  kav::dlg::Control& more = main.Button(30, 0, 0, "More");
+  more.enabled = [](const kav::dlg::DialogSession& s) { return s.GetSelection(20) != 0; };
+  more.onClick = [&](kav::dlg::DialogSession& s) { s.RunSubDialog(s.GetSelection(20) == 1 ? traffic : packets); };
+  main.Button(40, 0, 0, "Limits").onClick = [&](kav::dlg::DialogSession& s) { s.RunSubDialog(limits); };
+  main.OkCancel();
+  for (const auto choices : {kav::test::DialogWalker::Choices::AsOpened, kav::test::DialogWalker::Choices::Each}) {
+    CaptionWalker walker(3, choices);
+    kav::DialogHost* const before = kav::GetDialogHost();
+    kav::SetDialogHost(&walker);
+    Values block{0, 5};
+    EXPECT_EQ(kav::dlg::RunDialog(main, &block, sizeof block), kav::IDCANCEL);
+    kav::SetDialogHost(before);
+    if (choices == kav::test::DialogWalker::Choices::AsOpened) {
+      EXPECT_EQ(walker.opened, (std::vector<std::string>{"Call Setup", "Limits"}));
+    } else {
+      EXPECT_EQ(walker.opened, (std::vector<std::string>{"Call Setup", "Limits", "Option 32", "Option 33"}));
+    }
+    EXPECT_EQ(block.option, 0) << "cancelled";
+  }
+  // Tried in a session, the choice goes back to the one the dialog opened with.
+  CaptionWalker walker(3, kav::test::DialogWalker::Choices::Each);
+  kav::DialogHost* const before = kav::GetDialogHost();
+  kav::SetDialogHost(&walker);
+  Values block{2, 5};
+  kav::dlg::DialogSession session(main, &block, sizeof block);
+  walker.RunModal(session);
+  kav::SetDialogHost(before);
+  EXPECT_EQ(session.GetSelection(20), 2);
+  EXPECT_EQ(walker.opened, (std::vector<std::string>{"Call Setup", "Option 33", "Limits", "Option 32"}));
+}
+
 }  // namespace
 
 // A library's pictures as the renderer finds them: listed under their id, below the program folder

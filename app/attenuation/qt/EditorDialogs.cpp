@@ -95,9 +95,13 @@ public:
     top_ = new QVBoxLayout(&dialog);
     body_ = new QHBoxLayout;
     top_->addLayout(body_);
+    // The left column: the program's picture at the top, then the form.
+    auto* left = new QVBoxLayout;
+    left->addWidget(StandardPicture(&dialog), 0, Qt::AlignLeft);
     form = new QGridLayout;
     form->setColumnMinimumWidth(1, 200);
-    body_->addLayout(form, 1);
+    left->addLayout(form, 1);
+    body_->addLayout(left, 1);
   }
 
   // Lays out the common controls around `values` (and `extra` below the arrows) and connects
@@ -435,6 +439,8 @@ struct DefaultFrame {
     dialog.setWindowTitle(Text(IDS_ENTER_PATHLOSS));
     top = new QVBoxLayout(&dialog);
     body = new QHBoxLayout;
+    // The program's picture at the top left, the values beside it.
+    body->addWidget(StandardPicture(&dialog), 0, Qt::AlignTop);
     top->addLayout(body);
     path = new DirectoryField(IDS_DATABASE_PATH, IDC_DATABASE_DIR, IDC_DATABASE_FOLDER_BUTTON, &dialog);
     top->addWidget(path);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -20,10 +21,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "kav/Bitmap.h"
 #include "kav/DialogModel.h"
+#include "kav/Dialogs.h"
+#include "kav/ModuleBitmaps.h"
 #include "kav/app/AppStrings.h"
 #include "kav/attenuation/AttenuationStrings.h"
+#include "kav/qt/QtDialogHost.h"
 #include "kav/qt/QtText.h"
 
 namespace kav::attenuation::qt {
@@ -48,6 +54,22 @@ QPixmap LoadBitmap(const std::string& path) {
 }
 
 // ===== PictureBox
+
+QLabel* StandardPicture(QWidget* parent) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(Id(editordlg::IDC_STANDARD_PICTURE));
+  // Found the way every dialog of the program finds its module's pictures.
+  std::string folder;
+  if (auto* host = dynamic_cast<kav::QtDialogHost*>(kav::GetDialogHost())) folder = host->ResourceDir();
+  const QPixmap pixmap = LoadBitmap(kav::ModuleBitmapPath(KavThisModule(), kav::app::kStandardPicture, folder));
+  if (pixmap.isNull()) {
+    picture->hide();
+    return picture;
+  }
+  picture->setPixmap(pixmap);
+  picture->setFixedSize(pixmap.size());
+  return picture;
+}
 
 PictureBox::PictureBox(int id, QSize box, std::optional<QSize> scaledTo, QWidget* parent)
     : QLabel(parent), box_(box), scaledTo_(scaledTo) {
@@ -152,7 +174,9 @@ BandPagesView::BandPagesView(QWidget* parent) : QWidget(parent) {
     headers_[row]->setObjectName(Id(bandpage::RowHeaderId(row)));
     auto* head = new QHBoxLayout;
     head->addWidget(checks_[row]);
-    head->addWidget(headers_[row], 1);
+    // The band's name stands over the range labels, not over the value columns with their heads.
+    head->addWidget(headers_[row]);
+    head->addStretch(1);
     grid->addLayout(head, line++, 0, 1, 3);
     connect(checks_[row], &QCheckBox::clicked, this, [this, row](bool on) {
       if (pages_ == nullptr) return;
@@ -250,11 +274,14 @@ C2kValuesView::C2kValuesView(QWidget* parent) : QWidget(parent) {
   const char* ranges[] = {"Low", "Mid", "High"};
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* heads = new QGridLayout;
-  heads->addWidget(new QLabel(Text(IDS_C2K_INPUT_DB), this), 0, 1);
-  heads->addWidget(new QLabel(Text(IDS_C2K_OUTPUT_DB), this), 0, 2);
-  heads->setColumnStretch(0, 1);
-  layout->addLayout(heads);
+  // The heads stand once over the four frames, each over its column of fields (placed where the fields are).
+  auto* heads = new QWidget(this);
+  for (int direction = 0; direction < 2; ++direction) {
+    heads_[direction] = new QLabel(Text(direction == 0 ? IDS_C2K_INPUT_DB : IDS_C2K_OUTPUT_DB), heads);
+    heads_[direction]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  }
+  heads->setFixedHeight(heads_[0]->sizeHint().height());
+  layout->addWidget(heads);
   for (int g = 0; g < 4; ++g) {
     auto* box = new QGroupBox(Text(groups[g].header), this);
     auto* grid = new QGridLayout(box);
@@ -274,6 +301,21 @@ C2kValuesView::C2kValuesView(QWidget* parent) : QWidget(parent) {
     }
     layout->addWidget(box);
   }
+  for (int direction = 0; direction < 2; ++direction) fields_[direction]->installEventFilter(this);
+}
+
+bool C2kValuesView::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == fields_[0] || watched == fields_[1]) &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    for (int direction = 0; direction < 2; ++direction) {
+      QLabel* head = heads_[direction];
+      const QWidget* field = fields_[direction];
+      const int width = std::max(field->width(), head->sizeHint().width());
+      const int x = field->mapTo(this, QPoint(0, 0)).x() + (field->width() - width) / 2;
+      head->setGeometry(x - head->parentWidget()->x(), 0, width, head->parentWidget()->height());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ===== Directory fields and the warning

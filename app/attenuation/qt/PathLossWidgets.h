@@ -29,6 +29,10 @@ QString Id(int id);
 // A Windows bitmap file as a pixmap; null when it does not load.
 QPixmap LoadBitmap(const std::string& path);
 
+// The program's standard picture (its bitmap 137, from the program's folder) at its own size, as the
+// program's dialogs show it at their top left; hidden where the folder lacks it.
+QLabel* StandardPicture(QWidget* parent);
+
 // A picture control: the bitmap of a file centred in the control at its own size (smaller
 // when it does not fit), or scaled to `scaledTo`; hidden when the file does not load.
 class PictureBox : public QLabel {
@@ -94,8 +98,13 @@ public:
 signals:
   void edited(int lossIndex, const std::string& text);
 
+protected:
+  // Keeps the heads over the first frame's fields as the layout moves them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   QLineEdit* fields_[kC2kLosses] = {};
+  QLabel* heads_[2] = {};  // "Input (dB)", "Output (dB)"
 };
 
 // "Path of Mobile Database:" / "Path of Mobile Pictures:" with the edit and its folder button.

@@ -1,6 +1,8 @@
 // The texts of the path-loss dialogs (Windows-1252), sorted by id as the string lookup needs them.
 #include "kav/attenuation/AttenuationStrings.h"
 
+#include "kav/app/AppStrings.h"
+
 namespace kav::attenuation {
 
 namespace {
@@ -64,12 +66,20 @@ const kav::StringEntry kStrings[] = {
     {61474, "WCDMA Band IX Channels", "WCDMA Band IX Kan\344le"},
 };
 
-const kav::ModuleDescriptor kTable = {"Kavro", {1, 0, 0, 0}, kStrings, sizeof kStrings / sizeof kStrings[0], nullptr, 0, 0};
-
 }  // namespace
 
-kav::ModuleHandle AttenuationModule() { return &kTable; }
+kav::ModuleHandle AttenuationModule() {
+  // The dialogs' pictures are the program's own (its standard picture).
+  static const kav::ModuleDescriptor table = {"Kavro",
+                                              {1, 0, 0, 0},
+                                              kStrings,
+                                              sizeof kStrings / sizeof kStrings[0],
+                                              KavThisModule()->bitmaps,
+                                              KavThisModule()->bitmapCount,
+                                              0};
+  return &table;
+}
 
-std::string AttString(int id) { return kav::LoadString(&kTable, id); }
+std::string AttString(int id) { return kav::LoadString(AttenuationModule(), id); }
 
 }  // namespace kav::attenuation

@@ -151,6 +151,7 @@ int C2kFieldId(int lossIndex) {
 
 MultipleTacAnswer AskMultipleTac() {
   kav::dlg::DialogModel m(AttenuationModule(), editordlg::IDD_MULTIPLE_TAC, IDS_MULTIPLE_TAC);
+  m.Picture(-1, kav::app::kStandardPicture);
   m.Label(-1, IDS_MORE_THAN_ONE_TAC);
   m.Button(editordlg::IDC_SAVE_ALL_TACS, IDS_SAVE_FOR_ALL_TACS, editordlg::IDC_SAVE_ALL_TACS);
   m.Button(editordlg::IDC_SAVE_THIS_TAC, IDS_SAVE_FOR_THIS_TAC, editordlg::IDC_SAVE_THIS_TAC);
@@ -164,6 +165,7 @@ MultipleTacAnswer AskMultipleTac() {
 
 bool AskChangeValues() {
   kav::dlg::DialogModel m(AttenuationModule(), editordlg::IDD_CHANGE_VALUES, IDS_CHANGE_VALUES);
+  m.Picture(-1, kav::app::kStandardPicture);
   m.Button(kav::IDOK, IDS_SAVE_CHANGES, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_CANCEL, kav::IDCANCEL);
   return kav::dlg::RunDialog(m, nullptr, 0) == kav::IDOK;

@@ -464,7 +464,8 @@ void InstrumentChannels::TrafficLogFailed(const std::string& path, int err) {
   // What is wrong first: a long path must not push it out of the status bar.
   const std::string text = kav::AppStringWith(IDS_TRAFFIC_LOG_FAILED, kav::app::WriteFailureReason(err), path);
   kav::Trace("Kavro: %s\n", text.c_str());
-  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()), 0);
+  kav::SendToMainWindow(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(text.c_str()),
+                        reinterpret_cast<kav::LPARAM>(path.c_str()));
 }
 
 std::string InstrumentChannels::ReceiveStamp() {

@@ -987,8 +987,10 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   c.debugLog = 1;
   c.gpibActive = 1;
   std::vector<std::string> status;
-  port_.SetHandler(kav::UM_STATUS_TEXT, [&status](kav::WPARAM w, kav::LPARAM) {
+  std::vector<std::string> kept;  // the file the status bar keeps in sight
+  port_.SetHandler(kav::UM_STATUS_TEXT, [&status, &kept](kav::WPARAM w, kav::LPARAM l) {
     status.emplace_back(reinterpret_cast<const char*>(w));
+    kept.emplace_back(l != 0 ? reinterpret_cast<const char*>(l) : "");
     return 0;
   });
   const std::string file = dir_ + "/station";
@@ -1005,6 +1007,7 @@ TEST_F(ChannelsTest, ATrafficLogThatCannotBeWrittenIsToldOnce) {
   }
   const std::string told = "Traffic log not written: A part of the path is a file, not a folder. File: " + file + "/KavDebug.txt";
   EXPECT_EQ(status, (std::vector<std::string>{told, told})) << "once in each run";
+  EXPECT_EQ(kept, (std::vector<std::string>{file + "/KavDebug.txt", file + "/KavDebug.txt"}));
 
   // Writes that fail: every line goes to a full device.
   c.programDir = dir_;

@@ -297,10 +297,8 @@ RunFinishedResult OnRunFinished(CKavroApp& app, const RunFinishedContext& contex
   // and the report stays in the window (the run waits) until then.
   const auto Failed = [&](const std::string& path, const std::string& text) {
     kav::Trace("Kavro: autosave failed: %s\n", text.c_str());
-    // The pane is narrow: the file's name there, its folder in the box.
-    const size_t slash = path.find_last_of('/');
-    if (context.notice)
-      context.notice(kav::AppStringWith(IDS_AUTOSAVE_FAILED_STATUS, slash == std::string::npos ? path : path.substr(slash + 1)));
+    // The pane lets the folder give way before the file's name.
+    if (context.status) context.status(kav::AppStringWith(IDS_AUTOSAVE_FAILED_STATUS, path), path);
     kav::MessageBox(text, "Kavro", kav::MB_OK | kav::MB_ICONEXCLAMATION);
   };
 

@@ -97,6 +97,31 @@ StatusTexts MakeStatusTexts(const StatusInput& in) {
   return out;
 }
 
+int MessageRoom(const BarRoom& bar, const std::vector<PaneRoom>& panes, const std::vector<bool>& shown) {
+  int left = bar.right;
+  int count = 0;
+  for (size_t i = 0; i < panes.size(); ++i) {
+    if (i >= shown.size() || !shown[i]) continue;
+    left -= panes[i].width;
+    ++count;
+  }
+  if (count > 1) left -= bar.spacing * (count - 1);
+  return std::max(0, left - bar.margin);
+}
+
+std::vector<bool> PanesBesideMessage(const BarRoom& bar, const std::vector<PaneRoom>& panes, int width, size_t kept) {
+  std::vector<bool> shown(panes.size());
+  for (size_t i = 0; i < panes.size(); ++i) shown[i] = panes[i].shown;
+  const auto fits = [&] { return width <= MessageRoom(bar, panes, shown); };
+  // Those that show nothing first, from the right; then the others from the right.
+  for (const bool empty : {true, false}) {
+    for (size_t i = panes.size(); i-- > 0 && !fits();) {
+      if (shown[i] && panes[i].showsText != empty && (empty || i >= kept)) shown[i] = false;
+    }
+  }
+  return shown;
+}
+
 std::string TwentyFourHourFormat(std::string format) {
   std::string out;
   for (size_t i = 0; i < format.size(); ++i) {

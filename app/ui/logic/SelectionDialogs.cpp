@@ -338,6 +338,7 @@ bool RunNonIniSequenceDialog(const std::string& dir, const std::string& code, in
 
 bool RunAdministratorQuestion() {
   DialogModel m(KavThisModule(), IDD_ADMINISTRATOR, IDS_ADMINISTRATOR_CAPTION);
+  m.Picture(-1, kav::app::kStandardPicture);
   m.Label(-1, IDS_NO_DATABASE_ENTRY);
   m.Button(kav::IDOK, IDS_PROCEED_AS_ADMINISTRATOR, kav::IDOK);
   m.Button(kav::IDCANCEL, IDS_STOP_THE_TESTS, kav::IDCANCEL);

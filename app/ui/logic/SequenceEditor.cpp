@@ -28,7 +28,6 @@ constexpr int IDS_DISCARD_CHANGES = 31093;
 
 // The common-settings dialog.
 constexpr int IDD_COMMON_SETTINGS = 9001;
-constexpr int IDB_STANDARD_PICTURE = 137;  // the program's picture of the tester, on the dialog's left
 constexpr int IDC_ATTENUATION_IN = 7012;
 constexpr int IDC_ATTENUATION_OUT = 7013;
 constexpr int IDC_SKIP_ATTENUATION = 1088;
@@ -67,7 +66,7 @@ std::string BaseName(const std::string& path) {
 
 bool RunCommonSettingsDialog(CommonSettingsChoice& values) {
   kav::dlg::DialogModel model(KavThisModule(), IDD_COMMON_SETTINGS, IDS_COMMON_SETTINGS);
-  model.Picture(-1, IDB_STANDARD_PICTURE);
+  model.Picture(-1, kav::app::kStandardPicture);
   model.Label(IDC_ATTENUATION_IN_LABEL, IDS_INPUT_ATTENUATION);
   model.Double(IDC_ATTENUATION_IN, offsetof(CommonSettingsChoice, attenuationIn)).enabled =
       [](const kav::dlg::DialogSession& s) { return !s.GetCheck(IDC_SKIP_ATTENUATION); };

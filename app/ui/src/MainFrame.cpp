@@ -599,6 +599,59 @@ void CMainFrame::CreateStatusBar() {
     panes_[id] = makePane(id);
     bar->addPermanentWidget(panes_[id]);
   }
+  // A command prompt, and a notice's words and file, are read whole: the panes make room for them.
+  connect(bar, &QStatusBar::messageChanged, this, [this] { FitMessagePane(); });
+}
+
+void CMainFrame::FitMessagePane() {
+  QStatusBar* bar = statusBar();
+  if (bar == nullptr || progressPane_ == nullptr || readyLabel_ == nullptr) return;
+  const std::vector<QWidget*> widgets = {progressPane_, panes_[kav::ui::kCounterPaneId], panes_[kav::ui::kClockPaneId],
+                                         panes_[kav::ui::kYieldPaneId]};
+  std::vector<kav::ui::PaneRoom> panes;
+  std::vector<bool> now;
+  for (QWidget* w : widgets) {
+    const auto* label = qobject_cast<QLabel*>(w);
+    panes.push_back({w->maximumWidth(), label == nullptr || !label->text().trimmed().isEmpty(),
+                     w != panes_[kav::ui::kYieldPaneId] || !yieldHidden_});
+    now.push_back(w->isVisible());
+  }
+  // The panes stand against the bar's right end (before its size grip), whichever of them are shown.
+  bar->layout()->activate();
+  int right = 0;
+  for (QWidget* w : widgets) {
+    if (w->isVisible()) right = std::max(right, w->x() + w->width());
+  }
+  if (right > 0) paneRight_ = right;
+  kav::ui::BarRoom room;
+  room.right = paneRight_;
+  room.spacing = 6;     // Qt's status bar between its widgets
+  room.margin = 6 + 2;  // its prompt's left margin, and the room it leaves before the first pane
+  std::vector<bool> shown(panes.size());
+  for (size_t i = 0; i < panes.size(); ++i) shown[i] = panes[i].shown;
+  if (room.right > 0) {
+    const QString prompt = bar->currentMessage();
+    if (!prompt.isEmpty()) {
+      // Shown while the operator points at a command: any pane makes room for it.
+      shown = kav::ui::PanesBesideMessage(room, panes, bar->fontMetrics().horizontalAdvance(prompt));
+    } else {
+      // What the notice's label lacks of the room beside the panes shown now: its own margins.
+      const int margins = kav::ui::MessageRoom(room, panes, now) - readyLabel_->contentsRect().width();
+      const QFontMetrics metrics = readyLabel_->fontMetrics();
+      // The panes that show nothing make room for the whole notice; the others for its words and its
+      // file's name (its folder may give way).
+      const int whole = metrics.horizontalAdvance(readyLabel_->Notice()) + margins;
+      shown = kav::ui::PanesBesideMessage(room, panes, whole, panes.size());
+      if (kav::ui::MessageRoom(room, panes, shown) < whole) {
+        const int width = kav::ui::NoticeWidth(readyLabel_->Notice(), readyLabel_->Path(), metrics);
+        shown = kav::ui::PanesBesideMessage(room, panes, width + margins, 1);
+      }
+    }
+  }
+  if (shown == now) return;
+  for (size_t i = 0; i < widgets.size(); ++i) widgets[i]->setVisible(shown[i]);
+  // The notice is fitted to its new room at once.
+  bar->layout()->activate();
 }
 
 void CMainFrame::CreateAccelerators() {
@@ -665,7 +718,7 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
 
   const QString yield = kav::ToQString(texts.yield);
   setPane(kav::ui::kYieldPaneId, yield, texts.yieldHidden ? 0 : textWidth(yield));
-  panes_[kav::ui::kYieldPaneId]->setVisible(!texts.yieldHidden);
+  yieldHidden_ = texts.yieldHidden;
 
   const QString progress = kav::ToQString(texts.progress);
   setPane(kav::ui::kProgressPaneId, progress, textWidth(progress));
@@ -682,6 +735,7 @@ void CMainFrame::StatusTimerProc(uint32_t time) {
   progressPane_->setFixedWidth(textWidth(progress) + kProgressBarWidth);
 
   setPane(kav::ui::kCounterPaneId, kav::ToQString(texts.counts), textWidth(kav::ToQString(texts.countsWidth)));
+  FitMessagePane();
 }
 
 QString CMainFrame::PaneText(int paneId) const {
@@ -810,6 +864,7 @@ void CMainFrame::ShowStatusNotice(const std::string& text, const std::string& pa
   // Told during a run's start: the start is seen, so the pane's next tick keeps the text.
   lastRunMode_ = app_.runMode.load();
   readyLabel_->SetNotice(kav::ToQString(text), kav::ToQString(path));
+  FitMessagePane();
   // Shown at once, also while the sequencer waits for this thread.
   readyLabel_->repaint();
 }
@@ -1057,8 +1112,10 @@ void CMainFrame::RegisterMessages() {
     UpdateSoftkeyButton();
     return 0;
   });
-  port.SetHandler(kav::UM_STATUS_TEXT, [this](WPARAM w, LPARAM) -> LRESULT {
-    if (w != 0) ShowStatusNotice(kav::ui::BoundedText(reinterpret_cast<const char*>(w), kStatusTextMax));
+  port.SetHandler(kav::UM_STATUS_TEXT, [this](WPARAM w, LPARAM l) -> LRESULT {
+    if (w == 0) return 0;
+    const std::string path = l != 0 ? kav::ui::BoundedText(reinterpret_cast<const char*>(l), kStatusTextMax) : std::string();
+    ShowStatusNotice(kav::ui::BoundedText(reinterpret_cast<const char*>(w), kStatusTextMax), path);
     return 0;
   });
   port.SetHandler(kav::UM_EXPORT_WRITE_ERROR, [](WPARAM, LPARAM) -> LRESULT {
@@ -1279,6 +1336,7 @@ LRESULT CMainFrame::OnApplyPhoneEntry(WPARAM wParam, LPARAM lParam, bool quiet) 
 LRESULT CMainFrame::OnRunFinished() {
   kav::ui::RunFinishedContext context;
   context.notice = [this](const std::string& text) { ShowStatusNotice(text); };
+  context.status = [this](const std::string& text, const std::string& path) { ShowStatusNotice(text, path); };
   if (view_ != nullptr) {
     context.printer = view_->Printer();
     context.view = view_->ExportTarget();

@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <QSizePolicy>
 
+#include <algorithm>
+
 namespace kav::ui {
 
 QString FitNotice(const QString& text, const QString& path, const QFontMetrics& metrics, int width) {
@@ -36,6 +38,15 @@ QString FitNotice(const QString& text, const QString& path, const QFontMetrics& 
   return metrics.elidedText(withoutFolder, Qt::ElideLeft, width);
 }
 
+int NoticeWidth(const QString& text, const QString& path, const QFontMetrics& metrics) {
+  const int whole = metrics.horizontalAdvance(text);
+  const qsizetype at = path.isEmpty() ? -1 : text.lastIndexOf(path);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (at < 0 || slash <= 0) return whole;
+  const QString withoutFolder = text.left(at) + QChar(0x2026) + text.mid(at + slash);
+  return std::min(whole, metrics.horizontalAdvance(withoutFolder));
+}
+
 StatusNoticeLabel::StatusNoticeLabel(const QString& text, QWidget* parent) : QLabel(parent), notice_(text) {
   // The pane takes the room the other panes leave, whatever the length of its text.
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -56,7 +67,12 @@ void StatusNoticeLabel::resizeEvent(QResizeEvent* event) {
 void StatusNoticeLabel::Fit() {
   const QString shown = FitNotice(notice_, path_, fontMetrics(), contentsRect().width());
   setText(shown);
-  setToolTip(!path_.isEmpty() ? path_ : shown != notice_ ? notice_ : QString());
+  // The whole path while only its folder gave way; the whole text once its words did too (the
+  // reason a note gives before its file).
+  const qsizetype at = path_.isEmpty() ? -1 : notice_.lastIndexOf(path_);
+  const bool wordsWhole = at >= 0 && shown.startsWith(notice_.left(at));
+  if (shown == notice_ || wordsWhole) setToolTip(path_);
+  else setToolTip(notice_);
 }
 
 }  // namespace kav::ui

@@ -1,15 +1,20 @@
 // Offscreen walk over the program's own dialogs in English and German: every field stands beside its label, under its
-// column head or right under a label that names it alone, as the item dialogs' walk checks theirs.
+// column head or right under a label that names it alone, as the item dialogs' walk checks theirs. The path-loss
+// editors, the print preview and a message box are walked too.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +32,10 @@
 #include "kav/app/ConfigRecord.h"
 #include "kav/app/KavroApp.h"
 #include "kav/app/Password.h"
+#include "kav/app/ReportDocument.h"
+#include "kav/attenuation/PathLossDialogsQt.h"
+#include "kav/attenuation/PathLossFiles.h"
+#include "kav/attenuation/PhoneLookup.h"
 #include "kav/qt/QtDialogHost.h"
 #include "kav/ui/PortDialogsQt.h"
 #include "kav/ui/ReportDialogsQt.h"
@@ -34,6 +43,7 @@
 #include "kav/ui/SelectionDialogsQt.h"
 #include "kav/ui/SequenceEditorDialog.h"
 #include "kav/ui/SmallDialogs.h"
+#include "kav/ui/KavroView.h"
 #include "kav/ui/SmallDialogsQt.h"
 
 namespace {
@@ -53,6 +63,10 @@ const std::map<std::string, std::string> kPlacedWithoutLabel = {
                   "settings give)"},
     {"167 1240", "the file list is the dialog's one field: the caption says what to choose"},
     {"9025 1248", "the shortcut list is the dialog's one field: the caption says what to choose"},
+    {"QPrintPreviewDialog QComboBox", "Qt's zoom of the print preview, in its tool bar between the zoom buttons: the "
+                                      "percentage it shows says what it is"},
+    {"QPrintPreviewDialog LineEdit", "Qt's page number of the print preview, in its tool bar between the page arrows: "
+                                     "the page count after it (\"/ 3\") names it"},
 };
 
 class DialogLabelsTest : public testing::Test {
@@ -103,12 +117,15 @@ protected:
   }
 
   void Look(const std::string& what, QWidget* dialog) {
-    const std::string name = dialog->objectName().toStdString();
+    const std::string name = dialog->objectName().isEmpty() ? std::string(dialog->metaObject()->className())
+                                                            : dialog->objectName().toStdString();
     std::vector<kavtest::LabelFault> faults = kavtest::FieldsWithoutLabels(dialog);
-    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+    // Every page, of a tab widget or of a row of tabs over fields that follow it (the band pages).
+    for (QTabBar* tabs : dialog->findChildren<QTabBar*>()) {
+      if (!tabs->isVisible()) continue;
       const int current = tabs->currentIndex();
       for (int page = 0; page < tabs->count(); ++page) {
-        if (page == current) continue;
+        if (page == current || !tabs->isTabEnabled(page)) continue;
         tabs->setCurrentIndex(page);
         QApplication::processEvents();
         for (kavtest::LabelFault& fault : kavtest::FieldsWithoutLabels(dialog)) faults.push_back(std::move(fault));
@@ -168,6 +185,58 @@ TEST_F(DialogLabelsTest, EveryFieldOfTheProgramsDialogsStandsByItsLabel) {
   }
   // Twenty dialogs and the sequence editor's common settings, in each language.
   EXPECT_EQ(looked_, 2 * 21);
+}
+
+// The path-loss editors from the menu and during a run, with the choices they open; the print preview; a message box.
+TEST_F(DialogLabelsTest, ThePathLossEditorsThePrintPreviewAndAMessageBoxToo) {
+  namespace att = kav::attenuation;
+  ConfigRecord& config = *app_->config;
+  kav::CopyText(config.tacDatabaseDir, sizeof config.tacDatabaseDir, "KnownTAC");
+  kav::CopyText(config.tacBitmapDir, sizeof config.tacBitmapDir, "Pics");
+  config.phoneListSection = 1;
+  const fs::path tables = dir_ / "KnownTAC";
+  fs::create_directories(tables);
+  const auto line = [](const std::string& key, int count, const std::string& ending) {
+    std::string text = key;
+    for (int i = 0; i < count; ++i) text += "\t1.5";
+    return text + ending + "\r\n";
+  };
+  std::ofstream(tables / "PATHLOSS.TXT", std::ios::binary)
+      << att::TacHeaderLine() << "\r\n" << line("alpha\t10", 80, "\tSlot 1\ta.bmp\tyes\t60");
+  std::ofstream(tables / "GSMWCDMAPATHLOSS.TXT", std::ios::binary)
+      << att::ShortcutHeaderLine() << "\r\n" << line("mid", 80, "\tTop\tm.bmp\tno\t60");
+  std::ofstream(tables / "C2KPATHLOSS.TXT", std::ios::binary)
+      << att::C2kHeaderLine() << "\r\n" << line("abc", 24, "\tRight\tc.bmp\tno");
+  std::ofstream(dir_ / "Shortcut.ini", std::ios::binary) << "[PHONELIST1]\r\nNEW1=SEQ1\r\nmid=SEQ2\r\n";
+  if (!app_->document) app_->document = std::make_unique<CKavroDoc>();
+  host_->SetResourceDir(KAV_BIN_DIR);  // the program's pictures, as the program finds them beside it
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    kav::SetLanguage(language);
+    att::QtPathLossEditorUi menu(config);
+    att::QtPhoneHandlingUi run(config);
+    int32_t section = 0;
+    Check("Phone Database (TAC)", [&] { menu.RunTacDatabaseEditor(att::MakeTacEditorRequest(config, 0)); });
+    Check("Phone Database (shortcut)",
+          [&] { menu.RunShortcutDatabaseEditor(att::MakeShortcutEditorRequest(config, std::string()), section); });
+    ShortcutAttenuationEntry shortcut{};
+    Check("New Phone (shortcut)", [&] { run.EnterShortcutPhone(att::MakeShortcutEditorRequest(config, "XYZ"), shortcut); },
+          1238);  // "Import values...": the phone types of the TAC database
+    Check("Phone Database (cdma2000)",
+          [&] { menu.RunC2kDatabaseEditor(att::MakeShortcutEditorRequest(config, std::string()), section); });
+    Check("Default Path Loss", [&] { menu.RunDefaultEditor("KnownTAC"); });
+    Check("Default Path Loss (cdma2000)", [&] { menu.RunDefaultC2kEditor("KnownTAC"); });
+    TacAttenuationEntry tac{};
+    Check("New Phone (TAC)", [&] { run.EnterTacPhone(att::MakeTacEditorRequest(config, 4242), tac); });
+    std::string chosen;
+    Check("Shortcut Selection",
+          [&] { att::RunShortcutInputDialog(dir_.string(), "KnownTAC", {"mid", "abc"}, 0, "", 12, 1, chosen); });
+    Check("Placement", [&] { att::RunPlacementDialog({att::kDlgHandlingTac, "10", "Slot 1", std::string()}); });
+    CKavroView view(*app_);
+    Check("Print Preview", [&] { view.OnCommand(kav::ui::kCmdPrintPreview); });
+    Check("Message", [] { kav::MessageBox("The report could not be printed.", "Kavro", kav::MB_OKCANCEL); });
+  }
+  // Eleven windows and the import choice, in each language.
+  EXPECT_EQ(looked_, 2 * 12);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -655,6 +658,67 @@ TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {
   EXPECT_FALSE(frame.PaneText(kav::ui::kClockPaneId).trimmed().isEmpty());
 }
 
+// The German prompts in the program's own 900-pixel window, idle and during a run: each stands whole
+// in the message pane (the panes make room for it) and the panes come back when it goes.
+TEST_F(MainFrameTest, EveryPromptIsReadWholeInTheStatusBar) {
+  kav::SetLanguage(kav::LangGerman);
+  CMainFrame& frame = Frame();
+  frame.resize(900, 650);
+  QStatusBar* bar = frame.statusBar();
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return frame.width() == 900; }));
+  const std::vector<int> paneIds = {kav::ui::kCounterPaneId, kav::ui::kClockPaneId, kav::ui::kYieldPaneId};
+  const QWidget* progress = frame.findChild<QWidget*>(QString::number(kav::ui::kProgressPaneId))->parentWidget();
+  // Where Qt draws the prompt: from 6 pixels in to 2 pixels before the first pane shown.
+  const auto room = [&] {
+    bar->layout()->activate();
+    int right = bar->width() - 12;
+    if (const auto* grip = bar->findChild<QSizeGrip*>(); grip != nullptr && grip->isVisible()) right = grip->x();
+    std::vector<const QWidget*> panes = {progress};
+    for (int id : paneIds) panes.push_back(frame.findChild<QWidget*>(QString::number(id)));
+    for (const QWidget* pane : panes) {
+      if (pane->isVisible()) return std::min(right, pane->x() - 2) - 6;
+    }
+    return right - 6;
+  };
+  int prompts = 0;
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "during a run" : "idle");
+    if (running) {
+      app_->document->idents = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+      Link().ItemIndex = 10;
+      Link().StepNumber = 12;
+      Link().PassedCount = 123;
+      Link().FailedCount = 45;
+      Config().yieldPassed = 1234;
+      Config().yieldFailed = 56;
+      app_->runMode = RunModeRunning;
+    }
+    frame.StatusTimerProc(1000);
+    const int idleRoom = room();
+    for (int id : kav::ui::AllCommandIds(false)) {
+      QAction* action = frame.CommandAction(id);
+      if (action == nullptr || action->statusTip().isEmpty()) continue;
+      const QString prompt = action->statusTip();
+      SCOPED_TRACE(prompt.toStdString());
+      const int width = bar->fontMetrics().horizontalAdvance(prompt);
+      if (width > bar->width() - 20) continue;  // no window this narrow shows it whole
+      ++prompts;
+      action->showStatusText(&frame);
+      EXPECT_EQ(bar->currentMessage(), prompt);
+      EXPECT_LE(width, room());
+      // The next tick keeps the room.
+      frame.StatusTimerProc(1000);
+      EXPECT_LE(width, room());
+      bar->clearMessage();
+      EXPECT_EQ(room(), idleRoom) << "the panes are back";
+      EXPECT_TRUE(progress->isVisible());
+    }
+  }
+  app_->runMode = RunModeIdle;
+  kav::SetLanguage(kav::LangEnglish);
+  EXPECT_GT(prompts, 50);
+}
+
 // An autosave that writes nothing is confirmed by the operator, in a run too (the sequencer
 // waits meanwhile, the report stays); the status bar keeps a note of it after the run, until
 // the next run begins.
@@ -668,13 +732,13 @@ TEST_F(MainFrameTest, AFailedAutosaveIsConfirmedAndNotedInTheStatusBar) {
   ASSERT_EQ(MessageBoxes().size(), 1u);
   EXPECT_NE(MessageBoxes()[0].find(file), std::string::npos) << MessageBoxes()[0];
   EXPECT_NE(MessageBoxes()[0].find("The folder does not exist."), std::string::npos);
-  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: 00000001.MRP");
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: " + file);
   EXPECT_EQ(kav::GetDialogHost(), &dialogs_);
 
   // It stays after the run, and goes when the next one begins.
   app_->runMode = RunModeIdle;
   frame.StatusTimerProc(0);
-  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: 00000001.MRP");
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Autosave failed: " + file);
   app_->runMode = RunModeRunning;
   frame.StatusTimerProc(0);
   EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");
@@ -693,6 +757,71 @@ TEST_F(MainFrameTest, AFailedAutosaveIsConfirmedAndNotedInTheStatusBar) {
   frame.StatusTimerProc(0);
   EXPECT_EQ(frame.PaneText(0).toStdString(), told);
   app_->runMode = RunModeIdle;
+}
+
+// The notes that name a file, in German in the program's own 900-pixel window during a run: the failed
+// autosave and the traffic log that cannot be written keep what happened, why, and the file's name in
+// sight, the folder giving way first; the yield, the clock and then the counts make room for them, the
+// run's progress stays. The whole text is the tooltip where words of it gave way.
+TEST_F(MainFrameTest, NotesOfAFileKeepItsNameInTheNarrowWindowDuringARun) {
+  kav::SetLanguage(kav::LangGerman);
+  CMainFrame& frame = Frame();
+  frame.resize(900, 650);
+  ASSERT_TRUE(kavtest::WaitUntil([&] { return frame.width() == 900; }));
+  app_->document->idents = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+  Link().ItemIndex = 10;
+  Link().StepNumber = 12;
+  Link().PassedCount = 123;
+  Link().FailedCount = 45;
+  app_->runMode = RunModeRunning;
+  frame.StatusTimerProc(1000);
+  QLabel* pane = frame.MessagePane();
+  const auto shows = [&](const QString& start, const QString& name) {
+    QApplication::processEvents();
+    const QString shown = pane->text();
+    EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width()) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+  };
+
+  std::string folder = "stations/line-4/autosave-of-the-station";
+  Config().reportSetting = ReportAutosave | ReportNameFromSerialNumber;
+  Link().MsSerialNumber = "35391805-000017-9";
+  kav::CopyText(Config().autoSavePath, sizeof Config().autoSavePath, folder.c_str());
+  Send(kav::UM_RUN_FINISHED);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  shows(QStringLiteral("Nicht gespeichert: "), QStringLiteral("35391805-000017-9.MRP"));
+  EXPECT_NE(pane->toolTip().toStdString().find(Config().programDir + "/" + folder + "/"), std::string::npos);
+
+  // After the run the empty counter pane makes room for the whole of a note of a short path.
+  app_->runMode = RunModeIdle;
+  frame.StatusTimerProc(1000);
+  const std::string shortPath = Config().programDir + "/AUTOSAVE/P_00000001.MRP";
+  frame.ShowStatusNotice("Nicht gespeichert: " + shortPath, shortPath);
+  EXPECT_EQ(pane->text().toStdString(), "Nicht gespeichert: " + shortPath);
+  EXPECT_FALSE(frame.findChild<QWidget*>(QString::number(kav::ui::kCounterPaneId))->isVisible());
+  app_->runMode = RunModeRunning;
+  frame.StatusTimerProc(1000);
+
+  const std::string log = Config().programDir + "/a-file-where-a-folder-should-be/KavDebug.txt";
+  const std::string told =
+      "Verkehrsprotokoll nicht geschrieben: Ein Teil des Pfades ist eine Datei, kein Ordner. Datei: " + log;
+  Send(kav::UM_STATUS_TEXT, reinterpret_cast<kav::WPARAM>(told.c_str()), reinterpret_cast<kav::LPARAM>(log.c_str()));
+  shows(QStringLiteral("Verkehrsprotokoll nicht geschrieben: Ein Teil des Pfades ist eine Datei"),
+        QStringLiteral("/KavDebug.txt"));
+  EXPECT_EQ(pane->toolTip(), kav::ToQString(told)) << "words gave way: the whole note";
+  const QWidget* progress = frame.findChild<QWidget*>(QString::number(kav::ui::kProgressPaneId))->parentWidget();
+  EXPECT_TRUE(progress->isVisible());
+  // The next run's start clears the note; the panes are back.
+  app_->runMode = RunModeIdle;
+  frame.StatusTimerProc(1000);
+  app_->runMode = RunModeRunning;
+  frame.StatusTimerProc(1000);
+  EXPECT_EQ(frame.PaneText(0).toStdString(), "Bereit");
+  for (int id : {kav::ui::kCounterPaneId, kav::ui::kClockPaneId, kav::ui::kYieldPaneId})
+    EXPECT_TRUE(frame.findChild<QWidget*>(QString::number(id))->isVisible()) << id;
+  app_->runMode = RunModeIdle;
+  kav::SetLanguage(kav::LangEnglish);
 }
 
 // Where a workbook or document went: a path longer than the message pane gives way in the middle

@@ -37,6 +37,8 @@
 #include "kav/attenuation/PathLossEditors.h"
 #include "kav/attenuation/PathLossFiles.h"
 #include "kav/attenuation/PhoneLookup.h"
+#include "ItemTestKit.h"
+#include "kav/qt/QtDialogHost.h"
 #include "kav/qt/QtText.h"
 #include "kav/ui/MainFrame.h"
 #include "kav/ui/SelectionDialogs.h"
@@ -416,6 +418,66 @@ TEST_F(PathLossDialogsGui, TheWindowLooksThePhoneUpWhenAnItemAsks) {
   frame.Port().Send(kav::UM_APPLY_PHONE_ENTRY, 300, 0);
   EXPECT_STREQ(link.TacEntry.Mobiletype, "zeta");
   EXPECT_EQ(link.TacEntry.Loss[0], 30.5);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's standard picture (bitmap 137, installed with the program) at the top left of the five editors, in
+// both languages, and of the questions they and the lookup ask.
+TEST_F(PathLossDialogsGui, TheEditorsAndTheirQuestionsShowTheProgramsPictureAtTheTopLeft) {
+  kav::QtDialogHost qtHost;
+  qtHost.SetResourceDir(KAV_BIN_DIR);
+  kav::SetDialogHost(&qtHost);
+  QtPathLossEditorUi menu(Config());
+  int32_t section = 0;
+  const std::vector<std::pair<int, std::function<void()>>> editors = {
+      {editordlg::IDD_ENTER_TAC, [&] { menu.RunTacDatabaseEditor(MakeTacEditorRequest(Config(), 0)); }},
+      {editordlg::IDD_ENTER_GSM_WCDMA,
+       [&] { menu.RunShortcutDatabaseEditor(MakeShortcutEditorRequest(Config(), std::string()), section); }},
+      {editordlg::IDD_ENTER_C2K, [&] { menu.RunC2kDatabaseEditor(MakeShortcutEditorRequest(Config(), std::string()), section); }},
+      {editordlg::IDD_DEFAULT_GSM_WCDMA, [&] { menu.RunDefaultEditor("KnownTAC"); }},
+      {editordlg::IDD_DEFAULT_C2K, [&] { menu.RunDefaultC2kEditor("KnownTAC"); }},
+  };
+  for (const int language : {kav::LangEnglish, kav::LangGerman}) {
+    kav::SetLanguage(language);
+    for (const auto& [id, open] : editors) {
+      SCOPED_TRACE(testing::Message() << "dialog " << id << ", language " << language);
+      bool shown = false;
+      WhenDialog(id, [&shown](QDialog* dialog) {
+        shown = true;
+        auto* picture = Child<QLabel>(dialog, editordlg::IDC_STANDARD_PICTURE);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->pixmap().size(), QSize(172, 105));
+        const QRect at(picture->mapTo(dialog, QPoint(0, 0)), picture->size());
+        for (const QWidget* other : dialog->findChildren<QWidget*>()) {
+          if (other == picture || !other->isVisible() || other->parentWidget() != dialog) continue;
+          EXPECT_LE(at.left(), other->x()) << other->objectName().toStdString();
+          EXPECT_LE(at.top(), other->y() + other->height() / 2) << other->objectName().toStdString();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      });
+      open();
+      EXPECT_TRUE(shown);
+    }
+  }
+  kav::SetLanguage(kav::LangEnglish);
+  kav::SetDialogHost(&host_);
+
+  // The questions: the picture first, from the program's folder.
+  const auto pictureFirst = [](kav::dlg::DialogSession& s) {
+    EXPECT_EQ(s.Model().Controls().front().kind, kav::dlg::ControlKind::Picture) << s.Model().Caption();
+    EXPECT_EQ(s.Model().Controls().front().bitmapId, 137) << s.Model().Caption();
+    EXPECT_EQ(kav::test::MissingPictures(s.Model(), KAV_BIN_DIR), std::vector<std::string>{});
+    return kav::IDCANCEL;
+  };
+  for (int i = 0; i < 3; ++i) host_.QueueDialog(pictureFirst);
+  EXPECT_EQ(AskMultipleTac(), MultipleTacAnswer::Cancel);
+  EXPECT_FALSE(AskChangeValues());
+  EXPECT_FALSE(kav::ui::RunAdministratorQuestion());
+  EXPECT_EQ(Shown("dialog"), (std::vector<std::string>{"Multiple TAC", "Change Values", "Please call your administrator !"}));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ enum UserMessage : unsigned {
   UM_GET_SEQUENCE_SELECTION = WM_USER + 34,
   UM_SELECT_SEQUENCE = WM_USER + 35,
   UM_APPLY_PHONE_ENTRY_QUIET = WM_USER + 37,
-  // Sent: a text (const char*, wParam) for the message pane of the status bar.
+  // Sent: a text (const char*, wParam) for the message pane of the status bar, and the path of
+  // a file it names (const char*, lParam; 0 for none), which the pane keeps in sight.
   UM_STATUS_TEXT = WM_USER + 40,
 };
 

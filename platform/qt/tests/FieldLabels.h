@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -37,7 +38,8 @@ struct LabelFault {
 
 namespace labels {
 
-enum class Kind { Label, Field, Other };
+// A label without a text is no label: where one stands beside or over a field, the field has none.
+enum class Kind { Label, Field, Other, Empty };
 
 struct Piece {
   QWidget* widget = nullptr;
@@ -58,20 +60,60 @@ inline bool Holds(QLayout* layout, const QWidget* w) {
   return false;
 }
 
-// A dialog drawn by the renderer stands its frames and loose rows in columns side by side (a row of column layouts):
-// which of them holds `w`, -1 where its frame is laid out otherwise. Pieces of two columns never share a row.
+// Whether an item of a row stands as a column of its own: a layout of lines (vertical, or a grid), or a widget laid
+// out so.
+inline bool ColumnLike(QLayoutItem* item) {
+  const QLayout* inner = item->layout() != nullptr   ? item->layout()
+                         : item->widget() != nullptr ? item->widget()->layout()
+                                                     : nullptr;
+  return qobject_cast<const QVBoxLayout*>(inner) != nullptr || qobject_cast<const QGridLayout*>(inner) != nullptr;
+}
+
+// Whether an item stands beside the columns of a row without being one: room, a picture, a widget not shown.
+inline bool Aside(QLayoutItem* item) {
+  if (item->spacerItem() != nullptr) return true;
+  const QWidget* w = item->widget();
+  if (w == nullptr) return false;
+  if (w->isHidden()) return true;
+  const auto* label = qobject_cast<const QLabel*>(w);
+  return label != nullptr && !label->pixmap().isNull();
+}
+
+// The rows of columns in `layout` that hold `w`, innermost first: the index of the column holding it in each.
+inline void ColumnsHolding(QLayout* layout, const QWidget* w, std::vector<int>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    const bool holds = item->widget() == w || (item->layout() != nullptr && Holds(item->layout(), w));
+    if (!holds) continue;
+    if (item->layout() != nullptr) ColumnsHolding(item->layout(), w, out);
+    if (qobject_cast<QHBoxLayout*>(layout) == nullptr) return;
+    bool columns = false;
+    for (int k = 0; k < layout->count(); ++k) {
+      QLayoutItem* each = layout->itemAt(k);
+      if (ColumnLike(each)) {
+        columns = true;
+      } else if (!Aside(each)) {
+        return;
+      }
+    }
+    if (columns) out.push_back(i);
+    return;
+  }
+}
+
+// A dialog stands its frames and loose rows in columns side by side (a row of column layouts, or of widgets laid out
+// in lines, pictures beside them): the columns that hold `w` within its frame, as one number, -1 where its frame is
+// laid out otherwise. Pieces of two columns never share a row.
 inline int ColumnOf(const QWidget* w, const QWidget* frame) {
+  std::vector<int> indices;  // innermost first
   for (const QWidget* level = w; level != nullptr && level != frame; level = level->parentWidget()) {
     const QWidget* parent = level->parentWidget();
-    auto* row = parent != nullptr ? qobject_cast<QHBoxLayout*>(parent->layout()) : nullptr;
-    if (row == nullptr) continue;
-    bool columns = row->count() > 0;
-    for (int i = 0; i < row->count() && columns; ++i) columns = qobject_cast<QVBoxLayout*>(row->itemAt(i)->layout()) != nullptr;
-    if (!columns) continue;
-    for (int i = 0; i < row->count(); ++i)
-      if (Holds(row->itemAt(i)->layout(), level)) return i;
+    if (parent != nullptr && parent->layout() != nullptr) ColumnsHolding(parent->layout(), level, indices);
   }
-  return -1;
+  if (indices.empty()) return -1;
+  int column = 0;
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it) column = column * 32 + *it + 1;
+  return column;
 }
 
 // A field the operator types into or chooses in, or a check box whose meaning only a label can give.
@@ -122,10 +164,11 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
     if (!w->isVisible() || w->window() != dialog) continue;
     Piece p;
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (label->pixmap().isNull() && label->text().trimmed().isEmpty()) continue;  // an empty cell of a table
       // The dots between the parts of an address belong to the address.
       if (label->text() == QStringLiteral(".")) continue;
-      p.kind = label->pixmap().isNull() ? Kind::Label : Kind::Other;
+      // An empty cell of a table, or a label whose text is missing.
+      const bool empty = label->pixmap().isNull() && label->text().trimmed().isEmpty();
+      p.kind = empty ? Kind::Empty : label->pixmap().isNull() ? Kind::Label : Kind::Other;
       p.text = label->text().toStdString();
       p.widget = w;
     } else if (IsField(w)) {
@@ -154,21 +197,25 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
            (b.top() <= a.center().y() && a.center().y() <= b.bottom());
   };
   const auto acrossOverlap = [](const QRect& a, const QRect& b) { return a.left() <= b.right() && b.left() <= a.right(); };
-  // The nearest piece of the same frame to the left of `p` on its row, or to its right.
-  const auto beside = [&](const Piece& p, bool left) -> const Piece* {
+  // The nearest piece of the same frame to the left of `p` on its row, or to its right (`empties`: an empty
+  // label too).
+  const auto beside = [&](const Piece& p, bool left, bool empties = false) -> const Piece* {
     const Piece* best = nullptr;
     for (const Piece& q : pieces) {
       if (&q == &p || q.frame != p.frame || q.column != p.column || !sameRow(q.at, p.at)) continue;
+      if (q.kind == Kind::Empty && !empties) continue;
       if (left ? q.at.right() > p.at.left() : q.at.left() < p.at.right()) continue;
       if (best == nullptr || (left ? q.at.right() > best->at.right() : q.at.left() < best->at.left())) best = &q;
     }
     return best;
   };
-  // The nearest piece of the same frame above `p` that overlaps it across (`column`: that holds its middle).
-  const auto above = [&](const Piece& p, const QRect& from, bool column) -> const Piece* {
+  // The nearest piece of the same frame above `p` that overlaps it across (`column`: that holds its middle;
+  // `empties`: an empty label too).
+  const auto above = [&](const Piece& p, const QRect& from, bool column, bool empties = false) -> const Piece* {
     const Piece* best = nullptr;
     for (const Piece& q : pieces) {
       if (&q == &p || q.frame != p.frame || q.column != p.column || q.at.bottom() >= from.top()) continue;
+      if (q.kind == Kind::Empty && !empties) continue;
       const bool over = column ? (q.at.left() <= p.at.center().x() && p.at.center().x() <= q.at.right())
                                : acrossOverlap(q.at, p.at);
       if (!over) continue;
@@ -182,9 +229,36 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
   std::vector<LabelFault> faults;
   // The head of the column `p` stands in: the first piece above it that is no cell of the column, a label over this
   // column alone (not over the cells beside `p`); null where there is none.
+  // A frame without heads of its own in a stack of frames takes the heads over the stack: the first piece over the
+  // frame, in the frame around it, over the middle of `p` that is neither a field nor another frame of the stack.
+  const auto headOverFrames = [&](const Piece& p) -> const Piece* {
+    const int x = p.at.center().x();
+    // The nearest piece in the frame and column of `box` above `top` that holds x.
+    const auto over = [&](const Piece& box, int top) -> const Piece* {
+      const Piece* best = nullptr;
+      for (const Piece& q : pieces) {
+        if (q.kind == Kind::Empty || q.frame != box.frame || q.column != box.column || q.at.bottom() >= top ||
+            q.at.left() > x || x > q.at.right())
+          continue;
+        if (best == nullptr || q.at.bottom() > best->at.bottom()) best = &q;
+      }
+      return best;
+    };
+    for (const QWidget* frame = p.frame; qobject_cast<const QGroupBox*>(frame) != nullptr;) {
+      const auto box = std::find_if(pieces.begin(), pieces.end(), [frame](const Piece& q) { return q.widget == frame; });
+      if (box == pieces.end()) return nullptr;
+      const Piece* head = over(*box, box->at.top());
+      while (head != nullptr && (head->kind == Kind::Field || qobject_cast<const QGroupBox*>(head->widget) != nullptr))
+        head = over(*box, head->at.top());
+      if (head != nullptr) return head;
+      frame = box->frame;
+    }
+    return nullptr;
+  };
   const auto headOf = [&](const Piece& p) -> const Piece* {
     const Piece* head = above(p, p.at, true);
     while (head != nullptr && head->kind == Kind::Field) head = above(p, head->at, true);
+    if (head == nullptr) head = headOverFrames(p);
     if (head == nullptr || (head->kind != Kind::Label && !head->captioned)) return nullptr;
     const auto covers = [head](const Piece* q) {
       return q != nullptr && head->at.left() <= q->at.center().x() && q->at.center().x() <= head->at.right();
@@ -198,6 +272,17 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
       used.insert(left);
       if (const Piece* head = headOf(p)) used.insert(head);
       continue;
+    }
+    // Nothing but an empty label at its left, or right over it: the place of its label, with no text.
+    if (left == nullptr) {
+      const Piece* blankLeft = beside(p, true, true);
+      const Piece* blankOver = above(p, p.at, false, true);
+      if ((blankLeft != nullptr && blankLeft->kind == Kind::Empty) ||
+          (blankOver != nullptr && blankOver->kind == Kind::Empty && beside(*blankOver, true) == nullptr &&
+           beside(*blankOver, false) == nullptr)) {
+        faults.push_back({NameOf(p.widget), "stands by a label without a text"});
+        continue;
+      }
     }
     // A check box takes its label at its right, as one with its own caption has it.
     if (qobject_cast<const QCheckBox*>(p.widget) != nullptr) {
@@ -280,8 +365,8 @@ inline std::vector<LabelFault> FieldsWithoutLabels(QWidget* dialog) {
     }
     const Piece* under = nullptr;
     for (const Piece& q : pieces) {
-      if (&q == &p || q.frame != p.frame || q.column != p.column || q.at.top() <= p.at.bottom() ||
-          !acrossOverlap(q.at, p.at))
+      if (&q == &p || q.kind == Kind::Empty || q.frame != p.frame || q.column != p.column ||
+          q.at.top() <= p.at.bottom() || !acrossOverlap(q.at, p.at))
         continue;
       if (under == nullptr || q.at.top() < under->at.top()) under = &q;
     }

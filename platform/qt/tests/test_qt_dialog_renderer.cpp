@@ -1363,6 +1363,26 @@ std::vector<std::string> Faults(DialogModel& model) {
 
 }  // namespace
 
+// A label whose text is missing (a translation left empty) is no label: the field beside it, first in a titled
+// frame, stands without one, declared beside its label or in a row with it; with the text it stands by it.
+TEST(QtRendererLabels, ALabelWithoutItsTextNamesNoField) {
+  for (const bool inRow : {false, true}) {
+    for (const char* text : {"Band:", "", " "}) {
+      SCOPED_TRACE(std::string(inRow ? "in a row" : "beside") + " \"" + text + "\"");
+      DialogModel model(&kModule, 9303, 0, "Handover");
+      model.Group(-1, 0, "Network");
+      kav::dlg::Control& label = model.Label(-1, 0, text);
+      kav::dlg::Control& field = model.Double(11, offsetof(LimitsBlock, peakLower), FieldType::Double);
+      if (inRow) label.y = field.y = model.Row();
+      model.Label(-1, 0, "MNC:");
+      model.Double(12, offsetof(LimitsBlock, peakUpper), FieldType::Double);
+      model.GroupEnd();
+      model.OkCancel();
+      EXPECT_EQ(Faults(model), *text == 'B' ? std::vector<std::string>{} : std::vector<std::string>{"11"});
+    }
+  }
+}
+
 // Limits declared as a label and two edits in no row, under heads stacked over nothing, put the upper limit alone on
 // the line under the lower one: the walk names the lone edits and the heads. Declared as table rows, with an empty
 // cell where a value has only its upper limit, every limit stands under its head on its label's row; a switch

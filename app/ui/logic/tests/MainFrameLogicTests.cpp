@@ -414,6 +414,51 @@ TEST(MainFrameStatus, TheItemCounterNeverPassesTheCount) {
   }
 }
 
+// A bar of 900 pixels with the four panes (progress 140, counts 200, clock 60, yield 150): the room is
+// 900 - 550 - 3 * 6 - 8 = 324 pixels with all shown. Panes that show nothing give way first, then the
+// panes from the right end.
+TEST(MainFrameStatus, AMessageTakesTheRoomOfThePanesItNeeds) {
+  const kav::ui::BarRoom bar{900, 6, 8};
+  const auto panes = [](bool countsShown, bool yieldShown) {
+    return std::vector<kav::ui::PaneRoom>{
+        {140, true, true}, {200, countsShown, true}, {60, true, true}, {150, true, yieldShown}};
+  };
+  EXPECT_EQ(kav::ui::MessageRoom(bar, panes(true, true), {true, true, true, true}), 324);
+  EXPECT_EQ(kav::ui::MessageRoom(bar, panes(true, true), {true, false, true, false}), 900 - 200 - 6 - 8);
+  EXPECT_EQ(kav::ui::MessageRoom(bar, panes(true, true), {false, false, false, false}), 892);
+  const struct {
+    const char* name;
+    bool countsShowText;
+    bool yieldShown;  // the setting hides it
+    int prompt;
+    std::vector<bool> shown;
+  } cases[] = {
+      {"fits beside them", true, true, 324, {true, true, true, true}},
+      {"idle: the empty counter pane first", false, true, 325, {true, false, true, true}},
+      {"idle, still too wide: then the yield", false, true, 324 + 206 + 1, {true, false, true, false}},
+      {"during a run: the yield first", true, true, 325, {true, true, true, false}},
+      {"then the clock", true, true, 324 + 156 + 1, {true, true, false, false}},
+      {"the progress stays longest", true, true, 324 + 156 + 66 + 206, {true, false, false, false}},
+      {"wider than the bar: all", true, true, 893, {false, false, false, false}},
+      {"a hidden yield stays hidden", true, false, 10, {true, true, true, false}},
+      {"a hidden yield gives no room", true, false, 324 + 156 + 1, {true, true, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<kav::ui::PaneRoom> p = panes(c.countsShowText, c.yieldShown);
+    const std::vector<bool> shown = kav::ui::PanesBesideMessage(bar, p, c.prompt);
+    EXPECT_EQ(shown, c.shown);
+    if (c.prompt <= 892) {
+      EXPECT_LE(c.prompt, kav::ui::MessageRoom(bar, p, shown));
+    }
+  }
+  // A notice keeps the run's progress beside it whatever its length; the counts give way last.
+  using Shown = std::vector<bool>;
+  EXPECT_EQ(kav::ui::PanesBesideMessage(bar, panes(true, true), 800, 1), (Shown{true, false, false, false}));
+  EXPECT_EQ(kav::ui::PanesBesideMessage(bar, panes(true, true), 324 + 156 + 1, 1), (Shown{true, true, false, false}));
+  EXPECT_EQ(kav::ui::PanesBesideMessage(bar, panes(false, true), 325, 1), (Shown{true, false, true, true}));
+}
+
 TEST(MainFrameStatus, TableFormatsAreCheckedBeforeUse) {
   const struct {
     const char* format;

@@ -86,6 +86,7 @@ TEST_F(RunNoticeTest, AutosaveMessagesInARunAndOutside) {
       c.arrange();
       std::vector<std::string> notices;
       context.notice = [&notices](const std::string& text) { notices.push_back(text); };
+      context.status = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
       app.runMode = duringRun ? RunModeRunning : RunModeIdle;
       const kav::ui::RunFinishedResult result = Run();
       app.runMode = RunModeIdle;
@@ -176,7 +177,12 @@ TEST_F(RunNoticeTest, AFailedAutosaveNamesTheFileAndWhyInEveryForm) {
           continue;
         }
         std::vector<std::string> notices;
+        std::vector<std::string> kept;
         context.notice = [&notices](const std::string& text) { notices.push_back(text); };
+        context.status = [&](const std::string& text, const std::string& path) {
+          notices.push_back(text);
+          kept.push_back(path);
+        };
         app.runMode = duringRun ? RunModeRunning : RunModeIdle;
         const kav::ui::RunFinishedResult result = Run();
         app.runMode = RunModeIdle;
@@ -188,7 +194,9 @@ TEST_F(RunNoticeTest, AFailedAutosaveNamesTheFileAndWhyInEveryForm) {
                                                        c.why +
                                                        "\n\nThe report stays in the window until you confirm this "
                                                        "message. Please save it by hand before the next run replaces it."});
-        EXPECT_EQ(notices, std::vector<std::string>{"Autosave failed: " + std::filesystem::path(file).filename().string()});
+        // The status bar keeps the file's name in sight, its folder giving way first.
+        EXPECT_EQ(notices, std::vector<std::string>{"Autosave failed: " + file});
+        EXPECT_EQ(kept, std::vector<std::string>{file});
         EXPECT_FALSE(std::filesystem::is_regular_file(file));
         EXPECT_EQ(app.document->idents.size(), 3u);
       }
@@ -202,7 +210,7 @@ TEST_F(RunNoticeTest, AFailedAutosaveInGerman) {
   std::filesystem::remove_all(autosaveDir);
   kav::SetLanguage(kav::LangGerman);
   std::vector<std::string> notices;
-  context.notice = [&notices](const std::string& text) { notices.push_back(text); };
+  context.status = [&notices](const std::string& text, const std::string&) { notices.push_back(text); };
   app.runMode = RunModeRunning;
   Run();
   app.runMode = RunModeIdle;
@@ -212,7 +220,7 @@ TEST_F(RunNoticeTest, AFailedAutosaveInGerman) {
                                                  "' gespeichert.\n\nDer Ordner existiert nicht.\n\nDer Bericht bleibt im "
                                                  "Fenster, bis Sie diese Meldung best\xE4tigen. Bitte speichern Sie ihn von "
                                                  "Hand, bevor der n\xE4" "chste Lauf ihn ersetzt."});
-  EXPECT_EQ(notices, std::vector<std::string>{"Nicht gespeichert: P_00000001.MRP"});
+  EXPECT_EQ(notices, std::vector<std::string>{"Nicht gespeichert: " + file});
 }
 
 TEST(RunNotices, WriteFailureReasonsInBothLanguages) {

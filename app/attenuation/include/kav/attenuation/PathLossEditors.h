@@ -55,6 +55,7 @@ enum : int {
   IDC_PICTURE_FILE = 9016,
   IDC_POSITION = 9017,
   IDC_DATABASE_FOLDER_BUTTON = 9018,
+  IDC_STANDARD_PICTURE = 9002,  // the program's standard picture, at the top left
   // 9014 "Multiple TAC"
   IDC_SAVE_THIS_TAC = 1208,
   IDC_SAVE_ALL_TACS = 1209,

@@ -10,6 +10,10 @@ kav::ModuleHandle KavThisModule();
 
 namespace kav::app {
 
+// Bitmap 137 of the program's module: its standard picture (the tester), on the left of Common
+// Settings, the path-loss editors and their questions.
+inline constexpr int kStandardPicture = 137;
+
 // String `id` of the program's table in the current language (English when the German
 // text is empty); empty when the table has no such string.
 std::string AppString(int id);

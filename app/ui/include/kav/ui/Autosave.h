@@ -90,9 +90,11 @@ struct RunFinishedContext {
   int maxSuffix = kMaxAutosaveSuffix;
   // Makes the exporter of a text, XML or HTML autosave; empty: CreateExporter.
   std::function<std::unique_ptr<ExportData>(ExportFormat)> createExporter;
-  // The status bar: the messages of an autosave during a run that need no answer, and the
-  // note that an autosave failed (which stays until the next run starts).
+  // The status bar: the messages of an autosave during a run that need no answer.
   std::function<void(const std::string&)> notice;
+  // The status bar's note that an autosave failed (it stays until the next run starts): the
+  // text, and the file it names, which the pane keeps in sight as it does an export's.
+  std::function<void(const std::string& text, const std::string& path)> status;
 };
 
 enum class AutosaveOutcome {
@@ -114,7 +116,7 @@ struct RunFinishedResult {
 // (CKavroDoc::Store) or through the export (text, XML, HTML, with exportTargetPath).
 // An autosave that writes nothing ends in one message box that names the file and why, in a
 // run too: the report stays in the window, and the run waits, until the operator confirmed
-// it; `notice` keeps a note of it. The other messages of the save (a file written without
+// it; `status` keeps a note of it. The other messages of the save (a file written without
 // report lines) go to `notice` and the trace during a run, and are message boxes outside one;
 // a question among the writers' messages during a run gets the answer that confirms nothing.
 // The file dialog for a report without a name still asks.

@@ -135,6 +135,9 @@ public:
   QString PaneText(int paneId) const;
   int PaneWidth(int paneId) const;
   QProgressBar* ProgressBar() const { return progressBar_; }
+  // The room of the command prompt or the notice the message pane shows now: the panes give way
+  // where it does not fit beside them, and come back when it goes.
+  void FitMessagePane();
 
   // ---- Toolbar controls
   QToolBar* ToolBar() const { return toolBar_; }
@@ -258,6 +261,8 @@ private:
   std::map<int, QLabel*> panes_;
   QWidget* progressPane_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
+  bool yieldHidden_ = false;  // the yield pane is hidden by the setting, prompt or not
+  int paneRight_ = 0;         // where the panes end, as last seen with one of them shown
   QTimer* statusTimer_ = nullptr;
   uint32_t lastClockTick_ = 0;
 

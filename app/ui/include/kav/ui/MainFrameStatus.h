@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 struct ConfigRecord;
 
@@ -46,6 +47,37 @@ struct StatusTexts {
 bool RunShowsProgress(int runMode);
 // The progress names an item that exists: 1 to itemCount, whatever the index says.
 StatusTexts MakeStatusTexts(const StatusInput& in);
+
+// ---- A command prompt or a notice in the message pane.
+
+// One pane right of the message pane as it stands now: its width in pixels, whether it shows
+// anything (the counter pane is empty while no run shows), and whether it is shown at all.
+struct PaneRoom {
+  int width = 0;
+  bool showsText = true;
+  bool shown = true;
+};
+
+// The status bar's room, in pixels: `right` is where the panes end (the bar's right edge, or
+// the size grip's left); between panes stand `spacing` pixels, and the message takes all left
+// of the first pane but `margin` pixels.
+struct BarRoom {
+  int right = 0;
+  int spacing = 6;
+  int margin = 8;
+};
+
+// The message pane's width with the panes `shown` of `panes` (left to right).
+int MessageRoom(const BarRoom& bar, const std::vector<PaneRoom>& panes, const std::vector<bool>& shown);
+
+// Which panes stay shown while a text `width` pixels wide stands in the message pane: all that are
+// shown when it fits beside them; else those that show nothing give their room first, then the
+// panes from the right end of the bar, one after the other, until the text fits, the first `kept`
+// panes excepted (those nearest the message pane stay longest). A command prompt, shown while the
+// operator points at a command, keeps none: wider than the whole bar, it takes the bar whole. A
+// notice (a fault the operator must read, which may stay for a run) keeps the run's progress
+// (`kept` 1); the counts give way last.
+std::vector<bool> PanesBesideMessage(const BarRoom& bar, const std::vector<PaneRoom>& panes, int width, size_t kept = 0);
 
 // The clock pane is rewritten when a second has passed since `lastClockTick` (the timer's
 // millisecond time; unsigned, so a wrap of the counter still counts as time passing).

@@ -14,8 +14,12 @@ namespace kav::ui {
 // cut at its end. An ellipsis marks what is left out.
 QString FitNotice(const QString& text, const QString& path, const QFontMetrics& metrics, int width);
 
+// The width `text` needs to show its words and the name of the file at `path` whole, where its
+// folder may give way (the whole text's width when it names no file).
+int NoticeWidth(const QString& text, const QString& path, const QFontMetrics& metrics);
+
 // The message pane. Its text follows the pane's width (it never widens the window); the whole
-// path, or a whole text that had to be cut, is its tooltip.
+// path, or the whole text where words of it had to give way, is its tooltip.
 class StatusNoticeLabel : public QLabel {
 public:
   StatusNoticeLabel(const QString& text, QWidget* parent);
@@ -23,6 +27,7 @@ public:
   void SetNotice(const QString& text, const QString& path = {});
   // The notice as it was given (the pane may show less of it).
   const QString& Notice() const { return notice_; }
+  const QString& Path() const { return path_; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
