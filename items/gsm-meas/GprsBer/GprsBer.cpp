@@ -195,7 +195,7 @@ public:
       case 6:
         if (!BerMode(p) && kav::gsmmeas::EnoughParts(*Link, ModuleHandle, 2)) {
           const kav::StringList& parts = Link->AnswerParts;
-          m.Bler = kav::PartNumber(parts, 1);
+          m.Bler = kav::KeptPart(parts, 1);  // none where the tester gave no number; judged as the part reads
           JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0.0, p.BlerUpperLimit, m.BlerPassed, m.BlerExecuted);
         }
         break;
@@ -306,9 +306,10 @@ private:
     const bool confidence = p.Confidence != 0;
     if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, confidence ? kConfidencePart + 1 : 5)) return;
     const kav::StringList& parts = Link->AnswerParts;
-    m.Ber = kav::PartNumber(parts, 1);
-    m.UsfBler = kav::PartNumber(parts, 2);
-    m.Dbler = kav::PartNumber(parts, 3);
+    // A rate the tester gave no number for is kept as none; the verdicts below read the part as the rule does.
+    m.Ber = kav::KeptPart(parts, 1);
+    m.UsfBler = kav::KeptPart(parts, 2);
+    m.Dbler = kav::KeptPart(parts, 3);
     m.Crc = kav::PartInt(parts, 4);
     const std::string& word = kav::PartAt(parts, kConfidencePart);
     if (confidence) kav::CopyToField(m.ConfidenceText, std::string_view(word).substr(0, 4));

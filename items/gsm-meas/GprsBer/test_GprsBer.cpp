@@ -11,6 +11,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
@@ -144,7 +145,15 @@ std::vector<Exchange> BerMeasure(const std::string& answer) {
 
 // BER mode: each rate judged against its upper limit (at the limit passes), "NAN" invalid, the CRC passed
 // when it came and failed when it did not; the confidence word judged when asked for.
+// The texts of every result part of the report.
+std::vector<std::string> ResultTexts(std::vector<uint8_t> params, std::vector<uint8_t> meas) {
+  RecordingCanvas canvas;
+  for (int part = 1; part <= 2; ++part) Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  return ReportTexts(canvas.surface.Calls());
+}
+
 TEST(GprsBer, BerModeResults) {
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     const char* name;
     bool confidence;
@@ -155,20 +164,25 @@ TEST(GprsBer, BerModeResults) {
     bool berPassed, dblerPassed, crcPassed, confPassed, early;
     int passed, failed, nan;
     const char* confText;
+    double ber, usf, dbler;  // as kept: a rate the tester gave no number for as none
   } cases[] = {
-      {"at the limits", false, "RF1", 1, "0,0.2,1.0,10.0,3", 1, 1, 1, 0, true, true, true, false, false, 4, 0, 0, ""},
+      {"at the limits", false, "RF1", 1, "0,0.2,1.0,10.0,3", 1, 1, 1, 0, true, true, true, false, false, 4, 0, 0, "",
+       0.2, 1.0, 10.0},
       {"past the limits on RF2", false, "RF2", 2, "0,0.21,1.01,10.01,0", 1, 1, 1, 0, false, false, true, false, false,
-       1, 3, 0, ""},
+       1, 3, 0, "", 0.21, 1.01, 10.01},
       {"NAN USF BLER and NAN CRC", false, "RF1", 1, "0,0.1,NAN,1.0,NAN", 1, 0xFF, 0, 0, true, true, false, false,
-       false, 2, 1, 1, ""},
+       false, 2, 1, 1, "", 0.1, kNone, 1.0},
       {"texts where BER, USF BLER and CRC belong: invalid, never passed", false, "RF1", 1, "0,ERR,-1e999,1.0,ERR",
-       0xFF, 0xFF, 0xFF, 0, false, true, false, false, false, 1, 0, 3, ""},
+       0xFF, 0xFF, 0xFF, 0, false, true, false, false, false, 1, 0, 3, "", kNone, kNone, 1.0},
+      // The no-value codes are judged as the numbers they read as: above a limit failed, below it invalid.
+      {"codes where the rates belong", false, "RF1", 1, "0,9.91E37,9.9E37,-9.9E37,3", 1, 1, 1, 0, false, false, true,
+       false, false, 1, 2, 1, "", kNone, kNone, kNone},
       {"confidence EPAS", true, "RF1", 1, "0,0.1,0.1,0.1,0,x,EPAS", 1, 1, 1, 1, true, true, true, true, true, 5, 0, 0,
-       "EPAS"},
+       "EPAS", 0.1, 0.1, 0.1},
       {"confidence EFA", true, "XYZ", 2, "0,0.1,0.1,0.1,0,x,EFA", 1, 1, 1, 1, true, true, true, false, true, 4, 1, 0,
-       "EFA"},
+       "EFA", 0.1, 0.1, 0.1},
       {"confidence FAILED is no word: invalid, counted nowhere", true, "RF1", 1, "0,0.1,0.1,0.1,0,x,FAILED", 1, 1, 1,
-       0xFF, true, true, true, false, false, 4, 0, 0, "FAIL"},
+       0xFF, true, true, true, false, false, 4, 0, 0, "FAIL", 0.1, 0.1, 0.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,11 +212,24 @@ TEST(GprsBer, BerModeResults) {
     EXPECT_EQ(r.h.Link().NanCount, c.nan);
     EXPECT_EQ(StepNumbers(r.h, r.item), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
+    EXPECT_EQ(m.Ber, c.ber);
+    EXPECT_EQ(m.UsfBler, c.usf);
+    EXPECT_EQ(m.Dbler, c.dbler);
+    const std::vector<std::string> texts = ResultTexts(r.h.Params(r.item), r.h.Meas(r.item));
+    // An invalid CRC or confidence verdict shows as none too.
+    const long none = (c.ber == kNone) + (c.usf == kNone) + (c.dbler == kNone) +
+                      (m.CrcExecuted == kav::kExecutedInvalid) + (m.ConfidenceExecuted == kav::kExecutedInvalid);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), none) << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) {
+      EXPECT_EQ(t.find("99100"), std::string::npos) << t;
+      EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+    }
   }
 }
 
 // BLER mode: step 4 sends only the losses; the BLER is judged against its own limit.
 TEST(GprsBer, BlerModeResults) {
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     const char* name;
     const char* channel;
@@ -211,12 +238,15 @@ TEST(GprsBer, BlerModeResults) {
     uint8_t executed;
     bool passed;
     int passedCount, failedCount, nanCount;
+    double kept;  // a BLER the tester gave no number for as none
   } cases[] = {
-      {"at the limit", "62", "0,10.0", 62, 1, true, 1, 0, 0},
-      {"past it", "NAN", "0,10.5,7", 0, 1, false, 0, 1, 0},
-      {"NAN", "1", "0,NAN", 1, 0xFF, false, 0, 0, 1},
-      {"a text is invalid, never passed", "62", "0,ERR", 62, 0xFF, false, 0, 0, 1},
-      {"below zero only the upper limit applies", "62", "0,-10.5", 62, 1, true, 1, 0, 0},
+      {"at the limit", "62", "0,10.0", 62, 1, true, 1, 0, 0, 10.0},
+      {"past it", "NAN", "0,10.5,7", 0, 1, false, 0, 1, 0, 10.5},
+      {"NAN", "1", "0,NAN", 1, 0xFF, false, 0, 0, 1, kNone},
+      {"a text is invalid, never passed", "62", "0,ERR", 62, 0xFF, false, 0, 0, 1, kNone},
+      {"below zero only the upper limit applies", "62", "0,-10.5", 62, 1, true, 1, 0, 0, -10.5},
+      {"-1e999 would pass: invalid", "62", "0,-1e999", 62, 0xFF, false, 0, 0, 1, kNone},
+      {"a no-value code fails as its number", "62", "0,9.91E37", 62, 1, false, 0, 1, 0, kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +266,11 @@ TEST(GprsBer, BlerModeResults) {
     EXPECT_EQ(r.h.Link().FailedCount, c.failedCount);
     EXPECT_EQ(r.h.Link().NanCount, c.nanCount);
     EXPECT_EQ(StepNumbers(r.h, r.item).back(), 7);
+    EXPECT_EQ(r.M().Bler, c.kept);
+    const std::vector<std::string> texts = ResultTexts(r.h.Params(r.item), r.h.Meas(r.item));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), c.kept == kNone ? 1 : 0)
+        << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) EXPECT_EQ(t.find("99100"), std::string::npos) << t;
   }
 }
 

@@ -304,23 +304,25 @@ private:
       return;
     }
     const BerKind* kind = KindOf(p.BerType);
+    double b = m.BerClassII[p.Count];
     if (kind != nullptr) {
       if (!kav::gsmmeas::EnoughParts(*Link, ModuleHandle, kind->parts)) return;
       const kav::StringList& parts = Link->AnswerParts;
       // A BER the tester did not measure steers the search as the rule reads it (a text as 0 %, "1e999" as
       // +inf); a level the search then arrives at rests on it and is no pass, while running out of
       // measurements stays a failure.
+      // The block keeps such a rate as none, never as the number it steers by.
       if (!kav::ReadPart(parts, 1)) unreadBer_ = true;
-      m.BerClassII[p.Count] = kav::PartNumber(parts, 1);
+      b = kav::PartNumber(parts, 1);
+      m.BerClassII[p.Count] = kav::KeptPart(parts, 1);
       if (p.BerType == 2) {
-        m.Crc = kav::PartNumber(parts, 2);
+        m.Crc = kav::KeptPart(parts, 2);
       } else {
-        m.BerClassIb = kav::PartNumber(parts, 2);
-        if (p.BerType == 1) m.Fer = kav::PartNumber(parts, 3);
-        m.Crc = kav::PartNumber(parts, p.BerType == 1 ? 4 : 3);
+        m.BerClassIb = kav::KeptPart(parts, 2);
+        if (p.BerType == 1) m.Fer = kav::KeptPart(parts, 3);
+        m.Crc = kav::KeptPart(parts, p.BerType == 1 ? 4 : 3);
       }
     }
-    const double b = m.BerClassII[p.Count];
     if (step == kFinalStep) {
       if (!(b > p.SearchValue)) {
         p.CurrentBsRfLevel = p.CurrentBsRfLevel - 0.1;

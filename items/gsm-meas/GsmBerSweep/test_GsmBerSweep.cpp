@@ -10,6 +10,7 @@
 #include "ItemTestKit.h"
 #include "kav/DialogModel.h"
 #include "kav/Format.h"
+#include "kav/ItemSteps.h"
 #include "kav/Messages.h"
 
 #include "../../gsm-call/common/GsmGroupCheckTest.h"
@@ -346,6 +347,17 @@ TEST(GsmBerSweep, SearchesThatDoNotConverge) {
     EXPECT_NEAR(r.P().CurrentBsRfLevel, c.level, 1e-9);
     EXPECT_EQ(r.end.runs, 1);  // the run goes on
     EXPECT_TRUE(r.h.Dialogs().Log().empty());
+    // The block keeps each rate the tester gave no number for as none, never as the number it steered by.
+    static const std::vector<std::string> kUnread = {"NAN", "ERR", "", "-1e999", "1e999", "9.91E37", "abc"};
+    for (size_t i = 0; c.word != nullptr && i < c.ms.size() && i < 40; ++i) {
+      const std::string& a = c.ms[i].answer;
+      const std::string ber = a.substr(a.find(',') + 1, a.find(',', a.find(',') + 1) - a.find(',') - 1);
+      if (std::find(kUnread.begin(), kUnread.end(), ber) != kUnread.end()) {
+        EXPECT_EQ(r.M().BerClassII[i], kav::kNoNumber) << i << " " << ber;
+      } else {
+        EXPECT_EQ(r.M().BerClassII[i], std::stod(ber)) << i << " " << ber;
+      }
+    }
     RecordingCanvas canvas;
     std::vector<uint8_t> params = r.h.Params(r.item), meas = r.h.Meas(r.item);
     Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1);
@@ -368,6 +380,10 @@ TEST(GsmBerSweep, PartsPerTypeAndShortAnswers) {
       {"BER reads parts 1 to 3", 0, "BER", "9,1.5,2.5,3.5,4.5", false, 2.5, 0.0, 3.5},
       {"RFER reads parts 1 to 4", 1, "RFER", "9,1.5,2.5,3.5,4.5", false, 2.5, 3.5, 4.5},
       {"BBB reads parts 1 and 2", 2, "BBB", "9,1.5,2.5", false, 0.0, 0.0, 2.5},
+      // Rates the tester gave no number for are kept as none.
+      {"RFER without numbers", 1, "RFER", "9,1.5,ERR,NAN,9.9E37", false, kav::kNoNumber, kav::kNoNumber,
+       kav::kNoNumber},
+      {"BBB without a number", 2, "BBB", "9,1.5,-1e999", false, 0.0, 0.0, kav::kNoNumber},
       {"BER with three parts", 0, "BER", "9,1.5,2.5", true, 0, 0, 0},
       {"RFER with four parts", 1, "RFER", "9,1.5,2.5,3.5", true, 0, 0, 0},
       {"BBB with two parts", 2, "BBB", "9,1.5", true, 0, 0, 0},

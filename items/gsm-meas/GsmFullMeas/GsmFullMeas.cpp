@@ -755,11 +755,12 @@ void myTestItem::JudgeModPower(const P& p, Results& r, PowerWindow power, const 
   const uint32_t bits = p.SelectedTests;
   const size_t t = p.AveragingType == 1 ? 1 : 0;
   const kav::StringList& parts = Link->AnswerParts;
-  r.AvgBurstPower = kav::PartNumber(parts, 15);
-  r.TimingError = kav::PartNumber(parts, 3);
-  r.PeakPhaseError = kav::PartNumber(parts, 7 + t);
-  r.RmsPhaseError = kav::PartNumber(parts, 10 + t);
-  r.FrequencyError = kav::PartNumber(parts, 13 + t);
+  // A value the tester gave no number for is kept as none; its verdict still reads the part as the rule does.
+  r.AvgBurstPower = kav::KeptPart(parts, 15);
+  r.TimingError = kav::KeptPart(parts, 3);
+  r.PeakPhaseError = kav::KeptPart(parts, 7 + t);
+  r.RmsPhaseError = kav::KeptPart(parts, 10 + t);
+  r.FrequencyError = kav::KeptPart(parts, 13 + t);
   using kav::LimitTest;
   if (Any(bits, tests.avg))
     JudgeAnswerPart(0, 15, LimitTest::Range, power.lower(), power.upper(), r.AvgBurstPowerPassed,
@@ -799,7 +800,7 @@ void myTestItem::EvaluateChannelRow(P& p, M& m, int channel, int row) {
     case kRowBerEarly:
     case kRowBerLate:
       if (!ber || early != (row == kRowBerEarly) || !gm::EnoughParts(*Link, ModuleHandle, 2)) return;
-      r.BerClassII = kav::PartNumber(Link->AnswerParts, 1);
+      r.BerClassII = kav::KeptPart(Link->AnswerParts, 1);
       JudgeAnswerPart(1, 1, kav::LimitTest::Upper, 0, p.BerClassIIUpperLimit, r.BerClassIIPassed,
                       r.BerClassIIExecuted);
       return;

@@ -84,6 +84,23 @@ Evaluated Evaluate(const P& params, const M& meas, int step, const std::string& 
   return e;
 }
 
+std::vector<std::string> PartTexts(const P& p, const M& m, int part, bool* last = nullptr) {
+  RecordingCanvas canvas;
+  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+  const bool done = Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
+  if (last) *last = done;
+  std::vector<std::string> texts;
+  for (const auto& t : ReportTexts(canvas.surface.Calls()))
+    if (!t.empty()) texts.push_back(t);
+  return texts;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+bool HasPrefix(const std::vector<std::string>& texts, const std::string& prefix) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+}
+
 // ---------------------------------------------------------------- blocks and keys
 
 TEST(GsmFullMeas, BlocksKeysAndDefaults) {
@@ -586,7 +603,7 @@ TEST(GsmFullMeas, RxLevelReportWaitEndsAfterTenSeconds) {
 }
 
 TEST(GsmFullMeas, BerClassTwo) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNone = kav::kNoNumber;
   const struct {
     const char* name;
     uint32_t features;
@@ -598,13 +615,15 @@ TEST(GsmFullMeas, BerClassTwo) {
   } cases[] = {
       {"at the limit", 0, 26, "0,0.2", 1, 0, 0, 1, 0.2},
       {"above", 0, 26, "0,0.21", 0, 1, 0, 1, 0.21},
-      {"NAN", 0, 26, "0,NAN", 0, 0, 1, 0xFF, 0.0},
-      // No reading: judged as read (0 %, ±inf, the code's number); a fail stays failed, a pass is invalid.
-      {"a text is invalid, never passed", 0, 26, "0,ERR", 0, 0, 1, 0xFF, 0.0},
-      {"an empty part is invalid", 0, 26, "0,,x", 0, 0, 1, 0xFF, 0.0},
-      {"-inf is invalid", 0, 26, "0,-1e999", 0, 0, 1, 0xFF, -kInf},
-      {"+inf fails", 0, 26, "0,1e999", 0, 1, 0, 1, kInf},
-      {"a no-value code fails", 0, 26, "0,9.91E37", 0, 1, 0, 1, 9.91e37},
+      {"NAN", 0, 26, "0,NAN", 0, 0, 1, 0xFF, kNone},
+      // No reading: judged as read (0 %, ±inf, the code's number); a fail stays failed, a pass is invalid. The rate
+      // is kept, and shown, as none.
+      {"a text is invalid, never passed", 0, 26, "0,ERR", 0, 0, 1, 0xFF, kNone},
+      {"an empty part is invalid", 0, 26, "0,,x", 0, 0, 1, 0xFF, kNone},
+      {"-inf is invalid", 0, 26, "0,-1e999", 0, 0, 1, 0xFF, kNone},
+      {"+inf fails", 0, 26, "0,1e999", 0, 1, 0, 1, kNone},
+      {"a no-value code fails", 0, 26, "0,9.91E37", 0, 1, 0, 1, kNone},
+      {"the other no-value code fails", 0, 26, "0,9.9E37", 0, 1, 0, 1, kNone},
       {"early step without the feature: nothing", 0, 12, "0,0.1", 0, 0, 0, 0, 0.0},
       {"early step with it", kBerEarly, 12, "0,0.1", 1, 0, 0, 1, 0.1},
       {"late step with it: nothing", kBerEarly, 26, "0,0.1", 0, 0, 0, 0, 0.0},
@@ -619,6 +638,11 @@ TEST(GsmFullMeas, BerClassTwo) {
     EXPECT_EQ(e.link.NanCount, c.nan);
     EXPECT_EQ(e.m.Channels[kMid].BerClassIIExecuted, c.executed);
     EXPECT_DOUBLE_EQ(e.m.Channels[kMid].BerClassII, c.value);
+    if (c.executed != 0) {
+      const std::vector<std::string> texts = PartTexts(p, e.m, 5);
+      EXPECT_EQ(Has(texts, "NAN"), c.value == kNone) << ::testing::PrintToString(texts);
+      EXPECT_FALSE(HasPrefix(texts, "99100")) << ::testing::PrintToString(texts);
+    }
   }
 }
 
@@ -693,11 +717,35 @@ TEST(GsmFullMeas, ModulationAndPowerAnswer) {
          EXPECT_EQ(e.m.Channels[kLow].AvgBurstPowerExecuted, 0xFF);
          EXPECT_EQ(e.link.NanCount, 1);
        }},
-      {"power NAN reads 0 and fails", 48, kAvgPower, 0, ModPowerAnswer("NAN"),
+      {"power NAN reads 0 and fails, kept as none", 48, kAvgPower, 0, ModPowerAnswer("NAN"),
        [](const Evaluated& e) {
-         EXPECT_EQ(e.m.Channels[kHigh].AvgBurstPower, 0.0);
+         EXPECT_EQ(e.m.Channels[kHigh].AvgBurstPower, kav::kNoNumber);
          EXPECT_EQ(e.m.Channels[kHigh].AvgBurstPowerExecuted, 1);
          EXPECT_EQ(e.link.FailedCount, 1);
+       }},
+      // Errors the tester gave no number for: judged as they read (a text as 0 is a pass, so invalid; a code fails
+      // as its number), kept and shown as none, never as 0.
+      {"errors without a number: kept as none", 11, kTxTests, 0,
+       "0,0,0,ERR,0,MATC,0,NAN,13.0,0,9.91E37,6.0,0,,60,-1e999",
+       [](const Evaluated& e) {
+         const ChannelResults& r = e.m.Channels[kMid];
+         for (double v : {r.AvgBurstPower, r.TimingError, r.PeakPhaseError, r.RmsPhaseError, r.FrequencyError})
+           EXPECT_EQ(v, kav::kNoNumber);
+         EXPECT_EQ(r.TimingErrorExecuted, 0xFF);
+         EXPECT_EQ(r.PeakPhaseErrorExecuted, 0xFF);
+         EXPECT_EQ(r.RmsPhaseErrorExecuted, 1);
+         EXPECT_EQ(r.RmsPhaseErrorPassed, 0);
+         EXPECT_EQ(r.FrequencyErrorExecuted, 0xFF);
+         EXPECT_EQ(r.AvgBurstPowerExecuted, 1);
+         EXPECT_EQ(r.AvgBurstPowerPassed, 0);
+         EXPECT_EQ(e.link.PassedCount, 1);  // the template
+         EXPECT_EQ(e.link.FailedCount, 2);
+         EXPECT_EQ(e.link.NanCount, 3);
+         P p = Defaults();
+         p.SelectedTests = kTxTests;
+         const std::vector<std::string> texts = PartTexts(p, e.m, 1);
+         EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), 5) << ::testing::PrintToString(texts);
+         EXPECT_FALSE(HasPrefix(texts, "0.00")) << ::testing::PrintToString(texts);
        }},
       {"template word in lower case fails", 11, kTemplate, 0, ModPowerAnswer("33", "0", "0.5", "matc"),
        [](const Evaluated& e) {
@@ -967,22 +1015,6 @@ TEST(GsmFullMeas, DemoPassesWithinTheLimits) {
 
 // ---------------------------------------------------------------- report
 
-std::vector<std::string> PartTexts(const P& p, const M& m, int part, bool* last = nullptr) {
-  RecordingCanvas canvas;
-  std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
-  const bool done = Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), part);
-  if (last) *last = done;
-  std::vector<std::string> texts;
-  for (const auto& t : ReportTexts(canvas.surface.Calls()))
-    if (!t.empty()) texts.push_back(t);
-  return texts;
-}
-bool Has(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-bool HasPrefix(const std::vector<std::string>& texts, const std::string& prefix) {
-  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-}
 
 TEST(GsmFullMeas, ReportPartsEndAt36) {
   P p = Defaults();

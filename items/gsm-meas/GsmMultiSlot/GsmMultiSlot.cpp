@@ -354,9 +354,10 @@ private:
     const kav::StringList& parts = Link->AnswerParts;
     for (uint32_t i = 0; i < slots; ++i) {
       SlotResults& s = m.Slot[i];
-      s.AvgBurstPower = kav::PartNumber(parts, 6 * i + 1);
-      s.PeakBurstPower = kav::PartNumber(parts, 6 * i + 3);
-      s.TimingError = kav::PartNumber(parts, 6 * i + 4);
+      // A value the tester gave no number for is kept as none; the verdicts below read the part as the rule does.
+      s.AvgBurstPower = kav::KeptPart(parts, 6 * i + 1);
+      s.PeakBurstPower = kav::KeptPart(parts, 6 * i + 3);
+      s.TimingError = kav::KeptPart(parts, 6 * i + 4);
       kav::CopyToField(s.TemplateResult, kav::PartAt(parts, 6 * i + 5));
     }
     for (Group g : kCountOrder) {
@@ -391,7 +392,8 @@ private:
     const uint32_t points = multislot::TracePointsOf(p);
     if (points == 0 || !kav::gsmmeas::EnoughParts(*Link, ModuleHandle, points)) return;
     std::vector<double> trace(points);
-    for (uint32_t i = 0; i < points; ++i) trace[i] = kav::PartNumber(Link->AnswerParts, i);
+    // A point the tester gave no number for is none: the curve breaks there instead of passing through 0.
+    for (uint32_t i = 0; i < points; ++i) trace[i] = kav::KeptPart(Link->AnswerParts, i);
     StoreTrace(measset, trace);
     m.GraphExecuted = 1;
   }

@@ -292,6 +292,12 @@ TEST(GsmMultiSlot, SlotResultsJudgedForTheMeasuredSlots) {
       {"timing judged while its report box is clear", 1, 2.0, false,
        {{"33.0", "33.0", "3.0", "MATC"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}, {"0", "0", "0", "X"}},
        3, 1, 0, 1, 1, 0, 0, true, false, true, false},
+      // Values without a number: judged as they read (a text as 0, a code as its number, -1e999 as -inf), kept
+      // and shown as none.
+      {"texts and codes are no readings", 2, 2.0, true,
+       {{"ERR", "9.91E37", "-1e999", "MATC"}, {"", "-9.9E37", "9.9E37", "MATC"}, {"0", "0", "0", "X"},
+        {"0", "0", "0", "X"}},
+       2, 6, 0, 1, 1, 1, 1, false, false, true, false},
       {"four slots", 4, 2.0, true,
        {{"33", "33", "0", "MATC"}, {"33", "33", "0", "MATC"}, {"33", "33", "0", "MATC"}, {"33", "33", "0", "MATC"}},
        16, 0, 0, 1, 1, 1, 1, true, true, true, true},
@@ -317,17 +323,36 @@ TEST(GsmMultiSlot, SlotResultsJudgedForTheMeasuredSlots) {
     EXPECT_EQ(m.Slot[0].TemplatePassed != 0, c.tmpl1Passed);
     EXPECT_EQ(m.Slot[0].TimingErrorPassed != 0, c.timing1Passed);
     EXPECT_EQ(kav::FieldText(m.Slot[0].TemplateResult), c.answer[0].word);
-    // Each slot keeps its own readings.
+    // Each slot keeps its own readings; a value the tester gave no number for is kept as none, never as the 0 or
+    // the code it reads as.
+    static const std::vector<std::string> kUnread = {"NAN", "ERR", "", "-1e999", "9.91E37", "9.9E37", "-9.9E37"};
     for (uint32_t i = 0; i < c.slots; ++i) {
       const Slot& a = c.answer[i];
-      if (kav::HoldsNumber(a.average)) {
-        EXPECT_EQ(m.Slot[i].AvgBurstPower, std::stod(a.average)) << i;
+      for (const auto& [text, kept] : {std::pair{a.average, m.Slot[i].AvgBurstPower},
+                                       std::pair{a.peak, m.Slot[i].PeakBurstPower},
+                                       std::pair{a.timing, m.Slot[i].TimingError}}) {
+        if (std::find(kUnread.begin(), kUnread.end(), text) != kUnread.end()) {
+          EXPECT_EQ(kept, kav::kNoNumber) << i << " " << text;
+        } else {
+          EXPECT_EQ(kept, std::stod(text)) << i << " " << text;
+        }
       }
-      if (kav::HoldsNumber(a.peak)) {
-        EXPECT_EQ(m.Slot[i].PeakBurstPower, std::stod(a.peak)) << i;
-      }
-      if (kav::HoldsNumber(a.timing)) {
-        EXPECT_EQ(m.Slot[i].TimingError, std::stod(a.timing)) << i;
+    }
+    // The report shows each such value as none, never as a number.
+    {
+      std::vector<uint8_t> params = BytesOf(p), meas = BytesOf(m);
+      RecordingCanvas canvas;
+      Item().Item()->DisplayResult(&canvas.link, params.data(), meas.data(), 1);
+      const std::vector<std::string> texts = ReportTexts(canvas.surface.Calls());
+      long unread = 0;
+      for (uint32_t i = 0; i < c.slots; ++i)
+        unread += kav::IsNoNumber(m.Slot[i].AvgBurstPower) + kav::IsNoNumber(m.Slot[i].PeakBurstPower) +
+                  (c.timingSelected && kav::IsNoNumber(m.Slot[i].TimingError)) +
+                  (m.Slot[i].TemplateExecuted == kav::kExecutedInvalid);  // the template row shows "INV" as none
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), "NAN"), unread) << ::testing::PrintToString(texts);
+      for (const std::string& t : texts) {
+        EXPECT_EQ(t.find("99100"), std::string::npos) << t;
+        EXPECT_EQ(t.find("inf"), std::string::npos) << t;
       }
     }
     // Slots beyond the count are neither stored nor judged.
@@ -387,6 +412,32 @@ TEST(GsmMultiSlot, TracesOfEachSlotCount) {
     EXPECT_EQ(values[1], -1.0);
     EXPECT_EQ(values[n - 1], -static_cast<double>((n - 1) % 80));
   }
+}
+
+// A trace point the tester gave no number for is kept as none and breaks the curve, never drawn at 0.
+TEST(GsmMultiSlot, TracePointsWithoutANumberBreakTheCurve) {
+  const size_t n = multislot::TracePoints(1);
+  const char* const unread[] = {"NAN", "ERR", "9.91E37", "-1e999"};  // points 1 to 4
+  size_t lines[2] = {0, 0};
+  for (int withUnread = 0; withUnread < 2; ++withUnread) {
+    SCOPED_TRACE(withUnread);
+    SlotRun r(Params(1, true));
+    std::string trace;
+    for (size_t i = 0; i < n; ++i)
+      trace += (i ? "," : "") + (withUnread && i >= 1 && i <= 4 ? std::string(unread[i - 1]) : "-1.5");
+    r.h.Expect(CircuitCall() + Measure(1, 1, kGood) + std::vector<Exchange>{Tester("3;FETC:ARR:POW:MSL?", trace)});
+    ASSERT_TRUE(r.h.Run()) << r.h.Errors().front();
+    const std::vector<double> values = TraceOf(r.h.Meas(r.item), n);
+    for (size_t i = 1; i <= 4; ++i) EXPECT_EQ(values[i], withUnread ? kav::kNoNumber : -1.5) << i;
+    EXPECT_EQ(values[5], -1.5);
+    std::vector<uint8_t> params = r.h.Params(r.item), meas = r.h.Meas(r.item);
+    RecordingCanvas canvas;
+    Item().Item()->DisplayGraphic(&canvas.link, params.data(), meas.data(), 0);
+    lines[withUnread] = LinesInPen(canvas.surface.Calls(), "800000");
+  }
+  // Points 1 to 4 take the five segments from point 0 to point 5 with them.
+  EXPECT_EQ(lines[0], n - 1);
+  EXPECT_EQ(lines[1], n - 6);
 }
 
 TEST(GsmMultiSlot, LossesFromThePhoneTableAreLookedUpByTheCallsChannel) {
