@@ -7,13 +7,24 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QThread>
+#include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -101,6 +112,82 @@ std::string PatternsWithBlanks(std::string patterns) {
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The file list's dates and sizes in the program's language: Qt's file model writes them in the
+// system's locale, whatever language the program speaks.
+class ProgramLocaleFiles : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr || role != Qt::DisplayRole || (index.column() != kSize && index.column() != kDate))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kDate) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+    return QLocale().formattedDataSize(files->size(source));
+  }
+
+private:
+  static constexpr int kSize = 1;  // Qt's file model: name, size, type, date modified
+  static constexpr int kDate = 3;
+};
+
+// Room for a file's name in the list beside the other columns: at least this, at most the widest name shown, up to a
+// third of the screen.
+constexpr int kNameRoom = 200;
+
+// Once a folder is read: the dialog grows, as far as the screen lets it, until the list shows
+// every column whole beside room for the names and the places beside it show theirs whole.
+void GrowFileDialog(QFileDialog& dialog, QTreeView& list) {
+  const QHeaderView* heads = list.header();
+  const auto* view = static_cast<const QAbstractItemView*>(&list);
+  const QScreen* screen = dialog.screen() != nullptr ? dialog.screen() : QGuiApplication::primaryScreen();
+  const int most = screen != nullptr ? screen->availableGeometry().width() : 1024;
+  int wanted = std::max({heads->sectionSizeHint(0), kNameRoom, std::min(view->sizeHintForColumn(0), most / 3)});
+  for (int column = 1; column < heads->count(); ++column) {
+    if (!heads->isSectionHidden(column))
+      wanted += std::max(heads->sectionSizeHint(column), view->sizeHintForColumn(column));
+  }
+  int lack = std::max(0, wanted - list.viewport()->width());
+  auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  int placesWanted = 0;
+  if (places != nullptr && splitter != nullptr && places->model() != nullptr) {
+    placesWanted = places->sizeHintForColumn(0) + (places->width() - places->viewport()->width());
+    lack += std::max(0, placesWanted - places->width());
+  }
+  if (lack == 0) return;
+  dialog.resize(std::min(most, dialog.width() + lack), dialog.height());
+  if (placesWanted > places->width()) {
+    const QList<int> sizes = splitter->sizes();
+    int total = 0;
+    for (int size : sizes) total += size;
+    if (sizes.size() == 2) splitter->setSizes({placesWanted, std::max(0, total - placesWanted)});
+  }
+}
+
+// Qt's own file dialog as the operator reads it: the dates and sizes in the program's language,
+// and every column of the detail list as wide as its heading and what it shows (the German
+// headings and dates are longer than the room Qt gives them), the name taking the room left.
+void FitFileDialog(QFileDialog& dialog) {
+  auto* proxy = new ProgramLocaleFiles(&dialog);
+  dialog.setProxyModel(proxy);
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr) return;
+  QHeaderView* heads = list->header();
+  heads->setStretchLastSection(false);
+  heads->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < heads->count(); ++column) heads->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  // The files come in batches while the folder is read: the dialog grows once a batch is in.
+  auto* grow = new QTimer(&dialog);
+  grow->setSingleShot(true);
+  grow->setInterval(0);
+  QObject::connect(grow, &QTimer::timeout, &dialog, [&dialog, list] { GrowFileDialog(dialog, *list); });
+  QObject::connect(proxy, &QAbstractItemModel::rowsInserted, grow, qOverload<>(&QTimer::start));
+  if (auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel()))
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, grow, qOverload<>(&QTimer::start));
 }
 
 }  // namespace
@@ -199,6 +286,7 @@ std::string QtDialogHost::SaveFileName(const std::string& filter, const std::str
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    FitFileDialog(dialog);
     dialog.setNameFilters(QtNameFilters(filter));
     if (!defaultExt.empty()) dialog.setDefaultSuffix(ToQString(defaultExt));
     // A proposed name with wildcards ("*.TXT") is a filter, not a name to offer.
@@ -231,6 +319,7 @@ std::string QtDialogHost::OpenFileName(const std::string& filter, const std::str
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);  // only a file that is there can be opened
+    FitFileDialog(dialog);
     dialog.setNameFilters(QtNameFilters(filter));
     if (!defaultExt.empty()) dialog.setDefaultSuffix(ToQString(defaultExt));
     const QString proposed = QFile::decodeName(proposedName.c_str());

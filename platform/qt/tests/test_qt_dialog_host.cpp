@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -306,6 +309,60 @@ TEST(QtDialogHostLanguageTest, QtsLocaleFollowsTheProgramsLanguage) {
   kav::FollowProgramLanguage();
   EXPECT_EQ(QLocale().language(), QLocale::English);
   EXPECT_EQ(QLocale().toString(date, QStringLiteral("d MMM")), QStringLiteral("18 Dec"));
+}
+
+// The file dialog's list as the operator reads it in both languages: the date and the size in the program's
+// language, every heading and what its column shows whole and in sight, the places beside the list whole.
+TEST(QtDialogHostLanguageTest, TheFileListIsReadWholeInTheProgramsLanguage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"P_262-07-0123456789.MRP", "F_00000002.MRP"}) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("report");
+  }
+  const QDateTime modified = QFileInfo(dir.filePath("F_00000002.MRP")).lastModified();
+  for (const int language : {kav::LangGerman, kav::LangEnglish}) {
+    SCOPED_TRACE(language);
+    kav::SetLanguage(language);
+    const QLocale programs(language == kav::LangGerman ? QLocale::German : QLocale::English);
+    QtDialogHost host;
+    kavtest::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(list, nullptr);
+      dialog->setDirectory(dir.path());
+      ASSERT_TRUE(kavtest::WaitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+      // The list lays its columns out and the dialog grows once the files are in.
+      QApplication::processEvents();
+      QApplication::processEvents();
+      const QHeaderView* heads = list->header();
+      ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 2);
+      QModelIndex row;
+      for (int r = 0; r < 2; ++r) {
+        const QModelIndex at = list->model()->index(r, 0, list->rootIndex());
+        if (at.data().toString() == QStringLiteral("F_00000002.MRP")) row = at;
+      }
+      ASSERT_TRUE(row.isValid());
+      EXPECT_EQ(row.siblingAtColumn(3).data().toString().toStdString(),
+                programs.toString(modified, QLocale::ShortFormat).toStdString());
+      EXPECT_EQ(row.siblingAtColumn(1).data().toString().toStdString(), programs.formattedDataSize(6).toStdString());
+      int total = 0;
+      for (int column = 0; column < heads->count(); ++column) {
+        if (heads->isSectionHidden(column)) continue;
+        SCOPED_TRACE(heads->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(heads->sectionSize(column), heads->sectionSizeHint(column)) << "the heading is cut";
+        EXPECT_GE(heads->sectionSize(column), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column))
+            << "what the column shows is cut";
+        total += heads->sectionSize(column);
+      }
+      EXPECT_LE(total, list->viewport()->width()) << "a column lies out of sight";
+      if (auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"))) {
+        EXPECT_LE(places->sizeHintForColumn(0), places->viewport()->width()) << "a place is cut";
+      }
+      dialog->reject();
+    });
+    kavtest::RunOnWorker([&] { host.OpenFileName("Kavro Files (*.mrp)||", "MRP", "*.MRP"); });
+  }
 }
 
 }  // namespace
