@@ -164,6 +164,15 @@ protected:
   ConfigRecord& Config() { return *app_->config; }
   SubModuleLink& Link() { return *app_->link; }
 
+  // A run of `items` items under way at item `index` (from 0), step `step`, with its counts.
+  void RunAt(int items, int index, int step, int passed, int failed, int mode = RunModeRunning) {
+    app_->document->idents.assign(static_cast<size_t>(items), "item");
+    Link().ItemIndex = index;
+    Link().StepNumber = step;
+    Link().PassedCount = passed;
+    Link().FailedCount = failed;
+    app_->runMode = mode;
+  }
   LRESULT Send(unsigned message, WPARAM w = 0, LPARAM l = 0) { return Frame().Port().Send(message, w, l); }
   LRESULT SendText(unsigned message, std::string text, LPARAM l = 0) {
     return Send(message, reinterpret_cast<WPARAM>(&text), l);
@@ -631,14 +640,9 @@ TEST_F(MainFrameTest, StatusPanesWhileIdleAndDuringARun) {
   EXPECT_EQ(frame.PaneText(0).toStdString(), "Ready");
 
   // A run of 4 items in its second item, step 3, 2 devices passed and 1 failed.
-  app_->document->idents = {"a", "b", "c", "d"};
-  Link().ItemIndex = 1;
-  Link().StepNumber = 3;
-  Link().PassedCount = 5;
-  Link().FailedCount = 1;
+  RunAt(4, 1, 3, 5, 1, RunModePaused);
   Config().yieldPassed = 2;
   Config().yieldFailed = 1;
-  app_->runMode = RunModePaused;
   frame.StatusTimerProc(0);
   EXPECT_EQ(frame.PaneText(kav::ui::kProgressPaneId).toStdString(), "Item 2 of 4 (Step 3)");
   EXPECT_EQ(frame.ProgressBar()->value(), 50);
@@ -684,14 +688,9 @@ TEST_F(MainFrameTest, EveryPromptIsReadWholeInTheStatusBar) {
   for (const bool running : {false, true}) {
     SCOPED_TRACE(running ? "during a run" : "idle");
     if (running) {
-      app_->document->idents = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
-      Link().ItemIndex = 10;
-      Link().StepNumber = 12;
-      Link().PassedCount = 123;
-      Link().FailedCount = 45;
+      RunAt(12, 10, 12, 123, 45);
       Config().yieldPassed = 1234;
       Config().yieldFailed = 56;
-      app_->runMode = RunModeRunning;
     }
     frame.StatusTimerProc(1000);
     const int idleRoom = room();
@@ -768,12 +767,7 @@ TEST_F(MainFrameTest, NotesOfAFileKeepItsNameInTheNarrowWindowDuringARun) {
   CMainFrame& frame = Frame();
   frame.resize(900, 650);
   ASSERT_TRUE(kavtest::WaitUntil([&] { return frame.width() == 900; }));
-  app_->document->idents = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
-  Link().ItemIndex = 10;
-  Link().StepNumber = 12;
-  Link().PassedCount = 123;
-  Link().FailedCount = 45;
-  app_->runMode = RunModeRunning;
+  RunAt(12, 10, 12, 123, 45);
   frame.StatusTimerProc(1000);
   QLabel* pane = frame.MessagePane();
   const auto shows = [&](const QString& start, const QString& name) {
