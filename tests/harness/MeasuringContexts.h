@@ -19,9 +19,15 @@ struct MeasuringContext {
   // unreadable answers would (a sound mend that stops earlier), or null where it never may.
   const char* atofDiffers = nullptr;
   // The check with one unread answer inside a good run: a fault known and mended on another branch (as `pending`
-  // above), and why the item legitimately differs from what that check asks (shown, not failed), or null.
+  // above), and where the item legitimately differs from what that check asks (shown, not failed): each excuse
+  // names a text every finding it excuses holds (a line's label, a graph's title) and why.
   const char* oneUnreadPending = nullptr;
-  const char* oneUnreadDiffers = nullptr;
+  struct Excuse {
+    const char* where = nullptr;
+    const char* why = nullptr;
+  };
+  static constexpr size_t kMaxExcuses = 3;
+  Excuse oneUnreadDiffers[kMaxExcuses] = {};
   // The good answers that check leads the item with at most (0: the check's own cap), for an item whose work worth
   // checking lies further in.
   size_t goodAnswers = 0;
@@ -36,9 +42,13 @@ struct MeasuringContext {
     row.goodAnswers = most;
     return row;
   }
-  constexpr MeasuringContext OneUnreadDiffers(const char* why) const {
+  constexpr MeasuringContext OneUnreadDiffers(const char* where, const char* why) const {
     MeasuringContext row = *this;
-    row.oneUnreadDiffers = why;
+    for (Excuse& excuse : row.oneUnreadDiffers)
+      if (!excuse.where) {
+        excuse = {where, why};
+        break;
+      }
     return row;
   }
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <ostream>
 #include <random>
-#include <regex>
 #include <set>
 #include <span>
 #include <string>
@@ -24,9 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "DialogFields.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "MeasuringContexts.h"
+#include "ReportReading.h"
 #include "kav/ExportData.h"
 #include "kav/ItemSteps.h"
 #include "kav/Module.h"
@@ -300,20 +302,17 @@ private:
 // themselves: the sequencer does, and here nothing does.
 class SafeContext {
 public:
-  SafeContext() : dir_("kav-conformance") {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) saved_ = cwd;
-    if (dir_.Path().empty() || chdir(dir_.Path().c_str()) != 0) ADD_FAILURE() << "cannot work in " << dir_.Path();
-    for (unsigned message : {kav::UM_GET_PROGRAM_DIR, kav::UM_GET_SEQUENCE_DIR})
-      port_->SetHandler(message, [this](kav::WPARAM, kav::LPARAM) {
-        return reinterpret_cast<kav::LRESULT>(dir_.Path().c_str());
-      });
-    port_->SetHandler(kav::UM_GET_SCANNED_CODE, [](kav::WPARAM, kav::LPARAM) {
-      return reinterpret_cast<kav::LRESULT>(kLongScannedCode.c_str());
-    });
-  }
+  SafeContext() : dir_(std::make_unique<kav::test::TempDir>("kav-conformance")) { Enter(dir_->Path()); }
+  // In `folder`, which the context empties when it ends: runs one after another in one folder see no more of each
+  // other than runs in folders of their own, and a folder for each of many thousand short runs costs the disk
+  // more than the runs cost.
+  explicit SafeContext(const std::string& folder) : emptied_(folder) { Enter(folder); }
   ~SafeContext() {
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << saved_;
+    if (emptied_.empty()) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(emptied_, error))
+      std::filesystem::remove_all(entry.path(), error);
   }
   SafeContext(const SafeContext&) = delete;
   SafeContext& operator=(const SafeContext&) = delete;
@@ -322,7 +321,22 @@ public:
   kav::HeadlessMessagePort& Port() { return *port_; }
 
 private:
-  kav::test::TempDir dir_;
+  void Enter(const std::string& folder) {
+    folder_ = folder;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) saved_ = cwd;
+    if (folder_.empty() || chdir(folder_.c_str()) != 0) ADD_FAILURE() << "cannot work in " << folder_;
+    for (unsigned message : {kav::UM_GET_PROGRAM_DIR, kav::UM_GET_SEQUENCE_DIR})
+      port_->SetHandler(message, [this](kav::WPARAM, kav::LPARAM) {
+        return reinterpret_cast<kav::LRESULT>(folder_.c_str());
+      });
+    port_->SetHandler(kav::UM_GET_SCANNED_CODE, [](kav::WPARAM, kav::LPARAM) {
+      return reinterpret_cast<kav::LRESULT>(kLongScannedCode.c_str());
+    });
+  }
+
+  std::unique_ptr<kav::test::TempDir> dir_;
+  std::string folder_, emptied_;
   std::string saved_;
   kav::test::ScopedDialogs dialogs_;
   kav::test::ScopedPort port_;
@@ -878,7 +892,7 @@ using QuerySource = std::function<const std::string*(size_t n, const std::string
 // What a run leaves beyond its counts: the report as the view draws it (the recording surface's calls), and what
 // the item filed in the program folder, as "file [section] key" with its value.
 struct RunTraces {
-  std::vector<std::string> report;
+  kav::test::RecordedReport report;
   std::map<std::string, std::string> filed;
 };
 
@@ -922,29 +936,16 @@ std::map<std::string, std::string> FiledInFolder() {
   return filed;
 }
 
-// The report of the two blocks as the view draws it, as the recording surface logs it.
-std::vector<std::string> DrawnReport(TestItems* item, void* params, void* meas) {
-  SubModuleLink link;
-  kav::RecordingSurface surface;
-  kav::ReportFont fonts[8];
-  kav::test::PrepareCanvas(link, &surface, fonts);
-  bool ended = false;
-  for (int part = 0; part < kMaxParts && !ended; ++part) ended = item->DisplayResult(&link, params, meas, part);
-  ended = false;
-  for (int part = 0; part < kMaxParts && !ended; ++part) ended = item->DisplayGraphic(&link, params, meas, part);
-  link.Canvas.ReportDC = nullptr;
-  return surface.Calls();
-}
-
-// Runs the item from its defaults as the sequencer does, every query answered from `answers` (none: the
-// answer lists stay empty), until it ends or `cutS` seconds of clock time have passed; with `traces`, the
+// Runs the item from its defaults (or from `start`) as the sequencer does, every query answered from `answers`
+// (none: the answer lists stay empty), until it ends or `cutS` seconds of clock time have passed; with `traces`, the
 // run's report and files are kept there. The phone is one a call set-up before identified.
 ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const QuerySource& answers, double cutS,
-                      size_t maxAnswered, RunTraces* traces) {
-  SafeContext context;
+                      size_t maxAnswered, RunTraces* traces, const std::vector<uint8_t>* start = nullptr) {
+  static const kav::test::TempDir folder("kav-conformance-runs");
+  SafeContext context(folder.Path());
   kav::test::NoticeRecorder notices(context.Port());
   kav::test::ManualClock clock(kRunStartTick);
-  std::vector<uint8_t> defaults = g_item->DefaultParams();
+  const std::vector<uint8_t> defaults = start ? *start : g_item->DefaultParams();
   GuardedBlock params(defaults.size(), BlockFill{"Zeroes", 0, 0}, 0);
   std::memcpy(params.data(), defaults.data(), defaults.size());
   const int32_t measSize = item->GetMeasDataSize(params.data());
@@ -1016,7 +1017,7 @@ ClockedRun RunOnClock(TestItems* item, const MeasuringContext& row, const QueryS
   EXPECT_TRUE(params.GuardsIntact());
   EXPECT_TRUE(meas.GuardsIntact());
   if (traces) {
-    traces->report = DrawnReport(item, params.data(), meas.data());
+    traces->report = kav::test::RecordReport(item, params.data(), meas.data());
     traces->filed = FiledInFolder();
   }
   return run;
@@ -1048,11 +1049,11 @@ struct AtofReadingOn {
 // failure of it as anything but failed, and never pass where that reading does not.
 std::vector<std::string> FailsLostToTheKit(const MeasuringContext& row, const QuerySource& answers, double cutS,
                                            const ClockedRun& kit, const std::string& shown,
-                                           size_t maxAnswered = SIZE_MAX) {
+                                           size_t maxAnswered = SIZE_MAX, const std::vector<uint8_t>* start = nullptr) {
   ClockedRun atof;
   {
     AtofReadingOn on;
-    atof = RunOnClock(g_item->Item(), row, answers, cutS, maxAnswered, nullptr);
+    atof = RunOnClock(g_item->Item(), row, answers, cutS, maxAnswered, nullptr, start);
   }
   std::vector<std::string> faults;
   if (kit.failed < atof.failed)
@@ -1184,25 +1185,33 @@ TEST(ConformanceVerdictsAndWaits, UnreadableAnswersNeverPassAndEveryWaitEnds) {
 // words where a poll waits for one. Then each query the item reads a value from is, in turn, answered with each form
 // that carries no reading, as the whole answer and in one part of it, while every other answer stays good. Against
 // the exact "NAN" at the same place such an answer passes no more; against atof's reading of it it fails no less;
-// nothing the item files and no report line drawn from it is a value it never was given.
+// nothing the item files and nothing its report shows is a value it never was given: no text drawn anew is green or
+// shows an infinity, a NaN or a code, no line or graph text shows a number the good run did not show in its place
+// (the kit shows such a value as "NAN"), no graph draws a point, line or bar where the good run drew none (the kit
+// breaks a curve at a value it has no number for), and the exports hold what the screen shows. The check runs from
+// the defaults and again with every check box of the dialogs ticked, there for the queries the defaults never ask.
 
-// As many parts as the answers of measurements hold (a trace longer than this is read from the whole answer only):
-// `first`, then `rest`.
+// As many parts as the answers of measurements hold (a trace longer than this is read from the whole answer only,
+// or from the long reading below): `first`, then `rest`.
 constexpr int kReadingParts = 100;
-std::string ReadingParts(const std::string& first, const std::string& rest) {
+// As many parts as the longest trace an item reads (a spectrum of 2,500 points).
+constexpr int kTraceParts = 2600;
+std::string ReadingParts(const std::string& first, const std::string& rest, int parts = kReadingParts) {
   std::string text = first;
-  for (int k = 1; k < kReadingParts; ++k) text += "," + rest;
+  for (int k = 1; k < parts; ++k) text += "," + rest;
   return text;
 }
 
 // Answers a working tester gives: small errors and rates, levels, powers, a level before the tester's matching words
-// (results that report a word beside their reference), and values behind the call state (a query that asks both).
+// (results that report a word beside their reference), values behind the call state (a query that asks both), and a
+// trace as long as the longest an item reads.
 // None is 0, the reading atof gives a text, so that what an unread answer leaves differs from what a reading does.
 const std::vector<std::string>& GoodReadings() {
   static const std::vector<std::string> readings = {ReadingParts("0.5", "0.5"), ReadingParts("-10.5", "-10.5"),
                                                     ReadingParts("25.5", "25.5"), ReadingParts("-60.5", "-60.5"),
                                                     ReadingParts("-90.5", "-90.5"), ReadingParts("20.5", "MATC"),
-                                                    ReadingParts("CEST", "0.5")};
+                                                    ReadingParts("CEST", "0.5"),
+                                                    ReadingParts("-40.5", "-40.5", kTraceParts)};
   return readings;
 }
 // The tester's words a good run gives where a query waits for one: those the polls wait for, and the states and
@@ -1228,12 +1237,12 @@ constexpr size_t kMaxGoodAnswers = 60;
 constexpr size_t kMaxUnreadQueries = 8;
 // The forms that carry no reading: each as the whole answer, in every part of it, and in each part the item reads.
 const char* const kNoReadings[] = {"NAN", "ERR", "", "9.91E37", "9.9E37", "-9.9E37", "1e999", "-1e999"};
-// Parts of an answer checked one at a time at most (the first ones: a result's reference and its values).
+// Parts of an answer checked one at a time at most (the first ones: a result's reference and its values), and of a
+// trace (its points are read alike, each as the others).
 constexpr size_t kMaxPartsChecked = 24;
+constexpr size_t kMaxTracePartsChecked = 4;
 // Answers a good run looks ahead to choose each (a poll's word decides only at a later step whether the run goes on).
 constexpr size_t kLookAhead = 3;
-// The report's colour of a passed verdict.
-const std::string kPassedColour = "008000";
 
 // A run led by good answers: the answer chosen for each query in turn, and the run they make.
 struct GoodRun {
@@ -1249,7 +1258,7 @@ struct GoodRun {
 // Each answer the good one that takes the item furthest: the most answers on (looking a few ahead, with the answers
 // the run's queries got before, else the first reading), then to its next step rather than to its end or to a
 // repetition, then with the most passes. Readings first, the tester's words only where no reading goes as far.
-GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
+GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS, const std::vector<uint8_t>* start) {
   GoodRun good;
   std::vector<std::string>& chosen = good.answers;
   const std::vector<std::string>& readings = GoodReadings();
@@ -1271,7 +1280,7 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
             const auto known = good.byQuery.find(asked);
             return known == good.byQuery.end() ? &ahead : &known->second;
           },
-          cutS, furthest, nullptr);
+          cutS, furthest, nullptr, start);
       if (run.ends.size() <= at) return false;
       query = run.queries[at];
       passedBefore = at == 0 ? 0 : run.passedAt[at - 1];
@@ -1302,7 +1311,7 @@ GoodRun LeadWithGoodAnswers(const MeasuringContext& row, double cutS) {
   if (chosen.size() == most) good.cap = chosen.size();
   good.run = RunOnClock(
       g_item->Item(), row, [&](size_t n, const std::string&) { return n < chosen.size() ? &chosen[n] : nullptr; },
-      cutS, good.cap, &good.traces);
+      cutS, good.cap, &good.traces, start);
   for (size_t n = 0; n < chosen.size() && n < good.run.queries.size(); ++n)
     good.byQuery.emplace(good.run.queries[n], chosen[n]);
   return good;
@@ -1320,50 +1329,15 @@ QuerySource WithAnswerAt(const GoodRun& good, size_t at, const std::string& text
   };
 }
 
-// A text line of the recorded report as "x colour text" (where it lies down the page aside: lines move up when an
-// item draws fewer), and its colour.
-struct DrawnText {
-  std::string key;
-  std::string colour;
-  std::string text;
-};
-std::vector<DrawnText> TextsOf(const std::vector<std::string>& calls) {
-  std::vector<DrawnText> texts;
-  for (const std::string& call : calls) {
-    if (call.rfind("text ", 0) != 0) continue;
-    const size_t x = 5, y = call.find(' ', x), colour = call.find(' ', y + 1), quote = call.find(' ', colour + 1);
-    if (y == std::string::npos || colour == std::string::npos || quote == std::string::npos) continue;
-    DrawnText t;
-    t.colour = call.substr(colour + 1, quote - colour - 1);
-    t.text = call.substr(quote + 2, call.size() > quote + 3 ? call.size() - quote - 3 : 0);
-    t.key = call.substr(x, y - x) + " " + t.colour + " " + t.text;
-    texts.push_back(std::move(t));
-  }
-  return texts;
-}
-
-// Whether a drawn text shows a value that is none as a number: an infinity or a NaN as printf writes them, or an SCPI
-// code (9.91E37, ±9.9E37) as printf writes it out or in exponent form. The report's word for an invalid value
-// ("NAN") is no number, and a text the tester gave (a name, a revision) is shown as it came.
-bool ShowsNoValueAsNumber(const std::string& text) {
-  static const std::regex kNoNumber("(^|[^A-Za-z])-?(inf|nan)([^A-Za-z]|$)|[0-9]{20,}|[0-9]e[+]3[78]");
-  return std::regex_search(text, kNoNumber);
-}
-
-// What a run with one unread answer drew that the good run did not, and what it filed that the good run did not.
-std::vector<std::string> ShownOrFiledFromUnread(const RunTraces& good, const RunTraces& unread) {
-  std::vector<std::string> faults;
-  std::multiset<std::string> drawn;
-  for (const DrawnText& t : TextsOf(good.report)) drawn.insert(t.key);
-  for (const DrawnText& t : TextsOf(unread.report)) {
-    const auto same = drawn.find(t.key);
-    if (same != drawn.end()) {
-      drawn.erase(same);
-      continue;
-    }
-    if (t.colour == kPassedColour) faults.push_back("draws \"" + t.text + "\" green");
-    if (ShowsNoValueAsNumber(t.text)) faults.push_back("draws \"" + t.text + "\" as a value");
-  }
+// What a run with one unread answer drew that the good run did not (a text green or showing a value that is none,
+// a number where the good run showed another, a point or bar of a graph), what its exports take that its screen
+// does not show, and what it filed that the good run did not.
+std::vector<std::string> ShownOrFiledFromUnread(const RunTraces& good, const RunTraces& unread,
+                                                const std::vector<std::string>& echoes) {
+  std::vector<std::string> faults = kav::test::GreenOrNoNumberTexts(good.report, unread.report);
+  for (std::string& fault : kav::test::NumbersNotShownByTheGoodRun(good.report, unread.report, echoes))
+    faults.push_back(std::move(fault));
+  for (std::string& fault : kav::test::ExportDiffersFromScreen(unread.report)) faults.push_back(std::move(fault));
   for (const auto& [key, value] : unread.filed) {
     const auto was = good.filed.find(key);
     if (was == good.filed.end() || was->second != value) faults.push_back("files " + key + "=" + value);
@@ -1375,16 +1349,42 @@ std::string Quoted(const std::string& text) {
   return "\"" + (text.size() > 24 ? text.substr(0, 21) + "..." : text) + "\"";
 }
 
+// The pieces of the answers a text holds where it shows an answer as it came (an identity, a revision): two parts
+// of a good answer side by side, and of the unread answer the part that differs from the good one with the parts on
+// either side, or the whole answer where it has one part (where that is long enough to tell it from a word of the
+// report: "NAN" alone is one).
+std::vector<std::string> Echoes(const std::string& good, const std::string& unread) {
+  static const std::vector<std::string> kGood = [] {
+    std::vector<std::string> pieces;
+    for (const std::string& reading : GoodReadings())
+      pieces.push_back(reading.substr(0, reading.find(',', reading.find(',') + 1)));
+    return pieces;
+  }();
+  std::vector<std::string> echoes = kGood;
+  size_t differs = 0;
+  while (differs < good.size() && differs < unread.size() && good[differs] == unread[differs]) ++differs;
+  const auto partStart = [&](size_t at) {
+    const size_t comma = at == 0 ? std::string::npos : unread.rfind(',', at - 1);
+    return comma == std::string::npos ? 0 : comma + 1;
+  };
+  const size_t part = partStart(differs);
+  const size_t from = part == 0 ? 0 : partStart(part - 1);
+  const size_t end = unread.find(',', part), next = end == std::string::npos ? end : unread.find(',', end + 1);
+  const std::string piece = unread.substr(from, next == std::string::npos ? std::string::npos : next - from);
+  if (piece.size() >= 5) echoes.push_back(piece);
+  return echoes;
+}
+
 // The good answer with part k replaced.
 std::string WithPart(const std::string& answer, size_t k, const std::string& form) {
-  std::vector<std::string> parts;
   size_t from = 0;
-  for (size_t at; (at = answer.find(',', from)) != std::string::npos; from = at + 1)
-    parts.push_back(answer.substr(from, at - from));
-  parts.push_back(answer.substr(from));
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) text += (i ? "," : "") + (i == k ? form : parts[i]);
-  return text;
+  for (size_t i = 0; i < k && from != std::string::npos; ++i) {
+    from = answer.find(',', from);
+    if (from != std::string::npos) ++from;
+  }
+  if (from == std::string::npos) return answer;
+  const size_t end = answer.find(',', from);
+  return answer.substr(0, from) + form + (end == std::string::npos ? std::string() : answer.substr(end));
 }
 
 // The findings of the one-at-a-time check: leaks (faults), and fewer failures or more passes than atof's reading
@@ -1400,15 +1400,23 @@ struct OneUnreadFindings {
 
 // Whether a run did all the good run did: the same counts, the same report, the same files.
 bool SameAsGood(const GoodRun& good, const ClockedRun& run, const RunTraces& traces) {
-  return run.passed == good.run.passed && run.failed == good.run.failed && traces.report == good.traces.report &&
+  return run.passed == good.run.passed && run.failed == good.run.failed && traces.report.calls == good.traces.report.calls &&
+         traces.report.exported == good.traces.report.exported &&
          traces.filed == good.traces.filed;
 }
 
-OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
+// The check from the item's defaults, or from `start`.
+OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row, const std::vector<uint8_t>* start) {
   OneUnreadFindings found;
   const double cutS = row.boundS + kCutAfterBoundS;
-  const GoodRun good = LeadWithGoodAnswers(row, cutS);
+  const GoodRun good = LeadWithGoodAnswers(row, cutS, start);
   found.goodAnswers = good.answers.size();
+  for (const std::string& fault : kav::test::ExportDiffersFromScreen(good.traces.report))
+    found.faults["the good run: " + fault].insert("good answers");
+  // With KAV_RULES_TRACE set, the good run's report and that of each run that shows something new, for reading why.
+  const bool trace = std::getenv("KAV_RULES_TRACE") != nullptr;
+  if (trace)
+    for (const std::string& call : good.traces.report.calls) std::printf("  good run: %s\n", call.c_str());
   for (size_t n = 0; n < good.answers.size() && n < good.run.queries.size(); ++n)
     found.path += good.run.queries[n] + " " + Quoted(good.answers[n]) + " | ";
   found.path += "ends at step " + std::to_string(good.run.lastStep) + (good.run.ended ? "" : ", cut") + ", " +
@@ -1434,17 +1442,24 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
     const auto check = [&](const Form& form, const std::string& place, const Form* nan, const ClockedRun* nanRun) {
       Checked c;
       const QuerySource answers = WithAnswerAt(good, at, form.text);
-      c.run = RunOnClock(g_item->Item(), row, answers, cutS, good.cap, &c.traces);
+      c.run = RunOnClock(g_item->Item(), row, answers, cutS, good.cap, &c.traces, start);
       ++found.runs;
-      for (std::string& fault : ShownOrFiledFromUnread(good.traces, c.traces))
-        found.faults[where + place + ": " + fault].insert(form.shown);
+      bool fresh = false;
+      for (std::string& fault : ShownOrFiledFromUnread(good.traces, c.traces, Echoes(answer, form.text))) {
+        auto& forms = found.faults[where + place + ": " + fault];
+        fresh = fresh || forms.empty();
+        forms.insert(form.shown);
+      }
+      if (trace && fresh)
+        for (const std::string& call : c.traces.report.calls)
+          std::printf("  %s%s on %s: %s\n", where.c_str(), place.c_str(), form.shown.c_str(), call.c_str());
       if (!nanRun) return c;
       if (c.run.passed > nanRun->passed)
         found.faults[where + place + ": " + std::to_string(c.run.passed) + " passed, " +
                      std::to_string(nanRun->passed) + " with " + nan->shown]
             .insert(form.shown);
       ++found.runs;  // atof reads the exact "NAN" as the kit does: only the other forms need its run
-      for (std::string& lost : FailsLostToTheKit(row, answers, cutS, c.run, "it", good.cap))
+      for (std::string& lost : FailsLostToTheKit(row, answers, cutS, c.run, "it", good.cap, start))
         found.lost[where + place + ": " + lost].insert(form.shown);
       return c;
     };
@@ -1466,7 +1481,8 @@ OneUnreadFindings OneUnreadAnswerAtATime(const MeasuringContext& row) {
       check(everyPart(kNoReadings[f]), "", &nanAll, &all.run);
     }
     // One part of the answer: where "NAN" there changes nothing the item does, it does not read that part.
-    for (size_t k = 0; k < parts && k < kMaxPartsChecked && parts > 1; ++k) {
+    const size_t most = parts > static_cast<size_t>(kReadingParts) ? kMaxTracePartsChecked : kMaxPartsChecked;
+    for (size_t k = 0; k < parts && k < most && parts > 1; ++k) {
       const std::string place = ", part " + std::to_string(k + 1);
       const Form nan{WithPart(answer, k, kNoReadings[0]), nanOne.shown};
       const Checked nanHere = check(nan, place, nullptr, nullptr);
@@ -1485,8 +1501,26 @@ TEST(ConformanceVerdictsAndWaits, OneUnreadAnswerInAGoodRunNeitherPassesNorShows
   const MeasuringContext* row = FindMeasuringContext(lib);
   ASSERT_NE(row, nullptr) << lib << " has no row in the table of measuring contexts (MeasuringContexts.cpp)";
   if (row->sendsNoQuery) GTEST_SKIP() << "it asks the instruments nothing";
-  const OneUnreadFindings found = OneUnreadAnswerAtATime(*row);
+  // The defaults, then every check box of the dialogs ticked (a test, a part or a graph the defaults leave out); what
+  // the second finds that the first did too is told once.
+  OneUnreadFindings found = OneUnreadAnswerAtATime(*row, nullptr);
   std::printf("[ good run ] %s: %s\n", lib.c_str(), found.path.c_str());
+  const std::vector<uint8_t> defaults = g_item->DefaultParams();
+  const std::vector<uint8_t> everyBox =
+      kav::test::EveryBoxTicked(kav::test::FieldsOfTheDialogs(g_item->Item(), defaults), defaults);
+  if (everyBox != defaults) {
+    const OneUnreadFindings ticked = OneUnreadAnswerAtATime(*row, &everyBox);
+    std::printf("[ good run ] %s, every box ticked: %s\n", lib.c_str(), ticked.path.c_str());
+    const auto merge = [](const std::map<std::string, std::set<std::string>>& from,
+                          std::map<std::string, std::set<std::string>>& into) {
+      for (const auto& [what, forms] : from)
+        if (!into.count(what)) into["every box ticked, " + what].insert(forms.begin(), forms.end());
+    };
+    merge(ticked.faults, found.faults);
+    merge(ticked.lost, found.lost);
+    found.queries += ticked.queries;
+    found.runs += ticked.runs;
+  }
   const auto lines = [](const std::map<std::string, std::set<std::string>>& findings) {
     std::vector<std::string> out;
     for (const auto& [what, forms] : findings) {
@@ -1503,11 +1537,26 @@ TEST(ConformanceVerdictsAndWaits, OneUnreadAnswerInAGoodRunNeitherPassesNorShows
       std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(), row->atofDiffers);
   else
     faults.insert(faults.end(), lost.begin(), lost.end());
-  if (row->oneUnreadDiffers) {
-    for (const std::string& fault : faults)
-      std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(), row->oneUnreadDiffers);
-    faults.clear();
+  // A finding an excuse of the row names is shown, not failed; an excuse that names none has become wrong.
+  std::vector<std::string> unexcused;
+  std::vector<bool> used(MeasuringContext::kMaxExcuses, false);
+  for (const std::string& fault : faults) {
+    size_t e = 0;
+    while (e < MeasuringContext::kMaxExcuses && row->oneUnreadDiffers[e].where &&
+           fault.find(row->oneUnreadDiffers[e].where) == std::string::npos)
+      ++e;
+    if (e == MeasuringContext::kMaxExcuses || !row->oneUnreadDiffers[e].where) {
+      unexcused.push_back(fault);
+      continue;
+    }
+    used[e] = true;
+    std::printf("[ differs  ] %s: %s (%s)\n", lib.c_str(), fault.c_str(), row->oneUnreadDiffers[e].why);
   }
+  faults = std::move(unexcused);
+  for (size_t e = 0; e < MeasuringContext::kMaxExcuses && row->oneUnreadDiffers[e].where; ++e)
+    if (!used[e])
+      faults.push_back("nothing holds \"" + std::string(row->oneUnreadDiffers[e].where) +
+                       "\" any more: take that excuse out of its row in MeasuringContexts.cpp");
   std::printf("[ one unread ] %s: %zu good answers, %zu queries, %zu runs: %s\n", lib.c_str(), found.goodAnswers,
               found.queries, found.runs,
               faults.empty() ? "ok" : (row->oneUnreadPending ? "fails as its row expects" : "FAILS"));

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DialogFields.h"
 #include "ItemHarness.h"
 #include "ItemTestKit.h"
 #include "MeasuringContexts.h"
@@ -407,34 +408,6 @@ struct OfferedField {
 
 size_t SizeOf(dlg::FieldType type) { return type == dlg::FieldType::Bool ? 0 : kav::FieldTypeSize(type); }
 
-class FieldCollector : public kav::test::DialogWalker {
-public:
-  std::map<long, dlg::FieldType> fields;
-  // The check boxes: their fields with the bits they set (0 for a box that stores 1).
-  std::map<long, std::pair<dlg::FieldType, uint32_t>> checks;
-  // The radio groups and lists: their fields with the codes they store.
-  std::map<long, std::pair<dlg::FieldType, std::set<int32_t>>> choices;
-
-protected:
-  void Opened(dlg::DialogSession& session) override {
-    for (const dlg::Control& c : session.Model().Controls()) {
-      if (c.offset < 0) continue;
-      if (c.kind == dlg::ControlKind::Int || c.kind == dlg::ControlKind::UInt || c.kind == dlg::ControlKind::Double)
-        fields.emplace(c.offset, c.type);
-      if (c.kind == dlg::ControlKind::Check) checks.emplace(c.offset, std::make_pair(c.type, 0u));
-      if (c.kind == dlg::ControlKind::Radio || c.kind == dlg::ControlKind::Combo || c.kind == dlg::ControlKind::List) {
-        auto& [type, codes] = choices[c.offset];
-        type = c.type;
-        for (const dlg::Choice& choice : c.choices) codes.insert(choice.code);
-      }
-      if (c.kind == dlg::ControlKind::Bit) {
-        auto [it, fresh] = checks.emplace(c.offset, std::make_pair(c.type, c.mask));
-        if (!fresh) it->second.second |= c.mask;
-      }
-    }
-  }
-};
-
 // Writes `value` into the field, held to what its type can hold.
 void PutNumber(std::vector<uint8_t>& block, long offset, dlg::FieldType type, double value) {
   auto put = [&](auto v) {
@@ -490,18 +463,11 @@ struct Mode {
 
 std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t>& params,
                                       std::vector<uint8_t>* everyBox = nullptr, std::vector<Mode>* modes = nullptr) {
-  FieldCollector collector;
-  {
-    kav::DialogHost* old = kav::GetDialogHost();
-    kav::SetDialogHost(&collector);
-    std::vector<uint8_t> copy = params;
-    item->ConfigureTest(copy.data());
-    kav::SetDialogHost(old);
-  }
+  const kav::test::DialogFields collector = kav::test::FieldsOfTheDialogs(item, params);
   // A level setting ("Lower TCH Level") is no limit.
   static const std::regex kLimitKey("limit|toleran|lower|upper", std::regex::icase), kLevel("level", std::regex::icase);
   std::vector<OfferedField> fields;
-  for (const auto& [offset, type] : collector.fields) {
+  for (const auto& [offset, type] : collector.numbers) {
     if (SizeOf(type) == 0 || static_cast<size_t>(offset) + SizeOf(type) > params.size()) continue;
     std::string key = KeyOf(item, params, offset, type);
     if (key.empty() || !std::regex_search(key, kLimitKey)) continue;
@@ -515,16 +481,7 @@ std::vector<OfferedField> LimitFields(TestItems* item, const std::vector<uint8_t
     fields.push_back({offset, type, std::move(key)});
   }
   if (everyBox) {
-    *everyBox = params;
-    for (const auto& [offset, check] : collector.checks) {
-      const auto [type, mask] = check;
-      const size_t size = type == dlg::FieldType::Bool ? 1 : kav::FieldTypeSize(type);
-      if (size == 0 || size > 4 || static_cast<size_t>(offset) + size > params.size()) continue;
-      uint32_t word = 0;
-      std::memcpy(&word, everyBox->data() + offset, size);
-      word = mask == 0 ? 1u : word | mask;
-      std::memcpy(everyBox->data() + offset, &word, size);
-    }
+    *everyBox = kav::test::EveryBoxTicked(collector, params);
     for (const auto& [offset, choice] : collector.choices) {
       const auto& [type, codes] = choice;
       const size_t size = kav::FieldTypeSize(type);
