@@ -16,16 +16,13 @@ const MeasuringContext kContexts[] = {
     {"AmpsConnect", SecAddrAMPSSig, 900, "signalling on: registration 600 s, the call Maximum Time"},
     {"AmpsHandover", SecAddrAMPSSig, 900, "sends no query in this context: no verdict of it rests on an answer", true},
     {"AmpsModulation", SecAddrAMPSSig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"AmpsRxExpand", SecAddrAMPSSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread level is drawn as a point of the expandor curve"),
+    MeasuringContext{"AmpsRxExpand", SecAddrAMPSSig, 900, "no wait longer than the silent bound"},
     {"AmpsRxHum", SecAddrAMPSSig, 900, "no wait longer than the silent bound"},
     MeasuringContext{"AmpsRxResponse", SecAddrAMPSSig, 900, "no wait longer than the silent bound"}
         .OneUnreadPending("unread tones are drawn as bars; with every box ticked an unread reference shows as "
                           "\"Reference 0.0 mV\" and the single tones as -999.99 dB"),
     {"AmpsSinad", SecAddrAMPSSig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"AmpsTxCompress", SecAddrAMPSSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread reference shows as \"Ref.: 0.0 mV\" in the subtitle, and an unread deviation is "
-                          "drawn as a point of the curve"),
+    MeasuringContext{"AmpsTxCompress", SecAddrAMPSSig, 900, "no wait longer than the silent bound"},
     MeasuringContext{"AmpsTxDevLimit", SecAddrAMPSSig, 900, "no wait longer than the silent bound"}
         .OneUnreadPending("with every box ticked: an unread deviation shows as \"Measured 0.00 kHz\", and the gain "
                           "found from it in the lines' conditions"),
@@ -34,63 +31,46 @@ const MeasuringContext kContexts[] = {
         .OneUnreadPending("with every box ticked: unread tones are drawn as bars, and the single tones on an unread "
                           "reference as -999.99 dB"),
     // audio-aux
-    MeasuringContext{"Ana3gTxSpur1", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread marker level shows as \"0.00 dBm\""),
+    MeasuringContext{"Ana3gTxSpur1", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     MeasuringContext{"Ana3gTxSpur2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
         .OneUnreadDiffers("Power at",
                           "a band's highest level is taken over the markers that were read: with the first unread, the "
                           "highest lies at the next marker's frequency"),
-    MeasuringContext{"AnaGen3gTxIntermod", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("a product computed from an unread marker shows as a number (0.50 dBc)"),
+    MeasuringContext{"AnaGen3gTxIntermod", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"AudioCheck2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     MeasuringContext{"AudioDistortion", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
         .OneUnreadPending("a THD computed with an unread harmonic shows as a number"),
     {"AudioSnr2", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"C2kFading", SecAddrCDMA2KCellSig, 900, "the running measurement: 600 s and twice 2000 frames of 20 ms"},
-    MeasuringContext{"CwBlockingA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
-    MeasuringContext{"CwBlockingB", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
-    MeasuringContext{"Gen3gAcs", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
-    MeasuringContext{"Gen3gBlocking", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
-    MeasuringContext{"Gen3gRxIntermodA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
-    MeasuringContext{"Gen3gRxIntermodB", SecAddrWCDMASig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread BER shows as \"0.00 %\""),
+    MeasuringContext{"CwBlockingA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"CwBlockingB", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"Gen3gAcs", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"Gen3gBlocking", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"Gen3gRxIntermodA", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"Gen3gRxIntermodB", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"Gen3gSetup", SecAddrWCDMASig, 900, "no wait longer than the silent bound"},
     {"HsdpaFading", SecAddrWCDMASig, 900, "the running measurement: 600 s and twice 2000 frames of 10 ms"},
     {"WcdmaFading", SecAddrWCDMASig, 900, "the running measurement: 600 s and twice 2000 blocks of 20 ms"},
     // bandscan
-    MeasuringContext{"BandScan", kNoGroup, 900, "a scan of its channels, one reading each"}
-        .OneUnreadPending("an unread channel power shows as \"0.00 dBm\""),
-    MeasuringContext{"BandScan2", kNoGroup, 1500, "a scan of its channels, one reading each"}
-        .OneUnreadPending("an unread channel power shows as \"0.00 dBm\""),
-    MeasuringContext{"BandScan3", kNoGroup, 900, "a scan of its channels, one reading each"}
-        .OneUnreadPending("an unread channel power shows as \"0.00 dBm\""),
+    MeasuringContext{"BandScan", kNoGroup, 900, "a scan of its channels, one reading each"},
+    MeasuringContext{"BandScan2", kNoGroup, 1500, "a scan of its channels, one reading each"},
+    MeasuringContext{"BandScan3", kNoGroup, 900, "a scan of its channels, one reading each"},
     // bluetooth
-    MeasuringContext{"BtAdjPower", SecAddrBluetoothSig, 1500, "two bounded waits in sequence"}
-        .OneUnreadPending("unread channel powers show as \"0.00 dBm\""),
+    MeasuringContext{"BtAdjPower", SecAddrBluetoothSig, 1500, "two bounded waits in sequence"},
     MeasuringContext{"BtBandwidth20", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
         .OneUnreadPending("with every box ticked: unread spectrum trace points are kept as 0.0 and drawn, and the "
                           "subtitle shows the emission powers from them"),
     {"BtBer", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtBerSweep", SecAddrBluetoothSig, 1500, "two bounded waits in sequence (the search's state polls)"},
-    MeasuringContext{"BtCarrierTol", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread frequency tolerance shows as \"0.00 kHz\""),
+    MeasuringContext{"BtCarrierTol", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtConnect", SecAddrBluetoothSig, 900, "inquiry 600 s per state, paging Maximum Time"},
-    MeasuringContext{"BtDrift", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread drift and drift rate show as \"0.00 kHz\""),
+    MeasuringContext{"BtDrift", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtHangup", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtModeSwitch", SecAddrBluetoothSig, 900, "the sub-mode 5 s, the return from hold 600 s"},
-    MeasuringContext{"BtModulation", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("unread deviations show as \"0.00 kHz\" / \"0.00 %\" and their ratio as \"0.00\""),
-    MeasuringContext{"BtOutputPower", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("unread average and peak powers show as \"0.00 dBm\""),
+    MeasuringContext{"BtModulation", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"BtOutputPower", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtRxSens", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"BtSuite", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("the unread parts of \"FETC:POW:MPR?\" show as 0.00 (powers, deviations, drift, alignment)"),
+    MeasuringContext{"BtSuite", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     {"BtTxLevels", SecAddrBluetoothSig, 900, "no wait longer than the silent bound"},
     // cdma-call
     MeasuringContext{"C2kConnect", SecAddrCDMA2KCellSig, 900,
@@ -128,8 +108,7 @@ const MeasuringContext kContexts[] = {
         .OneUnreadPending("an unread marker level shows as \"0.00 dBm\""),
     {"C2kRxSpur2", SecAddrCDMA2KCellSig, 900, "no wait longer than the silent bound"},
     {"C2kSingleTone", SecAddrCDMA2KCellSig, 900, "no wait longer than the silent bound"},
-    MeasuringContext{"C2kSpurLimits", SecAddrCDMA2KCellSig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread marker level shows as \"0.00 dBm\""),
+    MeasuringContext{"C2kSpurLimits", SecAddrCDMA2KCellSig, 900, "no wait longer than the silent bound"},
     MeasuringContext{"C2kSuite", SecAddrCDMA2KCellSig, 900, "no wait longer than the silent bound"}
         .OneUnreadPending("unread modulation results and FER show as 0.00; with every box ticked the sideband "
                           "suppressions too"),
@@ -185,10 +164,8 @@ const MeasuringContext kContexts[] = {
     {"TdmaEcho", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"},
     {"TdmaHandover", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"},
     {"TdmaHangup", SecAddrIS136800Sig, 900, "the release's Maximum Time; signalling off after a switch: 600 s"},
-    MeasuringContext{"TdmaOutputPower", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread power shows as \"0.00 dBm\""),
-    MeasuringContext{"TdmaSuite", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"}
-        .OneUnreadPending("an unread reference or droop shows as 0.0 in the lines' conditions"),
+    MeasuringContext{"TdmaOutputPower", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"},
+    MeasuringContext{"TdmaSuite", SecAddrIS136800Sig, 900, "no wait longer than the silent bound"},
     // wcdma-call
     MeasuringContext{"HsdpaConnect", SecAddrWCDMASig, 1500,
                      "signalling on: registration 600 s, attach 600 s, the PS call Maximum Time"}
